@@ -1,0 +1,89 @@
+#include "platform/base/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "platform/base/RunLoop.h"
+#include "platform/base/Scheduler.h"
+
+namespace base {
+namespace {
+
+std::atomic<bool> gManual{false};
+std::mutex gMutex;
+double gManualUptime = 0;
+double gManualWallOffset = 0;  // wall = uptime + offset
+
+double realUptime() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+double Clock::now() {
+    if (gManual.load()) {
+        std::lock_guard lock(gMutex);
+        return gManualUptime + gManualWallOffset;
+    }
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double Clock::uptime() {
+    if (gManual.load()) {
+        std::lock_guard lock(gMutex);
+        return gManualUptime;
+    }
+    return realUptime();
+}
+
+void Clock::useManual(double wallStart) {
+    std::lock_guard lock(gMutex);
+    // Start the manual uptime where the real one is, so pending deadlines keep their meaning.
+    gManualUptime = gManual.load() ? gManualUptime : realUptime();
+    gManualWallOffset = wallStart - gManualUptime;
+    gManual = true;
+}
+
+void Clock::useReal() {
+    gManual = false;
+    Scheduler::instance().wake();
+}
+
+bool Clock::isManual() { return gManual.load(); }
+
+void Clock::setNow(double wallTime) {
+    std::lock_guard lock(gMutex);
+    gManualWallOffset = wallTime - gManualUptime;
+}
+
+void Clock::advance(double seconds) {
+    if (!gManual.load() || seconds < 0) return;
+    const double target = uptime() + seconds;
+    const bool onMain = RunLoop::isMainThread();
+    auto setUptime = [](double t) {
+        std::lock_guard lock(gMutex);
+        if (t > gManualUptime) gManualUptime = t;
+    };
+    // Stop at every due time on the way, so that repeating timers fire as often as they
+    // would have and each sees the time it was due at.
+    for (int guard = 0; guard < 10'000'000; ++guard) {
+        if (onMain) RunLoop::main().runUntilIdle();
+        double next = Scheduler::instance().nextDue();
+        if (onMain) {
+            double mainNext = RunLoop::main().nextTimerDue();
+            if (mainNext >= 0 && (next < 0 || mainNext < next)) next = mainNext;
+        }
+        if (next < 0 || next > target) break;
+        setUptime(next);
+        Scheduler::instance().fireDue();
+        if (onMain) RunLoop::main().runUntilIdle();
+    }
+    setUptime(target);
+    Scheduler::instance().fireDue();
+    if (onMain) RunLoop::main().runUntilIdle();
+}
+
+}  // namespace base

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace base {
+
+// The one clock of the process. Timers, delayed calls, dispatch timers, animation
+// completions, dates ("now") and the monotonic uptime all read it. Tests switch it to
+// manual and move it with advance(), which also fires everything that falls due on the
+// way, in time order, so that a 120-second poll runs in microseconds.
+class Clock {
+public:
+    // Seconds since 1970 (the wall clock).
+    static double now();
+    // Monotonic seconds since an arbitrary start; separate from the wall clock.
+    static double uptime();
+
+    // Manual mode: time stands still until advance() moves it. wallStart is the
+    // wall-clock time the manual clock starts at.
+    static void useManual(double wallStart = 1'700'000'000.0);
+    static void useReal();
+    static bool isManual();
+
+    // Moves the manual clock forward by seconds, stopping at every timer and delayed
+    // call that falls due on the way. When called on the main thread, the main run loop
+    // runs what became due (timers and posted tasks) at each stop. No effect in real mode.
+    static void advance(double seconds);
+    // Sets the wall clock of the manual clock (uptime is left alone).
+    static void setNow(double wallTime);
+};
+
+}  // namespace base

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/Task.h"
+
+namespace base {
+
+class DelayedCall;
+struct DelayedCallState;
+
+// A dispatch queue. The main queue runs on the main run loop; the global queue is a
+// thread pool; serial queues run one task at a time, in order, on a thread of their own.
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual void async(Task task) = 0;
+    // Runs task on this queue after delay seconds of the clock. The returned handle may
+    // be ignored; cancelling it before the time comes drops the task.
+    std::shared_ptr<DelayedCall> asyncAfter(double delaySeconds, Task task);
+    // Runs task on this queue and waits for it. Never call sync on the queue you are on.
+    virtual void sync(Task task);
+    virtual bool isCurrent() const = 0;
+    virtual const std::string& label() const = 0;
+};
+
+Queue& mainQueue();
+Queue& globalQueue();
+std::shared_ptr<Queue> makeSerialQueue(std::string label);
+
+// A handle to a task scheduled for later on the clock.
+class DelayedCall {
+public:
+    explicit DelayedCall(std::shared_ptr<DelayedCallState> state) : state_(std::move(state)) {}
+    void cancel();
+    bool isCancelled() const;
+
+private:
+    std::shared_ptr<DelayedCallState> state_;
+};
+
+// A repeating timer whose handler runs on a queue: it fires once at start, then every
+// interval seconds with no leeway, until cancelled or destroyed.
+class DispatchTimer {
+public:
+    DispatchTimer(Queue& queue, double intervalSeconds, Task handler);
+    ~DispatchTimer();
+    void cancel();
+    DispatchTimer(const DispatchTimer&) = delete;
+    DispatchTimer& operator=(const DispatchTimer&) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// "performSelector:afterDelay:" and its cancellation: delayed calls on the main queue keyed
+// by their owner, so an owner can cancel all of its pending calls (in its destructor, say).
+void performAfterDelay(const void* owner, double delaySeconds, Task task);
+void cancelPerforms(const void* owner);
+// Cancels every pending perform (base::resetForTests()).
+void cancelAllPerforms();
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+
+#include "platform/base/RunLoop.h"
+
+namespace base {
+
+// A timer on the run loop of the thread that scheduled it. The loop keeps the timer
+// until it is invalidated (a one-shot timer invalidates itself after firing), so an
+// owner that may die first must invalidate it in its destructor.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    using Handler = std::function<void(Timer&)>;
+
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Handler handler,
+                                            RunLoopMode mode = RunLoopMode::Default, std::any userInfo = {});
+    static std::shared_ptr<Timer> scheduledOn(RunLoop& loop, double interval, bool repeats, Handler handler,
+                                              RunLoopMode mode = RunLoopMode::Default, std::any userInfo = {});
+    // Adds the timer to another mode's set, as adding a timer for the common modes does.
+    void setMode(RunLoopMode mode);
+    RunLoopMode mode() const { return mode_; }
+
+    void fire();  // fires now; a repeating timer keeps its schedule
+    void invalidate();
+    bool isValid() const { return valid_; }
+    double interval() const { return interval_; }
+    bool repeats() const { return repeats_; }
+    const std::any& userInfo() const { return userInfo_; }
+    double fireUptime() const { return due_; }
+
+    Timer(double interval, bool repeats, Handler handler, RunLoopMode mode, std::any userInfo);
+
+private:
+    friend class RunLoop;
+    void fireFromLoop();
+
+    double interval_;
+    bool repeats_;
+    Handler handler_;
+    RunLoopMode mode_;
+    std::any userInfo_;
+    double due_ = 0;
+    bool valid_ = true;
+    RunLoop* loop_ = nullptr;
+};
+
+}  // namespace base

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Queue.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Timer.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace base;
+
+TEST(Clock, ManualClockMovesOnlyWhenAdvanced) {
+    const double start = Clock::uptime();
+    const double wall = Clock::now();
+    Clock::advance(120);
+    EXPECT_DOUBLE_EQ(Clock::uptime() - start, 120);
+    EXPECT_DOUBLE_EQ(Clock::now() - wall, 120);
+}
+
+TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {
+    int fired = 0;
+    std::vector<double> seen;
+    const double start = Clock::uptime();
+    auto timer = Timer::scheduled(3.0, true, [&](Timer&) {
+        ++fired;
+        seen.push_back(Clock::uptime() - start);
+    });
+    Clock::advance(10);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(seen, (std::vector<double>{3, 6, 9}));
+    timer->invalidate();
+    Clock::advance(10);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST(Timer, DefaultModeTimerPausesWhileTrackingAndCommonKeepsFiring) {
+    int defaultFired = 0, commonFired = 0;
+    auto a = Timer::scheduled(1.0, true, [&](Timer&) { ++defaultFired; });
+    auto b = Timer::scheduled(1.0, true, [&](Timer&) { ++commonFired; }, RunLoopMode::Common);
+    RunLoop::main().setMode(RunLoopMode::Tracking);
+    Clock::advance(3);
+    EXPECT_EQ(defaultFired, 0);
+    EXPECT_EQ(commonFired, 3);
+    RunLoop::main().setMode(RunLoopMode::Default);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(defaultFired, 1);  // one late fire, the missed ones are skipped
+    a->invalidate();
+    b->invalidate();
+}
+
+TEST(Timer, OneShotTimerInvalidatesItselfAndMayInvalidateInsideHandler) {
+    int fired = 0;
+    auto once = Timer::scheduled(0.5, false, [&](Timer& t) {
+        ++fired;
+        t.invalidate();
+    });
+    Clock::advance(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(once->isValid());
+}
+
+TEST(Queue, MainQueueAfterDelayFollowsTheClockAndCanBeCancelled) {
+    std::vector<int> order;
+    mainQueue().asyncAfter(2.0, [&] { order.push_back(2); });
+    auto cancelled = mainQueue().asyncAfter(1.5, [&] { order.push_back(99); });
+    mainQueue().asyncAfter(1.0, [&] { order.push_back(1); });
+    cancelled->cancel();
+    Clock::advance(1.9);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    Clock::advance(0.1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(Queue, PerformAfterDelayIsCancelledByOwner) {
+    int owner = 0, fired = 0;
+    performAfterDelay(&owner, 1.0, [&] { ++fired; });
+    performAfterDelay(&owner, 2.0, [&] { ++fired; });
+    Clock::advance(1.0);
+    EXPECT_EQ(fired, 1);
+    cancelPerforms(&owner);
+    Clock::advance(5.0);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(Queue, GlobalQueueHopsBackToMain) {
+    std::atomic<bool> ranOffMain{false};
+    bool back = false;
+    globalQueue().async([&] {
+        ranOffMain = !RunLoop::isMainThread();
+        mainQueue().async([&] { back = RunLoop::isMainThread(); });
+    });
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return back; }));
+    EXPECT_TRUE(ranOffMain);
+}
+
+TEST(Queue, SerialQueueKeepsOrderAndSyncWaits) {
+    auto queue = makeSerialQueue("test.serial");
+    std::vector<int> seen;
+    for (int i = 0; i < 100; ++i) queue->async([&seen, i] { seen.push_back(i); });
+    queue->sync([] {});
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST(Queue, DispatchTimerFiresAtOnceThenEverySecondOnTheClock) {
+    std::atomic<int> ticks{0};
+    {
+        DispatchTimer timer(globalQueue(), 1.0, [&] { ++ticks; });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return ticks == 1; }));
+        Clock::advance(1.0);
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return ticks == 2; }));
+        Clock::advance(3.0);
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return ticks == 5; }));
+    }
+    Clock::advance(5.0);
+    RunLoop::main().runFor(0.05);
+    EXPECT_EQ(ticks, 5);
+}
+
+TEST(NotificationCenter, DeliversSynchronouslyToMatchingObservers) {
+    auto& center = NotificationCenter::defaultCenter();
+    int a = 0, b = 0, sender = 0, other = 0;
+    std::string seenKey;
+    center.addObserver(&a, "changed", [&](const Notification& n) {
+        ++a;
+        seenKey = n.value<std::string>("key");
+    });
+    center.addObserver(&b, "changed", [&](const Notification&) { ++b; }, &sender);
+    center.post("changed", &other, {{"key", std::string("v")}});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(seenKey, "v");
+    center.post("changed", &sender);
+    EXPECT_EQ(b, 1);
+    center.removeObserver(&a);
+    center.post("changed", &sender);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+}

@@ -1,0 +1,38 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Reset.h"
+#include "platform/base/RunLoop.h"
+
+namespace kqx::testing {
+namespace {
+std::string gHome;
+}
+
+void GlobalEnvironment::SetUp() { base::RunLoop::main(); }
+
+void PerTestReset::OnTestStart(const ::testing::TestInfo&) {
+    base::resetForTests();
+    base::Clock::useManual();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kqx-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) gHome = made;
+    setenv("KQX_HOME", gHome.c_str(), 1);
+}
+
+void PerTestReset::OnTestEnd(const ::testing::TestInfo&) {
+    base::resetForTests();
+    std::error_code ec;
+    if (!gHome.empty()) std::filesystem::remove_all(gHome, ec);
+    gHome.clear();
+}
+
+const std::string& sandboxHome() { return gHome; }
+
+bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds) {
+    return base::RunLoop::main().runUntil(predicate, timeoutSeconds);
+}
+
+}  // namespace kqx::testing

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kqx::testing {
+
+// Makes the test's main thread the main thread of the run loop.
+class GlobalEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+};
+
+// Before each test: a new empty sandbox folder under the system's temporary folder as
+// KQX_HOME, the manual clock, and base::resetForTests(). After it: the folder is removed.
+class PerTestReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& info) override;
+    void OnTestEnd(const ::testing::TestInfo& info) override;
+};
+
+// The sandbox folder of the running test.
+const std::string& sandboxHome();
+
+// Runs the main loop until predicate holds or timeoutSeconds of real time pass.
+bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds = 10.0);
+
+}  // namespace kqx::testing
