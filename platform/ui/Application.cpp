@@ -1,0 +1,142 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Reset.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+Application& Application::shared() {
+    static Application* app = [] {
+        auto* a = new Application;
+        base::registerReset([a] { a->reset(); });
+        return a;
+    }();
+    return *app;
+}
+
+void Application::reset() {
+    delegate_.reset();
+    windows_.clear();
+    keyWindow_ = nullptr;
+    badge_ = 0;
+    openedURLs_.clear();
+    state_ = ApplicationState::Inactive;
+    notificationTypes_ = 0;
+    remoteRegistered_ = false;
+    terminateRequested_ = false;
+    onTerminate = nullptr;
+    idleTimerDisabled = false;
+    statusBarStyle = StatusBarStyle::Default;
+    statusBarHidden = false;
+    statusBarHeight = 20;
+}
+
+std::vector<Window*> Application::windows() const { return windows_; }
+
+Window* Application::lastWindow() const {
+    const Rect screen = Screen::main().bounds();
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->frame() == screen) return *it;
+    }
+    return keyWindow_;
+}
+
+void Application::registerWindow(Window* window) {
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
+}
+
+void Application::unregisterWindow(Window* window) {
+    std::erase(windows_, window);
+    if (keyWindow_ == window) keyWindow_ = windows_.empty() ? nullptr : windows_.back();
+}
+
+void Application::setKeyWindow(Window* window) {
+    registerWindow(window);
+    keyWindow_ = window;
+}
+
+namespace {
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos) return {};
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme;
+}
+}  // namespace
+
+bool Application::canOpenURL(const std::string& url) const {
+    const std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https" || scheme == "tel" || scheme == "telprompt" || scheme == "sms" ||
+           scheme == "mailto";
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!canOpenURL(url)) return false;
+    openedURLs_.push_back(url);
+    return true;
+}
+
+void Application::registerUserNotificationSettings(unsigned types) {
+    notificationTypes_ = types;
+    if (delegate_) delegate_->didRegisterUserNotificationSettings(*this);
+}
+
+void Application::registerForRemoteNotifications() { remoteRegistered_ = true; }
+
+void Application::terminate(int code) {
+    terminateRequested_ = true;
+    if (onTerminate) onTerminate(code);
+}
+
+bool Application::launch(const LaunchOptions& options) {
+    bool ok = delegate_ ? delegate_->didFinishLaunchingWithOptions(*this, options) : true;
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->didBecomeActive(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
+    return ok;
+}
+
+void Application::enterBackground() {
+    if (delegate_) delegate_->willResignActive(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification, this);
+    state_ = ApplicationState::Background;
+    if (delegate_) delegate_->didEnterBackground(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, this);
+}
+
+void Application::enterForeground() {
+    state_ = ApplicationState::Inactive;
+    if (delegate_) delegate_->willEnterForeground(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationWillEnterForegroundNotification, this);
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->didBecomeActive(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
+}
+
+void Application::receiveMemoryWarning() {
+    if (delegate_) delegate_->didReceiveMemoryWarning(*this);
+    base::NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification, this);
+}
+
+void Application::receiveRemoteNotification(const std::map<std::string, std::any>& payload) {
+    if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
+}
+
+void Application::receiveLocalNotification(const std::map<std::string, std::any>& notification) {
+    if (delegate_) delegate_->didReceiveLocalNotification(*this, notification);
+}
+
+void Application::receiveDeviceToken(const std::string& token) {
+    if (delegate_) delegate_->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+}
+
+bool Application::openURLFromOutside(const std::string& url, const std::string& sourceApplication) {
+    return delegate_ && delegate_->openURL(*this, url, sourceApplication);
+}
+
+}  // namespace ui

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class Window;
+class Application;
+
+using LaunchOptions = std::map<std::string, std::any>;
+
+// The app's answers to the application's events; all are optional.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunchingWithOptions(Application& app, const LaunchOptions& options) { return true; }
+    virtual void didRegisterUserNotificationSettings(Application& app) {}
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& token) {}
+    virtual void didFailToRegisterForRemoteNotifications(Application& app, const std::string& error) {}
+    virtual void didReceiveRemoteNotification(Application& app, const std::map<std::string, std::any>& payload) {}
+    virtual void didReceiveLocalNotification(Application& app, const std::map<std::string, std::any>& notification) {}
+    virtual bool openURL(Application& app, const std::string& url, const std::string& sourceApplication) { return false; }
+    virtual bool handleOpenURL(Application& app, const std::string& url) { return false; }
+    virtual void willResignActive(Application& app) {}
+    virtual void didEnterBackground(Application& app) {}
+    virtual void willEnterForeground(Application& app) {}
+    virtual void didBecomeActive(Application& app) {}
+    virtual void willTerminate(Application& app) {}
+    virtual void didReceiveMemoryWarning(Application& app) {}
+};
+
+enum class ApplicationState { Active, Inactive, Background };
+
+// Notification names posted by the application (base::NotificationCenter).
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+
+// The process's application object: its windows, the key window, the icon badge, the URLs
+// it was asked to open and the delegate's events.
+class Application {
+public:
+    static Application& shared();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // Windows in the order they were made visible; the key window is the one that last
+    // became key.
+    std::vector<Window*> windows() const;
+    Window* keyWindow() const { return keyWindow_; }
+    // "The last full-screen window, else the key window": where HUDs and pickers go.
+    Window* lastWindow() const;
+    void registerWindow(Window* window);
+    void unregisterWindow(Window* window);
+    void setKeyWindow(Window* window);
+
+    int64_t applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int64_t badge) { badge_ = badge < 0 ? 0 : badge; }
+
+    // Opening URLs: http, https, tel and telprompt can be opened; each opened URL is kept
+    // in order for tests and the desktop shell. Returns whether it would open.
+    bool canOpenURL(const std::string& url) const;
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+    ApplicationState applicationState() const { return state_; }
+    bool idleTimerDisabled = false;
+    StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+    bool statusBarHidden = false;
+    double statusBarHeight = 20;
+
+    // Notification registration (the push kit and the app ask for alert, badge and sound).
+    void registerUserNotificationSettings(unsigned types);
+    unsigned registeredNotificationTypes() const { return notificationTypes_; }
+    void registerForRemoteNotifications();
+    bool isRegisteredForRemoteNotifications() const { return remoteRegistered_; }
+
+    // exit(): the desktop shell ends its loop; tests see that it was asked.
+    void terminate(int code);
+    bool terminateRequested() const { return terminateRequested_; }
+    std::function<void(int)> onTerminate;
+
+    // Lifecycle events, as the system would send them (tests and the desktop shell).
+    bool launch(const LaunchOptions& options = {});
+    void enterBackground();
+    void enterForeground();
+    void receiveMemoryWarning();
+    void receiveRemoteNotification(const std::map<std::string, std::any>& payload);
+    void receiveLocalNotification(const std::map<std::string, std::any>& notification);
+    void receiveDeviceToken(const std::string& token);
+    bool openURLFromOutside(const std::string& url, const std::string& sourceApplication = {});
+
+    void reset();
+
+private:
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    std::vector<Window*> windows_;
+    Window* keyWindow_ = nullptr;
+    int64_t badge_ = 0;
+    std::vector<std::string> openedURLs_;
+    ApplicationState state_ = ApplicationState::Inactive;
+    unsigned notificationTypes_ = 0;
+    bool remoteRegistered_ = false;
+    bool terminateRequested_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+// The responder chain: a view's next responder is the controller that owns it, else its
+// superview; a controller's is its view's superview (or its parent); the window's is the
+// application. Touches not handled by a responder travel up the chain.
+class Responder {
+public:
+    virtual ~Responder() = default;
+
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool canResignFirstResponder() const { return true; }
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Text inputs bring the keyboard up when they become first responder.
+    virtual bool isTextInput() const { return false; }
+
+    virtual void touchesBegan(const Touches& touches);
+    virtual void touchesMoved(const Touches& touches);
+    virtual void touchesEnded(const Touches& touches);
+    virtual void touchesCancelled(const Touches& touches);
+
+protected:
+    // The window whose first responder this would be (views: their window).
+    virtual class Window* responderWindow() const { return nullptr; }
+};
+
+}  // namespace ui

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Responder.h"
+
+namespace ui {
+
+class NavigationController;
+class TabBarController;
+class View;
+class Window;
+
+enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve };
+enum class StatusBarStyle { Default, LightContent };
+
+// A screen. Its view is made on first access (loadView, then viewDidLoad once); containers
+// send the appearance calls in the platform's order: viewWillAppear, viewDidAppear,
+// viewWillDisappear, viewDidDisappear — again each time (after a pop above it, after a
+// modal over it is dismissed). Controllers are shared objects: make them with
+// std::make_shared.
+class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
+public:
+    ViewController();
+    ~ViewController() override;
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    virtual std::string className() const { return "ViewController"; }
+
+    // --- View
+    std::shared_ptr<View> view();
+    bool isViewLoaded() const { return view_ != nullptr; }
+    void setView(std::shared_ptr<View> view);
+    // Makes the view; the default is a plain view of the screen's size.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) {}
+    virtual void viewDidAppear(bool animated) {}
+    virtual void viewWillDisappear(bool animated) {}
+    virtual void viewDidDisappear(bool animated) {}
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+    virtual void didReceiveMemoryWarning() {}
+
+    // Containers call these; they forward to children that are shown with the parent.
+    void beginAppearance(bool appearing, bool animated);
+    void endAppearance(bool animated);
+    bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
+
+    // --- Title and items
+    const std::string& title() const { return title_; }
+    virtual void setTitle(const std::string& title);
+    NavigationItem& navigationItem() { return navigationItem_; }
+    std::shared_ptr<TabBarItem> tabBarItem();
+    void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
+    bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
+    void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+    StatusBarStyle preferredStatusBarStyle() const { return statusBarStyle_; }
+    void setPreferredStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+
+    // --- Containment
+    std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    void addChildViewController(const std::shared_ptr<ViewController>& child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* parent) {}
+    virtual void didMoveToParentViewController(ViewController* parent) {}
+    // The nearest navigation / tab bar controller among this controller and its parents.
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<TabBarController> tabBarController() const;
+
+    // --- Modal presentation. The presented controller's view covers the window; the
+    // completion runs after the transition on the clock.
+    void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                               std::function<void()> completion = nullptr);
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+    ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
+
+    Responder* nextResponder() const override;
+
+    // The storyboard or nib this controller came from (set by the factories).
+    std::string storyboardName;
+    std::string restorationIdentifier;
+
+protected:
+    Window* responderWindow() const override;
+
+private:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    std::shared_ptr<View> view_;
+    std::string title_;
+    NavigationItem navigationItem_;
+    std::shared_ptr<TabBarItem> tabBarItem_;
+    bool hidesBottomBarWhenPushed_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    std::weak_ptr<ViewController> parent_;
+    std::vector<std::shared_ptr<ViewController>> children_;
+    std::shared_ptr<ViewController> presented_;
+    std::weak_ptr<ViewController> presenting_;
+    Appearance appearance_ = Appearance::Disappeared;
+    bool loadingView_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+struct Window::ActiveTouch {
+    Touch touch;
+    std::shared_ptr<View> view;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    bool cancelledInView = false;
+};
+
+Window::Window(Rect frame) : View(frame.isEmpty() ? Screen::main().bounds() : frame) {}
+
+Window::~Window() { Application::shared().unregisterWindow(this); }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (rootViewController_ == controller) return;
+    auto old = rootViewController_;
+    const bool visible = !isHidden() && std::ranges::count(Application::shared().windows(), this) > 0;
+    if (old) {
+        if (visible) old->beginAppearance(false, false);
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+        if (visible) old->endAppearance(false);
+    }
+    rootViewController_ = std::move(controller);
+    if (rootViewController_) {
+        auto v = rootViewController_->view();
+        v->setFrame(bounds());
+        v->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        if (visible) rootViewController_->beginAppearance(true, false);
+        insertSubview(v, 0);
+        if (visible) rootViewController_->endAppearance(false);
+    }
+}
+
+void Window::makeKeyAndVisible() {
+    const bool wasVisible = std::ranges::count(Application::shared().windows(), this) > 0 && !isHidden();
+    setHidden(false);
+    Application::shared().setKeyWindow(this);
+    if (!wasVisible && rootViewController_) {
+        rootViewController_->beginAppearance(true, false);
+        rootViewController_->endAppearance(false);
+    }
+}
+
+void Window::makeKeyWindow() { Application::shared().setKeyWindow(this); }
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
+
+Rect Window::keyboardFrame() const {
+    const Rect b = bounds();
+    return Rect::make(0, b.height() - kKeyboardHeight, b.width(), kKeyboardHeight);
+}
+
+void Window::setFirstResponder(Responder* responder) {
+    Responder* old = firstResponder_;
+    if (old == responder) return;
+    firstResponder_ = responder;
+    const bool wantKeyboard = responder && responder->isTextInput();
+    if (wantKeyboard != keyboardVisible_) postKeyboard(wantKeyboard);
+}
+
+void Window::forgetResponder(const Responder* responder) {
+    if (firstResponder_ == responder) setFirstResponder(nullptr);
+}
+
+void Window::postKeyboard(bool show) {
+    const Rect b = bounds();
+    const Rect up = keyboardFrame();
+    const Rect down = Rect::make(0, b.height(), b.width(), kKeyboardHeight);
+    base::UserInfo info{{"beginFrame", show ? down : up},
+                        {"endFrame", show ? up : down},
+                        {"duration", kKeyboardDuration},
+                        {"curve", 7}};
+    auto& center = base::NotificationCenter::defaultCenter();
+    keyboardVisible_ = show;
+    center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
+    center.post(show ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
+    center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
+    center.post(show ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
+}
+
+// --- Touches
+
+void Window::touchBegan(int id, Point windowPoint) {
+    auto hit = hitTest(windowPoint);
+    if (!hit) return;
+    auto active = std::make_shared<ActiveTouch>();
+    active->view = hit;
+    active->touch.id = id;
+    active->touch.phase = TouchPhase::Began;
+    active->touch.windowLocation = active->touch.previousWindowLocation = windowPoint;
+    active->touch.timestamp = base::Clock::uptime();
+    active->touch.view = hit;
+    active->touch.window = this;
+    // Recognisers of the hit view and its ancestors, innermost first. A control's own
+    // action wins over a tap recogniser on one of its ancestors, as on the phone.
+    const bool hitIsControl = dynamic_cast<Control*>(hit.get()) != nullptr;
+    for (View* v = hit.get(); v; v = v->superviewPtr()) {
+        for (auto& r : v->gestureRecognizers()) {
+            if (!r->isEnabled()) continue;
+            if (hitIsControl && v != hit.get() && dynamic_cast<TapGestureRecognizer*>(r.get())) continue;
+            if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, active->touch)) continue;
+            active->recognizers.push_back(r);
+        }
+    }
+    touches_[id] = active;
+    deliver(id, TouchPhase::Began, windowPoint);
+}
+
+void Window::touchMoved(int id, Point windowPoint) { deliver(id, TouchPhase::Moved, windowPoint); }
+
+void Window::touchEnded(int id, Point windowPoint) { deliver(id, TouchPhase::Ended, windowPoint); }
+
+void Window::touchCancelled(int id) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    deliver(id, TouchPhase::Cancelled, it->second->touch.windowLocation);
+}
+
+void Window::deliver(int id, TouchPhase phase, Point windowPoint) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    auto active = it->second;  // keep it while delivering
+    Touch& t = active->touch;
+    t.previousWindowLocation = t.windowLocation;
+    t.windowLocation = windowPoint;
+    t.phase = phase;
+    t.timestamp = base::Clock::uptime();
+    const Touches touches{t};
+
+    for (auto& r : std::vector(active->recognizers)) {
+        if (r->state() == GestureState::Failed || r->state() == GestureState::Cancelled) continue;
+        switch (phase) {
+            case TouchPhase::Began: r->touchesBegan(touches); break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary: r->touchesMoved(touches); break;
+            case TouchPhase::Ended: r->touchesEnded(touches); break;
+            case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
+        }
+    }
+
+    // The first recogniser that recognised wins; the others (unless they may recognise
+    // together with it) fail.
+    std::shared_ptr<GestureRecognizer> winner;
+    for (auto& r : active->recognizers)
+        if (r->hasRecognized() || r->isActive()) {
+            winner = r;
+            break;
+        }
+    if (winner) {
+        for (auto& r : active->recognizers) {
+            if (r == winner || r->state() != GestureState::Possible) continue;
+            auto d = r->delegate();
+            auto dw = winner->delegate();
+            const bool together = (d && d->gestureRecognizerShouldRecognizeSimultaneously(*r, *winner)) ||
+                                  (dw && dw->gestureRecognizerShouldRecognizeSimultaneously(*winner, *r));
+            if (!together) r->touchesCancelled(touches);
+        }
+        if (winner->cancelsTouchesInView() && !active->cancelledInView) {
+            active->cancelledInView = true;
+            active->view->touchesCancelled(touches);
+        }
+    }
+
+    if (!active->cancelledInView) {
+        switch (phase) {
+            case TouchPhase::Began: active->view->touchesBegan(touches); break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary: active->view->touchesMoved(touches); break;
+            case TouchPhase::Ended: active->view->touchesEnded(touches); break;
+            case TouchPhase::Cancelled: active->view->touchesCancelled(touches); break;
+        }
+    }
+
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        for (auto& r : active->recognizers) r->reset();
+        touches_.erase(id);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ViewController;
+
+// Names of the keyboard notifications, posted through base::NotificationCenter when a text
+// input becomes or stops being first responder. userInfo: "beginFrame" and "endFrame"
+// (ui::Rect, window coordinates), "duration" (double), "curve" (int).
+inline constexpr const char* kKeyboardWillShowNotification = "KeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "KeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "KeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "KeyboardDidHideNotification";
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "KeyboardWillChangeFrameNotification";
+inline constexpr const char* kKeyboardDidChangeFrameNotification = "KeyboardDidChangeFrameNotification";
+
+// The top of a view tree on screen. It holds the root controller, the first responder and
+// the keyboard, and turns touches at window points into responder and gesture events.
+class Window : public View {
+public:
+    explicit Window(Rect frame = {});
+    ~Window() override;
+    std::string className() const override { return "Window"; }
+    Window* window() const override { return const_cast<Window*>(this); }
+
+    std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    double windowLevel() const { return windowLevel_; }
+    void setWindowLevel(double level) { windowLevel_ = level; }
+
+    Responder* firstResponder() const { return firstResponder_; }
+    // Sets the first responder without asking anyone (Responder uses it); posts the keyboard
+    // notifications when a text input gains or loses it.
+    void setFirstResponder(Responder* responder);
+    bool isKeyboardVisible() const { return keyboardVisible_; }
+    // The keyboard's frame in window coordinates while it is up.
+    Rect keyboardFrame() const;
+    static constexpr double kKeyboardHeight = 258;
+    static constexpr double kKeyboardDuration = 0.25;
+
+    // --- Touch delivery (the test driver and the desktop shell call these).
+    // Starts touch id at a window point: hit testing, gesture recognisers, responder.
+    void touchBegan(int id, Point windowPoint);
+    void touchMoved(int id, Point windowPoint);
+    void touchEnded(int id, Point windowPoint);
+    void touchCancelled(int id);
+
+    // A responder that is going away must not stay first responder.
+    void forgetResponder(const Responder* responder);
+
+private:
+    struct ActiveTouch;
+    void deliver(int id, TouchPhase phase, Point windowPoint);
+    void postKeyboard(bool show);
+
+    std::shared_ptr<ViewController> rootViewController_;
+    Responder* firstResponder_ = nullptr;
+    bool keyboardVisible_ = false;
+    double windowLevel_ = 0;
+    std::map<int, std::shared_ptr<ActiveTouch>> touches_;
+};
+
+}  // namespace ui

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+using namespace ui;
+
+namespace {
+
+struct Recorder : ViewController {
+    std::vector<std::string>* log;
+    explicit Recorder(std::vector<std::string>* l) : log(l) {}
+    void viewDidLoad() override { log->push_back("didLoad"); }
+    void viewWillAppear(bool) override { log->push_back("willAppear"); }
+    void viewDidAppear(bool) override { log->push_back("didAppear"); }
+    void viewWillDisappear(bool) override { log->push_back("willDisappear"); }
+    void viewDidDisappear(bool) override { log->push_back("didDisappear"); }
+};
+
+struct TextInput : View {
+    using View::View;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool isTextInput() const override { return true; }
+};
+
+}  // namespace
+
+TEST(View, FrameBoundsCenterAndAutoresizing) {
+    auto parent = std::make_shared<View>(Rect::make(0, 0, 100, 100));
+    auto child = std::make_shared<View>(Rect::make(10, 10, 80, 20));
+    child->setAutoresizingMask(AutoresizingFlexibleWidth);
+    parent->addSubview(child);
+    parent->setFrame(Rect::make(0, 0, 200, 100));
+    EXPECT_EQ(child->frame(), Rect::make(10, 10, 180, 20));
+    EXPECT_EQ(child->center(), (Point{100, 20}));
+    EXPECT_EQ(child->superview(), parent);
+}
+
+TEST(View, HitTestSkipsHiddenAndNonInteractiveAndHonoursTransformsAndBoundsOrigin) {
+    auto window = std::make_shared<Window>();
+    auto a = std::make_shared<View>(Rect::make(0, 0, 100, 100));
+    auto b = std::make_shared<View>(Rect::make(0, 0, 50, 50));
+    window->addSubview(a);
+    a->addSubview(b);
+    EXPECT_EQ(window->hitTest({10, 10}), b);
+    b->setHidden(true);
+    EXPECT_EQ(window->hitTest({10, 10}), a);
+    b->setHidden(false);
+    a->setBounds(Rect::make(0, 40, 100, 100));  // scrolled down by 40
+    EXPECT_EQ(window->hitTest({10, 5}), b);
+    EXPECT_EQ(window->hitTest({10, 15}), a);
+    EXPECT_EQ(b->convertPointToView({0, 0}, nullptr), (Point{0, -40}));
+}
+
+TEST(Touches, TapOnAControlSendsTouchDownAndUpInsideOnceAncestorTapDoesNotSteal) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto container = std::make_shared<View>(Rect::make(0, 0, 375, 667));
+    auto button = std::make_shared<Control>(Rect::make(100, 100, 80, 40));
+    window->addSubview(container);
+    container->addSubview(button);
+    int containerTaps = 0;
+    std::vector<unsigned> events;
+    container->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Ended) ++containerTaps;
+    }));
+    button->addTarget(nullptr, ControlEventTouchDown, [&](Control&) { events.push_back(ControlEventTouchDown); });
+    button->addTarget(nullptr, ControlEventTouchUpInside, [&](Control&) { events.push_back(ControlEventTouchUpInside); });
+    window->touchBegan(1, {120, 120});
+    window->touchEnded(1, {120, 120});
+    EXPECT_EQ(events, (std::vector<unsigned>{ControlEventTouchDown, ControlEventTouchUpInside}));
+    EXPECT_EQ(containerTaps, 0);
+    window->touchBegan(1, {20, 400});
+    window->touchEnded(1, {20, 400});
+    EXPECT_EQ(containerTaps, 1);
+}
+
+TEST(Touches, LongPressBeginsAfterItsDurationOnTheClock) {
+    auto window = std::make_shared<Window>();
+    auto view = std::make_shared<View>(Rect::make(0, 0, 100, 100));
+    window->addSubview(view);
+    std::vector<GestureState> states;
+    auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) { states.push_back(r.state()); });
+    press->minimumPressDuration = 0.5;
+    view->addGestureRecognizer(press);
+    window->touchBegan(1, {10, 10});
+    base::Clock::advance(0.4);
+    EXPECT_TRUE(states.empty());
+    base::Clock::advance(0.2);
+    window->touchEnded(1, {10, 10});
+    EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
+}
+
+TEST(ViewController, AppearanceOrderUnderWindowAndModal) {
+    std::vector<std::string> log, modalLog;
+    auto window = std::make_shared<Window>();
+    auto root = std::make_shared<Recorder>(&log);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (std::vector<std::string>{"didLoad", "willAppear", "didAppear"}));
+    log.clear();
+    auto modal = std::make_shared<Recorder>(&modalLog);
+    bool presented = false;
+    root->presentViewController(modal, true, [&] { presented = true; });
+    EXPECT_FALSE(presented);  // never inside the call
+    base::Clock::advance(0.3);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(log, (std::vector<std::string>{"willDisappear", "didDisappear"}));
+    EXPECT_EQ(modalLog, (std::vector<std::string>{"didLoad", "willAppear", "didAppear"}));
+    log.clear();
+    modal->dismissViewControllerAnimated(true);
+    base::Clock::advance(0.3);
+    EXPECT_EQ(log, (std::vector<std::string>{"willAppear", "didAppear"}));
+    EXPECT_EQ(modal->view()->superview(), nullptr);
+    EXPECT_EQ(modal->view()->owningViewController(), modal);
+}
+
+TEST(Keyboard, TextInputBecomingFirstResponderPostsShowAndHide) {
+    auto window = std::make_shared<Window>();
+    auto field = std::make_shared<TextInput>(Rect::make(0, 0, 100, 30));
+    window->addSubview(field);
+    std::vector<std::string> names;
+    Rect end;
+    for (auto* name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification}) {
+        base::NotificationCenter::defaultCenter().addObserver(this, name, [&](const base::Notification& n) {
+            names.push_back(n.name);
+            end = n.value<Rect>("endFrame");
+        });
+    }
+    EXPECT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(end, Rect::make(0, 667 - 258, 375, 258));
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_EQ(names, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST(View, AnimationCompletionRunsAfterDurationNeverInsideTheCall) {
+    auto v = std::make_shared<View>();
+    bool done = false;
+    View::animate(0.25, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
+    EXPECT_EQ(v->alpha(), 0);
+    EXPECT_FALSE(done);
+    base::Clock::advance(0.25);
+    EXPECT_TRUE(done);
+}
