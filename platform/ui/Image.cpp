@@ -1,0 +1,330 @@
+#include "platform/ui/Image.h"
+
+#include <cairo.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/Reset.h"
+
+namespace ui {
+namespace {
+
+// Premultiplied ARGB from straight RGBA bytes.
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto mul = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+    return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+void unpremultiply(uint32_t p, uint8_t* rgba) {
+    const uint32_t a = p >> 24;
+    auto un = [a](uint32_t c) { return a == 0 ? uint8_t(0) : uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+    rgba[0] = un((p >> 16) & 0xff);
+    rgba[1] = un((p >> 8) & 0xff);
+    rgba[2] = un(p & 0xff);
+    rgba[3] = uint8_t(a);
+}
+
+struct PngReader {
+    std::string_view data;
+    size_t pos = 0;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->pos + length > r->data.size()) png_error(png, "truncated");
+    std::memcpy(out, r->data.data() + r->pos, length);
+    r->pos += length;
+}
+
+bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8)) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    PngReader reader{bytes, 0};
+    std::vector<png_bytep> rows;
+    std::vector<uint8_t> buffer;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, pngRead);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "size");
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    buffer.resize(size_t(width) * height * 4);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = buffer.data() + size_t(y) * width * 4;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    out->resize(size_t(width) * height);
+    for (size_t i = 0; i < out->size(); ++i) {
+        const uint8_t* p = &buffer[i * 4];
+        (*out)[i] = premultiply(p[0], p[1], p[2], p[3]);
+    }
+    *w = int(width);
+    *h = int(height);
+    return true;
+}
+
+bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out) {
+    if (bytes.size() < 3 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8) return false;
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return false;
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool ok = tjDecompressHeader3(tj, src, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) == 0 &&
+              width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    std::vector<uint8_t> rgba;
+    if (ok) {
+        rgba.resize(size_t(width) * height * 4);
+        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA, 0) == 0;
+    }
+    tjDestroy(tj);
+    if (!ok) return false;
+    out->resize(size_t(width) * height);
+    for (size_t i = 0; i < out->size(); ++i) (*out)[i] = 0xFF000000u | (uint32_t(rgba[i * 4]) << 16) |
+                                                        (uint32_t(rgba[i * 4 + 1]) << 8) | rgba[i * 4 + 2];
+    *w = width;
+    *h = height;
+    return true;
+}
+
+// Draws an image's pixels into a new surface of w x h pixels through cairo, with
+// source rectangle src (pixels) mapped onto the whole target.
+std::vector<uint32_t> redraw(const Image& image, const Rect& src, int w, int h, double alpha = 1) {
+    std::vector<uint32_t> out(size_t(w) * h, 0);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride != w * 4 || w <= 0 || h <= 0) return out;
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, stride);
+    auto* data = const_cast<uint32_t*>(image.pixels().data());
+    cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
+                                                                  image.pixelWidth(), image.pixelHeight(),
+                                                                  image.pixelWidth() * 4);
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, w / src.width(), h / src.height());
+    cairo_set_source_surface(cr, source, -src.x(), -src.y());
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    return out;
+}
+
+std::mutex gNamedMutex;
+std::map<std::string, std::shared_ptr<const Image>>& namedCache() {
+    static auto* cache = [] {
+        auto* c = new std::map<std::string, std::shared_ptr<const Image>>;
+        base::registerReset([c] {
+            std::lock_guard lock(gNamedMutex);
+            c->clear();
+        });
+        return c;
+    }();
+    return *cache;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::vector<uint32_t> argb, double scale) {
+    if (width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height)) return nullptr;
+    auto image = std::shared_ptr<Image>(new Image);
+    image->width_ = width;
+    image->height_ = height;
+    image->scale_ = scale > 0 ? scale : 1;
+    image->pixels_ = std::make_shared<const std::vector<uint32_t>>(std::move(argb));
+    return image;
+}
+
+std::shared_ptr<const Image> Image::withData(std::string_view bytes, double scale) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (!decodePng(bytes, &w, &h, &pixels) && !decodeJpeg(bytes, &w, &h, &pixels)) return nullptr;
+    return fromPixels(w, h, std::move(pixels), scale);
+}
+
+std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) {
+    auto bytes = readFile(path);
+    if (!bytes) return nullptr;
+    const auto slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const double scale = file.find("@3x.") != std::string::npos ? 3 : file.find("@2x.") != std::string::npos ? 2 : 1;
+    auto image = withData(*bytes, scale);
+    if (!image) return nullptr;
+    auto named = std::const_pointer_cast<Image>(image);
+    named->name_ = file;
+    return image;
+}
+
+std::shared_ptr<const Image> Image::named(const std::string& name) {
+    if (name.empty()) return nullptr;
+    {
+        std::lock_guard lock(gNamedMutex);
+        auto it = namedCache().find(name);
+        if (it != namedCache().end()) return it->second;
+    }
+    const auto& bundle = base::Bundle::main();
+    std::shared_ptr<const Image> found;
+    for (const char* suffix : {"@2x.png", ".png", "@2x.jpg", ".jpg", ""}) {
+        if (auto path = bundle.pathForResource(name + suffix)) {
+            if ((found = withContentsOfFile(*path))) break;
+        }
+    }
+    if (found) {
+        std::const_pointer_cast<Image>(found)->name_ = name;
+        std::lock_guard lock(gNamedMutex);
+        namedCache()[name] = found;
+    }
+    return found;
+}
+
+std::shared_ptr<const Image> Image::withColor(const Color& color, Size size) {
+    const int w = std::max(1, int(std::lround(size.width))), h = std::max(1, int(std::lround(size.height)));
+    auto c = [](double v) { return uint8_t(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+    const uint32_t p = premultiply(c(color.red), c(color.green), c(color.blue), c(color.alpha));
+    return fromPixels(w, h, std::vector<uint32_t>(size_t(w) * h, p), 1);
+}
+
+Color Image::pixelColor(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    uint8_t rgba[4];
+    unpremultiply((*pixels_)[size_t(y) * width_ + x], rgba);
+    return Color::rgb(rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0, rgba[3] / 255.0);
+}
+
+namespace {
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void pngFlush(png_structp) {}
+}  // namespace
+
+std::optional<std::string> Image::pngData() const {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> row(size_t(width_) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) unpremultiply((*pixels_)[size_t(y) * width_ + x], &row[size_t(x) * 4]);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::optional<std::string> Image::jpegData(double quality) const {
+    std::vector<uint8_t> rgb(size_t(width_) * height_ * 3);
+    for (size_t i = 0; i < size_t(width_) * height_; ++i) {
+        uint8_t rgba[4];
+        unpremultiply((*pixels_)[i], rgba);
+        // JPEG has no alpha: composite over white, as saving a transparent image does.
+        for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = uint8_t((rgba[k] * rgba[3] + 255 * (255 - rgba[3]) + 127) / 255);
+    }
+    tjhandle tj = tjInitCompress();
+    if (!tj) return std::nullopt;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
+    const bool ok = tjCompress2(tj, rgb.data(), width_, 0, height_, TJPF_RGB, &buffer, &size, TJSAMP_420, q, 0) == 0;
+    std::optional<std::string> out;
+    if (ok) out = std::string(reinterpret_cast<const char*>(buffer), size);
+    tjFree(buffer);
+    tjDestroy(tj);
+    return out;
+}
+
+std::shared_ptr<const Image> Image::resizableImage(EdgeInsets capInsets, ImageResizingMode mode) const {
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->capInsets_ = capInsets;
+    image->resizable_ = true;
+    image->resizingMode_ = mode;
+    return image;
+}
+
+std::shared_ptr<const Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
+    // The phone's rule: the right cap is width - left - 1, the bottom cap height - top - 1.
+    const Size s = size();
+    EdgeInsets e{double(topCapHeight), double(leftCapWidth), topCapHeight ? s.height - topCapHeight - 1 : 0,
+                 leftCapWidth ? s.width - leftCapWidth - 1 : 0};
+    return resizableImage(e);
+}
+
+std::shared_ptr<const Image> Image::scaledToSize(Size size, double scale) const {
+    if (scale <= 0) scale = scale_;
+    const int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+    return fromPixels(w, h, redraw(*this, Rect::make(0, 0, width_, height_), w, h), scale);
+}
+
+std::shared_ptr<const Image> Image::cropped(const Rect& pixelRect) const {
+    const Rect r = pixelRect.intersection(Rect::make(0, 0, width_, height_));
+    if (r.isEmpty()) return nullptr;
+    const int x0 = int(r.x()), y0 = int(r.y()), w = int(r.width()), h = int(r.height());
+    std::vector<uint32_t> out(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels_->begin() + long(size_t(y0 + y) * width_ + x0), w, out.begin() + long(size_t(y) * w));
+    return fromPixels(w, h, std::move(out), scale_);
+}
+
+std::shared_ptr<const Image> Image::scaledToFillAndCropped(Size size, double scale) const {
+    const int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+    const double factor = std::max(double(w) / width_, double(h) / height_);
+    const double srcW = w / factor, srcH = h / factor;
+    const Rect src = Rect::make((width_ - srcW) / 2, (height_ - srcH) / 2, srcW, srcH);
+    return fromPixels(w, h, redraw(*this, src, w, h), scale);
+}
+
+std::shared_ptr<const Image> Image::fittedInto(Size box, bool allowEnlarging, double scale) const {
+    const Size s = size();
+    double factor = std::min(box.width / s.width, box.height / s.height);
+    if (!allowEnlarging) factor = std::min(factor, 1.0);
+    return scaledToSize({s.width * factor, s.height * factor}, scale);
+}
+
+std::shared_ptr<const Image> Image::withAlpha(double alpha) const {
+    return fromPixels(width_, height_, redraw(*this, Rect::make(0, 0, width_, height_), width_, height_, alpha), scale_);
+}
+
+std::shared_ptr<const Image> Image::withScale(double scale) const {
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->scale_ = scale > 0 ? scale : 1;
+    return image;
+}
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+enum class ImageResizingMode { Tile, Stretch };
+
+// An immutable bitmap: premultiplied ARGB, 32 bits a pixel (native byte order), with a
+// scale (pixels per point). Images are shared: every operation returns a new image.
+class Image {
+public:
+    // Looks up "<name>@2x.png", "<name>.png", "<name>@2x.jpg", "<name>.jpg" and the name as
+    // given, in the bundle's resources. Cached by name.
+    static std::shared_ptr<const Image> named(const std::string& name);
+    static std::shared_ptr<const Image> withContentsOfFile(const std::string& path);
+    // PNG or JPEG bytes.
+    static std::shared_ptr<const Image> withData(std::string_view bytes, double scale = 1);
+    static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
+    static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
+
+    Size size() const { return {width_ / scale_, height_ / scale_}; }  // points
+    double scale() const { return scale_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    const std::vector<uint32_t>& pixels() const { return *pixels_; }
+    // The colour at a pixel (not premultiplied).
+    Color pixelColor(int x, int y) const;
+
+    std::optional<std::string> pngData() const;
+    // quality 0...1.
+    std::optional<std::string> jpegData(double quality) const;
+
+    // Stretchable images: drawing a larger rectangle stretches the middle, keeping the caps.
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    std::shared_ptr<const Image> resizableImage(EdgeInsets capInsets, ImageResizingMode mode = ImageResizingMode::Stretch) const;
+    std::shared_ptr<const Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+    bool isResizable() const { return resizable_; }
+
+    // Redrawn at a size in points at the given scale (0: this image's scale).
+    std::shared_ptr<const Image> scaledToSize(Size size, double scale = 0) const;
+    // A rectangle in pixels.
+    std::shared_ptr<const Image> cropped(const Rect& pixelRect) const;
+    // Scale to fill then centre-crop to exactly size points at scale.
+    std::shared_ptr<const Image> scaledToFillAndCropped(Size size, double scale = 1) const;
+    // Fits into box keeping the aspect ratio; enlarges only when allowed.
+    std::shared_ptr<const Image> fittedInto(Size box, bool allowEnlarging, double scale = 1) const;
+    std::shared_ptr<const Image> withAlpha(double alpha) const;
+    std::shared_ptr<const Image> withScale(double scale) const;
+
+    // Where the image came from, for the tree dump ("back", "home_selected", a file name).
+    const std::string& name() const { return name_; }
+
+private:
+    Image() = default;
+    int width_ = 0;
+    int height_ = 0;
+    double scale_ = 1;
+    std::shared_ptr<const std::vector<uint32_t>> pixels_;
+    EdgeInsets capInsets_;
+    bool resizable_ = false;
+    ImageResizingMode resizingMode_ = ImageResizingMode::Stretch;
+    std::string name_;
+};
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// A view of text: one line by default, tail-truncated, centred vertically in its bounds.
+class Label : public View {
+public:
+    using View::View;
+    std::string className() const override { return "Label"; }
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<AttributedString> text);
+    const Font& font() const { return font_; }
+    void setFont(const Font& font) { font_ = font; }
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(const Color& color) { textColor_ = color; }
+    const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(std::optional<Color> color) { highlightedTextColor_ = std::move(color); }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines) { numberOfLines_ = std::max(0, lines); }
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSizeToFitWidth_ = adjusts; }
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor) { minimumScaleFactor_ = factor; }
+    double preferredMaxLayoutWidth = 0;
+
+    // The text as drawn (attributed text when set, else the plain text with the label's font).
+    AttributedString displayText() const;
+    // The font actually used: smaller when it shrinks to fit its width.
+    Font effectiveFont() const;
+    Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override;
+    // Where the text goes in bounds: centred vertically, limited to numberOfLines.
+    Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
+    void draw(Canvas& canvas, const Rect& rect) const override;
+
+private:
+    std::string text_;
+    std::optional<AttributedString> attributedText_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::black();
+    std::optional<Color> highlightedTextColor_;
+    bool highlighted_ = false;
+    TextAlignment alignment_ = TextAlignment::Natural;
+    int numberOfLines_ = 1;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TruncatingTail;
+    bool adjustsFontSizeToFitWidth_ = false;
+    double minimumScaleFactor_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,138 @@
+#include "platform/ui/PangoSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/ui/Utf16.h"
+
+namespace ui::pango {
+
+PangoContext* context() {
+    struct Holder {
+        PangoFontMap* map = nullptr;
+        PangoContext* ctx = nullptr;
+        Holder() {
+            map = pango_cairo_font_map_new();
+            pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+            ctx = pango_font_map_create_context(map);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            pango_cairo_context_set_font_options(ctx, options);
+            cairo_font_options_destroy(options);
+            pango_cairo_context_set_resolution(ctx, 72);
+            pango_context_set_round_glyph_positions(ctx, FALSE);
+        }
+        ~Holder() {
+            g_object_unref(ctx);
+            g_object_unref(map);
+        }
+    };
+    thread_local Holder holder;
+    return holder.ctx;
+}
+
+PangoFontDescription* description(const Font& font) {
+    struct Cache {
+        std::map<std::string, PangoFontDescription*> entries;
+        ~Cache() {
+            for (auto& [k, d] : entries) pango_font_description_free(d);
+        }
+    };
+    thread_local Cache cache;
+    const std::string key = font.description();
+    auto it = cache.entries.find(key);
+    if (it != cache.entries.end()) return it->second;
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.familyName().c_str());
+    pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(d, font.pointSize() * PANGO_SCALE);
+    cache.entries.emplace(key, d);
+    return d;
+}
+
+std::string sanitize(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const char* end = nullptr;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        if (g_utf8_validate(rest.data(), static_cast<gssize>(rest.size()), &end)) {
+            out.append(rest);
+            break;
+        }
+        const size_t good = size_t(end - rest.data());
+        out.append(rest.substr(0, good));
+        out.push_back('?');
+        rest.remove_prefix(good + 1);
+    }
+    // NUL would end the text for Pango; it counts as one unit like "?".
+    for (auto& c : out)
+        if (c == '\0') c = '?';
+    return out;
+}
+
+namespace {
+
+guint16 channel(double v) { return guint16(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); }
+
+void insert(PangoAttrList* list, PangoAttribute* attr, size_t start, size_t end) {
+    attr->start_index = guint(start);
+    attr->end_index = guint(end);
+    pango_attr_list_insert(list, attr);
+}
+
+}  // namespace
+
+void apply(PangoLayout* layout, const std::string& text, const Font& font) {
+    const std::string clean = sanitize(text);
+    pango_layout_set_attributes(layout, nullptr);
+    pango_layout_set_font_description(layout, description(font));
+    pango_layout_set_text(layout, clean.data(), int(clean.size()));
+}
+
+void apply(PangoLayout* layout, const AttributedString& text, const Font& defaultFont) {
+    const std::string clean = sanitize(text.string());
+    pango_layout_set_font_description(layout, description(defaultFont));
+    pango_layout_set_text(layout, clean.data(), int(clean.size()));
+    const auto offsets = utf16ByteOffsets(clean);
+    PangoAttrList* list = pango_attr_list_new();
+    for (auto& run : text.runs()) {
+        const size_t start = offsets[std::min(run.range.location, offsets.size() - 1)];
+        const size_t end = offsets[std::min(run.range.end(), offsets.size() - 1)];
+        const auto& a = run.attributes;
+        if (a.font) insert(list, pango_attr_font_desc_new(description(*a.font)), start, end);
+        if (a.foregroundColor) {
+            const Color& c = *a.foregroundColor;
+            insert(list, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), start, end);
+            if (c.alpha < 1) insert(list, pango_attr_foreground_alpha_new(channel(c.alpha)), start, end);
+        }
+        if (a.underlineStyle != UnderlineStyle::None) {
+            const auto style = a.underlineStyle == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
+            insert(list, pango_attr_underline_new(style), start, end);
+            if (a.underlineColor) {
+                const Color& c = *a.underlineColor;
+                insert(list, pango_attr_underline_color_new(channel(c.red), channel(c.green), channel(c.blue)), start,
+                       end);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+    if (auto style = text.paragraphStyle(); style && style->lineSpacing > 0)
+        pango_layout_set_spacing(layout, int(style->lineSpacing * PANGO_SCALE));
+}
+
+void setWrap(PangoLayout* layout, double width, LineBreakMode mode) {
+    if (width > 0 && std::isfinite(width) && width < 1e7) {
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_width(layout, -1);
+    }
+}
+
+}  // namespace ui::pango

@@ -1,0 +1,93 @@
+#include "platform/ui/Render.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+namespace {
+
+void drawView(cairo_t* cr, const View& view) {
+    if (view.isHidden() || view.alpha() <= 0.001) return;
+    const Rect b = view.bounds();
+    cairo_save(cr);
+    // Into the view's own coordinates: its centre, its transform, then its bounds origin.
+    cairo_translate(cr, view.center().x, view.center().y);
+    if (!view.transform().isIdentity()) {
+        const auto& t = view.transform();
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        cairo_transform(cr, &m);
+    }
+    cairo_translate(cr, -b.width() / 2, -b.height() / 2);
+    const bool group = view.alpha() < 0.999;
+    if (group) cairo_push_group(cr);
+
+    Canvas canvas(cr);
+    const Layer& layer = view.layer();
+    const Rect local = Rect::make(0, 0, b.width(), b.height());
+    if (layer.shadowOpacity > 0 && layer.shadowColor && view.backgroundColor() && !view.backgroundColor()->isClear()) {
+        canvas.fillRoundedRect(local.offsetBy(layer.shadowOffset.width, layer.shadowOffset.height), layer.cornerRadius,
+                               layer.shadowColor->withAlpha(layer.shadowColor->alpha * layer.shadowOpacity));
+    }
+    if (view.backgroundColor() && !view.backgroundColor()->isClear())
+        canvas.fillRoundedRect(local, layer.cornerRadius, *view.backgroundColor());
+
+    cairo_save(cr);
+    if (view.clipsToBounds()) canvas.clipToRoundedRect(local, layer.cornerRadius);
+    cairo_translate(cr, -b.x(), -b.y());
+    {
+        cairo_save(cr);
+        Canvas own(cr);
+        view.draw(own, b);
+        cairo_restore(cr);
+    }
+    for (const auto& sub : view.subviews()) drawView(cr, *sub);
+    cairo_restore(cr);
+
+    if (layer.borderWidth > 0) canvas.strokeRoundedRect(local, layer.cornerRadius, layer.borderColor, layer.borderWidth);
+
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, view.alpha());
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+std::shared_ptr<const Image> renderToImage(const View& view, double scale) {
+    if (scale <= 0) scale = Screen::main().scale();
+    const Rect b = view.bounds();
+    const int w = std::max(1, int(std::lround(b.width() * scale)));
+    const int h = std::max(1, int(std::lround(b.height() * scale)));
+    std::vector<uint32_t> pixels(size_t(w) * h, 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    // The top view is drawn at the origin, whatever its frame in a superview.
+    cairo_translate(cr, -view.center().x + b.width() / 2, -view.center().y + b.height() / 2);
+    drawView(cr, view);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return Image::fromPixels(w, h, std::move(pixels), scale);
+}
+
+bool render(const View& view, const std::string& pngPath, double scale) {
+    auto image = renderToImage(view, scale);
+    auto png = image ? image->pngData() : std::nullopt;
+    if (!png) return false;
+    std::ofstream out(pngPath, std::ios::binary | std::ios::trunc);
+    out.write(png->data(), std::streamsize(png->size()));
+    return bool(out);
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+enum StringDrawingOptions : unsigned {
+    StringDrawingUsesLineFragmentOrigin = 1 << 0,
+    StringDrawingUsesFontLeading = 1 << 1,
+    StringDrawingTruncatesLastVisibleLine = 1 << 5,
+};
+
+// Measuring text, as the screens size their rows and labels. Sizes are fractional and
+// never rounded; empty text measures 0 x 0. Without UsesLineFragmentOrigin the text is
+// measured as one line. A bounded height keeps only the lines that fit (at least none).
+Size boundingSize(const std::string& text, const Font& font, Size maxSize,
+                  unsigned options = StringDrawingUsesLineFragmentOrigin,
+                  LineBreakMode mode = LineBreakMode::WordWrap);
+Size boundingSize(const AttributedString& text, Size maxSize, unsigned options = StringDrawingUsesLineFragmentOrigin,
+                  const Font& defaultFont = Font::systemFont(17));
+double singleLineWidth(const std::string& text, const Font& font);
+
+// A laid-out block of attributed text: its lines for hit-testing and drawing.
+class TextLayout {
+public:
+    struct Line {
+        Point origin;  // baseline origin, relative to the layout's top-left
+        double width = 0;
+        double ascent = 0;
+        double descent = 0;
+        TextRange range;  // UTF-16
+    };
+
+    // width <= 0: no wrapping. maxLines == 0: unlimited. The default font and colour apply
+    // where the runs have none.
+    TextLayout(const AttributedString& text, double width, const Font& defaultFont, size_t maxLines = 0,
+               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Natural);
+    ~TextLayout();
+    TextLayout(TextLayout&&) noexcept;
+    TextLayout& operator=(TextLayout&&) noexcept;
+
+    Size size() const;
+    const std::vector<Line>& lines() const;
+    // The UTF-16 index of the character at point (layout coordinates), or none when the
+    // point is above the first line, below the last or beside a line's extent.
+    std::optional<size_t> indexAtPoint(Point point) const;
+    // The UTF-16 index for an x position on one line.
+    size_t indexForX(size_t lineIndex, double x) const;
+
+    // For the canvas: the underlying layout object (PangoLayout*).
+    void* nativeLayout() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace ui;
+
+TEST(TextMeasurement, EmptyOneLineWrappedAndBounded) {
+    const Font font = Font::systemFont(15);
+    EXPECT_EQ(boundingSize("", font, {100, 1000}), (Size{0, 0}));
+    const Size one = boundingSize("招聘", font, {1000, 1000});
+    EXPECT_GT(one.width, 20);
+    EXPECT_NEAR(one.height, font.lineHeight(), 1.0);
+    const std::string long_text = "珠宝行业招聘信息，欢迎各位求职者投递简历，我们将尽快与您联系安排面试。";
+    const Size wrapped = boundingSize(long_text, font, {100, 10000});
+    EXPECT_LE(wrapped.width, 100);
+    EXPECT_GT(wrapped.height, 3 * one.height - 1);
+    const Size bounded = boundingSize(long_text, font, {100, 2.5 * one.height});
+    EXPECT_NEAR(bounded.height, 2 * wrapped.height / std::round(wrapped.height / one.height), 1.0);
+    const Size singleLine = boundingSize(long_text, font, {100, 10000}, 0);
+    EXPECT_GT(singleLine.width, 100);
+    EXPECT_NEAR(singleLine.height, one.height, 1.0);
+    // Not rounded: fractional sizes come back as they are.
+    const double latin = boundingSize("Hello", font, {1000, 1000}).width;
+    EXPECT_NE(std::floor(latin), latin);
+}
+
+TEST(TextMeasurement, SameNumbersEveryTime) {
+    const Font font = Font::systemFont(17);
+    const Size a = boundingSize("Hello 世界 👍", font, {375, 1000});
+    const Size b = boundingSize("Hello 世界 👍", font, {375, 1000});
+    EXPECT_EQ(a, b);
+    EXPECT_GT(Font::boldSystemFont(17).lineHeight(), 17);
+}
+
+TEST(TextLayout, IndexAtPointFindsCharactersOnlyInsideLines) {
+    AttributedString text("ab📎cd");
+    TextLayout layout(text, 0, Font::systemFont(17));
+    ASSERT_EQ(layout.lines().size(), 1u);
+    EXPECT_EQ(layout.lines()[0].range, (TextRange{0, 6}));
+    const auto& line = layout.lines()[0];
+    EXPECT_EQ(layout.indexAtPoint({1, line.origin.y}), std::optional<size_t>(0));
+    EXPECT_EQ(layout.indexAtPoint({1, line.origin.y - line.ascent - 1}), std::nullopt);
+    EXPECT_EQ(layout.indexAtPoint({line.width + 5, line.origin.y}), std::nullopt);
+    EXPECT_EQ(layout.indexAtPoint({layout.size().width - 1, line.origin.y}), std::optional<size_t>(5));
+}
+
+TEST(Label, TextRectIsCentredVerticallyAndSizeThatFitsWraps) {
+    auto label = std::make_shared<Label>(Rect::make(0, 0, 200, 100));
+    label->setText("公司");
+    const Rect r = label->textRectForBounds(label->bounds(), 1);
+    EXPECT_NEAR(r.midY(), 50, 0.01);
+    label->setNumberOfLines(0);
+    label->setText(std::string(40, 'x') + " " + std::string(40, 'y'));
+    const Size fit = label->sizeThatFits({200, 0});
+    EXPECT_LE(fit.width, 200);
+    EXPECT_GT(fit.height, label->font().lineHeight() * 1.5);
+}
+
+TEST(Image, PngAndJpegRoundTripsAndScaling) {
+    auto red = Image::withColor(Color::rgb(1, 0, 0), {40, 20});
+    auto png = red->pngData();
+    ASSERT_TRUE(png);
+    auto back = Image::withData(*png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 40);
+    EXPECT_NEAR(back->pixelColor(5, 5).red, 1.0, 0.01);
+    auto jpeg = red->jpegData(0.5);
+    ASSERT_TRUE(jpeg);
+    auto fromJpeg = Image::withData(*jpeg);
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_NEAR(fromJpeg->pixelColor(5, 5).red, 1.0, 0.05);
+    EXPECT_EQ(red->scaledToFillAndCropped({150, 150})->pixelWidth(), 150);
+    EXPECT_EQ(red->fittedInto({10, 10}, false)->pixelWidth(), 10);
+    EXPECT_EQ(red->fittedInto({400, 400}, false)->pixelWidth(), 40);
+    EXPECT_FALSE(Image::withData("not an image"));
+    EXPECT_FALSE(Image::withData(png->substr(0, png->size() / 2)));
+}
+
+TEST(Render, ASampleScreenIsAValidPngOfTheScreensPixels) {
+    auto window = std::make_shared<Window>();
+    window->setBackgroundColor(Color::white());
+    auto title = std::make_shared<Label>(Rect::make(20, 40, 335, 30));
+    title->setText("珠宝招聘");
+    title->setFont(Font::boldSystemFont(20));
+    title->setTextAlignment(TextAlignment::Center);
+    window->addSubview(title);
+    auto card = std::make_shared<View>(Rect::make(20, 100, 335, 120));
+    card->setBackgroundColor(Color::hex(0xF5A623));
+    card->layer().cornerRadius = 8;
+    card->layer().borderWidth = 1;
+    card->layer().borderColor = Color::gray();
+    window->addSubview(card);
+    auto image = std::make_shared<ImageView>(Rect::make(10, 10, 60, 60));
+    image->setImage(Image::withColor(Color::rgb(0, 0.5, 1), {30, 30}));
+    image->setContentMode(ContentMode::ScaleAspectFit);
+    card->addSubview(image);
+    const std::string path = kqx::testing::sandboxHome() + "/screen.png";
+    ASSERT_TRUE(render(*window, path));
+    auto decoded = Image::withContentsOfFile(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 750);
+    EXPECT_EQ(decoded->pixelHeight(), 1334);
+    EXPECT_NEAR(decoded->pixelColor(2 * 200, 2 * 200).red, 0xF5 / 255.0, 0.02);  // the card
+    EXPECT_NEAR(decoded->pixelColor(2 * 60, 2 * 150).blue, 1.0, 0.02);           // the image inside it
+    if (const char* dir = std::getenv("KQX_SNAPSHOTS")) render(*window, std::string(dir) + "/sample-screen.png");
+}
