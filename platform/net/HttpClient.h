@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+class HttpTransfer;
+struct HttpRequest;
+
+struct HttpResponse {
+    int statusCode = 0;
+    std::string body;                                          // raw bytes, as received
+    std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+};
+
+struct HttpError {
+    int statusCode = 0;  // 0 for transport failures (refused, timed out, cancelled, refused to send)
+    std::string message;
+    std::string body;  // the answer's body for HTTP errors
+};
+
+struct FilePart {
+    std::string name;
+    std::string fileName;
+    std::string mimeType;
+    std::string data;
+};
+
+// One HTTP call. Make a manager per call, set its header fields, then start it; the
+// manager keeps itself alive until its completion has run, so callers need not hold it.
+//
+// Exactly one of success (status 200-299) and failure (any other status, a transport
+// failure, a cancellation, a request refused before sending) is called, once, on the main
+// queue. Requests may be started from any thread; they run on the transfer thread, many at
+// once. Header values and bodies are never logged.
+class RequestManager : public std::enable_shared_from_this<RequestManager> {
+  public:
+    using Success = std::function<void(const HttpResponse&)>;
+    using Failure = std::function<void(const HttpError&)>;
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    static std::shared_ptr<RequestManager> manager();
+
+    // nullopt removes the field; an empty value sends the field with an empty value. Field
+    // names compare without regard to letter case, as HTTP does; a field keeps the place
+    // and spelling of its first setting. Values are sent byte for byte: a name that is not
+    // an HTTP token, or a value holding CR, LF or NUL, fails the request instead of sending.
+    void setValue(const std::optional<std::string>& value, const std::string& headerField);
+    [[nodiscard]] std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
+    // Not thread-safe against setValue: set fields before starting, on one thread.
+    [[nodiscard]] const Headers& headerFields() const;
+
+    void setTimeoutInterval(double seconds);  // bounds each request as a whole; default 60
+    [[nodiscard]] double timeoutInterval() const;
+
+    // A POST with an empty body: Content-Length 0 and no Content-Type.
+    void POST(const std::string& url, Success success, Failure failure);
+    // A multipart/form-data POST with the parts in order.
+    void POSTMultipart(const std::string& url, std::vector<FilePart> parts, Success success, Failure failure);
+    void GET(const std::string& url, Success success, Failure failure);
+
+    // Stops every request of this manager still running; each one's failure block runs
+    // (status 0) unless its answer was already on its way to the main queue.
+    void cancel();
+
+    // Runs, on the thread that calls POST/POSTMultipart, just before the request leaves,
+    // with the manager (it may read and change header fields). Process-wide; set once at
+    // start-up. Not cleared between tests: code installs it when it loads.
+    static void setPrePostHook(std::function<void(RequestManager&)> hook);
+
+    RequestManager(const RequestManager&) = delete;
+    RequestManager& operator=(const RequestManager&) = delete;
+
+  private:
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+  public:
+    // Use manager(): the manager must be owned by a shared_ptr.
+    explicit RequestManager(Passkey) {}
+
+  private:
+    void runPrePostHook(std::string& hookError);
+    void start(HttpRequest request, Success success, Failure failure, std::string refusal = {});
+
+    Headers headers_;
+    double timeout_ = 60;
+    mutable std::mutex transfersMutex_;
+    std::vector<std::weak_ptr<HttpTransfer>> transfers_;
+};
+
+}  // namespace net

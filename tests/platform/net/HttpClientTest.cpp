@@ -1,0 +1,454 @@
+#include "platform/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <thread>
+
+#include "platform/base/Queue.h"
+#include "platform/base/Reset.h"
+#include "platform/base/RunLoop.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+using net::FilePart;
+using net::HttpError;
+using net::HttpResponse;
+using net::RequestManager;
+
+// What came back to one request's completion blocks.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    bool allOnMain = true;
+    HttpResponse response;
+    HttpError error;
+
+    RequestManager::Success success() {
+        return [this](const HttpResponse& r) {
+            ++successes;
+            allOnMain = allOnMain && base::RunLoop::isMainThread();
+            response = r;
+        };
+    }
+    RequestManager::Failure failure() {
+        return [this](const HttpError& e) {
+            ++failures;
+            allOnMain = allOnMain && base::RunLoop::isMainThread();
+            error = e;
+        };
+    }
+    [[nodiscard]] bool done() const { return successes + failures > 0; }
+};
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string headOf(const std::string& request) {
+    return request.substr(0, request.find("\r\n\r\n") + 4);
+}
+
+std::string bodyOf(const std::string& request) {
+    return request.substr(request.find("\r\n\r\n") + 4);
+}
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override { RequestManager::setPrePostHook(nullptr); }
+    void TearDown() override { RequestManager::setPrePostHook(nullptr); }
+
+    nettest::Gate gate;
+};
+
+TEST_F(HttpClientTest, EmptyPostSendsFieldsInOrderWithoutBody) {
+    nettest::RawHttpPeer peer;
+    auto manager = RequestManager::manager();
+    manager->setValue("AbC+/=", "userId");
+    manager->setValue("1", "PageIndex");
+    manager->setValue("", "Empty");
+    manager->setValue("gone", "Dropped");
+    manager->setValue("张三", "name");
+    manager->setValue(std::nullopt, "Dropped");
+    manager->setValue("2", "pageindex");  // the same field: keeps its place and spelling
+
+    EXPECT_EQ(manager->valueForHTTPHeaderField("PAGEINDEX"), "2");
+    EXPECT_EQ(manager->valueForHTTPHeaderField("Dropped"), std::nullopt);
+    EXPECT_EQ(manager->valueForHTTPHeaderField("Empty"), "");
+    ASSERT_EQ(manager->headerFields().size(), 4u);
+    EXPECT_EQ(manager->headerFields()[1].first, "PageIndex");
+
+    Outcome outcome;
+    manager->POST(peer.url("/api/LoginContacts/Login"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.successes, 1);
+
+    ASSERT_EQ(peer.requests().size(), 1u);
+    const std::string request = peer.requests()[0];
+    const std::string head = headOf(request);
+    EXPECT_TRUE(head.starts_with("POST /api/LoginContacts/Login HTTP/1.1\r\n")) << head;
+    const auto userId = head.find("\r\nuserId: AbC+/=\r\n");
+    const auto pageIndex = head.find("\r\nPageIndex: 2\r\n");
+    const auto empty = head.find("\r\nEmpty:\r\n");
+    const auto name = head.find("\r\nname: 张三\r\n");
+    ASSERT_NE(userId, std::string::npos) << head;
+    ASSERT_NE(pageIndex, std::string::npos) << head;
+    ASSERT_NE(empty, std::string::npos) << head;
+    ASSERT_NE(name, std::string::npos) << head;
+    EXPECT_LT(userId, pageIndex);
+    EXPECT_LT(pageIndex, empty);
+    EXPECT_LT(empty, name);
+    EXPECT_NE(head.find("\r\nContent-Length: 0\r\n"), std::string::npos) << head;
+    EXPECT_EQ(lowered(head).find("content-type"), std::string::npos) << head;
+    EXPECT_EQ(lowered(head).find("dropped"), std::string::npos) << head;
+    EXPECT_EQ(bodyOf(request), "");
+}
+
+// The hook runs for both kinds of POST, sees the fields set so far and its changes leave
+// with the request.
+TEST_F(HttpClientTest, PrePostHookRewritesFieldBeforeItLeaves) {
+    nettest::RawHttpPeer peer;
+    std::vector<std::optional<std::string>> seen;
+    RequestManager::setPrePostHook([&](RequestManager& manager) {
+        seen.push_back(manager.valueForHTTPHeaderField("userId"));
+        manager.setValue(manager.valueForHTTPHeaderField("userId").value_or("") + "|NONCE", "userId");
+    });
+
+    const bool multipart[] = {false, true};
+    for (bool isMultipart : multipart) {
+        auto manager = RequestManager::manager();
+        manager->setValue("42", "userId");
+        Outcome outcome;
+        if (isMultipart) {
+            manager->POSTMultipart(peer.url("/upload"), {{"file", "a.txt", "text/plain", "x"}},
+                                   outcome.success(), outcome.failure());
+        } else {
+            manager->POST(peer.url("/post"), outcome.success(), outcome.failure());
+        }
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.successes, 1) << outcome.error.message;
+    }
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "42");
+    EXPECT_EQ(seen[1], "42");
+    ASSERT_EQ(peer.requests().size(), 2u);
+    for (const auto& request : peer.requests())
+        EXPECT_NE(headOf(request).find("\r\nuserId: 42|NONCE\r\n"), std::string::npos) << headOf(request);
+}
+
+TEST_F(HttpClientTest, PrePostHookRunsOnTheStartingThreadAndCompletionOnMain) {
+    nettest::LoopbackServer server;
+    server.server().Post(
+        "/p", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.start();
+
+    std::atomic<bool> started = false;
+    std::thread::id startingThread;
+    std::thread::id hookThread;
+    RequestManager::setPrePostHook([&](RequestManager&) { hookThread = std::this_thread::get_id(); });
+
+    Outcome outcome;
+    base::globalQueue().async([&] {
+        startingThread = std::this_thread::get_id();
+        RequestManager::manager()->POST(server.url("/p"), outcome.success(), outcome.failure());
+        started = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return started && outcome.done(); }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.response.body, "ok");
+    EXPECT_EQ(hookThread, startingThread);
+    EXPECT_NE(hookThread, std::this_thread::get_id());
+    EXPECT_TRUE(outcome.allOnMain);
+}
+
+TEST_F(HttpClientTest, GetDoesNotRunThePrePostHook) {
+    nettest::RawHttpPeer peer;
+    int hookRuns = 0;
+    RequestManager::setPrePostHook([&](RequestManager&) { ++hookRuns; });
+    Outcome outcome;
+    RequestManager::manager()->GET(peer.url("/image.png"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(hookRuns, 0);
+    ASSERT_EQ(peer.requests().size(), 1u);
+    EXPECT_TRUE(peer.requests()[0].starts_with("GET /image.png HTTP/1.1\r\n"));
+}
+
+TEST_F(HttpClientTest, ThrowingHookFailsTheRequestWithoutSending) {
+    nettest::RawHttpPeer peer;
+    RequestManager::setPrePostHook([](RequestManager&) { throw std::runtime_error("no account"); });
+    Outcome outcome;
+    RequestManager::manager()->POST(peer.url("/p"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.statusCode, 0);
+    EXPECT_TRUE(peer.requests().empty());
+}
+
+TEST_F(HttpClientTest, MultipartCarriesNamedFilePartsInOrder) {
+    nettest::LoopbackServer server;
+    std::vector<httplib::MultipartFormData> received;
+    std::string contentType;
+    std::mutex mutex;
+    server.server().Post("/upload", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        contentType = req.get_header_value("Content-Type");
+        for (const auto& [key, part] : req.files) received.push_back(part);
+        res.set_content("stored", "text/plain");
+    });
+    server.start();
+
+    const std::string jpeg("\xFF\xD8\xFF\x00\x01\r\n--\x00\xFF\xD9", 12);
+    const std::string amr("#!AMR\n\x00\x3C\x48", 9);
+    Outcome outcome;
+    RequestManager::manager()->POSTMultipart(
+        server.url("/upload"),
+        {{"photo", "head.jpg", "image/jpeg", jpeg}, {"voice", "v 1.amr", "audio/amr", amr}},
+        outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+    EXPECT_EQ(outcome.response.body, "stored");
+
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(contentType.starts_with("multipart/form-data; boundary=")) << contentType;
+    ASSERT_EQ(received.size(), 2u);
+    std::sort(received.begin(), received.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    EXPECT_EQ(received[0].name, "photo");
+    EXPECT_EQ(received[0].filename, "head.jpg");
+    EXPECT_EQ(received[0].content_type, "image/jpeg");
+    EXPECT_EQ(received[0].content, jpeg);
+    EXPECT_EQ(received[1].name, "voice");
+    EXPECT_EQ(received[1].filename, "v 1.amr");
+    EXPECT_EQ(received[1].content_type, "audio/amr");
+    EXPECT_EQ(received[1].content, amr);
+}
+
+TEST_F(HttpClientTest, GetReturnsTheRawBodyBytes) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>(i % 256));
+    nettest::LoopbackServer server;
+    server.server().Get("/blob", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bytes, "application/octet-stream");
+        res.set_header("X-Order", "kept");
+    });
+    server.start();
+
+    Outcome outcome;
+    RequestManager::manager()->GET(server.url("/blob"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+    EXPECT_EQ(outcome.response.statusCode, 200);
+    EXPECT_EQ(outcome.response.body, bytes);
+    const auto& headers = outcome.response.headers;
+    auto has = [&](const std::string& name, const std::string& value) {
+        return std::any_of(headers.begin(), headers.end(),
+                           [&](auto& h) { return h.first == name && h.second == value; });
+    };
+    EXPECT_TRUE(has("Content-Type", "application/octet-stream"));
+    EXPECT_TRUE(has("X-Order", "kept"));
+}
+
+TEST_F(HttpClientTest, StatusDecidesBetweenSuccessAndFailure) {
+    struct Case {
+        int status;
+        bool success;
+    };
+    const Case cases[] = {{200, true},  {201, true},  {204, true},  {299, true},
+                          {400, false}, {404, false}, {500, false}, {503, false}};
+    nettest::LoopbackServer server;
+    server.server().Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1]);
+        if (res.status != 204) res.set_content("answer " + std::string(req.matches[1]), "text/plain");
+    });
+    server.start();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Outcome outcome;
+        RequestManager::manager()->POST(server.url("/status/" + std::to_string(c.status)), outcome.success(),
+                                        outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_TRUE(outcome.allOnMain);
+        const std::string body = c.status == 204 ? "" : "answer " + std::to_string(c.status);
+        if (c.success) {
+            ASSERT_EQ(outcome.successes, 1);
+            EXPECT_EQ(outcome.response.statusCode, c.status);
+            EXPECT_EQ(outcome.response.body, body);
+        } else {
+            ASSERT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error.statusCode, c.status);
+            EXPECT_EQ(outcome.error.body, body);
+            EXPECT_FALSE(outcome.error.message.empty());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, TransportFailuresHaveStatusZero) {
+    nettest::ClosedPort closed;
+    const std::string urls[] = {closed.url("/api/x"), "ftp://127.0.0.1/file", "file:///etc/hostname",
+                                "not a url"};
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        Outcome outcome;
+        RequestManager::manager()->POST(url, outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.error.statusCode, 0);
+        EXPECT_FALSE(outcome.error.message.empty());
+        EXPECT_TRUE(outcome.allOnMain);
+    }
+}
+
+TEST_F(HttpClientTest, UnsafeFieldsAreRefusedWithoutSending) {
+    struct Case {
+        std::string name;
+        std::string value;
+    };
+    const Case cases[] = {{"userId", "secret\r\nX-Injected: 1"},
+                          {"userId", "secret\nmore"},
+                          {"userId", "secret\rmore"},
+                          {"userId", std::string("secret\0more", 11)},
+                          {"bad name", "v"},
+                          {"x:y", "v"},
+                          {"", "v"}};
+    nettest::RawHttpPeer peer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = RequestManager::manager();
+        manager->setValue("fine", "Before");
+        manager->setValue(c.value, c.name);
+        Outcome outcome;
+        manager->POST(peer.url("/p"), outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.error.statusCode, 0);
+        EXPECT_EQ(outcome.error.message.find("secret"), std::string::npos)
+            << "a value must never be repeated";
+    }
+
+    Outcome part;
+    RequestManager::manager()->POSTMultipart(
+        peer.url("/u"), {{"f", "a.jpg", "image/jpeg\r\nX-Injected: 1", "x"}}, part.success(), part.failure());
+    ASSERT_TRUE(waitFor([&] { return part.done(); }));
+    EXPECT_EQ(part.failures, 1);
+    EXPECT_TRUE(peer.requests().empty());
+}
+
+TEST_F(HttpClientTest, TwentyRequestsAreInFlightAtOnce) {
+    constexpr int kRequests = 20;
+    nettest::LoopbackServer server;
+    server.server().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content("late", "text/plain");
+    });
+    server.server().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("soon", "text/plain");
+    });
+    server.start();
+    nettest::Gate::OpenOnExit release{gate};
+
+    std::vector<Outcome> outcomes(kRequests);
+    for (auto& outcome : outcomes)
+        RequestManager::manager()->POST(server.url("/slow"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(gate.waitForWaiting(kRequests)) << "only " << gate.waiting() << " arrived together";
+
+    // Twenty held answers do not hold up another request.
+    Outcome fast;
+    RequestManager::manager()->GET(server.url("/fast"), fast.success(), fast.failure());
+    ASSERT_TRUE(waitFor([&] { return fast.done(); }));
+    EXPECT_EQ(fast.response.body, "soon");
+    EXPECT_TRUE(std::none_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.done(); }));
+
+    gate.open();
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.done(); }); }));
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.successes, 1);
+        EXPECT_EQ(outcome.failures, 0);
+        EXPECT_EQ(outcome.response.body, "late");
+        EXPECT_TRUE(outcome.allOnMain);
+    }
+}
+
+TEST_F(HttpClientTest, TimeoutFailsWithStatusZero) {
+    nettest::LoopbackServer server;
+    server.server().Post("/slow", [&](const httplib::Request&, httplib::Response& res) { gate.wait(); });
+    server.start();
+    nettest::Gate::OpenOnExit release{gate};
+    auto manager = RequestManager::manager();
+    manager->setTimeoutInterval(0.2);
+    Outcome outcome;
+    manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.statusCode, 0);
+}
+
+TEST_F(HttpClientTest, CancelCallsFailureOnceAndNothingAfter) {
+    nettest::LoopbackServer server;
+    server.server().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    nettest::Gate::OpenOnExit release{gate};
+    auto manager = RequestManager::manager();
+    Outcome outcome;
+    manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(gate.waitForWaiting(1));
+    manager->cancel();
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.statusCode, 0);
+
+    gate.open();
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }));
+    base::RunLoop::main().runFor(0.1);
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.failures, 1);
+}
+
+TEST_F(HttpClientTest, ManagerLivesUntilItsCompletionRan) {
+    nettest::RawHttpPeer peer;
+    std::weak_ptr<RequestManager> weak;
+    Outcome outcome;
+    {
+        auto manager = RequestManager::manager();
+        weak = manager;
+        manager->GET(peer.url("/x"), outcome.success(), outcome.failure());
+    }
+    EXPECT_FALSE(weak.expired());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_TRUE(waitFor([&] { return weak.expired(); }));
+}
+
+// A request still out when the process state is reset (between tests) must never reach
+// the blocks of the test that started it.
+TEST_F(HttpClientTest, ResetDropsCompletionsOfEarlierRequests) {
+    nettest::LoopbackServer server;
+    server.server().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    nettest::Gate::OpenOnExit release{gate};
+    Outcome outcome;
+    RequestManager::manager()->POST(server.url("/slow"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(gate.waitForWaiting(1));
+    base::resetForTests();
+    gate.open();
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }));
+    base::RunLoop::main().runFor(0.1);
+    EXPECT_FALSE(outcome.done());
+}
+
+}  // namespace

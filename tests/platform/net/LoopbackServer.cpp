@@ -1,0 +1,55 @@
+#include "tests/platform/net/LoopbackServer.h"
+
+#include <chrono>
+
+namespace nettest {
+namespace {
+constexpr auto kGateLimit = std::chrono::seconds(10);
+}
+
+LoopbackServer::LoopbackServer() {
+    // One request per connection: idle kept-alive connections would hold the server's
+    // threads, and stopping it, for seconds.
+    server_.set_keep_alive_max_count(1);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    port_ = server_.bind_to_any_port("127.0.0.1");
+}
+
+LoopbackServer::~LoopbackServer() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void LoopbackServer::start() {
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+std::string LoopbackServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void Gate::wait() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    cv_.notify_all();
+    cv_.wait_for(lock, kGateLimit, [&] { return open_; });
+    --waiting_;
+}
+
+void Gate::open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
+}
+
+int Gate::waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+bool Gate::waitForWaiting(int count) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, kGateLimit, [&] { return waiting_ >= count; });
+}
+
+}  // namespace nettest
