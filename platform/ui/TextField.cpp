@@ -1,0 +1,177 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Utf16.h"
+
+namespace ui {
+
+TextRange lastCharacterRange(const std::string& text) {
+    const size_t length = utf16Count(text);
+    if (length == 0) return {0, 0};
+    const auto offsets = utf16ByteOffsets(text);
+    // Both units of a surrogate pair share one byte offset.
+    const size_t units = length >= 2 && offsets[length - 1] == offsets[length - 2] ? 2 : 1;
+    return {length - units, units};
+}
+
+std::string replacingRange(const std::string& text, TextRange range, const std::string& replacement) {
+    const auto offsets = utf16ByteOffsets(text);
+    const size_t length = offsets.size() - 1;
+    const size_t start = std::min(range.location, length), end = std::min(range.end(), length);
+    return text.substr(0, offsets[start]) + replacement + text.substr(offsets[end]);
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = std::move(view);
+    if (leftView_) addSubview(leftView_);
+    setNeedsLayout();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    if (rightView_) addSubview(rightView_);
+    setNeedsLayout();
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    // A refusal keeps the keyboard down: the field never becomes first responder.
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (!Control::becomeFirstResponder()) return false;
+    editing_ = true;
+    if (clearsOnBeginEditing) text_.clear();
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    base::NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, this);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    if (!Control::resignFirstResponder()) return false;
+    editing_ = false;
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    base::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, this);
+    return true;
+}
+
+void TextField::touchesEnded(const Touches& touches) {
+    const bool wasTracking = isEnabled();
+    Control::touchesEnded(touches);
+    if (wasTracking && isTouchInside()) becomeFirstResponder();
+}
+
+void TextField::replace(TextRange range, const std::string& replacement) {
+    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
+    text_ = replacingRange(text_, range, replacement);
+    auto keep = shared_from_this();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    base::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
+}
+
+void TextField::insertText(const std::string& text) {
+    if (text == "\n" || text == "\r") {
+        auto keep = shared_from_this();
+        if (auto d = delegate()) d->textFieldShouldReturn(*this);
+        sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+        return;
+    }
+    const size_t length = utf16Count(text_);
+    replace({length, 0}, text);
+}
+
+void TextField::deleteBackward() {
+    if (text_.empty()) return;
+    replace(lastCharacterRange(text_), "");
+}
+
+void TextField::clear() {
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
+    text_.clear();
+    auto keep = shared_from_this();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    base::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
+}
+
+std::string TextField::displayedText() const {
+    if (!secureTextEntry) return text_;
+    std::string bullets;
+    for (size_t i = 0, n = utf16Count(text_); i < n; ++i) bullets += "\u2022";
+    return bullets;
+}
+
+bool TextField::shows(TextFieldViewMode mode) const {
+    switch (mode) {
+        case TextFieldViewMode::Always: return true;
+        case TextFieldViewMode::WhileEditing: return editing_;
+        case TextFieldViewMode::UnlessEditing: return !editing_;
+        case TextFieldViewMode::Never: return false;
+    }
+    return false;
+}
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+    if (!leftView_) return {};
+    const Size s = leftView_->bounds().size;
+    return Rect::make(bounds.x(), bounds.midY() - s.height / 2, s.width, s.height);
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+    if (!rightView_) return {};
+    const Size s = rightView_->bounds().size;
+    return Rect::make(bounds.maxX() - s.width, bounds.midY() - s.height / 2, s.width, s.height);
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    Rect r = bounds;
+    if (borderStyle != TextBorderStyle::None) r = r.insetBy(7, 0);
+    if (leftView_ && shows(leftViewMode)) {
+        const double w = leftViewRectForBounds(bounds).maxX() - bounds.x();
+        r = Rect::make(std::max(r.x(), bounds.x() + w), r.y(), r.maxX() - std::max(r.x(), bounds.x() + w), r.height());
+    }
+    if (rightView_ && shows(rightViewMode)) r.size.width -= rightViewRectForBounds(bounds).width();
+    return r;
+}
+
+void TextField::layoutSubviews() {
+    if (leftView_) {
+        leftView_->setHidden(!shows(leftViewMode));
+        leftView_->setFrame(leftViewRectForBounds(bounds()));
+    }
+    if (rightView_) {
+        rightView_->setHidden(!shows(rightViewMode));
+        rightView_->setFrame(rightViewRectForBounds(bounds()));
+    }
+}
+
+Size TextField::sizeThatFits(Size) const {
+    const double h = font.lineHeight() + (borderStyle == TextBorderStyle::RoundedRect ? 12 : 4);
+    return {bounds().width(), h};
+}
+
+void TextField::draw(Canvas& canvas, const Rect& rect) const {
+    const Rect b = bounds();
+    if (borderStyle == TextBorderStyle::RoundedRect) {
+        canvas.fillRoundedRect(b, 5, Color::white());
+        canvas.strokeRoundedRect(b, 5, Color::white(0.8), 0.5);
+    } else if (borderStyle == TextBorderStyle::Line || borderStyle == TextBorderStyle::Bezel) {
+        canvas.strokeRect(b, Color::black(), 1);
+    }
+    if (!text_.empty()) {
+        canvas.drawText(displayedText(), textRectForBounds(b), font, textColor, textAlignment, LineBreakMode::Clip);
+    } else if (placeholder_ && !placeholder_->empty()) {
+        canvas.drawText(*placeholder_, placeholderRectForBounds(b), font, placeholderColor, textAlignment,
+                        LineBreakMode::TruncatingTail);
+    }
+}
+
+}  // namespace ui

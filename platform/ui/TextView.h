@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class TextView;
+
+inline constexpr const char* kTextViewTextDidBeginEditingNotification = "TextViewTextDidBeginEditingNotification";
+inline constexpr const char* kTextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+inline constexpr const char* kTextViewTextDidEndEditingNotification = "TextViewTextDidEndEditingNotification";
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView& view) { return true; }
+    virtual void textViewDidBeginEditing(TextView& view) {}
+    virtual bool textViewShouldEndEditing(TextView& view) { return true; }
+    virtual void textViewDidEndEditing(TextView& view) {}
+    // range in UTF-16 units; "\n" is the return key.
+    virtual bool shouldChangeTextInRange(TextView& view, TextRange range, const std::string& replacement) {
+        return true;
+    }
+    virtual void textViewDidChange(TextView& view) {}
+    virtual void textViewDidChangeSelection(TextView& view) {}
+};
+
+// A multi-line editable text. The caret sits at the end of the selected range; typing
+// replaces the selection, asks the delegate, and then tells the delegate and posts the
+// text-did-change notification. Setting the text in code does neither.
+class TextView : public View, public KeyInput {
+public:
+    explicit TextView(Rect frame = {});
+    std::string className() const override { return "TextView"; }
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<AttributedString> text);
+    Font font = Font::systemFont(12);
+    Color textColor = Color::black();
+    TextAlignment textAlignment = TextAlignment::Left;
+    bool editable = true;
+    bool selectable = true;
+    bool scrollEnabled = true;
+    EdgeInsets textContainerInset{8, 0, 8, 0};
+    double lineFragmentPadding = 5;
+    KeyboardType keyboardType = KeyboardType::Default;
+    ReturnKeyType returnKeyType = ReturnKeyType::Default;
+    bool enablesReturnKeyAutomatically = false;
+
+    TextRange selectedRange() const { return selectedRange_; }
+    void setSelectedRange(TextRange range);
+    Point contentOffset() const { return contentOffset_; }
+    void setContentOffset(Point offset) { contentOffset_ = offset; }
+    // The laid-out text's size plus the container insets.
+    Size contentSize() const;
+    // Where the caret is drawn for a UTF-16 position, in the view's coordinates.
+    Rect caretRectForPosition(size_t position) const;
+
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+    bool isEditing() const { return editing_; }
+
+    bool canBecomeFirstResponder() const override { return editable; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isTextInput() const override { return true; }
+    void touchesEnded(const Touches& touches) override;
+
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    bool hasText() const override { return !text_.empty(); }
+    // The return key is enabled unless it waits for text.
+    bool isReturnKeyEnabled() const { return !enablesReturnKeyAutomatically || !text_.empty(); }
+
+    Size sizeThatFits(Size size) const override;
+    void draw(Canvas& canvas, const Rect& rect) const override;
+
+private:
+    AttributedString displayText() const;
+    void replace(TextRange range, const std::string& replacement);
+
+    std::string text_;
+    std::optional<AttributedString> attributedText_;
+    TextRange selectedRange_;
+    Point contentOffset_;
+    std::weak_ptr<TextViewDelegate> delegate_;
+    bool editing_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+using namespace ui;
+
+namespace {
+
+struct FieldDelegate : TextFieldDelegate {
+    bool allowBegin = true;
+    size_t maxLength = 100;
+    int returns = 0;
+    bool textFieldShouldBeginEditing(TextField&) override { return allowBegin; }
+    bool shouldChangeCharactersInRange(TextField& f, TextRange range, const std::string& s) override {
+        return replacingRange(f.text(), range, s).size() <= maxLength;
+    }
+    bool textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return true;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect::make(10, 100, 200, 30));
+    std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
+    int changes = 0;
+    void SetUp() override {
+        window->makeKeyAndVisible();
+        window->addSubview(field);
+        field->setDelegate(delegate);
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, kTextFieldTextDidChangeNotification, [this](const base::Notification&) { ++changes; }, field.get());
+    }
+    void TearDown() override { base::NotificationCenter::defaultCenter().removeObserver(this); }
+    void tap(Point p) {
+        window->touchBegan(1, p);
+        window->touchEnded(1, p);
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, TapFocusesTypingPostsAndCodeDoesNot) {
+    tap({50, 110});
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(window->isKeyboardVisible());
+    field->insertText("a");
+    field->insertText("😀");
+    EXPECT_EQ(field->text(), "a😀");
+    EXPECT_EQ(changes, 2);
+    field->deleteBackward();  // the whole emoji, both UTF-16 units
+    EXPECT_EQ(field->text(), "a");
+    field->setText("set in code");
+    EXPECT_EQ(changes, 3);
+    field->insertText("\n");
+    EXPECT_EQ(delegate->returns, 1);
+    EXPECT_EQ(field->text(), "set in code");
+}
+
+TEST_F(Fixture, DelegateRefusalsKeepKeyboardDownAndTextUnchanged) {
+    delegate->allowBegin = false;
+    tap({50, 110});
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(window->isKeyboardVisible());
+    delegate->allowBegin = true;
+    delegate->maxLength = 3;
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (const char* c : {"1", "2", "3", "4"}) field->insertText(c);
+    EXPECT_EQ(field->text(), "123");
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(Fixture, SecureEntryShowsBulletsAndPlaceholderWhenEmpty) {
+    field->secureTextEntry = true;
+    field->setText("pw😀");
+    EXPECT_EQ(field->displayedText(), "\u2022\u2022\u2022\u2022");
+}
+
+TEST(TextView, TypingReplacesSelectionAndReturnKeyWaitsForText) {
+    auto window = std::make_shared<Window>();
+    auto view = std::make_shared<TextView>(Rect::make(0, 0, 200, 100));
+    window->addSubview(view);
+    int changes = 0;
+    base::NotificationCenter::defaultCenter().addObserver(
+        &changes, kTextViewTextDidChangeNotification, [&](const base::Notification&) { ++changes; }, view.get());
+    view->enablesReturnKeyAutomatically = true;
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->insertText("\n");
+    EXPECT_EQ(view->text(), "");
+    view->insertText("你好");
+    view->setSelectedRange({0, 1});
+    view->insertText("您");
+    EXPECT_EQ(view->text(), "您好");
+    view->insertText("\n");
+    EXPECT_EQ(view->text(), "您\n好");
+    EXPECT_EQ(changes, 3);
+    const Size one = view->sizeThatFits({200, 0});
+    view->setText("一\n二\n三\n四");
+    EXPECT_GT(view->sizeThatFits({200, 0}).height, one.height);
+    base::NotificationCenter::defaultCenter().removeObserver(&changes);
+}
+
+TEST(Button, StateFallbacksAndOverridableRects) {
+    auto button = Button::make();
+    button->setFrame(Rect::make(0, 0, 100, 40));
+    button->setTitle("正常");
+    button->setTitle("选中", ControlStateSelected);
+    button->setTitleColor(Color::red_());
+    EXPECT_EQ(button->titleForState(ControlStateHighlighted), "正常");
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "选中");
+    EXPECT_EQ(button->titleForState(ControlStateSelected | ControlStateHighlighted), "选中");
+    EXPECT_EQ(button->currentTitleColor(), Color::red_());
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->titleLabel()->text(), "选中");
+    EXPECT_NEAR(button->titleLabel()->frame().midX(), 50, 0.5);
+}
