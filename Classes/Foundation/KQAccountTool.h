@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct KQAccount;
+
+// The only way in and out of the account file, Documents/"account.archive". It also keeps
+// the push service's alias equal to the signed-in user id. Callable from any thread (the
+// request-id rewriting reads the account on the thread that starts a POST): the file is
+// replaced atomically, so a reader sees the old record or the new one, never half of one.
+class KQAccountTool {
+  public:
+    // Archives the account (owner-only), replacing any earlier file, then sets the push
+    // alias to its UserId. A failed write is not reported; the alias is set in any case.
+    static void saveAccount(const KQAccount& account);
+    // Reads the file on every call; nullptr when there is none or it cannot be read.
+    [[nodiscard]] static std::shared_ptr<KQAccount> account();
+    // Deletes the file if there is one, then sets the push alias to "" (always).
+    static void removeAccount();
+
+    [[nodiscard]] static std::string accountPath();
+};

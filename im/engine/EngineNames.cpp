@@ -1,0 +1,46 @@
+#include "im/engine/EngineNames.h"
+
+namespace Vexaro {
+
+const char* MimeTypeName(int mediaType) {
+    switch (mediaType) {
+        case 1:
+            return "image_jpeg";
+        case 2:
+            return "audio_amr";
+        case 3:
+            return "video_3gpp";
+        default:
+            return "text_plain";
+    }
+}
+
+const char* MediaKindName(int mediaType) {
+    switch (mediaType) {
+        case 2:
+            return "video";
+        case 3:
+            return "audio";
+        case 4:
+            return "file";
+        default:
+            return "image";
+    }
+}
+
+const char* ConversationTypeName(int conversationType) {
+    switch (conversationType) {
+        case 2:
+            return "discussion";
+        case 3:
+            return "group";
+        case 4:
+            return "chatroom";
+        case 5:
+            return "reception";
+        default:
+            return "private";
+    }
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,59 @@
+#include "im/engine/EngineText.h"
+
+#include <limits>
+
+namespace Vexaro {
+
+int ReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
+    if (search.empty()) return 0;
+    int count = 0;
+    size_t position = 0;
+    while ((position = text.find(search, position)) != std::string::npos) {
+        text.replace(position, search.size(), replacement);
+        position += replacement.size();
+        ++count;
+    }
+    return count;
+}
+
+std::string TrimAfterLastBrace(std::string_view text) {
+    const size_t brace = text.rfind('}');
+    if (brace == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(0, brace + 1));
+}
+
+int64_t ParseDecimal(std::string_view text) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        const int digit = c - '0';
+        if (value > (kMax - digit) / 10) return kMax;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool IsDottedNumeric(std::string_view text) {
+    for (const char c : text) {
+        if ((c < '0' || c > '9') && c != '.') return false;
+    }
+    return true;
+}
+
+void SplitHostPort(std::string& text, std::string* host, int& port) {
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        const int64_t value = ParseDecimal(std::string_view(text).substr(colon + 1));
+        port = value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                       : static_cast<int>(value);
+        text.resize(colon);
+    }
+    if (host != nullptr) *host = text;
+}
+
+bool StringNotAfter(std::string_view a, std::string_view b) {
+    return a.compare(b) <= 0;
+}
+
+}  // namespace Vexaro

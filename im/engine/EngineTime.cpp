@@ -1,0 +1,38 @@
+#include "im/engine/EngineTime.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include <sys/select.h>
+#include <sys/time.h>
+
+namespace Vexaro {
+
+int64_t NowMillis() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+}
+
+int64_t CacheStampNow() {
+    const time_t now = time(nullptr);
+    struct tm utc {};
+    gmtime_r(&now, &utc);
+    return static_cast<int64_t>(mktime(&utc));
+}
+
+double MonotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMillis(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    // Linux leaves the time not slept in wait when a signal interrupts.
+    while (select(0, nullptr, nullptr, nullptr, &wait) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// Time helpers of the engine. The engine's own threads run on real time, not on the
+// application's clock.
+namespace Vexaro {
+
+// Wall-clock milliseconds since 1970.
+[[nodiscard]] int64_t NowMillis();
+// The current UTC calendar time read back as local time, in seconds: the stamp written
+// into the navigation caches.
+[[nodiscard]] int64_t CacheStampNow();
+// Monotonic seconds for measuring intervals (time-outs, waits); unaffected by clock
+// changes.
+[[nodiscard]] double MonotonicSeconds();
+// Blocks the calling thread for the given milliseconds.
+void SleepMillis(int milliseconds);
+
+}  // namespace Vexaro

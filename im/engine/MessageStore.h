@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "im/engine/AccountRecord.h"
+#include "im/engine/CDataBuffer.h"
+#include "im/engine/ConversationRecord.h"
+#include "im/engine/DiscussionRecord.h"
+#include "im/engine/GroupRecord.h"
+#include "im/engine/MessageRecord.h"
+#include "im/engine/SqlStatement.h"
+#include "im/engine/UserRecord.h"
+
+struct sqlite3;
+
+namespace Vexaro {
+
+// The user's message store: one SQLite file per app key and user
+// ("<documents>/<app key>/<user id>/storage"), of which the process holds at most one open.
+// Every operation may be called from any thread: one connection in serialised mode, and
+// one store lock held by each operation for its whole run, so that an operation of
+// several statements (an insert with its duplicate checks, a list) is never interleaved
+// with another. Times are milliseconds since 1970; conversation types are the shared
+// numbers (1 private, 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system,
+// 7 app public service, 8 public service).
+class MessageStore {
+public:
+    static MessageStore& Instance();
+
+    MessageStore();
+    ~MessageStore();
+    MessageStore(const MessageStore&) = delete;
+    MessageStore& operator=(const MessageStore&) = delete;
+
+    // Where the store takes "now" from; real time unless a test sets another source.
+    using TimeSource = int64_t (*)();
+    void SetTimeSource(TimeSource source);
+
+    // Whether id may name a folder: not empty, no "/", no "..", no NUL.
+    [[nodiscard]] static bool IsPlainId(std::string_view id);
+
+    // Opens directory + "storage" (the directory ends with "/") for userId, creating the
+    // file with the current schema when it is new. An already open store of the same user
+    // is kept as it is. False, with the store closed and the file left as it was, when the
+    // file cannot be opened, is not a database, or userId is not a plain id.
+    [[nodiscard]] bool Open(const std::string& directory, const std::string& userId);
+    [[nodiscard]] bool IsOpen() const;
+    void Close();
+    [[nodiscard]] std::string UserId() const;
+    [[nodiscard]] std::string Path() const;
+
+    // Runs sql, which may hold several statements; only for texts without outside values.
+    bool Execute(const std::string& sql);
+    // Prepares one statement; status is -1 without a connection. The statement must be
+    // destroyed before the store is closed.
+    [[nodiscard]] SqlStatement Prepare(std::string_view sql, int& status);
+    bool MarkSendingFailed();
+    bool RecordSession(const std::string& sessionId);
+
+    // Stored messages.
+    [[nodiscard]] int64_t InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
+                                        const std::string& senderId, const std::string& content,
+                                        const std::string& pushContent, const std::string& pushData,
+                                        bool received, int notCounted, int32_t sentStatus, int64_t receivedTime,
+                                        int64_t sentTime, int64_t clockOffset, const std::string& messageUId,
+                                        int32_t readStatus);
+    bool LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
+                             int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
+                             int& recordCount);
+    bool GetMessage(int64_t messageId, MessageRecord& record);
+    bool GetMessageByUId(const std::string& messageUId, MessageRecord& record);
+    [[nodiscard]] int64_t GetMessageSendTime(int64_t messageId);
+    [[nodiscard]] int64_t GetLatestSendTime(int32_t type, const std::string& targetId, bool receivedOnly);
+    bool DeleteMessages(std::span<const int64_t> messageIds);
+    bool UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId);
+    bool SetMessageExtra(int64_t messageId, const std::string& text);
+    bool SetMessageReceivedStatus(int64_t messageId, int32_t status);
+    bool SetMessageSentStatus(int64_t messageId, int32_t status);
+    bool SetMessageContent(int64_t messageId, const std::string& content);
+    bool SetMessagesReadByPeer(const std::string& targetId, int32_t type, int64_t time);
+    bool ClearMessagesUnreadStatus(const std::string& targetId, int32_t type);
+    bool ClearMessages(const std::string& targetId, int32_t type);
+    [[nodiscard]] int GetTotalUnreadCount();
+    [[nodiscard]] int CountMessages(const std::string& targetId, int32_t type, bool unreadOnly);
+    [[nodiscard]] int GetUnreadCountByTypes(std::span<const int32_t> types);
+
+    // Stored conversations.
+    [[nodiscard]] bool ConversationExists(const std::string& targetId, int32_t type);
+    bool CreateConversation(const std::string& targetId, int32_t type, int64_t lastTime, const std::string& title);
+    bool GetConversationList(std::span<const int32_t> types, std::unique_ptr<ConversationRecord[]>& records,
+                             int& count);
+    bool GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record);
+    bool RemoveConversation(const std::string& targetId, int32_t type);
+    bool ClearConversations(std::span<const int32_t> types);
+    bool SetConversationToTop(const std::string& targetId, int32_t type, bool isTop);
+    bool SetConversationTitle(const std::string& targetId, int32_t type, const std::string& title);
+    bool GetDraft(const std::string& targetId, int32_t type, CDataBuffer& draft);
+    bool SetDraft(const std::string& targetId, int32_t type, const std::string& text);
+    bool UpdateConversationReadReceipt(const std::string& targetId, int32_t type, int64_t time,
+                                       const std::string& text);
+    bool GetNotificationStatus(const std::string& targetId, int32_t type, int32_t& status);
+    bool SetNotificationStatus(const std::string& targetId, int32_t type, int32_t status);
+
+    // Users, groups, discussions, public services, sync time.
+    [[nodiscard]] bool UserExists(const std::string& userId, int32_t category);
+    bool LoadUser(const std::string& userId, int32_t category, UserRecord& record);
+    void SaveUserInfo(const std::string& userId, int32_t category, const UserRecord& record);
+    [[nodiscard]] bool GroupExists(const std::string& groupId, int32_t category);
+    bool SaveGroup(const std::string& groupId, int32_t category, const std::string& name, bool updateIfPresent);
+    bool JoinGroup(const GroupRecord& group);
+    bool DeleteGroup(const std::string& groupId, int32_t category);
+    void SyncGroups(std::span<const GroupRecord> groups);
+    bool RenameGroup(const std::string& groupId, int32_t category, const std::string& name);
+    void SaveDiscussion(const std::string& discussionId, const DiscussionRecord& discussion, int memberCount,
+                        bool updateIfPresent);
+    bool LoadDiscussion(const std::string& discussionId, DiscussionRecord& discussion);
+    void SetDiscussionInviteStatus(const std::string& discussionId, int32_t status);
+    void AddDiscussionMembers(const std::string& discussionId, std::span<const std::string> userIds);
+    bool RemoveDiscussionMember(const std::string& discussionId, const std::string& userId);
+    void GetPublicServiceDigest(std::string& digest, int64_t& newestTime);
+    void DeletePublicServices();
+    void SavePublicService(const std::string& serviceId, int32_t category, int64_t updateTime,
+                           const std::string& portraitUrl, const std::string& name, const std::string& settings);
+    void PurgeUnfollowedPublicServices();
+    void RemovePublicServiceData(const std::string& serviceId, int32_t category);
+    bool GetPublicServiceList(std::unique_ptr<AccountRecord[]>& records, int& count);
+    bool GetSyncTime(int64_t& time);
+    bool SetSyncTime(int64_t time);
+
+    // The conversation that every stored group message makes sure of; never listed.
+    static constexpr const char* kGroupPlaceholderId = "2764D3FE-5E9F-43D1-A81E-8751EF3F352C";
+
+private:
+    void CloseLocked();
+    void CreateSchema();
+    int64_t Now() const;
+    // A cached statement of this connection; the store lock must be held while it lives.
+    SqlStatement Cached(std::string_view sql);
+    bool ReadNotificationBlock(const std::string& targetId, int32_t type, int32_t& status);
+    bool ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record);
+    std::string ReadMemberIds(const std::string& discussionId, bool& found);
+
+    mutable std::recursive_mutex mutex_;
+    sqlite3* db_ = nullptr;
+    StatementCache cache_;
+    std::string path_;
+    std::string userId_;
+    TimeSource timeSource_;
+};
+
+}  // namespace Vexaro

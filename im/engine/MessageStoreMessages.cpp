@@ -1,0 +1,295 @@
+// The message rows of the store: inserting with the rules for times, duplicates and the
+// unread flag, history and single reads, updates and counts.
+#include <sqlite3.h>
+
+#include "im/engine/EngineText.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/StoreSchema.h"
+
+namespace Vexaro {
+
+namespace {
+
+// Below this a clock-corrected time cannot be a real server time (1825 days after 1970).
+constexpr int64_t kEarliestServerTime = 157680000000;
+constexpr int32_t kChatroom = 4;
+constexpr int32_t kGroup = 3;
+
+bool IsPublicService(int32_t type) { return type == 7 || type == 8; }
+
+// Columns from content to the UID, in the order of the single-message reads.
+void FillMessageColumns(const SqlStatement& row, int first, MessageRecord& record) {
+    record.content.SetString(TrimAfterLastBrace(row.textAt(first)));
+    record.direction = row.int64At(first + 1) != 0 ? 1 : 0;
+    record.readStatus = row.intAt(first + 2);
+    record.receivedTime = row.int64At(first + 3);
+    record.sentTime = row.int64At(first + 4);
+    record.objectName.SetString(row.textAt(first + 5));
+    record.sentStatus = row.intAt(first + 6);
+    record.senderId.SetString(row.textAt(first + 7));
+    record.extra.SetString(row.textAt(first + 8));
+    record.pushContent.SetString(row.textAt(first + 9));
+    record.pushData.SetString(row.textAt(first + 10));
+    record.messageUId.SetString(row.textAt(first + 11));
+}
+
+constexpr const char* kMessageColumns =
+    "content,message_direction,read_status,receive_time,send_time,clazz_name,send_status,sender_id,"
+    "IFNULL(extra_content,''),IFNULL(extra_column4,''),IFNULL(extra_column6,''),IFNULL(extra_column5,'')";
+
+}  // namespace
+
+int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
+                                    const std::string& senderId, const std::string& content,
+                                    const std::string& pushContent, const std::string& pushData, bool received,
+                                    int notCounted, int32_t sentStatus, int64_t receivedTime, int64_t sentTime,
+                                    int64_t clockOffset, const std::string& messageUId, int32_t readStatus) {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return 0;
+
+    const int64_t now = Now();
+    const int64_t serverNow = now - clockOffset;
+    const int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
+    const int64_t receiveTime = receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
+
+    std::string sender = senderId;
+    int32_t read = readStatus;
+    int unreadFlag = notCounted;
+    if (!received) {
+        sender = userId_;
+        if (read == 0) read = 1;
+        unreadFlag = 1;
+    }
+    if (type == kChatroom) {
+        if (read == 0) read = 1;
+        unreadFlag = 1;
+    }
+
+    // The checks, the row and its conversation are one transaction: two threads storing
+    // the same message cannot both pass the checks, and the new id is this insert's own.
+    SqlTransaction transaction(db_);
+    if (!transaction.active()) return -1;
+    if (!messageUId.empty()) {
+        auto byUId = Cached("SELECT 1 FROM VXT_MESSAGE WHERE extra_column5=?");
+        if (byUId.bind(1, messageUId).step()) return -1;
+    }
+    {
+        auto byTime = Cached(
+            "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND category_id=?");
+        if (byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) return -1;
+    }
+    auto insert = Cached(
+        "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,read_status,"
+        "send_status,receive_time,send_time,extra_column1,extra_column4,extra_column6,extra_column5) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    insert.bind(1, targetId).bind(2, type).bind(3, objectName).bind(4, sender).bind(5, content);
+    insert.bind(6, received ? 1 : 0).bind(7, read).bind(8, sentStatus).bind(9, receiveTime).bind(10, sendTime);
+    insert.bind(11, unreadFlag).bind(12, pushContent).bind(13, pushData).bind(14, messageUId);
+    if (!insert.run()) return -1;
+    insert = SqlStatement();
+    const int64_t messageId = sqlite3_last_insert_rowid(db_);
+
+    if (!ConversationExists(targetId, type)) {
+        if (!IsPublicService(type)) {
+            CreateConversation(targetId, type, sendTime, "");
+        } else if (UserExists(targetId, type) && CreateConversation(targetId, type, sendTime, "")) {
+            auto titles = Cached(
+                "UPDATE VXT_CONVERSATION SET conversation_title=(SELECT user_name FROM VXT_USER WHERE "
+                "VXT_CONVERSATION.target_id=user_id AND VXT_CONVERSATION.category_id=category_id) "
+                "WHERE category_id IN(7,8)");
+            (void)titles.run();
+        }
+    }
+    if (type == kGroup && !ConversationExists(kGroupPlaceholderId, kGroup)) {
+        CreateConversation(kGroupPlaceholderId, kGroup, sendTime, "Group");
+    }
+    if (!transaction.commit()) return -1;
+    return messageId;
+}
+
+bool MessageStore::LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
+                                       int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
+                                       int& recordCount) {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr || count <= 0) return false;
+
+    int64_t bound = 0;
+    if (oldestMessageId == -1) {
+        auto newest = Cached("SELECT MAX(send_time) FROM VXT_MESSAGE");
+        bound = (newest.step() ? newest.int64At(0) : 0) + 1;
+    } else {
+        auto anchor = Cached("SELECT send_time FROM VXT_MESSAGE WHERE id=?");
+        if (!anchor.bind(1, oldestMessageId).step()) return false;
+        bound = anchor.int64At(0);
+    }
+    // Messages that share the anchor's send time but are older by id still belong to
+    // the next page: paging by time alone would skip them for good.
+    std::string sql = std::string("SELECT id,") + kMessageColumns +
+                      " FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND "
+                      "(send_time<? OR (send_time=? AND id<?))";
+    if (!objectName.empty()) sql += " AND clazz_name=?";
+    sql += " ORDER BY send_time DESC, id DESC LIMIT ?";
+    auto query = Cached(sql);
+    const int64_t anchorId = oldestMessageId == -1 ? 0 : oldestMessageId;
+    query.bind(1, targetId).bind(2, type).bind(3, bound).bind(4, bound).bind(5, anchorId);
+    int next = 6;
+    if (!objectName.empty()) query.bind(next++, objectName);
+    query.bind(next, count);
+
+    std::vector<MessageRecord> rows;
+    while (query.step()) {
+        MessageRecord record;
+        record.targetId.SetString(targetId);
+        record.conversationType = type;
+        record.messageId = query.int64At(0);
+        FillMessageColumns(query, 1, record);
+        rows.push_back(std::move(record));
+    }
+    if (rows.empty()) return false;
+    records = std::make_unique<MessageRecord[]>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) records[i] = std::move(rows[i]);
+    recordCount = static_cast<int>(rows.size());
+    return true;
+}
+
+bool MessageStore::GetMessage(int64_t messageId, MessageRecord& record) {
+    std::lock_guard lock(mutex_);
+    auto query = Cached(std::string("SELECT target_id,category_id,") + kMessageColumns +
+                        " FROM VXT_MESSAGE WHERE id=?");
+    if (!query.bind(1, messageId).step()) return false;
+    record.targetId.SetString(query.textAt(0));
+    record.conversationType = query.intAt(1);
+    FillMessageColumns(query, 2, record);
+    record.messageId = messageId;
+    return true;
+}
+
+bool MessageStore::GetMessageByUId(const std::string& messageUId, MessageRecord& record) {
+    std::lock_guard lock(mutex_);
+    auto query = Cached(std::string("SELECT target_id,category_id,") + kMessageColumns +
+                        ",id FROM VXT_MESSAGE WHERE extra_column5=?");
+    if (!query.bind(1, messageUId).step()) return false;
+    record.targetId.SetString(query.textAt(0));
+    record.conversationType = query.intAt(1);
+    FillMessageColumns(query, 2, record);
+    record.messageId = query.int64At(14);
+    record.messageUId.SetString(messageUId);
+    return true;
+}
+
+int64_t MessageStore::GetMessageSendTime(int64_t messageId) {
+    std::lock_guard lock(mutex_);
+    auto query = Cached("SELECT send_time FROM VXT_MESSAGE WHERE id=?");
+    return query.bind(1, messageId).step() ? query.int64At(0) : 0;
+}
+
+int64_t MessageStore::GetLatestSendTime(int32_t type, const std::string& targetId, bool receivedOnly) {
+    std::lock_guard lock(mutex_);
+    if (type == 0) {
+        auto query = Cached("SELECT MAX(send_time) FROM VXT_MESSAGE");
+        return query.step() ? query.int64At(0) : 0;
+    }
+    auto query = Cached(receivedOnly ? "SELECT MAX(send_time) FROM VXT_MESSAGE WHERE category_id=? AND "
+                                       "target_id=? AND message_direction=1"
+                                     : "SELECT MAX(send_time) FROM VXT_MESSAGE WHERE category_id=? AND "
+                                       "target_id=? AND send_status=30");
+    return query.bind(1, type).bind(2, targetId).step() ? query.int64At(0) : 0;
+}
+
+bool MessageStore::DeleteMessages(std::span<const int64_t> messageIds) {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return false;
+    SqlTransaction transaction(db_);
+    auto statement = Cached("DELETE FROM VXT_MESSAGE WHERE id=?");
+    for (int64_t id : messageIds) {
+        if (!statement.bind(1, id).run()) return false;
+        statement.reset();
+    }
+    statement = SqlStatement();
+    return transaction.commit();
+}
+
+bool MessageStore::UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId) {
+    std::lock_guard lock(mutex_);
+    if (sendTime > 0) {
+        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
+        return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
+    }
+    auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
+    return statement.bind(1, messageUId).bind(2, messageId).run();
+}
+
+bool MessageStore::SetMessageExtra(int64_t messageId, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    return Cached("UPDATE VXT_MESSAGE SET extra_content=? WHERE id=?").bind(1, text).bind(2, messageId).run();
+}
+
+bool MessageStore::SetMessageReceivedStatus(int64_t messageId, int32_t status) {
+    std::lock_guard lock(mutex_);
+    auto statement = Cached(status > 0 ? "UPDATE VXT_MESSAGE SET read_status=?, extra_column1=1 WHERE id=?"
+                                       : "UPDATE VXT_MESSAGE SET read_status=?, extra_column1=0 WHERE id=?");
+    return statement.bind(1, status).bind(2, messageId).run();
+}
+
+bool MessageStore::SetMessageSentStatus(int64_t messageId, int32_t status) {
+    std::lock_guard lock(mutex_);
+    return Cached("UPDATE VXT_MESSAGE SET send_status=? WHERE id=?").bind(1, status).bind(2, messageId).run();
+}
+
+bool MessageStore::SetMessageContent(int64_t messageId, const std::string& content) {
+    std::lock_guard lock(mutex_);
+    return Cached("UPDATE VXT_MESSAGE SET content=? WHERE id=?").bind(1, content).bind(2, messageId).run();
+}
+
+bool MessageStore::SetMessagesReadByPeer(const std::string& targetId, int32_t type, int64_t time) {
+    std::lock_guard lock(mutex_);
+    auto statement = Cached(
+        "UPDATE VXT_MESSAGE SET send_status=50 WHERE send_status=30 AND target_id=? AND category_id=? AND "
+        "send_time<=?");
+    return statement.bind(1, targetId).bind(2, type).bind(3, time).run();
+}
+
+bool MessageStore::ClearMessagesUnreadStatus(const std::string& targetId, int32_t type) {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return false;
+    SqlTransaction transaction(db_);
+    auto flags = Cached("UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=?");
+    (void)flags.bind(1, targetId).bind(2, type).run();
+    flags = SqlStatement();
+    auto reads =
+        Cached("UPDATE VXT_MESSAGE SET read_status=1 WHERE target_id=? AND category_id=? AND read_status=0");
+    const bool done = reads.bind(1, targetId).bind(2, type).run();
+    reads = SqlStatement();
+    return transaction.commit() && done;
+}
+
+bool MessageStore::ClearMessages(const std::string& targetId, int32_t type) {
+    std::lock_guard lock(mutex_);
+    auto statement = Cached("DELETE FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+    return statement.bind(1, targetId).bind(2, type).run();
+}
+
+int MessageStore::GetTotalUnreadCount() {
+    std::lock_guard lock(mutex_);
+    auto query = Cached("SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id != 5");
+    return query.step() ? query.intAt(0) : -1;
+}
+
+int MessageStore::CountMessages(const std::string& targetId, int32_t type, bool unreadOnly) {
+    std::lock_guard lock(mutex_);
+    auto query = Cached(unreadOnly
+                            ? "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0"
+                            : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+    return query.bind(1, targetId).bind(2, type).step() ? query.intAt(0) : -1;
+}
+
+int MessageStore::GetUnreadCountByTypes(std::span<const int32_t> types) {
+    std::lock_guard lock(mutex_);
+    if (types.empty()) return -1;
+    // The list is made of numbers only, so it may stand in the text.
+    SqlStatement query(db_, "SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id IN(" +
+                                StoreSchema::DecimalList(types) + ")");
+    return query.step() ? query.intAt(0) : -1;
+}
+
+}  // namespace Vexaro

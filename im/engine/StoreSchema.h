@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace Vexaro {
+
+// The forms of the message store's tables in every schema version the engine still reads,
+// and the few connection-level steps that the live store and the migration share.
+namespace StoreSchema {
+
+inline constexpr const char* kCurrentVersion = "1.2000";
+inline constexpr const char* kSdkVersion = "2000";
+inline constexpr const char* kStoreFileName = "storage";
+
+// The versions in upgrade order; a file without a version row is older than all of them.
+const std::vector<std::string>& VersionChain();
+
+struct TableForm {
+    std::string name;
+    std::string createSql;
+};
+
+// The tables whose form changes at version (all eight at "1.0100"), in the lexical order
+// of their names, each with its CREATE statement in that version's form. Empty for a
+// version outside the chain.
+std::vector<TableForm> ChangedTables(std::string_view version);
+
+// Every table in its current form, in the lexical order of their names.
+std::vector<TableForm> CurrentTables();
+
+// The conversation-history index of the current form.
+inline constexpr const char* kMessageIndexSql =
+    "CREATE INDEX IF NOT EXISTS vxt_mi ON VXT_MESSAGE (target_id, category_id, send_time)";
+// Every received message is checked for an earlier copy by its UID.
+inline constexpr const char* kMessageUIdIndexSql =
+    "CREATE INDEX IF NOT EXISTS vxt_muid ON VXT_MESSAGE (extra_column5)";
+
+// Numbers written in decimal and separated by ","; being numbers only, such a list may
+// stand in SQL text.
+std::string DecimalList(std::span<const int32_t> values);
+
+// Whether a table of that name exists; false also when the file cannot be read.
+bool TableExists(sqlite3* db, std::string_view name);
+
+// The version row of the file, or of VXT_VERSION_back when fromBackTable; "" when there is
+// none.
+std::string ReadVersion(sqlite3* db, bool fromBackTable = false);
+
+// Opens path (created when missing and create is set) as one connection in serialised mode and proves that
+// it is an SQLite database by reading its schema. Returns null, leaving the file as it
+// was, when the file cannot be opened or is not a database.
+sqlite3* OpenFile(const std::string& path, bool create);
+
+// Closes a connection, retrying a busy close once a second at most four more times.
+void CloseFile(sqlite3* db);
+
+}  // namespace StoreSchema
+
+}  // namespace Vexaro

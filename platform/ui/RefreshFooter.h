@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/RefreshComponent.h"
+
+namespace ui {
+
+// Load-more: sits below the content (the scroll view's bottom inset grows by its height so
+// that it can be scrolled into view) and starts by itself once it is fully in view. When the
+// content is shorter than the view it starts only on a drag upwards. After
+// endRefreshingWithNoMoreData() it shows the no-more-data state and never starts until
+// resetNoMoreData().
+class RefreshFooter : public RefreshComponent {
+public:
+    static constexpr double kHeight = 44;
+    explicit RefreshFooter(Action action = nullptr);
+    static std::shared_ptr<RefreshFooter> make(Action action) { return std::make_shared<RefreshFooter>(std::move(action)); }
+    std::string className() const override { return "RefreshFooter"; }
+
+    void beginRefreshing() override;
+    void endRefreshing() override;
+    void endRefreshingWithNoMoreData();
+    void resetNoMoreData();
+
+    // Hides the footer (and keeps it from starting) while the content is shorter than the
+    // scroll view.
+    bool hidesWhenContentShort() const { return hidesWhenContentShort_; }
+    void setHidesWhenContentShort(bool hides);
+
+    void attach(ScrollView& scrollView) override;
+    void detach() override;
+    void scrollViewDidScroll(ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewContentSizeDidChange(ScrollView& scrollView) override;
+
+private:
+    void place(ScrollView& scrollView);
+    bool contentIsShort(const ScrollView& scrollView) const;
+    bool hidesWhenContentShort_ = false;
+};
+
+}  // namespace ui

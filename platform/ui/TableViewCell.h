@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class Button;
+class ImageView;
+class Label;
+
+enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
+enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
+enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
+enum class TableViewCellEditingStyle { None, Delete, Insert };
+enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
+
+// A table row. Custom content goes into contentView; the standard styles lay out a text
+// label, a detail label (none in the default style) and an image view in it. The table
+// sets the frame (always the table's width) and selection.
+class TableViewCell : public View {
+public:
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    ~TableViewCell() override;
+    std::string className() const override { return "TableViewCell"; }
+
+    TableViewCellStyle style() const { return style_; }
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+
+    std::shared_ptr<View> contentView() const;
+    std::shared_ptr<Label> textLabel() const;
+    // nullptr in the default style.
+    std::shared_ptr<Label> detailTextLabel() const;
+    std::shared_ptr<ImageView> imageView() const;
+
+    TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
+    void setAccessoryType(TableViewCellAccessoryType type);
+    std::shared_ptr<View> accessoryView() const { return accessoryView_; }
+    void setAccessoryView(std::shared_ptr<View> view);
+
+    TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
+    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
+    std::shared_ptr<View> selectedBackgroundView() const { return selectedBackgroundView_; }
+    void setSelectedBackgroundView(std::shared_ptr<View> view);
+
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected, bool animated = false);
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted, bool animated = false);
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool animated = false);
+
+    // Unset: the table's separator inset applies.
+    std::optional<EdgeInsets> separatorInset;
+    EdgeInsets layoutMargins{8, 15, 8, 15};
+
+    // The swipe-to-delete button, while it shows.
+    std::shared_ptr<Button> deleteConfirmationButton() const { return deleteButton_; }
+    bool showingDeleteConfirmation() const { return deleteButton_ != nullptr; }
+
+    // Called before the cell comes back from a dequeue.
+    virtual void prepareForReuse();
+
+    void layoutSubviews() override;
+    void draw(Canvas& canvas, const Rect& rect) const override;
+
+    // --- The table's side.
+    void showDeleteConfirmation(const std::string& title, std::function<void()> onPress);
+    void hideDeleteConfirmation();
+    void setSeparator(TableViewCellSeparatorStyle style, const Color& color, const EdgeInsets& tableInset);
+
+private:
+    // Subviews join once the cell is owned by a shared pointer (not inside the constructor).
+    void install() const;
+    double accessoryWidth() const;
+    void updateSelectionViews();
+
+    TableViewCellStyle style_;
+    std::string reuseIdentifier_;
+    std::shared_ptr<View> contentView_;
+    std::shared_ptr<Label> textLabel_;
+    std::shared_ptr<Label> detailTextLabel_;
+    std::shared_ptr<ImageView> imageView_;
+    TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
+    std::shared_ptr<View> accessoryView_;
+    std::shared_ptr<View> backgroundView_;
+    std::shared_ptr<View> selectedBackgroundView_;
+    std::shared_ptr<View> defaultSelectedBackground_;
+    std::shared_ptr<Button> deleteButton_;
+    mutable bool installed_ = false;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool editing_ = false;
+    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::None;
+    Color separatorColor_;
+    EdgeInsets tableSeparatorInset_;
+};
+
+}  // namespace ui

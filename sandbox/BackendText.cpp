@@ -1,0 +1,128 @@
+#include "sandbox/BackendText.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sandbox/BackendCipher.h"
+
+namespace sandbox {
+namespace {
+
+std::string validUtf8(std::string_view bytes) {
+    if (BackendCipher::isUtf8(bytes)) return std::string(bytes);
+    // Rare (handlers build their answers from our own data), so a byte-wise rebuild is fine.
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        bool accepted = false;
+        for (std::size_t length = 1; length <= 4 && i + length <= bytes.size(); ++length) {
+            if (BackendCipher::isUtf8(bytes.substr(i, length))) {
+                out.append(bytes.substr(i, length));
+                i += length;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+void appendString(std::string& out, std::string_view raw) {
+    const std::string text = validUtf8(raw);
+    out.push_back('"');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '\r':
+                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                out += "$@$";
+                break;
+            case '\n':
+                out += "$@$";
+                break;
+            case '"':
+                out += "$Q$";
+                break;
+            case '\t':
+            case '\b':
+            case '\f':
+            case '\\':
+                out.push_back(c);
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    out.push_back(' ');
+                } else if (c == '\xC2' && i + 1 < text.size() &&
+                           static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                           static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+                    out.push_back(' ');  // the C1 controls, U+0080..U+009F
+                    ++i;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void appendValue(std::string& out, const nlohmann::json& value) {
+    if (value.is_object()) {
+        out.push_back('{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out.push_back(',');
+            first = false;
+            appendString(out, it.key());
+            out.push_back(':');
+            appendValue(out, it.value());
+        }
+        out.push_back('}');
+    } else if (value.is_array()) {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            appendValue(out, element);
+        }
+        out.push_back(']');
+    } else if (value.is_string()) {
+        appendString(out, value.get_ref<const std::string&>());
+    } else if (value.is_binary() || value.is_discarded()) {
+        out += "null";
+    } else {
+        out += value.dump();
+    }
+}
+
+}  // namespace
+
+std::string answerText(const nlohmann::json& answer) {
+    std::string out;
+    appendValue(out, answer);
+    return out;
+}
+
+std::string requestEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "$@$";
+        } else if (c == '\n') {
+            out += "$@$";
+        } else if (c == '"') {
+            out += "$Q$";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,244 @@
+#include "sandbox/DemoBackend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
+
+namespace sandbox {
+namespace {
+
+struct Account {
+    std::string password;
+    std::vector<std::string> loginNames;  // besides the user id
+    nlohmann::json record;                // as the login answer carries it
+
+    std::string userId() const { return record.value("UserId", ""); }
+    bool knownAs(const std::string& name) const {
+        return !name.empty() && (name == userId() ||
+                                 std::find(loginNames.begin(), loginNames.end(), name) != loginNames.end());
+    }
+    // The password headers carry the app's request form, deciphered here to its escaped text.
+    bool acceptsPassword(const std::string& sent) const { return sent == requestEscaped(password); }
+};
+
+struct CannedAnswer {
+    std::string controller;
+    std::string action;
+    bool signedIn = false;
+    nlohmann::json answer;
+};
+
+bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    out = nlohmann::json::parse(text.str(), nullptr, false);
+    if (out.is_discarded()) {
+        error = path + ": not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+bool isTextArray(const nlohmann::json& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) { return v.is_string(); });
+}
+
+}  // namespace
+
+// The demo state every handler sees. Handlers run on the server's threads one at a time
+// under `mutex`, so that later actions may change it (registrations, edits).
+struct DemoData {
+    std::mutex mutex;
+    std::vector<Account> accounts;
+    std::vector<CannedAnswer> canned;
+
+    Account* findAccount(const std::string& name) {
+        for (auto& account : accounts) {
+            if (account.knownAs(name)) return &account;
+        }
+        return nullptr;
+    }
+
+    // The account a signed-in call speaks for: its user id and its password header
+    // (`userPwd`, in some actions `LoginPwd`) must match.
+    Account* signedIn(const BackendRequest& request) {
+        const char* header = request.has("userPwd") ? "userPwd" : "LoginPwd";
+        if (request.userId.empty() || !request.has(header)) return nullptr;
+        const std::string password = request.valueOr(header);
+        for (auto& account : accounts) {
+            if (account.userId() == request.userId && account.acceptsPassword(password)) return &account;
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+enum class Access { Open, SignedIn };
+
+struct Context {
+    DemoData& data;
+    const BackendRequest& request;
+    Account* account;  // the caller's account, for Access::SignedIn actions
+};
+
+// LoginContacts/Login: "11" with the account record, "00" for an unknown name, "01" for a
+// wrong password. The name travels in userId before the request id's "|".
+nlohmann::json login(const Context& context) {
+    const std::string& password = context.request.value("userPwd");
+    static_cast<void>(context.request.value("userId"));  // absent or unreadable: an error answer
+    const Account* account = context.data.findAccount(context.request.userId);
+    if (!account) return envelope("00", "该用户不存在");
+    if (!account->acceptsPassword(password)) return envelope("01", "用户名或者密码不正确");
+    return envelope("11", "登录成功", nlohmann::json::array({account->record}));
+}
+
+// HomeContacts/GetSysVersions: the running build is always current.
+nlohmann::json sysVersions(const Context&) {
+    return envelope("1", "", nlohmann::json::array({{{"URL", ""}, {"Message", ""}, {"UpdateType", 0}}}));
+}
+
+struct Endpoint {
+    const char* controller;
+    const char* action;
+    Access access;
+    nlohmann::json (*answer)(const Context& context);
+};
+
+// Actions with logic. Later actions are one line here and one function above.
+constexpr Endpoint kEndpoints[] = {
+    {"LoginContacts", "Login", Access::Open, &login},
+    {"HomeContacts", "GetSysVersions", Access::Open, &sysVersions},
+};
+
+}  // namespace
+
+DemoBackend::DemoBackend(std::string dataFolder)
+    : data_(std::make_shared<DemoData>()), folder_(std::move(dataFolder)) {}
+
+DemoBackend::~DemoBackend() = default;
+
+bool DemoBackend::load(std::string* error) {
+    std::string reason;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+
+    nlohmann::json accountsFile;
+    const std::string accountsPath = folder_ + "/accounts.json";
+    if (!readJsonFile(accountsPath, accountsFile, reason)) return fail(reason);
+    if (!accountsFile.is_object() || !accountsFile.contains("accounts") ||
+        !accountsFile["accounts"].is_array()) {
+        return fail(accountsPath + ": expected an object with an \"accounts\" array");
+    }
+    std::vector<Account> accounts;
+    for (std::size_t i = 0; i < accountsFile["accounts"].size(); ++i) {
+        const auto& entry = accountsFile["accounts"][i];
+        const std::string where = accountsPath + ": account " + std::to_string(i);
+        if (!entry.is_object() || !entry.contains("password") || !entry["password"].is_string()) {
+            return fail(where + " has no text \"password\"");
+        }
+        if (!entry.contains("record") || !entry["record"].is_object() ||
+            !entry["record"].contains("UserId") || !entry["record"]["UserId"].is_string() ||
+            entry["record"]["UserId"].get<std::string>().empty()) {
+            return fail(where + " has no \"record\" with a text \"UserId\"");
+        }
+        if (entry.contains("loginNames") && !isTextArray(entry["loginNames"])) {
+            return fail(where + ": \"loginNames\" must be an array of texts");
+        }
+        Account account;
+        account.password = entry["password"].get<std::string>();
+        account.record = entry["record"];
+        if (entry.contains("loginNames"))
+            account.loginNames = entry["loginNames"].get<std::vector<std::string>>();
+        accounts.push_back(std::move(account));
+    }
+
+    std::vector<CannedAnswer> canned;
+    const std::string answersPath = folder_ + "/answers.json";
+    if (std::ifstream(answersPath).good()) {
+        nlohmann::json answersFile;
+        if (!readJsonFile(answersPath, answersFile, reason)) return fail(reason);
+        if (!answersFile.is_object() || !answersFile.contains("answers") ||
+            !answersFile["answers"].is_array()) {
+            return fail(answersPath + ": expected an object with an \"answers\" array");
+        }
+        for (std::size_t i = 0; i < answersFile["answers"].size(); ++i) {
+            const auto& entry = answersFile["answers"][i];
+            const std::string where = answersPath + ": answer " + std::to_string(i);
+            if (!entry.is_object() || !entry.contains("controller") || !entry["controller"].is_string() ||
+                !entry.contains("action") || !entry["action"].is_string() || !entry.contains("answer") ||
+                !entry["answer"].is_object()) {
+                return fail(where + " needs text \"controller\" and \"action\" and an object \"answer\"");
+            }
+            if (entry.contains("signedIn") && !entry["signedIn"].is_boolean()) {
+                return fail(where + ": \"signedIn\" must be true or false");
+            }
+            canned.push_back({entry["controller"].get<std::string>(), entry["action"].get<std::string>(),
+                              entry.value("signedIn", false), entry["answer"]});
+        }
+    }
+
+    std::lock_guard lock(data_->mutex);
+    data_->accounts = std::move(accounts);
+    data_->canned = std::move(canned);
+    return true;
+}
+
+void DemoBackend::install(BackendServer& server) const {
+    std::shared_ptr<DemoData> data = data_;
+    auto notSignedIn = [] { return envelope("0", "用户验证失败"); };
+
+    std::vector<std::pair<std::string, std::string>> coded;
+    for (const Endpoint& endpoint : kEndpoints) {
+        coded.emplace_back(endpoint.controller, endpoint.action);
+        server.handle(endpoint.controller, endpoint.action,
+                      [data, endpoint, notSignedIn](const BackendRequest& request) -> nlohmann::json {
+                          std::lock_guard lock(data->mutex);
+                          Account* account = nullptr;
+                          if (endpoint.access == Access::SignedIn) {
+                              account = data->signedIn(request);
+                              if (!account) return notSignedIn();
+                          }
+                          return endpoint.answer(Context{*data, request, account});
+                      });
+    }
+
+    std::lock_guard lock(data->mutex);
+    for (const auto& canned : data->canned) {
+        if (std::find(coded.begin(), coded.end(), std::pair(canned.controller, canned.action)) !=
+            coded.end()) {
+            continue;
+        }
+        server.handle(canned.controller, canned.action,
+                      [data, answer = canned.answer, signedIn = canned.signedIn,
+                       notSignedIn](const BackendRequest& request) -> nlohmann::json {
+                          if (signedIn) {
+                              std::lock_guard lock(data->mutex);
+                              if (!data->signedIn(request)) return notSignedIn();
+                          }
+                          return answer;
+                      });
+    }
+}
+
+std::size_t DemoBackend::accountCount() const {
+    std::lock_guard lock(data_->mutex);
+    return data_->accounts.size();
+}
+
+}  // namespace sandbox

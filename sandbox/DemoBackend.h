@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace sandbox {
+
+class BackendServer;
+struct DemoData;
+
+// The demo backend: the actions the app uses, answered from the JSON files of a data folder.
+// accounts.json holds the accounts (password, the names one may sign in with, and the record
+// the login answers); answers.json holds canned envelopes for actions that need no logic.
+// Actions with logic live in one table in DemoBackend.cpp; a canned answer never replaces one.
+class DemoBackend {
+  public:
+    explicit DemoBackend(std::string dataFolder);
+    ~DemoBackend();
+    DemoBackend(const DemoBackend&) = delete;
+    DemoBackend& operator=(const DemoBackend&) = delete;
+
+    // Reads the data folder. On failure nothing is kept and `error` says which file and why.
+    [[nodiscard]] bool load(std::string* error = nullptr);
+
+    // Registers every demo action on the server. The server may outlive this object.
+    void install(BackendServer& server) const;
+
+    [[nodiscard]] std::size_t accountCount() const;
+
+  private:
+    std::shared_ptr<DemoData> data_;
+    std::string folder_;
+};
+
+}  // namespace sandbox

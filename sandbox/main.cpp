@@ -1,0 +1,60 @@
+// kqx-sandbox: the demo backend services on 127.0.0.1, in the foreground until SIGINT/SIGTERM.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
+#include "sandbox/SandboxOptions.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options =
+        sandbox::SandboxOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "kqx-sandbox: %s\n%s", error.c_str(), sandbox::SandboxOptions::usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(sandbox::SandboxOptions::usage().c_str(), stdout);
+        return 0;
+    }
+
+    sandbox::DemoBackend demo(options->dataFolder);
+    if (!demo.load(&error)) {
+        std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Blocked before any thread starts, so that every thread inherits the mask and the
+    // signals wait for sigwait below instead of interrupting a worker.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    sandbox::BackendServer server({options->cipherKey, "127.0.0.1", options->port});
+    demo.install(server);
+    const int port = server.start();
+    if (port < 0) {
+        std::fprintf(stderr, "kqx-sandbox: cannot listen on 127.0.0.1:%d\n", options->port);
+        return 1;
+    }
+    std::printf("kqx-sandbox: %zu demo accounts, listening on 127.0.0.1:%d\n", demo.accountCount(), port);
+    for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
+                         sandbox::Service::Contacts}) {
+        std::printf("  %-10s %s\n", sandbox::serviceName(service), server.root(service).c_str());
+    }
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    std::printf("kqx-sandbox: stopped\n");
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "im/client/VXIMClient.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Reset.h"
+
+namespace {
+
+struct TokenCase {
+    const char* given;
+    const char* kept;
+};
+
+class VXIMClientTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(VXIMClientTokenTest, KeepsLowerCaseHexWithoutBlanksOrBrackets) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    client.setDeviceToken(GetParam().given);
+    EXPECT_EQ(client.deviceToken(), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, VXIMClientTokenTest,
+                         ::testing::Values(TokenCase{"0a1b2c3d", "0a1b2c3d"},
+                                           TokenCase{"<0A1B2C3D 4E5F6071>", "0a1b2c3d4e5f6071"},
+                                           TokenCase{"", ""}));
+
+TEST(VXIMClientTest, NoTokenUntilOneIsSetAndNoneAfterReset) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    EXPECT_FALSE(client.deviceToken().has_value());
+    client.setDeviceToken("ab");
+    base::resetForTests();
+    EXPECT_FALSE(client.deviceToken().has_value());
+}
+
+TEST(VXIMClientTest, NothingUnreadWithoutAMessageStore) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    EXPECT_EQ(client.getUnreadCount({1, 3}), 0);
+    EXPECT_EQ(client.getUnreadCount({}), 0);
+}
+
+TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    client.recordLocalNotificationEvent(nlohmann::json{{"businesskey", {{"chat", 1}}}});
+    client.recordLocalNotificationEvent(nlohmann::json());
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+#include "platform/net/ImageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Files.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/ImageCacheDisk.h"
+#include "platform/net/ImageCacheMemory.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+using net::ImageCacheType;
+using net::ImageLoadError;
+using net::ImageLoader;
+
+std::string pngOf(int width, int height, const ui::Color& color) {
+    return *ui::Image::withColor(color, {double(width), double(height)})->pngData();
+}
+
+// What one load's blocks saw.
+struct Outcome {
+    int calls = 0;
+    bool onMain = true;
+    std::shared_ptr<const ui::Image> image;
+    std::optional<ImageLoadError> error;
+    ImageCacheType cacheType = ImageCacheType::None;
+    std::string url;
+    int progressCalls = 0;
+    int64_t received = 0;
+    int64_t expected = 0;
+
+    net::ImageCompletion completion() {
+        return [this](std::shared_ptr<const ui::Image> i, const std::optional<ImageLoadError>& e, ImageCacheType t,
+                      const std::string& u) {
+            ++calls;
+            onMain = onMain && base::RunLoop::isMainThread();
+            image = std::move(i);
+            error = e;
+            cacheType = t;
+            url = u;
+        };
+    }
+    net::ImageProgress progress() {
+        return [this](int64_t r, int64_t e) {
+            ++progressCalls;
+            received = r;
+            expected = e;
+        };
+    }
+    [[nodiscard]] bool done() const { return calls > 0; }
+};
+
+// A loopback image host: "/red.png" (4 x 3), "/blue.png" (2 x 2), "/missing.png" (404),
+// "/text" (200, not an image) and "/slow.png" (held at the gate, then 5 x 5), counting hits.
+class ImageLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        red = pngOf(4, 3, ui::Color::rgb(1, 0, 0));
+        blue = pngOf(2, 2, ui::Color::rgb(0, 0, 1));
+        serve("/red.png", red);
+        serve("/blue.png", blue);
+        serve("/missing.png", "no such image", 404);
+        serve("/text", "<html>not an image</html>");
+        server.server().Get("/slow.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits["/slow.png"];
+            gate.wait();
+            res.set_content(pngOf(5, 5, ui::Color::rgb(0, 1, 0)), "image/png");
+        });
+        server.start();
+        placeholder = ui::Image::withColor(ui::Color::gray(), {1, 1});
+    }
+
+    void serve(const std::string& path, const std::string& body, int status = 200) {
+        hits[path] = 0;
+        server.server().Get(path, [this, path, body, status](const httplib::Request&, httplib::Response& res) {
+            ++hits[path];
+            res.status = status;
+            res.set_content(body, "image/png");
+        });
+    }
+
+    static std::shared_ptr<ui::ImageView> makeImageView() {
+        return std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 40, 40));
+    }
+
+    // Loads url into a fresh image view and waits for the completion.
+    Outcome loadAndWait(const std::string& url, unsigned options = 0) {
+        auto view = makeImageView();
+        Outcome outcome;
+        ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr, outcome.completion());
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }));
+        return outcome;
+    }
+
+    std::map<std::string, std::atomic<int>> hits;
+    std::string red, blue;
+    std::shared_ptr<const ui::Image> placeholder;
+    nettest::Gate gate;
+    nettest::LoopbackServer server;
+    nettest::Gate::OpenOnExit openGate{gate};
+};
+
+TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
+    const std::string url = server.url("/red.png");
+    auto& loader = ImageLoader::shared();
+
+    auto view = makeImageView();
+    Outcome first;
+    loader.setImageWithURL(*view, url, placeholder, 0, first.progress(), first.completion());
+    EXPECT_EQ(view->image(), placeholder);  // shown while the load runs
+    EXPECT_FALSE(first.done());
+    ASSERT_TRUE(waitFor([&] { return first.done(); }));
+    EXPECT_TRUE(first.onMain);
+    EXPECT_FALSE(first.error);
+    EXPECT_EQ(first.cacheType, ImageCacheType::None);
+    EXPECT_EQ(first.url, url);
+    ASSERT_TRUE(first.image);
+    EXPECT_EQ(first.image->pixelWidth(), 4);
+    EXPECT_EQ(first.image->pixelHeight(), 3);
+    EXPECT_EQ(view->image(), first.image);
+    EXPECT_EQ(first.progressCalls, 1);
+    EXPECT_EQ(first.received, int64_t(red.size()));
+    EXPECT_EQ(first.expected, int64_t(red.size()));
+
+    // The file is named by the URL's MD5, never by the URL itself.
+    EXPECT_EQ(base::files::list(loader.diskFolder()), std::vector<std::string>{base::crypto::md5Hex(url)});
+    EXPECT_EQ(loader.diskFileCount(), 1u);
+    EXPECT_EQ(loader.diskSize(), red.size());
+
+    // A memory hit is applied before the call returns.
+    auto second = makeImageView();
+    Outcome fromMemory;
+    loader.setImageWithURL(*second, url, placeholder, 0, nullptr, fromMemory.completion());
+    EXPECT_TRUE(fromMemory.done());
+    EXPECT_EQ(fromMemory.cacheType, ImageCacheType::Memory);
+    EXPECT_EQ(second->image(), first.image);
+
+    loader.clearMemory();
+    EXPECT_EQ(loader.memoryCount(), 0u);
+    const Outcome fromDisk = loadAndWait(url);
+    EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
+    ASSERT_TRUE(fromDisk.image);
+    EXPECT_EQ(fromDisk.image->pixelWidth(), 4);
+    EXPECT_EQ(loader.memoryCount(), 1u);
+    EXPECT_EQ(hits["/red.png"], 1);
+}
+
+TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
+    nettest::ClosedPort closed;
+    struct Case {
+        std::string url;
+        ImageLoadError::Kind kind;
+        int status;
+    };
+    const Case cases[] = {
+        {server.url("/missing.png"), ImageLoadError::Kind::HttpStatus, 404},
+        {server.url("/text"), ImageLoadError::Kind::NotAnImage, 0},
+        {closed.url("/red.png"), ImageLoadError::Kind::Network, 0},
+        {"", ImageLoadError::Kind::InvalidURL, 0},
+        {"ftp://127.0.0.1/red.png", ImageLoadError::Kind::InvalidURL, 0},
+        {"file:///etc/passwd", ImageLoadError::Kind::InvalidURL, 0},
+        {"http:///red.png", ImageLoadError::Kind::InvalidURL, 0},
+        {server.url("/a b.png"), ImageLoadError::Kind::InvalidURL, 0},
+        {server.url("/头像.png"), ImageLoadError::Kind::InvalidURL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto view = makeImageView();
+        Outcome outcome;
+        ImageLoader::shared().setImageWithURL(*view, c.url, placeholder, 0, nullptr, outcome.completion());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.onMain);
+        EXPECT_FALSE(outcome.image);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, c.kind);
+        EXPECT_EQ(outcome.error->statusCode, c.status);
+        EXPECT_EQ(view->image(), placeholder);
+    }
+    EXPECT_EQ(ImageLoader::shared().memoryCount(), 0u);
+    EXPECT_EQ(ImageLoader::shared().diskFileCount(), 0u);
+    EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
+}
+
+TEST_F(ImageLoaderTest, NoPlaceholderEmptiesTheViewAtOnce) {
+    auto view = makeImageView();
+    view->setImage(placeholder);
+    Outcome outcome;
+    ImageLoader::shared().setImageWithURL(*view, server.url("/missing.png"), nullptr, 0, nullptr,
+                                          outcome.completion());
+    EXPECT_FALSE(view->image());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_FALSE(view->image());
+}
+
+TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
+    auto view = makeImageView();
+    Outcome cancelled;
+    ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr,
+                                          cancelled.completion());
+    ASSERT_TRUE(gate.waitForWaiting(1));
+    EXPECT_EQ(ImageLoader::shared().runningLoads(), 1u);
+    ImageLoader::shared().cancelAll();
+    EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
+    gate.open();
+
+    // A later load runs through; the cancelled one never reports.
+    const Outcome later = loadAndWait(server.url("/blue.png"));
+    EXPECT_TRUE(later.image);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cancelled.calls, 0);
+    EXPECT_EQ(view->image(), placeholder);
+    EXPECT_FALSE(ImageLoader::shared().imageFromMemoryCache(server.url("/slow.png")));
+}
+
+TEST_F(ImageLoaderTest, TheLatestRequestForAViewWins) {
+    auto& loader = ImageLoader::shared();
+    // Warm the memory cache so that the second request is answered at once.
+    const Outcome warm = loadAndWait(server.url("/blue.png"));
+
+    for (const bool secondFromMemory : {false, true}) {
+        SCOPED_TRACE(secondFromMemory);
+        if (!secondFromMemory) loader.clearMemory();
+        auto view = makeImageView();
+        Outcome older, newer;
+        loader.setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr, older.completion());
+        loader.setImageWithURL(*view, server.url("/blue.png"), placeholder, 0, nullptr, newer.completion());
+        ASSERT_TRUE(waitFor([&] { return newer.done(); }));
+        gate.open();
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(older.calls, 0);
+        ASSERT_TRUE(view->image());
+        EXPECT_EQ(view->image()->pixelWidth(), 2);
+        EXPECT_EQ(loader.runningLoads(), 0u);
+    }
+    EXPECT_TRUE(warm.image);
+}
+
+TEST_F(ImageLoaderTest, ButtonSlotsAreSeparate) {
+    auto button = ui::Button::make();
+    Outcome image, background;
+    auto& loader = ImageLoader::shared();
+    loader.setImageWithURL(*button, server.url("/red.png"), ui::ControlStateNormal, placeholder, 0, nullptr,
+                           image.completion());
+    loader.setBackgroundImageWithURL(*button, server.url("/blue.png"), ui::ControlStateSelected, nullptr, 0,
+                                     nullptr, background.completion());
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
+    EXPECT_EQ(loader.runningLoads(), 2u);  // neither cancels the other
+    ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }));
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal), image.image);
+    EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), background.image);
+    EXPECT_FALSE(button->backgroundImageForState(ui::ControlStateNormal));
+    ASSERT_TRUE(image.image);
+    EXPECT_EQ(image.image->pixelWidth(), 4);
+    ASSERT_TRUE(background.image);
+    EXPECT_EQ(background.image->pixelWidth(), 2);
+}
+
+TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerGetsNothing) {
+    auto view = makeImageView();
+    Outcome outcome;
+    ImageLoader::shared().setImageWithURL(*view, server.url("/red.png"), placeholder, 0, nullptr,
+                                          outcome.completion());
+    view.reset();
+    ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }));
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_TRUE(ImageLoader::shared().imageFromMemoryCache(server.url("/red.png")));  // cached all the same
+}
+
+TEST_F(ImageLoaderTest, MemoryWarningEmptiesTheMemoryCache) {
+    loadAndWait(server.url("/red.png"));
+    EXPECT_EQ(ImageLoader::shared().memoryCount(), 1u);
+    ui::Application::shared().receiveMemoryWarning();
+    EXPECT_EQ(ImageLoader::shared().memoryCount(), 0u);
+    EXPECT_EQ(ImageLoader::shared().diskFileCount(), 1u);
+}
+
+TEST_F(ImageLoaderTest, DiskCountSizeAndClear) {
+    auto& loader = ImageLoader::shared();
+    loadAndWait(server.url("/red.png"));
+    loadAndWait(server.url("/blue.png"));
+    EXPECT_EQ(loader.diskFileCount(), 2u);
+    EXPECT_EQ(loader.diskSize(), red.size() + blue.size());
+
+    bool cleared = false;
+    bool clearedOnMain = false;
+    loader.clearDisk([&] {
+        cleared = true;
+        clearedOnMain = base::RunLoop::isMainThread();
+    });
+    EXPECT_FALSE(cleared);
+    ASSERT_TRUE(waitFor([&] { return cleared; }));
+    EXPECT_TRUE(clearedOnMain);
+    EXPECT_EQ(loader.diskFileCount(), 0u);
+    EXPECT_EQ(loader.diskSize(), 0u);
+    EXPECT_EQ(loader.memoryCount(), 2u);  // the memory cache is cleared on its own
+
+    // After clearing, a fresh load writes again.
+    loader.clearMemory();
+    EXPECT_EQ(loadAndWait(server.url("/red.png")).cacheType, ImageCacheType::None);
+    EXPECT_EQ(loader.diskFileCount(), 1u);
+}
+
+TEST_F(ImageLoaderTest, DamagedDiskFileIsFetchedAgain) {
+    const std::string url = server.url("/red.png");
+    const net::ImageCacheDisk disk(ImageLoader::shared().diskFolder());
+    ASSERT_TRUE(disk.write(url, "garbage"));
+    const Outcome outcome = loadAndWait(url);
+    EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
+    EXPECT_TRUE(outcome.image);
+    EXPECT_EQ(hits["/red.png"], 1);
+    EXPECT_EQ(base::files::read(disk.pathForKey(url)), red);
+}
+
+TEST_F(ImageLoaderTest, Options) {
+    auto& loader = ImageLoader::shared();
+    const auto shown = ui::Image::withColor(ui::Color::white(), {1, 1});
+
+    {
+        SCOPED_TRACE("avoid auto set image");
+        auto view = makeImageView();
+        Outcome outcome;
+        loader.setImageWithURL(*view, server.url("/red.png"), placeholder, net::ImageOptionAvoidAutoSetImage,
+                               nullptr, outcome.completion());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_TRUE(outcome.image);
+        EXPECT_EQ(view->image(), placeholder);
+    }
+    {
+        SCOPED_TRACE("delay placeholder");
+        auto view = makeImageView();
+        view->setImage(shown);
+        Outcome outcome;
+        loader.setImageWithURL(*view, server.url("/missing.png"), placeholder, net::ImageOptionDelayPlaceholder,
+                               nullptr, outcome.completion());
+        EXPECT_EQ(view->image(), shown);
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_EQ(view->image(), placeholder);
+    }
+    {
+        SCOPED_TRACE("memory only");
+        const Outcome outcome = loadAndWait(server.url("/blue.png"), net::ImageOptionCacheMemoryOnly);
+        EXPECT_TRUE(outcome.image);
+        EXPECT_EQ(loader.diskFileCount(), 1u);  // only red.png from above
+        EXPECT_TRUE(loader.imageFromMemoryCache(server.url("/blue.png")));
+    }
+    {
+        SCOPED_TRACE("refresh cached");
+        ASSERT_TRUE(loader.imageFromMemoryCache(server.url("/red.png")));
+        const Outcome outcome = loadAndWait(server.url("/red.png"), net::ImageOptionRefreshCached);
+        EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
+        EXPECT_EQ(hits["/red.png"], 2);
+    }
+}
+
+TEST(ImageCacheMemoryTest, EvictsLeastRecentlyUsedByCost) {
+    const auto image = [](int side) { return ui::Image::withColor(ui::Color::black(), {double(side), double(side)}); };
+    net::ImageCacheMemory cache(3 * 100 * 4);  // room for three 10 x 10 images
+    cache.store("a", image(10));
+    cache.store("b", image(10));
+    cache.store("c", image(10));
+    EXPECT_EQ(cache.totalCost(), 1200u);
+    EXPECT_TRUE(cache.image("a"));  // a is now the most recent; b the oldest
+    cache.store("d", image(10));
+    EXPECT_FALSE(cache.image("b"));
+    EXPECT_TRUE(cache.image("a"));
+    EXPECT_TRUE(cache.image("c"));
+    EXPECT_TRUE(cache.image("d"));
+
+    cache.store("huge", image(20));  // costlier than the whole limit: not kept, nothing evicted
+    EXPECT_FALSE(cache.image("huge"));
+    EXPECT_EQ(cache.count(), 3u);
+
+    cache.store("a", image(5));  // replacing adjusts the cost
+    EXPECT_EQ(cache.totalCost(), 2 * 400u + 100u);
+
+    cache.setCostLimit(500);  // keeps the most recent that fit
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_TRUE(cache.image("a"));
+    EXPECT_TRUE(cache.image("d"));
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.totalCost(), 0u);
+}
+
+TEST(ImageCacheDiskTest, FileNamesNeverComeFromTheKey) {
+    const std::string folder = base::files::join(kqx::testing::sandboxHome(), "disk");
+    const net::ImageCacheDisk disk(folder);
+    for (const std::string key : {"http://h/../../etc/passwd", "http://h/a/b.png", "", "/absolute"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(disk.pathForKey(key), folder + "/" + base::crypto::md5Hex(key));
+        ASSERT_TRUE(disk.write(key, "bytes of " + key));
+        EXPECT_EQ(disk.read(key), "bytes of " + key);
+    }
+    EXPECT_EQ(disk.fileCount(), 4u);
+    disk.clear();
+    EXPECT_EQ(disk.fileCount(), 0u);
+    EXPECT_TRUE(base::files::isDirectory(folder));
+}
+
+}  // namespace
