@@ -39,7 +39,9 @@ void Check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-std::string Target(int n) { return "user-" + std::to_string(n % kConversations); }
+std::string Target(int n) {
+    return "user-" + std::to_string(n % kConversations);
+}
 
 // Creates the base store once: the schema by the store itself, the rows in bulk.
 const Paths& BaseStore() {
@@ -56,11 +58,12 @@ const Paths& BaseStore() {
         Check(sqlite3_open(p.base.c_str(), &db), db, "open base");
         Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
         sqlite3_stmt* insert = nullptr;
-        Check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,"
-                                 "message_direction,read_status,send_status,receive_time,send_time,extra_column1,"
-                                 "extra_column5) VALUES(?,1,'VX:TxtMsg',?,?,1,0,30,?,?,?,?)",
-                                 -1, &insert, nullptr),
+        Check(sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,"
+                  "message_direction,read_status,send_status,receive_time,send_time,extra_column1,"
+                  "extra_column5) VALUES(?,1,'VX:TxtMsg',?,?,1,0,30,?,?,?,?)",
+                  -1, &insert, nullptr),
               db, "prepare");
         for (int n = 0; n < kStoredMessages; ++n) {
             const std::string target = Target(n);
@@ -83,7 +86,8 @@ const Paths& BaseStore() {
                            nullptr, nullptr, nullptr),
               db, "conversations");
         Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-        Check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
+        Check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db,
+              "checkpoint");
         sqlite3_close(db);
         return p;
     }();
@@ -121,10 +125,10 @@ void BM_StoreInsertReceived(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kNewMessages; ++n) {
-            const int64_t id = store.InsertMessage(Target(n), 1, "VX:TxtMsg", Target(n),
-                                                   "{\"content\":\"new " + std::to_string(n) + "\"}", "", "", true,
-                                                   0, 30, 1'700'000'000'000 + n, 1'700'000'000'000 + n, 0,
-                                                   "new-uid-" + std::to_string(round) + "-" + std::to_string(n), 0);
+            const int64_t id = store.InsertMessage(
+                Target(n), 1, "VX:TxtMsg", Target(n), "{\"content\":\"new " + std::to_string(n) + "\"}", "",
+                "", true, 0, 30, 1'700'000'000'000 + n, 1'700'000'000'000 + n, 0,
+                "new-uid-" + std::to_string(round) + "-" + std::to_string(n), 0);
             if (id <= 0) std::abort();
         }
         Record("insert-store", Seconds(start));
@@ -139,14 +143,17 @@ void BM_BareInsertReceived(benchmark::State& state) {
         state.PauseTiming();
         const std::string dir = CopyOfBase("bare-insert");
         sqlite3* db = nullptr;
-        Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr),
+        Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                              nullptr),
               db, "open");
-        Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db,
-              "pragmas");
+        Check(
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
+            db, "pragmas");
         sqlite3_stmt* insert = nullptr;
         Check(sqlite3_prepare_v2(
                   db,
-                  "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,"
+                  "INSERT INTO "
+                  "VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,"
                   "read_status,send_status,receive_time,send_time,extra_column1,extra_column4,extra_column6,"
                   "extra_column5) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                   -1, &insert, nullptr),
@@ -202,10 +209,11 @@ void BM_StoreConversationList(benchmark::State& state) {
 void BM_BareAggregateQuery(benchmark::State& state) {
     const std::string dir = CopyOfBase("bare-list");
     sqlite3* db = nullptr;
-    Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr), db,
-          "open");
-    Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db,
-          "pragmas");
+    Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                          nullptr),
+          db, "open");
+    Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
+          db, "pragmas");
     sqlite3_stmt* query = nullptr;
     Check(sqlite3_prepare_v2(db,
                              "SELECT target_id,category_id,IFNULL(content,''),IFNULL(clazz_name,''),"
@@ -220,7 +228,8 @@ void BM_BareAggregateQuery(benchmark::State& state) {
         size_t bytes = 0;
         while (sqlite3_step(query) == SQLITE_ROW) {
             for (int column : {0, 2, 3, 4, 12}) {
-                bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, column))).size();
+                bytes +=
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, column))).size();
             }
             for (int column : {1, 5, 6, 7, 8, 9, 10, 11}) bytes += sqlite3_column_int64(query, column) != 0;
             ++rows;
@@ -250,7 +259,8 @@ int main(int argc, char** argv) {
         return gSeconds.count(a) && gSeconds.count(b) ? gSeconds[a] / gSeconds[b] : -1.0;
     };
     // Rates are inverse times of the same work.
-    std::printf("insert rate, store / bare SQLite: %.3f (goal >= 0.25)\n", ratio("insert-bare", "insert-store"));
+    std::printf("insert rate, store / bare SQLite: %.3f (goal >= 0.25)\n",
+                ratio("insert-bare", "insert-store"));
     std::printf("conversation list time, store / bare aggregate query: %.3f (goal <= 2)\n",
                 ratio("list-store", "list-bare"));
     std::error_code ignored;

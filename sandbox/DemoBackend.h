@@ -9,8 +9,13 @@ class BackendServer;
 struct DemoData;
 
 // The demo backend: the actions the app uses, answered from the JSON files of a data folder.
-// accounts.json holds the accounts (password, the names one may sign in with, and the record
-// the login answers); answers.json holds canned envelopes for actions that need no logic.
+//   accounts.json  {"accounts": [{"password": text, "loginNames": [text...] (optional),
+//                                 "record": {... the account record the login answers ...}}]}
+//                  One signs in with the record's UserId or any of its loginNames.
+//   answers.json   (optional) {"answers": [{"controller": text, "action": text,
+//                                 "signedIn": bool (optional), "answer": {envelope}}]}
+//                  Canned envelopes for actions that need no logic; with "signedIn" the caller's
+//                  userId and password must belong to an account, else status "0".
 // Actions with logic live in one table in DemoBackend.cpp; a canned answer never replaces one.
 class DemoBackend {
   public:

@@ -19,39 +19,53 @@ namespace {
 std::vector<std::string> CopyStatements(const std::string& version) {
     if (version == "1.0100") {
         return {
-            "INSERT OR IGNORE INTO VXT_CONVERSATION(target_id,category_id,conversation_title,draft_message,is_top) "
+            "INSERT OR IGNORE INTO "
+            "VXT_CONVERSATION(target_id,category_id,conversation_title,draft_message,is_top) "
             "SELECT target_id,category_id,conversation_title,draft_message,is_top FROM VXT_CONVERSATION_back",
-            "INSERT OR IGNORE INTO VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,"
-            "send_time,clazz_name,content,send_status,sender_id,extra_content) SELECT id,target_id,category_id,"
-            "message_direction,read_status,receive_time,send_time,object_name,content,send_status,sender_user_id,"
+            "INSERT OR IGNORE INTO "
+            "VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,"
+            "send_time,clazz_name,content,send_status,sender_id,extra_content) SELECT "
+            "id,target_id,category_id,"
+            "message_direction,read_status,receive_time,send_time,object_name,content,send_status,sender_"
+            "user_id,"
             "extra_content FROM VXT_MESSAGE_back",
             "INSERT OR IGNORE INTO VXT_SESSION(target_id,category_id,session_id,session_time) "
             "SELECT target_id,1,session_id,session_time FROM VXT_SESSION_back",
-            "INSERT OR IGNORE INTO VXT_GROUP(group_id,category_id,group_name,member_count,admin_id,member_ids,"
-            "create_time) SELECT group_id,category_id,group_name,member_count,admin_id,member_ids,create_time "
+            "INSERT OR IGNORE INTO "
+            "VXT_GROUP(group_id,category_id,group_name,member_count,admin_id,member_ids,"
+            "create_time) SELECT "
+            "group_id,category_id,group_name,member_count,admin_id,member_ids,create_time "
             "FROM VXT_GROUP_back",
             "INSERT OR IGNORE INTO VXT_MEMBER(user_id,group_id) SELECT user_id,group_id FROM VXT_MEMBER_back",
-            "INSERT OR IGNORE INTO VXT_SYNC(user_id,sync_time) SELECT user_id,last_sync_time FROM VXT_SYNC_back",
-            "INSERT OR IGNORE INTO VXT_USER(user_id,user_name,category_id,portrait_url,remark_name,update_time) "
+            "INSERT OR IGNORE INTO VXT_SYNC(user_id,sync_time) SELECT user_id,last_sync_time FROM "
+            "VXT_SYNC_back",
+            "INSERT OR IGNORE INTO "
+            "VXT_USER(user_id,user_name,category_id,portrait_url,remark_name,update_time) "
             "SELECT user_id,user_name,buddy_category,portrait_url,remark_name,update_time FROM VXT_USER_back",
         };
     }
     const std::string conversation =
-        "INSERT OR IGNORE INTO VXT_CONVERSATION(target_id,category_id,conversation_title,draft_message,is_top,"
+        "INSERT OR IGNORE INTO "
+        "VXT_CONVERSATION(target_id,category_id,conversation_title,draft_message,is_top,"
         "last_time) SELECT target_id,category_id,conversation_title,draft_message,is_top,?1 "
         "FROM VXT_CONVERSATION_back";
     if (version == "1.0200") return {conversation};
     if (version == "1.0300") {
         return {
             conversation,
-            "INSERT OR IGNORE INTO VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,"
-            "send_time,clazz_name,content,send_status,sender_id,extra_content) SELECT id,target_id,category_id,"
+            "INSERT OR IGNORE INTO "
+            "VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,"
+            "send_time,clazz_name,content,send_status,sender_id,extra_content) SELECT "
+            "id,target_id,category_id,"
             "message_direction,read_status,receive_time,send_time,clazz_name,content,send_status,sender_id,"
             "extra_content FROM VXT_MESSAGE_back",
-            "INSERT OR IGNORE INTO VXT_GROUP(group_id,category_id,group_name,member_count,admin_id,member_ids,"
-            "create_time) SELECT group_id,category_id,group_name,member_count,admin_id,member_ids,create_time "
+            "INSERT OR IGNORE INTO "
+            "VXT_GROUP(group_id,category_id,group_name,member_count,admin_id,member_ids,"
+            "create_time) SELECT "
+            "group_id,category_id,group_name,member_count,admin_id,member_ids,create_time "
             "FROM VXT_GROUP_back",
-            "INSERT OR IGNORE INTO VXT_USER(user_id,user_name,category_id,portrait_url,remark_name,update_time) "
+            "INSERT OR IGNORE INTO "
+            "VXT_USER(user_id,user_name,category_id,portrait_url,remark_name,update_time) "
             "SELECT user_id,user_name,category_id,portrait_url,remark_name,update_time FROM VXT_USER_back",
         };
     }
@@ -66,11 +80,15 @@ bool InChain(const std::string& version) {
     return false;
 }
 
-int64_t StepTime() { return NowMillis() / 1000 * 1000; }
+int64_t StepTime() {
+    return NowMillis() / 1000 * 1000;
+}
 
 }  // namespace
 
-CDatabase::~CDatabase() { Close(); }
+CDatabase::~CDatabase() {
+    Close();
+}
 
 bool CDatabase::Open(const std::string& path) {
     Close();
@@ -88,7 +106,9 @@ bool CDatabase::Exec(const std::string& sql) {
     return db_ != nullptr && sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::string CDatabase::CurrentVersion() { return StoreSchema::ReadVersion(db_); }
+std::string CDatabase::CurrentVersion() {
+    return StoreSchema::ReadVersion(db_);
+}
 
 void CDatabase::UpgradeStores(const std::string& appDirectory) {
     std::vector<std::string> users;
@@ -184,7 +204,8 @@ bool CDatabase::WriteVersion(const std::string& version) {
         return false;
     }
     if (!Exec("DELETE FROM VXT_VERSION")) return false;
-    SqlStatement insert(db_, "INSERT INTO VXT_VERSION(database_version,sdk_version,create_time) VALUES(?,?,?)");
+    SqlStatement insert(db_,
+                        "INSERT INTO VXT_VERSION(database_version,sdk_version,create_time) VALUES(?,?,?)");
     return insert.bind(1, version).bind(2, StoreSchema::kSdkVersion).bind(3, StepTime()).run();
 }
 
@@ -198,7 +219,8 @@ bool CDatabase::DropBackTables() {
     }
     for (auto name : names) {
         // The names come from the file: quote them as identifiers.
-        for (size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2)) name.insert(at, 1, '"');
+        for (size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2))
+            name.insert(at, 1, '"');
         if (!Exec("DROP TABLE \"" + name + "\"")) return false;
     }
     return true;

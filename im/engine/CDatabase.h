@@ -11,7 +11,7 @@ namespace Vexaro {
 // engine client and destroyed at its end (which closes the connection). Not shared
 // between threads.
 class CDatabase {
-public:
+  public:
     CDatabase() = default;
     virtual ~CDatabase();
     CDatabase(const CDatabase&) = delete;
@@ -21,7 +21,8 @@ public:
     // A file that cannot be upgraded is left as it was and the others still are.
     void UpgradeStores(const std::string& appDirectory);
     // The user (directory name) whose store recorded sessionId; "" when none did.
-    [[nodiscard]] std::string FindUserBySession(const std::string& appDirectory, const std::string& sessionId);
+    [[nodiscard]] std::string FindUserBySession(const std::string& appDirectory,
+                                                const std::string& sessionId);
 
     // Opens an existing store file; false, leaving it as it was, when it is not a database.
     [[nodiscard]] bool Open(const std::string& path);
@@ -32,7 +33,7 @@ public:
     // One step of the chain on the open file, done whole or not at all.
     [[nodiscard]] bool UpgradeStep(const std::string& version);
 
-private:
+  private:
     bool Exec(const std::string& sql);
     bool CopyRows(const std::string& version);
     bool WriteVersion(const std::string& version);

@@ -19,8 +19,8 @@ struct MessageRecord {
     CDataBuffer pushData;     // extra_column6
     CDataBuffer messageUId;   // extra_column5
     int32_t conversationType = 0;
-    int64_t messageId = 0;   // local id (the row id)
-    uint8_t direction = 0;   // 0 sent by the user, 1 received
+    int64_t messageId = 0;  // local id (the row id)
+    uint8_t direction = 0;  // 0 sent by the user, 1 received
     int32_t readStatus = 0;
     int32_t sentStatus = 0;
     int64_t sentTime = 0;      // ms since 1970

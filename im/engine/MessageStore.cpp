@@ -10,10 +10,13 @@ namespace Vexaro {
 
 namespace {
 
-int64_t RealNow() { return NowMillis(); }
+int64_t RealNow() {
+    return NowMillis();
+}
 
 bool HasStoreTables(sqlite3* db) {
-    SqlStatement statement(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name LIKE 'VXT\\_%' ESCAPE '\\'");
+    SqlStatement statement(
+        db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name LIKE 'VXT\\_%' ESCAPE '\\'");
     return statement.step();
 }
 
@@ -34,14 +37,18 @@ MessageStore& MessageStore::Instance() {
 
 MessageStore::MessageStore() : timeSource_(&RealNow) {}
 
-MessageStore::~MessageStore() { Close(); }
+MessageStore::~MessageStore() {
+    Close();
+}
 
 void MessageStore::SetTimeSource(TimeSource source) {
     std::lock_guard lock(mutex_);
     timeSource_ = source != nullptr ? source : &RealNow;
 }
 
-int64_t MessageStore::Now() const { return timeSource_(); }
+int64_t MessageStore::Now() const {
+    return timeSource_();
+}
 
 bool MessageStore::IsPlainId(std::string_view id) {
     return !id.empty() && id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos &&
@@ -87,8 +94,11 @@ void MessageStore::CreateSchema() {
             Execute(StoreSchema::kMessageUIdIndexSql);
         }
     }
-    auto statement = Cached("INSERT INTO VXT_VERSION(database_version,sdk_version,create_time) VALUES(?,?,?)");
-    statement.bind(1, StoreSchema::kCurrentVersion).bind(2, StoreSchema::kSdkVersion).bind(3, Now() / 1000 * 1000);
+    auto statement =
+        Cached("INSERT INTO VXT_VERSION(database_version,sdk_version,create_time) VALUES(?,?,?)");
+    statement.bind(1, StoreSchema::kCurrentVersion)
+        .bind(2, StoreSchema::kSdkVersion)
+        .bind(3, Now() / 1000 * 1000);
     (void)statement.run();
     statement = SqlStatement();
     (void)transaction.commit();
@@ -137,9 +147,13 @@ SqlStatement MessageStore::Prepare(std::string_view sql, int& status) {
     return statement;
 }
 
-SqlStatement MessageStore::Cached(std::string_view sql) { return cache_.take(sql); }
+SqlStatement MessageStore::Cached(std::string_view sql) {
+    return cache_.take(sql);
+}
 
-bool MessageStore::MarkSendingFailed() { return Execute("UPDATE VXT_MESSAGE SET send_status=20 WHERE send_status=10"); }
+bool MessageStore::MarkSendingFailed() {
+    return Execute("UPDATE VXT_MESSAGE SET send_status=20 WHERE send_status=10");
+}
 
 bool MessageStore::RecordSession(const std::string& sessionId) {
     std::lock_guard lock(mutex_);

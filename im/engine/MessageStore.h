@@ -30,7 +30,7 @@ namespace Vexaro {
 // numbers (1 private, 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system,
 // 7 app public service, 8 public service).
 class MessageStore {
-public:
+  public:
     static MessageStore& Instance();
 
     MessageStore();
@@ -64,11 +64,12 @@ public:
     bool RecordSession(const std::string& sessionId);
 
     // Stored messages.
-    [[nodiscard]] int64_t InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
-                                        const std::string& senderId, const std::string& content,
-                                        const std::string& pushContent, const std::string& pushData,
-                                        bool received, int notCounted, int32_t sentStatus, int64_t receivedTime,
-                                        int64_t sentTime, int64_t clockOffset, const std::string& messageUId,
+    [[nodiscard]] int64_t InsertMessage(const std::string& targetId, int32_t type,
+                                        const std::string& objectName, const std::string& senderId,
+                                        const std::string& content, const std::string& pushContent,
+                                        const std::string& pushData, bool received, int notCounted,
+                                        int32_t sentStatus, int64_t receivedTime, int64_t sentTime,
+                                        int64_t clockOffset, const std::string& messageUId,
                                         int32_t readStatus);
     bool LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
                              int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
@@ -92,7 +93,8 @@ public:
 
     // Stored conversations.
     [[nodiscard]] bool ConversationExists(const std::string& targetId, int32_t type);
-    bool CreateConversation(const std::string& targetId, int32_t type, int64_t lastTime, const std::string& title);
+    bool CreateConversation(const std::string& targetId, int32_t type, int64_t lastTime,
+                            const std::string& title);
     bool GetConversationList(std::span<const int32_t> types, std::unique_ptr<ConversationRecord[]>& records,
                              int& count);
     bool GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record);
@@ -112,7 +114,8 @@ public:
     bool LoadUser(const std::string& userId, int32_t category, UserRecord& record);
     void SaveUserInfo(const std::string& userId, int32_t category, const UserRecord& record);
     [[nodiscard]] bool GroupExists(const std::string& groupId, int32_t category);
-    bool SaveGroup(const std::string& groupId, int32_t category, const std::string& name, bool updateIfPresent);
+    bool SaveGroup(const std::string& groupId, int32_t category, const std::string& name,
+                   bool updateIfPresent);
     bool JoinGroup(const GroupRecord& group);
     bool DeleteGroup(const std::string& groupId, int32_t category);
     void SyncGroups(std::span<const GroupRecord> groups);
@@ -126,7 +129,8 @@ public:
     void GetPublicServiceDigest(std::string& digest, int64_t& newestTime);
     void DeletePublicServices();
     void SavePublicService(const std::string& serviceId, int32_t category, int64_t updateTime,
-                           const std::string& portraitUrl, const std::string& name, const std::string& settings);
+                           const std::string& portraitUrl, const std::string& name,
+                           const std::string& settings);
     void PurgeUnfollowedPublicServices();
     void RemovePublicServiceData(const std::string& serviceId, int32_t category);
     bool GetPublicServiceList(std::unique_ptr<AccountRecord[]>& records, int& count);
@@ -136,7 +140,7 @@ public:
     // The conversation that every stored group message makes sure of; never listed.
     static constexpr const char* kGroupPlaceholderId = "2764D3FE-5E9F-43D1-A81E-8751EF3F352C";
 
-private:
+  private:
     void CloseLocked();
     void CreateSchema();
     int64_t Now() const;

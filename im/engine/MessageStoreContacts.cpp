@@ -39,7 +39,8 @@ bool MessageStore::LoadUser(const std::string& userId, int32_t category, UserRec
     std::lock_guard lock(mutex_);
     if (userId.empty()) return false;
     auto query = Cached(
-        "SELECT user_name,portrait_url,block_push,user_settings FROM VXT_USER WHERE user_id=? AND category_id=?");
+        "SELECT user_name,portrait_url,block_push,user_settings FROM VXT_USER WHERE user_id=? AND "
+        "category_id=?");
     if (!query.bind(1, userId).bind(2, category).step()) return false;
     record.userId.SetString(userId);
     record.conversationType = category;
@@ -96,7 +97,9 @@ bool MessageStore::SaveGroup(const std::string& groupId, int32_t category, const
     return saved;
 }
 
-bool MessageStore::JoinGroup(const GroupRecord& group) { return SaveGroup(group.groupId, kGroup, group.groupName, false); }
+bool MessageStore::JoinGroup(const GroupRecord& group) {
+    return SaveGroup(group.groupId, kGroup, group.groupName, false);
+}
 
 bool MessageStore::DeleteGroup(const std::string& groupId, int32_t category) {
     std::lock_guard lock(mutex_);
@@ -119,7 +122,8 @@ void MessageStore::SyncGroups(std::span<const GroupRecord> groups) {
         while (query.step()) stale.push_back(query.textAt(0));
     }
     std::erase_if(stale, [&](const std::string& id) {
-        return std::any_of(groups.begin(), groups.end(), [&](const GroupRecord& group) { return group.groupId == id; });
+        return std::any_of(groups.begin(), groups.end(),
+                           [&](const GroupRecord& group) { return group.groupId == id; });
     });
     // Only groups go: a discussion id left in the list has no group row to delete.
     for (const auto& id : stale) DeleteGroup(id, kGroup);
@@ -151,7 +155,8 @@ void MessageStore::SaveDiscussion(const std::string& discussionId, const Discuss
             "WHERE group_id=? AND category_id=2");
     } else {
         statement = Cached(
-            "INSERT INTO VXT_GROUP(group_name,admin_id,member_ids,invite_status,member_count,group_id,create_time,"
+            "INSERT INTO "
+            "VXT_GROUP(group_name,admin_id,member_ids,invite_status,member_count,group_id,create_time,"
             "category_id) VALUES(?,?,?,?,?,?,?,2)");
         statement.bind(7, Now());
     }
@@ -160,7 +165,8 @@ void MessageStore::SaveDiscussion(const std::string& discussionId, const Discuss
     statement.bind(6, rowId);
     if (!statement.run()) return;
     statement = SqlStatement();
-    SetConversationTitle(discussionId.empty() ? rowId : discussionId, kDiscussion, discussion.name.ToString());
+    SetConversationTitle(discussionId.empty() ? rowId : discussionId, kDiscussion,
+                         discussion.name.ToString());
     (void)transaction.commit();
 }
 
@@ -195,7 +201,8 @@ std::string MessageStore::ReadMemberIds(const std::string& discussionId, bool& f
     return found ? query.textAt(0) : std::string();
 }
 
-void MessageStore::AddDiscussionMembers(const std::string& discussionId, std::span<const std::string> userIds) {
+void MessageStore::AddDiscussionMembers(const std::string& discussionId,
+                                        std::span<const std::string> userIds) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || userIds.empty()) return;
     SqlTransaction transaction(db_);
@@ -203,9 +210,10 @@ void MessageStore::AddDiscussionMembers(const std::string& discussionId, std::sp
     std::string members = ReadMemberIds(discussionId, found);
     if (!found || members.empty()) return;
     for (const auto& id : userIds) members += "\n" + id;
-    auto statement =
-        Cached("UPDATE VXT_GROUP SET member_ids=?,member_count=member_count+? WHERE category_id=2 AND group_id=?");
-    if (!statement.bind(1, members).bind(2, static_cast<int64_t>(userIds.size())).bind(3, discussionId).run()) return;
+    auto statement = Cached(
+        "UPDATE VXT_GROUP SET member_ids=?,member_count=member_count+? WHERE category_id=2 AND group_id=?");
+    if (!statement.bind(1, members).bind(2, static_cast<int64_t>(userIds.size())).bind(3, discussionId).run())
+        return;
     statement = SqlStatement();
     (void)transaction.commit();
 }
@@ -226,9 +234,10 @@ bool MessageStore::RemoveDiscussionMember(const std::string& discussionId, const
         if (i > 0) kept += '\n';
         kept += lines[i];
     }
-    auto statement =
-        Cached("UPDATE VXT_GROUP SET member_ids=?,member_count=member_count-? WHERE category_id=2 AND group_id=?");
-    if (!statement.bind(1, kept).bind(2, static_cast<int64_t>(removed)).bind(3, discussionId).run()) return false;
+    auto statement = Cached(
+        "UPDATE VXT_GROUP SET member_ids=?,member_count=member_count-? WHERE category_id=2 AND group_id=?");
+    if (!statement.bind(1, kept).bind(2, static_cast<int64_t>(removed)).bind(3, discussionId).run())
+        return false;
     statement = SqlStatement();
     return transaction.commit();
 }
@@ -250,7 +259,9 @@ void MessageStore::GetPublicServiceDigest(std::string& digest, int64_t& newestTi
     if (!joined.empty()) digest = Md5(joined.data(), joined.size()).HexDigest();
 }
 
-void MessageStore::DeletePublicServices() { Execute("DELETE FROM VXT_USER WHERE category_id IN(7,8)"); }
+void MessageStore::DeletePublicServices() {
+    Execute("DELETE FROM VXT_USER WHERE category_id IN(7,8)");
+}
 
 void MessageStore::SavePublicService(const std::string& serviceId, int32_t category, int64_t updateTime,
                                      const std::string& portraitUrl, const std::string& name,
@@ -270,13 +281,15 @@ void MessageStore::PurgeUnfollowedPublicServices() {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return;
     SqlTransaction transaction(db_);
-    if (!Execute("DELETE FROM VXT_CONVERSATION WHERE VXT_CONVERSATION.category_id IN(7,8) AND NOT EXISTS(SELECT 1 "
-                 "FROM VXT_USER u WHERE u.user_id=VXT_CONVERSATION.target_id AND "
-                 "u.category_id=VXT_CONVERSATION.category_id)")) {
+    if (!Execute(
+            "DELETE FROM VXT_CONVERSATION WHERE VXT_CONVERSATION.category_id IN(7,8) AND NOT EXISTS(SELECT 1 "
+            "FROM VXT_USER u WHERE u.user_id=VXT_CONVERSATION.target_id AND "
+            "u.category_id=VXT_CONVERSATION.category_id)")) {
         return;
     }
-    if (!Execute("DELETE FROM VXT_MESSAGE WHERE VXT_MESSAGE.category_id IN(7,8) AND NOT EXISTS(SELECT 1 FROM "
-                 "VXT_USER u WHERE u.user_id=VXT_MESSAGE.target_id AND u.category_id=VXT_MESSAGE.category_id)")) {
+    if (!Execute(
+            "DELETE FROM VXT_MESSAGE WHERE VXT_MESSAGE.category_id IN(7,8) AND NOT EXISTS(SELECT 1 FROM "
+            "VXT_USER u WHERE u.user_id=VXT_MESSAGE.target_id AND u.category_id=VXT_MESSAGE.category_id)")) {
         return;
     }
     (void)transaction.commit();

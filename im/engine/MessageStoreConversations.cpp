@@ -15,7 +15,9 @@ namespace {
 constexpr int32_t kGroup = 3;
 
 // Types whose notification status is kept on the user row; the others on the group row.
-bool StatusOnUserRow(int32_t type) { return type == 1 || type == 5 || type == 7 || type == 8; }
+bool StatusOnUserRow(int32_t type) {
+    return type == 1 || type == 5 || type == 7 || type == 8;
+}
 
 }  // namespace
 
@@ -29,14 +31,19 @@ bool MessageStore::CreateConversation(const std::string& targetId, int32_t type,
                                       const std::string& title) {
     std::lock_guard lock(mutex_);
     if (targetId.empty()) return false;
-    auto statement =
-        Cached("INSERT INTO VXT_CONVERSATION(target_id,category_id,last_time,conversation_title) VALUES(?,?,?,?)");
-    return statement.bind(1, targetId).bind(2, type).bind(3, lastTime != 0 ? lastTime : Now()).bind(4, title).run();
+    auto statement = Cached(
+        "INSERT INTO VXT_CONVERSATION(target_id,category_id,last_time,conversation_title) VALUES(?,?,?,?)");
+    return statement.bind(1, targetId)
+        .bind(2, type)
+        .bind(3, lastTime != 0 ? lastTime : Now())
+        .bind(4, title)
+        .run();
 }
 
 bool MessageStore::ReadNotificationBlock(const std::string& targetId, int32_t type, int32_t& status) {
-    auto query = Cached(StatusOnUserRow(type) ? "SELECT block_push FROM VXT_USER WHERE user_id=? AND category_id=?"
-                                              : "SELECT block_push FROM VXT_GROUP WHERE group_id=? AND category_id=?");
+    auto query =
+        Cached(StatusOnUserRow(type) ? "SELECT block_push FROM VXT_USER WHERE user_id=? AND category_id=?"
+                                     : "SELECT block_push FROM VXT_GROUP WHERE group_id=? AND category_id=?");
     status = query.bind(1, targetId).bind(2, type).step() ? query.intAt(0) : 0;
     return true;
 }
@@ -48,7 +55,8 @@ bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, 
         "SELECT IFNULL(content,''),IFNULL(clazz_name,''),IFNULL(sender_id,''),IFNULL(id,-1),"
         "IFNULL(message_direction,0),IFNULL(read_status,1),IFNULL(send_status,30),"
         "IFNULL(SUM(CASE extra_column1 WHEN 0 THEN 1 ELSE 0 END),0) AS unread_count,IFNULL(receive_time,0),"
-        "IFNULL(MAX(send_time),0),IFNULL(extra_column5,'') FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+        "IFNULL(MAX(send_time),0),IFNULL(extra_column5,'') FROM VXT_MESSAGE WHERE target_id=? AND "
+        "category_id=?");
     if (!query.bind(1, targetId).bind(2, type).step()) return false;
     MessageRecord& latest = record.latestMessage;
     latest.content.SetString(TrimAfterLastBrace(query.textAt(0)));
@@ -171,7 +179,8 @@ bool MessageStore::SetConversationToTop(const std::string& targetId, int32_t typ
 
 bool MessageStore::SetConversationTitle(const std::string& targetId, int32_t type, const std::string& title) {
     std::lock_guard lock(mutex_);
-    auto statement = Cached("UPDATE VXT_CONVERSATION SET conversation_title=? WHERE target_id=? AND category_id=?");
+    auto statement =
+        Cached("UPDATE VXT_CONVERSATION SET conversation_title=? WHERE target_id=? AND category_id=?");
     return statement.bind(1, title).bind(2, targetId).bind(3, type).run();
 }
 
@@ -185,7 +194,8 @@ bool MessageStore::GetDraft(const std::string& targetId, int32_t type, CDataBuff
 
 bool MessageStore::SetDraft(const std::string& targetId, int32_t type, const std::string& text) {
     std::lock_guard lock(mutex_);
-    auto statement = Cached("UPDATE VXT_CONVERSATION SET draft_message=? WHERE target_id=? AND category_id=?");
+    auto statement =
+        Cached("UPDATE VXT_CONVERSATION SET draft_message=? WHERE target_id=? AND category_id=?");
     return statement.bind(1, text).bind(2, targetId).bind(3, type).run();
 }
 
@@ -199,8 +209,9 @@ bool MessageStore::UpdateConversationReadReceipt(const std::string& targetId, in
 
 bool MessageStore::GetNotificationStatus(const std::string& targetId, int32_t type, int32_t& status) {
     std::lock_guard lock(mutex_);
-    auto query = Cached(StatusOnUserRow(type) ? "SELECT block_push FROM VXT_USER WHERE category_id=? AND user_id=?"
-                                              : "SELECT block_push FROM VXT_GROUP WHERE category_id=? AND group_id=?");
+    auto query =
+        Cached(StatusOnUserRow(type) ? "SELECT block_push FROM VXT_USER WHERE category_id=? AND user_id=?"
+                                     : "SELECT block_push FROM VXT_GROUP WHERE category_id=? AND group_id=?");
     if (!query.ok()) return false;
     status = 0;
     if (!query.bind(1, type).bind(2, targetId).step()) return false;
@@ -214,10 +225,11 @@ bool MessageStore::SetNotificationStatus(const std::string& targetId, int32_t ty
     if (db_ == nullptr) return false;
     const bool onUser = StatusOnUserRow(type);
     const bool exists = onUser ? UserExists(targetId, type) : GroupExists(targetId, type);
-    const char* sql = onUser ? (exists ? "UPDATE VXT_USER SET block_push=? WHERE user_id=? AND category_id=?"
-                                       : "INSERT INTO VXT_USER(block_push,user_id,category_id) VALUES(?,?,?)")
-                             : (exists ? "UPDATE VXT_GROUP SET block_push=? WHERE group_id=? AND category_id=?"
-                                       : "INSERT INTO VXT_GROUP(block_push,group_id,category_id) VALUES(?,?,?)");
+    const char* sql = onUser
+                          ? (exists ? "UPDATE VXT_USER SET block_push=? WHERE user_id=? AND category_id=?"
+                                    : "INSERT INTO VXT_USER(block_push,user_id,category_id) VALUES(?,?,?)")
+                          : (exists ? "UPDATE VXT_GROUP SET block_push=? WHERE group_id=? AND category_id=?"
+                                    : "INSERT INTO VXT_GROUP(block_push,group_id,category_id) VALUES(?,?,?)");
     return Cached(sql).bind(1, status).bind(2, targetId).bind(3, type).run();
 }
 

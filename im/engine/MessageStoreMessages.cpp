@@ -15,7 +15,9 @@ constexpr int64_t kEarliestServerTime = 157680000000;
 constexpr int32_t kChatroom = 4;
 constexpr int32_t kGroup = 3;
 
-bool IsPublicService(int32_t type) { return type == 7 || type == 8; }
+bool IsPublicService(int32_t type) {
+    return type == 7 || type == 8;
+}
 
 // Columns from content to the UID, in the order of the single-message reads.
 void FillMessageColumns(const SqlStatement& row, int first, MessageRecord& record) {
@@ -41,16 +43,18 @@ constexpr const char* kMessageColumns =
 
 int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
                                     const std::string& senderId, const std::string& content,
-                                    const std::string& pushContent, const std::string& pushData, bool received,
-                                    int notCounted, int32_t sentStatus, int64_t receivedTime, int64_t sentTime,
-                                    int64_t clockOffset, const std::string& messageUId, int32_t readStatus) {
+                                    const std::string& pushContent, const std::string& pushData,
+                                    bool received, int notCounted, int32_t sentStatus, int64_t receivedTime,
+                                    int64_t sentTime, int64_t clockOffset, const std::string& messageUId,
+                                    int32_t readStatus) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return 0;
 
     const int64_t now = Now();
     const int64_t serverNow = now - clockOffset;
     const int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
-    const int64_t receiveTime = receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
+    const int64_t receiveTime =
+        receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
 
     std::string sender = senderId;
     int32_t read = readStatus;
@@ -79,11 +83,16 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         if (byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) return -1;
     }
     auto insert = Cached(
-        "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,read_status,"
+        "INSERT INTO "
+        "VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,read_status,"
         "send_status,receive_time,send_time,extra_column1,extra_column4,extra_column6,extra_column5) "
         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     insert.bind(1, targetId).bind(2, type).bind(3, objectName).bind(4, sender).bind(5, content);
-    insert.bind(6, received ? 1 : 0).bind(7, read).bind(8, sentStatus).bind(9, receiveTime).bind(10, sendTime);
+    insert.bind(6, received ? 1 : 0)
+        .bind(7, read)
+        .bind(8, sentStatus)
+        .bind(9, receiveTime)
+        .bind(10, sendTime);
     insert.bind(11, unreadFlag).bind(12, pushContent).bind(13, pushData).bind(14, messageUId);
     if (!insert.run()) return -1;
     insert = SqlStatement();
@@ -107,9 +116,9 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
     return messageId;
 }
 
-bool MessageStore::LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
-                                       int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
-                                       int& recordCount) {
+bool MessageStore::LoadHistoryMessages(const std::string& targetId, int32_t type,
+                                       const std::string& objectName, int64_t oldestMessageId, int count,
+                                       std::unique_ptr<MessageRecord[]>& records, int& recordCount) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || count <= 0) return false;
 
@@ -212,7 +221,8 @@ bool MessageStore::DeleteMessages(std::span<const int64_t> messageIds) {
 bool MessageStore::UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId) {
     std::lock_guard lock(mutex_);
     if (sendTime > 0) {
-        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
+        auto statement =
+            Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
         return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
     }
     auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
@@ -277,9 +287,10 @@ int MessageStore::GetTotalUnreadCount() {
 
 int MessageStore::CountMessages(const std::string& targetId, int32_t type, bool unreadOnly) {
     std::lock_guard lock(mutex_);
-    auto query = Cached(unreadOnly
-                            ? "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0"
-                            : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+    auto query = Cached(
+        unreadOnly
+            ? "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0"
+            : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
     return query.bind(1, targetId).bind(2, type).step() ? query.intAt(0) : -1;
 }
 

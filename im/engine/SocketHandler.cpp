@@ -82,6 +82,10 @@ void SocketHandler::Set(VXSocket* socket, bool read, bool write) {
     const int descriptor = socket->GetSocket();
     if (!Watchable(descriptor)) return;
     std::lock_guard<std::mutex> guard(lock_);
+    // Only a socket of the loop: bits left for a descriptor that was closed and reused
+    // would wake select for a socket it does not serve.
+    const auto it = sockets_.find(descriptor);
+    if (it == sockets_.end() || it->second != socket) return;
     if (read) {
         FD_SET(descriptor, &read_);
     } else {
@@ -186,15 +190,17 @@ void SocketHandler::EnterSocket(VXSocket* socket) {
     }
     if (socket->CallOnConnect()) callOnConnectPending_.store(true);
     if (socket->ConnectTimeoutLength() > 0) timeoutsPending_.store(true);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        highest_ = std::max(highest_, descriptor);
+        sockets_[descriptor] = socket;
+    }
     const auto* tcp = dynamic_cast<const TcpSocket*>(socket);
     if (tcp != nullptr && tcp->IsConnecting()) {
         Set(socket, false, true);
     } else {
         Set(socket, true, tcp != nullptr && tcp->OutputPending() > 0);
     }
-    std::lock_guard<std::mutex> guard(lock_);
-    highest_ = std::max(highest_, descriptor);
-    sockets_[descriptor] = socket;
 }
 
 int SocketHandler::SelectAndDispatch(timeval* timeout) {

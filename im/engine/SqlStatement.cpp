@@ -17,7 +17,9 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
     }
 }
 
-SqlStatement::~SqlStatement() { release(); }
+SqlStatement::~SqlStatement() {
+    release();
+}
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
@@ -95,7 +97,9 @@ int64_t SqlStatement::int64At(int column) const {
     return stmt_ != nullptr ? sqlite3_column_int64(stmt_, column) : 0;
 }
 
-int SqlStatement::intAt(int column) const { return stmt_ != nullptr ? sqlite3_column_int(stmt_, column) : 0; }
+int SqlStatement::intAt(int column) const {
+    return stmt_ != nullptr ? sqlite3_column_int(stmt_, column) : 0;
+}
 
 std::string SqlStatement::textAt(int column) const {
     if (stmt_ == nullptr) return {};
@@ -148,7 +152,8 @@ SqlTransaction::SqlTransaction(sqlite3* db, bool write) : db_(db) {
     }
     // IMMEDIATE takes the write lock at once, so that no other connection can slip a
     // write between this transaction's reads and its writes.
-    owner_ = active_ = sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    owner_ = active_ =
+        sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 SqlTransaction::~SqlTransaction() {

@@ -17,7 +17,7 @@ class StatementCache;
 // cleared) when destroyed; any other statement is finalised. The connection must outlive
 // the statement.
 class SqlStatement {
-public:
+  public:
     SqlStatement() = default;
     // Prepares sql on db; status() tells whether it worked (-1 without a connection).
     SqlStatement(sqlite3* db, std::string_view sql);
@@ -54,7 +54,7 @@ public:
     [[nodiscard]] std::string textAt(int column) const;
     [[nodiscard]] bool isNullAt(int column) const;
 
-private:
+  private:
     friend class StatementCache;
     void release();
 
@@ -68,7 +68,7 @@ private:
 // thread-safe: its owner serialises every use. A statement in use is not shared: a second
 // request for the same text while the first is out gets a fresh one.
 class StatementCache {
-public:
+  public:
     StatementCache() = default;
     ~StatementCache() { clear(); }
     StatementCache(const StatementCache&) = delete;
@@ -79,7 +79,7 @@ public:
     // Finalises every idle statement; to be called before the connection closes.
     void clear();
 
-private:
+  private:
     friend class SqlStatement;
     void giveBack(sqlite3_stmt* stmt);
 
@@ -90,7 +90,7 @@ private:
 // A write transaction on a connection, rolled back unless committed. Inside a transaction
 // that is already open it does nothing, so operations that use one may call each other.
 class SqlTransaction {
-public:
+  public:
     // A write transaction takes the write lock at once; a read transaction gives its reads
     // one consistent view of the file.
     explicit SqlTransaction(sqlite3* db, bool write = true);
@@ -102,7 +102,7 @@ public:
     [[nodiscard]] bool active() const { return active_; }
     [[nodiscard]] bool commit();
 
-private:
+  private:
     sqlite3* db_;
     bool owner_ = false;
     bool active_ = false;

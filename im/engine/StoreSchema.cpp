@@ -47,7 +47,8 @@ constexpr const char* kGroup0300 =
     "CREATE TABLE VXT_GROUP (group_id VARCHAR (64) PRIMARY KEY NOT NULL, category_id SMALLINT DEFAULT 2, "
     "group_name VARCHAR (64), member_count INTEGER DEFAULT 1, admin_id VARCHAR (64), member_ids TEXT, "
     "member_names TEXT, portrait_urls TEXT, remark_names TEXT, invite_status INTEGER DEFAULT 1, "
-    "block_push INTEGER DEFAULT 0, group_settings TEXT, create_time INTEGER, extra_column1 INTEGER DEFAULT 0, "
+    "block_push INTEGER DEFAULT 0, group_settings TEXT, create_time INTEGER, extra_column1 INTEGER DEFAULT "
+    "0, "
     "extra_column2 INTEGER DEFAULT 0, extra_column3 INTEGER DEFAULT 0, extra_column4 TEXT, "
     "extra_column5 TEXT, extra_column6 TEXT)";
 
@@ -82,10 +83,14 @@ const std::vector<std::string>& VersionChain() {
 
 std::vector<TableForm> ChangedTables(std::string_view version) {
     if (version == "1.0100") {
-        return {{"VXT_CONVERSATION", kConversation0100}, {"VXT_GROUP", kGroup0100},
-                {"VXT_MEMBER", kMember},                 {"VXT_MESSAGE", kMessage0100},
-                {"VXT_SESSION", kSession},               {"VXT_SYNC", kSync},
-                {"VXT_USER", kUser0100},                 {"VXT_VERSION", kVersion}};
+        return {{"VXT_CONVERSATION", kConversation0100},
+                {"VXT_GROUP", kGroup0100},
+                {"VXT_MEMBER", kMember},
+                {"VXT_MESSAGE", kMessage0100},
+                {"VXT_SESSION", kSession},
+                {"VXT_SYNC", kSync},
+                {"VXT_USER", kUser0100},
+                {"VXT_VERSION", kVersion}};
     }
     if (version == "1.0200") return {{"VXT_CONVERSATION", kConversation0200}};
     if (version == "1.0300") {
@@ -98,9 +103,14 @@ std::vector<TableForm> ChangedTables(std::string_view version) {
 }
 
 std::vector<TableForm> CurrentTables() {
-    return {{"VXT_CONVERSATION", kConversation0300}, {"VXT_GROUP", kGroup0300}, {"VXT_MEMBER", kMember},
-            {"VXT_MESSAGE", kMessage0300},           {"VXT_SESSION", kSession}, {"VXT_SYNC", kSync},
-            {"VXT_USER", kUser0300},                 {"VXT_VERSION", kVersion}};
+    return {{"VXT_CONVERSATION", kConversation0300},
+            {"VXT_GROUP", kGroup0300},
+            {"VXT_MEMBER", kMember},
+            {"VXT_MESSAGE", kMessage0300},
+            {"VXT_SESSION", kSession},
+            {"VXT_SYNC", kSync},
+            {"VXT_USER", kUser0300},
+            {"VXT_VERSION", kVersion}};
 }
 
 std::string DecimalList(std::span<const int32_t> values) {

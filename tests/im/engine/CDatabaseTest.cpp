@@ -6,9 +6,9 @@
 #include "im/engine/EngineTime.h"
 #include "tests/im/engine/StoreFixture.h"
 
+using storetest::RawDb;
 using Vexaro::CDatabase;
 using Vexaro::MessageStore;
-using storetest::RawDb;
 using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
@@ -21,22 +21,26 @@ void BuildOldestLayout(RawDb& raw) {
         "conversation_title VARCHAR (64), draft_message TEXT, is_top BOOLEAN DEFAULT 0, "
         "PRIMARY KEY (target_id, category_id));"
         "CREATE TABLE VXT_MESSAGE (id INTEGER PRIMARY KEY AUTOINCREMENT, target_id VARCHAR (64) NOT NULL, "
-        "category_id SMALLINT, message_direction BOOLEAN, read_status SMALLINT DEFAULT 0, receive_time INTEGER, "
+        "category_id SMALLINT, message_direction BOOLEAN, read_status SMALLINT DEFAULT 0, receive_time "
+        "INTEGER, "
         "send_time INTEGER, object_name VARCHAR (64), content TEXT, send_status SMALLINT DEFAULT 0, "
         "sender_user_id VARCHAR (64), extra_content VARCHAR(1024));"
         "CREATE TABLE VXT_GROUP (group_id VARCHAR (64) PRIMARY KEY NOT NULL, category_id SMALLINT DEFAULT 2, "
         "group_name VARCHAR (64), member_count INTEGER DEFAULT 1, admin_id VARCHAR (64), member_ids TEXT, "
         "create_time INTEGER);"
         "CREATE TABLE VXT_USER (user_id VARCHAR (64) PRIMARY KEY NOT NULL, user_name VARCHAR (64), "
-        "buddy_category SMALLINT, portrait_url VARCHAR (1024), remark_name VARCHAR (64), update_time INTEGER);"
+        "buddy_category SMALLINT, portrait_url VARCHAR (1024), remark_name VARCHAR (64), update_time "
+        "INTEGER);"
         "CREATE TABLE VXT_SESSION (target_id VARCHAR (64) PRIMARY KEY NOT NULL, session_id VARCHAR (255), "
         "session_time TIMESTAMP);"
         "CREATE TABLE VXT_SYNC (user_id VARCHAR(64) PRIMARY KEY NOT NULL, last_sync_time INTEGER);"
         "CREATE TABLE VXT_MEMBER (user_id VARCHAR (64) NOT NULL, group_id VARCHAR (64) NOT NULL, "
         "PRIMARY KEY (user_id, group_id));"
         "INSERT INTO VXT_CONVERSATION VALUES('peer',1,'Pat','draft',1);"
-        "INSERT INTO VXT_MESSAGE VALUES(7,'peer',1,1,0,1000,1001,'VX:TxtMsg','{\"content\":\"in\"}',30,'peer','x');"
-        "INSERT INTO VXT_MESSAGE VALUES(9,'peer',1,0,1,2000,2001,'VX:ImgMsg','{\"content\":\"out\"}',30,'me',NULL);"
+        "INSERT INTO VXT_MESSAGE "
+        "VALUES(7,'peer',1,1,0,1000,1001,'VX:TxtMsg','{\"content\":\"in\"}',30,'peer','x');"
+        "INSERT INTO VXT_MESSAGE "
+        "VALUES(9,'peer',1,0,1,2000,2001,'VX:ImgMsg','{\"content\":\"out\"}',30,'me',NULL);"
         "INSERT INTO VXT_GROUP VALUES('G',3,'Grp',5,'ann','ann\nbob',111);"
         "INSERT INTO VXT_USER VALUES('peer','Pat',1,'http://p','r',5);"
         "INSERT INTO VXT_SESSION VALUES('me','0123456789abcdef0123456789abcdef',123);"
@@ -45,10 +49,12 @@ void BuildOldestLayout(RawDb& raw) {
 }
 
 void SetVersion(RawDb& raw, const std::string& version) {
-    raw.Exec("CREATE TABLE IF NOT EXISTS VXT_VERSION (database_version VARCHAR (64) PRIMARY KEY NOT NULL, "
-             "sdk_version VARCHAR(32) NOT NULL, create_time INTEGER);"
-             "DELETE FROM VXT_VERSION;"
-             "INSERT INTO VXT_VERSION VALUES('" + version + "','2000',1000)");
+    raw.Exec(
+        "CREATE TABLE IF NOT EXISTS VXT_VERSION (database_version VARCHAR (64) PRIMARY KEY NOT NULL, "
+        "sdk_version VARCHAR(32) NOT NULL, create_time INTEGER);"
+        "DELETE FROM VXT_VERSION;"
+        "INSERT INTO VXT_VERSION VALUES('" +
+        version + "','2000',1000)");
 }
 
 // The file as the app of that version left it; "" is the oldest layout.
@@ -67,9 +73,10 @@ void BuildFixture(const std::string& path, const std::string& version) {
         "INSERT INTO VXT_SESSION VALUES('me',1,'0123456789abcdef0123456789abcdef',123);");
     SetVersion(raw, "1.0100");
     if (version == "1.0100") return;
-    raw.Exec("ALTER TABLE VXT_CONVERSATION ADD COLUMN last_time INTEGER;"
-             "ALTER TABLE VXT_CONVERSATION ADD COLUMN top_time INTEGER;"
-             "UPDATE VXT_CONVERSATION SET last_time=2222, top_time=3333");
+    raw.Exec(
+        "ALTER TABLE VXT_CONVERSATION ADD COLUMN last_time INTEGER;"
+        "ALTER TABLE VXT_CONVERSATION ADD COLUMN top_time INTEGER;"
+        "UPDATE VXT_CONVERSATION SET last_time=2222, top_time=3333");
     SetVersion(raw, "1.0200");
     if (version == "1.0200") return;
     // From 1.0300 on the four tables have today's forms.
@@ -91,7 +98,8 @@ void BuildFixture(const std::string& path, const std::string& version) {
         "CREATE TABLE VXT_GROUP (group_id VARCHAR (64) PRIMARY KEY NOT NULL, category_id SMALLINT DEFAULT 2, "
         "group_name VARCHAR (64), member_count INTEGER DEFAULT 1, admin_id VARCHAR (64), member_ids TEXT, "
         "member_names TEXT, portrait_urls TEXT, remark_names TEXT, invite_status INTEGER DEFAULT 1, "
-        "block_push INTEGER DEFAULT 0, group_settings TEXT, create_time INTEGER, extra_column1 INTEGER DEFAULT 0, "
+        "block_push INTEGER DEFAULT 0, group_settings TEXT, create_time INTEGER, extra_column1 INTEGER "
+        "DEFAULT 0, "
         "extra_column2 INTEGER DEFAULT 0, extra_column3 INTEGER DEFAULT 0, extra_column4 TEXT, "
         "extra_column5 TEXT, extra_column6 TEXT);"
         "INSERT INTO VXT_GROUP(group_id,category_id,group_name,member_count,admin_id,member_ids,create_time) "
@@ -118,26 +126,28 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"", false, false, false},
-    {"1.0100", false, false, false},
-    {"1.0200", false, false, false},
-    {"1.0300", true, false, true},
-    {"1.1000", true, true, true},
+    {"", false, false, false},     {"1.0100", false, false, false}, {"1.0200", false, false, false},
+    {"1.0300", true, false, true}, {"1.1000", true, true, true},
 };
 
 void ExpectUpgradedData(const std::string& path, const FixtureCase& c, int64_t before, int64_t after) {
     RawDb raw(path);
     EXPECT_EQ(raw.Rows("SELECT name FROM sqlite_master WHERE name LIKE '%_back'"), Rows{});
-    EXPECT_EQ(raw.Rows("SELECT id,target_id,category_id,message_direction,read_status,receive_time,send_time,"
-                       "clazz_name,content,send_status,sender_id,IFNULL(extra_content,'NULL') FROM VXT_MESSAGE "
-                       "ORDER BY id"),
-              (Rows{{"7", "peer", "1", "1", "0", "1000", "1001", "VX:TxtMsg", "{\"content\":\"in\"}", "30", "peer", "x"},
-                    {"9", "peer", "1", "0", "1", "2000", "2001", "VX:ImgMsg", "{\"content\":\"out\"}", "30", "me",
-                     "NULL"}}));
-    EXPECT_EQ(raw.Rows("SELECT extra_column1,extra_column5 FROM VXT_MESSAGE ORDER BY id"),
-              c.keepsNewColumns ? (Rows{{"1", "uid-7"}, {"1", "uid-9"}}) : (Rows{{"0", "NULL"}, {"0", "NULL"}}));
-    EXPECT_EQ(raw.Rows("SELECT target_id,category_id,conversation_title,draft_message,is_top FROM VXT_CONVERSATION"),
-              (Rows{{"peer", "1", "Pat", "draft", "1"}}));
+    EXPECT_EQ(
+        raw.Rows("SELECT id,target_id,category_id,message_direction,read_status,receive_time,send_time,"
+                 "clazz_name,content,send_status,sender_id,IFNULL(extra_content,'NULL') FROM VXT_MESSAGE "
+                 "ORDER BY id"),
+        (Rows{{"7", "peer", "1", "1", "0", "1000", "1001", "VX:TxtMsg", "{\"content\":\"in\"}", "30", "peer",
+               "x"},
+              {"9", "peer", "1", "0", "1", "2000", "2001", "VX:ImgMsg", "{\"content\":\"out\"}", "30", "me",
+               "NULL"}}));
+    EXPECT_EQ(
+        raw.Rows("SELECT extra_column1,extra_column5 FROM VXT_MESSAGE ORDER BY id"),
+        c.keepsNewColumns ? (Rows{{"1", "uid-7"}, {"1", "uid-9"}}) : (Rows{{"0", "NULL"}, {"0", "NULL"}}));
+    EXPECT_EQ(
+        raw.Rows(
+            "SELECT target_id,category_id,conversation_title,draft_message,is_top FROM VXT_CONVERSATION"),
+        (Rows{{"peer", "1", "Pat", "draft", "1"}}));
     const int64_t lastTime = raw.Int("SELECT last_time FROM VXT_CONVERSATION");
     if (c.keepsConversationTimes) {
         EXPECT_EQ(lastTime, 2222);
@@ -163,7 +173,8 @@ void ExpectUpgradedData(const std::string& path, const FixtureCase& c, int64_t b
 
 std::string SchemaDump(const std::string& path) {
     std::string dump;
-    for (const auto& row : RawDb(path).Rows("SELECT type,name,IFNULL(sql,'') FROM sqlite_master ORDER BY name")) {
+    for (const auto& row :
+         RawDb(path).Rows("SELECT type,name,IFNULL(sql,'') FROM sqlite_master ORDER BY name")) {
         dump += row[0] + " " + row[1] + " " + row[2] + "\n";
     }
     return dump;
@@ -192,7 +203,8 @@ TEST(CDatabaseUpgrade, EveryOlderVersionReachesTheCurrentFormWithItsData) {
         Vexaro::ConversationRecord conversation;
         ASSERT_TRUE(store.GetConversation("peer", 1, conversation));
         EXPECT_EQ(conversation.latestMessage.messageId, 9);
-        EXPECT_GT(store.InsertMessage("peer", 1, "VX:TxtMsg", "peer", "{}", "", "", true, 0, 30, 0, 5000, 0, "u", 0),
+        EXPECT_GT(store.InsertMessage("peer", 1, "VX:TxtMsg", "peer", "{}", "", "", true, 0, 30, 0, 5000, 0,
+                                      "u", 0),
                   9);
     }
 }
@@ -215,8 +227,9 @@ TEST(CDatabaseUpgrade, AnUpgradeLeftWithOnlyTheBackVersionTableResumesFromIt) {
     {
         // An earlier run stopped after moving these two tables aside.
         RawDb raw(dir + "storage");
-        raw.Exec("ALTER TABLE VXT_VERSION RENAME TO VXT_VERSION_back;"
-                 "ALTER TABLE VXT_CONVERSATION RENAME TO VXT_CONVERSATION_back");
+        raw.Exec(
+            "ALTER TABLE VXT_VERSION RENAME TO VXT_VERSION_back;"
+            "ALTER TABLE VXT_CONVERSATION RENAME TO VXT_CONVERSATION_back");
     }
     CDatabase database;
     ASSERT_TRUE(database.Open(dir + "storage"));
@@ -225,7 +238,8 @@ TEST(CDatabaseUpgrade, AnUpgradeLeftWithOnlyTheBackVersionTableResumesFromIt) {
     ExpectCurrentSchema(dir + "storage");
     RawDb raw(dir + "storage");
     EXPECT_EQ(raw.Rows("SELECT target_id,conversation_title FROM VXT_CONVERSATION"), (Rows{{"peer", "Pat"}}));
-    EXPECT_EQ(raw.Rows("SELECT clazz_name FROM VXT_MESSAGE ORDER BY id"), (Rows{{"VX:TxtMsg"}, {"VX:ImgMsg"}}));
+    EXPECT_EQ(raw.Rows("SELECT clazz_name FROM VXT_MESSAGE ORDER BY id"),
+              (Rows{{"VX:TxtMsg"}, {"VX:ImgMsg"}}));
     EXPECT_EQ(raw.Rows("SELECT name FROM sqlite_master WHERE name LIKE '%_back'"), Rows{});
 }
 
@@ -237,13 +251,16 @@ TEST(CDatabaseUpgrade, AStepInterruptedHalfWayThroughACopyCarriesEveryRow) {
         RawDb raw(dir + "storage");
         raw.Exec(
             "ALTER TABLE VXT_MESSAGE RENAME TO VXT_MESSAGE_back;"
-            "CREATE TABLE VXT_MESSAGE (id INTEGER PRIMARY KEY AUTOINCREMENT, target_id VARCHAR (64) NOT NULL, "
-            "category_id SMALLINT, message_direction BOOLEAN, read_status SMALLINT DEFAULT 0, receive_time INTEGER, "
+            "CREATE TABLE VXT_MESSAGE (id INTEGER PRIMARY KEY AUTOINCREMENT, target_id VARCHAR (64) NOT "
+            "NULL, "
+            "category_id SMALLINT, message_direction BOOLEAN, read_status SMALLINT DEFAULT 0, receive_time "
+            "INTEGER, "
             "send_time INTEGER, clazz_name VARCHAR (64), content TEXT, send_status SMALLINT DEFAULT 0, "
             "sender_id VARCHAR (64), extra_content VARCHAR(1024), extra_column1 INTEGER DEFAULT 0, "
             "extra_column2 INTEGER DEFAULT 0, extra_column3 INTEGER DEFAULT 0, extra_column4 TEXT, "
             "extra_column5 TEXT, extra_column6 TEXT);"
-            "INSERT INTO VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,send_time,"
+            "INSERT INTO "
+            "VXT_MESSAGE(id,target_id,category_id,message_direction,read_status,receive_time,send_time,"
             "clazz_name,content,send_status,sender_id,extra_content) SELECT id,target_id,category_id,"
             "message_direction,read_status,receive_time,send_time,clazz_name,content,send_status,sender_id,"
             "extra_content FROM VXT_MESSAGE_back WHERE id=7");
@@ -310,5 +327,6 @@ TEST(CDatabaseSession, TheStoreThatRecordedTheTokenDigestNamesTheUser) {
     EXPECT_EQ(database.FindUserBySession(storetest::AppDir(), "ffffffffffffffffffffffffffffffff"), "");
     EXPECT_EQ(database.FindUserBySession(storetest::AppDir(), "x' OR '1'='1"), "");
     EXPECT_EQ(database.FindUserBySession(storetest::AppDir(), ""), "");
-    EXPECT_EQ(database.FindUserBySession(storetest::AppDir() + "/none", "aaaabbbbccccddddeeeeffff00001111"), "");
+    EXPECT_EQ(database.FindUserBySession(storetest::AppDir() + "/none", "aaaabbbbccccddddeeeeffff00001111"),
+              "");
 }

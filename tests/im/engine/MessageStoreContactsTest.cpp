@@ -4,14 +4,14 @@
 #include "im/engine/Md5.h"
 #include "tests/im/engine/StoreFixture.h"
 
+using storetest::RawDb;
 using Vexaro::DiscussionRecord;
 using Vexaro::GroupRecord;
 using Vexaro::UserRecord;
-using storetest::RawDb;
 using Rows = std::vector<std::vector<std::string>>;
 
 class StoredContacts : public StoreFixture {
-protected:
+  protected:
     UserRecord User(const std::string& id, const std::string& name, const std::string& portrait) {
         UserRecord record;
         record.userId.SetString(id);
@@ -31,7 +31,8 @@ protected:
     }
 
     std::string Members(const std::string& id) {
-        return RawDb(path()).Text("SELECT member_ids || '|' || member_count FROM VXT_GROUP WHERE group_id='" + id + "'");
+        return RawDb(path()).Text("SELECT member_ids || '|' || member_count FROM VXT_GROUP WHERE group_id='" +
+                                  id + "'");
     }
 };
 
@@ -152,8 +153,8 @@ TEST_F(StoredContacts, RemovingAMemberMatchesAnyWholeLineTheFirstIncluded) {
         {"ann\nbob\ncid", 3, "ann", true, "bob\ncid|2"},  // the first line
         {"ann\nbob\ncid", 3, "bob", true, "ann\ncid|2"},
         {"ann\nbob\ncid", 3, "cid", true, "ann\nbob|2"},  // the last line
-        {"ann\nbob\nbob", 3, "bob", true, "ann|1"},        // every occurrence counts
-        {"ann\nbobby", 2, "bob", false, "ann\nbobby|2"},   // part of a line is no match
+        {"ann\nbob\nbob", 3, "bob", true, "ann|1"},       // every occurrence counts
+        {"ann\nbobby", 2, "bob", false, "ann\nbobby|2"},  // part of a line is no match
         {"ann", 1, "ann", true, "|0"},
         {"", 0, "ann", false, "|0"},
     };
@@ -228,7 +229,8 @@ TEST_F(StoredContacts, SyncTimeNeverMovesBack) {
         bool written;
         int64_t stored;
     };
-    const Step steps[] = {{0, false, 0}, {500, true, 500}, {400, false, 500}, {500, false, 500}, {900, true, 900}};
+    const Step steps[] = {
+        {0, false, 0}, {500, true, 500}, {400, false, 500}, {500, false, 500}, {900, true, 900}};
     for (const auto& step : steps) {
         EXPECT_EQ(store.SetSyncTime(step.set), step.written) << step.set;
         if (step.stored == 0) continue;

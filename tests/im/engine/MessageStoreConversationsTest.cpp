@@ -4,8 +4,8 @@
 #include "platform/base/Clock.h"
 #include "tests/im/engine/StoreFixture.h"
 
-using Vexaro::ConversationRecord;
 using storetest::RawDb;
+using Vexaro::ConversationRecord;
 
 namespace {
 
@@ -14,7 +14,7 @@ const int32_t kAllTypes[] = {1, 2, 3, 4, 5, 6, 7, 8};
 }  // namespace
 
 class StoredConversations : public StoreFixture {
-protected:
+  protected:
     // "target/type" of each listed conversation, in list order.
     std::vector<std::string> ListedIds(std::span<const int32_t> types = kAllTypes) {
         std::unique_ptr<ConversationRecord[]> records;
@@ -76,7 +76,8 @@ TEST_F(StoredConversations, APinnedConversationWithoutMessagesSortsByItsPinningT
 
 TEST_F(StoredConversations, TheListCarriesTheLatestMessageAndTheUnreadCount) {
     ASSERT_GT(Receive("peer", 1, "peer", 1000), 0);
-    ASSERT_GT(Receive("peer", 1, "peer", 2000, "uid-2", 0, 0, "VX:TxtMsg", "{\"content\":\"last\"}trailing"), 0);
+    ASSERT_GT(Receive("peer", 1, "peer", 2000, "uid-2", 0, 0, "VX:TxtMsg", "{\"content\":\"last\"}trailing"),
+              0);
     ASSERT_GT(Receive("peer", 1, "peer", 1500, "", 1), 0);  // not counted
     const int64_t own = Send("peer", 1, 1800, 30);
     ASSERT_GT(own, 0);
@@ -130,10 +131,12 @@ TEST_F(StoredConversations, UnpinningKeepsTheTimesAndPinningAgainMovesThem) {
     const int64_t pinned = storetest::ClockMillis();
     RawDb raw(path());
     const auto times = [&] { return raw.Rows("SELECT is_top,last_time,top_time FROM VXT_CONVERSATION"); };
-    EXPECT_EQ(times(), (std::vector<std::vector<std::string>>{{"1", std::to_string(pinned), std::to_string(pinned)}}));
+    EXPECT_EQ(times(),
+              (std::vector<std::vector<std::string>>{{"1", std::to_string(pinned), std::to_string(pinned)}}));
     base::Clock::advance(60);
     ASSERT_TRUE(store.SetConversationToTop("peer", 1, false));
-    EXPECT_EQ(times(), (std::vector<std::vector<std::string>>{{"0", std::to_string(pinned), std::to_string(pinned)}}));
+    EXPECT_EQ(times(),
+              (std::vector<std::vector<std::string>>{{"0", std::to_string(pinned), std::to_string(pinned)}}));
     ASSERT_TRUE(store.SetConversationToTop("peer", 1, true));
     const std::string again = std::to_string(pinned + 60'000);
     EXPECT_EQ(times(), (std::vector<std::vector<std::string>>{{"1", again, again}}));
@@ -159,8 +162,10 @@ TEST_F(StoredConversations, ClearingTypesDeletesTheirConversationsAndMessagesPla
     const int32_t types[] = {1, 3};
     ASSERT_TRUE(store.ClearConversations(types));
     RawDb raw(path());
-    EXPECT_EQ(raw.Rows("SELECT target_id FROM VXT_CONVERSATION"), (std::vector<std::vector<std::string>>{{"team"}}));
-    EXPECT_EQ(raw.Rows("SELECT target_id FROM VXT_MESSAGE"), (std::vector<std::vector<std::string>>{{"team"}}));
+    EXPECT_EQ(raw.Rows("SELECT target_id FROM VXT_CONVERSATION"),
+              (std::vector<std::vector<std::string>>{{"team"}}));
+    EXPECT_EQ(raw.Rows("SELECT target_id FROM VXT_MESSAGE"),
+              (std::vector<std::vector<std::string>>{{"team"}}));
     EXPECT_FALSE(store.ClearConversations({}));
 }
 

@@ -23,9 +23,9 @@ namespace {
     if (!store.Open(dir, "me")) _exit(2);
     for (int n = first;; ++n) {
         const std::string uid = "uid-" + std::to_string(n);
-        const int64_t id = store.InsertMessage("peer-" + std::to_string(n % 7), 1 + n % 3, "VX:TxtMsg", "peer",
-                                               "{\"n\":" + std::to_string(n) + "}", "", "", true, 0, 30, 0,
-                                               1'600'000'000'000 + n, 0, uid, 0);
+        const int64_t id = store.InsertMessage("peer-" + std::to_string(n % 7), 1 + n % 3, "VX:TxtMsg",
+                                               "peer", "{\"n\":" + std::to_string(n) + "}", "", "", true, 0,
+                                               30, 0, 1'600'000'000'000 + n, 0, uid, 0);
         if (id <= 0) _exit(3);
         if (write(reportFd, &n, sizeof n) != sizeof n) _exit(4);
     }

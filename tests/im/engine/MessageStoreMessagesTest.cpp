@@ -6,8 +6,8 @@
 
 #include "tests/im/engine/StoreFixture.h"
 
-using Vexaro::MessageRecord;
 using storetest::RawDb;
+using Vexaro::MessageRecord;
 
 namespace {
 
@@ -21,11 +21,12 @@ struct Flags {
 }  // namespace
 
 class StoredMessages : public StoreFixture {
-protected:
+  protected:
     Flags StoredFlags(int64_t id) {
         RawDb raw(path());
-        auto rows = raw.Rows("SELECT sender_id,read_status,extra_column1,message_direction FROM VXT_MESSAGE WHERE id=" +
-                             std::to_string(id));
+        auto rows = raw.Rows(
+            "SELECT sender_id,read_status,extra_column1,message_direction FROM VXT_MESSAGE WHERE id=" +
+            std::to_string(id));
         if (rows.empty()) return {};
         return {rows[0][0], std::stoi(rows[0][1]), std::stoi(rows[0][2]), std::stoi(rows[0][3])};
     }
@@ -90,15 +91,15 @@ TEST_F(StoredMessages, MissingTimesComeFromTheClockCorrectedByTheServerOffset) {
     };
     const Case cases[] = {
         {0, 0, 0, now, now},
-        {0, 0, 5000, now - 5000, now - 5000},                   // server behind the device
-        {0, 0, now - 1000, now, now},                           // server-now implausibly early: local time
-        {777, 0, 5000, 777, now - 5000},                        // a given send time is kept
-        {0, 888, 5000, now - 5000, 888},                        // a given received time is kept
+        {0, 0, 5000, now - 5000, now - 5000},  // server behind the device
+        {0, 0, now - 1000, now, now},          // server-now implausibly early: local time
+        {777, 0, 5000, 777, now - 5000},       // a given send time is kept
+        {0, 888, 5000, now - 5000, 888},       // a given received time is kept
     };
     int n = 0;
     for (const auto& c : cases) {
-        const int64_t id = store.InsertMessage("t" + std::to_string(n++), 1, "VX:TxtMsg", "p", "{}", "", "", true, 0,
-                                               30, c.received, c.sent, c.offset, "", 0);
+        const int64_t id = store.InsertMessage("t" + std::to_string(n++), 1, "VX:TxtMsg", "p", "{}", "", "",
+                                               true, 0, 30, c.received, c.sent, c.offset, "", 0);
         MessageRecord record;
         ASSERT_TRUE(store.GetMessage(id, record));
         EXPECT_EQ(record.sentTime, c.expectedSent) << n;
@@ -164,8 +165,8 @@ TEST_F(StoredMessages, ConcurrentInsertsOfTheSameMessagesStoreEachOnceWithItsOwn
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kMessages; ++i) {
-                results[t].push_back(Receive("peer", 1, "sender-" + std::to_string(t), 1000 + i,
-                                             "uid-" + std::to_string(i)));
+                results[t].push_back(
+                    Receive("peer", 1, "sender-" + std::to_string(t), 1000 + i, "uid-" + std::to_string(i)));
             }
         });
     }
@@ -200,7 +201,8 @@ TEST_F(StoredMessages, HistoryPagesReturnEveryMessageOnceNewestFirstEvenWithEqua
     // Three senders share each send time, so page edges fall inside groups of equal times.
     std::vector<int64_t> stored;
     for (int time = 1; time <= 7; ++time) {
-        for (const char* sender : {"a", "b", "c"}) stored.push_back(Receive("group-1", 3, sender, time * 100));
+        for (const char* sender : {"a", "b", "c"})
+            stored.push_back(Receive("group-1", 3, sender, time * 100));
     }
     ASSERT_GT(Receive("group-2", 3, "a", 150), 0);  // another conversation stays out
 
@@ -226,8 +228,8 @@ TEST_F(StoredMessages, HistoryPagesReturnEveryMessageOnceNewestFirstEvenWithEqua
 }
 
 TEST_F(StoredMessages, HistoryFiltersByObjectNameAndReadsEveryField) {
-    const int64_t image = store.InsertMessage("peer", 1, "VX:ImgMsg", "peer", "{\"uri\":\"a\"}\x01\x02", "push",
-                                              "data", true, 0, 30, 900, 1000, 0, "u-img", 0);
+    const int64_t image = store.InsertMessage("peer", 1, "VX:ImgMsg", "peer", "{\"uri\":\"a\"}\x01\x02",
+                                              "push", "data", true, 0, 30, 900, 1000, 0, "u-img", 0);
     ASSERT_GT(Receive("peer", 1, "peer", 2000, "u-txt"), 0);
     ASSERT_TRUE(store.SetMessageExtra(image, "extra"));
     std::unique_ptr<MessageRecord[]> page;

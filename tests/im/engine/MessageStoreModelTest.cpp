@@ -76,7 +76,7 @@ const int32_t kAllTypes[] = {1, 2, 3, 4, 5, 6, 7, 8};
 }  // namespace
 
 class StoreAgainstModel : public StoreFixture {
-protected:
+  protected:
     void Insert(std::mt19937& random, bool received) {
         static const char* targets[] = {"a", "b", "c"};
         static const int32_t types[] = {1, 3, 5};
@@ -90,9 +90,9 @@ protected:
         m.unreadFlag = received ? notCounted : 1;
         m.readStatus = received ? 0 : 1;
 
-        const int64_t id = store.InsertMessage(m.conversation.first, m.conversation.second, "VX:TxtMsg", m.sender,
-                                               "{\"n\":" + std::to_string(m.sendTime) + "}", "", "", received,
-                                               notCounted, 30, 0, m.sendTime, 0, m.uid, 0);
+        const int64_t id = store.InsertMessage(m.conversation.first, m.conversation.second, "VX:TxtMsg",
+                                               m.sender, "{\"n\":" + std::to_string(m.sendTime) + "}", "", "",
+                                               received, notCounted, 30, 0, m.sendTime, 0, m.uid, 0);
         if (model.IsDuplicate(m)) {
             ASSERT_EQ(id, -1);
             return;
@@ -101,7 +101,8 @@ protected:
         ASSERT_TRUE(model.messages.empty() || id > model.messages.rbegin()->first);
         model.messages[id] = m;
         model.conversations.try_emplace(m.conversation, ModelConversation{m.sendTime, false});
-        if (m.conversation.second == 3) model.conversations.try_emplace(kPlaceholder, ModelConversation{m.sendTime});
+        if (m.conversation.second == 3)
+            model.conversations.try_emplace(kPlaceholder, ModelConversation{m.sendTime});
     }
 
     int64_t AnyId(std::mt19937& random) {
@@ -251,12 +252,14 @@ TEST_F(StoreAgainstModel, RandomOperationsAndReopeningsAgreeWithTheModel) {
             ASSERT_NO_FATAL_FAILURE(Step(random)) << "step " << step;
             ASSERT_NO_FATAL_FAILURE(Check()) << "step " << step;
         }
+        // The walk really stored and listed things.
+        EXPECT_GT(model.messages.size(), 30u);
+        EXPECT_GE(model.conversations.size(), 3u);
         // Next seed on a clean store.
         const int32_t types[] = {1, 2, 3, 4, 5, 6, 7, 8};
         ASSERT_TRUE(store.ClearConversations(types));
         model = Model{};
-        model.syncTime = 1000;  // what is stored stays: sync time never moves back
-        int64_t stored = 0;
+        int64_t stored = 0;  // the sync time stays: it never moves back
         ASSERT_TRUE(store.GetSyncTime(stored));
         model.syncTime = stored;
     }

@@ -8,8 +8,8 @@
 #include "tests/im/engine/StoreFixture.h"
 #include "tests/im/engine/StoreTestSupport.h"
 
-using Vexaro::MessageStore;
 using storetest::RawDb;
+using Vexaro::MessageStore;
 
 namespace {
 
@@ -18,23 +18,25 @@ using Columns = std::vector<std::string>;
 const std::vector<std::pair<std::string, Columns>>& CurrentForms() {
     static const std::vector<std::pair<std::string, Columns>> forms{
         {"VXT_CONVERSATION",
-         {"target_id", "category_id", "conversation_title", "draft_message", "is_top", "last_time", "top_time",
-          "extra_column1", "extra_column2", "extra_column3", "extra_column4", "extra_column5", "extra_column6"}},
+         {"target_id", "category_id", "conversation_title", "draft_message", "is_top", "last_time",
+          "top_time", "extra_column1", "extra_column2", "extra_column3", "extra_column4", "extra_column5",
+          "extra_column6"}},
         {"VXT_GROUP",
          {"group_id", "category_id", "group_name", "member_count", "admin_id", "member_ids", "member_names",
           "portrait_urls", "remark_names", "invite_status", "block_push", "group_settings", "create_time",
-          "extra_column1", "extra_column2", "extra_column3", "extra_column4", "extra_column5", "extra_column6"}},
+          "extra_column1", "extra_column2", "extra_column3", "extra_column4", "extra_column5",
+          "extra_column6"}},
         {"VXT_MEMBER", {"user_id", "group_id"}},
         {"VXT_MESSAGE",
          {"id", "target_id", "category_id", "message_direction", "read_status", "receive_time", "send_time",
-          "clazz_name", "content", "send_status", "sender_id", "extra_content", "extra_column1", "extra_column2",
-          "extra_column3", "extra_column4", "extra_column5", "extra_column6"}},
+          "clazz_name", "content", "send_status", "sender_id", "extra_content", "extra_column1",
+          "extra_column2", "extra_column3", "extra_column4", "extra_column5", "extra_column6"}},
         {"VXT_SESSION", {"target_id", "category_id", "session_id", "session_time"}},
         {"VXT_SYNC", {"user_id", "sync_time"}},
         {"VXT_USER",
          {"user_id", "user_name", "category_id", "portrait_url", "remark_name", "update_time", "block_push",
-          "user_settings", "extra_column1", "extra_column2", "extra_column3", "extra_column4", "extra_column5",
-          "extra_column6"}},
+          "user_settings", "extra_column1", "extra_column2", "extra_column3", "extra_column4",
+          "extra_column5", "extra_column6"}},
         {"VXT_VERSION", {"database_version", "sdk_version", "create_time"}},
     };
     return forms;
@@ -62,8 +64,10 @@ TEST_F(StoreFixture, NewFileHasEveryTableInItsCurrentFormAndTheVersionRow) {
     RawDb raw(path());
     EXPECT_EQ(raw.Int("SELECT create_time FROM VXT_VERSION"), storetest::ClockMillis() / 1000 * 1000);
     EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(raw.Text("SELECT dflt_value FROM pragma_table_info('VXT_GROUP') WHERE name='invite_status'"), "1");
-    EXPECT_EQ(raw.Text("SELECT dflt_value FROM pragma_table_info('VXT_MESSAGE') WHERE name='extra_column1'"), "0");
+    EXPECT_EQ(raw.Text("SELECT dflt_value FROM pragma_table_info('VXT_GROUP') WHERE name='invite_status'"),
+              "1");
+    EXPECT_EQ(raw.Text("SELECT dflt_value FROM pragma_table_info('VXT_MESSAGE') WHERE name='extra_column1'"),
+              "0");
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(store.UserId(), "me");
     EXPECT_EQ(store.Path(), path());
@@ -113,15 +117,16 @@ TEST(MessageStoreOpen, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs) {
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(storetest::ReadFile(dir + "storage"), "not a database at all " + garbage);
     EXPECT_FALSE(std::filesystem::exists(dir + "storage-wal"));
-    EXPECT_EQ(store.InsertMessage("peer", 1, "VX:TxtMsg", "x", "{}", "", "", true, 0, 30, 0, 1, 0, "u", 0), 0);
+    EXPECT_EQ(store.InsertMessage("peer", 1, "VX:TxtMsg", "x", "{}", "", "", true, 0, 30, 0, 1, 0, "u", 0),
+              0);
 }
 
 TEST(MessageStoreOpen, IdsThatCouldLeaveTheUserFolderAreRefused) {
     const std::string dir = storetest::MakeUserDir("me");
     MessageStore store;
     ASSERT_TRUE(store.Open(dir, "me"));
-    for (const std::string& id : {std::string(""), std::string("a/b"), std::string(".."), std::string("../me"),
-                                  std::string("x/../../y"), std::string("a\0b", 3)}) {
+    for (const std::string& id : {std::string(""), std::string("a/b"), std::string(".."),
+                                  std::string("../me"), std::string("x/../../y"), std::string("a\0b", 3)}) {
         EXPECT_FALSE(store.Open(dir, id)) << id;
         // Refusing never leaves the previous user's store answering for the new one.
         EXPECT_FALSE(store.IsOpen()) << id;
@@ -134,8 +139,10 @@ TEST(MessageStoreOpen, AFileOfTheOldLayoutIsOpenedWithoutBeingStampedCurrent) {
     const std::string dir = storetest::MakeUserDir("me");
     {
         RawDb raw(dir + "storage");
-        raw.Exec("CREATE TABLE VXT_MESSAGE (id INTEGER PRIMARY KEY AUTOINCREMENT, target_id VARCHAR (64) NOT NULL, "
-                 "object_name VARCHAR (64), sender_user_id VARCHAR (64), send_status SMALLINT)");
+        raw.Exec(
+            "CREATE TABLE VXT_MESSAGE (id INTEGER PRIMARY KEY AUTOINCREMENT, target_id VARCHAR (64) NOT "
+            "NULL, "
+            "object_name VARCHAR (64), sender_user_id VARCHAR (64), send_status SMALLINT)");
     }
     MessageStore store;
     ASSERT_TRUE(store.Open(dir, "me"));

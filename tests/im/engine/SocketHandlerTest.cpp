@@ -215,6 +215,19 @@ TEST(SocketHandler, CountsQueuedSocketsAndRemovesThemFromAnyQueue) {
     EXPECT_EQ(handler.GetCount(), 0u);
 }
 
+// Regression: closing a socket after taking it out of the loop used to leave its
+// descriptor in the select sets.
+TEST(SocketHandler, ASocketDeletedDuringTheLoopLeavesNoDescriptorBehind) {
+    Vexaro::SocketHandler handler;
+    Listener listener;
+    auto socket = std::make_unique<RecordingSocket>(handler);
+    ASSERT_TRUE(socket->Open("127.0.0.1", listener.port(), false));
+    handler.Add(socket.get());
+    ASSERT_TRUE(RunUntil(handler, [&] { return socket->connects == 1; }));
+    socket.reset();
+    EXPECT_EQ(handler.Select(0, 20'000), 0);  // waited quietly: no stale descriptor
+}
+
 TEST(SocketHandler, AHandlerDestroyedFirstClosesAndDetachesItsSockets) {
     Listener listener;
     auto handler = std::make_unique<Vexaro::SocketHandler>();

@@ -13,7 +13,7 @@ void ExpectCurrentSchema(const std::string& path);
 
 // A store of user "me", open on a fresh file, reading the test clock.
 class StoreFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         store.SetTimeSource(storetest::TestClock());
         dir = storetest::MakeUserDir("me");
@@ -22,14 +22,15 @@ protected:
 
     int64_t Receive(const std::string& target, int32_t type, const std::string& sender, int64_t sendTime,
                     const std::string& uid = "", int notCounted = 0, int32_t readStatus = 0,
-                    const std::string& objectName = "VX:TxtMsg", const std::string& content = "{\"content\":\"hi\"}") {
+                    const std::string& objectName = "VX:TxtMsg",
+                    const std::string& content = "{\"content\":\"hi\"}") {
         return store.InsertMessage(target, type, objectName, sender, content, "", "", true, notCounted, 30, 0,
                                    sendTime, 0, uid, readStatus);
     }
 
     int64_t Send(const std::string& target, int32_t type, int64_t sendTime, int32_t sentStatus = 10) {
-        return store.InsertMessage(target, type, "VX:TxtMsg", "someone-else", "{\"content\":\"out\"}", "", "", false,
-                                   0, sentStatus, 0, sendTime, 0, "", 0);
+        return store.InsertMessage(target, type, "VX:TxtMsg", "someone-else", "{\"content\":\"out\"}", "", "",
+                                   false, 0, sentStatus, 0, sendTime, 0, "", 0);
     }
 
     std::string path() const { return dir + "storage"; }

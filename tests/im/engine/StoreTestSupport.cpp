@@ -12,7 +12,9 @@
 
 namespace storetest {
 
-std::string AppDir(const std::string& app) { return kqx::testing::sandboxHome() + "/Documents/" + app; }
+std::string AppDir(const std::string& app) {
+    return kqx::testing::sandboxHome() + "/Documents/" + app;
+}
 
 std::string MakeUserDir(const std::string& user, const std::string& app) {
     const std::string dir = AppDir(app) + "/" + user + "/";
@@ -20,9 +22,13 @@ std::string MakeUserDir(const std::string& user, const std::string& app) {
     return dir;
 }
 
-int64_t ClockMillis() { return static_cast<int64_t>(base::Clock::now() * 1000.0); }
+int64_t ClockMillis() {
+    return static_cast<int64_t>(base::Clock::now() * 1000.0);
+}
 
-int64_t (*TestClock())() { return &ClockMillis; }
+int64_t (*TestClock())() {
+    return &ClockMillis;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +43,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 RawDb::RawDb(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << path;
     }
     sqlite3_busy_timeout(db_, 5000);
@@ -45,7 +52,9 @@ RawDb::RawDb(const std::string& path) {
     sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
 }
 
-RawDb::~RawDb() { sqlite3_close_v2(db_); }
+RawDb::~RawDb() {
+    sqlite3_close_v2(db_);
+}
 
 void RawDb::Exec(const std::string& sql) {
     char* error = nullptr;
@@ -79,7 +88,9 @@ std::string RawDb::Text(const std::string& sql) {
     return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
 }
 
-int64_t RawDb::Int(const std::string& sql) { return std::stoll(Text(sql).empty() ? "0" : Text(sql)); }
+int64_t RawDb::Int(const std::string& sql) {
+    return std::stoll(Text(sql).empty() ? "0" : Text(sql));
+}
 
 std::vector<std::string> RawDb::Columns(const std::string& table) {
     std::vector<std::string> names;
@@ -89,7 +100,8 @@ std::vector<std::string> RawDb::Columns(const std::string& table) {
 
 std::vector<std::string> RawDb::Tables() {
     std::vector<std::string> names;
-    for (auto& row : Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'VXT%' ORDER BY name")) {
+    for (auto& row :
+         Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'VXT%' ORDER BY name")) {
         names.push_back(row[0]);
     }
     return names;
@@ -97,7 +109,8 @@ std::vector<std::string> RawDb::Tables() {
 
 std::vector<std::string> RawDb::Indexes() {
     std::vector<std::string> names;
-    for (auto& row : Rows("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'vxt%' ORDER BY name")) {
+    for (auto& row :
+         Rows("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'vxt%' ORDER BY name")) {
         names.push_back(row[0]);
     }
     return names;

@@ -23,7 +23,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 // A plain connection of its own to a store file.
 class RawDb {
-public:
+  public:
     explicit RawDb(const std::string& path);
     ~RawDb();
     RawDb(const RawDb&) = delete;
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> Tables();
     std::vector<std::string> Indexes();
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sandbox/ImPacketCodec.h"
+
+namespace sandbox {
+
+// Messaging token -> user id of every demo account of an accounts file ("record" "Token" and
+// "UserId"); empty with `error` set when the file cannot be read.
+[[nodiscard]] std::map<std::string, std::string> loadImTokens(const std::string& accountsFile,
+                                                              std::string* error = nullptr);
+
+// The loopback stand-in for the messaging service's protocol server: accepts CONNECT with a
+// token it knows (answering CONNACK 0 with the user id, else status 4), answers PINGREQ,
+// acknowledges PUBLISH and QUERY, and records every frame it receives. Tests script its
+// faults: a refusal status for every CONNECT (6 is the redirect), silence after CONNECT,
+// after a ping or after a request, a server DISCONNECT, a corrupt frame, a dropped
+// connection. Each connection runs on a thread of its own; every method is thread-safe.
+// Nothing a client sends (tokens, payloads) is ever logged.
+class MessagingServer {
+  public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 0;  // 0 = a free port
+        ImMask mask = defaultImMask();
+        std::map<std::string, std::string> tokens;
+    };
+
+    struct Received {
+        int connection = 0;
+        uint8_t type = 0;
+        bool duplicate = false;
+        uint8_t qos = 0;
+        std::string body;
+        std::optional<ImConnect> connect;
+        std::optional<ImRequest> request;
+    };
+
+    explicit MessagingServer(Options options);
+    ~MessagingServer();
+    MessagingServer(const MessagingServer&) = delete;
+    MessagingServer& operator=(const MessagingServer&) = delete;
+
+    // Listens; the port, or -1 when it cannot.
+    int start();
+    // Closes every connection and joins every thread.
+    void stop();
+    [[nodiscard]] int port() const { return port_.load(); }
+    [[nodiscard]] std::string address() const;
+
+    // Scripting, effective for frames that arrive afterwards.
+    void setConnAckStatus(std::optional<int> status);
+    void setAnswerConnects(bool answer);
+    void setAnswerPings(bool answer);
+    void setAnswerRequests(bool answer);
+    void setQueryAnswer(uint16_t status, std::string payload);
+
+    // To every open connection.
+    void sendDisconnect(uint16_t reason);
+    void sendCorruptFrame();
+    void sendRaw(const std::string& bytes);
+    void publish(const std::string& topic, const std::string& targetId, uint8_t qos, const std::string& payload);
+    void dropConnections();
+
+    [[nodiscard]] std::vector<Received> received() const;
+    [[nodiscard]] size_t countOf(uint8_t type) const;
+    [[nodiscard]] int acceptedConnections() const { return accepted_.load(); }
+    [[nodiscard]] int openConnections() const;
+
+  private:
+    struct Connection {
+        int id = 0;
+        int fd = -1;
+        std::mutex writeLock;
+        std::atomic<bool> closed{false};
+        std::thread thread;
+    };
+
+    void acceptLoop();
+    void serve(const std::shared_ptr<Connection>& connection);
+    void handle(Connection& connection, const ImFrame& frame);
+    void write(Connection& connection, const std::string& bytes);
+    void writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body);
+    std::vector<std::shared_ptr<Connection>> openList() const;
+    static uint32_t nowSeconds();
+
+    Options options_;
+    std::atomic<int> port_{0};
+    int listenFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptThread_;
+    std::atomic<int> accepted_{0};
+    std::atomic<uint16_t> nextServerMessageId_{0};
+    std::atomic<uint32_t> nextUid_{0};
+
+    mutable std::mutex lock_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::vector<Received> received_;
+    std::optional<int> connAckStatus_;
+    bool answerConnects_ = true;
+    bool answerPings_ = true;
+    bool answerRequests_ = true;
+    uint16_t queryStatus_ = 0;
+    std::string queryPayload_;
+};
+
+}  // namespace sandbox
