@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/NSString+Des.h"
+#include "bench/RatioReporter.h"
 #include "platform/base/Crypto.h"
 
 namespace {
@@ -67,32 +68,11 @@ void BM_DealWithData(benchmark::State& state) {
 }
 BENCHMARK(BM_DealWithData)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the median processor time per iteration of each benchmark (the machine may be busy
-// with other work, so neither one run nor wall time is trusted) so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-    double seconds(const std::string& name) const {
-        auto it = seconds_.find(name);
-        return it == seconds_.end() ? 0 : it->second;
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kqx::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.seconds("BM_BareSteps");
     const double decoder = reporter.seconds("BM_DealWithData");

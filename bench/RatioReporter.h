@@ -1,0 +1,33 @@
+#pragma once
+
+// The benchmarks' goals are ratios of two measurements of one run. This console reporter
+// keeps the median processor time per iteration of each benchmark (the machine may be busy
+// with other work, so neither one run nor wall time is trusted), so that main can print
+// the ratio after the runs.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kqx::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+    }
+    double seconds(const std::string& name) const {
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace kqx::bench
