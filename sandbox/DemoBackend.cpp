@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -65,6 +66,32 @@ struct DemoData {
     std::vector<Account> accounts;
     std::vector<CannedAnswer> canned;
 
+    // An SMS code sent to a phone: for a registration (with the id the new account will
+    // get) or for a password recovery. `checked` once the app has shown it back.
+    struct IssuedCode {
+        std::string phone;
+        std::string code;
+        std::string newUserId;  // registrations only
+        bool checked = false;
+    };
+    std::vector<IssuedCode> registrationCodes;
+    std::map<std::string, IssuedCode> recoveryCodes;  // by phone
+    long nextUserId = 700001;
+
+    Account* findByPhone(const std::string& phone) {
+        for (auto& account : accounts) {
+            if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
+                return &account;
+        }
+        return nullptr;
+    }
+    IssuedCode* registrationCode(const std::string& newUserId) {
+        for (auto& issued : registrationCodes) {
+            if (!newUserId.empty() && issued.newUserId == newUserId) return &issued;
+        }
+        return nullptr;
+    }
+
     Account* findAccount(const std::string& name) {
         for (auto& account : accounts) {
             if (account.knownAs(name)) return &account;
@@ -111,6 +138,144 @@ nlohmann::json sysVersions(const Context&) {
     return envelope("1", "", nlohmann::json::array({{{"URL", ""}, {"Message", ""}, {"UpdateType", 0}}}));
 }
 
+// LotteryContacts/GetHomeAnnouncement: the announcement of answers.json when it has one (under its
+// signed-in rule), else one standing demo announcement for every caller.
+nlohmann::json homeAnnouncement(const Context& context) {
+    for (const auto& canned : context.data.canned) {
+        if (canned.controller != "LotteryContacts" || canned.action != "GetHomeAnnouncement") continue;
+        if (canned.signedIn && !context.data.signedIn(context.request)) return envelope("0", "用户验证失败");
+        return canned.answer;
+    }
+    return envelope("1", "",
+                    nlohmann::json::array({{{"ID", 1},
+                                            {"Title", "平台公告"},
+                                            {"Content", "欢迎来到演示环境：这里的职位、公司和消息都是演示数据。"}}}));
+}
+
+// --- Registration and password recovery. Every SMS code "sent" is DemoBackend::kDemoSmsCode.
+
+// RegisterContacts/GetPersonalSecurityCode and GetCompanySecurityCode: "00" for a number
+// that has an account; otherwise "11" with the id the new account will get, under `idKey`.
+nlohmann::json issueRegistrationCode(const Context& context, const char* idKey) {
+    const std::string& phone = context.request.value("phoneNo");
+    if (context.data.findByPhone(phone)) return envelope("00", "该手机号码已经注册过了");
+    auto& codes = context.data.registrationCodes;
+    codes.erase(std::remove_if(codes.begin(), codes.end(),
+                               [&](const DemoData::IssuedCode& issued) { return issued.phone == phone; }),
+                codes.end());
+    const std::string newUserId = std::to_string(context.data.nextUserId++);
+    codes.push_back({phone, DemoBackend::kDemoSmsCode, newUserId, false});
+    return envelope("11", "验证码已发送", nlohmann::json::array({{{idKey, newUserId}}}));
+}
+
+nlohmann::json personalSecurityCode(const Context& context) { return issueRegistrationCode(context, "userId"); }
+nlohmann::json companySecurityCode(const Context& context) { return issueRegistrationCode(context, "companyNo"); }
+
+// CheckPersonalSecurityCode / CheckCompanySecurityCode: "1" when the code is the one sent
+// for that id.
+nlohmann::json checkRegistrationCode(const Context& context, const std::string& newUserId) {
+    DemoData::IssuedCode* issued = context.data.registrationCode(newUserId);
+    if (!issued || issued->code != context.request.value("securityCode")) return envelope("0", "验证码错误");
+    issued->checked = true;
+    return envelope("1", "验证成功");
+}
+
+nlohmann::json checkPersonalSecurityCode(const Context& context) {
+    return checkRegistrationCode(context, context.request.userId);
+}
+nlohmann::json checkCompanySecurityCode(const Context& context) {
+    return checkRegistrationCode(context, context.request.value("companyNo"));
+}
+
+// PersonalRegister / CompanyRegister: the id, phone and code must be those of a checked
+// code; the new account signs in with its id or its phone number.
+nlohmann::json registerAccount(const Context& context, const std::string& newUserId, bool company) {
+    const auto& request = context.request;
+    DemoData::IssuedCode* issued = context.data.registrationCode(newUserId);
+    if (!issued || !issued->checked || issued->phone != request.value("phoneNo") ||
+        issued->code != request.value("securityCode")) {
+        return envelope("0", "注册信息已失效，请重新获取验证码");
+    }
+    if (context.data.findByPhone(issued->phone)) return envelope("0", "该手机号码已经注册过了");
+    const std::string password = request.value("pwd");
+    if (password.empty()) return envelope("0", "密码不能为空");
+    Account account;
+    account.password = password;  // already in escaped form: escaping it again changes nothing
+    account.loginNames = {issued->phone};
+    account.record = {{"UserId", newUserId},
+                      {"UserType", company ? "1" : "0"},
+                      {"LoginName", company ? request.valueOr("companyNname") : issued->phone},
+                      {"Phone", issued->phone},
+                      {"Email", company ? request.valueOr("email") : ""},
+                      {"CompanyName", company ? request.valueOr("companyNname") : ""},
+                      {"Token", "demo-im-token-" + newUserId},
+                      {"MachineLatitude", request.valueOr("MachineLatitude")},
+                      {"MachineLongitude", request.valueOr("MachineLongitude")}};
+    if (company && request.valueOr("companyNname").empty()) return envelope("0", "企业名称不能为空");
+    context.data.accounts.push_back(account);
+    auto& codes = context.data.registrationCodes;
+    codes.erase(std::remove_if(codes.begin(), codes.end(),
+                               [&](const DemoData::IssuedCode& code) { return code.newUserId == newUserId; }),
+                codes.end());
+    return envelope("11", "注册成功", nlohmann::json::array({account.record}));
+}
+
+nlohmann::json personalRegister(const Context& context) {
+    return registerAccount(context, context.request.userId, false);
+}
+nlohmann::json companyRegister(const Context& context) {
+    return registerAccount(context, context.request.value("companyNo"), true);
+}
+
+// LoginContacts/GetForgetPwdSecurityCode: "11" and a code for a number with an account,
+// "00" otherwise.
+nlohmann::json forgetPwdSecurityCode(const Context& context) {
+    const std::string& phone = context.request.value("phoneNo");
+    if (!context.data.findByPhone(phone)) return envelope("00", "该用户不存在");
+    context.data.recoveryCodes[phone] = {phone, DemoBackend::kDemoSmsCode, {}, false};
+    return envelope("11", "验证码已发送");
+}
+
+nlohmann::json checkForgetPwdSecurityCode(const Context& context) {
+    auto it = context.data.recoveryCodes.find(context.request.value("phoneNo"));
+    if (it == context.data.recoveryCodes.end() || it->second.code != context.request.value("securityCode")) {
+        return envelope("0", "验证码错误");
+    }
+    it->second.checked = true;
+    return envelope("1", "验证成功");
+}
+
+// ResetForgetPassword: only after the code was checked, and only with that same code sent
+// along: the number alone must not be enough to take an account over.
+nlohmann::json resetForgetPassword(const Context& context) {
+    const std::string& phone = context.request.value("phoneNo");
+    auto it = context.data.recoveryCodes.find(phone);
+    if (it == context.data.recoveryCodes.end() || !it->second.checked ||
+        it->second.code != context.request.valueOr("securityCode")) {
+        return envelope("0", "请先验证手机号码");
+    }
+    Account* account = context.data.findByPhone(phone);
+    const std::string password = context.request.value("userPwd");
+    if (!account || password.empty()) return envelope("0", "该用户不存在");
+    account->password = password;
+    context.data.recoveryCodes.erase(it);
+    return envelope("1", "密码重置成功");
+}
+
+// ResetPassword: the signed-in user's old password (as stored by the app) for a new one.
+nlohmann::json resetPassword(const Context& context) {
+    const std::string& oldPassword = context.request.value("oldPwd");
+    const std::string& newPassword = context.request.value("newPwd");
+    for (auto& account : context.data.accounts) {
+        if (account.userId() != context.request.userId) continue;
+        if (!account.acceptsPassword(oldPassword)) return envelope("0", "原始密码错误");
+        if (newPassword.empty()) return envelope("0", "新密码不能为空");
+        account.password = newPassword;
+        return envelope("1", "密码修改成功");
+    }
+    return envelope("0", "用户验证失败");
+}
+
 struct Endpoint {
     const char* controller;
     const char* action;
@@ -122,6 +287,17 @@ struct Endpoint {
 constexpr Endpoint kEndpoints[] = {
     {"LoginContacts", "Login", Access::Open, &login},
     {"HomeContacts", "GetSysVersions", Access::Open, &sysVersions},
+    {"LotteryContacts", "GetHomeAnnouncement", Access::Open, &homeAnnouncement},
+    {"RegisterContacts", "GetPersonalSecurityCode", Access::Open, &personalSecurityCode},
+    {"RegisterContacts", "GetCompanySecurityCode", Access::Open, &companySecurityCode},
+    {"RegisterContacts", "CheckPersonalSecurityCode", Access::Open, &checkPersonalSecurityCode},
+    {"RegisterContacts", "CheckCompanySecurityCode", Access::Open, &checkCompanySecurityCode},
+    {"RegisterContacts", "PersonalRegister", Access::Open, &personalRegister},
+    {"RegisterContacts", "CompanyRegister", Access::Open, &companyRegister},
+    {"LoginContacts", "GetForgetPwdSecurityCode", Access::Open, &forgetPwdSecurityCode},
+    {"LoginContacts", "CheckForgetPwdSecurityCode", Access::Open, &checkForgetPwdSecurityCode},
+    {"LoginContacts", "ResetForgetPassword", Access::Open, &resetForgetPassword},
+    {"LoginContacts", "ResetPassword", Access::Open, &resetPassword},
 };
 
 }  // namespace

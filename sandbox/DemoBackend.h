@@ -19,6 +19,9 @@ struct DemoData;
 // Actions with logic live in one table in DemoBackend.cpp; a canned answer never replaces one.
 class DemoBackend {
   public:
+    // The SMS code the demo "sends" for every registration and password recovery.
+    static constexpr const char* kDemoSmsCode = "246810";
+
     explicit DemoBackend(std::string dataFolder);
     ~DemoBackend();
     DemoBackend(const DemoBackend&) = delete;

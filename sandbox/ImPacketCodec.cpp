@@ -16,7 +16,8 @@ int hexValue(char c) {
 }
 
 void applyMask(std::string& body, const ImMask& mask) {
-    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(static_cast<uint8_t>(body[i]) ^ mask[i % 8]);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(static_cast<uint8_t>(body[i]) ^ mask[i % 8]);
 }
 
 std::string md5Hex(std::string_view bytes) {
@@ -36,7 +37,9 @@ std::string md5Hex(std::string_view bytes) {
 
 }  // namespace
 
-ImMask defaultImMask() { return {0x5A, 0x3C, 0x96, 0xE1, 0x2B, 0x7D, 0xC4, 0x18}; }
+ImMask defaultImMask() {
+    return {0x5A, 0x3C, 0x96, 0xE1, 0x2B, 0x7D, 0xC4, 0x18};
+}
 
 std::optional<ImMask> parseImMask(std::string_view hex) {
     if (hex.size() != 16) return std::nullopt;
@@ -61,7 +64,8 @@ ImMask imMaskFromSettings(const std::string& settingsPath) {
 }
 
 std::string encodeImFrame(const ImFrame& frame, const ImMask& mask) {
-    const uint8_t header = static_cast<uint8_t>((frame.type << 4) | (frame.duplicate ? 0x08 : 0) | ((frame.qos & 3) << 1));
+    const uint8_t header =
+        static_cast<uint8_t>((frame.type << 4) | (frame.duplicate ? 0x08 : 0) | ((frame.qos & 3) << 1));
     std::string lengthBytes;
     uint64_t length = frame.body.size();
     do {

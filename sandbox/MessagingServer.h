@@ -68,7 +68,8 @@ class MessagingServer {
     void sendDisconnect(uint16_t reason);
     void sendCorruptFrame();
     void sendRaw(const std::string& bytes);
-    void publish(const std::string& topic, const std::string& targetId, uint8_t qos, const std::string& payload);
+    void publish(const std::string& topic, const std::string& targetId, uint8_t qos,
+                 const std::string& payload);
     void dropConnections();
 
     [[nodiscard]] std::vector<Received> received() const;
@@ -85,7 +86,11 @@ class MessagingServer {
         std::thread thread;
     };
 
+    static constexpr size_t kMaxRecorded = 10000;
+
     void acceptLoop();
+    // Joins the threads of connections that have ended.
+    void reapClosed();
     void serve(const std::shared_ptr<Connection>& connection);
     void handle(Connection& connection, const ImFrame& frame);
     void write(Connection& connection, const std::string& bytes);

@@ -8,6 +8,9 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/ImPacketCodec.h"
+#include "sandbox/MessagingServer.h"
+#include "sandbox/NavigationServer.h"
 #include "sandbox/SandboxOptions.h"
 
 int main(int argc, char** argv) {
@@ -50,10 +53,30 @@ int main(int argc, char** argv) {
                          sandbox::Service::Contacts}) {
         std::printf("  %-10s %s\n", sandbox::serviceName(service), server.root(service).c_str());
     }
+
+    // The messaging service beside the backend: navigation on the next port, the protocol
+    // server on the one after (any free ports with --port 0). Its tokens are the demo
+    // accounts' messaging tokens, so a demo login hands the app a token it accepts.
+    const auto tokens = sandbox::loadImTokens(options->dataFolder + "/accounts.json", &error);
+    sandbox::MessagingServer messaging({"127.0.0.1", options->port == 0 ? 0 : options->port + 2,
+                                        sandbox::imMaskFromSettings(sandbox::SandboxOptions::settingsPath()),
+                                        tokens});
+    const int messagingPort = messaging.start();
+    sandbox::NavigationServer navigation({"127.0.0.1", options->port == 0 ? 0 : options->port + 1,
+                                          messaging.address(), "127.0.0.1:" + std::to_string(port)});
+    if (messagingPort < 0 || navigation.start() < 0) {
+        std::fprintf(stderr, "kqx-sandbox: cannot start the messaging service\n");
+        server.stop();
+        return 1;
+    }
+    std::printf("  %-10s %s (%zu messaging tokens)\n", "navigation", navigation.url().c_str(), tokens.size());
+    std::printf("  %-10s %s\n", "messaging", messaging.address().c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    navigation.stop();
+    messaging.stop();
     server.stop();
     std::printf("kqx-sandbox: stopped\n");
     return 0;

@@ -14,7 +14,7 @@ class Label;
 // The busy view laid on a screen while a request runs: a turning spinner over a short text.
 // It comes from the nib "LoadingView" and stays until KQProgressHUD hides it.
 class LoadingView : public ui::View, public ui::NibAwaking {
-public:
+  public:
     static constexpr const char* kNibName = "LoadingView";
     // One spinner cycle through its two frames.
     static constexpr double kSpinnerCycle = 0.3;
@@ -33,6 +33,6 @@ public:
 
     void awakeFromNib() override;
 
-private:
+  private:
     std::string text_;
 };

@@ -18,7 +18,8 @@ template <typename T>
 }
 
 template <typename T>
-[[nodiscard]] std::shared_ptr<T> safeObjectAtIndex(const std::vector<std::shared_ptr<T>>& array, size_t index) {
+[[nodiscard]] std::shared_ptr<T> safeObjectAtIndex(const std::vector<std::shared_ptr<T>>& array,
+                                                   size_t index) {
     return index < array.size() ? array[index] : nullptr;
 }
 

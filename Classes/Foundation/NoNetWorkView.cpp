@@ -13,7 +13,8 @@ std::shared_ptr<ui::View> buildNib() {
     view->setBackgroundColor(ui::Color::hex(0xf2f2f2));
     view->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
 
-    auto notice = std::make_shared<ui::Label>(ui::Rect::make(20, screen.size.height / 2 - 40, screen.size.width - 40, 40));
+    auto notice = std::make_shared<ui::Label>(
+        ui::Rect::make(20, screen.size.height / 2 - 40, screen.size.width - 40, 40));
     notice->setText("获取数据失败，请检查您的网络设置");
     notice->setFont(ui::Font::systemFont(15));
     notice->setTextColor(ui::Color::gray());
@@ -22,7 +23,8 @@ std::shared_ptr<ui::View> buildNib() {
                                 ui::AutoresizingFlexibleBottomMargin);
     view->addSubview(notice);
 
-    auto hint = std::make_shared<ui::Label>(ui::Rect::make(20, screen.size.height / 2, screen.size.width - 40, 24));
+    auto hint =
+        std::make_shared<ui::Label>(ui::Rect::make(20, screen.size.height / 2, screen.size.width - 40, 24));
     hint->setText("下拉刷新重试");
     hint->setFont(ui::Font::systemFont(13));
     hint->setTextColor(ui::Color::lightGray());

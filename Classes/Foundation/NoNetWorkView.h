@@ -13,7 +13,7 @@ class Label;
 // shows: touches go through it to the list beneath, so that pulling the list to retry still
 // works. It comes from the nib "NoNetWorkView".
 class NoNetWorkView : public ui::View {
-public:
+  public:
     static constexpr const char* kNibName = "NoNetWorkView";
 
     using ui::View::View;

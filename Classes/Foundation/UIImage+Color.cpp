@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -10,12 +12,24 @@
 namespace Color {
 namespace {
 
-// Bands a quarter point high: finer than a pixel at the screen's scale of 2.
-constexpr double kGradientBand = 0.25;
-// A tall image gets wider bands rather than an endless loop.
-constexpr double kMaxBands = 4096;
-// Far enough to cover any canvas sideways and above; a gradient has no edges of its own.
+// Rows of the gradient bitmap per point of the image's height, and at most this many rows.
+constexpr double kRowsPerPoint = 4;
+constexpr double kMaxRows = 4096;
+// Far enough to cover any canvas sideways and above: a gradient has no edges of its own.
 constexpr double kUnbounded = 1e5;
+
+// One column of premultiplied (33, 33, 33) pixels whose alpha falls from 0.5 to 0.
+std::shared_ptr<const ui::Image> gradientColumn(double height) {
+    const int rows = int(std::clamp(std::ceil(height * kRowsPerPoint), 2.0, kMaxRows));
+    std::vector<uint32_t> pixels(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const double alpha = 0.5 * (1 - (i + 0.5) / rows);
+        const auto a = uint32_t(std::lround(alpha * 255));
+        const auto c = uint32_t(std::lround(33 * alpha));
+        pixels[size_t(i)] = (a << 24) | (c << 16) | (c << 8) | c;
+    }
+    return ui::Image::fromPixels(1, rows, std::move(pixels));
+}
 
 }  // namespace
 
@@ -34,15 +48,12 @@ std::shared_ptr<const ui::Image> imageByApplyingAlpha(const ui::Image& image, do
 }
 
 void drawLinearGradient(const ui::Image& image, ui::Canvas& canvas) {
-    const auto shade = [](double alpha) { return ui::Color::rgb255(33, 33, 33, alpha); };
     const double height = image.size().height;
-    canvas.fillRect(ui::Rect::make(-kUnbounded, -kUnbounded, 2 * kUnbounded, kUnbounded), shade(0.5));
+    canvas.fillRect(ui::Rect::make(-kUnbounded, -kUnbounded, 2 * kUnbounded, kUnbounded),
+                    ui::Color::rgb255(33, 33, 33, 0.5));
     if (!(height > 0) || !std::isfinite(height)) return;
-    const double step = std::max(kGradientBand, height / kMaxBands);
-    for (double y = 0; y < height; y += step) {
-        const double band = std::min(step, height - y);
-        const double t = (y + band / 2) / height;
-        canvas.fillRect(ui::Rect::make(-kUnbounded, y, 2 * kUnbounded, band), shade(0.5 * (1 - t)));
+    if (auto column = gradientColumn(height)) {
+        canvas.drawImage(*column, ui::Rect::make(-kUnbounded, 0, 2 * kUnbounded, height));
     }
 }
 

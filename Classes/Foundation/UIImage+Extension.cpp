@@ -15,13 +15,14 @@ constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 
 bool drawable(ui::Size size, double scale) {
     const double w = size.width * scale, h = size.height * scale;
-    return std::isfinite(w) && std::isfinite(h) && std::lround(w) >= 1 && std::lround(h) >= 1 && w * h <= kMaxPixels;
+    return std::isfinite(w) && std::isfinite(h) && std::lround(w) >= 1 && std::lround(h) >= 1 &&
+           w * h <= kMaxPixels;
 }
 
 // A transparent canvas of canvasSize points at scale with image drawn into rect (points);
 // what falls outside the canvas is cut off.
-std::shared_ptr<const ui::Image> drawInCanvas(ui::Size canvasSize, const ui::Image& image, const ui::Rect& rect,
-                                              double scale = 1) {
+std::shared_ptr<const ui::Image> drawInCanvas(ui::Size canvasSize, const ui::Image& image,
+                                              const ui::Rect& rect, double scale = 1) {
     if (!drawable(canvasSize, scale) || !drawable(rect.size, scale)) return nullptr;
     const int width = int(std::lround(canvasSize.width * scale));
     const int height = int(std::lround(canvasSize.height * scale));
@@ -36,7 +37,8 @@ std::shared_ptr<const ui::Image> drawInCanvas(ui::Size canvasSize, const ui::Ima
         for (int x = 0; x < drawn->pixelWidth(); ++x) {
             const long tx = left + x;
             if (tx < 0 || tx >= width) continue;
-            pixels[size_t(ty) * size_t(width) + size_t(tx)] = source[size_t(y) * size_t(drawn->pixelWidth()) + size_t(x)];
+            pixels[size_t(ty) * size_t(width) + size_t(tx)] =
+                source[size_t(y) * size_t(drawn->pixelWidth()) + size_t(x)];
         }
     }
     return ui::Image::fromPixels(width, height, std::move(pixels), scale);

@@ -27,8 +27,9 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
                               net::ImageProgress progress, net::ImageCompletion completed) {
-    net::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString), std::move(placeholderImage),
-                                               options, std::move(progress), std::move(completed));
+    net::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString),
+                                               std::move(placeholderImage), options, std::move(progress),
+                                               std::move(completed));
 }
 
 }  // namespace KQLoadeRemoteImage

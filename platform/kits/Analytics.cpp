@@ -1,5 +1,9 @@
 #include "platform/kits/Analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -12,6 +16,22 @@
 #include "platform/base/Reset.h"
 
 namespace kits {
+namespace {
+
+// True when the file is missing, empty or ends its last line: a line written after a torn
+// one (a crash mid-write) must start on a line of its own or both are lost.
+bool endsWithNewline(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)
+        last = '\n';
+    ::close(fd);
+    return last == '\n';
+}
+
+}  // namespace
 
 struct Analytics::State {
     mutable std::mutex mutex;
@@ -80,9 +100,15 @@ bool Analytics::isLogEnabled() const {
     return state_->logEnabled;
 }
 
-bool Analytics::beginLogPageView(const std::string& pageName) { return write("begin", pageName); }
-bool Analytics::endLogPageView(const std::string& pageName) { return write("end", pageName); }
-bool Analytics::event(const std::string& eventId) { return write("event", eventId); }
+bool Analytics::beginLogPageView(const std::string& pageName) {
+    return write("begin", pageName);
+}
+bool Analytics::endLogPageView(const std::string& pageName) {
+    return write("end", pageName);
+}
+bool Analytics::event(const std::string& eventId) {
+    return write("event", eventId);
+}
 
 std::string Analytics::logPath() {
     return base::files::join(base::paths::home(), "Library/Analytics/events.log");
@@ -91,14 +117,13 @@ std::string Analytics::logPath() {
 bool Analytics::write(const char* kind, const std::string& name) {
     // The mutex is held across the append so that concurrent lines never interleave.
     std::lock_guard lock(state_->mutex);
-    nlohmann::json line = {{"time", base::Clock::now()},
-                           {"event", kind},
-                           {"page", name},
-                           {"version", state_->version}};
+    nlohmann::json line = {
+        {"time", base::Clock::now()}, {"event", kind}, {"page", name}, {"version", state_->version}};
     const std::string text = base::toJsonText(line) + "\n";
     const std::string path = logPath();
     const std::string folder = path.substr(0, path.rfind('/'));
-    const bool written = base::files::createDirectories(folder) && base::files::append(path, text);
+    const bool written = base::files::createDirectories(folder) &&
+                         base::files::append(path, endsWithNewline(path) ? text : "\n" + text);
     if (!written && !state_->toldWriteFailure) {
         state_->toldWriteFailure = true;
         std::fprintf(stderr, "analytics: %s cannot be written; page events are dropped\n", path.c_str());

@@ -8,10 +8,10 @@ namespace kits {
 
 // One line of the analytics log.
 struct AnalyticsEvent {
-    double time = 0;     // seconds since 1970, from the process clock
-    std::string event;   // "begin", "end" or "event"
-    std::string page;    // the page name for "begin"/"end", the event id for "event"
-    std::string version; // the app version given at start, "" before
+    double time = 0;      // seconds since 1970, from the process clock
+    std::string event;    // "begin", "end" or "event"
+    std::string page;     // the page name for "begin"/"end", the event id for "event"
+    std::string version;  // the app version given at start, "" before
 };
 
 // The usage-analytics client kit. It sends nothing anywhere: every page begin and end (and

@@ -57,7 +57,8 @@ class Share {
 
     void configureQQ(const std::string& appId, const std::string& appKey, const std::string& url);
     void configureWechat(const std::string& appId, const std::string& appSecret, const std::string& url);
-    void configureWeibo(const std::string& appKey, const std::string& appSecret, const std::string& redirectUrl);
+    void configureWeibo(const std::string& appKey, const std::string& appSecret,
+                        const std::string& redirectUrl);
     [[nodiscard]] ShareTargetConfig configuration(ShareTarget target) const;
 
     // These targets leave the sheet when their app is not on the device. Which apps are

@@ -1,6 +1,7 @@
 #include "platform/net/ImageLoader.h"
 
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <string_view>
 
@@ -25,12 +26,12 @@ struct ImageLoader::Slot {
 
     [[nodiscard]] std::string key() const {
         switch (kind) {
-        case Kind::ImageViewImage:
-            return "image";
-        case Kind::ButtonImage:
-            return "button.image." + std::to_string(state);
-        case Kind::ButtonBackground:
-            return "button.background." + std::to_string(state);
+            case Kind::ImageViewImage:
+                return "image";
+            case Kind::ButtonImage:
+                return "button.image." + std::to_string(state);
+            case Kind::ButtonBackground:
+                return "button.background." + std::to_string(state);
         }
         return {};
     }
@@ -83,6 +84,15 @@ int64_t expectedLength(const HttpResponse& response) {
     return -1;
 }
 
+// On the io queue: nothing may escape it, not even a failed allocation for a huge image.
+std::shared_ptr<const ui::Image> decode(std::string_view bytes) {
+    try {
+        return ui::Image::withData(bytes);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 ImageLoader& ImageLoader::shared() {
@@ -96,7 +106,8 @@ ImageLoader& ImageLoader::shared() {
     return *loader;
 }
 
-ImageLoader::ImageLoader() : state_(std::make_shared<State>()), io_(base::makeSerialQueue("net.ImageCache")) {}
+ImageLoader::ImageLoader()
+    : state_(std::make_shared<State>()), io_(base::makeSerialQueue("net.ImageCache")) {}
 
 ImageLoader::~ImageLoader() = default;
 
@@ -129,7 +140,8 @@ bool ImageLoader::isLoadableURL(const std::string& url) {
     } else {
         return false;
     }
-    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#') return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#')
+        return false;
     for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7f) return false;
@@ -140,15 +152,15 @@ bool ImageLoader::isLoadableURL(const std::string& url) {
 void ImageLoader::setImageWithURL(ui::ImageView& view, const std::string& url,
                                   std::shared_ptr<const ui::Image> placeholder, unsigned options,
                                   ImageProgress progress, ImageCompletion completion) {
-    start(view, Slot{Slot::Kind::ImageViewImage, 0}, url, std::move(placeholder), options, std::move(progress),
-          std::move(completion));
+    start(view, Slot{Slot::Kind::ImageViewImage, 0}, url, std::move(placeholder), options,
+          std::move(progress), std::move(completion));
 }
 
 void ImageLoader::setImageWithURL(ui::Button& button, const std::string& url, unsigned state,
                                   std::shared_ptr<const ui::Image> placeholder, unsigned options,
                                   ImageProgress progress, ImageCompletion completion) {
-    start(button, Slot{Slot::Kind::ButtonImage, state}, url, std::move(placeholder), options, std::move(progress),
-          std::move(completion));
+    start(button, Slot{Slot::Kind::ButtonImage, state}, url, std::move(placeholder), options,
+          std::move(progress), std::move(completion));
 }
 
 void ImageLoader::setBackgroundImageWithURL(ui::Button& button, const std::string& url, unsigned state,
@@ -160,21 +172,23 @@ void ImageLoader::setBackgroundImageWithURL(ui::Button& button, const std::strin
 
 void ImageLoader::apply(ui::View& view, const Slot& slot, std::shared_ptr<const ui::Image> image) {
     switch (slot.kind) {
-    case Slot::Kind::ImageViewImage:
-        if (auto* imageView = dynamic_cast<ui::ImageView*>(&view)) imageView->setImage(std::move(image));
-        break;
-    case Slot::Kind::ButtonImage:
-        if (auto* button = dynamic_cast<ui::Button*>(&view)) button->setImage(std::move(image), slot.state);
-        break;
-    case Slot::Kind::ButtonBackground:
-        if (auto* button = dynamic_cast<ui::Button*>(&view)) button->setBackgroundImage(std::move(image), slot.state);
-        break;
+        case Slot::Kind::ImageViewImage:
+            if (auto* imageView = dynamic_cast<ui::ImageView*>(&view)) imageView->setImage(std::move(image));
+            break;
+        case Slot::Kind::ButtonImage:
+            if (auto* button = dynamic_cast<ui::Button*>(&view))
+                button->setImage(std::move(image), slot.state);
+            break;
+        case Slot::Kind::ButtonBackground:
+            if (auto* button = dynamic_cast<ui::Button*>(&view))
+                button->setBackgroundImage(std::move(image), slot.state);
+            break;
     }
 }
 
 void ImageLoader::start(ui::View& view, Slot slot, const std::string& url,
-                        std::shared_ptr<const ui::Image> placeholder, unsigned options, ImageProgress progress,
-                        ImageCompletion completion) {
+                        std::shared_ptr<const ui::Image> placeholder, unsigned options,
+                        ImageProgress progress, ImageCompletion completion) {
     auto load = std::make_shared<Load>();
     load->viewKey = &view;
     load->view = view.weak_from_this();
@@ -223,7 +237,7 @@ void ImageLoader::queryDisk(const std::shared_ptr<Load>& load) {
         const ImageCacheDisk disk(load->diskFolder);
         std::shared_ptr<const ui::Image> image;
         if (auto bytes = disk.read(load->url)) {
-            image = ui::Image::withData(*bytes);
+            image = decode(*bytes);
             if (!image) disk.remove(load->url);  // damaged: fetch it again
         }
         base::mainQueue().async([this, weakState, load, image] {
@@ -265,8 +279,9 @@ void ImageLoader::download(const std::shared_ptr<Load>& load) {
 void ImageLoader::decodeDownload(const std::shared_ptr<Load>& load, std::string bytes) {
     std::weak_ptr<State> weakState = state_;
     io_->async([this, weakState, load, bytes = std::move(bytes)] {
-        auto image = ui::Image::withData(bytes);
-        if (image && !load->has(ImageOptionCacheMemoryOnly)) ImageCacheDisk(load->diskFolder).write(load->url, bytes);
+        auto image = decode(bytes);
+        if (image && !load->has(ImageOptionCacheMemoryOnly))
+            ImageCacheDisk(load->diskFolder).write(load->url, bytes);
         base::mainQueue().async([this, weakState, load, image] {
             if (weakState.lock() != state_ || load->cancelled) return;
             if (!image) {
@@ -282,7 +297,8 @@ void ImageLoader::decodeDownload(const std::shared_ptr<Load>& load, std::string 
 void ImageLoader::forget(const std::shared_ptr<Load>& load) {
     load->request.reset();
     const auto key = std::make_pair(load->viewKey, load->slot.key());
-    if (auto it = state_->loads.find(key); it != state_->loads.end() && it->second == load) state_->loads.erase(it);
+    if (auto it = state_->loads.find(key); it != state_->loads.end() && it->second == load)
+        state_->loads.erase(it);
 }
 
 void ImageLoader::finish(const std::shared_ptr<Load>& load, std::shared_ptr<const ui::Image> image,

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace base {
 class Queue;
@@ -20,9 +18,6 @@ class View;
 }  // namespace ui
 
 namespace net {
-
-class ImageCacheMemory;
-class RequestManager;
 
 // Flags of one load; combine with |.
 enum ImageOptions : unsigned {
@@ -57,9 +52,9 @@ struct ImageLoadError {
 using ImageProgress = std::function<void(int64_t receivedSize, int64_t expectedSize)>;
 // On the main thread: the image (null on failure), the error (none on success), where the
 // image came from, and the URL as given.
-using ImageCompletion = std::function<void(std::shared_ptr<const ui::Image> image,
-                                           const std::optional<ImageLoadError>& error, ImageCacheType cacheType,
-                                           const std::string& imageURL)>;
+using ImageCompletion =
+    std::function<void(std::shared_ptr<const ui::Image> image, const std::optional<ImageLoadError>& error,
+                       ImageCacheType cacheType, const std::string& imageURL)>;
 
 // Loads remote images into image views and buttons, through a memory cache (least recently
 // used out first, by pixel bytes; emptied on a memory warning) and a disk cache of the
@@ -85,8 +80,9 @@ class ImageLoader {
                          std::shared_ptr<const ui::Image> placeholder = nullptr, unsigned options = 0,
                          ImageProgress progress = nullptr, ImageCompletion completion = nullptr);
     void setBackgroundImageWithURL(ui::Button& button, const std::string& url, unsigned state,
-                                   std::shared_ptr<const ui::Image> placeholder = nullptr, unsigned options = 0,
-                                   ImageProgress progress = nullptr, ImageCompletion completion = nullptr);
+                                   std::shared_ptr<const ui::Image> placeholder = nullptr,
+                                   unsigned options = 0, ImageProgress progress = nullptr,
+                                   ImageCompletion completion = nullptr);
 
     // Cancels every load of the view's slots.
     void cancelImageLoads(const ui::View& view);
@@ -125,12 +121,14 @@ class ImageLoader {
     void reset();
     void observeMemoryWarnings();
 
-    void start(ui::View& view, Slot slot, const std::string& url, std::shared_ptr<const ui::Image> placeholder,
-               unsigned options, ImageProgress progress, ImageCompletion completion);
+    void start(ui::View& view, Slot slot, const std::string& url,
+               std::shared_ptr<const ui::Image> placeholder, unsigned options, ImageProgress progress,
+               ImageCompletion completion);
     void queryDisk(const std::shared_ptr<Load>& load);
     void download(const std::shared_ptr<Load>& load);
     void decodeDownload(const std::shared_ptr<Load>& load, std::string bytes);
-    void finish(const std::shared_ptr<Load>& load, std::shared_ptr<const ui::Image> image, ImageCacheType cacheType);
+    void finish(const std::shared_ptr<Load>& load, std::shared_ptr<const ui::Image> image,
+                ImageCacheType cacheType);
     void fail(const std::shared_ptr<Load>& load, ImageLoadError error);
     void forget(const std::shared_ptr<Load>& load);
     static void cancelLoad(Load& load);

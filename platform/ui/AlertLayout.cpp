@@ -1,6 +1,7 @@
 #include "platform/ui/AlertLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -14,16 +15,17 @@ const Color kBlue = Color::rgb(0, 122 / 255.0, 1);
 const Color kRed = Color::rgb(1, 59 / 255.0, 48 / 255.0);
 const Color kSeparator = Color::white(0.8);
 
-std::shared_ptr<Button> makeButton(const ButtonSpec& spec, const void* owner) {
+std::shared_ptr<Button> makeButton(const AlertButton& info, const void* owner) {
     auto b = Button::make();
-    b->setTitle(spec.title);
-    const Color color = spec.style == ButtonStyle::Destructive ? kRed : kBlue;
+    b->setTitle(info.title);
+    const Color color = info.style == ButtonStyle::Destructive ? kRed : kBlue;
     b->setTitleColor(color);
     b->setTitleColor(color.withAlpha(0.4), ControlStateHighlighted);
     b->setTitleColor(Color::gray(), ControlStateDisabled);
-    b->titleLabel()->setFont(spec.style == ButtonStyle::Cancel ? Font::boldSystemFont(17) : Font::systemFont(17));
-    b->setEnabled(spec.enabled);
-    auto action = spec.action;
+    b->titleLabel()->setFont(info.style == ButtonStyle::Cancel ? Font::boldSystemFont(17)
+                                                               : Font::systemFont(17));
+    b->setEnabled(info.enabled);
+    auto action = info.action;
     b->addTarget(owner, ControlEventTouchUpInside, [action](Control&) {
         if (action) action();
     });
@@ -54,7 +56,7 @@ double addText(View& box, const std::string& text, const Font& font, double y, d
 
 // Blocks taps on the box from reaching the backdrop's outside-tap handler.
 class BoxView : public View {
-public:
+  public:
     using View::View;
     std::string className() const override { return "AlertBox"; }
     void touchesEnded(const Touches&) override {}
@@ -62,7 +64,7 @@ public:
 
 // Runs its handler when a touch lifts on it (not on the box above it).
 class BackdropView : public View {
-public:
+  public:
     using View::View;
     std::string className() const override { return "AlertBackdrop"; }
     std::function<void()> onTap;
@@ -86,7 +88,7 @@ std::shared_ptr<View> makeBackdrop(const Rect& bounds, std::function<void()> onO
 
 std::shared_ptr<View> makeAlertBox(const Rect& bounds, const std::string& title, const std::string& message,
                                    const std::vector<std::shared_ptr<View>>& fields,
-                                   const std::vector<ButtonSpec>& buttons) {
+                                   const std::vector<AlertButton>& buttons) {
     auto box = std::make_shared<BoxView>(Rect::make(0, 0, kAlertWidth, 100));
     box->setBackgroundColor(Color::white(0.97));
     box->layer().cornerRadius = 12;
@@ -116,22 +118,23 @@ std::shared_ptr<View> makeAlertBox(const Rect& bounds, const std::string& title,
         box->addSubview(separator(Rect::make(kAlertWidth / 2, y, 0.5, kButtonHeight)));
         y += kButtonHeight;
     } else {
-        for (auto& spec : buttons) {
+        for (auto& info : buttons) {
             box->addSubview(separator(Rect::make(0, y, kAlertWidth, 0.5)));
-            auto b = makeButton(spec, box.get());
+            auto b = makeButton(info, box.get());
             b->setFrame(Rect::make(0, y, kAlertWidth, kButtonHeight));
             box->addSubview(b);
             y += kButtonHeight;
         }
     }
-    box->setFrame(Rect::make(bounds.midX() - kAlertWidth / 2, std::max(20.0, bounds.midY() - y / 2), kAlertWidth, y));
+    box->setFrame(
+        Rect::make(bounds.midX() - kAlertWidth / 2, std::max(20.0, bounds.midY() - y / 2), kAlertWidth, y));
     box->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
                              AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
     return box;
 }
 
 std::shared_ptr<View> makeSheetBox(const Rect& bounds, const std::string& title, const std::string& message,
-                                   const std::vector<ButtonSpec>& buttons, const ButtonSpec* cancel) {
+                                   const std::vector<AlertButton>& buttons, const AlertButton* cancel) {
     const double margin = 8;
     const double width = bounds.width() - 2 * margin;
     auto sheet = std::make_shared<BoxView>(Rect::make(margin, 0, width, 100));

@@ -18,7 +18,7 @@ namespace AlertLayout {
 
 enum class ButtonStyle { Default, Cancel, Destructive };
 
-struct ButtonSpec {
+struct AlertButton {
     std::string title;
     ButtonStyle style = ButtonStyle::Default;
     bool enabled = true;
@@ -32,11 +32,11 @@ inline constexpr double kButtonHeight = 44;
 // there are two, stacked otherwise.
 std::shared_ptr<View> makeAlertBox(const Rect& bounds, const std::string& title, const std::string& message,
                                    const std::vector<std::shared_ptr<View>>& fields,
-                                   const std::vector<ButtonSpec>& buttons);
+                                   const std::vector<AlertButton>& buttons);
 // An action sheet at the bottom of bounds: the title and message, the buttons, and the
 // cancel button apart below them.
 std::shared_ptr<View> makeSheetBox(const Rect& bounds, const std::string& title, const std::string& message,
-                                   const std::vector<ButtonSpec>& buttons, const ButtonSpec* cancel);
+                                   const std::vector<AlertButton>& buttons, const AlertButton* cancel);
 // The full-screen dimmed backdrop an alert sits on; a tap on it (outside the box) runs
 // onOutsideTap when given.
 std::shared_ptr<View> makeBackdrop(const Rect& bounds, std::function<void()> onOutsideTap);

@@ -12,7 +12,7 @@ namespace ui {
 // the application's windows (it never becomes key, and HUDs for "the last window" go to
 // the app's own window), and it is hidden while nothing is up.
 class AlertWindow : public Window {
-public:
+  public:
     static constexpr double kLevel = 2000;
 
     AlertWindow();
@@ -28,7 +28,7 @@ public:
     std::shared_ptr<View> topmost() const { return stack_.empty() ? nullptr : stack_.back(); }
     const std::vector<std::shared_ptr<View>>& alerts() const { return stack_; }
 
-private:
+  private:
     void update();
     std::vector<std::shared_ptr<View>> stack_;
 };

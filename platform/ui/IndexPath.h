@@ -13,7 +13,9 @@ struct IndexPath {
     static constexpr IndexPath forRow(int row, int section) { return IndexPath{section, row}; }
     static constexpr IndexPath forItem(int item, int section) { return IndexPath{section, item}; }
     constexpr int item() const { return row; }
-    std::string description() const { return "{" + std::to_string(section) + ", " + std::to_string(row) + "}"; }
+    std::string description() const {
+        return "{" + std::to_string(section) + ", " + std::to_string(row) + "}";
+    }
 
     friend constexpr auto operator<=>(const IndexPath&, const IndexPath&) = default;
 };

@@ -15,29 +15,38 @@
 namespace ui {
 namespace {
 
-constexpr double kItemFontSize = 16;
 constexpr double kEdgeMargin = 8;
 constexpr double kItemSpacing = 6;
 const Color kDefaultItemColor = Color::rgb(0, 122 / 255.0, 1);
 
 std::string systemItemTitle(BarButtonSystemItem item) {
     switch (item) {
-        case BarButtonSystemItem::Done: return "Done";
-        case BarButtonSystemItem::Cancel: return "Cancel";
-        case BarButtonSystemItem::Edit: return "Edit";
-        case BarButtonSystemItem::Save: return "Save";
-        case BarButtonSystemItem::Add: return "+";
-        case BarButtonSystemItem::Compose: return "Compose";
-        case BarButtonSystemItem::Reply: return "Reply";
-        case BarButtonSystemItem::Action: return "Action";
+        case BarButtonSystemItem::Done:
+            return "Done";
+        case BarButtonSystemItem::Cancel:
+            return "Cancel";
+        case BarButtonSystemItem::Edit:
+            return "Edit";
+        case BarButtonSystemItem::Save:
+            return "Save";
+        case BarButtonSystemItem::Add:
+            return "+";
+        case BarButtonSystemItem::Compose:
+            return "Compose";
+        case BarButtonSystemItem::Reply:
+            return "Reply";
+        case BarButtonSystemItem::Action:
+            return "Action";
         case BarButtonSystemItem::FlexibleSpace:
-        case BarButtonSystemItem::FixedSpace: return {};
+        case BarButtonSystemItem::FixedSpace:
+            return {};
     }
     return {};
 }
 
 bool isSpace(const BarButtonItem& item) {
-    return item.systemItem == BarButtonSystemItem::FixedSpace || item.systemItem == BarButtonSystemItem::FlexibleSpace;
+    return item.systemItem == BarButtonSystemItem::FixedSpace ||
+           item.systemItem == BarButtonSystemItem::FlexibleSpace;
 }
 
 }  // namespace
@@ -60,6 +69,9 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {
     titleColor_ = a.titleColor;
     barStyle_ = a.barStyle;
     translucent_ = a.translucent;
+    itemFont_ = a.itemFont;
+    itemColor_ = a.itemColor;
+    disabledItemColor_ = a.disabledItemColor;
     if (a.tintColor) setTintColor(a.tintColor);
     setAutoresizingMask(AutoresizingFlexibleWidth);
     titleLabel_ = std::make_shared<Label>();
@@ -67,7 +79,12 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {
     titleLabel_->setTextColor(titleColor_);
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setUserInteractionEnabled(false);
-    addSubview(titleLabel_);
+}
+
+void NavigationBar::ensureTitleLabel() {
+    // Added on first use, not in the constructor: a view has no owner to point back to
+    // while it is being made.
+    if (titleLabel_->superviewPtr() != this && !weak_from_this().expired()) insertSubview(titleLabel_, 0);
 }
 
 NavigationBar::~NavigationBar() = default;
@@ -80,6 +97,14 @@ void NavigationBar::setTitleTextAttributes(const Font& font, const Color& color)
     setNeedsLayout();
 }
 
+void NavigationBar::setItemTextAttributes(const Font& font, std::optional<Color> color,
+                                          std::optional<Color> disabledColor) {
+    itemFont_ = font;
+    itemColor_ = std::move(color);
+    disabledItemColor_ = std::move(disabledColor);
+    syncItems();
+}
+
 void NavigationBar::showItems(const std::shared_ptr<ViewController>& top,
                               const std::shared_ptr<ViewController>& previous) {
     top_ = top;
@@ -87,7 +112,9 @@ void NavigationBar::showItems(const std::shared_ptr<ViewController>& top,
     syncItems();
 }
 
-std::shared_ptr<Button> NavigationBar::backButton() const { return backShown_ ? backButton_ : nullptr; }
+std::shared_ptr<Button> NavigationBar::backButton() const {
+    return backShown_ ? backButton_ : nullptr;
+}
 
 std::vector<std::shared_ptr<View>> NavigationBar::leftItemViews() const {
     std::vector<std::shared_ptr<View>> views;
@@ -107,16 +134,20 @@ void NavigationBar::updateButton(Button& button, const BarButtonItem& item) {
     button.setTitle(item.image ? std::optional<std::string>{} : std::optional<std::string>{title});
     button.setImage(item.image);
     button.setImage(item.highlightedImage, ControlStateHighlighted);
-    const Color color = item.tintColor.value_or(tintColor().value_or(kDefaultItemColor));
+    // Image items are found by their image's name ("back").
+    button.setAccessibilityLabel(item.image && title.empty() ? item.image->name() : title);
+    const Color color = item.tintColor.value_or(itemColor_.value_or(tintColor().value_or(kDefaultItemColor)));
     button.setTitleColor(color);
     button.setTitleColor(color.withAlpha(0.3), ControlStateHighlighted);
-    button.setTitleColor(Color::gray(), ControlStateDisabled);
-    button.titleLabel()->setFont(Font::systemFont(kItemFontSize));
+    button.setTitleColor(disabledItemColor_.value_or(Color::gray()), ControlStateDisabled);
+    button.titleLabel()->setFont(itemFont_);
     button.setEnabled(item.enabled);
     double width = item.width;
     if (width <= 0) {
-        if (item.image) width = item.image->size().width + 12;
-        else width = singleLineWidth(title, Font::systemFont(kItemFontSize)) + 12;
+        if (item.image)
+            width = item.image->size().width + 12;
+        else
+            width = singleLineWidth(title, itemFont_) + 12;
         width = std::max(width, 30.0);
     }
     Rect f = button.frame();
@@ -134,8 +165,8 @@ std::shared_ptr<View> NavigationBar::makeItemView(const std::shared_ptr<BarButto
     return button;
 }
 
-std::vector<NavigationBar::ItemView> NavigationBar::syncSide(const std::vector<std::shared_ptr<BarButtonItem>>& items,
-                                                             std::vector<ItemView>& old) {
+std::vector<NavigationBar::ItemView> NavigationBar::syncSide(
+    const std::vector<std::shared_ptr<BarButtonItem>>& items, std::vector<ItemView>& old) {
     std::vector<ItemView> now;
     for (auto& item : items) {
         if (!item) continue;
@@ -161,6 +192,7 @@ std::vector<NavigationBar::ItemView> NavigationBar::syncSide(const std::vector<s
 }
 
 void NavigationBar::syncItems() {
+    ensureTitleLabel();
     auto top = top_.lock();
     auto previous = previous_.lock();
     NavigationItem empty;
@@ -193,9 +225,11 @@ void NavigationBar::syncItems() {
         if (!backButton_) {
             backButton_ = Button::make();
             backButton_->setAccessibilityLabel("Back");
-            backButton_->addTarget(this, ControlEventTouchUpInside, [this](Control&) {
-                if (onBack) {
-                    auto keep = onBack;
+            std::weak_ptr<View> weakBar = weak_from_this();
+            backButton_->addTarget(this, ControlEventTouchUpInside, [weakBar](Control&) {
+                auto bar = std::static_pointer_cast<NavigationBar>(weakBar.lock());
+                if (bar && bar->onBack) {
+                    auto keep = bar->onBack;
                     keep();
                 }
             });
@@ -207,9 +241,8 @@ void NavigationBar::syncItems() {
             back.tintColor = custom->tintColor;
         } else {
             back.title = previous->navigationItem().title.empty() ? previous->title()
-                                                                   : previous->navigationItem().title;
-            if (back.title.empty() || singleLineWidth(back.title, Font::systemFont(kItemFontSize)) > 100)
-                back.title = "Back";
+                                                                  : previous->navigationItem().title;
+            if (back.title.empty() || singleLineWidth(back.title, itemFont_) > 100) back.title = "Back";
         }
         updateButton(*backButton_, back);
         if (backButton_->superviewPtr() != this) addSubview(backButton_);
@@ -221,6 +254,7 @@ void NavigationBar::syncItems() {
 }
 
 void NavigationBar::layoutSubviews() {
+    ensureTitleLabel();
     const Rect b = bounds();
     const double top = b.height() - kContentHeight;
     auto place = [&](View& v, double x) {
@@ -258,13 +292,16 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::draw(Canvas& canvas, const Rect& rect) const {
     const Rect b = bounds();
-    Color fill = barTintColor_.value_or(barStyle_ == BarStyle::Black ? Color::white(0.1) : Color::white(0.97));
+    Color fill =
+        barTintColor_.value_or(barStyle_ == BarStyle::Black ? Color::white(0.1) : Color::white(0.97));
     if (translucent_ && !barTintColor_) fill = fill.withAlpha(0.94);
     canvas.fillRect(b, fill);
     if (backgroundImage_) canvas.drawImage(*backgroundImage_, b);
     const Rect line = Rect::make(b.x(), b.maxY() - 0.5, b.width(), 0.5);
-    if (shadowImage_) canvas.drawImage(*shadowImage_, line);
-    else if (!backgroundImage_) canvas.fillRect(line, Color::white(0, 0.3));
+    if (shadowImage_)
+        canvas.drawImage(*shadowImage_, line);
+    else if (!backgroundImage_)
+        canvas.fillRect(line, Color::white(0, 0.3));
 }
 
 }  // namespace ui

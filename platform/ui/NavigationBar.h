@@ -29,13 +29,17 @@ struct NavigationBarAppearance {
     Color titleColor = Color::black();
     BarStyle barStyle = BarStyle::Default;
     bool translucent = true;
+    // Titles of the bar's button items; unset colours follow the tint.
+    Font itemFont = Font::systemFont(16);
+    std::optional<Color> itemColor;
+    std::optional<Color> disabledItemColor;
 };
 
 // The bar at the top of a navigation controller: the top controller's title (or title
 // view), its left and right items as buttons, and a back button when there is a screen
 // to go back to. It is 64 points high, the status bar's 20 included.
 class NavigationBar : public View {
-public:
+  public:
     static constexpr double kHeight = 64;
     static constexpr double kContentHeight = 44;
 
@@ -57,9 +61,13 @@ public:
     void setBarStyle(BarStyle style) { barStyle_ = style; }
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
+    // The look of the button items' titles (disabled: the disabled colour).
+    void setItemTextAttributes(const Font& font, std::optional<Color> color,
+                               std::optional<Color> disabledColor);
 
     // The screens whose items the bar shows: top, and the one below it (nullptr: none).
-    void showItems(const std::shared_ptr<ViewController>& top, const std::shared_ptr<ViewController>& previous);
+    void showItems(const std::shared_ptr<ViewController>& top,
+                   const std::shared_ptr<ViewController>& previous);
     // Re-reads the items: screens change their titles and items at any time.
     void syncItems();
     // Runs when the back button is tapped.
@@ -75,7 +83,7 @@ public:
     void layoutSubviews() override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
-private:
+  private:
     struct ItemView {
         const BarButtonItem* item = nullptr;
         std::shared_ptr<View> view;
@@ -84,6 +92,7 @@ private:
                                    std::vector<ItemView>& old);
     std::shared_ptr<View> makeItemView(const std::shared_ptr<BarButtonItem>& item);
     void updateButton(Button& button, const BarButtonItem& item);
+    void ensureTitleLabel();
 
     std::shared_ptr<const Image> backgroundImage_;
     std::shared_ptr<const Image> shadowImage_;
@@ -92,6 +101,9 @@ private:
     Color titleColor_;
     BarStyle barStyle_ = BarStyle::Default;
     bool translucent_ = true;
+    Font itemFont_;
+    std::optional<Color> itemColor_;
+    std::optional<Color> disabledItemColor_;
 
     std::weak_ptr<ViewController> top_;
     std::weak_ptr<ViewController> previous_;

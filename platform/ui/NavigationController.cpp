@@ -15,7 +15,7 @@ namespace {
 // A pan that only starts near the left edge of its view, while there is a screen to go
 // back to.
 class EdgePanGestureRecognizer : public PanGestureRecognizer {
-public:
+  public:
     using PanGestureRecognizer::PanGestureRecognizer;
     std::string className() const override { return "ScreenEdgePanGestureRecognizer"; }
     std::function<bool(Point)> mayStartAt;
@@ -23,14 +23,16 @@ public:
     void touchesBegan(const Touches& touches) override {
         PanGestureRecognizer::touchesBegan(touches);
         auto v = view();
-        if (!v || !mayStartAt || !mayStartAt(touches.front().locationInView(v.get()))) setState(GestureState::Failed);
+        if (!v || !mayStartAt || !mayStartAt(touches.front().locationInView(v.get())))
+            setState(GestureState::Failed);
     }
 };
 
 }  // namespace
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
-    for (auto c = std::const_pointer_cast<ViewController>(weak_from_this().lock()); c; c = c->parentViewController()) {
+    for (auto c = std::const_pointer_cast<ViewController>(weak_from_this().lock()); c;
+         c = c->parentViewController()) {
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) return nav;
     }
     return nullptr;
@@ -66,9 +68,12 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
     return shown;
 }
 
-bool NavigationController::onScreen() const { return isVisible() && isViewLoaded(); }
+bool NavigationController::onScreen() const {
+    return isVisible() && isViewLoaded();
+}
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& viewController, bool animated) {
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& viewController,
+                                              bool animated) {
     if (!viewController || viewController.get() == this) return;
     if (std::ranges::count(viewControllers(), viewController) > 0) return;
     finishTransition();
@@ -104,7 +109,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
     if (viewControllers().empty()) return {};
     return popToViewController(viewControllers().front(), animated);
 }
@@ -128,7 +134,8 @@ void NavigationController::setViewControllers(const std::vector<std::shared_ptr<
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!bar_) {
-        bar_ = std::make_shared<NavigationBar>(Rect::make(0, 0, Screen::main().bounds().width(), NavigationBar::kHeight));
+        bar_ = std::make_shared<NavigationBar>(
+            Rect::make(0, 0, Screen::main().bounds().width(), NavigationBar::kHeight));
         std::weak_ptr<ViewController> weakSelf = weak_from_this();
         bar_->onBack = [weakSelf] {
             auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock());
@@ -141,7 +148,8 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
 Rect NavigationController::contentFrame() {
     const Rect b = view()->bounds();
     if (barHidden_) return b;
-    return Rect::make(b.x(), b.y() + NavigationBar::kHeight, b.width(), std::max(0.0, b.height() - NavigationBar::kHeight));
+    return Rect::make(b.x(), b.y() + NavigationBar::kHeight, b.width(),
+                      std::max(0.0, b.height() - NavigationBar::kHeight));
 }
 
 void NavigationController::loadView() {
@@ -169,7 +177,8 @@ std::shared_ptr<PanGestureRecognizer> NavigationController::interactivePopGestur
                    p.x <= self->interactivePopEdgeWidth;
         };
         pan->addTarget([weakSelf](GestureRecognizer&) {
-            if (auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock())) self->swipeBackChanged();
+            if (auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock()))
+                self->swipeBackChanged();
         });
         popRecognizer_ = pan;
     }
@@ -235,9 +244,15 @@ void NavigationController::changeTop(const std::shared_ptr<ViewController>& oldT
     if (!visible) return;
     pending_ = Pending{true, oldTop, newTop, animated};
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    pendingCall_ = base::mainQueue().asyncAfter(animated ? kTransitionDuration : 0, [weakSelf] {
-        if (auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock())) self->finishTransition();
-    });
+    const unsigned id = ++transitionId_;
+    auto finish = [weakSelf, id] {
+        auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock());
+        if (self && self->transitionId_ == id) self->finishTransition();
+    };
+    if (animated)
+        pendingCall_ = base::mainQueue().asyncAfter(kTransitionDuration, finish);
+    else
+        base::mainQueue().async(finish);
 }
 
 void NavigationController::finishTransition() {

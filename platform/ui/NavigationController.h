@@ -17,12 +17,12 @@ class NavigationController;
 class PanGestureRecognizer;
 
 class NavigationControllerDelegate {
-public:
+  public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void willShowViewController(NavigationController& navigationController, ViewController& viewController,
-                                        bool animated) {}
-    virtual void didShowViewController(NavigationController& navigationController, ViewController& viewController,
-                                       bool animated) {}
+    virtual void willShowViewController(NavigationController& navigationController,
+                                        ViewController& viewController, bool animated) {}
+    virtual void didShowViewController(NavigationController& navigationController,
+                                       ViewController& viewController, bool animated) {}
 };
 
 // A stack of screens under a navigation bar. The top screen's view fills the area under
@@ -34,7 +34,7 @@ public:
 // initWithRootViewController pushes the root through pushViewController, as the phone does.
 // Subclasses overriding the appearance methods call the base, which forwards to the top.
 class NavigationController : public ViewController {
-public:
+  public:
     static constexpr double kTransitionDuration = 0.3;
 
     NavigationController();
@@ -43,7 +43,9 @@ public:
     void initWithRootViewController(const std::shared_ptr<ViewController>& root);
     std::string className() const override { return "NavigationController"; }
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
+        return childViewControllers();
+    }
     std::shared_ptr<ViewController> topViewController() const;
     // The top screen, or what it presents modally.
     std::shared_ptr<ViewController> visibleViewController() const;
@@ -68,7 +70,9 @@ public:
     double interactivePopEdgeWidth = 40;
 
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<NavigationControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<NavigationControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // True between the start of a push or pop and its did-appear.
     bool isTransitioning() const { return pending_.active; }
@@ -81,7 +85,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-private:
+  private:
     void changeTop(const std::shared_ptr<ViewController>& oldTop, bool animated);
     void finishTransition();
     void refreshBar();
@@ -97,6 +101,7 @@ private:
     };
     Pending pending_;
     std::shared_ptr<base::DelayedCall> pendingCall_;
+    unsigned transitionId_ = 0;
     std::shared_ptr<NavigationBar> bar_;
     bool barHidden_ = false;
     std::shared_ptr<PanGestureRecognizer> popRecognizer_;

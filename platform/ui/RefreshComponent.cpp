@@ -19,7 +19,9 @@ RefreshComponent::RefreshComponent(Action action, double height)
 
 RefreshComponent::~RefreshComponent() = default;
 
-std::shared_ptr<ScrollView> RefreshComponent::scrollView() const { return scrollView_.lock(); }
+std::shared_ptr<ScrollView> RefreshComponent::scrollView() const {
+    return scrollView_.lock();
+}
 
 void RefreshComponent::setTitle(std::string title, RefreshState state) {
     titles_[state] = std::move(title);
@@ -57,7 +59,8 @@ void RefreshComponent::layoutSubviews() {
     stateLabel_->setFrame(b);
     const auto image = stateImageView_->image();
     const Size s = image ? image->size() : Size{};
-    stateImageView_->setFrame(Rect::make(b.midX() - 90 - s.width, b.midY() - s.height / 2, s.width, s.height));
+    stateImageView_->setFrame(
+        Rect::make(b.midX() - 90 - s.width, b.midY() - s.height / 2, s.width, s.height));
 }
 
 void RefreshComponent::setState(RefreshState state) {
@@ -94,8 +97,8 @@ void RefreshComponent::attach(ScrollView& scrollView) {
 
 void RefreshComponent::detach() {
     auto keep = shared_from_this();
+    if (auto sv = scrollView()) sv->removeScrollObserver(this);  // before the inset moves and calls back
     adjustInset(0, 0);
-    if (auto sv = scrollView()) sv->removeScrollObserver(this);
     removeFromSuperview();
     scrollView_.reset();
 }

@@ -19,7 +19,7 @@ enum class RefreshState { Idle, Pulling, Refreshing, NoMoreData };
 // an image per state, an action, and the scroll view they ride on (set through
 // ScrollView::setRefreshHeader / setRefreshFooter).
 class RefreshComponent : public View, public ScrollViewObserver {
-public:
+  public:
     using Action = std::function<void()>;
 
     explicit RefreshComponent(Action action, double height);
@@ -47,7 +47,7 @@ public:
 
     void layoutSubviews() override;
 
-protected:
+  protected:
     void setState(RefreshState state);
     void runAction();
     // The part of the scroll view's inset this component added, so that it takes back
@@ -56,7 +56,7 @@ protected:
     double insetTopAdded_ = 0;
     double insetBottomAdded_ = 0;
 
-private:
+  private:
     void refreshAppearance();
 
     Action action_;

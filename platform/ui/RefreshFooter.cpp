@@ -28,6 +28,7 @@ void RefreshFooter::setHidesWhenContentShort(bool hides) {
 }
 
 void RefreshFooter::attach(ScrollView& scrollView) {
+    scrollView.alwaysBounceVertical = true;  // a short list is dragged upwards to ask for more
     RefreshComponent::attach(scrollView);
     place(scrollView);
 }
@@ -37,7 +38,9 @@ void RefreshFooter::detach() {
     RefreshComponent::detach();
 }
 
-void RefreshFooter::scrollViewContentSizeDidChange(ScrollView& scrollView) { place(scrollView); }
+void RefreshFooter::scrollViewContentSizeDidChange(ScrollView& scrollView) {
+    place(scrollView);
+}
 
 void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView) {
     place(scrollView);
@@ -62,7 +65,9 @@ void RefreshFooter::endRefreshing() {
     if (isRefreshing()) setState(RefreshState::Idle);
 }
 
-void RefreshFooter::endRefreshingWithNoMoreData() { setState(RefreshState::NoMoreData); }
+void RefreshFooter::endRefreshingWithNoMoreData() {
+    setState(RefreshState::NoMoreData);
+}
 
 void RefreshFooter::resetNoMoreData() {
     if (state() == RefreshState::NoMoreData) setState(RefreshState::Idle);

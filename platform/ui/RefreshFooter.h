@@ -10,10 +10,12 @@ namespace ui {
 // endRefreshingWithNoMoreData() it shows the no-more-data state and never starts until
 // resetNoMoreData().
 class RefreshFooter : public RefreshComponent {
-public:
+  public:
     static constexpr double kHeight = 44;
     explicit RefreshFooter(Action action = nullptr);
-    static std::shared_ptr<RefreshFooter> make(Action action) { return std::make_shared<RefreshFooter>(std::move(action)); }
+    static std::shared_ptr<RefreshFooter> make(Action action) {
+        return std::make_shared<RefreshFooter>(std::move(action));
+    }
     std::string className() const override { return "RefreshFooter"; }
 
     void beginRefreshing() override;
@@ -32,7 +34,7 @@ public:
     void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewContentSizeDidChange(ScrollView& scrollView) override;
 
-private:
+  private:
     void place(ScrollView& scrollView);
     bool contentIsShort(const ScrollView& scrollView) const;
     bool hidesWhenContentShort_ = false;

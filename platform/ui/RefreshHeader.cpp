@@ -13,6 +13,8 @@ void RefreshHeader::place(ScrollView& scrollView) {
 }
 
 void RefreshHeader::attach(ScrollView& scrollView) {
+    // A list shorter than its view must still be pulled.
+    scrollView.alwaysBounceVertical = true;
     place(scrollView);
     RefreshComponent::attach(scrollView);
 }
@@ -22,7 +24,9 @@ void RefreshHeader::detach() {
     RefreshComponent::detach();
 }
 
-void RefreshHeader::scrollViewContentSizeDidChange(ScrollView& scrollView) { place(scrollView); }
+void RefreshHeader::scrollViewContentSizeDidChange(ScrollView& scrollView) {
+    place(scrollView);
+}
 
 void RefreshHeader::scrollViewDidScroll(ScrollView& scrollView) {
     if (isRefreshing() || !scrollView.isDragging()) return;

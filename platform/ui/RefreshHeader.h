@@ -8,10 +8,12 @@ namespace ui {
 // starts refreshing, as does beginRefreshing() in code. While refreshing it stays in view
 // (the scroll view's top inset grows by its height) until endRefreshing().
 class RefreshHeader : public RefreshComponent {
-public:
+  public:
     static constexpr double kHeight = 54;
     explicit RefreshHeader(Action action = nullptr);
-    static std::shared_ptr<RefreshHeader> make(Action action) { return std::make_shared<RefreshHeader>(std::move(action)); }
+    static std::shared_ptr<RefreshHeader> make(Action action) {
+        return std::make_shared<RefreshHeader>(std::move(action));
+    }
     std::string className() const override { return "RefreshHeader"; }
 
     // Runs the action at once, also when the scroll view is not on screen.
@@ -24,7 +26,7 @@ public:
     void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewContentSizeDidChange(ScrollView& scrollView) override;
 
-private:
+  private:
     void place(ScrollView& scrollView);
 };
 

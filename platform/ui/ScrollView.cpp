@@ -28,15 +28,22 @@ constexpr double kRubberBand = 0.5;
 // scroll (a horizontal swipe on a table row is the row's, or an outer pager's), and when the
 // finger started on a slider that is following it.
 class ScrollView::Pan : public PanGestureRecognizer {
-public:
+  public:
     explicit Pan(ScrollView* owner) : owner_(owner) {}
     std::string className() const override { return "ScrollViewPanGestureRecognizer"; }
+    // The window may hold the recogniser for a touch that outlives the scroll view.
+    void forgetOwner() { owner_ = nullptr; }
 
     void touchesBegan(const Touches& touches) override {
         PanGestureRecognizer::touchesBegan(touches);
         if (!touches.empty()) start_ = touches.front().windowLocation;
     }
     void touchesMoved(const Touches& touches) override {
+        if (!owner_) {
+            remember(touches);
+            if (state() == GestureState::Possible) setState(GestureState::Failed);
+            return;
+        }
         if (state() == GestureState::Possible && !touches.empty()) {
             const Point p = touches.front().windowLocation;
             const double dx = p.x - start_.x, dy = p.y - start_.y;
@@ -59,7 +66,7 @@ public:
         PanGestureRecognizer::touchesMoved(touches);
     }
 
-private:
+  private:
     ScrollView* owner_;
     Point start_;
 };
@@ -74,6 +81,7 @@ ScrollView::~ScrollView() {
     if (pendingAnimationEnd_) pendingAnimationEnd_->cancel();
     if (pendingDecelerationEnd_) pendingDecelerationEnd_->cancel();
     pan_->removeAllTargets();
+    std::static_pointer_cast<Pan>(pan_)->forgetOwner();
     setTrackingMode(false);
 }
 
@@ -91,7 +99,9 @@ void ScrollView::setContentInset(const EdgeInsets& inset) {
     forEachObserver([this](ScrollViewObserver& o) { o.scrollViewContentSizeDidChange(*this); });
 }
 
-void ScrollView::didMoveToSuperview() { setScrollEnabled(scrollEnabled_); }
+void ScrollView::didMoveToSuperview() {
+    setScrollEnabled(scrollEnabled_);
+}
 
 void ScrollView::setScrollEnabled(bool enabled) {
     scrollEnabled_ = enabled;
@@ -166,7 +176,9 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     });
 }
 
-Point ScrollView::minContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+Point ScrollView::minContentOffset() const {
+    return {-contentInset_.left, -contentInset_.top};
+}
 
 Point ScrollView::maxContentOffset() const {
     const Size s = bounds().size;
@@ -176,17 +188,15 @@ Point ScrollView::maxContentOffset() const {
 }
 
 bool ScrollView::canScrollHorizontally() const {
-    return scrollEnabled_ && (alwaysBounceHorizontal ||
-                              contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width);
+    return scrollEnabled_ &&
+           (alwaysBounceHorizontal ||
+            contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width);
 }
 
 bool ScrollView::canScrollVertically() const {
-    if (!scrollEnabled_) return false;
-    if (alwaysBounceVertical) return true;
-    if (contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height) return true;
-    // Nothing to scroll either way: a bouncing view still follows a vertical drag, as the
-    // phone's pull-to-refresh lists do when they hold a single row.
-    return bounces_ && !canScrollHorizontally();
+    return scrollEnabled_ &&
+           (alwaysBounceVertical ||
+            contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height);
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -209,7 +219,8 @@ void ScrollView::setZoomScale(double scale, bool animated) {
     auto d = delegate();
     auto target = d ? d->viewForZoomingInScrollView(*this) : nullptr;
     if (!target || !std::isfinite(scale)) return;
-    scale = std::clamp(scale, std::min(minimumZoomScale, maximumZoomScale), std::max(minimumZoomScale, maximumZoomScale));
+    scale = std::clamp(scale, std::min(minimumZoomScale, maximumZoomScale),
+                       std::max(minimumZoomScale, maximumZoomScale));
     if (unzoomedSize_ == Size{}) unzoomedSize_ = target->bounds().size;
     zoomScale_ = scale;
     target->setTransform(AffineTransform::scale(scale, scale));
@@ -225,13 +236,16 @@ void ScrollView::setTrackingMode(bool tracking) {
     holdsTrackingMode_ = tracking;
     gTrackingHolders += tracking ? 1 : -1;
     if (gTrackingHolders < 0) gTrackingHolders = 0;
-    base::RunLoop::main().setMode(gTrackingHolders > 0 ? base::RunLoopMode::Tracking : base::RunLoopMode::Default);
+    base::RunLoop::main().setMode(gTrackingHolders > 0 ? base::RunLoopMode::Tracking
+                                                       : base::RunLoopMode::Default);
 }
 
 void ScrollView::handlePan() {
     auto keep = shared_from_this();
     switch (pan_->state()) {
-        case GestureState::Began: beginDrag(); [[fallthrough]];
+        case GestureState::Began:
+            beginDrag();
+            [[fallthrough]];
         case GestureState::Changed: {
             if (!dragging_) return;
             Rect b = bounds();
@@ -239,9 +253,14 @@ void ScrollView::handlePan() {
             setBounds(b);
             break;
         }
-        case GestureState::Ended: endDrag(pan_->velocityInView(this), false); break;
-        case GestureState::Cancelled: endDrag({}, true); break;
-        default: break;
+        case GestureState::Ended:
+            endDrag(pan_->velocityInView(this), false);
+            break;
+        case GestureState::Cancelled:
+            endDrag({}, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -290,9 +309,12 @@ Point ScrollView::restingOffset(Point velocity) const {
         if (pagingEnabled_ && page > 0) {
             const double pages = std::max(1.0, std::ceil(content / page));
             double index = offset / page;
-            if (speed > kDecelerationThreshold) index = std::ceil(index);
-            else if (speed < -kDecelerationThreshold) index = std::floor(index);
-            else index = std::round(index);
+            if (speed > kDecelerationThreshold)
+                index = std::ceil(index);
+            else if (speed < -kDecelerationThreshold)
+                index = std::floor(index);
+            else
+                index = std::round(index);
             return std::clamp(index, 0.0, pages - 1) * page;
         }
         double target = offset;
@@ -311,7 +333,8 @@ void ScrollView::endDrag(Point velocity, bool cancelled) {
     const Point target = restingOffset(cancelled ? Point{} : velocity);
     const bool decelerate = target != contentOffset();
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
-    forEachObserver([this, decelerate](ScrollViewObserver& o) { o.scrollViewDidEndDragging(*this, decelerate); });
+    forEachObserver(
+        [this, decelerate](ScrollViewObserver& o) { o.scrollViewDidEndDragging(*this, decelerate); });
     if (!decelerate) {
         setTrackingMode(false);
         return;

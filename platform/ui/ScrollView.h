@@ -17,7 +17,7 @@ class RefreshFooter;
 class ScrollView;
 
 class ScrollViewDelegate {
-public:
+  public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView& scrollView) {}
     virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
@@ -32,7 +32,7 @@ public:
 // Things riding on a scroll view that must follow its movement without taking its delegate
 // (the pull-to-refresh header and the load-more footer).
 class ScrollViewObserver {
-public:
+  public:
     virtual ~ScrollViewObserver() = default;
     virtual void scrollViewDidScroll(ScrollView& scrollView) {}
     virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
@@ -45,7 +45,7 @@ public:
 // timers wait. Deceleration is not simulated step by step: the offset jumps to where the
 // content comes to rest and did-end-decelerating follows after kDecelerationDuration.
 class ScrollView : public View {
-public:
+  public:
     static constexpr double kScrollAnimationDuration = 0.3;
     static constexpr double kDecelerationDuration = 0.4;
     // Finger speeds (points per second) above which a lifted drag keeps moving.
@@ -114,13 +114,13 @@ public:
     void setFrame(const Rect& frame) override;
     void didMoveToSuperview() override;
 
-protected:
+  protected:
     // Runs after the offset or size changed and before the delegate hears of it (tables tile
     // their cells here, so that did-scroll already sees the new visible cells).
     virtual void visibleRectDidChange() {}
     virtual void contentSizeDidChange() {}
 
-private:
+  private:
     class Pan;
     void handlePan();
     void beginDrag();

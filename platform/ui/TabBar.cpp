@@ -11,7 +11,9 @@ TabBar::TabBar(Rect frame) : View(frame) {
     setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
 }
 
-TabBar::~TabBar() { stopObserving(); }
+TabBar::~TabBar() {
+    stopObserving();
+}
 
 void TabBar::stopObserving() {
     for (auto& item : items_) item->observers().remove(this);
@@ -28,17 +30,20 @@ void TabBar::setItems(const std::vector<std::shared_ptr<TabBarItem>>& items) {
         const size_t index = buttons_.size();
         auto button = std::make_shared<TabBarButton>(item);
         button->selectedTintColor = selectedTint_;
-        button->addTarget(this, ControlEventTouchUpInside, [this, index](Control&) {
-            if (onSelect) {
-                auto keep = onSelect;
+        std::weak_ptr<View> weakBar = weak_from_this();
+        button->addTarget(this, ControlEventTouchUpInside, [weakBar, index](Control&) {
+            auto bar = std::static_pointer_cast<TabBar>(weakBar.lock());
+            if (bar && bar->onSelect) {
+                auto keep = bar->onSelect;
                 keep(index);
             }
         });
         std::weak_ptr<TabBarButton> weakButton = button;
         for (const char* key : {"title", "image", "selectedImage", "badgeValue"}) {
-            item->observers().add(this, key, [weakButton](const std::string&, const std::any&, const std::any&) {
-                if (auto b = weakButton.lock()) b->refresh();
-            });
+            item->observers().add(this, key,
+                                  [weakButton](const std::string&, const std::any&, const std::any&) {
+                                      if (auto b = weakButton.lock()) b->refresh();
+                                  });
         }
         items_.push_back(item);
         buttons_.push_back(button);
@@ -66,7 +71,8 @@ void TabBar::layoutSubviews() {
     if (buttons_.empty()) return;
     const Rect b = bounds();
     const double w = b.width() / double(buttons_.size());
-    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setFrame(Rect::make(w * double(i), 0, w, b.height()));
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFrame(Rect::make(w * double(i), 0, w, b.height()));
 }
 
 void TabBar::draw(Canvas& canvas, const Rect& rect) const {
@@ -74,8 +80,10 @@ void TabBar::draw(Canvas& canvas, const Rect& rect) const {
     canvas.fillRect(b, barTintColor_.value_or(Color::white(0.97)));
     if (backgroundImage_) canvas.drawImage(*backgroundImage_, b);
     const Rect line = Rect::make(0, 0, b.width(), 0.5);
-    if (shadowImage_) canvas.drawImage(*shadowImage_, line);
-    else if (!backgroundImage_) canvas.fillRect(line, Color::white(0, 0.3));
+    if (shadowImage_)
+        canvas.drawImage(*shadowImage_, line);
+    else if (!backgroundImage_)
+        canvas.fillRect(line, Color::white(0, 0.3));
 }
 
 }  // namespace ui

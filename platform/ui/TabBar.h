@@ -18,7 +18,7 @@ class TabBarItem;
 // the item's observers. The buttons are added when the items are set and never again, so
 // that an app which removes them to draw its own bar keeps them out.
 class TabBar : public View {
-public:
+  public:
     static constexpr double kHeight = 49;
 
     explicit TabBar(Rect frame = {});
@@ -45,7 +45,7 @@ public:
     void layoutSubviews() override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
-private:
+  private:
     void stopObserving();
     std::vector<std::shared_ptr<TabBarItem>> items_;
     std::vector<std::shared_ptr<TabBarButton>> buttons_;

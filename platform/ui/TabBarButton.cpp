@@ -26,9 +26,6 @@ TabBarButton::TabBarButton(std::shared_ptr<TabBarItem> item) : item_(item) {
     badge_->layer().cornerRadius = 9;
     badge_->setClipsToBounds(true);
     badge_->setUserInteractionEnabled(false);
-    addSubview(image_);
-    addSubview(title_);
-    addSubview(badge_);
     refresh();
 }
 
@@ -38,12 +35,20 @@ void TabBarButton::setSelected(bool selected) {
 }
 
 void TabBarButton::refresh() {
+    // Added on first use, not in the constructor: a view has no owner to point back to
+    // while it is being made.
+    if (image_->superviewPtr() != this && !weak_from_this().expired()) {
+        addSubview(image_);
+        addSubview(title_);
+        addSubview(badge_);
+    }
     auto item = item_.lock();
     if (!item) return;
     auto image = isSelected() && item->selectedImage() ? item->selectedImage() : item->image();
     image_->setImage(image);
     title_->setText(item->title().value_or(""));
-    const Color selectedColor = selectedTintColor.value_or(tintColor().value_or(Color::rgb(0, 122 / 255.0, 1)));
+    const Color selectedColor =
+        selectedTintColor.value_or(tintColor().value_or(Color::rgb(0, 122 / 255.0, 1)));
     title_->setTextColor(isSelected() ? selectedColor : unselectedTintColor.value_or(Color::gray()));
     const auto& badge = item->badgeValue();
     badge_->setText(badge.value_or(""));

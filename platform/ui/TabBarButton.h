@@ -14,7 +14,7 @@ class TabBarItem;
 // badge, mirroring its item. The class name is the one the app looks for when it removes
 // the system's buttons to draw its own bar.
 class TabBarButton : public Control {
-public:
+  public:
     explicit TabBarButton(std::shared_ptr<TabBarItem> item);
     std::string className() const override { return "UITabBarButton"; }
 
@@ -32,7 +32,7 @@ public:
 
     void layoutSubviews() override;
 
-private:
+  private:
     std::weak_ptr<TabBarItem> item_;
     std::shared_ptr<ImageView> image_;
     std::shared_ptr<Label> title_;

@@ -11,7 +11,8 @@
 namespace ui {
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
-    for (auto c = std::const_pointer_cast<ViewController>(weak_from_this().lock()); c; c = c->parentViewController()) {
+    for (auto c = std::const_pointer_cast<ViewController>(weak_from_this().lock()); c;
+         c = c->parentViewController()) {
         if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) return tabs;
     }
     return nullptr;
@@ -24,10 +25,12 @@ TabBarController::~TabBarController() = default;
 std::shared_ptr<TabBar> TabBarController::tabBar() {
     if (!bar_) {
         const Rect screen = Screen::main().bounds();
-        bar_ = std::make_shared<TabBar>(Rect::make(0, screen.height() - TabBar::kHeight, screen.width(), TabBar::kHeight));
+        bar_ = std::make_shared<TabBar>(
+            Rect::make(0, screen.height() - TabBar::kHeight, screen.width(), TabBar::kHeight));
         std::weak_ptr<ViewController> weakSelf = weak_from_this();
         bar_->onSelect = [weakSelf](size_t index) {
-            if (auto self = std::dynamic_pointer_cast<TabBarController>(weakSelf.lock())) self->selectByTap(index);
+            if (auto self = std::dynamic_pointer_cast<TabBarController>(weakSelf.lock()))
+                self->selectByTap(index);
         };
     }
     return bar_;
@@ -60,7 +63,8 @@ void TabBarController::setViewControllers(const std::vector<std::shared_ptr<View
         auto it = std::ranges::find(viewControllers(), oldSelected);
         if (it != viewControllers().end()) index = size_t(it - viewControllers().begin());
     }
-    if (index == kNotFound && !viewControllers().empty()) index = selected_ < viewControllers().size() ? selected_ : 0;
+    if (index == kNotFound && !viewControllers().empty())
+        index = selected_ < viewControllers().size() ? selected_ : 0;
     selected_ = kNotFound;
     if (oldSelected && index != kNotFound && viewControllers()[index] == oldSelected) {
         selected_ = index;
@@ -149,7 +153,8 @@ void TabBarController::loadView() {
     v->setBackgroundColor(Color::white());
     setView(v);
     auto bar = tabBar();
-    bar->setFrame(Rect::make(0, v->bounds().height() - TabBar::kHeight, v->bounds().width(), TabBar::kHeight));
+    bar->setFrame(
+        Rect::make(0, v->bounds().height() - TabBar::kHeight, v->bounds().width(), TabBar::kHeight));
     v->addSubview(bar);
     showSelected();
 }

@@ -13,13 +13,15 @@ class TabBar;
 class TabBarController;
 
 class TabBarControllerDelegate {
-public:
+  public:
     virtual ~TabBarControllerDelegate() = default;
     // Asked before a person's tap on a tab changes the selection (not for selection in code).
-    virtual bool shouldSelectViewController(TabBarController& tabBarController, ViewController& viewController) {
+    virtual bool shouldSelectViewController(TabBarController& tabBarController,
+                                            ViewController& viewController) {
         return true;
     }
-    virtual void didSelectViewController(TabBarController& tabBarController, ViewController& viewController) {}
+    virtual void didSelectViewController(TabBarController& tabBarController, ViewController& viewController) {
+    }
 };
 
 // Tabs of screens with a 49-point bar at the bottom. The selected screen's view fills the
@@ -28,15 +30,18 @@ public:
 // viewDidDisappear and viewDidAppear, at once. While the selected navigation controller
 // holds a screen that hides the bottom bar when pushed, the bar is hidden.
 class TabBarController : public ViewController {
-public:
+  public:
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
     TabBarController();
     ~TabBarController() override;
     std::string className() const override { return "TabBarController"; }
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
-    void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& viewControllers, bool animated = false);
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
+        return childViewControllers();
+    }
+    void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& viewControllers,
+                            bool animated = false);
 
     size_t selectedIndex() const { return selected_; }
     void setSelectedIndex(size_t index);
@@ -62,7 +67,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-private:
+  private:
     void showSelected();
     std::shared_ptr<TabBar> bar_;
     size_t selected_ = kNotFound;

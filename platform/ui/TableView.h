@@ -19,14 +19,23 @@ namespace ui {
 
 enum class TableViewStyle { Plain, Grouped };
 // The phone's codes, which callers pass through: fade 0, none 5, automatic 100.
-enum class TableViewRowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+enum class TableViewRowAnimation {
+    Fade = 0,
+    Right = 1,
+    Left = 2,
+    Top = 3,
+    Bottom = 4,
+    None = 5,
+    Middle = 6,
+    Automatic = 100
+};
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 
 // Rows in sections, asked of a data source only as they come into view. Cells leaving the
 // view wait in a pool per reuse identifier and come back through dequeue. Changes to the
 // rows (insert, delete, move, reload) keep the cells of the rows that stay.
 class TableView : public ScrollView {
-public:
+  public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
     using HeaderFooterFactory = std::function<std::shared_ptr<TableViewHeaderFooterView>(const std::string&)>;
     // Automatic section header / footer height: a titled one gets kTitledSectionHeight, an
@@ -55,8 +64,9 @@ public:
     void registerClass(CellFactory factory, const std::string& identifier);
     template <typename Cell>
     void registerClass(const std::string& identifier) {
-        registerClass([](const std::string& id) { return std::make_shared<Cell>(TableViewCellStyle::Default, id); },
-                      identifier);
+        registerClass(
+            [](const std::string& id) { return std::make_shared<Cell>(TableViewCellStyle::Default, id); },
+            identifier);
     }
     // A pooled cell, else a new one of the registered class, else nullptr.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
@@ -64,7 +74,8 @@ public:
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                      const IndexPath& indexPath);
     void registerHeaderFooterClass(HeaderFooterFactory factory, const std::string& identifier);
-    std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier);
+    std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
+        const std::string& identifier);
 
     // --- Data
     void reloadData();
@@ -150,10 +161,10 @@ public:
     void touchesEnded(const Touches& touches) override;
     void touchesCancelled(const Touches& touches) override;
 
-protected:
+  protected:
     void visibleRectDidChange() override;
 
-private:
+  private:
     struct Section;
     struct Update;
     void ensureLoaded();

@@ -23,7 +23,8 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     textLabel_ = std::make_shared<Label>();
     imageView_ = std::make_shared<ImageView>();
     switch (style_) {
-        case TableViewCellStyle::Default: break;
+        case TableViewCellStyle::Default:
+            break;
         case TableViewCellStyle::Value1:
             detailTextLabel_ = std::make_shared<Label>();
             detailTextLabel_->setTextColor(kDetailGray);
@@ -170,7 +171,8 @@ void TableViewCell::hideDeleteConfirmation() {
     layoutIfNeeded();
 }
 
-void TableViewCell::setSeparator(TableViewCellSeparatorStyle style, const Color& color, const EdgeInsets& tableInset) {
+void TableViewCell::setSeparator(TableViewCellSeparatorStyle style, const Color& color,
+                                 const EdgeInsets& tableInset) {
     separatorStyle_ = style;
     separatorColor_ = color;
     tableSeparatorInset_ = tableInset;
@@ -179,11 +181,16 @@ void TableViewCell::setSeparator(TableViewCellSeparatorStyle style, const Color&
 double TableViewCell::accessoryWidth() const {
     if (accessoryView_) return accessoryView_->frame().width() + kMargin;
     switch (accessoryType_) {
-        case TableViewCellAccessoryType::None: return 0;
-        case TableViewCellAccessoryType::DisclosureIndicator: return 33;
-        case TableViewCellAccessoryType::Checkmark: return 39;
-        case TableViewCellAccessoryType::DetailDisclosureButton: return 67;
-        case TableViewCellAccessoryType::DetailButton: return 47;
+        case TableViewCellAccessoryType::None:
+            return 0;
+        case TableViewCellAccessoryType::DisclosureIndicator:
+            return 33;
+        case TableViewCellAccessoryType::Checkmark:
+            return 39;
+        case TableViewCellAccessoryType::DetailDisclosureButton:
+            return 67;
+        case TableViewCellAccessoryType::DetailButton:
+            return 47;
     }
     return 0;
 }
@@ -221,7 +228,9 @@ void TableViewCell::layoutSubviews() {
     }
     const double width = std::max(0.0, right - x);
     switch (style_) {
-        case TableViewCellStyle::Default: textLabel_->setFrame(Rect::make(x, 0, width, h)); break;
+        case TableViewCellStyle::Default:
+            textLabel_->setFrame(Rect::make(x, 0, width, h));
+            break;
         case TableViewCellStyle::Subtitle: {
             const double th = textLabel_->text().empty() ? 0 : textLabel_->font().lineHeight();
             const double dh = detailTextLabel_->text().empty() ? 0 : detailTextLabel_->font().lineHeight();

@@ -14,7 +14,13 @@ class ImageView;
 class Label;
 
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
-enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
+enum class TableViewCellAccessoryType {
+    None,
+    DisclosureIndicator,
+    DetailDisclosureButton,
+    Checkmark,
+    DetailButton
+};
 enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
 enum class TableViewCellEditingStyle { None, Delete, Insert };
 enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
@@ -23,8 +29,9 @@ enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
 // label, a detail label (none in the default style) and an image view in it. The table
 // sets the frame (always the table's width) and selection.
 class TableViewCell : public View {
-public:
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
+  public:
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
+                           std::string reuseIdentifier = {});
     ~TableViewCell() override;
     std::string className() const override { return "TableViewCell"; }
 
@@ -75,7 +82,7 @@ public:
     void hideDeleteConfirmation();
     void setSeparator(TableViewCellSeparatorStyle style, const Color& color, const EdgeInsets& tableInset);
 
-private:
+  private:
     // Subviews join once the cell is owned by a shared pointer (not inside the constructor).
     void install() const;
     double accessoryWidth() const;

@@ -15,7 +15,7 @@ class TableView;
 // What a table shows. Only the two row methods matter to most tables; the rest have the
 // phone's defaults.
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(TableView& tableView) { return 1; }
     virtual int tableViewNumberOfRowsInSection(TableView& tableView, int section) { return 0; }
@@ -31,13 +31,19 @@ public:
         return std::nullopt;
     }
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& tableView) { return {}; }
-    virtual int tableViewSectionForSectionIndexTitleAtIndex(TableView& tableView, const std::string& title, int index) {
+    virtual int tableViewSectionForSectionIndexTitleAtIndex(TableView& tableView, const std::string& title,
+                                                            int index) {
         return index;
     }
-    virtual bool tableViewCanEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return true; }
-    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView& tableView, TableViewCellEditingStyle style,
+    virtual bool tableViewCanEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return true;
+    }
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView& tableView,
+                                                              TableViewCellEditingStyle style,
                                                               const IndexPath& indexPath) {}
-    virtual bool tableViewCanMoveRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return false; }
+    virtual bool tableViewCanMoveRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return false;
+    }
     virtual void tableViewMoveRowAtIndexPathToIndexPath(TableView& tableView, const IndexPath& from,
                                                         const IndexPath& to) {}
 };

@@ -15,8 +15,9 @@ class TableView;
 // A table's delegate is also its scroll delegate. Heights left unanswered (std::nullopt)
 // fall back to the table's properties.
 class TableViewDelegate : public ScrollViewDelegate {
-public:
-    virtual std::optional<double> tableViewHeightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+  public:
+    virtual std::optional<double> tableViewHeightForRowAtIndexPath(TableView& tableView,
+                                                                   const IndexPath& indexPath) {
         return std::nullopt;
     }
     // With an estimate, a row is measured (asked its height) only when it comes into view.
@@ -30,8 +31,12 @@ public:
     virtual std::optional<double> tableViewHeightForFooterInSection(TableView& tableView, int section) {
         return std::nullopt;
     }
-    virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView& tableView, int section) { return nullptr; }
-    virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView& tableView, int section) { return nullptr; }
+    virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView& tableView, int section) {
+        return nullptr;
+    }
+    virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView& tableView, int section) {
+        return nullptr;
+    }
     virtual void tableViewWillDisplayCellForRowAtIndexPath(TableView& tableView, TableViewCell& cell,
                                                            const IndexPath& indexPath) {}
     virtual void tableViewDidEndDisplayingCellForRowAtIndexPath(TableView& tableView, TableViewCell& cell,

@@ -12,7 +12,7 @@ class Label;
 // A section's header or footer: a content view and a text label (the section title when the
 // table makes the view itself).
 class TableViewHeaderFooterView : public View {
-public:
+  public:
     explicit TableViewHeaderFooterView(std::string reuseIdentifier = {});
     std::string className() const override { return "TableViewHeaderFooterView"; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
@@ -21,7 +21,7 @@ public:
     virtual void prepareForReuse() {}
     void layoutSubviews() override;
 
-private:
+  private:
     void install() const;
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;

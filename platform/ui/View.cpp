@@ -131,7 +131,15 @@ void View::removeFromSuperview() {
     if (!parent) return;
     auto self = shared_from_this();
     Window* oldWindow = window();
-    if (oldWindow && isFirstResponder()) resignFirstResponder();
+    if (oldWindow) {
+        // A first responder leaving the window with this view (itself or inside it) stops
+        // being one: the window must never point at a view that is no longer on it.
+        auto* first = dynamic_cast<View*>(oldWindow->firstResponder());
+        if (first && first->isDescendantOf(this)) {
+            if (!first->resignFirstResponder() || oldWindow->firstResponder() == first)
+                oldWindow->setFirstResponder(nullptr);
+        }
+    }
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
     std::erase(parent->subviews_, self);

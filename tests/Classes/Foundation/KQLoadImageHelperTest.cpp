@@ -12,7 +12,8 @@ namespace {
 TEST(KQLoadImageHelperTest, OneInstanceFromEveryThread) {
     std::vector<KQLoadImageHelper*> seen(8, nullptr);
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &KQLoadImageHelper::sharedHelper(); });
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &KQLoadImageHelper::sharedHelper(); });
     for (auto& t : threads) t.join();
     for (auto* helper : seen) EXPECT_EQ(helper, &KQLoadImageHelper::sharedHelper());
 }

@@ -20,6 +20,7 @@ std::string backendCipher(std::string_view plain) {
 struct CipherVector {
     const char* plain;
     const char* cipher;
+    friend void PrintTo(const CipherVector& v, std::ostream* os) { *os << '"' << v.plain << '"'; }
 };
 
 class DesCipherVectorTest : public ::testing::TestWithParam<CipherVector> {};

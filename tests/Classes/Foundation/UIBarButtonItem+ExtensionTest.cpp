@@ -36,7 +36,8 @@ class UIBarButtonItemExtensionTest : public ::testing::Test {
 TEST_F(UIBarButtonItemExtensionTest, ACustomButtonWithBothImagesSizedToTheCurrentOne) {
     int taps = 0;
     int owner = 0;
-    auto item = Extension::itemWithTarget(&owner, [&] { ++taps; }, "bar_back", "bar_back_high");
+    auto item = Extension::itemWithTarget(
+        &owner, [&] { ++taps; }, "bar_back", "bar_back_high");
     ASSERT_TRUE(item);
     auto button = std::dynamic_pointer_cast<ui::Button>(item->customView);
     ASSERT_TRUE(button);

@@ -69,4 +69,3 @@ TEST(UIImageColorTest, LinearGradientFadesDownTheImageHeight) {
 }
 
 }  // namespace
-

@@ -61,7 +61,8 @@ TEST(UIImageExtensionTest, OutputSizes) {
     const auto source = plain(200, 100);
     const Case cases[] = {
         {"scale for a smaller width", Extension::imageByScalingForWidth(*source, 100), 100, 50},
-        {"scale for a larger width never enlarges", Extension::imageByScalingForWidth(*source, 400), 200, 100},
+        {"scale for a larger width never enlarges", Extension::imageByScalingForWidth(*source, 400), 200,
+         100},
         {"scale for the same width", Extension::imageByScalingForWidth(*source, 200), 200, 100},
         {"crop to a square", Extension::imageByScalingAndCroppingForSize(*source, {100, 100}), 100, 100},
         {"crop to 150 x 150", Extension::imageByScalingAndCroppingForSize(*source, {150, 150}), 150, 150},

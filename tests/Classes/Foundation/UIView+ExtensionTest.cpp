@@ -24,8 +24,16 @@ TEST(UIViewExtensionTest, EachSetterChangesOnlyItsPart) {
         {"y", [](ui::View& v) { Extension::setY(v, -3); }, Rect::make(10, -3, 100, 50)},
         {"width", [](ui::View& v) { Extension::setWidth(v, 30); }, Rect::make(10, 20, 30, 50)},
         {"height", [](ui::View& v) { Extension::setHeight(v, 80); }, Rect::make(10, 20, 100, 80)},
-        {"size", [](ui::View& v) { Extension::setSize(v, {1, 2}); }, Rect::make(10, 20, 1, 2)},
-        {"origin", [](ui::View& v) { Extension::setOrigin(v, {5, 6}); }, Rect::make(5, 6, 100, 50)},
+        {"size",
+         [](ui::View& v) {
+             Extension::setSize(v, {1, 2});
+         },
+         Rect::make(10, 20, 1, 2)},
+        {"origin",
+         [](ui::View& v) {
+             Extension::setOrigin(v, {5, 6});
+         },
+         Rect::make(5, 6, 100, 50)},
         {"centerX", [](ui::View& v) { Extension::setCenterX(v, 100); }, Rect::make(50, 20, 100, 50)},
         {"centerY", [](ui::View& v) { Extension::setCenterY(v, 100); }, Rect::make(10, 75, 100, 50)},
     };

@@ -11,6 +11,7 @@ namespace {
 struct TokenCase {
     const char* given;
     const char* kept;
+    friend void PrintTo(const TokenCase& c, std::ostream* os) { *os << '"' << c.given << '"'; }
 };
 
 class VXIMClientTokenTest : public ::testing::TestWithParam<TokenCase> {};

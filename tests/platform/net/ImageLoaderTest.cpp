@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Files.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/ImageCacheDisk.h"
 #include "platform/net/ImageCacheMemory.h"
@@ -25,8 +27,8 @@ namespace {
 
 using kqx::testing::waitFor;
 using net::ImageCacheType;
-using net::ImageLoadError;
 using net::ImageLoader;
+using net::ImageLoadError;
 
 std::string pngOf(int width, int height, const ui::Color& color) {
     return *ui::Image::withColor(color, {double(width), double(height)})->pngData();
@@ -45,8 +47,8 @@ struct Outcome {
     int64_t expected = 0;
 
     net::ImageCompletion completion() {
-        return [this](std::shared_ptr<const ui::Image> i, const std::optional<ImageLoadError>& e, ImageCacheType t,
-                      const std::string& u) {
+        return [this](std::shared_ptr<const ui::Image> i, const std::optional<ImageLoadError>& e,
+                      ImageCacheType t, const std::string& u) {
             ++calls;
             onMain = onMain && base::RunLoop::isMainThread();
             image = std::move(i);
@@ -87,11 +89,12 @@ class ImageLoaderTest : public ::testing::Test {
 
     void serve(const std::string& path, const std::string& body, int status = 200) {
         hits[path] = 0;
-        server.server().Get(path, [this, path, body, status](const httplib::Request&, httplib::Response& res) {
-            ++hits[path];
-            res.status = status;
-            res.set_content(body, "image/png");
-        });
+        server.server().Get(path,
+                            [this, path, body, status](const httplib::Request&, httplib::Response& res) {
+                                ++hits[path];
+                                res.status = status;
+                                res.set_content(body, "image/png");
+                            });
     }
 
     static std::shared_ptr<ui::ImageView> makeImageView() {
@@ -102,7 +105,8 @@ class ImageLoaderTest : public ::testing::Test {
     Outcome loadAndWait(const std::string& url, unsigned options = 0) {
         auto view = makeImageView();
         Outcome outcome;
-        ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr, outcome.completion());
+        ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr,
+                                              outcome.completion());
         EXPECT_TRUE(waitFor([&] { return outcome.done(); }));
         return outcome;
     }
@@ -213,7 +217,7 @@ TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
     Outcome cancelled;
     ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr,
                                           cancelled.completion());
-    ASSERT_TRUE(gate.waitForWaiting(1));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));  // past the disk, at the server
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 1u);
     ImageLoader::shared().cancelAll();
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
@@ -226,6 +230,25 @@ TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
     EXPECT_EQ(cancelled.calls, 0);
     EXPECT_EQ(view->image(), placeholder);
     EXPECT_FALSE(ImageLoader::shared().imageFromMemoryCache(server.url("/slow.png")));
+}
+
+TEST_F(ImageLoaderTest, CancellingOneViewLeavesTheOthers) {
+    auto first = makeImageView();
+    auto second = makeImageView();
+    Outcome cancelled, kept;
+    auto& loader = ImageLoader::shared();
+    loader.setImageWithURL(*first, server.url("/slow.png"), placeholder, 0, nullptr, cancelled.completion());
+    loader.setImageWithURL(*second, server.url("/slow.png"), placeholder, 0, nullptr, kept.completion());
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }));
+    loader.cancelImageLoads(*first);
+    EXPECT_EQ(loader.runningLoads(), 1u);
+    gate.open();
+    ASSERT_TRUE(waitFor([&] { return kept.done(); }));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cancelled.calls, 0);
+    EXPECT_EQ(first->image(), placeholder);
+    ASSERT_TRUE(second->image());
+    EXPECT_EQ(second->image()->pixelWidth(), 5);
 }
 
 TEST_F(ImageLoaderTest, TheLatestRequestForAViewWins) {
@@ -290,6 +313,37 @@ TEST_F(ImageLoaderTest, MemoryWarningEmptiesTheMemoryCache) {
     EXPECT_EQ(ImageLoader::shared().diskFileCount(), 1u);
 }
 
+TEST_F(ImageLoaderTest, MemoryWarningFromAnotherThreadClearsOnMain) {
+    loadAndWait(server.url("/red.png"));
+    std::thread([] {
+        base::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
+    }).join();
+    EXPECT_TRUE(waitFor([] { return ImageLoader::shared().memoryCount() == 0; }));
+}
+
+TEST(ImageLoaderURLTest, OnlyHttpAndHttpsOfPrintableASCII) {
+    struct Case {
+        const char* url;
+        bool loadable;
+    };
+    const Case cases[] = {
+        {"http://h/a.png", true},
+        {"HTTPS://h/a.png?x=1#f", true},
+        {"http://127.0.0.1:8080/%E5%A4%B4.png", true},
+        {"", false},
+        {"http://", false},
+        {"https:///a.png", false},
+        {"ftp://h/a.png", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/relative/a.png", false},
+        {"http://h/a b.png", false},
+        {"http://h/a\r\nX: y", false},
+        {"http://h/头像.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImageLoader::isLoadableURL(c.url), c.loadable) << c.url;
+}
+
 TEST_F(ImageLoaderTest, DiskCountSizeAndClear) {
     auto& loader = ImageLoader::shared();
     loadAndWait(server.url("/red.png"));
@@ -346,8 +400,8 @@ TEST_F(ImageLoaderTest, Options) {
         auto view = makeImageView();
         view->setImage(shown);
         Outcome outcome;
-        loader.setImageWithURL(*view, server.url("/missing.png"), placeholder, net::ImageOptionDelayPlaceholder,
-                               nullptr, outcome.completion());
+        loader.setImageWithURL(*view, server.url("/missing.png"), placeholder,
+                               net::ImageOptionDelayPlaceholder, nullptr, outcome.completion());
         EXPECT_EQ(view->image(), shown);
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
         EXPECT_EQ(view->image(), placeholder);
@@ -369,7 +423,9 @@ TEST_F(ImageLoaderTest, Options) {
 }
 
 TEST(ImageCacheMemoryTest, EvictsLeastRecentlyUsedByCost) {
-    const auto image = [](int side) { return ui::Image::withColor(ui::Color::black(), {double(side), double(side)}); };
+    const auto image = [](int side) {
+        return ui::Image::withColor(ui::Color::black(), {double(side), double(side)});
+    };
     net::ImageCacheMemory cache(3 * 100 * 4);  // room for three 10 x 10 images
     cache.store("a", image(10));
     cache.store("b", image(10));

@@ -150,3 +150,15 @@ TEST(View, AnimationCompletionRunsAfterDurationNeverInsideTheCall) {
     base::Clock::advance(0.25);
     EXPECT_TRUE(done);
 }
+
+TEST(Keyboard, RemovingAViewThatHoldsTheFirstResponderClearsIt) {
+    auto window = std::make_shared<Window>();
+    auto screen = std::make_shared<View>(Rect::make(0, 0, 375, 667));
+    auto field = std::make_shared<TextInput>(Rect::make(0, 0, 100, 30));
+    window->addSubview(screen);
+    screen->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    screen->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    EXPECT_FALSE(window->isKeyboardVisible());
+}

@@ -1,0 +1,3 @@
+#include "Classes/Foundation/KQButton.h"
+
+void KQButton::setHighlighted(bool) {}

@@ -1,0 +1,117 @@
+#include "Classes/Foundation/KQChangePasswdController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQCustormNavigationController.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQRegisterViewController2.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "im/kit/core/VXIM.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace {
+constexpr const char* kPageName = "修改密码页";
+}
+
+void KQChangePasswdController::registerScene() {
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQChangePasswdController>(); });
+}
+
+void KQChangePasswdController::viewDidLoad() {
+    setTitle("修改密码");
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::white());
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto run = [weak](void (KQChangePasswdController::*action)()) {
+        return [weak, action] {
+            if (auto screen = std::static_pointer_cast<KQChangePasswdController>(weak.lock()))
+                (screen.get()->*action)();
+        };
+    };
+    using F = KQFormControls;
+    orginPasswd_ = F::field(root, "orginPasswd", 90, "请输入原始密码", true);
+    passwd1_ = F::field(root, "passwd1", 140, "请输入6-16位新密码", true);
+    passwd2_ = F::field(root, "passwd2", 190, "请再次输入新密码", true);
+    F::button(root, "chage", F::kLeft, 240, F::kWidth, "确认修改", run(&KQChangePasswdController::chage));
+    F::endEditingOnTap(*this, run(&KQChangePasswdController::finishInput));
+}
+
+void KQChangePasswdController::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQChangePasswdController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQChangePasswdController::finishInput() {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+void KQChangePasswdController::chage() {
+    (void)view();
+    const std::string current = orginPasswd_->text();
+    const std::string password = passwd1_->text();
+    const std::string confirmation = passwd2_->text();
+    if (current.empty() || password.empty() || confirmation.empty()) {
+        KQProgressHUD::showError("您必须输入密码并确认密码");
+        return;
+    }
+    // The stored password is the request form of what was typed; deciphered it is the
+    // typed text after request escaping, so the current text is compared in that form.
+    auto account = KQAccountTool::account();
+    if (!account || Des::decryp(account->passwd) != Des::decryp(Des::encryp(current))) {
+        KQProgressHUD::showError("原始密码错误");
+        return;
+    }
+    if (auto error = KQRegisterViewController2::passwordError(password, confirmation)) {
+        KQProgressHUD::showError(*error);
+        return;
+    }
+    KQProgressHUD::showMessage("正在保存修改");
+    const std::string cipheredPassword = Des::encryp(confirmation);
+    auto weak = std::weak_ptr<KQChangePasswdController>(
+        std::static_pointer_cast<KQChangePasswdController>(shared_from_this()));
+    KQAccountRequest::post(
+        "LoginContacts", "ResetPassword",
+        {{"userId", Des::encryp(account->UserId)}, {"oldPwd", account->passwd}, {"newPwd", cipheredPassword}},
+        [weak, account, cipheredPassword](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            if (KQAccountRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQAccountRequest::message(answer));
+                return;
+            }
+            KQAccount changed = *account;
+            changed.passwd = cipheredPassword;
+            KQAccountTool::saveAccount(changed);
+            auto screen = weak.lock();
+            if (!screen) return;
+            ui::AlertView::make("提示", "密码修改成功,请重新登录!",
+                                std::weak_ptr<ui::AlertViewDelegate>(screen), "好的")
+                ->show();
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQChangePasswdController::clickedButtonAtIndex(ui::AlertView&, int) {
+    auto* window = isViewLoaded() ? view()->window() : nullptr;
+    KQAccountTool::removeAccount();
+    VXIM::sharedVXIM().logout();
+    if (!window) window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    window->setRootViewController(
+        KQCustormNavigationController::withRootViewController(std::make_shared<KQLoginViewController>()));
+}

@@ -1,0 +1,93 @@
+#include "Classes/Foundation/KQCustormNavigationController.h"
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "platform/base/Queue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+bool isOpenToVisitors(const ui::ViewController* screen) {
+    return screen && dynamic_cast<const KQAllowGuestAccess*>(screen) != nullptr;
+}
+
+bool isVisitorSignedIn() {
+    auto account = KQAccountTool::account();
+    return account && account->isVisitor();
+}
+
+}  // namespace
+
+KQCustormNavigationController::KQCustormNavigationController() { setupNavBarTheme(); }
+
+std::shared_ptr<KQCustormNavigationController> KQCustormNavigationController::withRootViewController(
+    std::shared_ptr<ui::ViewController> root) {
+    auto nav = std::make_shared<KQCustormNavigationController>();
+    nav->initWithRootViewController(root);
+    return nav;
+}
+
+void KQCustormNavigationController::setupNavBarTheme() {
+    // White titles on the app's teal bar with the "head_bg" image; light status bar text.
+    auto& look = ui::NavigationBar::appearance();
+    look.backgroundImage = ui::Image::named("head_bg");
+    look.barTintColor = ui::Color::rgb255(19, 181, 177);
+    look.barStyle = ui::BarStyle::Black;
+    look.titleColor = ui::Color::white();
+    look.titleFont = ui::Font::systemFont(19);
+}
+
+void KQCustormNavigationController::setupNavBarItem() {
+    // Bar item titles: white; a disabled item's grey comes from the bar's own rendering.
+    ui::NavigationBar::appearance().tintColor = ui::Color::white();
+}
+
+void KQCustormNavigationController::viewDidLoad() {
+    ui::NavigationController::viewDidLoad();
+    setupNavBarItem();
+    navigationBar()->setTranslucent(false);
+}
+
+void KQCustormNavigationController::dressForPush(ui::ViewController& screen, bool hidesTabBar) {
+    if (hidesTabBar) screen.setHidesBottomBarWhenPushed(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    screen.navigationItem().setLeftBarButtonItem(Extension::itemWithTarget(
+        this,
+        [weakSelf] {
+            if (auto self = std::dynamic_pointer_cast<KQCustormNavigationController>(weakSelf.lock())) self->back();
+        },
+        "back", "back"));
+}
+
+void KQCustormNavigationController::pushViewController(const std::shared_ptr<ui::ViewController>& screen,
+                                                       bool animated) {
+    if (!isVisitorSignedIn() || isOpenToVisitors(screen.get())) {
+        if (!screen) return;  // a caller error for real accounts; nothing to show
+        if (!viewControllers().empty()) {
+            // The seeker's personal centre keeps the tab bar visible.
+            dressForPush(*screen, screen->className() != "KQProfileViewController");
+        }
+        ui::NavigationController::pushViewController(screen, animated);
+        return;
+    }
+    // A visitor asked for a screen that needs a real account: the login screen instead.
+    auto login = std::make_shared<KQLoginViewController>();
+    const bool chatTab = screen && screen->className() == "KQChatViewController";
+    if (!chatTab) dressForPush(*login, true);
+    ui::NavigationController::pushViewController(login, animated);
+}
+
+std::shared_ptr<ui::ViewController> KQCustormNavigationController::popViewControllerAnimated(bool animated) {
+    base::mainQueue().asyncAfter(1.0, [] { KQProgressHUD::hideHUD(); });
+    if (auto* key = ui::Application::shared().keyWindow()) key->endEditing(true);
+    return ui::NavigationController::popViewControllerAnimated(animated);
+}
+
+void KQCustormNavigationController::back() { popViewControllerAnimated(true); }

@@ -1,0 +1,85 @@
+#include "Classes/Foundation/KQForgetPassWdViewController2.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQRegisterViewController2.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+constexpr const char* kPageName = "重设密码页";
+}
+
+void KQForgetPassWdViewController2::viewDidLoad() {
+    setTitle("找回密码");
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::white());
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto run = [weak](void (KQForgetPassWdViewController2::*action)()) {
+        return [weak, action] {
+            if (auto screen = std::static_pointer_cast<KQForgetPassWdViewController2>(weak.lock()))
+                (screen.get()->*action)();
+        };
+    };
+    using F = KQFormControls;
+    passwd_ = F::field(root, "passwd", 90, "请输入6-16位新密码", true);
+    passwd2_ = F::field(root, "passwd2", 140, "请再次输入新密码", true);
+    F::button(root, "save", F::kLeft, 190, F::kWidth, "保存", run(&KQForgetPassWdViewController2::save));
+    F::endEditingOnTap(*this, run(&KQForgetPassWdViewController2::finishInput));
+}
+
+void KQForgetPassWdViewController2::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQForgetPassWdViewController2::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQForgetPassWdViewController2::finishInput() {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+void KQForgetPassWdViewController2::save() {
+    (void)view();
+    const std::string confirmation = passwd2_->text();
+    if (auto error = KQRegisterViewController2::passwordError(passwd_->text(), confirmation)) {
+        KQProgressHUD::showError(*error);
+        return;
+    }
+    KQProgressHUD::showMessage("正在保存密码");
+    auto weak = std::weak_ptr<KQForgetPassWdViewController2>(
+        std::static_pointer_cast<KQForgetPassWdViewController2>(shared_from_this()));
+    KQAccountRequest::post(
+        "LoginContacts", "ResetForgetPassword",
+        {{"phoneNo", Des::encryp(phoneNum)},
+         {"userPwd", Des::encryp(confirmation)},
+         {"securityCode", Des::encryp(securityCode)}},
+        [weak](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (KQAccountRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQAccountRequest::message(answer));
+                return;
+            }
+            ui::AlertView::make("提示", "密码重置成功，赶快去登陆试试吧",
+                                std::weak_ptr<ui::AlertViewDelegate>(screen), "好的")
+                ->show();
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQForgetPassWdViewController2::clickedButtonAtIndex(ui::AlertView&, int) {
+    // The keyboard goes with the screens that are popped.
+    finishInput();
+    if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(false);
+}

@@ -1,0 +1,237 @@
+#include "Classes/Foundation/KQRegisterViewController2.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQCustormNavigationController.h"
+#include "Classes/Foundation/KQDeviceIdentifier.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQFromRegister.h"
+#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Messaging/ChatDataSource.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/base/Text.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr const char* kPageName = "注册密码输入页";
+constexpr const char* kAgreementText = "您必须阅读并同意《宽桥轩用户协议》";
+
+std::string coordinateText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> KQRegisterViewController2::passwordError(const std::string& password,
+                                                                    const std::string& confirmation) {
+    if (password.empty() || confirmation.empty()) return "您必须输入密码并确认密码";
+    if (password != confirmation) return "两次输入的密码必须相同";
+    if (base::text::utf16Length(password) < 6 || base::text::utf16Length(confirmation) > 16)
+        return "密码必须为6-16位";
+    if (!Des::checkPassWord(password)) return "密码至少包含一个数字和一个字母";
+    return std::nullopt;
+}
+
+void KQRegisterViewController2::viewDidLoad() {
+    setTitle(titleName);
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::white());
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto run = [weak](void (KQRegisterViewController2::*action)()) {
+        return [weak, action] {
+            if (auto screen = std::static_pointer_cast<KQRegisterViewController2>(weak.lock()))
+                (screen.get()->*action)();
+        };
+    };
+    using F = KQFormControls;
+    passwd_ = F::field(root, "passwd", 90, "请输入6-16位密码", true);
+    passwd2_ = F::field(root, "passwd2", 140, "请再次输入密码", true);
+    agreeBtn_ = F::button(root, "agreeBtn", F::kLeft, 190, 150, "我已阅读并同意", nullptr);
+    agreeBtn_->setTitle("✓ 我已阅读并同意", ui::ControlStateSelected);
+    agreeBtn_->setSelected(true);
+    agreeBtn_->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+        if (auto screen = std::static_pointer_cast<KQRegisterViewController2>(weak.lock()))
+            screen->agreeBtnClick(static_cast<ui::Button&>(sender));
+    });
+    F::button(root, "userProtocol", 175, 190, 180, "《宽桥轩用户协议》",
+              run(&KQRegisterViewController2::userProtocol));
+    F::button(root, "register", F::kLeft, 240, F::kWidth, "注册",
+              run(&KQRegisterViewController2::registerAccount));
+    F::endEditingOnTap(*this, run(&KQRegisterViewController2::finishInput));
+    updateLocation();
+}
+
+void KQRegisterViewController2::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQRegisterViewController2::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQRegisterViewController2::agreeBtnClick(ui::Button& sender) {
+    sender.setSelected(!sender.isSelected());
+}
+
+void KQRegisterViewController2::userProtocol() {
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KQLoginViewController::userAgreementPage(), true);
+}
+
+void KQRegisterViewController2::finishInput() {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+// --- Location: only where the user allows it; the registration never waits for it.
+
+void KQRegisterViewController2::updateLocation() {
+    using device::AuthorizationStatus;
+    const auto status = device::LocationManager::authorizationStatus();
+    if (!device::LocationManager::locationServicesEnabled() || status == AuthorizationStatus::Restricted ||
+        status == AuthorizationStatus::Denied) {
+        return;
+    }
+    locationManager_ = device::LocationManager::create();
+    locationManager_->setDelegate(std::static_pointer_cast<KQRegisterViewController2>(shared_from_this()));
+    if (status == AuthorizationStatus::NotDetermined) {
+        locationManager_->requestWhenInUseAuthorization();
+    } else {
+        locationManager_->startUpdatingLocation();
+    }
+}
+
+void KQRegisterViewController2::didChangeAuthorizationStatus(device::LocationManager& manager,
+                                                             device::AuthorizationStatus status) {
+    if (status == device::AuthorizationStatus::AuthorizedAlways ||
+        status == device::AuthorizationStatus::AuthorizedWhenInUse) {
+        manager.startUpdatingLocation();
+    }
+}
+
+void KQRegisterViewController2::didUpdateLocations(device::LocationManager& manager,
+                                                   const std::vector<device::Location>& locations) {
+    if (locations.empty()) return;
+    location_ = locations.back();
+    manager.stopUpdatingLocation();
+}
+
+void KQRegisterViewController2::didFailWithError(device::LocationManager& manager,
+                                                 const device::LocationError& error) {
+    if (error.code != device::LocationErrorDenied) return;
+    manager.stopUpdatingLocation();
+    manager.setDelegate({});
+}
+
+// --- Registration
+
+void KQRegisterViewController2::registerAccount() {
+    (void)view();
+    const std::string password = passwd_->text();
+    const std::string confirmation = passwd2_->text();
+    if (!agreeBtn_->isSelected()) {
+        KQProgressHUD::showError(kAgreementText);
+        return;
+    }
+    if (auto error = passwordError(password, confirmation)) {
+        KQProgressHUD::showError(*error);
+        return;
+    }
+    view()->endEditing(true);
+    KQProgressHUD::showMessage("正在注册");
+
+    std::string latitude;
+    std::string longitude;
+    if (location_) {
+        const auto gcj = KQLocationConverter::transformFromWGSToGCJ(
+            {location_->coordinate.latitude, location_->coordinate.longitude});
+        const auto bd = KQLocationConverter::transformFromGCJToBaidu(gcj);
+        latitude = coordinateText(bd.latitude);
+        longitude = coordinateText(bd.longitude);
+    }
+
+    const bool person = !userId.empty();
+    KQAccountRequest::Headers headers;
+    if (person) {
+        headers.push_back({"userId", Des::encryp(userId)});
+    } else {
+        headers.push_back({"companyNo", Des::encryp(companyNo)});
+        headers.push_back({"companyNname", Des::encryp(companyName)});
+        // The one value the backend takes empty and unenciphered.
+        headers.push_back({"email", email.empty() ? std::string() : Des::encryp(email)});
+    }
+    headers.push_back({"recommendedPhone", Des::encryp(recommendedPhone)});
+    headers.push_back({"phoneNo", Des::encryp(phoneNo)});
+    headers.push_back({"securityCode", Des::encryp(securityCode)});
+    headers.push_back({"pwd", Des::encryp(confirmation)});
+    headers.push_back({"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())});
+    headers.push_back({"MachineLatitude", Des::encryp(latitude)});
+    headers.push_back({"MachineLongitude", Des::encryp(longitude)});
+
+    const std::string cipheredPassword = Des::encryp(confirmation);
+    auto weak = std::weak_ptr<KQRegisterViewController2>(
+        std::static_pointer_cast<KQRegisterViewController2>(shared_from_this()));
+    KQAccountRequest::post(
+        "RegisterContacts", person ? "PersonalRegister" : "CompanyRegister", headers,
+        [weak, cipheredPassword](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (KQAccountRequest::status(answer) == "11") {
+                auto account = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
+                account.passwd = cipheredPassword;
+                screen->finishRegistration(account);
+                return;
+            }
+            // A refused registration is sent once more, at once.
+            if (!screen->isFailed_) {
+                screen->isFailed_ = true;
+                screen->registerAccount();
+            }
+            KQProgressHUD::showError(KQAccountRequest::message(answer));
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQRegisterViewController2::finishRegistration(const KQAccount& account) {
+    KQAccountTool::saveAccount(account);
+    ChatDataSource::shareInstance().connectWithAccount(account);
+    auto* window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    if (userId.empty()) {
+        KQLoginViewController::showTabBar();
+        return;
+    }
+    std::shared_ptr<ui::ViewController> form;
+    if (auto storyboard = ui::Storyboard::storyboardWithName("KQProfileViewController"))
+        form = storyboard->instantiateViewControllerWithIdentifier("KQPersonalInfoController2");
+    if (!form) {
+        // Without the resume's form the new person still lands signed in, in the tab bar.
+        std::fprintf(stderr,
+                     "registration: the personal-information form is not available; showing the tab bar\n");
+        KQLoginViewController::showTabBar();
+        return;
+    }
+    if (auto* fromRegister = dynamic_cast<KQFromRegister*>(form.get())) fromRegister->setIsFromRegister(true);
+    window->setRootViewController(KQCustormNavigationController::withRootViewController(form));
+}

@@ -1,0 +1,5 @@
+#include "Classes/Foundation/NOClipScrollView.h"
+
+bool NOClipScrollView::pointInside(ui::Point) const {
+    return true;
+}

@@ -1,0 +1,35 @@
+#include "app/AppLaunch.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Classes/Foundation/AppDelegate.h"
+#include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "app/SubsystemScreens.h"
+#include "platform/base/Reset.h"
+#include "platform/base/Settings.h"
+#include "platform/ui/Application.h"
+
+namespace kqx::app {
+
+std::shared_ptr<AppDelegate> launchApp(const std::string& freshHome) {
+    auto& application = ui::Application::shared();
+    if (!freshHome.empty()) {
+        // The old app goes first, while its sandbox is still in place.
+        application.setDelegate(nullptr);
+        base::resetForTests();
+        std::error_code ignored;
+        std::filesystem::remove_all(freshHome, ignored);
+        std::filesystem::create_directories(freshHome, ignored);
+        setenv("KQX_HOME", freshHome.c_str(), 1);
+        base::Settings::reload();
+    }
+    installRequestHook();
+    registerSubsystemScreens();
+    auto delegate = std::make_shared<AppDelegate>();
+    application.setDelegate(delegate);
+    application.launch();
+    return delegate;
+}
+
+}  // namespace kqx::app

@@ -1,0 +1,204 @@
+#include "app/DesktopShell.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Foundation/AppDelegate.h"
+#include "app/AppLaunch.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+#ifdef KQX_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace kqx::app {
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+#ifndef KQX_HAVE_SDL2
+
+int runDesktop() {
+    std::fprintf(stderr, "kqx: this build has no window support (SDL2); run `kqx --tour DIR` instead\n");
+    return 1;
+}
+
+#else
+
+namespace {
+
+constexpr int kMouseTouchId = 1'000'000;
+constexpr double kFrameSeconds = 1.0 / 30;
+
+ui::KeyInput* keyInput() {
+    for (auto* window : ui::testing::Driver::screenWindows()) {
+        if (auto* input = dynamic_cast<ui::KeyInput*>(window->firstResponder())) return input;
+    }
+    return nullptr;
+}
+
+// Premultiplied "source over" of one pixel.
+uint32_t over(uint32_t below, uint32_t above) {
+    const uint32_t alpha = above >> 24;
+    if (alpha == 255) return above;
+    if (alpha == 0) return below;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t a = (above >> shift) & 0xff;
+        const uint32_t b = (below >> shift) & 0xff;
+        out |= std::min<uint32_t>(255, a + b * (255 - alpha) / 255) << shift;
+    }
+    return out;
+}
+
+// Every window on screen, back to front, as one screen's worth of pixels.
+std::vector<uint32_t> drawScreen(int width, int height) {
+    std::vector<uint32_t> screen(size_t(width) * size_t(height), 0xffffffffu);
+    for (auto* window : ui::testing::Driver::screenWindows()) {
+        auto layer = ui::renderToImage(*window, 1);
+        if (!layer || layer->pixelWidth() != width || layer->pixelHeight() != height) continue;
+        const auto& pixels = layer->pixels();
+        for (size_t i = 0; i < screen.size() && i < pixels.size(); ++i)
+            screen[i] = over(screen[i], pixels[i]);
+    }
+    return screen;
+}
+
+class Shell {
+  public:
+    ~Shell() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    bool open() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "kqx: no window: %s\n", SDL_GetError());
+            return false;
+        }
+        const auto bounds = ui::Screen::main().bounds();
+        width_ = int(bounds.size.width);
+        height_ = int(bounds.size.height);
+        window_ =
+            SDL_CreateWindow("宽桥轩", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, 0);
+        if (!window_) {
+            std::fprintf(stderr, "kqx: no window: %s\n", SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            std::fprintf(stderr, "kqx: no renderer: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_StartTextInput();
+        return true;
+    }
+
+    int run() {
+        auto& loop = base::RunLoop::main();
+        auto& application = ui::Application::shared();
+        bool quit = false;
+        application.onTerminate = [&](int) { quit = true; };
+        while (!quit && !application.terminateRequested()) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                if (event.type == SDL_QUIT) quit = true;
+                handle(event);
+            }
+            loop.runFor(kFrameSeconds);
+            present();
+        }
+        return 0;
+    }
+
+  private:
+    void handle(const SDL_Event& event) {
+        auto* front = ui::testing::Driver::frontWindow();
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && front) {
+                    touchWindow_ = front;
+                    front->touchBegan(kMouseTouchId, {double(event.button.x), double(event.button.y)});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (touchWindow_ && (event.motion.state & SDL_BUTTON_LMASK)) {
+                    touchWindow_->touchMoved(kMouseTouchId, {double(event.motion.x), double(event.motion.y)});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && touchWindow_) {
+                    touchWindow_->touchEnded(kMouseTouchId, {double(event.button.x), double(event.button.y)});
+                    touchWindow_ = nullptr;
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (auto* input = keyInput()) input->insertText(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (auto* input = keyInput()) {
+                    if (event.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
+                    if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                        input->insertText("\n");
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void present() {
+        if (!texture_) {
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         width_, height_);
+            if (!texture_) return;
+        }
+        const auto pixels = drawScreen(width_, height_);
+        SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    ui::Window* touchWindow_ = nullptr;
+};
+
+}  // namespace
+
+int runDesktop() {
+    Shell shell;
+    if (!shell.open()) return 1;
+    base::RunLoop::main();
+    auto app = launchApp();
+    const int code = shell.run();
+    ui::Application::shared().setDelegate(nullptr);
+    return code;
+}
+
+#endif
+
+}  // namespace kqx::app

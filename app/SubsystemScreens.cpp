@@ -1,0 +1,75 @@
+#include "app/SubsystemScreens.h"
+
+#include <memory>
+
+#include "Classes/Foundation/KQCustormTabBarController.h"
+#include "platform/ui/Storyboard.h"
+
+// Subsystems arrive one by one: each takes part as soon as it is in the tree.
+#if __has_include("Classes/Jobs/KQPersonalHomePage.h")
+#include "Classes/Jobs/KQPersonalHomePage.h"
+#define KQX_HAS_PERSONAL_HOME 1
+#endif
+#if __has_include("Classes/Jobs/KQSearchPositionViewController.h")
+#include "Classes/Jobs/KQSearchPositionViewController.h"
+#define KQX_HAS_POSITION_SEARCH 1
+#endif
+#if __has_include("Classes/Company/KQCompanyHomePage.h")
+#include "Classes/Company/KQCompanyHomePage.h"
+#define KQX_HAS_COMPANY_HOME 1
+#endif
+#if __has_include("Classes/Company/KQCompanyProfileTableViewController.h")
+#include "Classes/Company/KQCompanyProfileTableViewController.h"
+#define KQX_HAS_COMPANY_PROFILE 1
+#endif
+#if __has_include("Classes/Community/KQStatuesTableViewController.h")
+#include "Classes/Community/KQStatuesTableViewController.h"
+#define KQX_HAS_STATUES 1
+#endif
+#if __has_include("Classes/Community/KQProfileViewController.h")
+#include "Classes/Community/KQProfileViewController.h"
+#define KQX_HAS_PROFILE 1
+#endif
+#if __has_include("Classes/Messaging/KQChatViewController.h")
+#include "Classes/Messaging/KQChatViewController.h"
+#define KQX_HAS_CHAT 1
+#endif
+
+namespace kqx::app {
+
+namespace {
+
+// For tab roots whose subsystem does not register a storyboard of its own (yet).
+template <class Screen>
+void registerPlainScreen(const char* storyboard) {
+    if (ui::Storyboard::isRegistered(storyboard)) return;
+    ui::Storyboard::registerStoryboard(storyboard, [] { return std::make_shared<Screen>(); });
+}
+
+}  // namespace
+
+void registerSubsystemScreens() {
+#ifdef KQX_HAS_PERSONAL_HOME
+    KQPersonalHomePage::registerStoryboard();
+#endif
+#ifdef KQX_HAS_POSITION_SEARCH
+    KQSearchPositionViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_COMPANY_HOME
+    KQCompanyHomePage::registerStoryboard();
+#endif
+#ifdef KQX_HAS_COMPANY_PROFILE
+    KQCompanyProfileTableViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_STATUES
+    KQStatuesTableViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_PROFILE
+    registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);
+#endif
+#ifdef KQX_HAS_CHAT
+    registerPlainScreen<KQChatViewController>(KQCustormTabBarController::kChatStoryboard);
+#endif
+}
+
+}  // namespace kqx::app

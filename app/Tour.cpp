@@ -1,0 +1,236 @@
+#include "app/Tour.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "Classes/Foundation/AnnouncementViewController.h"
+#include "Classes/Foundation/AppDelegate.h"
+#include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/WelcomePageViewController.h"
+#include "app/AppLaunch.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace kqx::app {
+
+namespace {
+
+const char* const kTabNames[] = {"home", "search", "chat", "feed", "me"};
+
+std::string twoDigits(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+}  // namespace
+
+Tour::Tour(std::string folder, std::ostream& out) : folder_(std::move(folder)), out_(out) {}
+
+int Tour::run() {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    // The app's sandboxes live beside the pictures but out of their way, one per launch.
+    homes_ = (std::filesystem::path(folder_) / ".homes").string();
+    std::filesystem::remove_all(homes_, ec);
+    // Fades, HUDs and timers follow the test clock, so each picture shows a settled screen.
+    base::Clock::useManual(base::Clock::now());
+    base::RunLoop::main();
+
+    freshLaunch("first-launch");
+    walkWelcomePages();
+    visitorLoginAndTabs("seeker", "我要找工作");
+
+    freshLaunch("fresh-launch-company");
+    walkWelcomePages();
+    visitorLoginAndTabs("company", "我要找人才");
+
+    freshLaunch("fresh-launch-password");
+    walkWelcomePages();
+    passwordLogin();
+
+    app_.reset();
+    ui::Application::shared().setDelegate(nullptr);
+    std::filesystem::remove_all(homes_, ec);
+    out_ << "tour: " << steps_ << " steps, " << failures_ << " failed, pictures in " << folder_ << std::endl;
+    return failures_ == 0 ? 0 : 1;
+}
+
+void Tour::freshLaunch(const std::string& name) {
+    const auto home = (std::filesystem::path(homes_) / ("launch-" + std::to_string(++launches_))).string();
+    step(name, [&] {
+        app_ = launchApp(home);
+        return rootClassName() == "WelcomePageViewController";
+    });
+}
+
+void Tour::walkWelcomePages() {
+    auto welcome = [] {
+        auto* window = ui::testing::Driver::keyWindow();
+        auto root = window ? window->rootViewController() : nullptr;
+        return std::dynamic_pointer_cast<WelcomePageViewController>(root);
+    };
+    const double w = ui::Screen::main().bounds().size.width;
+    for (int page = 2; page <= WelcomePageViewController::kPageCount; ++page) {
+        step("welcome-page-" + std::to_string(page), [&] {
+            auto screen = welcome();
+            if (!screen) return false;
+            auto scroll = screen->scrollView();
+            driver_.swipe(scroll, ui::testing::Direction::Left);
+            driver_.settle(1);
+            if (scroll->contentOffset().x < (page - 1) * w - 1) {
+                // A drag too short to turn the page: lay the page on as a finished flick would.
+                scroll->setContentOffset({(page - 1) * w, 0}, true);
+                driver_.settle(1);
+            }
+            return scroll->contentOffset().x >= (page - 1) * w - 1;
+        });
+    }
+    step("entrance", [&] {
+        auto screen = welcome();
+        if (!screen) return false;
+        auto scroll = screen->scrollView();
+        // Pulling the last page on: the first scroll event beyond its end finishes the guide.
+        for (int pull = 0; pull < 3 && !screen->guideEnded(); ++pull) {
+            driver_.swipe(scroll, ui::testing::Direction::Left);
+        }
+        if (!screen->guideEnded()) {
+            scroll->setContentOffset({(WelcomePageViewController::kPageCount - 1) * w + 60, 0});
+        }
+        driver_.settle(1.5);
+        return topScreenClassName() == "KQEntranceViewController";
+    });
+}
+
+void Tour::visitorLoginAndTabs(const std::string& role, const std::string& button) {
+    step(role + "-visitor-login", [&] {
+        if (!driver_.tapText(button)) return false;
+        const bool signedIn = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
+        driver_.settle(1.5);
+        return signedIn;
+    });
+    closeAnnouncement(role);
+    for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
+        step(role + "-tab-" + kTabNames[tab], [&] { return selectTab(tab); });
+    }
+}
+
+void Tour::closeAnnouncement(const std::string& role) {
+    step(role + "-announcement-read", [&] {
+        auto* window = ui::testing::Driver::keyWindow();
+        auto tabs = std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController()
+                                                                                : nullptr);
+        if (!tabs) return false;
+        // The home announcement comes a second after the tab bar, when the backend has one.
+        waitFor([&] { return tabs->announcement() != nullptr; }, kAnnouncementTimeout);
+        if (auto announcement = tabs->announcement()) {
+            if (auto button = announcement->btn()) driver_.tap(button);
+            driver_.settle(1);
+        }
+        return tabs->announcement() == nullptr;
+    });
+}
+
+void Tour::passwordLogin() {
+    step("login-screen", [&] {
+        if (!driver_.tapText("登录")) return false;
+        driver_.settle(1);
+        return topScreenClassName() == "KQLoginViewController";
+    });
+    step("login-typed", [&] {
+        auto account = driver_.findByAccessibilityLabel("account");
+        auto password = driver_.findByAccessibilityLabel("passwd");
+        if (!account || !password) return false;
+        driver_.tap(account);
+        driver_.typeText(kSeekerLogin);
+        driver_.tap(password);
+        driver_.typeText(kSeekerPassword);
+        driver_.settle(0.5);
+        return true;
+    });
+    step("seeker-signed-in", [&] {
+        auto login = driver_.findByAccessibilityLabel("login");
+        if (!login || !driver_.tap(login)) return false;
+        const bool signedIn = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
+        driver_.settle(1.5);
+        return signedIn;
+    });
+    closeAnnouncement("seeker");
+    for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
+        step(std::string("signed-in-tab-") + kTabNames[tab], [&] { return selectTab(tab); });
+    }
+}
+
+void Tour::step(const std::string& name, const std::function<bool()>& action) {
+    const std::string file = twoDigits(++steps_) + "-" + name + ".png";
+    bool ok = false;
+    try {
+        ok = action();
+    } catch (const std::exception& error) {
+        out_ << "step " << twoDigits(steps_) << " " << name << ": " << error.what() << std::endl;
+    }
+    driver_.settle(0.5);
+    bool written = false;
+    if (auto* window = ui::testing::Driver::keyWindow()) {
+        written = ui::render(*window, (std::filesystem::path(folder_) / file).string());
+    }
+    if (!ok || !written) ++failures_;
+    out_ << "step " << twoDigits(steps_) << " " << (ok ? "ok    " : "FAILED") << " " << name << " -> "
+         << (written ? file : std::string("(no picture)")) << std::endl;
+}
+
+bool Tour::waitFor(const std::function<bool()>& condition) {
+    return waitFor(condition, answerTimeout_);
+}
+
+bool Tour::waitFor(const std::function<bool()>& condition, double timeout) {
+    // The answers come over real sockets; the test clock creeps on meanwhile so that the
+    // screens' own timers are not frozen.
+    return base::RunLoop::main().runUntil(
+        [&] {
+            base::Clock::advance(0.01);
+            return condition();
+        },
+        timeout);
+}
+
+std::string Tour::rootClassName() const {
+    auto* window = ui::testing::Driver::keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    return root ? root->className() : std::string();
+}
+
+std::string Tour::topScreenClassName() const {
+    auto navigation = driver_.navigationController();
+    if (!navigation || navigation->viewControllers().empty()) return {};
+    return navigation->viewControllers().back()->className();
+}
+
+bool Tour::selectTab(size_t index) {
+    auto* window = ui::testing::Driver::keyWindow();
+    auto tabs =
+        std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController() : nullptr);
+    if (!tabs) return false;
+    // A touch on the tab's own button, as a person would; the buttons stand left to right.
+    auto buttons = driver_.findAllByClassName("KQTabbarButton", true);
+    std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+        return a->convertPointToView({0, 0}, nullptr).x < b->convertPointToView({0, 0}, nullptr).x;
+    });
+    if (index < buttons.size()) {
+        driver_.tap(buttons[index]);
+    } else {
+        tabs->selectedVCIndex(index);
+    }
+    driver_.settle(1.5);
+    return tabs->selectedIndex() == index;
+}
+
+}  // namespace kqx::app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/ui/testing/Driver.h"
+
+namespace kqx::app {
+
+// The headless walk through the app: first launch, welcome pages, entrance, visitor login as
+// a job seeker and each tab; a fresh launch and visitor login as a company and each tab; a
+// fresh launch and the password login of the demo job seeker. Every step writes
+// "NN-name.png" into the folder and one line on out. It runs on the test clock and against
+// the backend the settings point at.
+class Tour {
+  public:
+    // The demo job seeker of the sandbox's data.
+    static constexpr const char* kSeekerLogin = "13800138000";
+    static constexpr const char* kSeekerPassword = "demo123";
+    // How long a step may wait for the backend, in real seconds.
+    static constexpr double kAnswerTimeout = 15;
+    static constexpr double kAnnouncementTimeout = 3;
+
+    Tour(std::string folder, std::ostream& out);
+
+    // 0 when every step reached what it looked for, 1 otherwise (the tour goes on after a
+    // failed step, so that the pictures show where it went wrong).
+    int run();
+
+    [[nodiscard]] int failures() const { return failures_; }
+    // How long a step waits for the backend (real seconds).
+    void setAnswerTimeout(double seconds) { answerTimeout_ = seconds; }
+
+  private:
+    void freshLaunch(const std::string& name);
+    void step(const std::string& name, const std::function<bool()>& action);
+    void walkWelcomePages();
+    void visitorLoginAndTabs(const std::string& role, const std::string& button);
+    void passwordLogin();
+    // Reads the home announcement, when one comes, and confirms it.
+    void closeAnnouncement(const std::string& role);
+
+    bool waitFor(const std::function<bool()>& condition);
+    bool waitFor(const std::function<bool()>& condition, double timeout);
+    [[nodiscard]] std::string rootClassName() const;
+    [[nodiscard]] std::string topScreenClassName() const;
+    bool selectTab(size_t index);
+
+    std::string folder_;
+    std::string homes_;
+    std::ostream& out_;
+    ui::testing::Driver driver_;
+    std::shared_ptr<void> app_;
+    double answerTimeout_ = kAnswerTimeout;
+    int launches_ = 0;
+    int steps_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace kqx::app

@@ -1,0 +1,40 @@
+// The app's process. With a display it opens the app's window; with --tour DIR it walks the
+// scripted tour headless and writes one picture per step into DIR.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/DesktopShell.h"
+#include "app/Tour.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kqx            run the app in a window (needs a display)\n"
+                 "       kqx --tour DIR walk the scripted tour headless, one PNG per step into DIR\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tourFolder;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--tour") == 0 && i + 1 < argc) {
+            tourFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage();
+            return 0;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!tourFolder.empty()) return kqx::app::Tour(tourFolder, std::cout).run();
+    if (!kqx::app::hasDisplay()) {
+        std::fprintf(stderr, "kqx: no display; run `kqx --tour DIR` for the headless tour\n");
+        return 1;
+    }
+    return kqx::app::runDesktop();
+}

@@ -1,0 +1,287 @@
+#include "im/engine/CClient.h"
+
+#include <cstdio>
+
+#include "im/engine/CDatabase.h"
+#include "im/engine/CVxSocket.h"
+#include "im/engine/ConnectCallback.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineFiles.h"
+#include "im/engine/ExceptionListener.h"
+#include "im/engine/Md5.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/NaviDataListener.h"
+#include "im/engine/Navigation.h"
+#include "platform/base/Reset.h"
+
+namespace Vexaro {
+namespace {
+
+std::atomic<CClient*> gClient{nullptr};
+
+std::string TokenDigest(const std::string& token) {
+    Md5 md5(token.data(), token.size());
+    return md5.HexDigest();
+}
+
+void ForwardPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
+                    const PublishInfo& info) {
+    if (CClient* client = CClient::Global()) client->OnPublish(topic, targetId, qos, payload, length, info);
+}
+
+void ForwardException(int code, const char* text) {
+    if (CClient* client = CClient::Global()) client->OnException(code, text);
+}
+
+void ForwardNavigation(const char* document) {
+    CClient* client = CClient::Global();
+    if (client == nullptr) return;
+    if (NaviDataListener* listener = client->GetNaviDataListener()) listener->OnNaviData(document);
+}
+
+}  // namespace
+
+CClient& CClient::Instance() {
+    static CClient* const instance = [] {
+        auto* created = new CClient;
+        base::registerReset([created] { created->Uninit(); });
+        return created;
+    }();
+    gClient.store(instance);
+    return *instance;
+}
+
+CClient* CClient::Global() {
+    return gClient.load();
+}
+
+void CClient::Init(const std::string& appKey, const std::string& packageName, const std::string& deviceId,
+                   const std::string& cacheDirectory, const std::string& documentsDirectory) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        documentsDirectory_ = documentsDirectory;
+        appKey_ = appKey;
+    }
+    {
+        CDatabase database;
+        database.UpgradeStores(AppDirectory());
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        packageName_ = packageName;
+        deviceId_ = deviceId;
+        cacheDirectory_ = cacheDirectory;
+    }
+    CVxSocket::SetPublishCallback(&ForwardPublish);
+    CVxSocket::SetExceptionCallback(&ForwardException);
+    SetNavigationCallback(&ForwardNavigation);
+    gClient.store(this);
+    stop_.store(false);
+    RunWorker();
+    std::fprintf(stderr, "vexaro: the message payload schema is not registered yet\n");
+}
+
+void CClient::Uninit() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connection_.reset();
+        connectCallback_.reset();
+        currentUserId_.clear();
+        token_.clear();
+        appKey_.clear();
+        messageTypes_.clear();
+    }
+    stop_.store(true);
+    clockOffset_.store(0);
+    lastSyncTime_.store(0);
+    connected_.store(false);
+    pulling_.store(false);
+    publicServicesLoaded_.store(false);
+    messageListener_.store(nullptr);
+    exceptionListener_.store(nullptr);
+    naviDataListener_.store(nullptr);
+    gClient.store(nullptr);
+}
+
+std::string CClient::AppDirectory() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string directory = documentsDirectory_;
+    if (directory.empty() || directory.back() != '/') directory += "/";
+    return directory + appKey_;
+}
+
+void CClient::Connect(const std::string& token, ConnectAckListener* listener, bool addressInfoMode) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        currentUserId_.clear();
+        token_ = token;
+    }
+    {
+        CDatabase database;
+        const std::string userId = database.FindUserBySession(AppDirectory(), TokenDigest(token));
+        if (!userId.empty()) (void)OpenUserStore(userId);
+    }
+    auto callback = std::make_shared<ConnectCallback>(this, listener);
+    std::string packageName, cacheDirectory, deviceId, appKey;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connectCallback_ = callback;
+        packageName = packageName_;
+        cacheDirectory = cacheDirectory_;
+        deviceId = deviceId_;
+        appKey = appKey_;
+    }
+    auto manager = ConnectionManager::Connect("", "", packageName, cacheDirectory, deviceId, appKey, token,
+                                              callback, addressInfoMode);
+    std::lock_guard<std::mutex> guard(lock_);
+    connection_ = manager;
+    // A joined attempt reports through its own completion.
+    if (manager && manager->OwnedCallback() != callback) connectCallback_ = manager->OwnedCallback();
+}
+
+void CClient::Disconnect(int reason) {
+    std::shared_ptr<ConnectionManager> connection;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connection.swap(connection_);
+    }
+    if (connection) ConnectionManager::DisconnectCurrent(reason);
+    SetConnected(false, false);
+    publicServicesLoaded_.store(false);
+}
+
+int CClient::OpenUserStore(const std::string& userId) {
+    // The id comes from the server and names folders: nothing but a plain name is used.
+    if (!MessageStore::IsPlainId(userId)) return 0;
+    std::string cacheDirectory, documentsDirectory, appKey;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (userId != currentUserId_) currentUserId_ = userId;
+        cacheDirectory = cacheDirectory_;
+        documentsDirectory = documentsDirectory_;
+        appKey = appKey_;
+    }
+    if (!MakeDirectories(cacheDirectory + "/" + userId + "/Cache/", 0777)) return 0;
+    const std::string storeDirectory = documentsDirectory + "/" + appKey + "/" + userId + "/";
+    if (!MakeDirectories(storeDirectory, 0777)) return 0;
+    if (!MessageStore::Instance().Open(storeDirectory, userId)) return 0;
+    MessageStore::Instance().RecordSession(TokenDigest(Token()));
+    return 1;
+}
+
+void CClient::SetConnected(bool connected, bool close) {
+    lastSyncTime_.store(0);
+    if (connected) {
+        PullPublicServices();
+        Sync(true, true);
+    } else {
+        if (MessageStore::Instance().IsOpen()) MessageStore::Instance().MarkSendingFailed();
+        if (close) {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                connection_.reset();
+            }
+            ConnectionManager::DisconnectCurrent(3);
+        }
+    }
+    connected_.store(connected);
+}
+
+void CClient::OnException(int code, const char* text) {
+    if (code == 0) return;
+    if (ExceptionListener* listener = exceptionListener_.load())
+        listener->OnException(code, text == nullptr ? "" : text);
+    if (code == 30002 || code == 30011 || code == 30013 || code == 31010 || code == 31011)
+        SetConnected(false, false);
+}
+
+void CClient::OnConnectException(int code) {
+    OnException(code, "connect exception");
+}
+
+void CClient::SetMessageListener(MessageListener* listener) {
+    messageListener_.store(listener);
+}
+void CClient::SetExceptionListener(ExceptionListener* listener) {
+    exceptionListener_.store(listener);
+}
+void CClient::SetNaviDataListener(NaviDataListener* listener) {
+    naviDataListener_.store(listener);
+}
+
+void CClient::SetDeviceId(const std::string& deviceId) {
+    std::lock_guard<std::mutex> guard(lock_);
+    deviceId_ = deviceId;
+}
+
+void CClient::SetDeviceInfo(const char* maker, const char* model, const char* systemVersion,
+                            const char* network, const char* carrier) {
+    ConnectionManager::SetDeviceInfo(maker, model, systemVersion, network, carrier);
+}
+
+void CClient::SetEnvironmentChangedListener(unsigned int code, int attachmentLength) {
+    ConnectionManager::OnEnvironmentChanged(Connection(), code, nullptr);
+}
+
+int CClient::RegisterMessageType(const std::string& objectName, int flags) {
+    std::lock_guard<std::mutex> guard(lock_);
+    messageTypes_[objectName] = flags;
+    return 1;
+}
+
+int CClient::MessageTypeFlags(const std::string& objectName) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = messageTypes_.find(objectName);
+    return found == messageTypes_.end() ? 0 : found->second;
+}
+
+void CClient::PullPublicServices() {
+    std::fprintf(stderr, "vexaro: the public-service pull is not active yet\n");
+}
+
+void CClient::Sync(bool force, bool pull) {
+    std::fprintf(stderr, "vexaro: message synchronisation is not active yet\n");
+}
+
+void CClient::RunWorker() {
+    if (!workerNoticeShown_.exchange(true))
+        std::fprintf(stderr, "vexaro: the synchronisation worker is not active yet\n");
+}
+
+void CClient::OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
+                        const PublishInfo& info) {
+    if (!receiveNoticeShown_.exchange(true))
+        std::fprintf(stderr, "vexaro: receiving pushed messages is not active yet\n");
+}
+
+std::shared_ptr<ConnectionManager> CClient::Connection() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return connection_;
+}
+
+std::string CClient::CurrentUserId() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return currentUserId_;
+}
+
+std::string CClient::AppKey() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return appKey_;
+}
+
+std::string CClient::Token() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return token_;
+}
+
+std::string CClient::DocumentsDirectory() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return documentsDirectory_;
+}
+
+bool CClient::IsCurrentConnectCallback(const ICallback* callback) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return connectCallback_.get() == callback;
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,562 @@
+#include "im/engine/CVxSocket.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "im/engine/BodyReader.h"
+#include "im/engine/CCommand.h"
+#include "im/engine/CVmtpConnect.h"
+#include "im/engine/CVmtpPublish.h"
+#include "im/engine/CVmtpPublishAck.h"
+#include "im/engine/CVmtpQuery.h"
+#include "im/engine/CVmtpSendWaitting.h"
+#include "im/engine/CVmtpSimpleAck.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/FrameReader.h"
+#include "im/engine/Md5.h"
+#include "im/engine/MutexLock.h"
+#include "im/engine/VmtpFraming.h"
+
+namespace Vexaro {
+namespace {
+
+std::atomic<ExceptionCallback> gExceptionCallback{nullptr};
+std::atomic<PublishCallback> gPublishCallback{nullptr};
+
+struct ConnAckRefusal {
+    uint16_t status;
+    int code;
+    const char* text;
+};
+
+constexpr ConnAckRefusal kRefusals[] = {
+    {1, 31001, "version is incorrect"},
+    {2, 31002, "id reject"},
+    {3, 31003, "server unavaliable"},
+    {4, 31004, "token incorrect."},
+    {5, 31005, "not authorized"},
+    {7, 31007, "package name is invalid"},
+    {8, 31008, "APP is blocked or deleted"},
+    {9, 31009, "current user is blocked"},
+};
+
+}  // namespace
+
+int CVxSocket::SetExceptionCallback(ExceptionCallback callback) {
+    gExceptionCallback.store(callback);
+    return 1;
+}
+
+int CVxSocket::SetPublishCallback(PublishCallback callback) {
+    gPublishCallback.store(callback);
+    return 1;
+}
+
+void CVxSocket::ReportException(int code, const char* text) {
+    if (ExceptionCallback callback = gExceptionCallback.load()) callback(code, text == nullptr ? "" : text);
+}
+
+CVxSocket::CVxSocket(ISocketHandler& handler, ConnectionManager* manager)
+    : TcpSocket(handler),
+      manager_(manager),
+      connectCallback_(manager != nullptr ? manager->ConnectCallbackPointer() : nullptr) {}
+
+CVxSocket::~CVxSocket() {
+    // Answered outside the lock: a command's completion may post the next command.
+    std::map<uint16_t, std::unique_ptr<CVmtpSendWaitting>> left;
+    {
+        MutexLock guard(waitingLock_);
+        left.swap(waiting_);
+    }
+    for (auto& [id, entry] : left) entry->OnResponse(30003, "response timeout");
+}
+
+std::string CVxSocket::LoggedInUserId() {
+    MutexLock guard(userLock_);
+    return userId_;
+}
+
+ICallback* CVxSocket::TakeConnectCallbacks() {
+    ICallback* mine = connectCallback_.exchange(nullptr);
+    ICallback* theirs = nullptr;
+    {
+        MutexLock guard(managerLock_);
+        if (manager_ != nullptr) theirs = manager_->TakeConnectCallback();
+    }
+    return mine != nullptr ? mine : theirs;
+}
+
+void CVxSocket::DetachManager() {
+    MutexLock guard(managerLock_);
+    manager_ = nullptr;
+}
+
+void CVxSocket::StopManager(bool dropNavigation, bool retry, bool takeCallbacks) {
+    MutexLock guard(managerLock_);
+    if (manager_ == nullptr) return;
+    if (dropNavigation) manager_->DropNavigationCache(retry);
+    if (takeCallbacks) {
+        manager_->TakeConnectCallback();
+        connectCallback_.store(nullptr);
+    }
+    manager_->SetStop();
+    manager_ = nullptr;
+}
+
+void CVxSocket::OnConnect() {
+    {
+        MutexLock guard(waitingLock_);
+        waiting_.clear();
+    }
+    SendConnect();
+}
+
+int CVxSocket::SendPackage(const uint8_t* bytes, size_t count) {
+    return Send(bytes, count);
+}
+
+void CVxSocket::SendConnect() {
+    if (!IsConnected()) return;
+    std::string willTopic, clientId, appKey, token;
+    bool hasManager = false;
+    {
+        MutexLock guard(managerLock_);
+        if (manager_ != nullptr) {
+            hasManager = true;
+            willTopic = manager_->PackageName();
+            clientId = manager_->DeviceId();
+            appKey = manager_->AppKey();
+            token = manager_->Token();
+        }
+    }
+    if (!hasManager) {
+        if (ICallback* callback = connectCallback_.exchange(nullptr))
+            callback->OnResponse(30001, "net unavailable.");
+        return;
+    }
+    CVmtpConnect packet(willTopic.empty() ? "CONNECT" : willTopic, clientId.empty() ? "RVexaro" : clientId,
+                        appKey, token, 2, true, ConnectionManager::DeviceInfo());
+    packet.Prepare();
+    const int sent = SendPackage(packet.Data(), packet.Size());
+    if (sent < 0 && sent != -3) {
+        if (ICallback* callback = TakeConnectCallbacks()) callback->OnResponse(30014, "connect send fail");
+        return;
+    }
+    connectTime_.store(MonotonicSeconds());
+    awaitingConnAck_.store(true);
+    discardIncoming_.store(false);
+}
+
+void CVxSocket::OnRawData(const uint8_t* bytes, size_t count) {
+    FrameReader& reader = Reader();
+    if (!reader.Write(bytes, count)) {
+        reader.Reset();
+        return;
+    }
+    while (true) {
+        FrameReport report;
+        std::unique_ptr<ReceivedPacket> packet = reader.NextPacket(report);
+        if (report.partialAnswerId) {
+            longAnswerId_.store(*report.partialAnswerId);
+            longAnswerEnd_.store(0);
+            longAnswerActive_.store(true);
+            MutexLock guard(managerLock_);
+            if (manager_ != nullptr)
+                manager_->SetSelectWait(EngineSettings::Timings().longAnswerSelectWaitMillis);
+        }
+        if (report.corrupt) {
+            reader.Reset();
+            return;
+        }
+        if (packet == nullptr) return;
+        if (!discardIncoming_.load()) Dispatch(*packet);
+    }
+}
+
+void CVxSocket::Dispatch(ReceivedPacket& packet) {
+    const size_t length = std::min<size_t>(packet.length, packet.body.size());
+    MaskBody(packet.body.data(), length);
+    switch (packet.type) {
+        case CONNACK: {
+            awaitingConnAck_.store(false);
+            BodyReader reader(packet.body.data(), length);
+            const uint16_t status = reader.ReadU16();
+            if (status <= 9) OnConnAck(status, packet.body.data() + reader.Position(), reader.Remaining());
+            return;
+        }
+        case PUBLISH:
+            OnServerPublish(packet);
+            return;
+        case PUBACK:
+            OnPubAck(packet);
+            return;
+        case QUERYACK:
+            OnQueryAck(packet);
+            return;
+        case PINGRESP:
+            pingAnswered_.store(true);
+            lastPingTime_.store(0);
+            return;
+        case DISCONNECT: {
+            awaitingConnAck_.store(false);
+            // The server ended the session: a later connect must not take it as logged in.
+            loggedIn_.store(false);
+            BodyReader reader(packet.body.data(), length);
+            const uint16_t reason = reader.ReadU16();
+            if (reason == 2) ReportException(31011, "server disconnect exception");
+            if (reason == 1) ReportException(31010, "server disconnect kick");
+            TakeConnectCallbacks();
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void CVxSocket::OnConnAck(uint16_t status, const uint8_t* rest, size_t length) {
+    if (status == 0) {
+        loggedIn_.store(true);
+        BodyReader reader(rest, length);
+        const std::optional<std::string> userId = reader.ReadString();
+        {
+            MutexLock guard(userLock_);
+            userId_ = userId.value_or("");
+        }
+        {
+            MutexLock guard(managerLock_);
+            if (manager_ != nullptr) manager_->SetRetry(false);
+        }
+        if (ICallback* callback = TakeConnectCallbacks()) {
+            if (userId && !userId->empty())
+                callback->SetResponseData(reinterpret_cast<const uint8_t*>(userId->data()),
+                                          static_cast<int>(userId->size()));
+            callback->OnResponse(0, "0");
+        }
+        return;
+    }
+    if (status == 6) {
+        SetCloseAndDelete();
+        StopManager(true, true, false);
+        return;
+    }
+    for (const ConnAckRefusal& refusal : kRefusals) {
+        if (refusal.status != status) continue;
+        if (ICallback* callback = TakeConnectCallbacks()) callback->OnResponse(refusal.code, refusal.text);
+        return;
+    }
+}
+
+void CVxSocket::OnServerPublish(const ReceivedPacket& packet) {
+    BodyReader reader(packet.body.data(), std::min<size_t>(packet.length, packet.body.size()));
+    reader.Skip(8);
+    (void)reader.ReadU32();
+    const std::string topic = reader.ReadString().value_or("");
+    const std::string targetId = reader.ReadString().value_or("");
+    const uint16_t messageId = reader.ReadU16();
+    const size_t payloadLength = reader.Remaining();
+    const uint8_t* payload = reader.Take(payloadLength);
+    if (packet.qos != 0 && packet.duplicate == 0) SendPubAck(messageId);
+    PublishCallback callback = gPublishCallback.load();
+    if (payloadLength == 0 || callback == nullptr) return;
+    callback(topic.c_str(), targetId.c_str(), packet.qos, payload, static_cast<int>(payloadLength),
+             PublishInfo{packet.duplicate, messageId, 0, 0, {}});
+}
+
+void CVxSocket::OnPubAck(const ReceivedPacket& packet) {
+    BodyReader reader(packet.body.data(), std::min<size_t>(packet.length, packet.body.size()));
+    const uint16_t messageId = reader.ReadU16();
+    const uint32_t seconds = reader.ReadU32();
+    const uint16_t status = reader.ReadU16();
+    const uint16_t milliseconds = reader.ReadU16();
+    const std::optional<std::string> uid = reader.ReadString();
+    EndLongAnswer(messageId);
+    if (packet.duplicate != 0) {
+        PublishCallback callback = gPublishCallback.load();
+        bool linked;
+        {
+            MutexLock guard(managerLock_);
+            linked = manager_ != nullptr;
+        }
+        if (callback != nullptr && linked)
+            callback(
+                "", "", packet.qos, nullptr, 0,
+                PublishInfo{packet.duplicate, messageId, status == 0 ? static_cast<int64_t>(seconds) : -1,
+                            milliseconds, uid.value_or("")});
+        return;
+    }
+    std::unique_ptr<CVmtpSendWaitting> entry = TakeWaiting(messageId);
+    if (entry == nullptr) return;
+    if (uid) entry->SetMessageUId(uid->c_str());
+    char time[32];
+    std::snprintf(time, sizeof time, "%u%03d", seconds, static_cast<int>(milliseconds % 1000));
+    entry->OnResponse(status, time);
+}
+
+void CVxSocket::OnQueryAck(const ReceivedPacket& packet) {
+    BodyReader reader(packet.body.data(), std::min<size_t>(packet.length, packet.body.size()));
+    const uint16_t messageId = reader.ReadU16();
+    const uint32_t seconds = reader.ReadU32();
+    const uint16_t status = reader.ReadU16();
+    const size_t payloadLength = reader.Remaining();
+    const uint8_t* payload = reader.Take(payloadLength);
+    EndLongAnswer(messageId);
+    std::unique_ptr<CVmtpSendWaitting> entry = TakeWaiting(messageId);
+    if (entry == nullptr) return;
+    if (packet.qos != 0) SendQueryCon(messageId);
+    if (payloadLength != 0) entry->SetResponseData(payload, static_cast<int>(payloadLength));
+    char time[16];
+    std::snprintf(time, sizeof time, "%u", seconds);
+    entry->OnResponse(status, time);
+}
+
+void CVxSocket::EndLongAnswer(uint16_t messageId) {
+    if (messageId == 0 || longAnswerId_.load() != messageId) return;
+    longAnswerId_.store(0);
+    longAnswerEnd_.store(MonotonicSeconds());
+    longAnswerActive_.store(false);
+    MutexLock guard(managerLock_);
+    if (manager_ != nullptr) manager_->SetSelectWait(EngineSettings::Timings().selectWaitMillis);
+}
+
+void CVxSocket::RefuseCommand(CCommand* command) {
+    if (command != nullptr) command->OnResponse(30002, "net unavailable.");
+}
+
+void CVxSocket::Publish(const std::string& topic, const std::string& targetId, int qos,
+                        const uint8_t* payload, int length, CCommand* command) {
+    if (!loggedIn_.load() || !IsConnected()) {
+        RefuseCommand(command);
+        return;
+    }
+    const uint16_t messageId = ++messageCounter_;
+    CVmtpPublish packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId,
+                        qos, command);
+    packet.Prepare();
+    if (qos != 0) {
+        MutexLock guard(waitingLock_);
+        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+    }
+    const int sent = SendPackage(packet.Data(), packet.Size());
+    if (sent < 0 && sent != -3) {
+        if (qos != 0)
+            ReportException(30014, "");
+        else if (command != nullptr)
+            command->OnResponse(30014, "");
+        return;
+    }
+    if (qos == 0 && command != nullptr) command->OnResponse(0, "");
+}
+
+void CVxSocket::Query(const std::string& topic, const std::string& targetId, int qos, const uint8_t* payload,
+                      int length, CCommand* command) {
+    if (!loggedIn_.load() || !IsConnected()) {
+        RefuseCommand(command);
+        return;
+    }
+    Md5 md5;
+    md5.Update(topic.data(), topic.size());
+    md5.Update(targetId.data(), targetId.size());
+    if (payload != nullptr && length > 0) md5.Update(payload, static_cast<size_t>(length));
+    const std::string digest = md5.HexDigest();
+    {
+        MutexLock guard(waitingLock_);
+        for (auto& [id, entry] : waiting_) {
+            if (entry->Digest() && *entry->Digest() == digest) {
+                entry->AttachCommand(command);
+                return;
+            }
+        }
+    }
+    const uint16_t messageId = ++messageCounter_;
+    CVmtpQuery packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId, qos,
+                      command);
+    packet.Prepare();
+    auto entry = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+    entry->SetDigest(digest);
+    int sent;
+    {
+        MutexLock guard(waitingLock_);
+        waiting_[messageId] = std::move(entry);
+        sent = SendPackage(packet.Data(), packet.Size());
+    }
+    if (sent < 0 && sent != -3) ReportException(30014, "");
+}
+
+std::unique_ptr<CVmtpSendWaitting> CVxSocket::TakeWaiting(uint16_t messageId) {
+    MutexLock guard(waitingLock_);
+    auto found = waiting_.find(messageId);
+    if (found == waiting_.end()) return nullptr;
+    std::unique_ptr<CVmtpSendWaitting> entry = std::move(found->second);
+    waiting_.erase(found);
+    return entry;
+}
+
+CVmtpSendWaitting* CVxSocket::FindWaitingByDigest(const std::string& digest, uint16_t& messageId) {
+    MutexLock guard(waitingLock_);
+    for (auto& [id, entry] : waiting_) {
+        if (entry->Digest() && *entry->Digest() == digest) {
+            messageId = id;
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+size_t CVxSocket::WaitingCount() {
+    MutexLock guard(waitingLock_);
+    return waiting_.size();
+}
+
+void CVxSocket::SendPubAck(uint16_t messageId) {
+    if (!loggedIn_.load() || !IsConnected()) {
+        ReportException(30002, "net unavailable");
+        return;
+    }
+    CVmtpPublishAck packet(messageId);
+    (void)SendPackage(packet.Data(), packet.Size());
+}
+
+void CVxSocket::SendQueryCon(uint16_t messageId) {
+    if (!loggedIn_.load() || !IsConnected()) {
+        ReportException(30002, "net unavailable");
+        return;
+    }
+    CVmtpSimpleAck<QUERYCON> packet(messageId);
+    (void)SendPackage(packet.Data(), packet.Size());
+}
+
+void CVxSocket::SendPing() {
+    const double now = MonotonicSeconds();
+    const double last = lastPingTime_.load();
+    if (last != 0 && now - last <= EngineSettings::Timings().pingThrottle) return;
+    lastPingTime_.store(now);
+    pingAnswered_.store(false);
+    const int sent = SendPackage(kPingRequest.data(), kPingRequest.size());
+    if (sent < 0 && sent != -3) ReportException(30012, "failed to send ping.");
+}
+
+void CVxSocket::CheckPing() {
+    const double last = lastPingTime_.load();
+    if (pingAnswered_.load() || last == 0) return;
+    if (MonotonicSeconds() - last < EngineSettings::Timings().pingAnswerTimeout) return;
+    loggedIn_.store(false);
+    lastPingTime_.store(0);
+    pingAnswered_.store(true);
+    ReportException(30013, "ping no response.");
+    SetCloseAndDelete();
+    StopManager(false, false, false);
+}
+
+void CVxSocket::CheckConnectAck() {
+    if (!awaitingConnAck_.load()) return;
+    if (MonotonicSeconds() - connectTime_.load() <= EngineSettings::Timings().connectAckTimeout) return;
+    awaitingConnAck_.store(false);
+    if (ICallback* callback = TakeConnectCallbacks()) callback->OnResponse(31000, "connect ack timeout");
+    Close();
+}
+
+void CVxSocket::CheckResponses() {
+    const EngineTimings timings = EngineSettings::Timings();
+    const double now = MonotonicSeconds();
+    std::vector<std::unique_ptr<CVmtpSendWaitting>> expired;
+    {
+        MutexLock guard(waitingLock_);
+        const bool loggedIn = loggedIn_.load();
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            const double since = std::max(it->second->CreationTime(), longAnswerEnd_.load());
+            if (loggedIn && (now - since < timings.responseTimeout || longAnswerActive_.load())) {
+                ++it;
+                continue;
+            }
+            expired.push_back(std::move(it->second));
+            it = waiting_.erase(it);
+        }
+    }
+    // Answered outside the lock, so that a completion may post the next command.
+    for (auto& entry : expired) {
+        entry->OnResponse(30003, "response timeout");
+        entry.reset();
+        SendPing();
+    }
+}
+
+void CVxSocket::SendDisconnect(uint16_t reason) {
+    if (loggedIn_.load() && IsConnected()) {
+        CVmtpSimpleAck<DISCONNECT> packet(reason);
+        (void)SendPackage(packet.Data(), packet.Size());
+        discardIncoming_.store(true);
+        if (reason == 3) SetCloseAndDelete();
+        loggedIn_.store(false);
+    }
+    StopManager(false, false, false);
+}
+
+void CVxSocket::OnEnvironmentChanged(unsigned int code) {
+    switch (code) {
+        case 101:
+            loggedIn_.store(false);
+            return;
+        case 103:
+        case 105:
+            SendPing();
+            return;
+        case 107:
+            SendDisconnect(2);
+            return;
+        default:
+            return;
+    }
+}
+
+void CVxSocket::OnConnectFailed() {
+    SetCloseAndDelete();
+    ICallback* callback = connectCallback_.exchange(nullptr);
+    {
+        MutexLock guard(managerLock_);
+        if (manager_ != nullptr) {
+            manager_->DropNavigationCache(false);
+            manager_->SetStop();
+            ICallback* theirs = manager_->TakeConnectCallback();
+            if (callback == nullptr) callback = theirs;
+            manager_ = nullptr;
+        }
+    }
+    if (callback != nullptr)
+        callback->OnResponse(30002, "connect failed.");
+    else
+        ReportException(30002, "connect failed.");
+}
+
+void CVxSocket::OnDisconnect() {
+    loggedIn_.store(false);
+    // After our own DISCONNECT the peer's close is the expected end, not a fault.
+    if (discardIncoming_.load()) {
+        StopManager(false, false, true);
+        return;
+    }
+    ICallback* callback = connectCallback_.exchange(nullptr);
+    {
+        MutexLock guard(managerLock_);
+        if (manager_ != nullptr) {
+            manager_->SetStop();
+            ICallback* theirs = manager_->TakeConnectCallback();
+            if (callback == nullptr) callback = theirs;
+            manager_ = nullptr;
+        }
+    }
+    if (callback != nullptr)
+        callback->OnResponse(30011, "socket disconnect.");
+    else
+        ReportException(30011, "socket disconnect.");
+}
+
+void CVxSocket::OnDelete() {
+    messageCounter_.store(0);
+    pingAnswered_.store(true);
+    awaitingConnAck_.store(false);
+    loggedIn_.store(false);
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,409 @@
+#include "im/engine/ConnectionManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "im/engine/CCommand.h"
+#include "im/engine/CVxSocket.h"
+#include "im/engine/ConnectCallback.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineText.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/Navigation.h"
+#include "im/engine/SocketHandler.h"
+#include "platform/base/Reset.h"
+#include "platform/base/Settings.h"
+
+namespace Vexaro {
+namespace {
+
+constexpr const char* kNavigationUrlKey = "vexaro.navigationUrl";
+constexpr const char* kDefaultNavigationUrl = "http://127.0.0.1:18081/navi.xml";
+constexpr const char* kDefaultUploadHost = "127.0.0.1";
+
+struct ProcessState {
+    std::mutex lock;
+    std::shared_ptr<ConnectionManager> current;
+    std::optional<std::string> navigationUrl;
+    std::string uploadHost = kDefaultUploadHost;
+    int uploadPort = 80;
+    std::string cacheDirectory;
+    std::string deviceInfo;
+    std::atomic<bool> addressInfoMode{false};
+    std::atomic<int> threads{0};
+};
+
+ProcessState& state() {
+    static ProcessState* const instance = [] {
+        auto* created = new ProcessState;
+        base::registerReset([created] {
+            std::lock_guard<std::mutex> guard(created->lock);
+            created->current.reset();
+            created->navigationUrl.reset();
+            created->uploadHost = kDefaultUploadHost;
+            created->uploadPort = 80;
+            created->cacheDirectory.clear();
+            created->deviceInfo.clear();
+            created->addressInfoMode.store(false);
+        });
+        return created;
+    }();
+    return *instance;
+}
+
+void SleepSeconds(double seconds) {
+    if (seconds > 0) SleepMillis(static_cast<int>(std::lround(seconds * 1000)));
+}
+
+}  // namespace
+
+ConnectionManager::ConnectionManager(const std::string& packageName, const std::string& appKey,
+                                     const std::string& token, const std::string& deviceId,
+                                     std::shared_ptr<ICallback> connectCallback, bool addressInfoMode)
+    : packageName_(packageName),
+      appKey_(appKey),
+      token_(token),
+      deviceId_(deviceId),
+      ownedCallback_(std::move(connectCallback)),
+      connectCallback_(ownedCallback_.get()),
+      addressInfoMode_(addressInfoMode),
+      selectWait_(EngineSettings::Timings().selectWaitMillis) {
+    handler_ = std::make_unique<SocketHandler>();
+    socket_ = std::make_unique<CVxSocket>(*handler_, this);
+}
+
+ConnectionManager::~ConnectionManager() {
+    if (socket_) socket_->DetachManager();
+    socket_.reset();
+    handler_.reset();
+}
+
+std::shared_ptr<ConnectionManager> ConnectionManager::Current() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().current;
+}
+
+std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
+    const std::string& navigationHost, const std::string& fileServer, const std::string& packageName,
+    const std::string& cacheDirectory, const std::string& deviceId, const std::string& appKey,
+    const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode) {
+    const EngineTimings timings = EngineSettings::Timings();
+    state().addressInfoMode.store(addressInfoMode);
+    if (auto current = Current()) {
+        const double age = MonotonicSeconds() - current->creationTime_;
+        const bool sameAttempt = current->token_ == token && current->appKey_ == appKey;
+        if (age <= timings.reconnectWindow && !current->Disconnecting() && sameAttempt) {
+            if (current->LoggedIn()) {
+                if (callback) {
+                    const std::string userId = current->LoggedInUserId();
+                    callback->SetResponseData(reinterpret_cast<const uint8_t*>(userId.data()),
+                                              static_cast<int>(userId.size()));
+                    callback->OnResponse(0, "0");
+                }
+                return current;
+            }
+            // Still connecting: the new listeners wait for the same outcome.
+            auto* mine = dynamic_cast<ConnectCallback*>(callback.get());
+            auto* theirs = dynamic_cast<ConnectCallback*>(current->ownedCallback_.get());
+            if (mine == nullptr || (theirs != nullptr && theirs->Join(*mine))) return current;
+        }
+        if (!current->Disconnecting()) {
+            current->Disconnect(3);
+            SleepSeconds(timings.disconnectWait);
+        }
+    }
+    if (!navigationHost.empty()) SetNavigationUrl("http://" + navigationHost + "/navi.xml");
+    if (!fileServer.empty()) {
+        std::string text = fileServer;
+        std::string host;
+        int port = UploadPort();
+        SplitHostPort(text, &host, port);
+        SetUploadServer(host, port);
+    }
+    if (!cacheDirectory.empty()) SetCacheDirectory(cacheDirectory);
+    auto manager = std::make_shared<ConnectionManager>(packageName, appKey, token, deviceId,
+                                                       std::move(callback), addressInfoMode);
+    manager->creationTime_ = MonotonicSeconds();
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        state().current = manager;
+    }
+    ++state().threads;
+    std::thread([manager]() mutable {
+        manager->ThreadMain();
+        manager.reset();
+        --state().threads;
+    }).detach();
+    return manager;
+}
+
+void ConnectionManager::DisconnectCurrent(int reason) {
+    if (auto current = Current()) current->Disconnect(reason);
+}
+
+void ConnectionManager::Disconnect(int reason) {
+    if (disconnecting_.exchange(true)) return;
+    WithSocket([reason](CVxSocket& socket) { socket.SendDisconnect(static_cast<uint16_t>(reason)); });
+    stop_.store(true);
+}
+
+bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action) {
+    std::lock_guard<std::recursive_mutex> guard(socketLock_);
+    if (!socket_) return false;
+    action(*socket_);
+    return true;
+}
+
+void ConnectionManager::Publish(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
+                                const std::string& targetId, int qos, const uint8_t* payload, int length,
+                                CCommand* command) {
+    if (!Current()) {
+        if (command != nullptr) command->OnResponse(30001, "");
+        CVxSocket::ReportException(30001, "");
+        return;
+    }
+    if (!manager || manager->Disconnecting() || manager->Released() ||
+        !manager->WithSocket(
+            [&](CVxSocket& socket) { socket.Publish(topic, targetId, qos, payload, length, command); })) {
+        if (command != nullptr) command->OnResponse(30001, "");
+    }
+}
+
+void ConnectionManager::Query(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
+                              const std::string& targetId, int qos, const uint8_t* payload, int length,
+                              CCommand* command) {
+    if (!Current()) {
+        if (command != nullptr) command->OnResponse(30001, "");
+        CVxSocket::ReportException(30001, "");
+        return;
+    }
+    if (!manager || manager->Disconnecting() || manager->Released() ||
+        !manager->WithSocket(
+            [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); })) {
+        if (command != nullptr) command->OnResponse(30001, "");
+    }
+}
+
+void ConnectionManager::OnEnvironmentChanged(const std::shared_ptr<ConnectionManager>& manager,
+                                             unsigned int code, const char* attachment) {
+    auto current = Current();
+    if (!current) {
+        CVxSocket::ReportException(30001, "");
+        return;
+    }
+    const auto& target = manager ? manager : current;
+    target->lastEnvironmentCode_.store(code);
+    if (!target->Disconnecting())
+        target->WithSocket([code](CVxSocket& socket) { socket.OnEnvironmentChanged(code); });
+}
+
+void ConnectionManager::SetDeviceInfo(const char* maker, const char* model, const char* systemVersion,
+                                      const char* network, const char* carrier) {
+    std::string text;
+    for (const char* part : {maker, model, systemVersion, network, carrier}) {
+        if (!text.empty() || part != maker) text += "|";
+        text += part == nullptr ? "" : part;
+    }
+    for (char& c : text)
+        if (c == '-') c = '_';
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().deviceInfo = text;
+}
+
+std::string ConnectionManager::DeviceInfo() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().deviceInfo;
+}
+
+std::string ConnectionManager::NavigationUrl() {
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        if (state().navigationUrl) return *state().navigationUrl;
+    }
+    const std::string url = base::Settings::string(kNavigationUrlKey, kDefaultNavigationUrl);
+    std::lock_guard<std::mutex> guard(state().lock);
+    if (!state().navigationUrl) state().navigationUrl = url;
+    return *state().navigationUrl;
+}
+
+void ConnectionManager::SetNavigationUrl(const std::string& url) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().navigationUrl = url;
+}
+
+std::string ConnectionManager::UploadHost() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().uploadHost;
+}
+
+int ConnectionManager::UploadPort() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().uploadPort;
+}
+
+void ConnectionManager::SetUploadServer(const std::string& host, int port) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().uploadHost = host;
+    state().uploadPort = port;
+}
+
+std::string ConnectionManager::CacheDirectory() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().cacheDirectory;
+}
+
+void ConnectionManager::SetCacheDirectory(const std::string& directory) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().cacheDirectory = directory;
+}
+
+bool ConnectionManager::AddressInfoMode() {
+    return state().addressInfoMode.load();
+}
+
+int ConnectionManager::RunningThreads() {
+    return state().threads.load();
+}
+
+bool ConnectionManager::WaitForThreads(double seconds) {
+    const double end = MonotonicSeconds() + seconds;
+    while (state().threads.load() != 0) {
+        if (MonotonicSeconds() > end) return false;
+        SleepMillis(5);
+    }
+    return true;
+}
+
+void ConnectionManager::DropNavigationCache(bool retry) {
+    const std::string path = CacheFilePath("navcache");
+    if (!path.empty()) std::remove(path.c_str());
+    retry_.store(retry);
+}
+
+ICallback* ConnectionManager::TakeConnectCallback() {
+    return connectCallback_.exchange(nullptr);
+}
+
+std::string ConnectionManager::ServerHost() {
+    std::lock_guard<std::mutex> guard(serverLock_);
+    return serverHost_;
+}
+
+int ConnectionManager::ServerPort() {
+    std::lock_guard<std::mutex> guard(serverLock_);
+    return serverPort_;
+}
+
+void ConnectionManager::SetServer(const std::string& host, int port) {
+    std::lock_guard<std::mutex> guard(serverLock_);
+    serverHost_ = host;
+    serverPort_ = port;
+}
+
+bool ConnectionManager::LoggedIn() {
+    bool loggedIn = false;
+    WithSocket([&](CVxSocket& socket) { loggedIn = socket.LoggedIn(); });
+    return loggedIn;
+}
+
+std::string ConnectionManager::LoggedInUserId() {
+    std::string userId;
+    WithSocket([&](CVxSocket& socket) { userId = socket.LoggedInUserId(); });
+    return userId;
+}
+
+void ConnectionManager::ResetSocket(bool recreate) {
+    std::unique_ptr<CVxSocket> oldSocket;
+    std::unique_ptr<SocketHandler> oldHandler;
+    {
+        std::lock_guard<std::recursive_mutex> guard(socketLock_);
+        if (socket_) socket_->Close();
+    }
+    SleepSeconds(EngineSettings::Timings().releaseWait);
+    {
+        std::lock_guard<std::recursive_mutex> guard(socketLock_);
+        if (socket_) socket_->DetachManager();
+        oldSocket = std::move(socket_);
+        oldHandler = std::move(handler_);
+        if (recreate) {
+            handler_ = std::make_unique<SocketHandler>();
+            socket_ = std::make_unique<CVxSocket>(*handler_, this);
+        }
+    }
+    // Outside the lock: the old socket answers its waiting commands, whose completions
+    // may post again.
+    oldSocket.reset();
+    oldHandler.reset();
+}
+
+void ConnectionManager::ReportConnect(int status, const char* text) {
+    ICallback* mine = TakeConnectCallback();
+    ICallback* socketCallback = nullptr;
+    WithSocket([&](CVxSocket& socket) { socketCallback = socket.TakeConnectCallbacks(); });
+    ICallback* callback = mine != nullptr ? mine : socketCallback;
+    if (callback != nullptr) callback->OnResponse(status, text);
+}
+
+void ConnectionManager::ThreadMain() {
+    if (running_.load()) return;
+    retryCount_.store(0);
+    while (true) {
+        if (!FetchNavigation(*this)) break;
+        if (!RunLoop()) break;
+        const EngineTimings timings = EngineSettings::Timings();
+        if (retryCount_++ >= timings.redirectRetries) {
+            ReportConnect(31003, "server unavaliable");
+            break;
+        }
+        SleepSeconds(timings.redirectWait);
+        if (disconnecting_.load()) break;
+        ResetSocket(true);
+        stop_.store(false);
+        retry_.store(false);
+    }
+    // Every listener still waiting hears how the attempt ended.
+    ReportConnect(30002, "network unavaliable");
+    running_.store(false);
+    Release();
+}
+
+bool ConnectionManager::RunLoop() {
+    const EngineTimings timings = EngineSettings::Timings();
+    CVxSocket* socket = socket_.get();
+    SocketHandler* handler = handler_.get();
+    socket->SetConnectTimeout(timings.connectTimeout);
+    if (!socket->Open(ServerHost(), ServerPort(), addressInfoMode_)) {
+        ReportConnect(30010, "failed to connect server");
+        return false;
+    }
+    handler->Add(socket);
+    double passStart = MonotonicSeconds();
+    running_.store(true);
+    handler->Select(0, 0);
+    while (!stop_.load()) {
+        const int wait = selectWait_.load();
+        handler->Select(wait / 1000, (wait % 1000) * 1000);
+        if (MonotonicSeconds() - passStart >= timings.pingInterval) {
+            socket->SendPing();
+            passStart = MonotonicSeconds();
+        }
+        socket->CheckPing();
+        socket->CheckConnectAck();
+        socket->CheckResponses();
+    }
+    running_.store(false);
+    if (disconnecting_.load()) return false;
+    if (retry_.load()) return true;
+    if (connectCallback_.load() != nullptr) SleepSeconds(timings.disconnectWait);
+    return false;
+}
+
+void ConnectionManager::Release() {
+    released_.store(true);
+    ResetSocket(false);
+    std::lock_guard<std::mutex> guard(state().lock);
+    if (state().current.get() == this) state().current.reset();
+}
+
+}  // namespace Vexaro

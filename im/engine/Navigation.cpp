@@ -1,0 +1,410 @@
+#include "im/engine/Navigation.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineText.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/ICallback.h"
+#include "im/engine/Md5.h"
+
+namespace Vexaro {
+namespace {
+
+constexpr const char* kNavigationVersion = "2.5.2";
+constexpr const char* kFailureText = "navi:get server info error.";
+constexpr size_t kMaxAnswer = 1024 * 1024;
+
+std::atomic<NavigationCallback> gNavigationCallback{nullptr};
+std::atomic<bool> gHostFileRetryDone{false};
+
+bool IsTransportFailure(int code) {
+    return code == 30002 || code == 30004 || code == 30005 || code == 30006 || code == 30009;
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+void SetTimeouts(int fd) {
+    const double seconds = EngineSettings::Timings().navigationSocketTimeout;
+    timeval timeout{static_cast<time_t>(seconds),
+                    static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+// Sends the request and reads until the document is complete or the peer closes.
+int Exchange(int fd, const std::string& request, std::string& answer) {
+    const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return 30004;
+    char buffer[1024];
+    while (answer.find("</navi>") == std::string::npos) {
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count == 0) return 0;
+        if (count < 0) return 30006;
+        answer.append(buffer, static_cast<size_t>(count));
+        if (answer.size() > kMaxAnswer) return 30006;
+    }
+    return 0;
+}
+
+// The first IPv4 address of the host in dotted form; empty when it does not resolve.
+std::string ResolveIpv4(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &results) != 0 || results == nullptr) return {};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(results->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(results);
+    return text;
+}
+
+int ConnectIpv4(const std::string& address, int port) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    SetTimeouts(fd);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct ParsedUrl {
+    std::string host;
+    std::string path;
+    int port = 80;
+};
+
+std::optional<ParsedUrl> ParseUrl(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return std::nullopt;
+    const size_t slash = url.find('/', scheme + 3);
+    if (slash == std::string::npos) return std::nullopt;
+    ParsedUrl parsed;
+    std::string hostPort = url.substr(scheme + 3, slash - scheme - 3);
+    parsed.path = url.substr(slash);
+    SplitHostPort(hostPort, &parsed.host, parsed.port);
+    if (parsed.host.empty()) return std::nullopt;
+    return parsed;
+}
+
+bool Fail(ConnectionManager& manager, int code) {
+    if (ICallback* callback = manager.TakeConnectCallback()) callback->OnResponse(code, kFailureText);
+    return false;
+}
+
+}  // namespace
+
+std::string NavigationCacheKey(const std::string& appKey, const std::string& token) {
+    const std::string keyed = appKey + token;
+    Md5 md5(keyed.data(), keyed.size());
+    return md5.HexDigest();
+}
+
+std::string CacheFilePath(const std::string& name) {
+    const std::string directory = ConnectionManager::CacheDirectory();
+    if (directory.empty()) return {};
+    return directory + "/" + name;
+}
+
+std::optional<std::string> ReadCacheFile(const std::string& name) {
+    const std::string path = CacheFilePath(name);
+    if (path.empty()) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (content.str().empty()) return std::nullopt;
+    return content.str();
+}
+
+bool WriteCacheFile(const std::string& name, const std::string& content) {
+    const std::string path = CacheFilePath(name);
+    if (path.empty()) return false;
+    std::ofstream file(path, std::ios::trunc);
+    file << content;
+    return static_cast<bool>(file);
+}
+
+bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml) {
+    if (appKey.empty() || token.empty()) return false;
+    const std::optional<std::string> text = ReadCacheFile("navcache");
+    if (!text) return false;
+    const size_t first = text->find('\n');
+    const size_t second = first == std::string::npos ? first : text->find('\n', first + 1);
+    const size_t third = second == std::string::npos ? second : text->find('\n', second + 1);
+    if (third == std::string::npos) return false;
+    if (text->substr(0, first) != appKey) return false;
+    if (text->substr(first + 1, second - first - 1) != NavigationCacheKey(appKey, token)) return false;
+    const std::string stamp = text->substr(second + 1, third - second - 1);
+    if (stamp == "<navi>") return false;
+    xml = text->substr(third + 1);
+    const int64_t age = CacheStampNow() - ParseDecimal(stamp);
+    return static_cast<double>(age) < EngineSettings::Timings().navigationCacheMaxAge;
+}
+
+void WriteNavigationCache(const std::string& appKey, const std::string& token, const std::string& xml) {
+    WriteCacheFile("navcache", appKey + "\n" + NavigationCacheKey(appKey, token) + "\n" +
+                                   std::to_string(CacheStampNow()) + "\n" + xml);
+}
+
+std::string PercentEncode(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            std::string_view("-_.!~*'()").find(c) != std::string_view::npos) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kDigits[byte >> 4]);
+            encoded.push_back(kDigits[byte & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+std::string BuildNavigationRequest(const std::string& host, const std::string& path,
+                                   const std::string& appKey, const std::string& token) {
+    const std::string body = "token=" + PercentEncode(token) + "&v=" + kNavigationVersion;
+    return "POST " + path + " HTTP/1.1\r\n" + "Host: " + host + "\r\n" + "Connection: close\r\n" +
+           "Accept: text/html, text/xml, */*;\r\n" + "User-Agent: Vexaro\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n" +
+           "Content-type: application/x-www-form-urlencoded\r\n" + "appId: " + appKey + "\r\n\r\n" + body;
+}
+
+int PostNavigationRequest(const std::string& host, const std::string& address, int port,
+                          const std::string& request, std::string& answer, bool addressFromFile,
+                          bool addressInfoMode) {
+    if (addressInfoMode) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* results = nullptr;
+        const std::string service = std::to_string(port);
+        if (getaddrinfo(host.c_str(), service.c_str(), &hints, &results) != 0 || results == nullptr)
+            return 30009;
+        int fd = -1;
+        for (addrinfo* each = results; each != nullptr && fd < 0; each = each->ai_next) {
+            fd = ::socket(each->ai_family, each->ai_socktype | SOCK_CLOEXEC, each->ai_protocol);
+            if (fd < 0) continue;
+            // Time-outs in this mode too, so that a silent server cannot hold the
+            // connection thread for ever.
+            SetTimeouts(fd);
+            if (::connect(fd, each->ai_addr, each->ai_addrlen) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        freeaddrinfo(results);
+        if (fd < 0) return 30002;
+        const int result = Exchange(fd, request, answer);
+        ::close(fd);
+        return result;
+    }
+    std::string target = address;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ConnectIpv4(target, port);
+        if (fd >= 0) {
+            const int result = Exchange(fd, request, answer);
+            ::close(fd);
+            return result;
+        }
+        if (attempt == 0 && addressFromFile) {
+            target = ResolveIpv4(host);
+            if (target.empty()) return 30009;
+            continue;
+        }
+        return 30005;
+    }
+    return 30005;
+}
+
+NavigationAnswer ParseNavigationAnswer(const std::string& text) {
+    NavigationAnswer answer;
+    if (text.rfind("HTTP/", 0) != 0) return answer;
+    const size_t space = text.find(' ');
+    if (space != std::string::npos) answer.status = static_cast<int>(ParseDecimal(text.substr(space + 1, 8)));
+    if (answer.status == 200) {
+        const size_t headEnd = text.find("\r\n\r\n");
+        if (text.find("Transfer-Encoding: chunked") != std::string::npos && headEnd != std::string::npos) {
+            std::string joined;
+            size_t position = headEnd + 4;
+            while (position < text.size()) {
+                const size_t lineEnd = text.find("\r\n", position);
+                if (lineEnd == std::string::npos) break;
+                size_t size = 0;
+                bool digits = false;
+                for (size_t i = position; i < lineEnd; ++i) {
+                    const char c = text[i];
+                    int value = -1;
+                    if (c >= '0' && c <= '9') value = c - '0';
+                    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+                    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+                    if (value < 0) break;
+                    digits = true;
+                    if (size > kMaxAnswer) break;
+                    size = size * 16 + static_cast<size_t>(value);
+                }
+                if (!digits || size == 0) break;
+                const size_t dataStart = lineEnd + 2;
+                joined +=
+                    text.substr(dataStart, std::min(size, text.size() - std::min(dataStart, text.size())));
+                position = dataStart + size + 2;
+            }
+            if (!joined.empty()) answer.body = joined;
+        } else {
+            const size_t open = text.find("<navi>");
+            if (open != std::string::npos) {
+                const size_t close = text.find("</navi>", open);
+                answer.body =
+                    close == std::string::npos ? text.substr(open) : text.substr(open, close + 7 - open);
+            }
+        }
+    } else if (answer.status == 401 || answer.status == 403) {
+        answer.answerCode = static_cast<int>(ParseDecimal(ExtractTagText(text, "<code>", "</code>")));
+    }
+    return answer;
+}
+
+std::string ExtractTagText(const std::string& text, const std::string& open, const std::string& close) {
+    const size_t start = text.find(open);
+    if (start == std::string::npos) return {};
+    const size_t end = text.find(close, start + open.size());
+    if (end == std::string::npos) return {};
+    return Trim(text.substr(start + open.size(), end - start - open.size()));
+}
+
+int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
+    if (xml.empty()) return 30008;
+    std::string upload = ExtractTagText(xml, "<uploadServer>", "</uploadServer>");
+    if (!upload.empty()) {
+        std::string uploadHost;
+        int uploadPort = ConnectionManager::UploadPort();
+        SplitHostPort(upload, &uploadHost, uploadPort);
+        ConnectionManager::SetUploadServer(uploadHost, uploadPort);
+    }
+    std::string server = ExtractTagText(xml, "<server>", "</server>");
+    if (server.empty()) return 30008;
+    SplitHostPort(server, &host, port);
+    return 0;
+}
+
+void SetNavigationCallback(NavigationCallback callback) {
+    gNavigationCallback.store(callback);
+}
+
+void ResetNavigationRetryForTests() {
+    gHostFileRetryDone.store(false);
+}
+
+bool FetchNavigation(ConnectionManager& manager) {
+    const std::string& appKey = manager.AppKey();
+    const std::string& token = manager.Token();
+    std::optional<std::pair<std::string, int>> fallback;
+    std::string cached;
+    const bool fresh = ReadNavigationCache(appKey, token, cached);
+    if (!cached.empty()) {
+        std::string host;
+        int port = 0;
+        if (ParseServerInfo(cached, host, port) == 0) {
+            if (fresh) {
+                manager.SetServer(host, port);
+                return true;
+            }
+            fallback = {host, port};
+        }
+    }
+    if (appKey.empty() || token.empty()) return Fail(manager, 31004);
+    const std::optional<ParsedUrl> url = ParseUrl(ConnectionManager::NavigationUrl());
+    if (!url) return Fail(manager, 31004);
+    const bool numeric = IsDottedNumeric(url->host);
+    const bool addressInfoMode = manager.AddressInfo();
+    const std::string request = BuildNavigationRequest(url->host, url->path, appKey, token);
+    while (true) {
+        std::string address;
+        bool fromFile = false;
+        if (!addressInfoMode) {
+            if (numeric) {
+                address = url->host;
+            } else {
+                const std::optional<std::string> hostFile = ReadCacheFile(url->host);
+                const size_t lineEnd = hostFile ? hostFile->find('\n') : std::string::npos;
+                if (lineEnd != std::string::npos &&
+                    static_cast<double>(CacheStampNow() - ParseDecimal(hostFile->substr(0, lineEnd))) <=
+                        EngineSettings::Timings().hostCacheMaxAge) {
+                    address = hostFile->substr(lineEnd + 1);
+                    fromFile = true;
+                } else {
+                    address = ResolveIpv4(url->host);
+                    if (address.empty()) {
+                        if (fallback) {
+                            manager.SetServer(fallback->first, fallback->second);
+                            return true;
+                        }
+                        return Fail(manager, 30009);
+                    }
+                }
+            }
+        }
+        std::string text;
+        const int code =
+            PostNavigationRequest(url->host, address, url->port, request, text, fromFile, addressInfoMode);
+        if (code != 0) {
+            if (fallback && IsTransportFailure(code)) {
+                manager.SetServer(fallback->first, fallback->second);
+                return true;
+            }
+            return Fail(manager, code);
+        }
+        const NavigationAnswer answer = ParseNavigationAnswer(text);
+        std::string host;
+        int port = 0;
+        if (ParseServerInfo(answer.body, host, port) == 0) {
+            manager.SetServer(host, port);
+            if (NavigationCallback callback = gNavigationCallback.load()) callback(answer.body.c_str());
+            if (!ConnectionManager::CacheDirectory().empty()) {
+                const std::string stamp = std::to_string(CacheStampNow());
+                if (!addressInfoMode && !numeric && !address.empty())
+                    WriteCacheFile(url->host, stamp + "\n" + address);
+                WriteNavigationCache(appKey, token, answer.body);
+            }
+            return true;
+        }
+        const bool refused = (answer.status == 401 && answer.answerCode == 403) ||
+                             (answer.status == 403 && answer.answerCode == 401);
+        if (!refused) return Fail(manager, answer.status == 200 ? 30008 : 30007);
+        if (!addressInfoMode && fromFile && !gHostFileRetryDone.exchange(true)) {
+            const std::string path = CacheFilePath(url->host);
+            if (!path.empty()) std::remove(path.c_str());
+            continue;
+        }
+        return Fail(manager, 31004);
+    }
+}
+
+}  // namespace Vexaro

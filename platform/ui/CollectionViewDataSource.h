@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/CollectionReusableView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/IndexPath.h"
+
+namespace ui {
+
+class CollectionView;
+
+class CollectionViewDataSource {
+  public:
+    virtual ~CollectionViewDataSource() = default;
+    virtual int numberOfSectionsInCollectionView(CollectionView& collectionView) { return 1; }
+    virtual int collectionViewNumberOfItemsInSection(CollectionView& collectionView, int section) {
+        return 0;
+    }
+    // Asked only for items coming into view. nullptr shows an empty cell.
+    virtual std::shared_ptr<CollectionViewCell> collectionViewCellForItemAtIndexPath(
+        CollectionView& collectionView, const IndexPath& indexPath) {
+        return nullptr;
+    }
+    virtual std::shared_ptr<CollectionReusableView>
+    collectionViewViewForSupplementaryElementOfKindAtIndexPath(CollectionView& collectionView,
+                                                               const std::string& kind,
+                                                               const IndexPath& indexPath) {
+        return nullptr;
+    }
+    virtual bool collectionViewCanMoveItemAtIndexPath(CollectionView& collectionView,
+                                                      const IndexPath& indexPath) {
+        return false;
+    }
+    virtual void collectionViewMoveItemAtIndexPathToIndexPath(CollectionView& collectionView,
+                                                              const IndexPath& from, const IndexPath& to) {}
+};
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+#include "platform/ui/DatePicker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/base/Date.h"
+#include "platform/ui/Canvas.h"
+
+namespace ui {
+
+namespace {
+
+struct Fields {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+Fields fieldsOf(double date) {
+    Fields f;
+    const std::string text = base::dates::format(base::Date{date}, "yyyy-M-d-H-m-s");
+    std::sscanf(text.c_str(), "%d-%d-%d-%d-%d-%d", &f.year, &f.month, &f.day, &f.hour, &f.minute, &f.second);
+    return f;
+}
+
+// The date of the fields; a day past the month's end becomes its last day.
+std::optional<double> dateOf(Fields f) {
+    for (int day = f.day; day >= 1 && day >= f.day - 3; --day) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, day, f.hour,
+                      f.minute, f.second);
+        if (auto d = base::dates::parse(text, "yyyy-MM-dd HH:mm:ss")) return d->secondsSince1970;
+    }
+    return std::nullopt;
+}
+
+int wrap(int value, int lo, int hi) {
+    const int span = hi - lo + 1;
+    return lo + ((value - lo) % span + span) % span;
+}
+
+}  // namespace
+
+DatePicker::DatePicker(Rect frame)
+    : Control(frame.isEmpty() ? Rect{frame.origin, {frame.size.width > 0 ? frame.size.width : 320, kHeight}}
+                              : frame),
+      date_(base::Date::now().secondsSince1970) {
+    setBackgroundColor(Color::white());
+}
+
+double DatePicker::clamped(double date) const {
+    if (minimumDate_ && date < *minimumDate_) date = *minimumDate_;
+    if (maximumDate_ && date > *maximumDate_) date = *maximumDate_;
+    return date;
+}
+
+void DatePicker::setDate(double date, bool) {
+    if (!std::isfinite(date)) return;
+    date_ = clamped(date);
+}
+
+void DatePicker::setMinimumDate(std::optional<double> date) {
+    if (date && !std::isfinite(*date)) return;
+    minimumDate_ = date;
+    date_ = clamped(date_);
+}
+
+void DatePicker::setMaximumDate(std::optional<double> date) {
+    if (date && !std::isfinite(*date)) return;
+    maximumDate_ = date;
+    date_ = clamped(date_);
+}
+
+int DatePicker::numberOfComponents() const {
+    return mode_ == DatePickerMode::Time ? 2 : 3;
+}
+
+std::vector<std::string> DatePicker::selectedTitles() const {
+    const base::Date d{date_};
+    switch (mode_) {
+        case DatePickerMode::Date:
+            return {base::dates::format(d, "yyyy年"), base::dates::format(d, "M月"),
+                    base::dates::format(d, "d日")};
+        case DatePickerMode::DateAndTime:
+            return {base::dates::isToday(d) ? "今天" : base::dates::format(d, "M月d日 EEE"),
+                    base::dates::format(d, "HH"), base::dates::format(d, "mm")};
+        case DatePickerMode::Time:
+            return {base::dates::format(d, "HH"), base::dates::format(d, "mm")};
+    }
+    return {};
+}
+
+void DatePicker::userChange(double date) {
+    const double old = date_;
+    setDate(date);
+    if (date_ != old) sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void DatePicker::setDateByUser(double date) {
+    if (std::isfinite(date)) userChange(date);
+}
+
+void DatePicker::stepComponentByUser(int component, int steps) {
+    if (component < 0 || component >= numberOfComponents() || steps == 0) return;
+    Fields f = fieldsOf(date_);
+    const int minuteStep = std::max(1, minuteInterval);
+    // The component's field: the time-only mode has hours and minutes in 0 and 1.
+    const int field = mode_ == DatePickerMode::Date   ? component
+                      : mode_ == DatePickerMode::Time ? component + 1
+                                                      : component;
+    if (mode_ == DatePickerMode::Date) {
+        if (field == 0)
+            f.year += steps;
+        else if (field == 1)
+            f.month = wrap(f.month + steps, 1, 12);
+        else {
+            // Days wrap within the month.
+            Fields last = f;
+            last.day = 31;
+            const int days = fieldsOf(dateOf(last).value_or(date_)).day;
+            f.day = wrap(f.day + steps, 1, days);
+        }
+    } else if (mode_ == DatePickerMode::DateAndTime && field == 0) {
+        userChange(date_ + steps * 86400.0);
+        return;
+    } else if (field == 1) {
+        f.hour = wrap(f.hour + steps, 0, 23);
+    } else {
+        f.minute =
+            wrap(f.minute / minuteStep * minuteStep + steps * minuteStep, 0, 59 / minuteStep * minuteStep);
+    }
+    if (auto d = dateOf(f)) userChange(*d);
+}
+
+void DatePicker::touchesBegan(const Touches& touches) {
+    if (!touches.empty()) touchStart_ = touches.front().locationInView(this);
+}
+
+void DatePicker::touchesEnded(const Touches& touches) {
+    if (touches.empty() || !touchStart_ || !isEnabled()) return;
+    const Point start = *touchStart_;
+    touchStart_.reset();
+    const Point p = touches.front().locationInView(this);
+    if (std::hypot(p.x - start.x, p.y - start.y) >= 10 || !bounds().contains(p)) return;
+    const int n = numberOfComponents();
+    const int component = std::clamp(int((p.x - bounds().minX()) / (bounds().width() / n)), 0, n - 1);
+    const int steps = int(std::lround((p.y - bounds().midY()) / kRowHeight));
+    auto keep = shared_from_this();
+    stepComponentByUser(component, steps);
+}
+
+void DatePicker::draw(Canvas& canvas, const Rect& rect) const {
+    const Rect b = bounds();
+    const auto titles = selectedTitles();
+    const double w = b.width() / std::max<size_t>(1, titles.size());
+    const Font font = Font::systemFont(21);
+    for (size_t i = 0; i < titles.size(); ++i)
+        canvas.drawText(titles[i], Rect::make(b.minX() + i * w, b.midY() - kRowHeight / 2, w, kRowHeight),
+                        font, Color::black(), TextAlignment::Center);
+    canvas.drawLine({b.minX(), b.midY() - kRowHeight / 2}, {b.maxX(), b.midY() - kRowHeight / 2},
+                    Color::rgb255(200, 199, 204), 0.5);
+    canvas.drawLine({b.minX(), b.midY() + kRowHeight / 2}, {b.maxX(), b.midY() + kRowHeight / 2},
+                    Color::rgb255(200, 199, 204), 0.5);
+}
+
+}  // namespace ui

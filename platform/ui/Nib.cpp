@@ -1,0 +1,32 @@
+#include "platform/ui/Nib.h"
+
+#include <map>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+namespace {
+// Registrations describe the app's layouts, made once at start-up; not reset between tests.
+std::map<std::string, Nib::Factory>& registry() {
+    static auto* r = new std::map<std::string, Nib::Factory>;
+    return *r;
+}
+}  // namespace
+
+void Nib::registerNib(const std::string& name, Factory factory) {
+    registry()[name] = std::move(factory);
+}
+
+bool Nib::isRegistered(const std::string& name) {
+    return registry().count(name) > 0;
+}
+
+std::shared_ptr<View> Nib::loadNibNamed(const std::string& name) {
+    auto it = registry().find(name);
+    if (it == registry().end() || !it->second) return nullptr;
+    auto view = it->second();
+    if (auto* awaking = dynamic_cast<NibAwaking*>(view.get())) awaking->awakeFromNib();
+    return view;
+}
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+#include "platform/ui/Storyboard.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+namespace {
+
+struct SegueEntry {
+    std::string scene;
+    SegueKind kind;
+};
+
+struct Entry {
+    Storyboard::Factory initial;
+    std::map<std::string, Storyboard::Factory> scenes;
+    std::map<std::string, SegueEntry> segues;
+};
+
+// Registrations describe the app's screens, made once at start-up; they are not state to
+// reset between tests.
+std::map<std::string, Entry>& registry() {
+    static auto* r = new std::map<std::string, Entry>;
+    return *r;
+}
+
+std::shared_ptr<ViewController> made(const Storyboard::Factory& factory, const std::string& name,
+                                     const std::string& identifier) {
+    if (!factory) return nullptr;
+    auto controller = factory();
+    if (controller) {
+        controller->storyboardName = name;
+        if (!identifier.empty()) controller->restorationIdentifier = identifier;
+    }
+    return controller;
+}
+
+}  // namespace
+
+void Storyboard::registerStoryboard(const std::string& name, Factory initial) {
+    registry()[name].initial = std::move(initial);
+}
+
+void Storyboard::registerScene(const std::string& name, const std::string& identifier, Factory factory) {
+    registry()[name].scenes[identifier] = std::move(factory);
+}
+
+void Storyboard::registerSegue(const std::string& name, const std::string& identifier,
+                               const std::string& sceneIdentifier, SegueKind kind) {
+    registry()[name].segues[identifier] = SegueEntry{sceneIdentifier, kind};
+}
+
+bool Storyboard::isRegistered(const std::string& name) {
+    return registry().count(name) > 0;
+}
+
+std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
+    if (!isRegistered(name)) return nullptr;
+    return std::make_shared<Storyboard>(name);
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
+    auto it = registry().find(name_);
+    if (it == registry().end()) return nullptr;
+    return made(it->second.initial, name_, {});
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentifier(
+    const std::string& identifier) const {
+    auto it = registry().find(name_);
+    if (it == registry().end()) return nullptr;
+    auto scene = it->second.scenes.find(identifier);
+    if (scene == it->second.scenes.end()) return nullptr;
+    return made(scene->second, name_, identifier);
+}
+
+bool Storyboard::performSegueWithIdentifier(const std::shared_ptr<ViewController>& source,
+                                            const std::string& identifier, const void* sender) {
+    if (!source) return false;
+    auto it = registry().find(source->storyboardName);
+    if (it == registry().end()) return false;
+    auto segue = it->second.segues.find(identifier);
+    if (segue == it->second.segues.end()) return false;
+    const SegueEntry entry = segue->second;
+    auto destination =
+        Storyboard(source->storyboardName).instantiateViewControllerWithIdentifier(entry.scene);
+    if (!destination) return false;
+    StoryboardSegue s{identifier, source, destination};
+    if (auto* preparing = dynamic_cast<SeguePreparing*>(source.get())) preparing->prepareForSegue(s, sender);
+    if (entry.kind == SegueKind::Push) {
+        if (auto nav = source->navigationController()) {
+            nav->pushViewController(destination, true);
+            return true;
+        }
+    }
+    source->presentViewController(destination, true);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class ViewController;
+
+enum class SegueKind { Push, Modal };
+
+// What a storyboard segue hands to its source before it runs.
+struct StoryboardSegue {
+    std::string identifier;
+    std::shared_ptr<ViewController> sourceViewController;
+    std::shared_ptr<ViewController> destinationViewController;
+};
+
+// A screen that prepares the destination of its segues (found with dynamic_cast).
+class SeguePreparing {
+  public:
+    virtual ~SeguePreparing() = default;
+    virtual void prepareForSegue(StoryboardSegue& segue, const void* sender) = 0;
+};
+
+// Storyboards stand in as factories registered by name: one for the initial screen and
+// one per scene identifier. Made screens carry the storyboard's name and their identifier.
+// An unknown storyboard, scene or segue gives nullptr / false, never a crash.
+class Storyboard {
+  public:
+    using Factory = std::function<std::shared_ptr<ViewController>()>;
+
+    static void registerStoryboard(const std::string& name, Factory initial);
+    static void registerScene(const std::string& name, const std::string& identifier, Factory factory);
+    static void registerSegue(const std::string& name, const std::string& identifier,
+                              const std::string& sceneIdentifier, SegueKind kind = SegueKind::Push);
+    static bool isRegistered(const std::string& name);
+
+    // nullptr when no storyboard of that name is registered.
+    static std::shared_ptr<Storyboard> storyboardWithName(const std::string& name);
+
+    const std::string& name() const { return name_; }
+    std::shared_ptr<ViewController> instantiateInitialViewController() const;
+    std::shared_ptr<ViewController> instantiateViewControllerWithIdentifier(
+        const std::string& identifier) const;
+
+    // Runs the segue of source's storyboard: makes the destination, lets source prepare it,
+    // then pushes it on source's navigation controller or presents it.
+    static bool performSegueWithIdentifier(const std::shared_ptr<ViewController>& source,
+                                           const std::string& identifier, const void* sender = nullptr);
+
+    explicit Storyboard(std::string name) : name_(std::move(name)) {}
+
+  private:
+    std::string name_;
+};
+
+}  // namespace ui

@@ -1,0 +1,695 @@
+#include "platform/ui/testing/Driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#if __has_include("platform/ui/TableView.h")
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#define KQX_DRIVER_HAS_TABLES 1
+#endif
+#if __has_include("platform/ui/CollectionView.h")
+#include "platform/ui/CollectionView.h"
+#define KQX_DRIVER_HAS_COLLECTIONS 1
+#endif
+#if __has_include("platform/ui/ScrollView.h")
+#include "platform/ui/ScrollView.h"
+#define KQX_DRIVER_HAS_SCROLL 1
+#endif
+
+namespace ui::testing {
+namespace {
+
+// Views of a tree in drawing order: a view before its subviews, later siblings in front.
+void collect(View& view, std::vector<View*>& out) {
+    out.push_back(&view);
+    for (auto& sub : view.subviews()) collect(*sub, out);
+}
+
+Rect windowRect(const View& view) {
+    return view.convertRectToView(view.bounds(), nullptr);
+}
+
+const View* rootOf(const View& view) {
+    const View* v = &view;
+    while (auto* sup = v->superviewPtr()) v = sup;
+    return v;
+}
+
+// The part of the view that is not hidden, transparent or clipped away, in window
+// coordinates; empty when none.
+Rect shownRect(const View& view) {
+    const View* root = rootOf(view);
+    const auto* window = dynamic_cast<const Window*>(root);
+    if (!window) return {};
+    Rect r = windowRect(view);
+    for (const View* v = &view; v; v = v->superviewPtr()) {
+        if (v->isHidden() || v->alpha() < 0.01) return {};
+        if (v != &view && v->clipsToBounds()) r = r.intersection(windowRect(*v));
+    }
+    r = r.intersection(window->bounds());
+    return r;
+}
+
+bool isOpaqueCover(const View& view) {
+    const auto& bg = view.backgroundColor();
+    if (!bg || (!bg->pattern && bg->alpha < 0.99)) return false;
+    for (const View* v = &view; v; v = v->superviewPtr())
+        if (v->alpha() < 0.99) return false;
+    return true;
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
+bool isDescendantOrSelf(const View* view, const View* ancestor) {
+    for (const View* v = view; v; v = v->superviewPtr())
+        if (v == ancestor) return true;
+    return false;
+}
+
+size_t utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+std::string safeFileName(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
+    while (!out.empty() && out.front() == '.') out.erase(out.begin());
+    return out.empty() ? std::string("snapshot") : out;
+}
+
+std::shared_ptr<NavigationController> frontNavigation(const std::shared_ptr<ViewController>& controller) {
+    if (!controller) return nullptr;
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(controller)) return nav;
+    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller))
+        return frontNavigation(tabs->selectedViewController());
+    const auto& children = controller->childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->isViewLoaded() || shownRect(*(*it)->view()).isEmpty()) continue;
+        if (auto nav = frontNavigation(*it)) return nav;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TabBarController> findTabs(const std::shared_ptr<ViewController>& controller) {
+    if (!controller) return nullptr;
+    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) return tabs;
+    for (auto& child : controller->childViewControllers())
+        if (auto tabs = findTabs(child)) return tabs;
+    return nullptr;
+}
+
+void dumpInto(const View& view, int depth, std::ostringstream& out) {
+    const Rect f = view.frame();
+    out << std::string(size_t(depth) * 2, ' ') << view.className() << " (" << f.x() << ", " << f.y() << ", "
+        << f.width() << ", " << f.height() << ")";
+    if (view.isHidden()) out << " hidden";
+    if (view.alpha() < 1) out << " alpha=" << view.alpha();
+    if (view.tag() != 0) out << " tag=" << view.tag();
+    if (!view.accessibilityLabel().empty()) out << " label=\"" << view.accessibilityLabel() << "\"";
+    if (auto text = Driver::textOf(view); !text.empty()) out << " \"" << text << "\"";
+    if (auto controller = view.viewDelegate()) out << " <" << controller->className() << ">";
+    out << "\n";
+    for (auto& sub : view.subviews()) dumpInto(*sub, depth + 1, out);
+}
+
+// Screens change their titles and bar items whenever they like; the bars show what the
+// screens say now.
+void syncBars() {
+    std::vector<std::shared_ptr<NavigationBar>> bars;
+    for (Window* w : Driver::screenWindows()) {
+        std::vector<View*> all;
+        collect(*w, all);
+        for (View* v : all)
+            if (auto* bar = dynamic_cast<NavigationBar*>(v))
+                bars.push_back(std::static_pointer_cast<NavigationBar>(bar->shared_from_this()));
+    }
+    for (auto& bar : bars) bar->syncItems();
+}
+
+}  // namespace
+
+// --- Windows and views
+
+Window* Driver::keyWindow() {
+    return Application::shared().keyWindow();
+}
+
+std::vector<Window*> Driver::screenWindows() {
+    std::vector<Window*> windows;
+    if (auto* key = keyWindow(); key && !key->isHidden()) windows.push_back(key);
+    if (auto alerts = AlertWindow::showing()) windows.push_back(alerts.get());
+    return windows;
+}
+
+Window* Driver::frontWindow() {
+    if (auto alerts = AlertWindow::showing()) return alerts.get();
+    return keyWindow();
+}
+
+std::string Driver::textOf(const View& view) {
+    if (auto* label = dynamic_cast<const Label*>(&view))
+        return label->attributedText() ? label->attributedText()->string() : label->text();
+    if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle().value_or("");
+    if (auto* field = dynamic_cast<const TextField*>(&view))
+        return field->text().empty() ? field->placeholder().value_or("") : field->text();
+    if (auto* textView = dynamic_cast<const TextView*>(&view)) return textView->text();
+    return {};
+}
+
+bool Driver::isVisible(const View& view) {
+    const Rect shown = shownRect(view);
+    if (shown.isEmpty()) return false;
+    const View* root = rootOf(view);
+    std::vector<View*> all;
+    collect(const_cast<View&>(*root), all);
+    auto self = std::find(all.begin(), all.end(), &view);
+    if (self == all.end()) return false;
+    // Anything drawn later that is not inside this view and covers it with an opaque
+    // background hides it.
+    for (auto it = self + 1; it != all.end(); ++it) {
+        View* other = *it;
+        if (isDescendantOrSelf(other, &view)) continue;
+        if (!isOpaqueCover(*other)) continue;
+        const Rect cover = shownRect(*other);
+        if (!cover.isEmpty() && contains(cover, shown)) return false;
+    }
+    return true;
+}
+
+Window* Driver::windowForTouch(const View& view) const {
+    // Nothing under an alert takes touches while it is up.
+    if (auto alerts = AlertWindow::showing()) return alerts.get();
+    return view.window();
+}
+
+// --- Finding
+
+std::vector<std::shared_ptr<View>> Driver::findAllByText(const std::string& text, bool visibleOnly) const {
+    syncBars();
+    std::vector<std::shared_ptr<View>> found;
+    auto windows = screenWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        std::vector<View*> all;
+        collect(**w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            View* v = *it;
+            bool match = textOf(*v) == text;
+            if (auto* field = dynamic_cast<TextField*>(v); field && !match)
+                match = field->placeholder() == text;
+            if (!match) continue;
+            // A button's title label is found as the button.
+            if (auto* button = dynamic_cast<Button*>(v->superviewPtr());
+                button && dynamic_cast<Label*>(v) && button->currentTitle() == text)
+                continue;
+            if (visibleOnly && !isVisible(*v)) continue;
+            found.push_back(v->shared_from_this());
+        }
+    }
+    return found;
+}
+
+std::shared_ptr<View> Driver::findByText(const std::string& text, bool visibleOnly) const {
+    auto all = findAllByText(text, visibleOnly);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<std::shared_ptr<View>> Driver::findAllByClassName(const std::string& className,
+                                                              bool visibleOnly) const {
+    std::vector<std::shared_ptr<View>> found;
+    auto windows = screenWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        std::vector<View*> all;
+        collect(**w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if ((*it)->className() != className) continue;
+            if (visibleOnly && !isVisible(**it)) continue;
+            found.push_back((*it)->shared_from_this());
+        }
+    }
+    return found;
+}
+
+std::shared_ptr<View> Driver::findByClassName(const std::string& className, bool visibleOnly) const {
+    auto all = findAllByClassName(className, visibleOnly);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> Driver::findByAccessibilityLabel(const std::string& label, bool visibleOnly) const {
+    auto windows = screenWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        std::vector<View*> all;
+        collect(**w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if ((*it)->accessibilityLabel() == label && (!visibleOnly || isVisible(**it)))
+                return (*it)->shared_from_this();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<View> Driver::findByTag(int tag, bool visibleOnly) const {
+    auto windows = screenWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        std::vector<View*> all;
+        collect(**w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if ((*it)->tag() == tag && (!visibleOnly || isVisible(**it))) return (*it)->shared_from_this();
+    }
+    return nullptr;
+}
+
+// --- Acting
+
+void Driver::touch(Window& window, Point from, Point to, int steps, double holdSeconds) {
+    const int id = nextTouchId_++;
+    std::shared_ptr<View> keep = window.shared_from_this();
+    window.touchBegan(id, from);
+    if (holdSeconds > 0) base::Clock::advance(holdSeconds);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        base::Clock::advance(0.01);
+        window.touchMoved(id, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    window.touchEnded(id, to);
+    base::RunLoop::main().runUntilIdle();
+}
+
+bool Driver::tap(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    const Rect shown = shownRect(*view);
+    Window* window = windowForTouch(*view);
+    if (shown.isEmpty() || !window) return false;
+    const Point p{shown.midX(), shown.midY()};
+    auto hit = window->hitTest(p);
+    const bool landed =
+        hit && (isDescendantOrSelf(hit.get(), view.get()) || isDescendantOrSelf(view.get(), hit.get()));
+    touch(*window, p, p, 0, 0);
+    return landed;
+}
+
+bool Driver::tapAt(Point windowPoint) {
+    Window* window = frontWindow();
+    if (!window || !window->hitTest(windowPoint)) return false;
+    touch(*window, windowPoint, windowPoint, 0, 0);
+    return true;
+}
+
+bool Driver::tapText(const std::string& text) {
+    // A title and a button may say the same; a person taps the one that answers.
+    auto matches = findAllByText(text);
+    for (auto& v : matches) {
+        Window* window = windowForTouch(*v);
+        const Rect shown = shownRect(*v);
+        if (!window || shown.isEmpty()) continue;
+        auto hit = window->hitTest({shown.midX(), shown.midY()});
+        if (!hit || !(isDescendantOrSelf(hit.get(), v.get()) || isDescendantOrSelf(v.get(), hit.get())))
+            continue;
+        for (View* h = hit.get(); h; h = h->superviewPtr()) {
+            if (dynamic_cast<Control*>(h)) return tap(v);
+            for (auto& r : h->gestureRecognizers())
+                if (r->isEnabled() && (dynamic_cast<TapGestureRecognizer*>(r.get()) ||
+                                       dynamic_cast<LongPressGestureRecognizer*>(r.get())))
+                    return tap(v);
+        }
+    }
+    return tap(matches.empty() ? nullptr : matches.front());
+}
+
+bool Driver::longPress(const std::shared_ptr<View>& view, double seconds) {
+    if (!view) return false;
+    const Rect shown = shownRect(*view);
+    Window* window = windowForTouch(*view);
+    if (shown.isEmpty() || !window) return false;
+    const Point p{shown.midX(), shown.midY()};
+    touch(*window, p, p, 0, seconds);
+    return true;
+}
+
+namespace {
+KeyInput* firstKeyInput() {
+    auto windows = Driver::screenWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto* input = dynamic_cast<KeyInput*>((*it)->firstResponder())) return input;
+    return nullptr;
+}
+}  // namespace
+
+bool Driver::typeText(const std::string& text) {
+    KeyInput* input = firstKeyInput();
+    if (!input) return false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        // The keystroke may move the focus (return moving to the next field).
+        KeyInput* now = firstKeyInput();
+        if (!now) break;
+        now->insertText(text.substr(i, n));
+        i += n;
+    }
+    base::RunLoop::main().runUntilIdle();
+    return true;
+}
+
+bool Driver::clearText() {
+    KeyInput* input = firstKeyInput();
+    if (!input) return false;
+    // Bounded, so that a delegate refusing deletions cannot hang the test.
+    for (int i = 0; i < 100000 && input->hasText(); ++i) input->deleteBackward();
+    base::RunLoop::main().runUntilIdle();
+    return !input->hasText();
+}
+
+bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
+#ifdef KQX_DRIVER_HAS_SCROLL
+    if (!scrollView) return false;
+    const Rect shown = shownRect(*scrollView);
+    Window* window = windowForTouch(*scrollView);
+    if (shown.isEmpty() || !window) return false;
+    const Point from{shown.midX(), dy >= 0 ? shown.maxY() - 1 : shown.minY() + 1};
+    const Point to{from.x, from.y - dy};
+    const int id = nextTouchId_++;
+    window->touchBegan(id, from);
+    const int steps = std::max(2, int(std::ceil(std::abs(dy) / 10)));
+    for (int i = 1; i <= steps; ++i) {
+        base::Clock::advance(0.01);
+        window->touchMoved(id, {from.x, from.y - dy * double(i) / steps});
+    }
+    // Held still before lifting: no flick.
+    base::Clock::advance(0.1);
+    window->touchMoved(id, to);
+    window->touchEnded(id, to);
+    base::RunLoop::main().runUntilIdle();
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Driver::swipe(const std::shared_ptr<View>& view, Direction direction) {
+    if (!view) return false;
+    const Rect shown = shownRect(*view);
+    Window* window = windowForTouch(*view);
+    if (shown.isEmpty() || !window) return false;
+    const double d = 100;
+    Point from{shown.midX(), shown.midY()};
+    Point to = from;
+    switch (direction) {
+        case Direction::Left:
+            from.x = std::min(shown.maxX() - 1, from.x + d / 2);
+            to.x = from.x - d;
+            break;
+        case Direction::Right:
+            from.x = std::max(shown.minX() + 1, from.x - d / 2);
+            to.x = from.x + d;
+            break;
+        case Direction::Up:
+            from.y = std::min(shown.maxY() - 1, from.y + d / 2);
+            to.y = from.y - d;
+            break;
+        case Direction::Down:
+            from.y = std::max(shown.minY() + 1, from.y - d / 2);
+            to.y = from.y + d;
+            break;
+    }
+    touch(*window, from, to, 5, 0);
+    return true;
+}
+
+bool Driver::selectRow(const std::shared_ptr<TableView>& table, int section, int row) {
+#ifdef KQX_DRIVER_HAS_TABLES
+    if (!table || section < 0 || row < 0 || section >= table->numberOfSections() ||
+        row >= table->numberOfRowsInSection(section))
+        return false;
+    const IndexPath path = IndexPath::forRow(row, section);
+    table->selectRowByUser(path);
+    base::RunLoop::main().runUntilIdle();
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Driver::swipeToDelete(const std::shared_ptr<TableView>& table, int section, int row) {
+#ifdef KQX_DRIVER_HAS_TABLES
+    if (!table || section < 0 || row < 0 || section >= table->numberOfSections() ||
+        row >= table->numberOfRowsInSection(section))
+        return false;
+    const IndexPath path = IndexPath::forRow(row, section);
+    table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
+    table->layoutIfNeeded();
+    if (!table->showDeleteConfirmationForRow(path)) return false;
+    table->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(path);
+    if (!cell) return false;
+    cell->layoutIfNeeded();
+    auto button = cell->deleteConfirmationButton();
+    return button && tap(button);
+#else
+    return false;
+#endif
+}
+
+bool Driver::selectItem(const std::shared_ptr<CollectionView>& collection, int section, int item) {
+#ifdef KQX_DRIVER_HAS_COLLECTIONS
+    if (!collection || section < 0 || item < 0 || section >= collection->numberOfSections() ||
+        item >= collection->numberOfItemsInSection(section))
+        return false;
+    collection->selectItemByUser(IndexPath::forItem(item, section));
+    base::RunLoop::main().runUntilIdle();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Driver::injectKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration) {
+    Window* key = keyWindow();
+    const double height = key ? key->bounds().height() : 667;
+    const bool showing = endFrame.minY() < height;
+    base::UserInfo info{
+        {"beginFrame", beginFrame}, {"endFrame", endFrame}, {"duration", duration}, {"curve", 7}};
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
+    center.post(showing ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
+    center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
+    center.post(showing ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
+    base::RunLoop::main().runUntilIdle();
+}
+
+bool Driver::tapBack() {
+    auto nav = navigationController();
+    if (!nav || !nav->isViewLoaded()) return false;
+    auto bar = nav->navigationBar();
+    bar->syncItems();
+    if (auto back = bar->backButton()) return tap(back);
+    auto left = bar->leftItemViews();
+    return !left.empty() && tap(left.front());
+}
+
+// --- Alerts
+
+std::shared_ptr<View> Driver::topmostAlertView() const {
+    if (auto alerts = AlertWindow::showing()) return alerts->topmost();
+    Window* key = keyWindow();
+    if (!key) return nullptr;
+    const auto& subs = key->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if (std::dynamic_pointer_cast<AlertController>((*it)->viewDelegate())) return *it;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Driver::alertButtonTitles() const {
+    std::vector<std::string> titles;
+    auto alert = topmostAlertView();
+    if (!alert) return titles;
+    std::vector<View*> all;
+    collect(*alert, all);
+    for (View* v : all)
+        if (auto* b = dynamic_cast<Button*>(v); b && shownRect(*b).width() > 0) titles.push_back(textOf(*b));
+    return titles;
+}
+
+bool Driver::pressAlertButton(const std::string& title) {
+    auto alert = topmostAlertView();
+    if (!alert) return false;
+    std::vector<View*> all;
+    collect(*alert, all);
+    for (View* v : all) {
+        auto* b = dynamic_cast<Button*>(v);
+        if (b && b->currentTitle() == title && !shownRect(*b).isEmpty()) return tap(b->shared_from_this());
+    }
+    return false;
+}
+
+bool Driver::pressAlertButtonAtIndex(int index) {
+    auto alert = topmostAlertView();
+    if (!alert) return false;
+    std::string title;
+    if (auto* a = dynamic_cast<AlertView*>(alert.get()))
+        title = a->buttonTitleAtIndex(index);
+    else if (auto* s = dynamic_cast<ActionSheet*>(alert.get()))
+        title = s->buttonTitleAtIndex(index);
+    else if (auto c = std::dynamic_pointer_cast<AlertController>(alert->viewDelegate())) {
+        if (index < 0 || size_t(index) >= c->actions().size()) return false;
+        title = c->actions()[size_t(index)]->title();
+    }
+    if (index < 0 || title.empty()) return false;
+    return pressAlertButton(title);
+}
+
+// --- Reading
+
+std::shared_ptr<NavigationController> Driver::navigationController() const {
+    Window* key = keyWindow();
+    if (!key) return nullptr;
+    // The front-most controller's view among the window's subviews (the root's view, then
+    // what is presented over it), alerts aside.
+    const auto& subs = key->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        auto controller = (*it)->viewDelegate();
+        if (!controller || (*it)->isHidden() || std::dynamic_pointer_cast<AlertController>(controller))
+            continue;
+        if (auto nav = frontNavigation(controller)) return nav;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TabBarController> Driver::tabBarController() const {
+    Window* key = keyWindow();
+    return key ? findTabs(key->rootViewController()) : nullptr;
+}
+
+std::vector<std::string> Driver::navigationStack() const {
+    std::vector<std::string> titles;
+    if (auto nav = navigationController()) {
+        for (auto& c : nav->viewControllers())
+            titles.push_back(c->navigationItem().title.empty() ? c->title() : c->navigationItem().title);
+    }
+    return titles;
+}
+
+std::vector<std::string> Driver::visibleTexts() const {
+    struct Item {
+        Rect rect;
+        std::string text;
+    };
+    std::vector<Item> items;
+    syncBars();
+    for (Window* w : screenWindows()) {
+        std::vector<View*> all;
+        collect(*w, all);
+        for (View* v : all) {
+            if (!dynamic_cast<Label*>(v) && !dynamic_cast<TextField*>(v) && !dynamic_cast<TextView*>(v))
+                continue;
+            std::string text = textOf(*v);
+            if (text.empty() || !isVisible(*v)) continue;
+            items.push_back({shownRect(*v), std::move(text)});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        const double ay = std::round(a.rect.minY()), by = std::round(b.rect.minY());
+        if (ay != by) return ay < by;
+        return a.rect.minX() < b.rect.minX();
+    });
+    std::vector<std::string> texts;
+    for (auto& item : items) texts.push_back(item.text);
+    return texts;
+}
+
+std::string Driver::dump(const View& root) {
+    std::ostringstream out;
+    dumpInto(root, 0, out);
+    return out.str();
+}
+
+std::string Driver::dump() const {
+    syncBars();
+    std::string out;
+    for (Window* w : screenWindows()) out += dump(*w);
+    return out;
+}
+
+std::vector<std::string> Driver::hudTexts() const {
+    std::vector<std::string> texts;
+    for (Window* w : screenWindows()) {
+        std::vector<View*> all;
+        collect(*w, all);
+        for (View* v : all) {
+            auto* hud = dynamic_cast<ProgressHUD*>(v);
+            if (!hud || !hud->isShowing() || shownRect(*hud).isEmpty()) continue;
+            if (!hud->labelText().empty()) texts.push_back(hud->labelText());
+            if (!hud->detailsLabelText().empty()) texts.push_back(hud->detailsLabelText());
+        }
+    }
+    return texts;
+}
+
+bool Driver::isTabBarVisible() const {
+    auto tabs = tabBarController();
+    return tabs && tabs->isViewLoaded() && isVisible(*tabs->tabBar());
+}
+
+std::optional<std::string> Driver::badge(size_t tabIndex) const {
+    auto tabs = tabBarController();
+    if (!tabs || tabIndex >= tabs->viewControllers().size()) return std::nullopt;
+    return tabs->viewControllers()[tabIndex]->tabBarItem()->badgeValue();
+}
+
+void Driver::settle(double seconds) {
+    auto& loop = base::RunLoop::main();
+    loop.runUntilIdle();
+    const double step = 0.05;
+    for (double t = 0; t < seconds; t += step) {
+        base::Clock::advance(std::min(step, seconds - t));
+        loop.runUntilIdle();
+    }
+    loop.runUntilIdle();
+}
+
+bool Driver::snapshot(const std::string& name) const {
+    const char* folder = std::getenv("KQX_SNAPSHOTS");
+    if (!folder || !*folder) return false;
+    Window* key = keyWindow();
+    if (!key) return false;
+    syncBars();
+    const std::string base = std::string(folder) + "/" + safeFileName(name);
+    bool ok = render(*key, base + ".png");
+    if (auto alerts = AlertWindow::showing()) ok = render(*alerts, base + "-alert.png") && ok;
+    return ok;
+}
+
+}  // namespace ui::testing

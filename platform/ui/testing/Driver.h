@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+class CollectionView;
+class NavigationController;
+class ScrollView;
+class TabBarController;
+class TableView;
+class View;
+class ViewController;
+class Window;
+}  // namespace ui
+
+namespace ui::testing {
+
+enum class Direction { Left, Right, Up, Down };
+
+// Drives the app's screens as a person would: it finds what is on screen by its text,
+// class name, accessibility label or tag, taps through the real touch path (hit testing,
+// gesture recognisers, control events), types into the first responder keystroke by
+// keystroke, and reads what the screen shows. It works on the key window, with alert views
+// and action sheets above it. Main thread only.
+class Driver {
+  public:
+    // --- Windows: the key window, then the alert window while something is up in it.
+    static Window* keyWindow();
+    static std::vector<Window*> screenWindows();
+    // Where a touch at any point goes: the alert window while something is up in it, else
+    // the key window (the desktop shell routes its mouse here).
+    static Window* frontWindow();
+
+    // --- What a view says: a label's text, a button's current title, a text field's text
+    // (else its placeholder), a text view's text; empty for other views.
+    static std::string textOf(const View& view);
+    // Whether a person could see the view: in a window on screen, not hidden or
+    // transparent (itself or an ancestor), not clipped away, not covered by an opaque view.
+    static bool isVisible(const View& view);
+
+    // --- Finding. Matches come front-most first; with visibleOnly, only visible views.
+    std::vector<std::shared_ptr<View>> findAllByText(const std::string& text, bool visibleOnly = true) const;
+    std::shared_ptr<View> findByText(const std::string& text, bool visibleOnly = true) const;
+    std::vector<std::shared_ptr<View>> findAllByClassName(const std::string& className,
+                                                          bool visibleOnly = false) const;
+    std::shared_ptr<View> findByClassName(const std::string& className, bool visibleOnly = false) const;
+    std::shared_ptr<View> findByAccessibilityLabel(const std::string& label, bool visibleOnly = false) const;
+    std::shared_ptr<View> findByTag(int tag, bool visibleOnly = false) const;
+    bool hasText(const std::string& text) const { return findByText(text) != nullptr; }
+
+    // --- Acting. Each returns whether it reached its target.
+    // A tap at the view's centre; true when the touch landed on the view or inside it.
+    bool tap(const std::shared_ptr<View>& view);
+    // A tap at a point of the front window (window coordinates).
+    bool tapAt(Point windowPoint);
+    bool tapText(const std::string& text);
+    // Holds the finger at the view's centre for seconds of the clock, then lifts it.
+    bool longPress(const std::shared_ptr<View>& view, double seconds);
+    // Types into the first responder, one character a keystroke ("\n" is return).
+    bool typeText(const std::string& text);
+    // Deletes backwards until the first responder is empty.
+    bool clearText();
+    // Drags the content by dy points (positive: towards the end) and lets go still.
+    bool scroll(const std::shared_ptr<ScrollView>& scrollView, double dy);
+    // A quick drag of 100 points across the view.
+    bool swipe(const std::shared_ptr<View>& view, Direction direction);
+    // Scrolls the row into view and picks it as a tap would.
+    bool selectRow(const std::shared_ptr<TableView>& table, int section, int row);
+    // Scrolls the item into view and picks it as a tap would.
+    bool selectItem(const std::shared_ptr<CollectionView>& collection, int section, int item);
+    // Shows the row's delete button as a left swipe does, then taps it.
+    bool swipeToDelete(const std::shared_ptr<TableView>& table, int section, int row);
+    // The front navigation bar's back button, else its first left item (the app's own
+    // "back" items).
+    bool tapBack();
+    // The topmost alert view, action sheet or alert controller: taps its button.
+    bool pressAlertButton(const std::string& title);
+    // By the alert's own numbering (an alert controller: the index of its action).
+    bool pressAlertButtonAtIndex(int index);
+
+    // Posts the keyboard's frame-change notifications as the system does when the keyboard
+    // changes (another input method, a taller candidate bar): will-change-frame, will-show
+    // (end frame on screen) or will-hide, then the did- ones, in window coordinates.
+    void injectKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration = 0.25);
+
+    // --- Reading.
+    // The topmost alert view, action sheet or alert controller on screen, or nullptr.
+    std::shared_ptr<View> topmostAlertView() const;
+    std::vector<std::string> alertButtonTitles() const;
+    // The key window's front navigation controller: through presented screens and the
+    // selected tab.
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<TabBarController> tabBarController() const;
+    // The titles of that navigation controller's stack, root first.
+    std::vector<std::string> navigationStack() const;
+    // Every visible text, top to bottom, then left to right.
+    std::vector<std::string> visibleTexts() const;
+    // An indented tree of the screen's windows: class names, frames, texts, flags.
+    std::string dump() const;
+    static std::string dump(const View& root);
+    // The texts (label, details) of the HUDs showing, oldest first.
+    std::vector<std::string> hudTexts() const;
+    bool isTabBarVisible() const;
+    std::optional<std::string> badge(size_t tabIndex) const;
+
+    // Runs the main loop until idle and moves the clock on by seconds (in small steps) so
+    // that transitions and fades finish.
+    void settle(double seconds = 0.35);
+    // Writes the key window (and the alert window, when up, as "<name>-alert") as PNGs into
+    // the folder named by KQX_SNAPSHOTS; does nothing without it. Returns whether written.
+    bool snapshot(const std::string& name) const;
+
+  private:
+    Window* windowForTouch(const View& view) const;
+    void touch(Window& window, Point from, Point to, int steps, double holdSeconds);
+    int nextTouchId_ = 1;
+};
+
+}  // namespace ui::testing

@@ -1,0 +1,278 @@
+#include "sandbox/MessagingServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include "sandbox/MessagingServerSockets.h"
+
+namespace sandbox {
+
+std::map<std::string, std::string> loadImTokens(const std::string& accountsFile, std::string* error) {
+    std::map<std::string, std::string> tokens;
+    std::ifstream file(accountsFile);
+    const auto json = file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
+    if (!json.is_object() || !json.contains("accounts") || !json["accounts"].is_array()) {
+        if (error) *error = "cannot read the accounts of " + accountsFile;
+        return tokens;
+    }
+    for (const auto& account : json["accounts"]) {
+        if (!account.is_object() || !account.contains("record") || !account["record"].is_object()) continue;
+        const auto& record = account["record"];
+        const auto token = record.find("Token");
+        const auto userId = record.find("UserId");
+        if (token == record.end() || userId == record.end() || !token->is_string()) continue;
+        const std::string id = userId->is_string() ? userId->get<std::string>() : userId->dump();
+        if (!token->get<std::string>().empty() && !id.empty()) tokens[token->get<std::string>()] = id;
+    }
+    return tokens;
+}
+
+MessagingServer::MessagingServer(Options options) : options_(std::move(options)) {}
+
+MessagingServer::~MessagingServer() {
+    stop();
+}
+
+std::string MessagingServer::address() const {
+    return options_.host + ":" + std::to_string(port());
+}
+
+int MessagingServer::start() {
+    int bound = 0;
+    listenFd_ = imsocket::listenOn(options_.host, options_.port, bound);
+    if (listenFd_ < 0) return -1;
+    port_.store(bound);
+    stopping_.store(false);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+    return bound;
+}
+
+void MessagingServer::stop() {
+    stopping_.store(true);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    imsocket::closeFd(listenFd_);
+    dropConnections();
+    std::vector<std::shared_ptr<Connection>> all;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        all = connections_;
+    }
+    for (auto& connection : all)
+        if (connection->thread.joinable()) connection->thread.join();
+    std::lock_guard<std::mutex> guard(lock_);
+    connections_.clear();
+}
+
+void MessagingServer::acceptLoop() {
+    while (!stopping_.load()) {
+        if (imsocket::waitReadable(listenFd_, 20) <= 0) continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        reapClosed();
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        connection->id = ++accepted_;
+        std::lock_guard<std::mutex> guard(lock_);
+        connections_.push_back(connection);
+        connection->thread = std::thread([this, connection] { serve(connection); });
+    }
+}
+
+void MessagingServer::reapClosed() {
+    std::vector<std::shared_ptr<Connection>> closed;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if ((*it)->closed.load()) {
+                closed.push_back(*it);
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& connection : closed)
+        if (connection->thread.joinable()) connection->thread.join();
+}
+
+void MessagingServer::serve(const std::shared_ptr<Connection>& connection) {
+    ImFrameDecoder decoder(options_.mask);
+    char buffer[4096];
+    while (!stopping_.load() && !connection->closed.load()) {
+        const int ready = imsocket::waitReadable(connection->fd, 20);
+        if (ready == 0) continue;
+        const ssize_t count = ready < 0 ? -1 : ::recv(connection->fd, buffer, sizeof buffer, 0);
+        if (count <= 0) break;
+        decoder.feed(buffer, static_cast<size_t>(count));
+        ImFrame frame;
+        ImFrameDecoder::Result result;
+        while ((result = decoder.next(frame)) == ImFrameDecoder::Result::Frame) handle(*connection, frame);
+        if (result == ImFrameDecoder::Result::Corrupt) break;
+    }
+    std::lock_guard<std::mutex> guard(connection->writeLock);
+    connection->closed.store(true);
+    imsocket::closeFd(connection->fd);
+}
+
+void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
+    Received record{connection.id, frame.type,   frame.duplicate, frame.qos,
+                    frame.body,    std::nullopt, std::nullopt};
+    if (frame.type == im::kConnect) record.connect = parseImConnect(frame.body);
+    if (frame.type == im::kPublish || frame.type == im::kQuery) record.request = parseImRequest(frame.body);
+    std::optional<int> status;
+    bool answerConnects, answerPings, answerRequests;
+    uint16_t queryStatus;
+    std::string queryPayload;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // Only the newest frames are kept, so that a long-running sandbox does not grow.
+        if (received_.size() >= kMaxRecorded)
+            received_.erase(received_.begin(), received_.begin() + kMaxRecorded / 2);
+        received_.push_back(record);
+        status = connAckStatus_;
+        answerConnects = answerConnects_;
+        answerPings = answerPings_;
+        answerRequests = answerRequests_;
+        queryStatus = queryStatus_;
+        queryPayload = queryPayload_;
+    }
+    switch (frame.type) {
+        case im::kConnect: {
+            if (!answerConnects) return;
+            ImBodyWriter body;
+            if (status) {
+                body.u16(static_cast<uint16_t>(*status));
+            } else if (record.connect && options_.tokens.count(record.connect->password) != 0) {
+                body.u16(0).text(options_.tokens.at(record.connect->password));
+            } else {
+                body.u16(4);
+            }
+            writeFrame(connection, im::kConnAck, 0, body.bytes());
+            return;
+        }
+        case im::kPingReq:
+            if (answerPings) writeFrame(connection, im::kPingResp, 0, {});
+            return;
+        case im::kPublish: {
+            if (!answerRequests || !record.request || frame.qos == 0) return;
+            const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count() %
+                                1000;
+            ImBodyWriter body;
+            body.u16(record.request->messageId)
+                .u32(nowSeconds())
+                .u16(0)
+                .u16(static_cast<uint16_t>(millis))
+                .text("SBX-" + std::to_string(++nextUid_));
+            writeFrame(connection, im::kPubAck, 0, body.bytes());
+            return;
+        }
+        case im::kQuery: {
+            if (!answerRequests || !record.request) return;
+            ImBodyWriter body;
+            body.u16(record.request->messageId).u32(nowSeconds()).u16(queryStatus).raw(queryPayload);
+            writeFrame(connection, im::kQueryAck, 1, body.bytes());
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void MessagingServer::write(Connection& connection, const std::string& bytes) {
+    std::lock_guard<std::mutex> guard(connection.writeLock);
+    if (connection.closed.load() || connection.fd < 0) return;
+    imsocket::writeAll(connection.fd, bytes);
+}
+
+void MessagingServer::writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body) {
+    write(connection, encodeImFrame({type, false, qos, body}, options_.mask));
+}
+
+uint32_t MessagingServer::nowSeconds() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+std::vector<std::shared_ptr<MessagingServer::Connection>> MessagingServer::openList() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::shared_ptr<Connection>> open;
+    for (const auto& connection : connections_)
+        if (!connection->closed.load()) open.push_back(connection);
+    return open;
+}
+
+void MessagingServer::setConnAckStatus(std::optional<int> status) {
+    std::lock_guard<std::mutex> guard(lock_);
+    connAckStatus_ = status;
+}
+void MessagingServer::setAnswerConnects(bool answer) {
+    std::lock_guard<std::mutex> guard(lock_);
+    answerConnects_ = answer;
+}
+void MessagingServer::setAnswerPings(bool answer) {
+    std::lock_guard<std::mutex> guard(lock_);
+    answerPings_ = answer;
+}
+void MessagingServer::setAnswerRequests(bool answer) {
+    std::lock_guard<std::mutex> guard(lock_);
+    answerRequests_ = answer;
+}
+void MessagingServer::setQueryAnswer(uint16_t status, std::string payload) {
+    std::lock_guard<std::mutex> guard(lock_);
+    queryStatus_ = status;
+    queryPayload_ = std::move(payload);
+}
+
+void MessagingServer::sendDisconnect(uint16_t reason) {
+    for (auto& connection : openList())
+        writeFrame(*connection, im::kDisconnect, 0, ImBodyWriter().u16(reason).bytes());
+}
+
+void MessagingServer::sendCorruptFrame() {
+    // A CONNACK header whose check byte does not match its length byte.
+    sendRaw(std::string("\x20\x55\x02\x00\x00", 5));
+}
+
+void MessagingServer::sendRaw(const std::string& bytes) {
+    for (auto& connection : openList()) write(*connection, bytes);
+}
+
+void MessagingServer::publish(const std::string& topic, const std::string& targetId, uint8_t qos,
+                              const std::string& payload) {
+    ImBodyWriter body;
+    body.raw(std::string(8, '\0')).u32(0).text(topic).text(targetId).u16(++nextServerMessageId_).raw(payload);
+    for (auto& connection : openList()) writeFrame(*connection, im::kPublish, qos, body.bytes());
+}
+
+void MessagingServer::dropConnections() {
+    for (auto& connection : openList()) {
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+    }
+}
+
+std::vector<MessagingServer::Received> MessagingServer::received() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return received_;
+}
+
+size_t MessagingServer::countOf(uint8_t type) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<size_t>(std::count_if(received_.begin(), received_.end(),
+                                             [type](const Received& r) { return r.type == type; }));
+}
+
+int MessagingServer::openConnections() const {
+    return static_cast<int>(openList().size());
+}
+
+}  // namespace sandbox

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sandbox {
+
+// The loopback stand-in for the messaging service's navigation server: plain HTTP on
+// 127.0.0.1, answering every POST with the navigation document that names the protocol
+// server ("server") and the file upload server ("uploadServer"). Tests read the exact bytes
+// of each request and script the answer: chunked, a refusal (HTTP status and answer code),
+// or any raw text. Requests are served one at a time on the server's own thread. Nothing a
+// request carries (tokens) is ever logged.
+class NavigationServer {
+  public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 0;  // 0 = a free port
+        // "host:port" texts of the answer.
+        std::string server;
+        std::string uploadServer;
+    };
+
+    explicit NavigationServer(Options options);
+    ~NavigationServer();
+    NavigationServer(const NavigationServer&) = delete;
+    NavigationServer& operator=(const NavigationServer&) = delete;
+
+    // Listens; the port, or -1 when it cannot.
+    int start();
+    void stop();
+    [[nodiscard]] int port() const { return port_.load(); }
+    // "http://host:port/navi.xml"
+    [[nodiscard]] std::string url() const;
+
+    // The navigation document as answered now.
+    [[nodiscard]] std::string document() const;
+    void setServer(const std::string& server);
+    void setChunked(bool chunked);
+    // Answers with the HTTP status and "<code>answerCode</code>" in the body; nullopt ends it.
+    void setRefusal(std::optional<std::pair<int, int>> statusAndCode);
+    // Answers with exactly these bytes; nullopt ends it.
+    void setRawAnswer(std::optional<std::string> answer);
+
+    [[nodiscard]] std::vector<std::string> requests() const;
+    [[nodiscard]] size_t requestCount() const;
+
+  private:
+    void acceptLoop();
+    void serve(int fd);
+    std::string answer() const;
+
+    Options options_;
+    std::atomic<int> port_{0};
+    int listenFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+
+    mutable std::mutex lock_;
+    bool chunked_ = false;
+    std::optional<std::pair<int, int>> refusal_;
+    std::optional<std::string> rawAnswer_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace sandbox

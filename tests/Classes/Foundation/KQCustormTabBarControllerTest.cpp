@@ -1,0 +1,316 @@
+#include "Classes/Foundation/KQCustormTabBarController.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Classes/Community/KQProfileViewController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
+#include "Classes/Company/KQCompanyHomePage.h"
+#include "Classes/Company/KQCompanyProfileTableViewController.h"
+#include "Classes/Foundation/AnnouncementViewController.h"
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBadgeButton.h"
+#include "Classes/Foundation/KQTabbarButton.h"
+#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Jobs/KQPersonalHomePage.h"
+#include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Messaging/KQChatViewController.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextView.h"
+#include "tests/Classes/Foundation/AccountScreensFixture.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+
+class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
+  protected:
+    void SetUp() override {
+        AccountScreensTest::SetUp();
+        KQPersonalHomePage::registerStoryboard();
+        KQCompanyHomePage::registerStoryboard();
+        KQSearchPositionViewController::registerStoryboard();
+        KQStatuesTableViewController::registerStoryboard();
+        KQCompanyProfileTableViewController::registerStoryboard();
+        // The messaging and community subsystems reach the shell through these names.
+        ui::Storyboard::registerStoryboard(KQCustormTabBarController::kChatStoryboard,
+                                           [] { return std::make_shared<KQChatViewController>(); });
+        ui::Storyboard::registerStoryboard(KQCustormTabBarController::kProfileStoryboard,
+                                           [] { return std::make_shared<KQProfileViewController>(); });
+    }
+
+    static void signIn(const std::string& userId, const std::string& userType) {
+        KQAccount account;
+        account.UserId = userId;
+        account.UserType = userType;
+        account.passwd = Des::encryp(kPassword);
+        KQAccountTool::saveAccount(account);
+    }
+
+    std::shared_ptr<KQCustormTabBarController> showTabBar() {
+        auto tabs = std::make_shared<KQCustormTabBarController>();
+        window->setRootViewController(tabs);
+        driver.settle();
+        return tabs;
+    }
+
+    static std::shared_ptr<ui::ViewController> rootOfTab(KQCustormTabBarController& tabs, size_t index) {
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(tabs.viewControllers().at(index));
+        return navigation ? navigation->viewControllers().front() : nullptr;
+    }
+
+    static std::vector<std::string> buttonTitles(const KQTabbar& bar) {
+        std::vector<std::string> titles;
+        for (const auto& button : bar.tabBarButtons()) titles.push_back(button->currentTitle().value_or(""));
+        return titles;
+    }
+
+    // Moves past the announcement's delay and waits for its request.
+    void passAnnouncementDelay(size_t expectedRequests) {
+        EXPECT_EQ(requestCount("GetHomeAnnouncement"), expectedRequests - 1);
+        driver.settle(KQCustormTabBarController::kAnnouncementDelay + 0.1);
+        ASSERT_TRUE(waitForRequest("GetHomeAnnouncement", expectedRequests));
+    }
+
+    std::shared_ptr<ui::View> announcementView() { return driver.findByAccessibilityLabel("titleLab", true); }
+    // Waits for the answer to put the announcement up; an answer that shows nothing is given
+    // a short while to prove it.
+    bool announcementShows(double timeout = 10) {
+        return waitFor([&] { return announcementView() != nullptr; }, timeout);
+    }
+    static constexpr double kNothingShows = 0.5;
+
+    void answerAnnouncement(nlohmann::json envelope) {
+        backend->handle("LotteryContacts", "GetHomeAnnouncement",
+                        [envelope](const sandbox::BackendRequest&) { return envelope; });
+    }
+};
+
+TEST_F(KQCustormTabBarControllerTest, EachRoleGetsItsRootsUnderTheFiveTitles) {
+    struct Case {
+        const char* name;
+        const char* userType;  // nullptr: no stored account
+        const char* home;
+        const char* me;
+    } cases[] = {
+        {"job seeker", "0", "KQPersonalHomePage", "KQProfileViewController"},
+        {"company", "1", "KQCompanyHomePage", "KQCompanyProfileTableViewController"},
+        {"no account", nullptr, "KQCompanyHomePage", "KQCompanyProfileTableViewController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQAccountTool::removeAccount();
+        if (c.userType) signIn("4711", c.userType);
+        auto tabs = showTabBar();
+
+        ASSERT_EQ(tabs->viewControllers().size(), 5u);
+        const std::vector<std::string> classes = {c.home, "KQSearchPositionViewController",
+                                                  "KQChatViewController", "KQStatuesTableViewController",
+                                                  c.me};
+        const std::vector<std::string> titles = {"首页", "招聘", "聊天", "动态", "我的"};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(tabs->viewControllers()[i]->className(), "KQCustormNavigationController");
+            auto root = rootOfTab(*tabs, i);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->className(), classes[i]);
+            EXPECT_EQ(root->title(), titles[i]);
+        }
+        EXPECT_EQ(rootOfTab(*tabs, 1)->storyboardName, "KQSearchPositionController");
+        const bool seeker = c.userType && std::string(c.userType) == "0";
+        EXPECT_EQ(tabs->home() != nullptr, seeker);
+        EXPECT_EQ(tabs->cHome() != nullptr, !seeker);
+        EXPECT_EQ(tabs->profile() != nullptr, seeker);
+        EXPECT_EQ(tabs->cProfile() != nullptr, !seeker);
+        EXPECT_EQ(tabs->postSearch(), rootOfTab(*tabs, 1));
+
+        auto bar = tabs->customTabBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(buttonTitles(*bar), titles);
+        EXPECT_EQ(tabs->selectedIndex(), 0u);
+        EXPECT_EQ(bar->selectedButton(), bar->tabBarButtons().front());
+        // Only the custom bar is left in the system bar.
+        EXPECT_TRUE(driver.findAllByClassName("UITabBarButton", false).empty());
+        EXPECT_EQ(tabs->tabBar()->subviews().size(), 1u);
+        EXPECT_EQ(tabs->tabBar()->subviews().front(), bar);
+    }
+}
+
+TEST_F(KQCustormTabBarControllerTest, AMissingRootBecomesAnEmptyTabRatherThanNoTab) {
+    signIn(kSeekerId, "0");
+    ui::Storyboard::registerStoryboard(KQCustormTabBarController::kChatStoryboard, [] { return nullptr; });
+    auto tabs = showTabBar();
+    ASSERT_EQ(tabs->viewControllers().size(), 5u);
+    ASSERT_NE(tabs->chat(), nullptr);
+    EXPECT_EQ(tabs->chat()->className(), "ViewController");
+    EXPECT_EQ(tabs->chat()->title(), "聊天");
+}
+
+TEST_F(KQCustormTabBarControllerTest, TouchingAButtonOrSelectingInCodeChangesTheTab) {
+    signIn(kSeekerId, "0");
+    auto tabs = showTabBar();
+    auto bar = tabs->customTabBar();
+    ASSERT_TRUE(driver.tap(bar->tabBarButtons()[3]));
+    EXPECT_EQ(tabs->selectedIndex(), 3u);
+    EXPECT_TRUE(bar->tabBarButtons()[3]->isSelected());
+    EXPECT_FALSE(bar->tabBarButtons()[0]->isSelected());
+
+    tabs->selectedVCIndex(1);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(bar->selectedButton(), bar->tabBarButtons()[1]);
+    EXPECT_EQ(driver.navigationController()->topViewController(), tabs->postSearch());
+
+    tabs->selectedVCIndex(9);  // no such tab
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+TEST_F(KQCustormTabBarControllerTest, BadgesFollowTheUnreadCountKeeper) {
+    signIn(kSeekerId, "0");
+    auto tabs = showTabBar();
+    auto& keeper = KQUnreadMessagesCount::shareInstance();
+    keeper.setRecruitCount("1");
+    keeper.setChatCount("12");
+    keeper.setDynamicCount("0");
+    keeper.setMyCount("3");
+    driver.settle();
+
+    EXPECT_EQ(driver.badge(0), std::nullopt);  // the home tab never gets one
+    EXPECT_EQ(driver.badge(1), ".");
+    EXPECT_EQ(driver.badge(2), "12");
+    EXPECT_EQ(driver.badge(3), "0");
+    EXPECT_EQ(driver.badge(4), "3");
+
+    auto bar = tabs->customTabBar();
+    auto badgeOf = [&](size_t i) { return bar->tabBarButtons()[i]->badgeButton(); };
+    EXPECT_FALSE(badgeOf(1)->isHidden());
+    EXPECT_TRUE(badgeOf(3)->isHidden());
+    EXPECT_EQ(badgeOf(2)->currentTitle(), "12");
+    EXPECT_EQ(badgeOf(4)->currentTitle(), "3");
+
+    keeper.setRecruitCount("0");
+    keeper.setMyCount("0");
+    driver.settle();
+    EXPECT_TRUE(badgeOf(1)->isHidden());
+    EXPECT_TRUE(badgeOf(4)->isHidden());
+}
+
+TEST_F(KQCustormTabBarControllerTest, TheBadgeBlockMayBeCalledFromAnotherThread) {
+    signIn(kCompanyId, "1");
+    auto tabs = showTabBar();
+    KQUnreadMessagesCount::shareInstance().setMyCount("5");
+    driver.settle();
+    std::thread caller([] {
+        // Counts change on the main thread; only the redraw request comes from elsewhere.
+        KQUnreadMessagesCount::shareInstance().updateUnreadMessagesCountBlock()();
+    });
+    caller.join();
+    EXPECT_TRUE(waitFor([&] { return driver.badge(4) == "5"; }));
+    EXPECT_EQ(tabs->cProfile()->tabBarItem()->badgeValue(), "5");
+}
+
+TEST_F(KQCustormTabBarControllerTest, TheAnnouncementShowsAfterOneSecondUntilConfirmed) {
+    signIn(kSeekerId, "0");
+    auto tabs = showTabBar();
+    driver.settle(KQCustormTabBarController::kAnnouncementDelay - 0.1);
+    EXPECT_EQ(requestCount("GetHomeAnnouncement"), 0u);
+    passAnnouncementDelay(1);
+    ASSERT_TRUE(announcementShows());
+
+    auto request = backend->lastRequest("GetHomeAnnouncement");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->userId, kSeekerId);
+    EXPECT_EQ(rawHeader(*request, "userPwd"), Des::encryp(kPassword));
+
+    auto announcement = tabs->announcement();
+    ASSERT_NE(announcement, nullptr);
+    ASSERT_NE(announcementView(), nullptr);
+    EXPECT_EQ(announcement->titleLab()->text(), "平台公告");
+    EXPECT_FALSE(announcement->contentTextView()->text().empty());
+    EXPECT_EQ(announcement->btn()->tag(), 1);
+    // It lies over every tab and the bar.
+    EXPECT_EQ(announcement->view()->superviewPtr(), tabs->view().get());
+    EXPECT_EQ(tabs->view()->subviews().back(), announcement->view());
+    EXPECT_EQ(tabs->viewControllers().size(), 5u);
+
+    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("btn", true)));
+    driver.settle();
+    EXPECT_EQ(base::UserDefaults::standard().integerForKey("lastHomeAnnouncementID"), 1);
+    EXPECT_EQ(announcementView(), nullptr);
+    EXPECT_EQ(tabs->announcement(), nullptr);
+
+    // The next tab bar asks again, but the confirmed announcement stays away.
+    auto next = showTabBar();
+    passAnnouncementDelay(2);
+    EXPECT_FALSE(announcementShows(kNothingShows));
+    EXPECT_EQ(next->announcement(), nullptr);
+}
+
+TEST_F(KQCustormTabBarControllerTest, AnAnnouncementClosedWithoutConfirmingComesBackAtTheNextTabBar) {
+    signIn("69135588", "0");  // visitors ask as well
+    auto tabs = showTabBar();
+    passAnnouncementDelay(1);
+    ASSERT_TRUE(announcementShows());
+    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("close", true)));
+    driver.settle();
+    EXPECT_EQ(announcementView(), nullptr);
+    EXPECT_EQ(base::UserDefaults::standard().integerForKey("lastHomeAnnouncementID"), 0);
+
+    auto next = showTabBar();
+    passAnnouncementDelay(2);
+    EXPECT_TRUE(announcementShows());
+    EXPECT_NE(next->announcement(), nullptr);
+}
+
+TEST_F(KQCustormTabBarControllerTest, NoAnnouncementForAStoredIdARefusalOrAnEmptyAnswer) {
+    signIn(kCompanyId, "1");
+    auto record = [](nlohmann::json id) {
+        return nlohmann::json::array({{{"ID", id}, {"Title", "t"}, {"Content", "c"}}});
+    };
+    struct Case {
+        const char* name;
+        nlohmann::json envelope;
+        int64_t stored;
+    } cases[] = {
+        {"the stored id", sandbox::envelope("1", "", record(7)), 7},
+        {"the stored id as text", sandbox::envelope("1", "", record("7")), 7},
+        {"refused", sandbox::envelope("0", "no", record(8)), 0},
+        {"empty userInfo", sandbox::envelope("1", "", nlohmann::json::array()), 0},
+        {"no userInfo", sandbox::envelope("1"), 0},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::UserDefaults::standard().setInteger(c.stored, "lastHomeAnnouncementID");
+        answerAnnouncement(c.envelope);
+        auto tabs = showTabBar();
+        passAnnouncementDelay(++requests);
+        EXPECT_FALSE(announcementShows(kNothingShows));
+        EXPECT_EQ(tabs->announcement(), nullptr);
+    }
+}
+
+TEST_F(KQCustormTabBarControllerTest, AnUndecodableAnswerOrNoNetworkShowsNothing) {
+    signIn(kCompanyId, "1");
+    backend->handleRaw("LotteryContacts", "GetHomeAnnouncement", [](const sandbox::BackendRequest&) {
+        return sandbox::RawAnswer{200, "not ciphered"};
+    });
+    auto tabs = showTabBar();
+    passAnnouncementDelay(1);
+    EXPECT_FALSE(announcementShows(kNothingShows));
+    EXPECT_EQ(tabs->announcement(), nullptr);
+
+    backend->stop();
+    auto next = showTabBar();
+    driver.settle(KQCustormTabBarController::kAnnouncementDelay + 0.1);
+    EXPECT_FALSE(announcementShows(1));
+    EXPECT_EQ(next->announcement(), nullptr);
+    EXPECT_EQ(driver.hudTexts(), std::vector<std::string>{});
+}
+
+}  // namespace

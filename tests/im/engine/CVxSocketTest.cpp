@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/EntryPoints.h"
+#include "im/engine/MessageStore.h"
+#include "tests/im/engine/MessagingTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace messagingtest {
+namespace {
+
+using sandbox::ImBodyReader;
+namespace im = sandbox::im;
+
+class CVxSocketTest : public MessagingTest {
+  protected:
+    void LogIn() {
+        InitEngine();
+        ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+    }
+    std::shared_ptr<RecordingQuery::Result> Query(const std::string& topic, const std::string& payload = "",
+                                                  int tag = 0) {
+        auto result = std::make_shared<RecordingQuery::Result>();
+        Post(new RecordingQuery(result, topic, payload, tag));
+        return result;
+    }
+};
+
+TEST_F(CVxSocketTest, SendsConnectWithAppKeyTokenAndWillThenOpensTheStore) {
+    InitEngine();
+    Vexaro::SetDeviceInfo("Apple", "iPhone-7", "9.3", "WIFI", "China-Mobile");
+    Vexaro::SetDeviceToken("device-1");
+    EXPECT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+
+    const auto received = server_.received();
+    ASSERT_FALSE(received.empty());
+    ASSERT_TRUE(received[0].connect);
+    const sandbox::ImConnect& connect = *received[0].connect;
+    EXPECT_EQ(received[0].qos, 2);
+    EXPECT_EQ(connect.protocolName, "Vexbox");
+    EXPECT_EQ(connect.level, 3);
+    EXPECT_EQ(connect.flags, 0xE4);
+    EXPECT_EQ(connect.keepAlive, 10);
+    EXPECT_EQ(connect.clientId, "device-1");
+    EXPECT_EQ(connect.willTopic, "com.kqx.test");
+    EXPECT_EQ(connect.willMessage, "iOS-Apple|iPhone_7|9.3|WIFI|China_Mobile-2.5.2");
+    EXPECT_EQ(connect.userName, "testappkey");
+    EXPECT_EQ(connect.password, "token-a");
+
+    EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
+    EXPECT_TRUE(Vexaro::MessageStore::Instance().IsOpen());
+    EXPECT_EQ(Vexaro::MessageStore::Instance().UserId(), "1001");
+    EXPECT_EQ(Vexaro::MessageStore::Instance().Path(), DocumentsDirectory() + "/testappkey/1001/storage");
+}
+
+TEST_F(CVxSocketTest, MapsEveryRefusalStatusToItsCode) {
+    InitEngine();
+    const Report expected[] = {
+        {31001, "version is incorrect"},
+        {31002, "id reject"},
+        {31003, "server unavaliable"},
+        {31004, "token incorrect."},
+        {31005, "not authorized"},
+        {31007, "package name is invalid"},
+        {31008, "APP is blocked or deleted"},
+        {31009, "current user is blocked"},
+    };
+    const int statuses[] = {1, 2, 3, 4, 5, 7, 8, 9};
+    for (size_t i = 0; i < std::size(statuses); ++i) {
+        server_.setConnAckStatus(statuses[i]);
+        EXPECT_EQ(ConnectAndWait("token-a"), expected[i]) << statuses[i];
+        EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+        Vexaro::Disconnect(4);
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    }
+}
+
+TEST_F(CVxSocketTest, ReportsAMissingConnAckAndIgnoresUnknownStatuses) {
+    InitEngine();
+    server_.setAnswerConnects(false);
+    EXPECT_EQ(ConnectAndWait("token-a"), (Report{31000, "connect ack timeout"}));
+    Vexaro::Disconnect(4);
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+
+    // A status above 9 is dropped and ends the wait for CONNACK: no time-out follows, and
+    // the attempt ends only with the next disconnect.
+    server_.setAnswerConnects(true);
+    server_.setConnAckStatus(10);
+    auto listener = NewListener();
+    Vexaro::Connect("token-a", listener.get(), true);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 2; }));
+    Vexaro::SleepMillis(1800);  // beyond the CONNACK time-out
+    EXPECT_EQ(listener->Count(), 0u);
+    Vexaro::Disconnect(4);
+    ASSERT_TRUE(listener->WaitForCount(1));
+    EXPECT_EQ(listener->Reports()[0], (Report{30002, "network unavaliable"}));
+}
+
+TEST_F(CVxSocketTest, AnUnansweredPingEndsTheConnection) {
+    LogIn();
+    server_.setAnswerPings(false);
+    Vexaro::SetEnvironmentChangedListener(103, nullptr, 0);  // back in the foreground: ping
+    ASSERT_TRUE(exceptions_.WaitForCount(1));
+    EXPECT_EQ(exceptions_.Reports()[0], (Report{30013, "ping no response."}));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+    EXPECT_EQ(server_.countOf(im::kPingReq), 1u);
+}
+
+TEST_F(CVxSocketTest, AnsweredPingsKeepTheConnection) {
+    LogIn();
+    Vexaro::SetEnvironmentChangedListener(105, nullptr, 0);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) == 1; }));
+    Vexaro::SleepMillis(1300);  // beyond the ping time-out
+    EXPECT_EQ(exceptions_.Count(), 0u);
+    EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
+}
+
+TEST_F(CVxSocketTest, PingsAfterEachIntervalWithoutBeingAsked) {
+    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
+    timings.pingInterval = 0.2;
+    Vexaro::EngineSettings::SetTimings(timings);
+    LogIn();
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 3; }));
+    EXPECT_EQ(exceptions_.Count(), 0u);
+    EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
+}
+
+TEST_F(CVxSocketTest, UsedUpBackgroundTimeDisconnectsKeepingPush) {
+    LogIn();
+    Vexaro::SetEnvironmentChangedListener(107, nullptr, 0);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    for (const auto& record : server_.received())
+        if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 2);
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));  // the attempt has ended
+    EXPECT_EQ(exceptions_.Count(), 0u);
+}
+
+TEST_F(CVxSocketTest, AServerDisconnectIsReported) {
+    const std::pair<uint16_t, Report> cases[] = {
+        {1, {31010, "server disconnect kick"}},
+        {2, {31011, "server disconnect exception"}},
+    };
+    InitEngine();
+    for (const auto& [reason, report] : cases) {
+        ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+        const size_t before = exceptions_.Count();
+        server_.sendDisconnect(reason);
+        ASSERT_TRUE(exceptions_.WaitForCount(before + 1));
+        EXPECT_EQ(exceptions_.Reports()[before], report);
+        EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+        Vexaro::Disconnect(4);
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    }
+}
+
+TEST_F(CVxSocketTest, ALostConnectionIsReported) {
+    LogIn();
+    server_.dropConnections();
+    ASSERT_TRUE(exceptions_.WaitForCount(1));
+    EXPECT_EQ(exceptions_.Reports()[0], (Report{30011, "socket disconnect."}));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+}
+
+TEST_F(CVxSocketTest, ACorruptFrameIsDroppedAndTheConnectionGoesOn) {
+    LogIn();
+    server_.sendCorruptFrame();
+    Vexaro::SleepMillis(100);
+    server_.setQueryAnswer(0, "abc");
+    auto result = Query("qryPMsg", "x");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    EXPECT_EQ(result->status.load(), 0);
+    EXPECT_EQ(result->payload, "abc");
+    EXPECT_GT(result->serverTime, 0);
+    EXPECT_EQ(exceptions_.Count(), 0u);
+    // The answer came with QoS 1 and was confirmed.
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == 1; }));
+}
+
+TEST_F(CVxSocketTest, AnUnansweredQueryTimesOutAndPings) {
+    LogIn();
+    server_.setAnswerRequests(false);
+    auto result = Query("qryPMsg");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    EXPECT_EQ(result->status.load(), 30003);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 1; }));
+}
+
+TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
+    LogIn();
+    server_.setAnswerRequests(false);
+    auto result = std::make_shared<RecordingQuery::Result>();
+    Post(new RecordingQuery(result, "qryPMsg", "same", 1));
+    Post(new RecordingQuery(result, "qryPMsg", "same", 2));
+    Post(new RecordingQuery(result, "qryPMsg", "other", 3));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 3; }));
+    EXPECT_EQ(server_.countOf(im::kQuery), 2u);
+    EXPECT_EQ(result->status.load(), 30003);
+    std::lock_guard<std::mutex> guard(result->lock);
+    EXPECT_EQ(result->order, (std::vector<int>{2, 1, 3}));  // an attached command hears first
+}
+
+TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
+    LogIn();
+    server_.setAnswerRequests(false);
+    auto result = Query("qryPMsg");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == 1; }));
+    const std::string payload(6000, 'p');
+    sandbox::ImBodyWriter body;
+    body.u16(1).u32(1700000000).u16(0).raw(payload);
+    sandbox::ImMask mask;
+    const auto engineMask = Vexaro::EngineSettings::GetBodyMask();
+    std::copy(engineMask.begin(), engineMask.end(), mask.begin());
+    const std::string frame = sandbox::encodeImFrame({im::kQueryAck, false, 0, body.bytes()}, mask);
+    server_.sendRaw(frame.substr(0, 100));
+    Vexaro::SleepMillis(2000);  // beyond the answer time-out
+    EXPECT_EQ(result->completions.load(), 0);
+    server_.sendRaw(frame.substr(100));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    EXPECT_EQ(result->status.load(), 0);
+    EXPECT_EQ(result->payload, payload);
+    EXPECT_EQ(result->serverTime, 1700000000000);
+}
+
+TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
+    LogIn();
+    auto result = std::make_shared<RecordingQuery::Result>();
+    Post(new RecordingQuery(result, "ppMsgP", "hello", 0, true));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    EXPECT_EQ(result->status.load(), 0);
+    EXPECT_EQ(result->messageUId.rfind("SBX-", 0), 0u);
+    EXPECT_GT(result->serverTime, 1600000000000);  // seconds and milliseconds
+    const auto received = server_.received();
+    const auto publish =
+        std::find_if(received.begin(), received.end(), [](const auto& r) { return r.type == im::kPublish; });
+    ASSERT_NE(publish, received.end());
+    ASSERT_TRUE(publish->request);
+    EXPECT_TRUE(publish->request->checkValid);
+    EXPECT_EQ(publish->request->targetId, "peer");
+    EXPECT_EQ(publish->request->payload, "hello");
+    EXPECT_EQ(publish->request->messageId, 1);
+}
+
+TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {
+    LogIn();
+    server_.publish("s_msg", "", 1, "payload");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 1; }));
+    server_.publish("s_msg", "", 1, "");  // acknowledged though nothing is delivered
+    server_.publish("s_msg", "", 0, "payload");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 2; }));
+    Vexaro::SleepMillis(100);
+    EXPECT_EQ(server_.countOf(im::kPubAck), 2u);
+    uint16_t id = 0;
+    for (const auto& record : server_.received())
+        if (record.type == im::kPubAck) EXPECT_EQ(ImBodyReader(record.body).u16(), ++id);
+    EXPECT_EQ(exceptions_.Count(), 0u);
+}
+
+TEST_F(CVxSocketTest, DisconnectTellsTheServerItsReason) {
+    LogIn();
+    Vexaro::Disconnect(4);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    for (const auto& record : server_.received())
+        if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 4);
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    EXPECT_EQ(exceptions_.Count(), 0u);
+    EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+}
+
+}  // namespace
+}  // namespace messagingtest

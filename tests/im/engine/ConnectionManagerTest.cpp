@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/EntryPoints.h"
+#include "tests/im/engine/MessagingTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace messagingtest {
+namespace {
+
+namespace im = sandbox::im;
+using ConnectionManagerTest = MessagingTest;
+
+TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingHearsTheRealOutcome) {
+    InitEngine();
+    server_.setAnswerConnects(false);
+    auto first = NewListener();
+    auto second = NewListener();
+    Vexaro::Connect("token-a", first.get(), true);
+    Vexaro::Connect("token-a", second.get(), true);
+    EXPECT_EQ(second->Count(), 0u);  // no success before the server has answered
+    ASSERT_TRUE(first->WaitForCount(1));
+    ASSERT_TRUE(second->WaitForCount(1));
+    EXPECT_EQ(first->Reports(), (std::vector<Report>{{31000, "connect ack timeout"}}));
+    EXPECT_EQ(second->Reports(), (std::vector<Report>{{31000, "connect ack timeout"}}));
+    EXPECT_EQ(server_.acceptedConnections(), 1);
+    Vexaro::Disconnect(4);
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    EXPECT_EQ(first->Count(), 1u);
+    EXPECT_EQ(second->Count(), 1u);
+}
+
+TEST_F(ConnectionManagerTest, ASecondConnectWithAnotherTokenReplacesTheAttempt) {
+    InitEngine();
+    server_.setAnswerConnects(false);
+    auto first = NewListener();
+    Vexaro::Connect("token-a", first.get(), true);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 1; }));
+    server_.setAnswerConnects(true);
+    auto second = NewListener();
+    Vexaro::Connect("token-b", second.get(), true);
+    ASSERT_TRUE(second->WaitForCount(1));
+    ASSERT_TRUE(first->WaitForCount(1));
+    EXPECT_EQ(second->Reports(), (std::vector<Report>{{0, "1002"}}));
+    EXPECT_EQ(first->Reports(), (std::vector<Report>{{30002, "network unavaliable"}}));
+    EXPECT_EQ(Vexaro::CClient::Global()->CurrentUserId(), "1002");
+    EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
+}
+
+TEST_F(ConnectionManagerTest, AConnectWhileLoggedInSucceedsAtOnce) {
+    InitEngine();
+    ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+    auto again = NewListener();
+    Vexaro::Connect("token-a", again.get(), true);
+    EXPECT_EQ(again->Reports(), (std::vector<Report>{{0, "1001"}}));  // on the caller's thread
+    EXPECT_EQ(server_.acceptedConnections(), 1);
+    EXPECT_EQ(navigation_->requestCount(), 1u);
+}
+
+TEST_F(ConnectionManagerTest, AnOlderAttemptIsDisconnectedBeforeANewOne) {
+    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
+    timings.reconnectWindow = 0.1;
+    Vexaro::EngineSettings::SetTimings(timings);
+    InitEngine();
+    ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+    Vexaro::SleepMillis(200);
+    ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+    EXPECT_EQ(server_.acceptedConnections(), 2);
+    const auto received = server_.received();
+    const auto disconnect = std::find_if(received.begin(), received.end(),
+                                         [](const auto& r) { return r.type == im::kDisconnect; });
+    ASSERT_NE(disconnect, received.end());
+    EXPECT_EQ(disconnect->connection, 1);
+    EXPECT_EQ(sandbox::ImBodyReader(disconnect->body).u16(), 3);
+    EXPECT_EQ(exceptions_.Count(), 0u);
+}
+
+TEST_F(ConnectionManagerTest, FollowsFiveRedirectsAndGivesUpAtTheSixth) {
+    InitEngine();
+    server_.setConnAckStatus(6);
+    EXPECT_EQ(ConnectAndWait("token-a"), (Report{31003, "server unavaliable"}));
+    EXPECT_EQ(navigation_->requestCount(), 6u);  // each redirect asks the navigation again
+    EXPECT_EQ(server_.acceptedConnections(), 6);
+}
+
+TEST_F(ConnectionManagerTest, FollowsARedirectToTheServerNamedAgain) {
+    InitEngine();
+    server_.setConnAckStatus(6);
+    auto listener = NewListener();
+    Vexaro::Connect("token-a", listener.get(), true);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) >= 1; }));
+    server_.setConnAckStatus(std::nullopt);
+    ASSERT_TRUE(listener->WaitForCount(1));
+    EXPECT_EQ(listener->Reports()[0], (Report{0, "1001"}));
+    EXPECT_GE(navigation_->requestCount(), 2u);
+}
+
+TEST_F(ConnectionManagerTest, AnUnreachableServerIsReported) {
+    InitEngine();
+    navigation_->setServer("127.0.0.1:1");
+    EXPECT_EQ(ConnectAndWait("token-a"), (Report{30002, "connect failed."}));
+    navigation_->setServer("not-an-address:5");
+    EXPECT_EQ(ConnectAndWait("token-a", false), (Report{30010, "failed to connect server"}));
+}
+
+TEST_F(ConnectionManagerTest, CommandsWithoutAConnectionAreAnsweredAtOnce) {
+    InitEngine();
+    auto result = std::make_shared<RecordingQuery::Result>();
+    Post(new RecordingQuery(result, "qryPMsg", ""));
+    EXPECT_EQ(result->completions.load(), 1);
+    EXPECT_EQ(result->status.load(), 30001);
+    EXPECT_EQ(exceptions_.Reports(), (std::vector<Report>{{30001, ""}}));
+}
+
+TEST(ConnectionManagerDeviceInfo, JoinsWithBarsAndTurnsHyphensIntoUnderscores) {
+    Vexaro::ConnectionManager::SetDeviceInfo("Apple", "iPhone-6-Plus", "9.3.1", "WIFI", "-");
+    EXPECT_EQ(Vexaro::ConnectionManager::DeviceInfo(), "Apple|iPhone_6_Plus|9.3.1|WIFI|_");
+    Vexaro::ConnectionManager::SetDeviceInfo("a", "b", "c", "d", "e");
+    EXPECT_EQ(Vexaro::ConnectionManager::DeviceInfo(), "a|b|c|d|e");
+    Vexaro::ConnectionManager::SetDeviceInfo("", nullptr, "", "", "");
+    EXPECT_EQ(Vexaro::ConnectionManager::DeviceInfo(), "||||");
+}
+
+}  // namespace
+}  // namespace messagingtest

@@ -1,0 +1,149 @@
+#include "tests/im/engine/MessagingTestSupport.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EntryPoints.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Navigation.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace messagingtest {
+
+void PrintTo(const Report& report, std::ostream* out) {
+    *out << "(" << report.code << ", \"" << report.text << "\")";
+}
+
+void Recorder::Add(int code, const char* text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    reports_.push_back({code, text == nullptr ? "" : text});
+}
+
+std::vector<Report> Recorder::Reports() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return reports_;
+}
+
+size_t Recorder::Count() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return reports_.size();
+}
+
+bool Recorder::WaitForCount(size_t count, double seconds) {
+    return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
+}
+
+RecordingQuery::RecordingQuery(std::shared_ptr<Result> result, std::string topic, std::string payload,
+                               int tag, bool publish)
+    : result_(std::move(result)),
+      topic_(std::move(topic)),
+      payload_(std::move(payload)),
+      tag_(tag),
+      publish_(publish) {}
+
+void Post(Vexaro::CCommand* command) {
+    command->Attach(Vexaro::CClient::Global());
+    command->Execute();
+}
+
+void RecordingQuery::Execute() {
+    if (publish_) {
+        PostPublish(topic_, "peer", 1, reinterpret_cast<const uint8_t*>(payload_.data()),
+                    static_cast<int>(payload_.size()));
+        return;
+    }
+    PostQuery(topic_, "", reinterpret_cast<const uint8_t*>(payload_.data()),
+              static_cast<int>(payload_.size()));
+}
+
+void RecordingQuery::Decode() {
+    std::lock_guard<std::mutex> guard(result_->lock);
+    if (ResponseLength() > 0)
+        result_->payload.assign(reinterpret_cast<const char*>(ResponseData().data()),
+                                static_cast<size_t>(ResponseLength()));
+}
+
+void RecordingQuery::Complete() {
+    auto result = result_;
+    {
+        std::lock_guard<std::mutex> guard(result->lock);
+        result->order.push_back(tag_);
+        result->messageUId = MessageUId();
+        result->serverTime = ServerTime();
+    }
+    result->status.store(Status());
+    delete this;
+    ++result->completions;
+}
+
+sandbox::MessagingServer::Options MessagingTest::MessagingServerOptions() {
+    sandbox::MessagingServer::Options options;
+    const auto mask = Vexaro::EngineSettings::GetBodyMask();
+    std::copy(mask.begin(), mask.end(), options.mask.begin());
+    options.tokens = {{"token-a", "1001"}, {"token-b", "1002"}, {"token-evil", "../evil"}};
+    return options;
+}
+
+void MessagingTest::SetUp() {
+    Vexaro::EngineTimings timings;
+    timings.selectWaitMillis = 10;
+    timings.connectTimeout = 3;
+    timings.connectAckTimeout = 1.5;
+    timings.pingAnswerTimeout = 1;
+    timings.pingThrottle = 0.05;
+    timings.responseTimeout = 1.5;
+    timings.disconnectWait = 0.05;
+    timings.redirectWait = 0.02;
+    timings.releaseWait = 0.02;
+    timings.navigationSocketTimeout = 3;
+    Vexaro::EngineSettings::SetTimings(timings);
+    Vexaro::ResetNavigationRetryForTests();
+    ASSERT_GT(server_.start(), 0);
+    navigation_ = std::make_unique<sandbox::NavigationServer>(
+        sandbox::NavigationServer::Options{"127.0.0.1", 0, server_.address(), "127.0.0.1:1"});
+    ASSERT_GT(navigation_->start(), 0);
+    std::filesystem::create_directories(CacheDirectory());
+    std::filesystem::create_directories(DocumentsDirectory());
+}
+
+void MessagingTest::TearDown() {
+    Vexaro::Disconnect(4);
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(10));
+    Vexaro::MessageStore::Instance().Close();
+    navigation_->stop();
+    server_.stop();
+}
+
+void MessagingTest::InitEngine() {
+    ASSERT_NE(Vexaro::InitClient(kAppKey, "com.kqx.test", "", CacheDirectory().c_str(),
+                                 DocumentsDirectory().c_str()),
+              nullptr);
+    Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
+    Vexaro::SetExceptionListener(&exceptions_);
+}
+
+Report MessagingTest::ConnectAndWait(const std::string& token, bool addressInfoMode) {
+    auto listener = NewListener();
+    Vexaro::Connect(token.c_str(), listener.get(), addressInfoMode);
+    EXPECT_TRUE(listener->WaitForCount(1));
+    const auto reports = listener->Reports();
+    return reports.empty() ? Report{-1, "no report"} : reports.front();
+}
+
+std::shared_ptr<ConnectRecorder> MessagingTest::NewListener() {
+    listeners_.push_back(std::make_shared<ConnectRecorder>());
+    return listeners_.back();
+}
+
+std::string MessagingTest::CacheDirectory() const {
+    return kqx::testing::sandboxHome() + "/Library/Caches";
+}
+
+std::string MessagingTest::DocumentsDirectory() const {
+    return kqx::testing::sandboxHome() + "/Documents";
+}
+
+}  // namespace messagingtest

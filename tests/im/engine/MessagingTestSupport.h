@@ -1,0 +1,116 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "im/engine/CCommand.h"
+#include "im/engine/ConnectAckListener.h"
+#include "im/engine/ExceptionListener.h"
+#include "im/engine/NaviDataListener.h"
+#include "sandbox/MessagingServer.h"
+#include "sandbox/NavigationServer.h"
+
+// The engine against the sandbox's messaging service on loopback.
+namespace messagingtest {
+
+struct Report {
+    int code = 0;
+    std::string text;
+    bool operator==(const Report& other) const { return code == other.code && text == other.text; }
+};
+void PrintTo(const Report& report, std::ostream* out);
+
+// Keeps every call it gets; safe from any thread.
+class Recorder {
+  public:
+    void Add(int code, const char* text);
+    [[nodiscard]] std::vector<Report> Reports();
+    [[nodiscard]] size_t Count();
+    // Runs the main loop until count reports arrived.
+    bool WaitForCount(size_t count, double seconds = 10);
+
+  private:
+    std::mutex lock_;
+    std::vector<Report> reports_;
+};
+
+class ConnectRecorder : public Vexaro::ConnectAckListener, public Recorder {
+  public:
+    void OnConnectAck(int status, const char* text) override { Add(status, text); }
+};
+
+class ExceptionRecorder : public Vexaro::ExceptionListener, public Recorder {
+  public:
+    void OnException(int code, const char* text) override { Add(code, text); }
+};
+
+class NaviRecorder : public Vexaro::NaviDataListener, public Recorder {
+  public:
+    void OnNaviData(const char* document) override { Add(0, document); }
+};
+
+// A command that posts one query and records its answer; it destroys itself when complete
+// (as every command does) after writing into the shared result.
+class RecordingQuery : public Vexaro::CCommand {
+  public:
+    struct Result {
+        std::atomic<int> completions{0};
+        std::atomic<int> status{-1};
+        std::mutex lock;
+        std::string payload;
+        std::vector<int> order;
+        std::string messageUId;
+        int64_t serverTime = 0;
+    };
+    // With publish set the command publishes (QoS 1) to "peer" instead of querying.
+    RecordingQuery(std::shared_ptr<Result> result, std::string topic, std::string payload, int tag = 0,
+                   bool publish = false);
+    void Execute() override;
+    void Decode() override;
+    void Complete() override;
+
+  private:
+    std::shared_ptr<Result> result_;
+    std::string topic_;
+    std::string payload_;
+    int tag_;
+    bool publish_;
+};
+
+// Binds the command to the engine client and starts it, as the client's operations do.
+void Post(Vexaro::CCommand* command);
+
+// Tokens known to the server: "token-a" -> "1001", "token-b" -> "1002", and one whose
+// user id is not a plain name.
+class MessagingTest : public ::testing::Test {
+  protected:
+    static constexpr const char* kAppKey = "testappkey";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // InitClient with the test's folders and the navigation server's URL.
+    void InitEngine();
+    // Connects and waits for the one report.
+    Report ConnectAndWait(const std::string& token, bool addressInfoMode = true);
+    [[nodiscard]] std::string CacheDirectory() const;
+    [[nodiscard]] std::string DocumentsDirectory() const;
+
+    // A listener that lives until the test ends, so that a late report finds it.
+    std::shared_ptr<ConnectRecorder> NewListener();
+
+    sandbox::MessagingServer server_{MessagingServerOptions()};
+    std::unique_ptr<sandbox::NavigationServer> navigation_;
+    ExceptionRecorder exceptions_;
+
+  private:
+    std::vector<std::shared_ptr<ConnectRecorder>> listeners_;
+    static sandbox::MessagingServer::Options MessagingServerOptions();
+};
+
+}  // namespace messagingtest

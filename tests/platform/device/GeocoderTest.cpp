@@ -1,0 +1,161 @@
+#include "platform/device/Geocoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "DeviceSettingsOverride.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Settings.h"
+
+using namespace device;
+
+namespace {
+
+struct Answer {
+    bool called = false;
+    std::vector<Placemark> placemarks;
+    std::optional<GeocodeError> error;
+};
+
+Geocoder::CompletionHandler recordInto(Answer& answer) {
+    return [&answer](const std::vector<Placemark>& placemarks, const std::optional<GeocodeError>& error) {
+        EXPECT_TRUE(base::RunLoop::isMainThread());
+        EXPECT_FALSE(answer.called) << "answered once";
+        answer = {true, placemarks, error};
+    };
+}
+
+void settle() {
+    base::RunLoop::main().runUntilIdle();
+    base::Clock::advance(1);
+    base::RunLoop::main().runUntilIdle();
+}
+
+Location at(double latitude, double longitude) {
+    Location location;
+    location.coordinate = {latitude, longitude};
+    return location;
+}
+
+TEST(GeocoderTest, ReverseGeocodingFindsTheSmallestPlaceHoldingThePoint) {
+    const struct {
+        const char* name;
+        Location location;
+        const char* placemarkName;  // nullptr: no result
+        const char* locality;
+        const char* subLocality;
+    } cases[] = {
+        {"the jewellery district", at(22.5470, 114.1220), "水贝", "深圳市", "罗湖区"},
+        {"elsewhere in Shenzhen", at(22.6000, 114.0000), "深圳市", "深圳市", ""},
+        {"a municipality", at(39.91, 116.40), "北京市", "北京市", ""},
+        {"the open sea", at(10.0, 130.0), nullptr, "", ""},
+        {"an invalid coordinate", at(95.0, 0.0), nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        Geocoder geocoder;
+        Answer answer;
+        geocoder.reverseGeocodeLocation(c.location, recordInto(answer));
+        EXPECT_TRUE(geocoder.isGeocoding()) << c.name;
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(answer.called) << c.name << ": a lookup takes a moment";
+        settle();
+        ASSERT_TRUE(answer.called) << c.name;
+        EXPECT_FALSE(geocoder.isGeocoding()) << c.name;
+        if (!c.placemarkName) {
+            EXPECT_TRUE(answer.placemarks.empty()) << c.name;
+            ASSERT_TRUE(answer.error.has_value()) << c.name;
+            EXPECT_EQ(answer.error->code, GeocodeErrorNoResult) << c.name;
+            continue;
+        }
+        ASSERT_EQ(answer.placemarks.size(), 1u) << c.name;
+        EXPECT_FALSE(answer.error.has_value()) << c.name;
+        const Placemark& mark = answer.placemarks[0];
+        EXPECT_EQ(mark.name, c.placemarkName) << c.name;
+        EXPECT_EQ(mark.locality, c.locality) << c.name;
+        EXPECT_EQ(mark.addressDictionary.City, c.locality) << c.name;
+        EXPECT_EQ(mark.addressDictionary.SubLocality, c.subLocality) << c.name;
+        EXPECT_EQ(mark.addressDictionary.Country, "中国") << c.name;
+        ASSERT_EQ(mark.addressDictionary.FormattedAddressLines.size(), 1u) << c.name;
+    }
+}
+
+TEST(GeocoderTest, ForwardGeocodingMatchesNamesAndAddresses) {
+    Geocoder geocoder;
+    Answer answer;
+    geocoder.geocodeAddressString("广东省深圳市罗湖区水贝二路8号", recordInto(answer));
+    settle();
+    ASSERT_FALSE(answer.placemarks.empty());
+    EXPECT_EQ(answer.placemarks[0].name, "水贝");
+    EXPECT_EQ(answer.placemarks[0].location.coordinate.latitude, 22.5470);
+
+    Answer broad;
+    geocoder.geocodeAddressString("广东省", recordInto(broad));
+    settle();
+    EXPECT_EQ(broad.placemarks.size(), 4u) << "everything in the province, the smallest first";
+    EXPECT_EQ(broad.placemarks.front().name, "水贝");
+
+    for (const char* text : {"", "火星"}) {
+        Answer none;
+        geocoder.geocodeAddressString(text, recordInto(none));
+        settle();
+        ASSERT_TRUE(none.error.has_value()) << text;
+        EXPECT_EQ(none.error->code, GeocodeErrorNoResult) << text;
+    }
+}
+
+TEST(GeocoderTest, OneRequestAtATimeCancelAndOwnersThatAreGone) {
+    Geocoder geocoder;
+    Answer first, second;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(first));
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(second));
+    settle();
+    EXPECT_FALSE(first.error.has_value());
+    ASSERT_TRUE(second.error.has_value());
+    EXPECT_EQ(second.error->code, GeocodeErrorBusy);
+
+    Answer cancelled;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(cancelled));
+    geocoder.cancelGeocode();
+    settle();
+    ASSERT_TRUE(cancelled.error.has_value());
+    EXPECT_EQ(cancelled.error->code, GeocodeErrorCanceled);
+
+    Answer orphan;
+    auto shortLived = std::make_unique<Geocoder>();
+    shortLived->reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(orphan));
+    shortLived.reset();
+    settle();
+    EXPECT_FALSE(orphan.called);
+}
+
+TEST(GeocoderTest, ThePlacesMayComeFromAFileOfTheSandbox) {
+    const std::string file = base::files::join(base::paths::home(), "places.json");
+    auto override =
+        std::make_unique<devicetest::SettingsOverride>(R"({"device.placesFile": ")" + file + R"("})");
+
+    ASSERT_TRUE(base::files::writeAtomically(file, R"([{"name": "Test Town", "latitude": 1, "longitude": 2,
+        "radius": 1000, "country": "X", "state": "S", "city": "C", "formattedAddress": "X S C"},
+        {"name": "no coordinate"}, 7])"));
+    ASSERT_EQ(Geocoder::places().size(), 1u);
+    EXPECT_EQ(Geocoder::places()[0].placemark.addressDictionary.Country, "X");
+
+    for (const char* bad : {"not json", "[]", R"({"name": "an object"})"}) {
+        ASSERT_TRUE(base::files::writeAtomically(file, bad));
+        EXPECT_GT(Geocoder::places().size(), 1u) << bad << ": the built-in table stands in";
+    }
+    override.reset();
+
+    Geocoder::setPlaces({});
+    Geocoder geocoder;
+    Answer answer;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(answer));
+    settle();
+    EXPECT_TRUE(answer.error.has_value()) << "a test may empty the table";
+}
+
+}  // namespace

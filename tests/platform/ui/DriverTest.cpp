@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewDataSource.h"
+#include "platform/ui/CollectionViewDelegate.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace ui;
+
+namespace {
+
+// A small sign-in screen: a phone field, a code field, a button and a status line.
+struct SignIn : ViewController {
+    std::shared_ptr<TextField> phone = std::make_shared<TextField>(Rect::make(20, 100, 335, 40));
+    std::shared_ptr<TextField> code = std::make_shared<TextField>(Rect::make(20, 150, 335, 40));
+    std::shared_ptr<Button> submit = Button::make(ButtonType::Custom, Rect::make(20, 220, 335, 44));
+    std::shared_ptr<Label> status = std::make_shared<Label>(Rect::make(20, 280, 335, 20));
+    std::shared_ptr<Label> hint = std::make_shared<Label>(Rect::make(20, 60, 100, 20));
+    std::shared_ptr<Label> side = std::make_shared<Label>(Rect::make(200, 60, 100, 20));
+
+    SignIn() { setTitle("登录"); }
+    void viewDidLoad() override {
+        phone->setPlaceholder(std::string("手机号"));
+        code->setPlaceholder(std::string("验证码"));
+        submit->setTitle("登录");
+        submit->setAccessibilityLabel("submit");
+        submit->setTag(42);
+        hint->setText("欢迎");
+        side->setText("注册");
+        status->setText("");
+        for (auto v : std::vector<std::shared_ptr<View>>{phone, code, submit, status, hint, side})
+            view()->addSubview(v);
+        submit->addTarget(this, ControlEventTouchUpInside, [this](Control&) {
+            status->setText(phone->text().empty() ? "请输入手机号" : "已发送");
+        });
+    }
+};
+
+struct DriverFixture : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<SignIn> screen = std::make_shared<SignIn>();
+    std::shared_ptr<NavigationController> nav = NavigationController::withRootViewController(screen);
+    ui::testing::Driver driver;
+    void SetUp() override {
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        driver.settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, FindsViewsByTextClassLabelAndTagAndPrefersTheButtonOverTheTitle) {
+    EXPECT_EQ(driver.findByText("手机号"), screen->phone);  // a placeholder counts
+    EXPECT_EQ(driver.findByAccessibilityLabel("submit"), screen->submit);
+    EXPECT_EQ(driver.findByTag(42), screen->submit);
+    EXPECT_EQ(driver.findAllByClassName("TextField").size(), 2u);
+    EXPECT_EQ(driver.findByClassName("NavigationBar"), nav->navigationBar());
+    EXPECT_EQ(driver.findAllByText("登录").size(), 2u);  // the bar's title and the button
+    EXPECT_EQ(driver.findByText("不存在"), nullptr);
+
+    // "登录" is both the title and the button: a person taps the button.
+    EXPECT_TRUE(driver.tapText("登录"));
+    EXPECT_EQ(screen->status->text(), "请输入手机号");
+}
+
+TEST_F(DriverFixture, TypesKeystrokeByKeystrokeIntoTheFocusedField) {
+    int changes = 0;
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, kTextFieldTextDidChangeNotification, [&](const base::Notification&) { ++changes; },
+        screen->phone.get());
+    EXPECT_FALSE(driver.typeText("x"));  // nothing focused
+    EXPECT_TRUE(driver.tap(screen->phone));
+    EXPECT_TRUE(screen->phone->isFirstResponder());
+    EXPECT_TRUE(driver.typeText("138😀"));
+    EXPECT_EQ(screen->phone->text(), "138😀");
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(driver.clearText());
+    EXPECT_EQ(screen->phone->text(), "");
+    driver.typeText("13800000000");
+    driver.tapText("登录");
+    EXPECT_EQ(screen->status->text(), "已发送");
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(DriverFixture, ReadsVisibleTextsInReadingOrderWithoutWhatIsCovered) {
+    EXPECT_EQ(driver.visibleTexts(),
+              (std::vector<std::string>{"登录", "欢迎", "注册", "手机号", "验证码", "登录"}));
+    screen->side->setHidden(true);
+    auto cover = std::make_shared<View>(Rect::make(0, 90, 375, 60));
+    cover->setBackgroundColor(Color::white());
+    screen->view()->addSubview(cover);
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"登录", "欢迎", "验证码", "登录"}));
+    cover->setBackgroundColor(Color::white(1, 0.5));  // see-through
+    EXPECT_TRUE(driver.hasText("手机号"));
+
+    // A modal over the screen hides all of it.
+    auto modal = std::make_shared<ViewController>();
+    nav->presentViewController(modal, true);
+    driver.settle();
+    EXPECT_TRUE(driver.visibleTexts().empty());
+    EXPECT_FALSE(driver.tapText("欢迎"));
+
+    const std::string tree = driver.dump();
+    EXPECT_NE(tree.find("NavigationBar (0, 0, 375, 64)"), std::string::npos);
+    EXPECT_NE(tree.find("TextField (20, 100, 335, 40) \"手机号\""), std::string::npos);
+    EXPECT_NE(tree.find("<NavigationController>"), std::string::npos);
+}
+
+TEST_F(DriverFixture, LongPressAndSwipeRunOnTheClock) {
+    int began = 0, swiped = 0;
+    double beganAt = 0;
+    auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Began) {
+            ++began;
+            beganAt = base::Clock::uptime();
+        }
+    });
+    screen->hint->setUserInteractionEnabled(true);
+    screen->hint->addGestureRecognizer(press);
+    const double start = base::Clock::uptime();
+    EXPECT_TRUE(driver.longPress(screen->hint, 0.6));
+    EXPECT_EQ(began, 1);
+    EXPECT_NEAR(beganAt - start, 0.5, 1e-6);
+
+    auto swipe = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { ++swiped; });
+    swipe->direction = SwipeLeft;
+    screen->view()->addGestureRecognizer(swipe);
+    EXPECT_TRUE(driver.swipe(screen->view(), ui::testing::Direction::Right));
+    EXPECT_EQ(swiped, 0);
+    EXPECT_TRUE(driver.swipe(screen->view(), ui::testing::Direction::Left));
+    EXPECT_EQ(swiped, 1);
+}
+
+TEST_F(DriverFixture, SnapshotsGoToTheNamedFolderOnly) {
+    unsetenv("KQX_SNAPSHOTS");
+    EXPECT_FALSE(driver.snapshot("login"));
+    const std::string folder = kqx::testing::sandboxHome() + "/snapshots";
+    std::filesystem::create_directories(folder);
+    setenv("KQX_SNAPSHOTS", folder.c_str(), 1);
+    EXPECT_TRUE(driver.snapshot("../login"));  // the name cannot leave the folder
+    unsetenv("KQX_SNAPSHOTS");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/_login.png"));
+    EXPECT_GT(std::filesystem::file_size(folder + "/_login.png"), 100u);
+}
+
+namespace {
+
+struct JobList : TableViewDataSource, TableViewDelegate {
+    std::vector<std::string> rows;
+    std::vector<IndexPath> selected;
+    std::vector<IndexPath> deleted;
+    JobList() {
+        for (int i = 0; i < 50; ++i) rows.push_back("职位 " + std::to_string(i));
+    }
+    int tableViewNumberOfRowsInSection(TableView&, int) override { return int(rows.size()); }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table,
+                                                                  const IndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("job", path);
+        cell->textLabel()->setText(rows[size_t(path.row)]);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+        selected.push_back(path);
+    }
+    void tableViewCommitEditingStyleForRowAtIndexPath(TableView& table, TableViewCellEditingStyle style,
+                                                      const IndexPath& path) override {
+        if (style != TableViewCellEditingStyle::Delete) return;
+        deleted.push_back(path);
+        rows.erase(rows.begin() + path.row);
+        table.deleteRowsAtIndexPaths({path}, TableViewRowAnimation::Automatic);
+    }
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, PicksScrollsAndSwipesRowsOfATable) {
+    auto list = std::make_shared<JobList>();
+    auto table = std::make_shared<TableView>(screen->view()->bounds());
+    table->setDataSource(list);
+    table->setDelegate(list);
+    screen->view()->addSubview(table);
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_TRUE(driver.hasText("职位 0"));
+    EXPECT_FALSE(driver.hasText("职位 40"));
+
+    EXPECT_TRUE(driver.selectRow(table, 0, 40));
+    EXPECT_EQ(list->selected, (std::vector<IndexPath>{IndexPath::forRow(40, 0)}));
+    table->layoutIfNeeded();
+    EXPECT_TRUE(driver.hasText("职位 40"));
+    EXPECT_FALSE(driver.selectRow(table, 0, 50));
+    EXPECT_FALSE(driver.selectRow(table, 1, 0));
+
+    table->setContentOffset({0, 0});
+    table->layoutIfNeeded();
+    EXPECT_TRUE(driver.scroll(table, 200));
+    driver.settle(2);
+    EXPECT_GT(table->contentOffset().y, 100);
+    table->layoutIfNeeded();
+    EXPECT_FALSE(driver.hasText("职位 0"));
+
+    EXPECT_TRUE(driver.swipeToDelete(table, 0, 5));
+    EXPECT_EQ(list->deleted, (std::vector<IndexPath>{IndexPath::forRow(5, 0)}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 49);
+}
+
+namespace {
+
+struct Photos : CollectionViewDataSource, CollectionViewDelegate {
+    std::vector<IndexPath> picked;
+    int collectionViewNumberOfItemsInSection(CollectionView&, int) override { return 30; }
+    void collectionViewDidSelectItemAtIndexPath(CollectionView&, const IndexPath& path) override {
+        picked.push_back(path);
+    }
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, PicksCollectionItemsAndInjectsKeyboardFrames) {
+    auto photos = std::make_shared<Photos>();
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    auto collection = std::make_shared<CollectionView>(screen->view()->bounds(), layout);
+    collection->setDataSource(photos);
+    collection->setDelegate(photos);
+    screen->view()->addSubview(collection);
+    collection->reloadData();
+    EXPECT_TRUE(driver.selectItem(collection, 0, 29));
+    EXPECT_EQ(photos->picked, (std::vector<IndexPath>{IndexPath::forItem(29, 0)}));
+    EXPECT_FALSE(driver.selectItem(collection, 0, 30));
+
+    std::vector<std::string> names;
+    Rect end;
+    for (const char* name : {kKeyboardWillChangeFrameNotification, kKeyboardWillShowNotification,
+                             kKeyboardWillHideNotification}) {
+        base::NotificationCenter::defaultCenter().addObserver(this, name, [&](const base::Notification& n) {
+            names.push_back(n.name);
+            end = n.value<Rect>("endFrame");
+        });
+    }
+    driver.injectKeyboardFrame(Rect::make(0, 409, 375, 258), Rect::make(0, 373, 375, 294));
+    EXPECT_EQ(names, (std::vector<std::string>{kKeyboardWillChangeFrameNotification,
+                                               kKeyboardWillShowNotification}));
+    EXPECT_EQ(end, Rect::make(0, 373, 375, 294));
+    names.clear();
+    driver.injectKeyboardFrame(Rect::make(0, 373, 375, 294), Rect::make(0, 667, 375, 294));
+    EXPECT_EQ(names, (std::vector<std::string>{kKeyboardWillChangeFrameNotification,
+                                               kKeyboardWillHideNotification}));
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sandbox/MessagingServer.h"
+#include "tests/sandbox/MessagingTestPeer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace sandbox {
+namespace {
+
+using testing::MessagingTestPeer;
+
+class MessagingServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_GT(server.start(), 0); }
+
+    // Connects a peer and logs it in with the token.
+    std::unique_ptr<MessagingTestPeer> login(const std::string& token,
+                                             std::optional<ImFrame>* answer = nullptr) {
+        auto peer = std::make_unique<MessagingTestPeer>(server.port());
+        EXPECT_TRUE(peer->connected());
+        peer->sendFrame(im::kConnect, 2, testing::connectBody("device", "appkey", token));
+        auto frame = peer->nextFrame();
+        if (answer) *answer = frame;
+        return peer;
+    }
+
+    MessagingServer server{{"127.0.0.1", 0, defaultImMask(), {{"good-token", "238514"}}}};
+};
+
+TEST_F(MessagingServerTest, AnswersConnectWithTheUserIdOfAKnownToken) {
+    std::optional<ImFrame> answer;
+    auto peer = login("good-token", &answer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->type, im::kConnAck);
+    ImBodyReader reader(answer->body);
+    EXPECT_EQ(reader.u16(), 0);
+    EXPECT_EQ(reader.text(), "238514");
+
+    auto other = login("unknown", &answer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(ImBodyReader(answer->body).u16(), 4);
+
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 2u);
+    ASSERT_TRUE(received[0].connect);
+    EXPECT_EQ(received[0].connect->userName, "appkey");
+    EXPECT_EQ(received[0].connect->password, "good-token");
+    EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+TEST_F(MessagingServerTest, RefusesWithTheScriptedStatusOrStaysSilent) {
+    for (int status = 1; status <= 9; ++status) {
+        server.setConnAckStatus(status);
+        std::optional<ImFrame> answer;
+        auto peer = login("good-token", &answer);
+        ASSERT_TRUE(answer) << status;
+        ImBodyReader reader(answer->body);
+        EXPECT_EQ(reader.u16(), status);
+        EXPECT_EQ(reader.remaining(), 0u);
+    }
+    server.setConnAckStatus(std::nullopt);
+    server.setAnswerConnects(false);
+    std::optional<ImFrame> answer;
+    auto peer = login("good-token", &answer);
+    EXPECT_FALSE(answer);
+}
+
+TEST_F(MessagingServerTest, AnswersPingsPublishesAndQueries) {
+    auto peer = login("good-token");
+    peer->sendRaw(std::string("\xC0\xC0\x00", 3));
+    auto pong = peer->nextFrame();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->type, im::kPingResp);
+
+    peer->sendFrame(im::kPublish, 1, testing::requestBody("ppMsgP", "561207", 5, "hello"));
+    auto ack = peer->nextFrame();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->type, im::kPubAck);
+    ImBodyReader pubAck(ack->body);
+    EXPECT_EQ(pubAck.u16(), 5);
+    EXPECT_GT(pubAck.u32(), 1600000000u);
+    EXPECT_EQ(pubAck.u16(), 0);
+    EXPECT_LT(pubAck.u16(), 1000);
+    EXPECT_FALSE(pubAck.text().empty());
+
+    server.setQueryAnswer(0, "answer-bytes");
+    peer->sendFrame(im::kQuery, 1, testing::requestBody("qryPMsg", "", 6, ""));
+    auto queryAck = peer->nextFrame();
+    ASSERT_TRUE(queryAck);
+    EXPECT_EQ(queryAck->type, im::kQueryAck);
+    EXPECT_EQ(queryAck->qos, 1);
+    ImBodyReader reader(queryAck->body);
+    EXPECT_EQ(reader.u16(), 6);
+    reader.u32();
+    EXPECT_EQ(reader.u16(), 0);
+    EXPECT_EQ(reader.rest(), "answer-bytes");
+
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 4u);
+    ASSERT_TRUE(received[2].request);
+    EXPECT_TRUE(received[2].request->checkValid);
+    EXPECT_EQ(received[2].request->payload, "hello");
+}
+
+TEST_F(MessagingServerTest, StaysSilentWhenToldTo) {
+    auto peer = login("good-token");
+    server.setAnswerPings(false);
+    server.setAnswerRequests(false);
+    peer->sendRaw(std::string("\xC0\xC0\x00", 3));
+    peer->sendFrame(im::kQuery, 1, testing::requestBody("qryPMsg", "", 1, ""));
+    EXPECT_FALSE(peer->nextFrame(0.3));
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server.countOf(im::kQuery) == 1; }));
+}
+
+TEST_F(MessagingServerTest, SendsDisconnectCorruptFramesAndDrops) {
+    auto peer = login("good-token");
+    server.sendDisconnect(1);
+    auto disconnect = peer->nextFrame();
+    ASSERT_TRUE(disconnect);
+    EXPECT_EQ(disconnect->type, im::kDisconnect);
+    EXPECT_EQ(ImBodyReader(disconnect->body).u16(), 1);
+
+    server.sendCorruptFrame();
+    EXPECT_FALSE(peer->nextFrame(1));
+
+    auto second = login("good-token");
+    server.dropConnections();
+    bool closed = false;
+    (void)second->readUntilClosed(5, closed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server.openConnections() == 0; }));
+}
+
+TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
+    std::string error;
+    const auto tokens = loadImTokens(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error);
+    EXPECT_TRUE(error.empty());
+    ASSERT_EQ(tokens.count("demo-im-token-238514"), 1u);
+    EXPECT_EQ(tokens.at("demo-im-token-238514"), "238514");
+
+    const std::string broken = kqx::testing::sandboxHome() + "/accounts.json";
+    for (const char* text :
+         {"not json", "{\"accounts\": 3}", "{\"accounts\": [{\"record\": {\"Token\": 5}}]}"}) {
+        std::ofstream(broken) << text;
+        error.clear();
+        EXPECT_TRUE(loadImTokens(broken, &error).empty()) << text;
+    }
+    EXPECT_TRUE(loadImTokens(kqx::testing::sandboxHome() + "/missing.json", &error).empty());
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace sandbox
