@@ -103,6 +103,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const ui::
 
     im.setConnectionStatusDelegate(std::weak_ptr<VXIMConnectionStatusDelegate>(shared_from_this()));
     im.setReceiveMessageDelegate(std::weak_ptr<VXIMReceiveMessageDelegate>(shared_from_this()));
+    im.setUserInfoDataSource(ChatDataSource::sharedPointer());
+    im.setGroupInfoDataSource(ChatDataSource::sharedPointer());
 
     KQVersionsUpdateUtil::shareInstance().checkVersionsUpdate();
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCodeCountdown.h"
+#include "Classes/Foundation/KQSecurityCodeFlow.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -47,6 +47,5 @@ class KQCompanyRegisterViewController : public ui::ViewController, public KQAllo
     std::shared_ptr<ui::Button> verifyBtn_;
     std::shared_ptr<ui::TextField> recommendedPhoneText_;
     std::string companyNo_;
-    bool requestingCode_ = false;
-    KQCodeCountdown countdown_;
+    KQSecurityCodeFlow codeFlow_;
 };

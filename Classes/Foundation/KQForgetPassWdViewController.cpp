@@ -6,39 +6,40 @@
 #include "Classes/Foundation/KQForgetPassWdViewController2.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSecurityCodeFlow.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
 #include "platform/kits/Analytics.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 
 namespace {
 constexpr const char* kPageName = "找回密码页";
-}
+const KQSecurityCodeFlow::Request kCodeRequest{
+    .controller = "LoginContacts",
+    .action = "GetForgetPwdSecurityCode",
+    .invalidPhoneMessage = "请输入正确的手机号码",
+    .focusCode = true,
+    .sentStatuses = {"11"},
+    .sentMessage = "短信已下发到您的手机，请注意查收",
+    .refusedAlert = "该用户不存在，赶快去注册吧！",
+};
+}  // namespace
 
 void KQForgetPassWdViewController::viewDidLoad() {
     setTitle("找回密码");
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto run = [weak](void (KQForgetPassWdViewController::*action)()) {
-        return [weak, action] {
-            if (auto screen = std::static_pointer_cast<KQForgetPassWdViewController>(weak.lock()))
-                (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
     phoneNum_ = F::field(root, "phoneNum", 90, "请输入注册时的手机号码");
     phoneNum_->keyboardType = ui::KeyboardType::NumberPad;
-    verifyNum_ = F::field(root, "verifyNum", 140, "请输入验证码");
-    verifyNum_->setFrame(ui::Rect::make(F::kLeft, 140, 205, F::kRowHeight));
-    verifyNum_->keyboardType = ui::KeyboardType::NumberPad;
-    verifyBtn_ = F::button(root, "verifyBtn", 235, 140, 120, KQCodeCountdown::kSendTitle,
-                           run(&KQForgetPassWdViewController::verify));
-    F::button(root, "next", F::kLeft, 190, F::kWidth, "下一步", run(&KQForgetPassWdViewController::next));
-    F::endEditingOnTap(*this, run(&KQForgetPassWdViewController::finishInput));
+    auto codeRow = F::codeRow(root, 140, F::action(*this, &KQForgetPassWdViewController::verify));
+    verifyNum_ = codeRow.field;
+    verifyBtn_ = codeRow.button;
+    F::button(root, "next", F::kLeft, 190, F::kWidth, "下一步",
+              F::action(*this, &KQForgetPassWdViewController::next));
+    F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController::finishInput));
 }
 
 void KQForgetPassWdViewController::viewWillAppear(bool) {
@@ -55,48 +56,8 @@ void KQForgetPassWdViewController::finishInput() {
 
 void KQForgetPassWdViewController::verify() {
     (void)view();
-    if (requestingCode_) return;
-    const std::string phone = phoneNum_->text();
-    if (phone.empty()) {
-        KQProgressHUD::showError("手机号不能为空");
-        return;
-    }
-    if (!Des::isValidatePhoneNumber(phone)) {
-        KQProgressHUD::showError("请输入正确的手机号码");
-        return;
-    }
-    verifyNum_->becomeFirstResponder();
-    requestingCode_ = true;
-    verifyBtn_->setUserInteractionEnabled(false);
-    auto weak = std::weak_ptr<KQForgetPassWdViewController>(
-        std::static_pointer_cast<KQForgetPassWdViewController>(shared_from_this()));
-    KQAccountRequest::post(
-        "LoginContacts", "GetForgetPwdSecurityCode", {{"phoneNo", Des::encryp(phone)}},
-        [weak](const nlohmann::json& answer) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->requestingCode_ = false;
-            const std::string status = KQAccountRequest::status(answer);
-            if (status == "11") {
-                KQProgressHUD::showSuccess("短信已下发到您的手机，请注意查收");
-                screen->phoneNum_->setEnabled(false);
-                screen->countdown_.start(screen->verifyBtn_);
-                return;
-            }
-            screen->verifyBtn_->setUserInteractionEnabled(true);
-            if (status == "00") {
-                ui::AlertView::make("提示", "该用户不存在，赶快去注册吧！", {}, "好的")->show();
-            } else {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
-            }
-        },
-        [weak] {
-            if (auto screen = weak.lock()) {
-                screen->requestingCode_ = false;
-                screen->verifyBtn_->setUserInteractionEnabled(true);
-            }
-            KQProgressHUD::showNotNetWork();
-        });
+    codeFlow_.send<KQForgetPassWdViewController>(*this, phoneNum_, verifyNum_, verifyBtn_, kCodeRequest,
+                                                 nullptr);
 }
 
 void KQForgetPassWdViewController::next() {
@@ -111,27 +72,13 @@ void KQForgetPassWdViewController::next() {
         KQProgressHUD::showError("请输入正确的手机号码");
         return;
     }
-    KQProgressHUD::showMessage("正在检验验证码");
-    auto weak = std::weak_ptr<KQForgetPassWdViewController>(
-        std::static_pointer_cast<KQForgetPassWdViewController>(shared_from_this()));
-    KQAccountRequest::post(
-        "LoginContacts", "CheckForgetPwdSecurityCode",
-        {{"phoneNo", Des::encryp(phone)}, {"securityCode", Des::encryp(code)}},
-        [weak, phone, code](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (KQAccountRequest::status(answer) != "1") {
-                ui::AlertView::make("提示", KQAccountRequest::message(answer), {}, "好的")->show();
-                return;
-            }
+    KQSecurityCodeFlow::check<KQForgetPassWdViewController>(
+        *this, "LoginContacts", "CheckForgetPwdSecurityCode",
+        {{"phoneNo", Des::encryp(phone)}, {"securityCode", Des::encryp(code)}}, "提示", "好的",
+        [phone, code](KQForgetPassWdViewController& screen) {
             auto step2 = std::make_shared<KQForgetPassWdViewController2>();
             step2->phoneNum = phone;
             step2->securityCode = code;
-            if (auto navigation = screen->navigationController()) navigation->pushViewController(step2, true);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
+            if (auto navigation = screen.navigationController()) navigation->pushViewController(step2, true);
         });
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCodeCountdown.h"
+#include "Classes/Foundation/KQSecurityCodeFlow.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -35,6 +35,5 @@ class KQForgetPassWdViewController : public ui::ViewController, public KQAllowGu
     std::shared_ptr<ui::TextField> phoneNum_;
     std::shared_ptr<ui::TextField> verifyNum_;
     std::shared_ptr<ui::Button> verifyBtn_;
-    bool requestingCode_ = false;
-    KQCodeCountdown countdown_;
+    KQSecurityCodeFlow codeFlow_;
 };

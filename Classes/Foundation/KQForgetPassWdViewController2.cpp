@@ -19,18 +19,12 @@ void KQForgetPassWdViewController2::viewDidLoad() {
     setTitle("找回密码");
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto run = [weak](void (KQForgetPassWdViewController2::*action)()) {
-        return [weak, action] {
-            if (auto screen = std::static_pointer_cast<KQForgetPassWdViewController2>(weak.lock()))
-                (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
     passwd_ = F::field(root, "passwd", 90, "请输入6-16位新密码", true);
     passwd2_ = F::field(root, "passwd2", 140, "请再次输入新密码", true);
-    F::button(root, "save", F::kLeft, 190, F::kWidth, "保存", run(&KQForgetPassWdViewController2::save));
-    F::endEditingOnTap(*this, run(&KQForgetPassWdViewController2::finishInput));
+    F::button(root, "save", F::kLeft, 190, F::kWidth, "保存",
+              F::action(*this, &KQForgetPassWdViewController2::save));
+    F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController2::finishInput));
 }
 
 void KQForgetPassWdViewController2::viewWillAppear(bool) {

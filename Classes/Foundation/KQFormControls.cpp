@@ -1,5 +1,7 @@
 #include "Classes/Foundation/KQFormControls.h"
 
+#include "Classes/Foundation/KQCodeCountdown.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextField.h"
@@ -30,10 +32,26 @@ std::shared_ptr<ui::Button> KQFormControls::button(ui::View& parent, const std::
     return button;
 }
 
+KQFormControls::CodeRow KQFormControls::codeRow(ui::View& parent, double y, std::function<void()> send) {
+    auto code = field(parent, "verifyNum", y, "请输入验证码");
+    code->setFrame(ui::Rect::make(kLeft, y, 205, kRowHeight));
+    code->keyboardType = ui::KeyboardType::NumberPad;
+    auto sendButton = button(parent, "verifyBtn", 235, y, 120, KQCodeCountdown::kSendTitle, std::move(send));
+    return {code, sendButton};
+}
+
 void KQFormControls::endEditingOnTap(ui::ViewController& controller, std::function<void()> finishInput) {
     auto tap = std::make_shared<ui::TapGestureRecognizer>(
         [finishInput = std::move(finishInput)](ui::GestureRecognizer&) { finishInput(); });
     // Taps on the fields and buttons must still reach them.
     tap->setCancelsTouchesInView(false);
     controller.view()->addGestureRecognizer(tap);
+}
+
+std::function<void()> KQFormControls::whileAlive(ui::ViewController& controller,
+                                                 std::function<void(ui::ViewController&)> run) {
+    std::weak_ptr<ui::ViewController> weak = controller.shared_from_this();
+    return [weak, run = std::move(run)] {
+        if (auto owner = weak.lock()) run(*owner);
+    };
 }

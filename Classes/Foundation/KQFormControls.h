@@ -29,6 +29,25 @@ class KQFormControls {
     static std::shared_ptr<ui::Button> button(ui::View& parent, const std::string& outlet, double x, double y,
                                               double width, const std::string& title,
                                               std::function<void()> action);
+    // The SMS-code row at y: a number field and, beside it, the send-code button running
+    // send on touch-up-inside.
+    struct CodeRow {
+        std::shared_ptr<ui::TextField> field;
+        std::shared_ptr<ui::Button> button;
+    };
+    static CodeRow codeRow(ui::View& parent, double y, std::function<void()> send);
     // A tap on the background ends editing in the controller's view (its `finishInput`).
     static void endEditingOnTap(ui::ViewController& controller, std::function<void()> finishInput);
+
+    // Runs `method` on the controller for the controls' actions; the controls hold no strong
+    // reference, and once the controller is gone the block does nothing.
+    template <class Screen>
+    static std::function<void()> action(Screen& controller, void (Screen::*method)()) {
+        return whileAlive(controller,
+                          [method](ui::ViewController& owner) { (static_cast<Screen&>(owner).*method)(); });
+    }
+
+  private:
+    static std::function<void()> whileAlive(ui::ViewController& controller,
+                                            std::function<void(ui::ViewController&)> run);
 };

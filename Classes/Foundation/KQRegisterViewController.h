@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCodeCountdown.h"
+#include "Classes/Foundation/KQSecurityCodeFlow.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -44,6 +44,5 @@ class KQRegisterViewController : public ui::ViewController, public KQAllowGuestA
     std::shared_ptr<ui::Button> nextBtn_;
     std::shared_ptr<ui::TextField> recommendedPhoneText_;
     std::string userId_;
-    bool requestingCode_ = false;
-    KQCodeCountdown countdown_;
+    KQSecurityCodeFlow codeFlow_;
 };

@@ -55,12 +55,6 @@ void KQRegisterViewController2::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto run = [weak](void (KQRegisterViewController2::*action)()) {
-        return [weak, action] {
-            if (auto screen = std::static_pointer_cast<KQRegisterViewController2>(weak.lock()))
-                (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
     passwd_ = F::field(root, "passwd", 90, "请输入6-16位密码", true);
     passwd2_ = F::field(root, "passwd2", 140, "请再次输入密码", true);
@@ -72,10 +66,10 @@ void KQRegisterViewController2::viewDidLoad() {
             screen->agreeBtnClick(static_cast<ui::Button&>(sender));
     });
     F::button(root, "userProtocol", 175, 190, 180, "《宽桥轩用户协议》",
-              run(&KQRegisterViewController2::userProtocol));
+              F::action(*this, &KQRegisterViewController2::userProtocol));
     F::button(root, "register", F::kLeft, 240, F::kWidth, "注册",
-              run(&KQRegisterViewController2::registerAccount));
-    F::endEditingOnTap(*this, run(&KQRegisterViewController2::finishInput));
+              F::action(*this, &KQRegisterViewController2::registerAccount));
+    F::endEditingOnTap(*this, F::action(*this, &KQRegisterViewController2::finishInput));
     updateLocation();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "Classes/Foundation/KQAccount.h"
+#include "im/kit/core/VXIM.h"
 #include "platform/base/Reset.h"
 
 // The app's user and group information provider for the messaging kit, and the one place
@@ -14,12 +16,14 @@
 //
 // Defined in this header for now: the sign-in screens of the foundation call it, and the
 // foundation's library does not link the messaging library (which builds on it).
-class ChatDataSource {
+class ChatDataSource : public VXIMUserInfoDataSource, public VXIMGroupInfoDataSource {
   public:
-    static ChatDataSource& shareInstance() {
-        static ChatDataSource* instance = [] {
-            auto* made = new ChatDataSource;
-            base::registerReset([made] { made->pending_.reset(); });
+    static ChatDataSource& shareInstance() { return *sharedPointer(); }
+    // The same object as a shared pointer, for the kit, which holds its data sources weakly.
+    static const std::shared_ptr<ChatDataSource>& sharedPointer() {
+        static const auto* instance = [] {
+            auto* made = new std::shared_ptr<ChatDataSource>(new ChatDataSource);
+            base::registerReset([made] { (*made)->pending_.reset(); });
             return made;
         }();
         return *instance;

@@ -7,21 +7,6 @@
 
 namespace ui {
 
-struct CollectionView::Change {
-    enum class Kind {
-        InsertItems,
-        DeleteItems,
-        ReloadItems,
-        InsertSections,
-        DeleteSections,
-        ReloadSections,
-        Move
-    };
-    Kind kind;
-    std::vector<IndexPath> paths;
-    std::vector<int> sections;
-};
-
 CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewLayout> layout)
     : ScrollView(frame), layout_(std::move(layout)) {
     setBackgroundColor(Color::black());
@@ -60,33 +45,19 @@ void CollectionView::setBackgroundView(std::shared_ptr<View> view) {
 // --- Reuse
 
 void CollectionView::registerClass(CellFactory factory, const std::string& identifier) {
-    if (factory)
-        cellFactories_[identifier] = std::move(factory);
-    else
-        cellFactories_.erase(identifier);
+    cellPool_.registerFactory(std::move(factory), identifier);
 }
 
 void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryFactory factory,
                                                              const std::string& kind,
                                                              const std::string& identifier) {
-    const std::string key = kind + "\n" + identifier;
-    if (factory)
-        supplementaryFactories_[key] = std::move(factory);
-    else
-        supplementaryFactories_.erase(key);
+    supplementaryPool_.registerFactory(std::move(factory), kind + "\n" + identifier);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
     const std::string& identifier, const IndexPath&) {
-    auto& pool = cellPool_[identifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    std::shared_ptr<CollectionViewCell> cell;
-    if (auto it = cellFactories_.find(identifier); it != cellFactories_.end()) cell = it->second(identifier);
+    if (auto cell = cellPool_.take(identifier)) return cell;
+    auto cell = cellPool_.make(identifier, identifier);
     // The phone stops the app for an identifier nobody registered; a plain cell keeps it going.
     if (!cell) cell = std::make_shared<CollectionViewCell>();
     cell->setReuseIdentifier(identifier);
@@ -96,16 +67,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(
     const std::string& kind, const std::string& identifier, const IndexPath&) {
     const std::string key = kind + "\n" + identifier;
-    auto& pool = supplementaryPool_[key];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    std::shared_ptr<CollectionReusableView> view;
-    if (auto it = supplementaryFactories_.find(key); it != supplementaryFactories_.end())
-        view = it->second(identifier);
+    if (auto view = supplementaryPool_.take(key)) return view;
+    auto view = supplementaryPool_.make(key, identifier);
     if (!view) view = std::make_shared<CollectionReusableView>();
     view->setReuseIdentifier(key);
     return view;
@@ -170,21 +133,11 @@ void CollectionView::layoutSubviews() {
 }
 
 void CollectionView::tile() {
-    if (tiling_) {
-        needsRetile_ = true;
-        return;
-    }
-    auto keep = weak_from_this().lock();
-    if (!keep) return;
-    tiling_ = true;
-    for (int pass = 0; pass < 4; ++pass) {
-        needsRetile_ = false;
+    tiling_.run(*this, [this] {
         ensureLoaded();
         prepareLayoutIfNeeded();
         tileOnce();
-        if (!needsRetile_) break;
-    }
-    tiling_ = false;
+    });
 }
 
 void CollectionView::recycleCell(const IndexPath& indexPath,
@@ -194,7 +147,7 @@ void CollectionView::recycleCell(const IndexPath& indexPath,
     cell->removeFromSuperview();
     if (auto d = collectionDelegate())
         d->collectionViewDidEndDisplayingCellForItemAtIndexPath(*this, *cell, indexPath);
-    if (!cell->reuseIdentifier().empty()) cellPool_[cell->reuseIdentifier()].push_back(cell);
+    if (!cell->reuseIdentifier().empty()) cellPool_.put(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::recycleSupplementary(const SupplementaryKey& key) {
@@ -203,7 +156,7 @@ void CollectionView::recycleSupplementary(const SupplementaryKey& key) {
     auto view = it->second;
     visibleSupplementary_.erase(it);
     view->removeFromSuperview();
-    if (!view->reuseIdentifier().empty()) supplementaryPool_[view->reuseIdentifier()].push_back(view);
+    if (!view->reuseIdentifier().empty()) supplementaryPool_.put(view->reuseIdentifier(), view);
 }
 
 void CollectionView::tileOnce() {
@@ -393,97 +346,23 @@ void CollectionView::applyChanges(std::vector<Change> changes) {
         reloadData();
         return;
     }
-    std::set<int> delSecs, insSecs, relSecs;
-    std::set<IndexPath> delItems, insItems, relItems;
-    std::map<IndexPath, IndexPath> moves;
-    for (auto& c : changes) {
-        switch (c.kind) {
-            case Change::Kind::InsertItems:
-                insItems.insert(c.paths.begin(), c.paths.end());
-                break;
-            case Change::Kind::DeleteItems:
-                delItems.insert(c.paths.begin(), c.paths.end());
-                break;
-            case Change::Kind::ReloadItems:
-                relItems.insert(c.paths.begin(), c.paths.end());
-                break;
-            case Change::Kind::InsertSections:
-                insSecs.insert(c.sections.begin(), c.sections.end());
-                break;
-            case Change::Kind::DeleteSections:
-                delSecs.insert(c.sections.begin(), c.sections.end());
-                break;
-            case Change::Kind::ReloadSections:
-                relSecs.insert(c.sections.begin(), c.sections.end());
-                break;
-            case Change::Kind::Move:
-                if (c.paths.size() == 2) moves[c.paths[0]] = c.paths[1];
-                break;
-        }
-    }
+    const IndexPathUpdates updates(changes);
     auto ds = dataSource();
-    const int oldCount = int(itemCounts_.size());
     std::vector<int> newCounts;
     if (ds) {
         const int n = std::max(0, ds->numberOfSectionsInCollectionView(*this));
         for (int s = 0; s < n; ++s)
             newCounts.push_back(std::max(0, ds->collectionViewNumberOfItemsInSection(*this, s)));
     }
-    const int newCount = int(newCounts.size());
-    auto mapSection = [&](int s) -> std::optional<int> {
-        if (delSecs.count(s)) return std::nullopt;
-        int n = s - int(std::count_if(delSecs.begin(), delSecs.end(), [&](int d) { return d < s; }));
-        for (int i : insSecs)
-            if (i <= n) ++n;
-        return n;
-    };
-    std::set<IndexPath> targets = insItems;
-    for (auto& [from, to] : moves) targets.insert(to);
-    auto mapPath = [&](const IndexPath& p) -> std::optional<IndexPath> {
-        if (relSecs.count(p.section) || delItems.count(p) || relItems.count(p)) return std::nullopt;
-        if (auto it = moves.find(p); it != moves.end()) return it->second;
-        auto ns = mapSection(p.section);
-        if (!ns) return std::nullopt;
-        int r = p.row;
-        for (auto& d : delItems) r -= d.section == p.section && d.row < p.row;
-        for (auto& [from, to] : moves) r -= from.section == p.section && from.row < p.row;
-        for (auto& t : targets)
-            if (t.section == *ns && t.row <= r) ++r;
-        return IndexPath{*ns, r};
-    };
-    bool consistent = newCount == oldCount - int(delSecs.size()) + int(insSecs.size());
-    for (int s : delSecs) consistent &= s >= 0 && s < oldCount;
-    for (int s : relSecs) consistent &= s >= 0 && s < oldCount;
-    for (int s : insSecs) consistent &= s >= 0 && s < newCount;
-    for (auto* set : {&delItems, &relItems})
-        for (auto& p : *set) consistent &= validPath(p);
-    for (auto& [from, to] : moves) consistent &= validPath(from);
-    for (int s = 0; s < oldCount && consistent; ++s) {
-        auto ns = mapSection(s);
-        if (!ns || relSecs.count(s)) continue;
-        int expected = itemCounts_[size_t(s)];
-        for (auto& d : delItems) expected -= d.section == s;
-        for (auto& [from, to] : moves) expected -= from.section == s;
-        for (auto& t : targets) expected += t.section == *ns;
-        consistent = *ns < newCount && expected == newCounts[size_t(*ns)];
-    }
-    if (!consistent) {
+    if (!updates.consistentWith(itemCounts_, int(newCounts.size()),
+                                [&](int section) { return newCounts[size_t(section)]; })) {
         reloadData();
         return;
     }
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> kept;
-    for (auto& [path, cell] : std::map(visibleCells_)) {
-        if (auto np = mapPath(path))
-            kept[*np] = cell;
-        else
-            recycleCell(path, cell);
-    }
-    visibleCells_ = std::move(kept);
+    visibleCells_ = updates.remap(std::map(visibleCells_),
+                                  [&](const IndexPath& path, const auto& cell) { recycleCell(path, cell); });
     for (auto& [key, view] : std::map(visibleSupplementary_)) recycleSupplementary(key);
-    std::set<IndexPath> selected;
-    for (auto& p : selected_)
-        if (auto np = mapPath(p)) selected.insert(*np);
-    selected_ = std::move(selected);
+    selected_ = updates.remap(selected_);
     itemCounts_ = std::move(newCounts);
     if (layout_) layout_->invalidateLayout();
     tile();

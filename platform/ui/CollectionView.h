@@ -14,7 +14,10 @@
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/CollectionViewLayout.h"
+#include "platform/ui/IndexPathUpdates.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TilingPasses.h"
 
 namespace ui {
 
@@ -117,7 +120,7 @@ class CollectionView : public ScrollView {
     void visibleRectDidChange() override;
 
   private:
-    struct Change;
+    using Change = IndexPathUpdates::Change;
     using SupplementaryKey = std::pair<std::string, IndexPath>;
     void ensureLoaded();
     void prepareLayoutIfNeeded();
@@ -136,15 +139,12 @@ class CollectionView : public ScrollView {
     std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
     std::vector<int> itemCounts_;
     bool needsReload_ = true;
-    bool tiling_ = false;
-    bool needsRetile_ = false;
+    TilingPasses tiling_;
     Rect lastBounds_;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementary_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> cellPool_;
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> supplementaryPool_;
-    std::map<std::string, SupplementaryFactory> supplementaryFactories_;  // key: kind + "\n" + identifier
+    ReusePool<CollectionViewCell> cellPool_;
+    ReusePool<CollectionReusableView> supplementaryPool_;  // key: kind + "\n" + identifier
     std::shared_ptr<View> backgroundView_;
     std::set<IndexPath> selected_;
     int batchDepth_ = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/base/Reset.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/BarItemKinds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -18,36 +19,6 @@ namespace {
 constexpr double kEdgeMargin = 8;
 constexpr double kItemSpacing = 6;
 const Color kDefaultItemColor = Color::rgb(0, 122 / 255.0, 1);
-
-std::string systemItemTitle(BarButtonSystemItem item) {
-    switch (item) {
-        case BarButtonSystemItem::Done:
-            return "Done";
-        case BarButtonSystemItem::Cancel:
-            return "Cancel";
-        case BarButtonSystemItem::Edit:
-            return "Edit";
-        case BarButtonSystemItem::Save:
-            return "Save";
-        case BarButtonSystemItem::Add:
-            return "+";
-        case BarButtonSystemItem::Compose:
-            return "Compose";
-        case BarButtonSystemItem::Reply:
-            return "Reply";
-        case BarButtonSystemItem::Action:
-            return "Action";
-        case BarButtonSystemItem::FlexibleSpace:
-        case BarButtonSystemItem::FixedSpace:
-            return {};
-    }
-    return {};
-}
-
-bool isSpace(const BarButtonItem& item) {
-    return item.systemItem == BarButtonSystemItem::FixedSpace ||
-           item.systemItem == BarButtonSystemItem::FlexibleSpace;
-}
 
 }  // namespace
 

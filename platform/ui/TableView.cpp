@@ -25,21 +25,6 @@ struct TableView::Section {
     double bottom() const { return top + header + rowsHeight + footer; }
 };
 
-struct TableView::Update {
-    enum class Kind {
-        InsertRows,
-        DeleteRows,
-        ReloadRows,
-        InsertSections,
-        DeleteSections,
-        ReloadSections,
-        Move
-    };
-    Kind kind;
-    std::vector<IndexPath> paths;
-    std::vector<int> sections;
-};
-
 namespace {
 
 // Heights from delegates are outside input: nothing negative or non-finite reaches layout.
@@ -72,23 +57,12 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 // --- Reuse
 
 void TableView::registerClass(CellFactory factory, const std::string& identifier) {
-    if (factory)
-        factories_[identifier] = std::move(factory);
-    else
-        factories_.erase(identifier);
+    reusePool_.registerFactory(std::move(factory), identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto& pool = reusePool_[identifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = factories_.find(identifier);
-    if (it == factories_.end()) return nullptr;
-    auto cell = it->second(identifier);
+    if (auto cell = reusePool_.take(identifier)) return cell;
+    auto cell = reusePool_.make(identifier, identifier);
     if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
     return cell;
 }
@@ -100,24 +74,13 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 }
 
 void TableView::registerHeaderFooterClass(HeaderFooterFactory factory, const std::string& identifier) {
-    if (factory)
-        headerFooterFactories_[identifier] = std::move(factory);
-    else
-        headerFooterFactories_.erase(identifier);
+    headerFooterPool_.registerFactory(std::move(factory), identifier);
 }
 
 std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(
     const std::string& identifier) {
-    auto& pool = headerFooterPool_[identifier];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto it = headerFooterFactories_.find(identifier);
-    if (it == headerFooterFactories_.end()) return nullptr;
-    return it->second(identifier);
+    if (auto view = headerFooterPool_.take(identifier)) return view;
+    return headerFooterPool_.make(identifier, identifier);
 }
 
 // --- Geometry
@@ -287,33 +250,33 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) {
-    if (!tiling_) tile();
+    if (!tiling_.running()) tile();
     auto it = visibleCells_.find(indexPath);
     return it == visibleCells_.end() ? nullptr : it->second;
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
-    if (!tiling_) tile();
+    if (!tiling_.running()) tile();
     std::vector<std::shared_ptr<TableViewCell>> out;
     for (auto& [path, cell] : visibleCells_) out.push_back(cell);
     return out;
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
-    if (!tiling_) tile();
+    if (!tiling_.running()) tile();
     std::vector<IndexPath> out;
     for (auto& [path, cell] : visibleCells_) out.push_back(path);
     return out;
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) {
-    if (!tiling_) tile();
+    if (!tiling_.running()) tile();
     auto it = headerViews_.find(section);
     return it == headerViews_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<View> TableView::footerViewForSection(int section) {
-    if (!tiling_) tile();
+    if (!tiling_.running()) tile();
     auto it = footerViews_.find(section);
     return it == footerViews_.end() ? nullptr : it->second;
 }
@@ -350,19 +313,17 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeaderView_ && tableHeaderView_ != view) tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_ && tableHeaderView_->superviewPtr() != this) addSubview(tableHeaderView_);
-    if (!needsReload_) {
-        recomputeOffsets();
-        tile();
-    }
+    replaceTableEndView(tableHeaderView_, std::move(view));
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooterView_ && tableFooterView_ != view) tableFooterView_->removeFromSuperview();
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_ && tableFooterView_->superviewPtr() != this) addSubview(tableFooterView_);
+    replaceTableEndView(tableFooterView_, std::move(view));
+}
+
+void TableView::replaceTableEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot && slot != view) slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot && slot->superviewPtr() != this) addSubview(slot);
     if (!needsReload_) {
         recomputeOffsets();
         tile();
@@ -390,20 +351,10 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::tile() {
-    if (tiling_) {
-        needsRetile_ = true;
-        return;
-    }
-    auto keep = weak_from_this().lock();
-    if (!keep) return;
-    tiling_ = true;
-    for (int pass = 0; pass < 4; ++pass) {
-        needsRetile_ = false;
+    tiling_.run(*this, [this] {
         ensureLoaded();  // a callback of the previous pass may have asked for a reload
         tileOnce();
-        if (!needsRetile_) break;
-    }
-    tiling_ = false;
+    });
 }
 
 void TableView::recycleCell(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell) {
@@ -411,7 +362,7 @@ void TableView::recycleCell(const IndexPath& indexPath, const std::shared_ptr<Ta
     cell->setHighlighted(false);
     cell->removeFromSuperview();
     if (auto d = tableDelegate()) d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, indexPath);
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    if (!cell->reuseIdentifier().empty()) reusePool_.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::configureCell(TableViewCell& cell) {
@@ -526,7 +477,7 @@ void TableView::placeSectionViews(const Rect& visible) {
                 v->removeFromSuperview();
                 if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v);
                     hf && !hf->reuseIdentifier().empty())
-                    headerFooterPool_[hf->reuseIdentifier()].push_back(hf);
+                    headerFooterPool_.put(hf->reuseIdentifier(), hf);
             }
             it = views.erase(it);
         }
@@ -541,37 +492,35 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::ReloadSections, {}, sections});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::ReloadSections, {}, sections});
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::ReloadRows, indexPaths, {}});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::ReloadItems, indexPaths, {}});
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::InsertRows, indexPaths, {}});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::InsertItems, indexPaths, {}});
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::DeleteRows, indexPaths, {}});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::DeleteItems, indexPaths, {}});
 }
 
 void TableView::insertSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::InsertSections, {}, sections});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::InsertSections, {}, sections});
 }
 
 void TableView::deleteSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    pendingUpdates_.push_back({Update::Kind::DeleteSections, {}, sections});
-    if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    record({Update::Kind::DeleteSections, {}, sections});
 }
 
 void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
-    pendingUpdates_.push_back({Update::Kind::Move, {from, to}, {}});
+    record({Update::Kind::Move, {from, to}, {}});
+}
+
+void TableView::record(Update update) {
+    pendingUpdates_.push_back(std::move(update));
     if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
 }
 
@@ -592,102 +541,22 @@ void TableView::applyUpdates(std::vector<Update> updates) {
         reloadData();
         return;
     }
-    std::set<int> delSecs, insSecs, relSecs;
-    std::set<IndexPath> delRows, insRows, relRows;
-    std::map<IndexPath, IndexPath> moves;
-    for (auto& u : updates) {
-        switch (u.kind) {
-            case Update::Kind::InsertRows:
-                insRows.insert(u.paths.begin(), u.paths.end());
-                break;
-            case Update::Kind::DeleteRows:
-                delRows.insert(u.paths.begin(), u.paths.end());
-                break;
-            case Update::Kind::ReloadRows:
-                relRows.insert(u.paths.begin(), u.paths.end());
-                break;
-            case Update::Kind::InsertSections:
-                insSecs.insert(u.sections.begin(), u.sections.end());
-                break;
-            case Update::Kind::DeleteSections:
-                delSecs.insert(u.sections.begin(), u.sections.end());
-                break;
-            case Update::Kind::ReloadSections:
-                relSecs.insert(u.sections.begin(), u.sections.end());
-                break;
-            case Update::Kind::Move:
-                if (u.paths.size() == 2) moves[u.paths[0]] = u.paths[1];
-                break;
-        }
-    }
+    const IndexPathUpdates changes(updates);
     auto ds = dataSource();
-    const int oldCount = int(sections_.size());
+    std::vector<int> oldCounts;
+    for (auto& sec : sections_) oldCounts.push_back(sec.rows());
     const int newCount = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
-    bool consistent = newCount == oldCount - int(delSecs.size()) + int(insSecs.size());
-    for (int s : delSecs) consistent &= s >= 0 && s < oldCount;
-    for (int s : relSecs) consistent &= s >= 0 && s < oldCount;
-    for (int s : insSecs) consistent &= s >= 0 && s < newCount;
-
-    auto mapSection = [&](int s) -> std::optional<int> {
-        if (delSecs.count(s)) return std::nullopt;
-        int n = s - int(std::count_if(delSecs.begin(), delSecs.end(), [&](int d) { return d < s; }));
-        for (int i : insSecs)
-            if (i <= n) ++n;
-        return n;
-    };
-    std::set<IndexPath> targets = insRows;
-    for (auto& [from, to] : moves) targets.insert(to);
-    auto mapPath = [&](const IndexPath& p) -> std::optional<IndexPath> {
-        if (relSecs.count(p.section) || delRows.count(p) || relRows.count(p)) return std::nullopt;
-        if (auto it = moves.find(p); it != moves.end()) return it->second;
-        auto ns = mapSection(p.section);
-        if (!ns) return std::nullopt;
-        int r = p.row;
-        for (auto& d : delRows)
-            if (d.section == p.section && d.row < p.row) --r;
-        for (auto& [from, to] : moves)
-            if (from.section == p.section && from.row < p.row) --r;
-        for (auto& t : targets)
-            if (t.section == *ns && t.row <= r) ++r;
-        return IndexPath{*ns, r};
-    };
-
-    if (consistent) {
-        for (auto& p : delRows) consistent &= validPath(p);
-        for (auto& p : relRows) consistent &= validPath(p);
-        for (auto& [from, to] : moves) consistent &= validPath(from);
-    }
-    if (consistent) {
-        // Each surviving old section must hold what it held, less what left, plus what came.
-        for (int s = 0; s < oldCount && consistent; ++s) {
-            auto ns = mapSection(s);
-            if (!ns || relSecs.count(s)) continue;
-            int expected = sections_[size_t(s)].rows();
-            for (auto& d : delRows) expected -= d.section == s;
-            for (auto& [from, to] : moves) expected -= from.section == s;
-            for (auto& t : targets) expected += t.section == *ns;
-            consistent = expected == std::max(0, ds->tableViewNumberOfRowsInSection(*this, *ns));
-        }
-    }
-    if (!consistent) {
+    if (!changes.consistentWith(oldCounts, newCount, [&](int section) {
+            return std::max(0, ds->tableViewNumberOfRowsInSection(*this, section));
+        })) {
         reloadData();
         return;
     }
 
     hideDeleteConfirmation();
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
-    for (auto& [path, cell] : std::map(visibleCells_)) {
-        if (auto np = mapPath(path)) {
-            kept[*np] = cell;
-        } else {
-            recycleCell(path, cell);
-        }
-    }
-    visibleCells_ = std::move(kept);
-    std::set<IndexPath> selected;
-    for (auto& p : selected_)
-        if (auto np = mapPath(p)) selected.insert(*np);
-    selected_ = std::move(selected);
+    visibleCells_ = changes.remap(std::map(visibleCells_),
+                                  [&](const IndexPath& path, const auto& cell) { recycleCell(path, cell); });
+    selected_ = changes.remap(selected_);
     for (auto* views : {&headerViews_, &footerViews_}) {
         for (auto& [s, v] : *views)
             if (v) v->removeFromSuperview();

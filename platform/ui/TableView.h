@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/IndexPathUpdates.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
+#include "platform/ui/TilingPasses.h"
 
 namespace ui {
 
@@ -166,7 +169,7 @@ class TableView : public ScrollView {
 
   private:
     struct Section;
-    struct Update;
+    using Update = IndexPathUpdates::Change;
     void ensureLoaded();
     void rebuildGeometry();
     void recomputeOffsets();
@@ -177,27 +180,27 @@ class TableView : public ScrollView {
     void recycleCell(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell);
     void placeSectionViews(const Rect& visible);
     std::shared_ptr<View> makeSectionView(int section, bool header);
+    void record(Update update);
     void applyUpdates(std::vector<Update> updates);
     void userSelect(const IndexPath& indexPath);
     void commitDelete(const IndexPath& indexPath);
     void configureCell(TableViewCell& cell);
+    // The table header or footer view: the one it replaces leaves, and the rows move to fit.
+    void replaceTableEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
-    bool tiling_ = false;
-    bool needsRetile_ = false;
+    TilingPasses tiling_;
     double sectionsTop_ = 0;
     double sectionsBottom_ = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
     std::map<int, std::shared_ptr<View>> headerViews_;
     std::map<int, std::shared_ptr<View>> footerViews_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>> headerFooterPool_;
-    std::map<std::string, HeaderFooterFactory> headerFooterFactories_;
+    ReusePool<TableViewCell> reusePool_;
+    ReusePool<TableViewHeaderFooterView> headerFooterPool_;
     std::shared_ptr<View> tableHeaderView_;
     std::shared_ptr<View> tableFooterView_;
     std::shared_ptr<View> backgroundView_;

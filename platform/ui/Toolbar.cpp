@@ -2,47 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ui/BarItemKinds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
 namespace ui {
-
-namespace {
-
-// The same words the navigation bar shows for system items.
-std::string systemTitle(BarButtonSystemItem item) {
-    switch (item) {
-        case BarButtonSystemItem::Done:
-            return "Done";
-        case BarButtonSystemItem::Cancel:
-            return "Cancel";
-        case BarButtonSystemItem::Edit:
-            return "Edit";
-        case BarButtonSystemItem::Save:
-            return "Save";
-        case BarButtonSystemItem::Add:
-            return "+";
-        case BarButtonSystemItem::Compose:
-            return "Compose";
-        case BarButtonSystemItem::Reply:
-            return "Reply";
-        case BarButtonSystemItem::Action:
-            return "Action";
-        case BarButtonSystemItem::FlexibleSpace:
-        case BarButtonSystemItem::FixedSpace:
-            return {};
-    }
-    return {};
-}
-
-bool isSpace(const BarButtonItem& item) {
-    return item.systemItem == BarButtonSystemItem::FlexibleSpace ||
-           item.systemItem == BarButtonSystemItem::FixedSpace;
-}
-
-}  // namespace
 
 Toolbar::Toolbar(Rect frame)
     : View(frame.isEmpty() ? Rect{frame.origin, {frame.size.width, kHeight}} : frame) {
@@ -67,7 +33,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) 
                 button->setImage(item->image);
                 if (item->highlightedImage) button->setImage(item->highlightedImage, ControlStateHighlighted);
             } else {
-                const std::string title = item->systemItem ? systemTitle(*item->systemItem) : item->title;
+                const std::string title = item->systemItem ? systemItemTitle(*item->systemItem) : item->title;
                 button->setTitle(title);
                 button->setAccessibilityLabel(title);
                 button->titleLabel()->setFont(done ? Font::boldSystemFont(17) : Font::systemFont(17));

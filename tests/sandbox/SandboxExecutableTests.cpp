@@ -1,23 +1,18 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "sandbox/SandboxOptions.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
-
-extern char** environ;
 
 namespace sandbox {
 namespace {
@@ -101,77 +96,18 @@ TEST(SandboxOptions, ReadsTheCipherKeyFromSettings) {
 }
 
 // kqx-sandbox as a child process with its standard output on a pipe.
-class SandboxProcess {
+class SandboxProcess : public kqx::testing::ChildProcess {
   public:
-    explicit SandboxProcess(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), KQX_SANDBOX_EXECUTABLE);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fds[0];
-    }
-    ~SandboxProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    // Reads output until `pattern` matches it or the output ends; returns the first group.
-    std::optional<std::string> waitForOutput(const std::regex& pattern) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::smatch match;
-            if (std::regex_search(output_, match, pattern))
-                return match.size() > 1 ? match[1].str() : match[0].str();
-            pollfd fd{out_, POLLIN, 0};
-            if (poll(&fd, 1, 200) <= 0) continue;
-            char buffer[512];
-            const ssize_t n = read(out_, buffer, sizeof buffer);
-            if (n <= 0) return std::nullopt;
-            output_.append(buffer, static_cast<std::size_t>(n));
-        }
-        return std::nullopt;
-    }
-
-    // The exit status after the signal, or -1 if it does not end in time.
-    int stopWith(int signal) {
-        kill(pid_, signal);
-        waitForOutput(std::regex("stopped"));
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            pollfd fd{out_, POLLIN, 0};
-            poll(&fd, 1, 50);  // the pipe closes when the process ends
-        }
-        return -1;
-    }
+    explicit SandboxProcess(std::vector<std::string> arguments)
+        : ChildProcess(withExecutable(std::move(arguments))) {}
 
     int exitCode() { return stopWith(0); }
 
-    const std::string& output() const { return output_; }
-
   private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string output_;
+    static std::vector<std::string> withExecutable(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), KQX_SANDBOX_EXECUTABLE);
+        return arguments;
+    }
 };
 
 TEST(SandboxExecutable, ServesTheDemoDataAndStopsOnSignals) {

@@ -107,6 +107,11 @@ TEST_F(AppDelegateTest, LaunchStartsTheOutsideServicesAndTheMessagingKit) {
     EXPECT_EQ(im.globalMessageAvatarStyle(), 1);
     EXPECT_EQ(im.connectionStatusDelegate(), app);
     EXPECT_EQ(im.receiveMessageDelegate(), app);
+    // The app's info provider answers the kit's user and group lookups.
+    EXPECT_EQ(im.userInfoDataSource().get(),
+              static_cast<VXIMUserInfoDataSource*>(ChatDataSource::sharedPointer().get()));
+    EXPECT_EQ(im.groupInfoDataSource().get(),
+              static_cast<VXIMGroupInfoDataSource*>(ChatDataSource::sharedPointer().get()));
 
     auto& application = ui::Application::shared();
     EXPECT_EQ(application.registeredNotificationTypes(), 7u);

@@ -1,28 +1,9 @@
 #pragma once
 
-#include <cstdlib>
-#include <string>
-
-#include "platform/base/Files.h"
-#include "platform/base/Paths.h"
-#include "platform/base/Settings.h"
+#include "tests/support/SettingsOverride.h"
 
 namespace devicetest {
 
-// Points KQX_SETTINGS at a file of the test's sandbox holding json for the object's lifetime.
-class SettingsOverride {
-  public:
-    explicit SettingsOverride(const std::string& json) {
-        const std::string path = base::files::join(base::paths::home(), "override-settings.json");
-        if (base::files::writeAtomically(path, json)) setenv("KQX_SETTINGS", path.c_str(), 1);
-        base::Settings::reload();
-    }
-    ~SettingsOverride() {
-        unsetenv("KQX_SETTINGS");
-        base::Settings::reload();
-    }
-    SettingsOverride(const SettingsOverride&) = delete;
-    SettingsOverride& operator=(const SettingsOverride&) = delete;
-};
+using SettingsOverride = kqx::testing::SettingsFileOverride;
 
 }  // namespace devicetest

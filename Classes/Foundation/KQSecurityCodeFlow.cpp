@@ -1,0 +1,92 @@
+#include "Classes/Foundation/KQSecurityCodeFlow.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_ptr<ui::TextField>& phone,
+                                  const std::shared_ptr<ui::TextField>& code,
+                                  const std::shared_ptr<ui::Button>& button, const Request& request,
+                                  std::function<void(ui::ViewController&, const nlohmann::json&)> sent) {
+    if (requesting_) return;
+    const std::string number = phone->text();
+    if (number.empty()) {
+        KQProgressHUD::showError("手机号不能为空");
+        return;
+    }
+    if (!Des::isValidatePhoneNumber(number)) {
+        KQProgressHUD::showError(request.invalidPhoneMessage);
+        return;
+    }
+    if (request.focusCode) code->becomeFirstResponder();
+    requesting_ = true;
+    button->setUserInteractionEnabled(false);
+    // The flow belongs to the screen: it lives as long as the screen does.
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    auto* flow = this;
+    std::weak_ptr<ui::TextField> phoneField = phone;
+    std::weak_ptr<ui::Button> codeButton = button;
+    KQAccountRequest::post(
+        request.controller, request.action, {{"phoneNo", Des::encryp(number)}},
+        [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
+         sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
+         sent = std::move(sent)](const nlohmann::json& answer) {
+            auto owner = weak.lock();
+            if (!owner) return;
+            flow->requesting_ = false;
+            const std::string status = KQAccountRequest::status(answer);
+            if (std::find(sentStatuses.begin(), sentStatuses.end(), status) != sentStatuses.end()) {
+                sent(*owner, answer);
+                KQProgressHUD::showSuccess(sentMessage);
+                if (auto field = phoneField.lock()) field->setEnabled(false);
+                // While the countdown runs the button stays closed; it opens it when it ends.
+                flow->countdown_.start(codeButton.lock());
+                return;
+            }
+            if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
+            if (status == "00") {
+                ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
+            } else {
+                KQProgressHUD::showError(KQAccountRequest::message(answer));
+            }
+        },
+        [weak, flow, codeButton] {
+            if (auto owner = weak.lock()) {
+                flow->requesting_ = false;
+                if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
+            }
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string& controller,
+                                   const std::string& action, const KQAccountRequest::Headers& headers,
+                                   const std::string& alertTitle, const std::string& alertButton,
+                                   std::function<void(ui::ViewController&)> passed) {
+    KQProgressHUD::showMessage("正在检验验证码");
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    KQAccountRequest::post(
+        controller, action, headers,
+        [weak, alertTitle, alertButton, passed = std::move(passed)](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            auto owner = weak.lock();
+            if (!owner) return;
+            if (KQAccountRequest::status(answer) != "1") {
+                ui::AlertView::make(alertTitle, KQAccountRequest::message(answer), {}, alertButton)->show();
+                return;
+            }
+            passed(*owner);
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}

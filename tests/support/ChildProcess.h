@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace kqx::testing {
+
+// A child process with its standard output on a pipe; killed and reaped on destruction
+// when it is still running.
+class ChildProcess {
+  public:
+    // arguments[0] is the path of the executable.
+    explicit ChildProcess(std::vector<std::string> arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Reads output until the pattern matches it or the output ends; the first group (or the
+    // whole match).
+    std::optional<std::string> waitForOutput(const std::regex& pattern, double seconds = 30);
+
+    // The exit status after the signal (0 sends none), 128 + the signal for a process that a
+    // signal ended, or -1 when it does not end in time.
+    int stopWith(int signal, double seconds = 30);
+
+    const std::string& output() const { return output_; }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string output_;
+};
+
+}  // namespace kqx::testing
