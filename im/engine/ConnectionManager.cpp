@@ -155,34 +155,29 @@ bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action
     return true;
 }
 
-void ConnectionManager::Publish(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
-                                const std::string& targetId, int qos, const uint8_t* payload, int length,
-                                CCommand* command) {
+void ConnectionManager::Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
+                             const std::function<void(CVxSocket&)>& send) {
     if (!Current()) {
         if (command != nullptr) command->OnResponse(30001, "");
         CVxSocket::ReportException(30001, "");
         return;
     }
-    if (!manager || manager->Disconnecting() || manager->Released() ||
-        !manager->WithSocket(
-            [&](CVxSocket& socket) { socket.Publish(topic, targetId, qos, payload, length, command); })) {
+    if (!manager || manager->Disconnecting() || manager->Released() || !manager->WithSocket(send)) {
         if (command != nullptr) command->OnResponse(30001, "");
     }
+}
+
+void ConnectionManager::Publish(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
+                                const std::string& targetId, int qos, const uint8_t* payload, int length,
+                                CCommand* command) {
+    Post(manager, command,
+         [&](CVxSocket& socket) { socket.Publish(topic, targetId, qos, payload, length, command); });
 }
 
 void ConnectionManager::Query(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
                               const std::string& targetId, int qos, const uint8_t* payload, int length,
                               CCommand* command) {
-    if (!Current()) {
-        if (command != nullptr) command->OnResponse(30001, "");
-        CVxSocket::ReportException(30001, "");
-        return;
-    }
-    if (!manager || manager->Disconnecting() || manager->Released() ||
-        !manager->WithSocket(
-            [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); })) {
-        if (command != nullptr) command->OnResponse(30001, "");
-    }
+    Post(manager, command, [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); });
 }
 
 void ConnectionManager::OnEnvironmentChanged(const std::shared_ptr<ConnectionManager>& manager,

@@ -104,6 +104,9 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     void Release();
     void ReportConnect(int status, const char* text);
     bool WithSocket(const std::function<void(CVxSocket&)>& action);
+    // Publish and Query: send through manager's socket, or answer the command 30001.
+    static void Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
+                     const std::function<void(CVxSocket&)>& send);
 
     double creationTime_ = 0;
     std::atomic<int> retryCount_{0};

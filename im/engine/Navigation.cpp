@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "im/engine/ConnectionManager.h"
@@ -19,6 +17,7 @@
 #include "im/engine/EngineTime.h"
 #include "im/engine/ICallback.h"
 #include "im/engine/Md5.h"
+#include "platform/base/Files.h"
 
 namespace Vexaro {
 namespace {
@@ -133,20 +132,15 @@ std::string CacheFilePath(const std::string& name) {
 std::optional<std::string> ReadCacheFile(const std::string& name) {
     const std::string path = CacheFilePath(name);
     if (path.empty()) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (content.str().empty()) return std::nullopt;
-    return content.str();
+    auto content = base::files::read(path);
+    if (!content || content->empty()) return std::nullopt;
+    return content;
 }
 
 bool WriteCacheFile(const std::string& name, const std::string& content) {
     const std::string path = CacheFilePath(name);
     if (path.empty()) return false;
-    std::ofstream file(path, std::ios::trunc);
-    file << content;
-    return static_cast<bool>(file);
+    return base::files::writeAtomically(path, content);
 }
 
 bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml) {

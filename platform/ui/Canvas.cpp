@@ -109,24 +109,25 @@ void Canvas::strokeRoundedRect(const Rect& rect, double radius, const Color& col
     cairo_stroke(C(cr_));
 }
 
-void Canvas::fillEllipse(const Rect& r, const Color& color) {
+void Canvas::ellipsePath(const Rect& r) {
+    // The path keeps its shape after the scale is restored, so a stroke stays even.
     cairo_t* cr = C(cr_);
     cairo_save(cr);
     cairo_translate(cr, r.midX(), r.midY());
     cairo_scale(cr, r.width() / 2, r.height() / 2);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
+}
+
+void Canvas::fillEllipse(const Rect& r, const Color& color) {
+    ellipsePath(r);
     setColor(color);
-    cairo_fill(cr);
+    cairo_fill(C(cr_));
 }
 
 void Canvas::strokeEllipse(const Rect& r, const Color& color, double width) {
     cairo_t* cr = C(cr_);
-    cairo_save(cr);
-    cairo_translate(cr, r.midX(), r.midY());
-    cairo_scale(cr, r.width() / 2, r.height() / 2);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    ellipsePath(r);
     setColor(color);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);

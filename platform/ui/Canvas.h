@@ -53,6 +53,7 @@ public:
 private:
     void setColor(const Color& color);
     void roundedRectPath(const Rect& rect, double radius);
+    void ellipsePath(const Rect& rect);
     void* cr_;
     bool shadow_ = false;
     Size shadowOffset_;

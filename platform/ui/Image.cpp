@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/Files.h"
 #include "platform/base/Reset.h"
 
 namespace ui {
@@ -143,13 +142,6 @@ std::map<std::string, std::shared_ptr<const Image>>& namedCache() {
     return *cache;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -171,7 +163,7 @@ std::shared_ptr<const Image> Image::withData(std::string_view bytes, double scal
 }
 
 std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) {
-    auto bytes = readFile(path);
+    auto bytes = base::files::read(path);
     if (!bytes) return nullptr;
     const auto slash = path.find_last_of('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <fstream>
 
+#include "platform/base/Files.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -85,9 +85,7 @@ bool render(const View& view, const std::string& pngPath, double scale) {
     auto image = renderToImage(view, scale);
     auto png = image ? image->pngData() : std::nullopt;
     if (!png) return false;
-    std::ofstream out(pngPath, std::ios::binary | std::ios::trunc);
-    out.write(png->data(), std::streamsize(png->size()));
-    return bool(out);
+    return base::files::writeAtomically(pngPath, *png);
 }
 
 }  // namespace ui

@@ -29,19 +29,10 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#if __has_include("platform/ui/TableView.h")
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#define KQX_DRIVER_HAS_TABLES 1
-#endif
-#if __has_include("platform/ui/CollectionView.h")
-#include "platform/ui/CollectionView.h"
-#define KQX_DRIVER_HAS_COLLECTIONS 1
-#endif
-#if __has_include("platform/ui/ScrollView.h")
-#include "platform/ui/ScrollView.h"
-#define KQX_DRIVER_HAS_SCROLL 1
-#endif
 
 namespace ui::testing {
 namespace {
@@ -392,7 +383,6 @@ bool Driver::clearText() {
 }
 
 bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
-#ifdef KQX_DRIVER_HAS_SCROLL
     if (!scrollView) return false;
     const Rect shown = shownRect(*scrollView);
     Window* window = windowForTouch(*scrollView);
@@ -412,9 +402,6 @@ bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
     window->touchEnded(id, to);
     base::RunLoop::main().runUntilIdle();
     return true;
-#else
-    return false;
-#endif
 }
 
 bool Driver::swipe(const std::shared_ptr<View>& view, Direction direction) {
@@ -447,25 +434,23 @@ bool Driver::swipe(const std::shared_ptr<View>& view, Direction direction) {
     return true;
 }
 
+namespace {
+bool hasRow(TableView* table, int section, int row) {
+    return table && section >= 0 && row >= 0 && section < table->numberOfSections() &&
+           row < table->numberOfRowsInSection(section);
+}
+}  // namespace
+
 bool Driver::selectRow(const std::shared_ptr<TableView>& table, int section, int row) {
-#ifdef KQX_DRIVER_HAS_TABLES
-    if (!table || section < 0 || row < 0 || section >= table->numberOfSections() ||
-        row >= table->numberOfRowsInSection(section))
-        return false;
+    if (!hasRow(table.get(), section, row)) return false;
     const IndexPath path = IndexPath::forRow(row, section);
     table->selectRowByUser(path);
     base::RunLoop::main().runUntilIdle();
     return true;
-#else
-    return false;
-#endif
 }
 
 bool Driver::swipeToDelete(const std::shared_ptr<TableView>& table, int section, int row) {
-#ifdef KQX_DRIVER_HAS_TABLES
-    if (!table || section < 0 || row < 0 || section >= table->numberOfSections() ||
-        row >= table->numberOfRowsInSection(section))
-        return false;
+    if (!hasRow(table.get(), section, row)) return false;
     const IndexPath path = IndexPath::forRow(row, section);
     table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
     table->layoutIfNeeded();
@@ -476,22 +461,15 @@ bool Driver::swipeToDelete(const std::shared_ptr<TableView>& table, int section,
     cell->layoutIfNeeded();
     auto button = cell->deleteConfirmationButton();
     return button && tap(button);
-#else
-    return false;
-#endif
 }
 
 bool Driver::selectItem(const std::shared_ptr<CollectionView>& collection, int section, int item) {
-#ifdef KQX_DRIVER_HAS_COLLECTIONS
     if (!collection || section < 0 || item < 0 || section >= collection->numberOfSections() ||
         item >= collection->numberOfItemsInSection(section))
         return false;
     collection->selectItemByUser(IndexPath::forItem(item, section));
     base::RunLoop::main().runUntilIdle();
     return true;
-#else
-    return false;
-#endif
 }
 
 void Driver::injectKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration) {
