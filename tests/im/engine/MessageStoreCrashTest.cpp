@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <poll.h>
@@ -29,6 +31,35 @@ namespace {
         if (id <= 0) _exit(3);
         if (write(reportFd, &n, sizeof n) != sizeof n) _exit(4);
     }
+}
+
+// The writer runs in a fresh image of this test program, started with the environment
+// below: a forked copy of the test process would inherit locks that the test's other
+// threads held at the fork and could hang on them before its first insert.
+constexpr const char* kWriterDir = "KQX_CRASH_WRITER_DIR";
+constexpr const char* kWriterFirst = "KQX_CRASH_WRITER_FIRST";
+constexpr const char* kWriterFd = "KQX_CRASH_WRITER_FD";
+
+// Runs before main, while the program has no other thread yet.
+[[maybe_unused]] const bool kIsWriter = [] {
+    const char* dir = std::getenv(kWriterDir);
+    if (dir == nullptr) return false;
+    InsertUntilKilled(dir, std::atoi(std::getenv(kWriterFirst)), std::atoi(std::getenv(kWriterFd)));
+}();
+
+pid_t StartWriter(const std::string& dir, int first, int reportFd) {
+    // Everything is prepared before the fork: between fork and exec only async-signal-safe
+    // calls are allowed.
+    const std::string dirVar = std::string(kWriterDir) + "=" + dir;
+    const std::string firstVar = std::string(kWriterFirst) + "=" + std::to_string(first);
+    const std::string fdVar = std::string(kWriterFd) + "=" + std::to_string(reportFd);
+    char* const argv[] = {const_cast<char*>("writer"), nullptr};
+    char* const envp[] = {const_cast<char*>(dirVar.c_str()), const_cast<char*>(firstVar.c_str()),
+                          const_cast<char*>(fdVar.c_str()), nullptr};
+    const pid_t child = fork();
+    if (child != 0) return child;
+    execve("/proc/self/exe", argv, envp);
+    _exit(5);
 }
 
 // Reads reports until at least `until` arrived; then kills the child and drains the pipe.
@@ -57,12 +88,8 @@ TEST(MessageStoreCrash, AKilledWriterLosesNoReturnedInsertAndLeavesASoundFile) {
     for (size_t round : {150u, 400u, 900u}) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
+        const pid_t child = StartWriter(dir, next, fds[1]);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            InsertUntilKilled(dir, next, fds[1]);
-        }
         close(fds[1]);
         const std::vector<int> got = KillAfter(child, fds[0], round);
         close(fds[0]);
