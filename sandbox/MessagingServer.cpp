@@ -146,38 +146,67 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
         case im::kConnect: {
             if (!answerConnects) return;
             ImBodyWriter body;
+            std::string userId;
             if (status) {
                 body.u16(static_cast<uint16_t>(*status));
             } else if (record.connect && options_.tokens.count(record.connect->password) != 0) {
-                body.u16(0).text(options_.tokens.at(record.connect->password));
+                userId = options_.tokens.at(record.connect->password);
+                body.u16(0).text(userId);
             } else {
                 body.u16(4);
             }
+            std::vector<ConnectRoute> routes;
+            if (!userId.empty()) {
+                std::lock_guard<std::mutex> guard(lock_);
+                connection.userId = userId;
+                routes = connectRoutes_;
+            }
             writeFrame(connection, im::kConnAck, 0, body.bytes());
+            for (const auto& route : routes) route(Session{connection.id, userId});
             return;
         }
         case im::kPingReq:
             if (answerPings) writeFrame(connection, im::kPingResp, 0, {});
             return;
         case im::kPublish: {
-            if (!answerRequests || !record.request || frame.qos == 0) return;
-            const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count() %
-                                1000;
-            ImBodyWriter body;
-            body.u16(record.request->messageId)
-                .u32(nowSeconds())
-                .u16(0)
-                .u16(static_cast<uint16_t>(millis))
-                .text("SBX-" + std::to_string(++nextUid_));
-            writeFrame(connection, im::kPubAck, 0, body.bytes());
+            if (!answerRequests || !record.request) return;
+            PublishRoute route;
+            Session session;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                route = publishRoute_;
+                session = Session{connection.id, connection.userId};
+            }
+            PublishReply reply;
+            if (route) reply = route(session, *record.request, frame.qos);
+            if (frame.qos == 0 || !reply.answer) return;
+            if (reply.uid.empty() && !route) reply.uid = "SBX-" + std::to_string(++nextUid_);
+            if (reply.seconds == 0) {
+                const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+                reply.seconds = static_cast<uint32_t>(millis / 1000);
+                reply.millis = static_cast<uint16_t>(millis % 1000);
+            }
+            sendPubAck(connection.id, record.request->messageId, reply.seconds, reply.status, reply.millis,
+                       reply.uid, false);
             return;
         }
         case im::kQuery: {
             if (!answerRequests || !record.request) return;
+            QueryRoute route;
+            Session session;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                const auto found = queryRoutes_.find(record.request->topic);
+                if (found != queryRoutes_.end()) route = found->second;
+                session = Session{connection.id, connection.userId};
+            }
+            QueryReply reply{queryStatus, queryPayload, true};
+            if (route) reply = route(session, *record.request);
+            if (!reply.answer) return;
             ImBodyWriter body;
-            body.u16(record.request->messageId).u32(nowSeconds()).u16(queryStatus).raw(queryPayload);
+            body.u16(record.request->messageId).u32(nowSeconds()).u16(reply.status).raw(reply.payload);
             writeFrame(connection, im::kQueryAck, 1, body.bytes());
             return;
         }
@@ -192,8 +221,70 @@ void MessagingServer::write(Connection& connection, const std::string& bytes) {
     imsocket::writeAll(connection.fd, bytes);
 }
 
-void MessagingServer::writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body) {
-    write(connection, encodeImFrame({type, false, qos, body}, options_.mask));
+void MessagingServer::writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body,
+                                 bool duplicate) {
+    write(connection, encodeImFrame({type, duplicate, qos, body}, options_.mask));
+}
+
+std::string MessagingServer::publishBody(const std::string& topic, const std::string& targetId,
+                                         uint16_t messageId, const std::string& payload) {
+    ImBodyWriter body;
+    body.raw(std::string(8, '\0')).u32(0).text(topic).text(targetId).u16(messageId).raw(payload);
+    return body.bytes();
+}
+
+void MessagingServer::routeQuery(const std::string& topic, QueryRoute route) {
+    std::lock_guard<std::mutex> guard(lock_);
+    queryRoutes_[topic] = std::move(route);
+}
+
+void MessagingServer::routePublish(PublishRoute route) {
+    std::lock_guard<std::mutex> guard(lock_);
+    publishRoute_ = std::move(route);
+}
+
+void MessagingServer::onConnected(ConnectRoute route) {
+    std::lock_guard<std::mutex> guard(lock_);
+    connectRoutes_.push_back(std::move(route));
+}
+
+int MessagingServer::pushToUser(const std::string& userId, const std::string& topic, const std::string& targetId,
+                                uint8_t qos, const std::string& payload, int exceptConnection, bool duplicate,
+                                uint16_t messageId) {
+    std::vector<std::shared_ptr<Connection>> targets;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& connection : connections_)
+            if (!connection->closed.load() && connection->userId == userId && connection->id != exceptConnection)
+                targets.push_back(connection);
+    }
+    for (auto& connection : targets) {
+        const uint16_t id = messageId != 0 ? messageId : ++nextServerMessageId_;
+        writeFrame(*connection, im::kPublish, qos, publishBody(topic, targetId, id, payload), duplicate);
+    }
+    return static_cast<int>(targets.size());
+}
+
+void MessagingServer::sendPubAck(int connectionId, uint16_t messageId, uint32_t seconds, uint16_t status,
+                                 uint16_t millis, const std::string& uid, bool duplicate) {
+    std::shared_ptr<Connection> target;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& connection : connections_)
+            if (connection->id == connectionId && !connection->closed.load()) target = connection;
+    }
+    if (!target) return;
+    ImBodyWriter body;
+    body.u16(messageId).u32(seconds).u16(status).u16(millis).text(uid);
+    writeFrame(*target, im::kPubAck, 0, body.bytes(), duplicate);
+}
+
+std::vector<std::string> MessagingServer::connectedUsers() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> users;
+    for (const auto& connection : connections_)
+        if (!connection->closed.load() && !connection->userId.empty()) users.push_back(connection->userId);
+    return users;
 }
 
 uint32_t MessagingServer::nowSeconds() {
@@ -248,9 +339,8 @@ void MessagingServer::sendRaw(const std::string& bytes) {
 
 void MessagingServer::publish(const std::string& topic, const std::string& targetId, uint8_t qos,
                               const std::string& payload) {
-    ImBodyWriter body;
-    body.raw(std::string(8, '\0')).u32(0).text(topic).text(targetId).u16(++nextServerMessageId_).raw(payload);
-    for (auto& connection : openList()) writeFrame(*connection, im::kPublish, qos, body.bytes());
+    const std::string body = publishBody(topic, targetId, ++nextServerMessageId_, payload);
+    for (auto& connection : openList()) writeFrame(*connection, im::kPublish, qos, body);
 }
 
 void MessagingServer::dropConnections() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,31 @@ class MessagingServer {
         std::optional<ImRequest> request;
     };
 
+    // Who sent a request: the connection and the user its CONNECT signed in.
+    struct Session {
+        int connection = 0;
+        std::string userId;
+    };
+    // The answer of a QUERY: its status and payload; `answer` false sends nothing.
+    struct QueryReply {
+        uint16_t status = 0;
+        std::string payload;
+        bool answer = true;
+    };
+    // The acknowledgement of a PUBLISH with QoS 1: status, UID and the server time; a time
+    // of 0 stands for now. `answer` false sends nothing.
+    struct PublishReply {
+        uint16_t status = 0;
+        std::string uid;
+        uint32_t seconds = 0;
+        uint16_t millis = 0;
+        bool answer = true;
+    };
+    using QueryRoute = std::function<QueryReply(const Session&, const ImRequest&)>;
+    using PublishRoute = std::function<PublishReply(const Session&, const ImRequest&, uint8_t qos)>;
+    // Called once a connection has answered CONNACK 0 (after the acknowledgement went out).
+    using ConnectRoute = std::function<void(const Session&)>;
+
     explicit MessagingServer(Options options);
     ~MessagingServer();
     MessagingServer(const MessagingServer&) = delete;
@@ -64,6 +90,24 @@ class MessagingServer {
     void setAnswerRequests(bool answer);
     void setQueryAnswer(uint16_t status, std::string payload);
 
+    // The services behind the protocol. A query topic without a route gets the scripted
+    // answer of setQueryAnswer; a publish without a route gets a fresh UID. Routes run on
+    // the connection's thread and may call the push operations below. Set before start().
+    void routeQuery(const std::string& topic, QueryRoute route);
+    void routePublish(PublishRoute route);
+    void onConnected(ConnectRoute route);
+
+    // A server-to-client PUBLISH to every open connection of the user, except `exceptConnection`
+    // (0 for none); QoS 1 asks for an acknowledgement. The number of connections reached.
+    int pushToUser(const std::string& userId, const std::string& topic, const std::string& targetId, uint8_t qos,
+                   const std::string& payload, int exceptConnection = 0, bool duplicate = false,
+                   uint16_t messageId = 0);
+    // A publish acknowledgement the server sends unasked (an own message published by the
+    // server to this connection, duplicate flag set): to one connection.
+    void sendPubAck(int connection, uint16_t messageId, uint32_t seconds, uint16_t status, uint16_t millis,
+                    const std::string& uid, bool duplicate);
+    [[nodiscard]] std::vector<std::string> connectedUsers() const;
+
     // To every open connection.
     void sendDisconnect(uint16_t reason);
     void sendCorruptFrame();
@@ -81,6 +125,8 @@ class MessagingServer {
     struct Connection {
         int id = 0;
         int fd = -1;
+        // Set once CONNACK 0 went out; guarded by the server's lock.
+        std::string userId;
         std::mutex writeLock;
         std::atomic<bool> closed{false};
         std::thread thread;
@@ -94,7 +140,10 @@ class MessagingServer {
     void serve(const std::shared_ptr<Connection>& connection);
     void handle(Connection& connection, const ImFrame& frame);
     void write(Connection& connection, const std::string& bytes);
-    void writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body);
+    void writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body,
+                    bool duplicate = false);
+    std::string publishBody(const std::string& topic, const std::string& targetId, uint16_t messageId,
+                            const std::string& payload);
     std::vector<std::shared_ptr<Connection>> openList() const;
     static uint32_t nowSeconds();
 
@@ -116,6 +165,9 @@ class MessagingServer {
     bool answerRequests_ = true;
     uint16_t queryStatus_ = 0;
     std::string queryPayload_;
+    std::map<std::string, QueryRoute> queryRoutes_;
+    PublishRoute publishRoute_;
+    std::vector<ConnectRoute> connectRoutes_;
 };
 
 }  // namespace sandbox

@@ -12,6 +12,7 @@
 #include "im/engine/MessageStore.h"
 #include "im/engine/NaviDataListener.h"
 #include "im/engine/Navigation.h"
+#include "im/engine/Payload.h"
 #include "platform/base/Reset.h"
 
 namespace Vexaro {
@@ -78,7 +79,10 @@ void CClient::Init(const std::string& appKey, const std::string& packageName, co
     gClient.store(this);
     stop_.store(false);
     RunWorker();
-    std::fprintf(stderr, "vexaro: the message payload schema is not registered yet\n");
+    auto protocol = ProtocolEnvironment::Create();
+    if (!protocol) std::fprintf(stderr, "vexaro: the payload schema cannot be read\n");
+    std::lock_guard<std::mutex> guard(lock_);
+    protocol_ = std::move(protocol);
 }
 
 void CClient::Uninit() {
@@ -86,6 +90,7 @@ void CClient::Uninit() {
         std::lock_guard<std::mutex> guard(lock_);
         connection_.reset();
         connectCallback_.reset();
+        protocol_.reset();
         currentUserId_.clear();
         token_.clear();
         appKey_.clear();
@@ -252,6 +257,11 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
                         const PublishInfo& info) {
     if (!receiveNoticeShown_.exchange(true))
         std::fprintf(stderr, "vexaro: receiving pushed messages is not active yet\n");
+}
+
+std::shared_ptr<const ProtocolEnvironment> CClient::Protocol() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return protocol_;
 }
 
 std::shared_ptr<ConnectionManager> CClient::Connection() {

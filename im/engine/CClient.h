@@ -15,6 +15,7 @@ class ExceptionListener;
 class ICallback;
 class MessageListener;
 class NaviDataListener;
+class ProtocolEnvironment;
 struct PublishInfo;
 
 // The messaging engine's one process-wide object: what the engine knows about the app
@@ -57,12 +58,28 @@ class CClient {
     // The registry flags of the object name; 0 when it was never registered.
     [[nodiscard]] int MessageTypeFlags(const std::string& objectName);
 
-    // Started at every connect and by the worker; later parts of the engine fill them.
+    // The registered payload schema; null before Init and after Uninit.
+    [[nodiscard]] std::shared_ptr<const ProtocolEnvironment> Protocol();
+
+    // --- Receiving and synchronisation (CClientReceive.cpp) ---
     void PullPublicServices();
     void Sync(bool force, bool pull);
     void RunWorker();
     void OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
                    const PublishInfo& info);
+    // --- end of receiving ---
+
+    // --- Messages (CClientMessages.cpp) ---
+    // --- end of messages ---
+
+    // --- Files (CClientFiles.cpp) ---
+    // --- end of files ---
+
+    // --- Groups, discussions and chatrooms (CClientGroups.cpp) ---
+    // --- end of groups ---
+
+    // --- Blacklist, notifications, public services and users (CClientAccounts.cpp) ---
+    // --- end of accounts ---
 
     [[nodiscard]] std::shared_ptr<ConnectionManager> Connection();
     [[nodiscard]] std::string CurrentUserId();
@@ -84,6 +101,7 @@ class CClient {
     std::string currentUserId_;
     std::shared_ptr<ConnectionManager> connection_;
     std::shared_ptr<ICallback> connectCallback_;
+    std::shared_ptr<const ProtocolEnvironment> protocol_;
     std::string packageName_;
     std::string appKey_;
     std::string deviceId_;

@@ -29,3 +29,9 @@ void SetDeviceInfo(const char* maker, const char* model, const char* systemVersi
                    const char* carrier);
 
 }  // namespace Vexaro
+
+// The other groups of entry points, each declared and defined in files of its own.
+#include "im/engine/EntryPointsAccounts.h"
+#include "im/engine/EntryPointsFiles.h"
+#include "im/engine/EntryPointsGroups.h"
+#include "im/engine/EntryPointsMessages.h"

@@ -1,0 +1,6 @@
+#pragma once
+
+// Entry points for media upload and download.
+namespace Vexaro {
+
+}  // namespace Vexaro

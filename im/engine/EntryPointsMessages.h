@@ -1,0 +1,6 @@
+#pragma once
+
+// Entry points for messages and conversations.
+namespace Vexaro {
+
+}  // namespace Vexaro
