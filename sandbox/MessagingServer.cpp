@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 
@@ -104,10 +105,10 @@ void MessagingServer::reapClosed() {
 void MessagingServer::serve(const std::shared_ptr<Connection>& connection) {
     ImFrameDecoder decoder(options_.mask);
     char buffer[4096];
+    // A blocking read: stop() and the drop scripts shut the socket down, which ends it.
     while (!stopping_.load() && !connection->closed.load()) {
-        const int ready = imsocket::waitReadable(connection->fd, 20);
-        if (ready == 0) continue;
-        const ssize_t count = ready < 0 ? -1 : ::recv(connection->fd, buffer, sizeof buffer, 0);
+        const ssize_t count = ::recv(connection->fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
         decoder.feed(buffer, static_cast<size_t>(count));
         ImFrame frame;
@@ -179,7 +180,10 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
             }
             PublishReply reply;
             if (route) reply = route(session, *record.request, frame.qos);
-            if (frame.qos == 0 || !reply.answer) return;
+            if (frame.qos == 0 || !reply.answer) {
+                if (reply.after) reply.after();
+                return;
+            }
             if (reply.uid.empty() && !route) reply.uid = "SBX-" + std::to_string(++nextUid_);
             if (reply.seconds == 0) {
                 const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -190,6 +194,7 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
             }
             sendPubAck(connection.id, record.request->messageId, reply.seconds, reply.status, reply.millis,
                        reply.uid, false);
+            if (reply.after) reply.after();
             return;
         }
         case im::kQuery: {
@@ -202,12 +207,14 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
                 if (found != queryRoutes_.end()) route = found->second;
                 session = Session{connection.id, connection.userId};
             }
-            QueryReply reply{queryStatus, queryPayload, true};
+            QueryReply reply{queryStatus, queryPayload, true, {}};
             if (route) reply = route(session, *record.request);
-            if (!reply.answer) return;
-            ImBodyWriter body;
-            body.u16(record.request->messageId).u32(nowSeconds()).u16(reply.status).raw(reply.payload);
-            writeFrame(connection, im::kQueryAck, 1, body.bytes());
+            if (reply.answer) {
+                ImBodyWriter body;
+                body.u16(record.request->messageId).u32(nowSeconds()).u16(reply.status).raw(reply.payload);
+                writeFrame(connection, im::kQueryAck, 1, body.bytes());
+            }
+            if (reply.after) reply.after();
             return;
         }
         default:
@@ -287,6 +294,15 @@ std::vector<std::string> MessagingServer::connectedUsers() const {
     return users;
 }
 
+std::vector<int> MessagingServer::connectionsOf(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<int> ids;
+    for (const auto& connection : connections_)
+        if (!connection->closed.load() && !userId.empty() && connection->userId == userId)
+            ids.push_back(connection->id);
+    return ids;
+}
+
 uint32_t MessagingServer::nowSeconds() {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -348,6 +364,20 @@ void MessagingServer::dropConnections() {
         std::lock_guard<std::mutex> guard(connection->writeLock);
         if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
     }
+}
+
+int MessagingServer::dropUser(const std::string& userId) {
+    std::vector<std::shared_ptr<Connection>> targets;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& connection : connections_)
+            if (!connection->closed.load() && connection->userId == userId) targets.push_back(connection);
+    }
+    for (auto& connection : targets) {
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+    }
+    return static_cast<int>(targets.size());
 }
 
 std::vector<MessagingServer::Received> MessagingServer::received() const {

@@ -51,20 +51,24 @@ class MessagingServer {
         int connection = 0;
         std::string userId;
     };
-    // The answer of a QUERY: its status and payload; `answer` false sends nothing.
+    // The answer of a QUERY: its status and payload; `answer` false sends nothing. `after` runs
+    // once the answer went out (or would have), for pushes that must follow it.
     struct QueryReply {
         uint16_t status = 0;
         std::string payload;
         bool answer = true;
+        std::function<void()> after;
     };
     // The acknowledgement of a PUBLISH with QoS 1: status, UID and the server time; a time
-    // of 0 stands for now. `answer` false sends nothing.
+    // of 0 stands for now. `answer` false sends nothing. `after` runs once the acknowledgement
+    // went out (or would have: QoS 0 has none), for pushes that must follow it.
     struct PublishReply {
         uint16_t status = 0;
         std::string uid;
         uint32_t seconds = 0;
         uint16_t millis = 0;
         bool answer = true;
+        std::function<void()> after;
     };
     using QueryRoute = std::function<QueryReply(const Session&, const ImRequest&)>;
     using PublishRoute = std::function<PublishReply(const Session&, const ImRequest&, uint8_t qos)>;
@@ -107,6 +111,8 @@ class MessagingServer {
     void sendPubAck(int connection, uint16_t messageId, uint32_t seconds, uint16_t status, uint16_t millis,
                     const std::string& uid, bool duplicate);
     [[nodiscard]] std::vector<std::string> connectedUsers() const;
+    // The ids of the user's open connections.
+    [[nodiscard]] std::vector<int> connectionsOf(const std::string& userId) const;
 
     // To every open connection.
     void sendDisconnect(uint16_t reason);
@@ -115,6 +121,8 @@ class MessagingServer {
     void publish(const std::string& topic, const std::string& targetId, uint8_t qos,
                  const std::string& payload);
     void dropConnections();
+    // Cuts every open connection of the user, as a network failure would; how many.
+    int dropUser(const std::string& userId);
 
     [[nodiscard]] std::vector<Received> received() const;
     [[nodiscard]] size_t countOf(uint8_t type) const;

@@ -3,12 +3,18 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sandbox/AccountService.h"
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/FileService.h"
+#include "sandbox/FileStorageServer.h"
+#include "sandbox/GroupService.h"
 #include "sandbox/ImPacketCodec.h"
+#include "sandbox/MessageService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/NavigationServer.h"
 #include "sandbox/SandboxOptions.h"
@@ -28,6 +34,11 @@ int main(int argc, char** argv) {
 
     sandbox::DemoBackend demo(options->dataFolder);
     if (!demo.load(&error)) {
+        std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
+        return 1;
+    }
+    sandbox::MessageService messages;
+    if (!messages.loadDemo(options->dataFolder + "/messages.json", &error)) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
         return 1;
     }
@@ -58,19 +69,44 @@ int main(int argc, char** argv) {
     // server on the one after (any free ports with --port 0). Its tokens are the demo
     // accounts' messaging tokens, so a demo login hands the app a token it accepts.
     const auto tokens = sandbox::loadImTokens(options->dataFolder + "/accounts.json", &error);
+    // Media files: the file-storage server on the port after the protocol server (or any
+    // free one), its upload tokens and download URLs answered through the protocol.
+    auto files = std::make_unique<sandbox::FileStorageServer>(
+        sandbox::FileStorageServer::Options{"127.0.0.1", options->port == 0 ? 0 : options->port + 3});
+    if (files->start() < 0) {
+        files = std::make_unique<sandbox::FileStorageServer>(sandbox::FileStorageServer::Options{});
+        files->start();
+    }
+    sandbox::FileService fileService(*files);
+    // Blacklists, notification settings, public services and user data of the demo accounts;
+    // declared before the server so that it outlives the server's connections.
+    sandbox::AccountService accounts;
+    accounts.addDemoData();
+    accounts.loadUsers(options->dataFolder + "/accounts.json");
+    // The demo group and chatroom, and the discussions users create.
+    sandbox::GroupService groups;
+    groups.seedDemo();
     sandbox::MessagingServer messaging({"127.0.0.1", options->port == 0 ? 0 : options->port + 2,
                                         sandbox::imMaskFromSettings(sandbox::SandboxOptions::settingsPath()),
                                         tokens});
+    messages.install(messaging);
+    fileService.install(messaging);
+    accounts.install(messaging);
+    groups.install(messaging);
+    // Messages to groups, discussions and chatrooms reach the members the group service keeps.
+    messages.setMembersLookup(
+        [&groups](int type, const std::string& targetId) { return groups.membersOf(type, targetId); });
     const int messagingPort = messaging.start();
     sandbox::NavigationServer navigation({"127.0.0.1", options->port == 0 ? 0 : options->port + 1,
-                                          messaging.address(), "127.0.0.1:" + std::to_string(port)});
-    if (messagingPort < 0 || navigation.start() < 0) {
+                                          messaging.address(), files->address()});
+    if (messagingPort < 0 || navigation.start() < 0 || files->port() <= 0) {
         std::fprintf(stderr, "kqx-sandbox: cannot start the messaging service\n");
         server.stop();
         return 1;
     }
     std::printf("  %-10s %s (%zu messaging tokens)\n", "navigation", navigation.url().c_str(), tokens.size());
     std::printf("  %-10s %s\n", "messaging", messaging.address().c_str());
+    std::printf("  %-10s http://%s/\n", "files", files->address().c_str());
     std::fflush(stdout);
 
     int received = 0;

@@ -77,8 +77,7 @@ void CClient::Init(const std::string& appKey, const std::string& packageName, co
     CVxSocket::SetExceptionCallback(&ForwardException);
     SetNavigationCallback(&ForwardNavigation);
     gClient.store(this);
-    stop_.store(false);
-    RunWorker();
+    StartWorker();
     auto protocol = ProtocolEnvironment::Create();
     if (!protocol) std::fprintf(stderr, "vexaro: the payload schema cannot be read\n");
     std::lock_guard<std::mutex> guard(lock_);
@@ -89,6 +88,14 @@ void CClient::Uninit() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         connection_.reset();
+    }
+    StopWorker();
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        chatroomStates_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
         connectCallback_.reset();
         protocol_.reset();
         currentUserId_.clear();
@@ -96,7 +103,11 @@ void CClient::Uninit() {
         appKey_.clear();
         messageTypes_.clear();
     }
-    stop_.store(true);
+    {
+        std::lock_guard<std::mutex> guard(syncLock_);
+        pendingOwnMessages_.clear();
+        pendingSyncNotices_.clear();
+    }
     clockOffset_.store(0);
     lastSyncTime_.store(0);
     connected_.store(false);
@@ -153,6 +164,12 @@ void CClient::Disconnect(int reason) {
     if (connection) ConnectionManager::DisconnectCurrent(reason);
     SetConnected(false, false);
     publicServicesLoaded_.store(false);
+    {
+        std::lock_guard<std::mutex> guard(syncLock_);
+        pendingSyncNotices_.clear();
+    }
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    chatroomStates_.clear();
 }
 
 int CClient::OpenUserStore(const std::string& userId) {
@@ -176,6 +193,10 @@ int CClient::OpenUserStore(const std::string& userId) {
 
 void CClient::SetConnected(bool connected, bool close) {
     lastSyncTime_.store(0);
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        for (auto& [chatroomId, state] : chatroomStates_) state.lastPullTime = 0;
+    }
     if (connected) {
         PullPublicServices();
         Sync(true, true);
@@ -238,25 +259,6 @@ int CClient::MessageTypeFlags(const std::string& objectName) {
     std::lock_guard<std::mutex> guard(lock_);
     const auto found = messageTypes_.find(objectName);
     return found == messageTypes_.end() ? 0 : found->second;
-}
-
-void CClient::PullPublicServices() {
-    std::fprintf(stderr, "vexaro: the public-service pull is not active yet\n");
-}
-
-void CClient::Sync(bool force, bool pull) {
-    std::fprintf(stderr, "vexaro: message synchronisation is not active yet\n");
-}
-
-void CClient::RunWorker() {
-    if (!workerNoticeShown_.exchange(true))
-        std::fprintf(stderr, "vexaro: the synchronisation worker is not active yet\n");
-}
-
-void CClient::OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
-                        const PublishInfo& info) {
-    if (!receiveNoticeShown_.exchange(true))
-        std::fprintf(stderr, "vexaro: receiving pushed messages is not active yet\n");
 }
 
 std::shared_ptr<const ProtocolEnvironment> CClient::Protocol() {

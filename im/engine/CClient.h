@@ -1,11 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "im/engine/MessageRecord.h"
 
 namespace Vexaro {
 
@@ -15,6 +20,7 @@ class ExceptionListener;
 class ICallback;
 class MessageListener;
 class NaviDataListener;
+class PayloadView;
 class ProtocolEnvironment;
 struct PublishInfo;
 
@@ -62,23 +68,126 @@ class CClient {
     [[nodiscard]] std::shared_ptr<const ProtocolEnvironment> Protocol();
 
     // --- Receiving and synchronisation (CClientReceive.cpp) ---
+    // Starts the pull of the followed public services ("pullMp").
     void PullPublicServices();
+    void SetPublicServicesLoaded(bool loaded) { publicServicesLoaded_.store(loaded); }
+    [[nodiscard]] bool PublicServicesLoaded() const { return publicServicesLoaded_.load(); }
+    // Starts a message pull ("pullMsg"); without force only when none is in flight.
     void Sync(bool force, bool pull);
+    // Ends the message pull in flight (its answer was read or could not be read).
+    void FinishSync();
+    // After a message pull: one more pull when a queued notice is still newer than the
+    // stored sync time.
+    void OnSyncDone();
+    [[nodiscard]] bool IsPulling() const { return pulling_.load(); }
+    // Starts a chatroom pull ("chrmPull") unless one is in flight; force clears that flag.
+    void PullChatroom(const std::string& chatroomId, int64_t syncTime, bool force);
+    void SetChatroomPulling(const std::string& chatroomId, bool pulling);
+    void OnChatroomPullDone(const std::string& chatroomId);
+    int64_t GetChatroomSyncTime(const std::string& chatroomId);
+    void SetChatroomSyncTime(const std::string& chatroomId, int64_t time);
+    void SetChatroomQuit(const std::string& chatroomId, bool quit);
+    // Held while a chatroom pull answer is stored and delivered.
+    [[nodiscard]] std::mutex& ReceiveLock() { return receiveLock_; }
+    // The worker thread's loop: a pass per second until Uninit.
     void RunWorker();
+    // One pass of the worker at nowSeconds (wall-clock seconds).
+    void WorkerPass(int64_t nowSeconds);
+    // Whether the worker forces a message pull: more than 180 s since the last one started.
+    [[nodiscard]] static bool SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds);
+    [[nodiscard]] int64_t LastSyncTime() const { return lastSyncTime_.load(); }
+    // The receive callback of the connection (connection thread).
     void OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
                    const PublishInfo& info);
+    // Decides, stores and fills one received message; mode is the QoS of a pushed message,
+    // 0 in a message pull and 1 in a chatroom pull. The record's local id is -1 for a
+    // duplicate, 0 for a message that is not stored.
+    void SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode);
+    // Hands the record to the message listener while connected.
+    void Deliver(const MessageRecord& record, int left);
+    // Removes and returns the own message waiting for its acknowledgement under messageId.
+    std::unique_ptr<MessageRecord> TakePendingOwnMessage(uint16_t messageId);
     // --- end of receiving ---
 
     // --- Messages (CClientMessages.cpp) ---
+    // Publishes a message (CMessageCommand); the result reaches the listener. pushText and
+    // pushData may be empty; localMessageId is 0 or less for a message that is not stored.
+    void SendMessage(const std::string& targetId, int conversationType, int transferKind,
+                     const std::string& objectName, const std::string& content, const std::string& pushText,
+                     const std::string& pushData, int64_t localMessageId, class PublishAckListener* listener);
+    // Fetches messages older than recordTime (ms) from the server (CHistoryCommand).
+    void GetRemoteHistoryMessages(const std::string& targetId, int conversationType, int64_t recordTime,
+                                  int count, class HistoryMessageListener* listener);
     // --- end of messages ---
 
     // --- Files (CClientFiles.cpp) ---
+    void UploadFile(const std::string& targetId, int conversationType, int mediaType, const uint8_t* bytes,
+                    int64_t length, class ImageListener* listener);
+    void DownloadFile(const std::string& targetId, int conversationType, int mediaType, const std::string& url,
+                      class ImageListener* listener);
+    // The root of downloaded media.
+    [[nodiscard]] std::string CacheDirectory();
     // --- end of files ---
 
     // --- Groups, discussions and chatrooms (CClientGroups.cpp) ---
+    // Each starts one command; its outcome reaches the listener once, on the connection thread
+    // (or at once with 30001 when there is no connection).
+    // The user's groups: groups[0..count) are copied.
+    void SyncGroups(const struct GroupRecord* groups, int count, class PublishAckListener* listener);
+    void JoinGroup(const struct GroupRecord& group, class PublishAckListener* listener);
+    void QuitGroup(const struct GroupRecord& group, class PublishAckListener* listener);
+    // mustExist joins only a chatroom the server has ("joinChrmR"); rejoin keeps the chatroom's
+    // stored messages. A message count below 0 pulls only when messages are already stored.
+    void JoinChatroom(const std::string& chatroomId, int conversationType, int messageCount, bool mustExist,
+                      bool rejoin, class PublishAckListener* listener);
+    void QuitChatroom(const std::string& chatroomId, int conversationType, class PublishAckListener* listener);
+    void QueryChatroomInfo(const std::string& chatroomId, int count, int order,
+                           class ChatroomInfoListener* listener);
+    void CreateInviteDiscussion(const std::string& name, std::vector<std::string> userIds,
+                                class CreateDiscussionListener* listener);
+    void InviteMemberToDiscussion(const std::string& discussionId, std::vector<std::string> userIds,
+                                  class PublishAckListener* listener);
+    void QuitDiscussion(const std::string& discussionId, class PublishAckListener* listener);
+    void RemoveMemberFromDiscussion(const std::string& discussionId, const std::string& userId,
+                                    class PublishAckListener* listener);
+    void RenameDiscussion(const std::string& discussionId, const std::string& name,
+                          class PublishAckListener* listener);
+    void GetDiscussionInfo(const std::string& discussionId, class DiscussionInfoListener* listener);
+    // status 0 opens the discussion to invitations by its members, 1 closes it.
+    void SetDiscussionInviteStatus(const std::string& discussionId, int status,
+                                   class PublishAckListener* listener);
     // --- end of groups ---
 
     // --- Blacklist, notifications, public services and users (CClientAccounts.cpp) ---
+    // Each starts one command; its outcome reaches the listener once, on the connection thread
+    // (or at once with 30001 when there is no connection).
+    void AddToBlacklist(const std::string& userId, class PublishAckListener* listener);
+    void RemoveFromBlacklist(const std::string& userId, class PublishAckListener* listener);
+    // (0, 101) listed, (0, 0) not listed.
+    void GetBlacklistStatus(const std::string& userId, class BizAckListener* listener);
+    void GetBlacklist(class BlacklistInfoListener* listener);
+    // The outcome is (status, 100) blocked or (status, 0) not blocked, also stored.
+    void SetConversationNotificationStatus(const std::string& targetId, int conversationType, bool blocked,
+                                           class BizAckListener* listener);
+    void GetConversationNotificationStatus(const std::string& targetId, int conversationType,
+                                           class BizAckListener* listener);
+    // startTime "HH:mm:ss", spanMinutes 1 to 1439.
+    void SetNotificationQuietHours(const std::string& startTime, int spanMinutes,
+                                   class PublishAckListener* listener);
+    void RemoveNotificationQuietHours(class PublishAckListener* listener);
+    void GetNotificationQuietHours(class PushSettingListener* listener);
+    // type 7 or 8; follow 0 unfollows.
+    void SubscribePublicService(const std::string& serviceId, int type, int follow,
+                                class PublishAckListener* listener);
+    // type 0 all, 1 type 7, 2 type 8.
+    void SearchPublicService(const std::string& key, int type, int searchType,
+                             class AccountListener* listener);
+    void GetUserInfo(const std::string& userId, class UserInfoListener* listener);
+    void SetUserData(const std::string& text, class PublishAckListener* listener);
+    void GetUserData(class CreateDiscussionListener* listener);
+    // mode 0 asks for a sign-on token for the name, any other uploads name and data.
+    void UploadUserInfo(const std::string& name, const std::string& data, int mode,
+                        class TokenListener* listener);
     // --- end of accounts ---
 
     [[nodiscard]] std::shared_ptr<ConnectionManager> Connection();
@@ -110,12 +219,43 @@ class CClient {
     std::string documentsDirectory_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> publicServicesLoaded_{false};
-    std::atomic<bool> workerNoticeShown_{false};
-    std::atomic<bool> receiveNoticeShown_{false};
     std::map<std::string, int> messageTypes_;
     std::atomic<MessageListener*> messageListener_{nullptr};
     std::atomic<ExceptionListener*> exceptionListener_{nullptr};
     std::atomic<NaviDataListener*> naviDataListener_{nullptr};
+
+    // Receiving and synchronisation.
+    struct ChatroomSyncState {
+        int64_t syncTime = 0;  // ms
+        std::vector<int64_t> pendingNotices;
+        int64_t lastPullTime = 0;  // s
+        bool pulling = false;
+        bool quit = false;
+    };
+    // Whether objectName is registered, and its flags.
+    bool FindMessageType(const std::string& objectName, int& flags);
+    void OnOwnMessage(const char* topic, const char* targetId, const uint8_t* payload, int length,
+                      const PublishInfo& info);
+    void OnOwnMessageAck(const PublishInfo& info);
+    void OnNotice(const uint8_t* payload, int length);
+    // The larger of the newest stored chatroom time and the chatroom's sync time; when both
+    // are 0 and withFallback, the first pending notice.
+    int64_t ChatroomBaseTime(const std::string& chatroomId, bool withFallback);
+    void StartWorker();
+    void StopWorker();
+
+    std::thread worker_;
+    std::mutex workerLock_;
+    std::condition_variable workerWake_;
+    std::atomic<bool> lastSyncPull_{false};
+    std::mutex receiveLock_;
+    // Guards the pending sync notices and the pending own messages.
+    std::mutex syncLock_;
+    std::vector<int64_t> pendingSyncNotices_;
+    std::map<uint16_t, std::unique_ptr<MessageRecord>> pendingOwnMessages_;
+    // The chatroom lock: guards the whole chatroom-state map.
+    std::mutex chatroomLock_;
+    std::map<std::string, ChatroomSyncState> chatroomStates_;
 };
 
 }  // namespace Vexaro

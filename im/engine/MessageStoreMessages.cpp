@@ -39,6 +39,9 @@ constexpr const char* kMessageColumns =
     "content,message_direction,read_status,receive_time,send_time,clazz_name,send_status,sender_id,"
     "IFNULL(extra_content,''),IFNULL(extra_column4,''),IFNULL(extra_column6,''),IFNULL(extra_column5,'')";
 
+// How far a locally made message's time may move to stay distinct.
+constexpr int kMaxTimeShift = 10000;
+
 }  // namespace
 
 int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
@@ -52,7 +55,7 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
 
     const int64_t now = Now();
     const int64_t serverNow = now - clockOffset;
-    const int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
+    int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
     const int64_t receiveTime =
         receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
 
@@ -78,9 +81,17 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         if (byUId.bind(1, messageUId).step()) return -1;
     }
     {
-        auto byTime = Cached(
-            "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND category_id=?");
-        if (byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) return -1;
+        // A time the store chose itself belongs to a message made here (the user sends two
+        // within one millisecond): that is never a copy, so it moves to the next free
+        // millisecond instead of being dropped. A given time that is taken marks a copy.
+        const bool timeChosenHere = sentTime == 0;
+        for (int attempt = 0;; ++attempt) {
+            auto byTime = Cached(
+                "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND category_id=?");
+            if (!byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) break;
+            if (!timeChosenHere || attempt >= kMaxTimeShift) return -1;
+            ++sendTime;
+        }
     }
     auto insert = Cached(
         "INSERT INTO "

@@ -1,11 +1,15 @@
 // kqx-im: the messaging engine from the command line.
-//   kqx-im --token T [--app-key K] [--navi URL]
-// The token may also come from the environment variable KQX_IM_TOKEN, which keeps it out of
-// the process list. It is never printed.
+//   kqx-im --token T [--app-key K] [--navi URL] [--to ID --text TEXT [--type N] [--repeat N] [--once]]
+// Connects, prints every status, exception and arriving message, and with --to sends the text
+// once connected (--repeat: N texts back to back, numbered " #1" to " #N"; --once: stops when
+// every send has reported). The token may also come from the environment variable
+// KQX_IM_TOKEN, which keeps it out of the process list. It is never printed.
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +19,12 @@
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/ExceptionListener.h"
+#include "im/engine/MessageListener.h"
+#include "im/engine/MessageRecord.h"
+#include "im/engine/PublishAckListener.h"
+#include "platform/base/Json.h"
+
+#include <nlohmann/json.hpp>
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
 
@@ -28,14 +38,80 @@ void PrintLine(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The object name of a text and its registry flags (stored and counted as unread).
+constexpr const char* kTextObjectName = "VX:TxtMsg";
+constexpr int kTextFlags = 3;
+
+std::string Text(const Vexaro::CDataBuffer& buffer) {
+    return buffer.Data() == nullptr ? std::string() : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
+}
+
+// The text of a text message's body, else the whole body on one line.
+std::string Readable(const std::string& objectName, const std::string& content) {
+    if (objectName == kTextObjectName) {
+        if (const auto body = base::parseJson(content); body && body->is_object())
+            return base::jsonText(*body, "content");
+    }
+    std::string line = content;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    return line;
+}
+
+class PrintingMessageListener : public Vexaro::MessageListener {
+  public:
+    void OnReceived(const Vexaro::MessageRecord& message, int left) override {
+        const std::string objectName = Text(message.objectName);
+        PrintLine("message from " + Text(message.senderId) + " in " + std::to_string(message.conversationType) + ":" +
+                  Text(message.targetId) + " " + objectName + " left " + std::to_string(left) + ": " +
+                  Readable(objectName, Text(message.content)));
+    }
+};
+
+class PrintingSendListener : public Vexaro::PublishAckListener {
+  public:
+    void OnComplete(int status, const char* messageUId, int64_t sentTime) override {
+        if (status == 0)
+            PrintLine("sent " + std::string(messageUId) + " at " + std::to_string(sentTime));
+        else
+            PrintLine("send-failed " + std::to_string(status));
+        if (++reported_ >= expected.load()) done.store(true);
+    }
+    std::atomic<int> expected{1};
+    std::atomic<bool> done{false};
+
+  private:
+    std::atomic<int> reported_{0};
+};
+
+struct Outgoing {
+    std::string to;
+    std::string text;
+    int conversationType = 1;
+    int repeat = 1;
+    bool once = false;
+};
+
 class PrintingConnectListener : public Vexaro::ConnectAckListener {
   public:
     void OnConnectAck(int status, const char* text) override {
-        if (status == 0)
-            PrintLine(std::string("status connected user ") + text);
-        else
+        if (status != 0) {
             PrintLine("status connect-failed " + std::to_string(status) + " " + text);
+            return;
+        }
+        PrintLine(std::string("status connected user ") + text);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (userId_.empty()) userId_ = text;
     }
+    // The user of the first successful connect, empty before.
+    std::string UserId() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return userId_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::string userId_;
 };
 
 class PrintingExceptionListener : public Vexaro::ExceptionListener {
@@ -45,19 +121,50 @@ class PrintingExceptionListener : public Vexaro::ExceptionListener {
     }
 };
 
+// Stored first, as the app does, then published; each acknowledgement marks one sent.
+void Send(const Outgoing& outgoing, const std::string& userId, PrintingSendListener& listener) {
+    listener.expected.store(outgoing.repeat);
+    for (int n = 1; n <= outgoing.repeat; ++n) {
+        const std::string text = outgoing.repeat == 1 ? outgoing.text : outgoing.text + " #" + std::to_string(n);
+        const std::string content = base::toJsonText(nlohmann::json{{"content", text}});
+        const int64_t localId = Vexaro::SaveMessage(outgoing.to.c_str(), outgoing.conversationType, kTextObjectName,
+                                                    userId.c_str(), content.c_str(), "", "", false, 0, 10);
+        Vexaro::SendMessage(outgoing.to.c_str(), outgoing.conversationType, 3, kTextObjectName, content.c_str(),
+                            text.c_str(), "", localId, &listener);
+    }
+}
+
+// Waits for the predicate or a stop signal; false on the signal.
+template <typename Predicate>
+bool WaitUnlessStopped(const sigset_t& stopSignals, Predicate done) {
+    const timespec step{0, 20 * 1000 * 1000};
+    while (!done()) {
+        if (sigtimedwait(&stopSignals, nullptr, &step) > 0) return false;
+    }
+    return true;
+}
+
 struct Options {
     std::string token;
     std::string appKey;
     std::string navigationUrl;
+    Outgoing outgoing;
 };
 
-const char* const kUsage = "usage: kqx-im --token T [--app-key K] [--navi URL]\n";
+const char* const kUsage =
+    "usage: kqx-im --token T [--app-key K] [--navi URL]\n"
+    "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name != "--token" && name != "--app-key" && name != "--navi") {
+        if (name == "--once") {
+            options.outgoing.once = true;
+            continue;
+        }
+        if (name != "--token" && name != "--app-key" && name != "--navi" && name != "--to" && name != "--text" &&
+            name != "--type" && name != "--repeat") {
             error = "unknown option " + name;
             return false;
         }
@@ -69,6 +176,34 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         if (name == "--token") options.token = value;
         if (name == "--app-key") options.appKey = value;
         if (name == "--navi") options.navigationUrl = value;
+        if (name == "--to") options.outgoing.to = value;
+        if (name == "--text") options.outgoing.text = value;
+        if (name == "--type") {
+            char* end = nullptr;
+            const long type = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || type < 1 || type > 8) {
+                error = "--type takes a conversation type from 1 to 8";
+                return false;
+            }
+            options.outgoing.conversationType = static_cast<int>(type);
+        }
+        if (name == "--repeat") {
+            char* end = nullptr;
+            const long repeat = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || repeat < 1 || repeat > 100000) {
+                error = "--repeat takes a count from 1 to 100000";
+                return false;
+            }
+            options.outgoing.repeat = static_cast<int>(repeat);
+        }
+    }
+    if (options.outgoing.to.empty() != options.outgoing.text.empty()) {
+        error = "--to and --text go together";
+        return false;
+    }
+    if (options.outgoing.once && options.outgoing.to.empty()) {
+        error = "--once needs --to and --text";
+        return false;
     }
     if (options.token.empty()) {
         if (const char* fromEnvironment = std::getenv("KQX_IM_TOKEN")) options.token = fromEnvironment;
@@ -110,13 +245,26 @@ int main(int argc, char** argv) {
     if (!options.navigationUrl.empty()) Vexaro::ConnectionManager::SetNavigationUrl(options.navigationUrl);
 
     PrintingExceptionListener exceptions;
+    PrintingMessageListener messages;
     PrintingConnectListener connectAck;
+    PrintingSendListener sendResult;
     Vexaro::SetExceptionListener(&exceptions);
+    Vexaro::SetMessageListener(&messages);
+    Vexaro::RegisterMessageType(kTextObjectName, kTextFlags);
     PrintLine("status connecting " + Vexaro::ConnectionManager::NavigationUrl());
     Vexaro::Connect(options.token.c_str(), &connectAck, true);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    bool stopped = false;
+    if (!options.outgoing.to.empty()) {
+        stopped = !WaitUnlessStopped(stopSignals, [&] { return !connectAck.UserId().empty(); });
+        if (!stopped) Send(options.outgoing, connectAck.UserId(), sendResult);
+    }
+    if (!stopped && options.outgoing.once) {
+        (void)WaitUnlessStopped(stopSignals, [&] { return sendResult.done.load(); });
+    } else if (!stopped) {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    }
     Vexaro::Disconnect(2);
     Vexaro::ConnectionManager::WaitForThreads(10);
     PrintLine("status disconnected");

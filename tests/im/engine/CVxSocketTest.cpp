@@ -17,10 +17,25 @@ namespace im = sandbox::im;
 
 class CVxSocketTest : public MessagingTest {
   protected:
+    // Every login pulls the public services and synchronises: two queries, each confirmed,
+    // which the counts below leave out.
     void LogIn() {
         InitEngine();
         ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+        ASSERT_TRUE(kqx::testing::waitFor(
+            [&] { return server_.countOf(im::kQuery) >= 2 && server_.countOf(im::kQueryCon) >= 2; }));
+        queriesAtLogin_ = server_.countOf(im::kQuery);
+        confirmationsAtLogin_ = server_.countOf(im::kQueryCon);
     }
+    // The message id of the newest query the server received.
+    uint16_t LastQueryId() {
+        const auto received = server_.received();
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (it->type == im::kQuery && it->request) return it->request->messageId;
+        return 0;
+    }
+    size_t queriesAtLogin_ = 0;
+    size_t confirmationsAtLogin_ = 0;
     std::shared_ptr<RecordingQuery::Result> Query(const std::string& topic, const std::string& payload = "",
                                                   int tag = 0) {
         auto result = std::make_shared<RecordingQuery::Result>();
@@ -176,7 +191,8 @@ TEST_F(CVxSocketTest, ACorruptFrameIsDroppedAndTheConnectionGoesOn) {
     EXPECT_GT(result->serverTime, 0);
     EXPECT_EQ(exceptions_.Count(), 0u);
     // The answer came with QoS 1 and was confirmed.
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; }));
 }
 
 TEST_F(CVxSocketTest, AnUnansweredQueryTimesOutAndPings) {
@@ -196,7 +212,7 @@ TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
     Post(new RecordingQuery(result, "qryPMsg", "same", 2));
     Post(new RecordingQuery(result, "qryPMsg", "other", 3));
     ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 3; }));
-    EXPECT_EQ(server_.countOf(im::kQuery), 2u);
+    EXPECT_EQ(server_.countOf(im::kQuery), queriesAtLogin_ + 2);
     EXPECT_EQ(result->status.load(), 30003);
     std::lock_guard<std::mutex> guard(result->lock);
     EXPECT_EQ(result->order, (std::vector<int>{2, 1, 3}));  // an attached command hears first
@@ -206,10 +222,10 @@ TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
     LogIn();
     server_.setAnswerRequests(false);
     auto result = Query("qryPMsg");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; }));
     const std::string payload(6000, 'p');
     sandbox::ImBodyWriter body;
-    body.u16(1).u32(1700000000).u16(0).raw(payload);
+    body.u16(LastQueryId()).u32(1700000000).u16(0).raw(payload);
     sandbox::ImMask mask;
     const auto engineMask = Vexaro::EngineSettings::GetBodyMask();
     std::copy(engineMask.begin(), engineMask.end(), mask.begin());
@@ -240,7 +256,8 @@ TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
     EXPECT_TRUE(publish->request->checkValid);
     EXPECT_EQ(publish->request->targetId, "peer");
     EXPECT_EQ(publish->request->payload, "hello");
-    EXPECT_EQ(publish->request->messageId, 1);
+    // Message ids count on from the login's two queries.
+    EXPECT_EQ(publish->request->messageId, queriesAtLogin_ + 1);
 }
 
 TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {

@@ -52,6 +52,20 @@ TEST_F(StoredMessages, SameSendTimeSenderAndConversationIsADuplicate) {
     EXPECT_EQ(store.CountMessages("group-1", 3, false), 2);
 }
 
+// Messages the user makes within one millisecond are distinct messages: each is kept, in
+// order, one millisecond apart; a time given from outside still marks a copy.
+TEST_F(StoredMessages, MessagesMadeHereInTheSameMillisecondAreAllKept) {
+    std::vector<int64_t> ids;
+    for (int n = 0; n < 3; ++n) ids.push_back(Send("peer", 1, 0));
+    for (int64_t id : ids) ASSERT_GT(id, 0);
+    std::vector<int64_t> times;
+    for (int64_t id : ids) times.push_back(store.GetMessageSendTime(id));
+    EXPECT_EQ(times[1], times[0] + 1);
+    EXPECT_EQ(times[2], times[0] + 2);
+    EXPECT_EQ(Send("peer", 1, times[0]), -1);
+    EXPECT_EQ(store.CountMessages("peer", 1, false), 3);
+}
+
 TEST_F(StoredMessages, SenderReadStatusAndUnreadFlagFollowDirectionAndType) {
     struct Case {
         const char* name;

@@ -41,11 +41,34 @@ TEST(KqxIm, PrintsExceptionsAsTheyHappen) {
     EXPECT_EQ(im.stopWith(SIGTERM), 0);
 }
 
+TEST(KqxIm, SendsATextThatTheOtherDemoUserReceives) {
+    Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
+    const auto navigation = sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"));
+    ASSERT_TRUE(navigation) << sandbox.output();
+
+    Process company({KQX_IM_EXECUTABLE, "--token", "demo-im-token-561207", "--navi", *navigation});
+    ASSERT_TRUE(company.waitForOutput(std::regex("status connected user 561207\n"))) << company.output();
+
+    Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation, "--to", "561207",
+                    "--text", "您好，周三下午两点面试可以吗？", "--once"});
+    EXPECT_TRUE(seeker.waitForOutput(std::regex("sent \\S+ at \\d{13}\n"))) << seeker.output();
+    EXPECT_EQ(seeker.stopWith(0), 0);
+    EXPECT_TRUE(company.waitForOutput(
+        std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+: 您好，周三下午两点面试可以吗？\n")))
+        << company.output();
+    EXPECT_EQ(company.stopWith(SIGTERM), 0);
+}
+
 TEST(KqxIm, RefusesAMissingToken) {
     unsetenv("KQX_IM_TOKEN");
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{KQX_IM_EXECUTABLE},
-                                                      {KQX_IM_EXECUTABLE, "--token"},
-                                                      {KQX_IM_EXECUTABLE, "--bad", "x"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{KQX_IM_EXECUTABLE},
+          {KQX_IM_EXECUTABLE, "--token"},
+          {KQX_IM_EXECUTABLE, "--bad", "x"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--to", "561207"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--once"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--repeat", "0"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--type", "9"}}) {
         Process im(arguments);
         EXPECT_EQ(im.stopWith(0), 2) << arguments.size();
     }

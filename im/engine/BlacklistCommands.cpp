@@ -1,0 +1,55 @@
+#include "im/engine/BlacklistCommands.h"
+
+#include "im/engine/BizAckListener.h"
+#include "im/engine/BlacklistInfoListener.h"
+#include "im/engine/Payload.h"
+
+namespace Vexaro {
+
+CBlacklistStatusCommand::CBlacklistStatusCommand(std::string userId, BizAckListener* listener)
+    : userId_(std::move(userId)), listener_(listener) {}
+
+void CBlacklistStatusCommand::Execute() {
+    Payload request = NewPayload("AddUnpushPeriodInput");
+    request.SetString("startTime", userId_);
+    Query("blackStat", "", &request);
+}
+
+void CBlacklistStatusCommand::Complete() {
+    // The answer's status is the finding itself: 1 listed, 0 not listed.
+    int status = Status();
+    int value = 0;
+    if (status == 1) {
+        status = 0;
+        value = kListed;
+    }
+    BizAckListener* listener = listener_;
+    delete this;
+    if (listener != nullptr) listener->OnComplete(status, value);
+}
+
+void CBlacklistInfoCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", 0);
+    Query("getBlack", "", &request);
+}
+
+void CBlacklistInfoCommand::Decode() {
+    Payload answer = NewPayload("ChannelInvitationInput");
+    if (!ReadAnswer(answer)) return;
+    const int count = answer.Count("users");
+    for (int i = 0; i < count; ++i) {
+        const std::string id = answer.GetString("users", i);
+        if (id.empty()) continue;
+        if (!userIds_.empty()) userIds_ += '\n';
+        userIds_ += id;
+    }
+}
+
+void CBlacklistInfoCommand::Complete() {
+    FinishWithOutcome(this, Result(), listener_, [userIds = std::move(userIds_)](auto& listener) {
+        listener.OnSuccess(userIds.c_str());
+    });
+}
+
+}  // namespace Vexaro

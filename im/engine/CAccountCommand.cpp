@@ -1,0 +1,47 @@
+#include "im/engine/CAccountCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include "im/engine/CClient.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Payload.h"
+
+namespace Vexaro {
+
+void CAccountCommand::Execute() {
+    std::string digest;
+    int64_t newestTime = 0;
+    MessageStore::Instance().GetPublicServiceDigest(digest, newestTime);
+    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "GetQNupTokenOutput");
+    request.SetString("token", digest).SetInt64("deadline", newestTime);
+    const std::string bytes = request.Serialize();
+    PostQuery("pullMp", "", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void CAccountCommand::Decode() {
+    Payload answer(Client() == nullptr ? nullptr : Client()->Protocol(), "PullMpOutput");
+    if (!answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength()))) {
+        std::fprintf(stderr, "vexaro: the public-service list does not decode\n");
+        undecodable_ = true;
+        return;
+    }
+    MessageStore& store = MessageStore::Instance();
+    if (answer.GetInt("status") == 1) store.DeletePublicServices();
+    const int count = answer.Count("info");
+    for (int i = 0; i < count; ++i) {
+        const PayloadView info = answer.Child("info", i);
+        const int32_t category = info.GetString("type") == "mc" ? 7 : 8;
+        store.SavePublicService(info.GetString("mpid"), category, info.GetInt64("time"),
+                                info.GetString("portraitUrl"), info.GetString("name"), info.GetString("extra"));
+    }
+    store.PurgeUnfollowedPublicServices();
+}
+
+void CAccountCommand::Complete() {
+    const int status = undecodable_ ? kUndecodableAnswer : Status();
+    if (Client() != nullptr) Client()->SetPublicServicesLoaded(status == 0);
+    delete this;
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,43 @@
+#include "im/engine/CChatMessageCommand.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "im/engine/CClient.h"
+#include "im/engine/Payload.h"
+#include "im/engine/ReceivedBatch.h"
+
+namespace Vexaro {
+
+CChatMessageCommand::CChatMessageCommand(const std::string& chatroomId, int64_t syncTime, int count)
+    : chatroomId_(chatroomId), syncTime_(syncTime), count_(count) {}
+
+void CChatMessageCommand::Execute() {
+    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "ChrmPullMsg");
+    request.SetInt64("syncTime", syncTime_).SetInt("count", count_);
+    const std::string bytes = request.Serialize();
+    PostQuery("chrmPull", chatroomId_, reinterpret_cast<const uint8_t*>(bytes.data()),
+              static_cast<int>(bytes.size()));
+}
+
+void CChatMessageCommand::Decode() {
+    CClient* client = Client();
+    if (client == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(client->ReceiveLock());
+        Payload answer(client->Protocol(), "HistoryMessagesOuput");
+        if (answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength())))
+            SaveAndDeliverBatch(*client, answer, 1);
+        else
+            std::fprintf(stderr, "vexaro: a chatroom pull answer does not decode\n");
+    }
+    client->SetChatroomPulling(chatroomId_, false);
+}
+
+void CChatMessageCommand::Complete() {
+    if (Client() != nullptr) Client()->OnChatroomPullDone(chatroomId_);
+    delete this;
+}
+
+}  // namespace Vexaro

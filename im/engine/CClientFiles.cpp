@@ -1,0 +1,27 @@
+#include "im/engine/CClient.h"
+#include "im/engine/CDownFileCommand.h"
+#include "im/engine/CSendFileCommand.h"
+
+namespace Vexaro {
+
+void CClient::UploadFile(const std::string& targetId, int conversationType, int mediaType,
+                         const uint8_t* bytes, int64_t length, ImageListener* listener) {
+    auto* command = new CSendFileCommand(targetId, conversationType, mediaType, bytes, length, listener);
+    command->Attach(this);
+    command->Execute();
+}
+
+void CClient::DownloadFile(const std::string& targetId, int conversationType, int mediaType,
+                           const std::string& url, ImageListener* listener) {
+    auto* command =
+        new CDownFileCommand(CacheDirectory(), targetId, conversationType, mediaType, url, listener);
+    command->Attach(this);
+    command->Execute();
+}
+
+std::string CClient::CacheDirectory() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return cacheDirectory_;
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,409 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "im/engine/CAccountCommand.h"
+#include "im/engine/CChatMessageCommand.h"
+#include "im/engine/CClient.h"
+#include "im/engine/CSyncMessageCommand.h"
+#include "im/engine/CVxSocket.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/MessageListener.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Payload.h"
+
+namespace Vexaro {
+namespace {
+
+int64_t NowSeconds() {
+    return NowMillis() / 1000;
+}
+
+int64_t StoredSyncTime() {
+    int64_t time = 0;
+    if (!MessageStore::Instance().GetSyncTime(time)) return 0;
+    return time;
+}
+
+// The conversation type named by the part of an own-message topic before "Msg".
+int32_t OwnMessageType(std::string_view prefix) {
+    if (prefix == "pd") return 2;
+    if (prefix == "pg") return 3;
+    if (prefix == "chat") return 4;
+    if (prefix == "pc") return 5;
+    if (prefix == "pmc") return 7;
+    if (prefix == "pmp") return 8;
+    return 1;
+}
+
+bool IsGroupLike(int32_t type) {
+    return type == 2 || type == 3 || type == 4;
+}
+
+}  // namespace
+
+void CClient::PullPublicServices() {
+    auto* command = new CAccountCommand;
+    command->Attach(this);
+    command->Execute();
+}
+
+void CClient::Sync(bool force, bool pull) {
+    lastSyncPull_.store(pull);
+    if (force) {
+        pulling_.store(true);
+    } else if (pulling_.exchange(true)) {
+        lastSyncTime_.store(NowSeconds());
+        return;
+    }
+    auto* command = new CSyncMessageCommand(pull);
+    command->Attach(this);
+    command->Execute();
+    lastSyncTime_.store(NowSeconds());
+}
+
+void CClient::FinishSync() {
+    // Under the notice lock, so that a notice sees either the pull in flight (and queues)
+    // or its end (and pulls).
+    std::lock_guard<std::mutex> guard(syncLock_);
+    pulling_.store(false);
+}
+
+void CClient::OnSyncDone() {
+    int64_t newest = 0;
+    {
+        std::lock_guard<std::mutex> guard(syncLock_);
+        if (pendingSyncNotices_.empty()) return;
+        newest = pendingSyncNotices_.back();
+        pendingSyncNotices_.pop_back();
+    }
+    if (StoredSyncTime() < newest) {
+        Sync(false, false);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(syncLock_);
+    pendingSyncNotices_.clear();
+}
+
+void CClient::PullChatroom(const std::string& chatroomId, int64_t syncTime, bool force) {
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        ChatroomSyncState& state = chatroomStates_[chatroomId];
+        if (force) state.pulling = false;
+        if (!state.pulling) {
+            state.pulling = true;
+            start = true;
+        }
+    }
+    if (start) {
+        auto* command = new CChatMessageCommand(chatroomId, syncTime, 0);
+        command->Attach(this);
+        command->Execute();
+    }
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    chatroomStates_[chatroomId].lastPullTime = NowSeconds();
+}
+
+void CClient::SetChatroomPulling(const std::string& chatroomId, bool pulling) {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    chatroomStates_[chatroomId].pulling = pulling;
+}
+
+void CClient::OnChatroomPullDone(const std::string& chatroomId) {
+    int64_t newest = 0;
+    bool quit = false;
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        const auto found = chatroomStates_.find(chatroomId);
+        if (found == chatroomStates_.end() || found->second.pendingNotices.empty()) return;
+        newest = found->second.pendingNotices.back();
+        found->second.pendingNotices.pop_back();
+        quit = found->second.quit;
+    }
+    const int64_t base = quit ? 0 : ChatroomBaseTime(chatroomId, true);
+    if (quit || base >= newest) {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        chatroomStates_[chatroomId].pendingNotices.clear();
+        return;
+    }
+    PullChatroom(chatroomId, base, false);
+}
+
+int64_t CClient::GetChatroomSyncTime(const std::string& chatroomId) {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    return chatroomStates_[chatroomId].syncTime;
+}
+
+void CClient::SetChatroomSyncTime(const std::string& chatroomId, int64_t time) {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    chatroomStates_[chatroomId].syncTime = time;
+}
+
+void CClient::SetChatroomQuit(const std::string& chatroomId, bool quit) {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    chatroomStates_[chatroomId].quit = quit;
+}
+
+int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallback) {
+    const int64_t latest = MessageStore::Instance().GetLatestSendTime(4, chatroomId, true);
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    const ChatroomSyncState& state = chatroomStates_[chatroomId];
+    const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), state.syncTime);
+    if (base == 0 && withFallback && !state.pendingNotices.empty()) return state.pendingNotices.front();
+    return base;
+}
+
+bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds) {
+    return nowSeconds - lastSyncSeconds > 180;
+}
+
+void CClient::RunWorker() {
+    std::unique_lock<std::mutex> guard(workerLock_);
+    while (!stop_.load()) {
+        guard.unlock();
+        if (connected_.load()) WorkerPass(NowSeconds());
+        guard.lock();
+        workerWake_.wait_for(guard, std::chrono::seconds(1), [this] { return stop_.load(); });
+    }
+}
+
+void CClient::WorkerPass(int64_t nowSeconds) {
+    if (SyncIsStale(nowSeconds, lastSyncTime_.load())) Sync(true, false);
+    std::vector<std::string> stalled;
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        for (const auto& [chatroomId, state] : chatroomStates_) {
+            if (!state.quit && !state.pendingNotices.empty() && state.pulling &&
+                nowSeconds - state.lastPullTime > 3)
+                stalled.push_back(chatroomId);
+        }
+    }
+    for (const std::string& chatroomId : stalled) PullChatroom(chatroomId, ChatroomBaseTime(chatroomId, true), true);
+}
+
+void CClient::StartWorker() {
+    std::lock_guard<std::mutex> guard(workerLock_);
+    if (worker_.joinable()) return;
+    stop_.store(false);
+    worker_ = std::thread([this] { RunWorker(); });
+}
+
+void CClient::StopWorker() {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> guard(workerLock_);
+        stop_.store(true);
+        worker.swap(worker_);
+    }
+    workerWake_.notify_all();
+    if (!worker.joinable()) return;
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();
+    else
+        worker.join();
+}
+
+void CClient::Deliver(const MessageRecord& record, int left) {
+    MessageListener* listener = messageListener_.load();
+    if (listener != nullptr && connected_.load()) listener->OnReceived(record, left);
+}
+
+std::unique_ptr<MessageRecord> CClient::TakePendingOwnMessage(uint16_t messageId) {
+    std::lock_guard<std::mutex> guard(syncLock_);
+    const auto found = pendingOwnMessages_.find(messageId);
+    if (found == pendingOwnMessages_.end()) return nullptr;
+    std::unique_ptr<MessageRecord> record = std::move(found->second);
+    pendingOwnMessages_.erase(found);
+    return record;
+}
+
+bool CClient::FindMessageType(const std::string& objectName, int& flags) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = messageTypes_.find(objectName);
+    if (found == messageTypes_.end()) return false;
+    flags = found->second;
+    return true;
+}
+
+void CClient::OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
+                        const PublishInfo& info) {
+    if (info.seconds != 0 && info.duplicate != 0) {
+        OnOwnMessageAck(info);
+        return;
+    }
+    const std::string_view name = topic == nullptr ? "" : topic;
+    if (name == "s_msg") {
+        Payload message(Protocol(), "DownStreamMessage");
+        if (!message.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
+            std::fprintf(stderr, "vexaro: a pushed message does not decode; dropped\n");
+            return;
+        }
+        MessageRecord record;
+        SaveReceivedMessage(message, record, qos);
+        if (record.messageId != -1) Deliver(record, 0);
+    } else if (name == "s_ntf") {
+        OnNotice(payload, length);
+    } else if (name.find("Msg") != std::string_view::npos) {
+        OnOwnMessage(topic, targetId, payload, length, info);
+    }
+}
+
+void CClient::OnOwnMessageAck(const PublishInfo& info) {
+    std::unique_ptr<MessageRecord> record = TakePendingOwnMessage(info.messageId);
+    // A message the store refused (a duplicate) is not reported, acknowledged or not.
+    if (!record || record->messageId == -1) return;
+    MessageStore& store = MessageStore::Instance();
+    if (info.seconds < 1) {
+        const int64_t ids[] = {record->messageId};
+        (void)store.DeleteMessages(ids);
+        return;
+    }
+    const int64_t time = info.seconds * 1000 + info.milliseconds;
+    record->sentTime = time;
+    record->receivedTime = time;
+    record->messageUId.SetString(info.messageUId);
+    (void)store.UpdateSendResult(record->messageId, time, info.messageUId);
+    Deliver(*record, 0);
+}
+
+void CClient::OnNotice(const uint8_t* payload, int length) {
+    Payload notice(Protocol(), "NotifyMsg");
+    if (!notice.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
+        std::fprintf(stderr, "vexaro: a sync notice does not decode; dropped\n");
+        return;
+    }
+    const int64_t time = notice.GetInt64("time");
+    if (notice.GetInt("type") == 1) {
+        if (StoredSyncTime() >= time) return;
+        {
+            std::lock_guard<std::mutex> guard(syncLock_);
+            if (pulling_.load()) {
+                pendingSyncNotices_.push_back(time);
+                return;
+            }
+        }
+        Sync(false, false);
+        return;
+    }
+    if (!notice.Has("chrmId")) return;
+    const std::string chatroomId = notice.GetString("chrmId");
+    const int64_t base = ChatroomBaseTime(chatroomId, false);
+    {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        ChatroomSyncState& state = chatroomStates_[chatroomId];
+        if (state.quit || base >= time) return;
+        if (state.pulling) {
+            state.pendingNotices.push_back(time);
+            return;
+        }
+    }
+    PullChatroom(chatroomId, base == 0 ? time : base, false);
+}
+
+void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_t* payload, int length,
+                           const PublishInfo& info) {
+    Payload message(Protocol(), "UpStreamMessage");
+    if (!message.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
+        std::fprintf(stderr, "vexaro: an own message from another device does not decode; dropped\n");
+        return;
+    }
+    const std::string_view name = topic;
+    const int32_t type = OwnMessageType(name.substr(0, name.find("Msg")));
+    const std::string target = targetId == nullptr ? "" : targetId;
+    const std::string objectName = message.GetString("classname");
+    const std::string content = message.GetString("content");
+    const std::string pushText = message.GetString("pushText");
+    const std::string pushData = message.GetString("appData");
+    const std::string userId = CurrentUserId();
+    const int64_t now = NowMillis();
+    int flags = 0;
+    int64_t localId = 0;
+    if (FindMessageType(objectName, flags) && (flags & 1) != 0) {
+        localId = MessageStore::Instance().InsertMessage(target, type, objectName, userId, content, pushText,
+                                                         pushData, false, 1, 30, now, now, GetClockOffset(), "", 0);
+    }
+    auto record = std::make_unique<MessageRecord>();
+    record->messageId = localId;
+    record->direction = 0;
+    record->readStatus = 1;
+    record->sentStatus = 30;
+    record->sentTime = now;
+    record->receivedTime = now;
+    record->targetId.SetString(target);
+    record->conversationType = type;
+    record->senderId.SetString(userId);
+    record->objectName.SetString(objectName);
+    record->content.SetString(content);
+    record->pushContent.SetString(pushText);
+    record->pushData.SetString(pushData);
+    if (info.duplicate != 0 && info.messageId != 0) {
+        std::lock_guard<std::mutex> guard(syncLock_);
+        pendingOwnMessages_[info.messageId] = std::move(record);
+        return;
+    }
+    if (record->messageId != -1) Deliver(*record, 0);
+}
+
+void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
+    std::string sender = message.GetString("fromUserId");
+    const int32_t type = message.GetInt("type");
+    const std::string target = IsGroupLike(type) ? message.GetString("groupId") : sender;
+    const std::string objectName = message.GetString("classname");
+    const std::string content = message.GetString("content");
+    const int64_t dataTime = message.GetInt64("dataTime");
+    record.sentTime = dataTime;
+    const int32_t status = message.GetInt("status");
+    MessageStore& store = MessageStore::Instance();
+    if (mode == 1 && (status & 1) != 0 && (!lastSyncPull_.load() || !pulling_.load())) {
+        lastSyncTime_.store(NowSeconds());
+        (void)store.SetSyncTime(dataTime);
+    }
+    const std::string messageUId = message.GetString("msgId");
+    int flags = 0;
+    bool stored = false;
+    bool counted = false;
+    if (FindMessageType(objectName, flags)) {
+        stored = (flags & 1) != 0;
+        counted = (flags & 2) != 0;
+    } else {
+        stored = (status & 16) != 0;
+        counted = (status & 32) != 0;
+    }
+    const std::string userId = CurrentUserId();
+    bool received = true;
+    if (message.GetInt("direction") != 0) {
+        sender = userId;
+        received = false;
+    }
+    if (type == 4) {
+        if (sender == userId) received = false;
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        ChatroomSyncState& state = chatroomStates_[target];
+        state.lastPullTime = NowSeconds();
+        if (mode == 1) state.syncTime = dataTime;
+    }
+    if ((type == 7 || type == 8) && stored && publicServicesLoaded_.load()) stored = store.UserExists(target, type);
+    record.direction = received ? 1 : 0;
+    if ((status & 2) != 0)
+        record.readStatus = 8;
+    else
+        record.readStatus = (type == 4 || !received) ? 1 : 0;
+    record.messageId = 0;
+    if (stored) {
+        record.messageId = store.InsertMessage(target, type, objectName, sender, content, "", "", received,
+                                               counted ? 0 : 1, 30, 0, dataTime, GetClockOffset(), messageUId,
+                                               record.readStatus);
+    }
+    record.objectName.SetString(objectName);
+    record.conversationType = type;
+    record.targetId.SetString(target);
+    record.content.SetString(content);
+    record.receivedTime = NowMillis();
+    record.senderId.SetString(sender);
+    record.sentStatus = 30;
+    record.messageUId.SetString(messageUId);
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,41 @@
+#include "im/engine/CSyncMessageCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include "im/engine/CClient.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Payload.h"
+#include "im/engine/ReceivedBatch.h"
+
+namespace Vexaro {
+
+void CSyncMessageCommand::Execute() {
+    int64_t syncTime = 0;
+    if (!MessageStore::Instance().GetSyncTime(syncTime)) syncTime = 0;
+    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "SyncRequestMsg");
+    request.SetInt64("syncTime", syncTime).SetInt("ispolling", 0).SetInt("isPull", pull_);
+    const std::string bytes = request.Serialize();
+    PostQuery("pullMsg", "", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void CSyncMessageCommand::Decode() {
+    CClient* client = Client();
+    if (client == nullptr) return;
+    Payload answer(client->Protocol(), "HistoryMessagesOuput");
+    if (!answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength()))) {
+        std::fprintf(stderr, "vexaro: a message pull answer does not decode\n");
+        client->FinishSync();
+        return;
+    }
+    SaveAndDeliverBatch(*client, answer, 0);
+    (void)MessageStore::Instance().SetSyncTime(answer.GetInt64("syncTime"));
+    client->FinishSync();
+}
+
+void CSyncMessageCommand::Complete() {
+    if (Client() != nullptr) Client()->OnSyncDone();
+    delete this;
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,116 @@
+#include "im/engine/ChatroomCommands.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "im/engine/CChatMessageCommand.h"
+#include "im/engine/CClient.h"
+#include "im/engine/ChatroomInfoListener.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Payload.h"
+#include "im/engine/PublishAckListener.h"
+
+namespace Vexaro {
+
+namespace {
+
+// The chatroom as a join without rejoin and a quit leave it: sync time 0, no stored
+// conversation, no stored messages.
+void ResetChatroom(CClient* client, const std::string& chatroomId, int conversationType) {
+    if (client != nullptr) client->SetChatroomSyncTime(chatroomId, 0);
+    MessageStore& store = MessageStore::Instance();
+    (void)store.RemoveConversation(chatroomId, conversationType);
+    (void)store.ClearMessages(chatroomId, conversationType);
+}
+
+}  // namespace
+
+CJoinChatroomCommand::CJoinChatroomCommand(std::string chatroomId, int conversationType, int messageCount,
+                                           bool mustExist, bool rejoin, PublishAckListener* listener)
+    : chatroomId_(std::move(chatroomId)),
+      conversationType_(conversationType),
+      messageCount_(messageCount),
+      mustExist_(mustExist),
+      rejoin_(rejoin),
+      listener_(listener) {}
+
+void CJoinChatroomCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", 0);
+    Query(mustExist_ ? "joinChrmR" : "joinChrm", chatroomId_, &request);
+}
+
+void CJoinChatroomCommand::Complete() {
+    CClient* client = Client();
+    if (!rejoin_) ResetChatroom(client, chatroomId_, conversationType_);
+    const int status = Result();
+    if (status == 0 && client != nullptr) {
+        client->SetChatroomQuit(chatroomId_, false);
+        const int64_t start = std::max(Store().GetLatestSendTime(conversationType_, chatroomId_, false),
+                                       client->GetChatroomSyncTime(chatroomId_));
+        if (start > 0 || messageCount_ >= 0) {
+            auto* pull = new CChatMessageCommand(chatroomId_, start, messageCount_);
+            pull->Attach(client);
+            pull->Execute();
+        }
+    }
+    FinishWith(listener_, status);
+}
+
+CQuitChatroomCommand::CQuitChatroomCommand(std::string chatroomId, int conversationType,
+                                           PublishAckListener* listener)
+    : CAckGroupCommand(listener), chatroomId_(std::move(chatroomId)), conversationType_(conversationType) {}
+
+void CQuitChatroomCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", 0);
+    Query("exitChrm", chatroomId_, &request);
+}
+
+void CQuitChatroomCommand::Apply() {
+    if (Client() != nullptr) Client()->SetChatroomQuit(chatroomId_, true);
+    ResetChatroom(Client(), chatroomId_, conversationType_);
+}
+
+CQueryChatroomInfoCommand::CQueryChatroomInfoCommand(std::string chatroomId, int count, int order,
+                                                     ChatroomInfoListener* listener)
+    : chatroomId_(std::move(chatroomId)), count_(count), order_(order), listener_(listener) {}
+
+void CQueryChatroomInfoCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", count_).SetInt("number", order_);
+    Query("queryChrmI", chatroomId_, &request);
+}
+
+void CQueryChatroomInfoCommand::Decode() {
+    Payload answer = NewPayload("QueryChatroomInfoOutput");
+    if (!ReadAnswer(answer)) return;
+    total_ = answer.GetInt("userTotalNums");
+    for (int i = 0; i < answer.Count("userInfos"); ++i) {
+        const PayloadView info = answer.Child("userInfos", i);
+        members_.push_back({info.GetString("token"), info.GetInt64("deadline")});
+    }
+}
+
+void CQueryChatroomInfoCommand::Complete() {
+    const int status = Result();
+    ChatroomInfoListener* listener = listener_;
+    const int total = total_;
+    std::unique_ptr<ChatroomMemberRecord[]> records;
+    const int count = static_cast<int>(members_.size());
+    if (count > 0) {
+        records = std::make_unique<ChatroomMemberRecord[]>(members_.size());
+        for (int i = 0; i < count; ++i) {
+            records[i].userId.SetString(members_[i].userId);
+            records[i].joinTime = members_[i].joinTime;
+        }
+    }
+    delete this;
+    if (listener == nullptr) return;
+    if (status == 0)
+        listener->OnSuccess(total, records.get(), count);
+    else
+        listener->OnError(status);
+}
+
+}  // namespace Vexaro

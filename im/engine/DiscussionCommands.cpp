@@ -1,0 +1,196 @@
+#include "im/engine/DiscussionCommands.h"
+
+#include "im/engine/CreateDiscussionListener.h"
+#include "im/engine/DiscussionInfoListener.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Payload.h"
+#include "im/engine/PublishAckListener.h"
+
+namespace Vexaro {
+namespace {
+
+constexpr int32_t kDiscussionType = 2;
+
+// The user ids, one per line.
+std::string JoinLines(const std::vector<std::string>& ids) {
+    std::string text;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += ids[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+CCreateInviteDiscussionCommand::CCreateInviteDiscussionCommand(std::string name,
+                                                               std::vector<std::string> userIds,
+                                                               CreateDiscussionListener* listener)
+    : name_(std::move(name)), userIds_(std::move(userIds)), listener_(listener) {}
+
+void CCreateInviteDiscussionCommand::Execute() {
+    if (phase_ == kCreate) {
+        Payload request = NewPayload("AddUnpushPeriodInput");
+        request.SetString("startTime", name_);
+        Query("crDiz", "", &request);
+        return;
+    }
+    Payload request = NewPayload("ChannelInvitationInput");
+    for (const std::string& id : userIds_) request.AddString("users", id);
+    Query("invtDiz", discussionId_, &request);
+}
+
+void CCreateInviteDiscussionCommand::Decode() {
+    if (phase_ != kCreate) return;
+    Payload answer = NewPayload("AddUnpushPeriodInput");
+    if (!ReadAnswer(answer)) return;
+    discussionId_ = answer.GetString("startTime");
+    idReceived_ = true;
+}
+
+void CCreateInviteDiscussionCommand::Complete() {
+    const int status = Result();
+    if (phase_ == kCreate) {
+        if (status == 0 && idReceived_ && !discussionId_.empty()) {
+            phase_ = kInvite;
+            Execute();
+            return;
+        }
+        // A success without a new id is no success: it fails like an unreadable answer.
+        Finish(status != 0 ? status : kUnreadableAnswer);
+        return;
+    }
+    if (status == 0) {
+        DiscussionRecord discussion;
+        discussion.discussionId.SetString(discussionId_);
+        discussion.name.SetString(name_);
+        discussion.creatorId.SetString(UserId());
+        std::vector<std::string> members{UserId()};
+        members.insert(members.end(), userIds_.begin(), userIds_.end());
+        discussion.memberIds.SetString(JoinLines(members));
+        discussion.conversationType = kDiscussionType;
+        discussion.inviteStatus = 0;
+        Store().SaveDiscussion(discussionId_, discussion, static_cast<int>(members.size()), false);
+    }
+    Finish(status);
+}
+
+void CCreateInviteDiscussionCommand::Finish(int status) {
+    CreateDiscussionListener* listener = listener_;
+    const std::string discussionId = discussionId_;
+    delete this;
+    if (listener == nullptr) return;
+    if (status == 0)
+        listener->OnSuccess(discussionId.c_str());
+    else
+        listener->OnError(status);
+}
+
+CInviteMemberDiscussionCommand::CInviteMemberDiscussionCommand(std::string discussionId,
+                                                               std::vector<std::string> userIds,
+                                                               PublishAckListener* listener)
+    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), userIds_(std::move(userIds)) {}
+
+void CInviteMemberDiscussionCommand::Execute() {
+    Payload request = NewPayload("ChannelInvitationInput");
+    for (const std::string& id : userIds_) request.AddString("users", id);
+    Query("invtDiz", discussionId_, &request);
+}
+
+void CInviteMemberDiscussionCommand::Apply() {
+    Store().AddDiscussionMembers(discussionId_, userIds_);
+}
+
+CQuitDiscussionCommand::CQuitDiscussionCommand(std::string discussionId, PublishAckListener* listener)
+    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)) {}
+
+void CQuitDiscussionCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", 0);
+    Query("quitDiz", discussionId_, &request);
+}
+
+void CQuitDiscussionCommand::Apply() {
+    (void)Store().DeleteGroup(discussionId_, kDiscussionType);
+}
+
+CRemoveMemberDiscussionCommand::CRemoveMemberDiscussionCommand(std::string discussionId, std::string userId,
+                                                               PublishAckListener* listener)
+    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), userId_(std::move(userId)) {}
+
+void CRemoveMemberDiscussionCommand::Execute() {
+    Payload request = NewPayload("AddUnpushPeriodInput");
+    request.SetString("startTime", userId_);
+    Query("evctDiz", discussionId_, &request);
+}
+
+void CRemoveMemberDiscussionCommand::Apply() {
+    (void)Store().RemoveDiscussionMember(discussionId_, userId_);
+}
+
+CRenameDiscussionCommand::CRenameDiscussionCommand(std::string discussionId, std::string name,
+                                                   PublishAckListener* listener)
+    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), name_(std::move(name)) {}
+
+void CRenameDiscussionCommand::Execute() {
+    Payload request = NewPayload("AddUnpushPeriodInput");
+    request.SetString("startTime", name_);
+    Query("rename", discussionId_, &request);
+}
+
+void CRenameDiscussionCommand::Apply() {
+    (void)Store().RenameGroup(discussionId_, kDiscussionType, name_);
+}
+
+CInviteStatusDiscussionCommand::CInviteStatusDiscussionCommand(std::string discussionId, int status,
+                                                               PublishAckListener* listener)
+    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), status_(status) {}
+
+void CInviteStatusDiscussionCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", status_);
+    Query("pdOpen", discussionId_, &request);
+}
+
+void CInviteStatusDiscussionCommand::Apply() {
+    Store().SetDiscussionInviteStatus(discussionId_, status_);
+}
+
+CDiscussionInfoCommand::CDiscussionInfoCommand(std::string discussionId, DiscussionInfoListener* listener)
+    : discussionId_(std::move(discussionId)), listener_(listener) {}
+
+void CDiscussionInfoCommand::Execute() {
+    Payload request = NewPayload("ChannelInfosInput");
+    request.SetInt("page", 0);
+    Query("dizInf", discussionId_, &request);
+}
+
+void CDiscussionInfoCommand::Decode() {
+    Payload answer = NewPayload("ChannelInfoOutput");
+    if (!ReadAnswer(answer)) return;
+    std::vector<std::string> members;
+    for (int i = 0; i < answer.Count("firstTenUserIds"); ++i)
+        members.push_back(answer.GetString("firstTenUserIds", i));
+    discussion_.discussionId.SetString(answer.GetString("channelId"));
+    discussion_.name.SetString(answer.GetString("channelName"));
+    discussion_.creatorId.SetString(answer.GetString("adminUserId"));
+    discussion_.memberIds.SetString(JoinLines(members));
+    discussion_.conversationType = answer.GetInt("type");
+    discussion_.inviteStatus = answer.GetInt("openStatus");
+    Store().SaveDiscussion(discussionId_, discussion_, static_cast<int>(members.size()), true);
+}
+
+void CDiscussionInfoCommand::Complete() {
+    const int status = Result();
+    DiscussionInfoListener* listener = listener_;
+    // The record outlives the command for the listener call.
+    const DiscussionRecord discussion = discussion_;
+    delete this;
+    if (listener == nullptr) return;
+    if (status == 0)
+        listener->OnSuccess(discussion, 1);
+    else
+        listener->OnError(status);
+}
+
+}  // namespace Vexaro

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "im/engine/CCommand.h"
+
+namespace Vexaro {
+
+class MessageStore;
+class Payload;
+class PublishAckListener;
+
+// The shared steps of the query commands (groups, discussions, chatrooms, accounts...):
+// payloads of the client's schema, queries through the bound connection, and the outcome of
+// an answer that does not decode as its type (which fails the command instead of being read
+// as empty).
+class CGroupCommandBase : public CCommand {
+  public:
+    // The code a command reports when the server's answer cannot be read: an unreadable
+    // answer counts as no answer.
+    static constexpr int kUnreadableAnswer = 30003;
+
+  protected:
+    // An empty payload of the type from the bound client's schema; invalid when unbound.
+    [[nodiscard]] Payload NewPayload(std::string_view type) const;
+    // Posts a query; without a payload the request carries no bytes.
+    void Query(const std::string& topic, const std::string& targetId, const Payload* payload);
+    // Reads the answer into answer; when it does not decode, the command's result becomes
+    // kUnreadableAnswer and false is returned.
+    bool ReadAnswer(Payload& answer);
+    // The answer status, or kUnreadableAnswer for a successful answer that could not be read.
+    [[nodiscard]] int Result() const;
+    [[nodiscard]] static MessageStore& Store();
+    // Destroys the command, then tells the listener (status, "", 0) when there is one.
+    void FinishWith(PublishAckListener* listener, int status);
+
+  private:
+    bool unreadable_ = false;
+};
+
+// A command whose answer carries nothing to read: on success it applies its result to the
+// store (Apply), then reports the status to its PublishAckListener and ends.
+class CAckGroupCommand : public CGroupCommandBase {
+  public:
+    explicit CAckGroupCommand(PublishAckListener* listener) : listener_(listener) {}
+    void Decode() override {}
+    void Complete() override;
+
+  protected:
+    // Runs on the connection thread before the listener hears of the success.
+    virtual void Apply() {}
+
+  private:
+    PublishAckListener* listener_;
+};
+
+}  // namespace Vexaro

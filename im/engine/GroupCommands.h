@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vector>
+
+#include "im/engine/GroupCommandBase.h"
+#include "im/engine/GroupRecord.h"
+
+namespace Vexaro {
+
+class PublishAckListener;
+
+// Tells the server which groups the user is in: first a digest of the group ids ("uGcmpr"),
+// and the full list ("pGrps") only when the server's digest differs; the store's group list
+// is replaced once the server took the full list.
+class CSyncGroupCommand : public CGroupCommandBase {
+  public:
+    CSyncGroupCommand(const GroupRecord* groups, int count, PublishAckListener* listener);
+    void Execute() override;
+    void Decode() override;
+    void Complete() override;
+
+    // MD5 (lower-case hex) of the ids of groups sorted ascending, joined without separators.
+    [[nodiscard]] static std::string Digest(const std::vector<GroupRecord>& sortedGroups);
+
+  private:
+    enum Phase { kDigest = 0, kFullList = 1 };
+    std::vector<GroupRecord> groups_;
+    PublishAckListener* listener_;
+    bool unchanged_ = false;
+    int phase_ = kDigest;
+};
+
+// Joins one group ("joinGrp") and stores it.
+class CJoinGroupCommand : public CAckGroupCommand {
+  public:
+    CJoinGroupCommand(GroupRecord group, PublishAckListener* listener);
+    void Execute() override;
+
+  protected:
+    void Apply() override;
+
+  private:
+    GroupRecord group_;
+};
+
+// Leaves one group ("exitGrp", no payload) and deletes its row and conversation.
+class CQuitGroupCommand : public CAckGroupCommand {
+  public:
+    CQuitGroupCommand(GroupRecord group, PublishAckListener* listener);
+    void Execute() override;
+
+  protected:
+    void Apply() override;
+
+  private:
+    GroupRecord group_;
+};
+
+}  // namespace Vexaro

@@ -1,0 +1,378 @@
+#include "sandbox/AccountService.h"
+
+#include <nettle/md5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "sandbox/MessagingServer.h"
+#include "sandbox/payloads.pb.h"
+
+namespace sandbox {
+namespace {
+
+std::string md5Hex(const std::string& text) {
+    md5_ctx context;
+    md5_init(&context);
+    md5_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&context, sizeof digest, digest);
+    std::string hex;
+    char pair[3];
+    for (const uint8_t byte : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// A request payload of the expected type, or nothing when it does not decode.
+template <typename Message>
+std::optional<Message> decode(const std::string& payload) {
+    Message message;
+    if (!message.ParseFromString(payload)) return std::nullopt;
+    return message;
+}
+
+// "HH:mm:ss" with hours below 24 and minutes and seconds below 60.
+bool isClockTime(const std::string& text) {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    char rest = 0;
+    return text.size() == 8 &&
+           std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &rest) == 3 && hours >= 0 &&
+           hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60;
+}
+
+void fill(vexaro::PullMpOutput::MpInfo* info, const AccountService::PublicService& service) {
+    info->set_type(service.kind);
+    info->set_mpid(service.id);
+    info->set_time(service.updateTime);
+    info->set_name(service.name);
+    if (!service.portraitUrl.empty()) info->set_portraiturl(service.portraitUrl);
+    if (!service.extra.empty()) info->set_extra(service.extra);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+void AccountService::addDemoData() {
+    // 2026-01-01 00:00:00 +08:00
+    constexpr int64_t kPublished = 1767196800000;
+    addPublicService({"kqx-news", "mc", "珠宝行业资讯", "",
+                      R"({"introduction":"每日推送黄金、钻石与翡翠的行情和行业动态"})", kPublished});
+    addPublicService({"kqx-jobs", "mp", "珠宝招聘助手", "",
+                      R"({"introduction":"为珠宝行业的求职者和企业推荐职位与人才"})", kPublished});
+    follow("238514", "kqx-jobs");
+    follow("238514", "kqx-news");
+    follow("561207", "kqx-news");
+}
+
+bool AccountService::loadUsers(const std::string& accountsFile, std::string* error) {
+    std::ifstream file(accountsFile);
+    const auto json = file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
+    if (!json.is_object() || !json.contains("accounts") || !json["accounts"].is_array()) {
+        if (error) *error = "cannot read the accounts of " + accountsFile;
+        return false;
+    }
+    const auto text = [](const nlohmann::json& record, const char* key) {
+        const auto found = record.find(key);
+        if (found == record.end() || found->is_null()) return std::string();
+        return found->is_string() ? found->get<std::string>() : found->dump();
+    };
+    for (const auto& account : json["accounts"]) {
+        if (!account.is_object() || !account.contains("record") || !account["record"].is_object()) continue;
+        const auto& record = account["record"];
+        const std::string userId = text(record, "UserId");
+        if (!userId.empty()) setUser(userId, {text(record, "LoginName"), text(record, "HeadPortraitPath")});
+    }
+    return true;
+}
+
+void AccountService::setUser(const std::string& userId, UserInfo info) {
+    std::lock_guard<std::mutex> guard(lock_);
+    userInfo_[userId] = std::move(info);
+}
+
+void AccountService::addPublicService(PublicService service) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const std::string id = service.id;
+    services_[id] = std::move(service);
+}
+
+void AccountService::follow(const std::string& userId, const std::string& serviceId) {
+    std::lock_guard<std::mutex> guard(lock_);
+    users_[userId].followed.insert(serviceId);
+}
+
+void AccountService::install(MessagingServer& server) {
+    using Handler =
+        std::function<Reply(const std::string& topic, const MessagingServer::Session&, const ImRequest&)>;
+    const auto route = [&server](const std::vector<std::string>& topics, Handler handler) {
+        for (const auto& topic : topics) {
+            server.routeQuery(
+                topic, [topic, handler](const MessagingServer::Session& session, const ImRequest& request) {
+                    const Reply reply =
+                        session.userId.empty() ? Reply{kNotSignedIn, {}} : handler(topic, session, request);
+                    MessagingServer::QueryReply answer;
+                    answer.status = reply.status;
+                    answer.payload = reply.payload;
+                    return answer;
+                });
+        }
+    };
+    route({"addBlack", "rmBlack", "blackStat", "getBlack"},
+          [this](const auto& topic, const auto& session, const auto& request) {
+              return blacklist(topic, session.userId, request.payload);
+          });
+    route({"blkPPush", "unblkPPush", "qryPPush", "blkDPush", "unblkDPush", "qryDPush"},
+          [this](const auto& topic, const auto& session, const auto& request) {
+              return pushBlocking(topic, session.userId, request.payload);
+          });
+    route({"addUnpush", "delUnpush", "qryUnpush"},
+          [this](const auto& topic, const auto& session, const auto& request) {
+              return quietHours(topic, session.userId, request.payload);
+          });
+    route({"mcFollow", "mcUnFollow", "mpFollow", "mpUnFollow"},
+          [this](const auto& topic, const auto& session, const auto& request) {
+              return subscribe(topic, session.userId, request.payload);
+          });
+    route({"pullMp"}, [this](const auto&, const auto& session, const auto& request) {
+        return pullFollowed(session.userId, request.payload);
+    });
+    route({"schMp"},
+          [this](const auto&, const auto&, const auto& request) { return search(request.payload); });
+    route({"userInf"},
+          [this](const auto&, const auto&, const auto& request) { return userInfoAnswer(request.targetId); });
+    route({"SuExtend", "GuExtend", "upUExt", "ssoToken"},
+          [this](const auto& topic, const auto& session, const auto& request) {
+              return userData(topic, session.userId, request.payload);
+          });
+}
+
+AccountService::Reply AccountService::blacklist(const std::string& topic, const std::string& userId,
+                                                const std::string& payload) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& list = users_[userId].blacklist;
+    if (topic == "getBlack") {
+        if (!decode<vexaro::ChannelInfosInput>(payload)) return {kBadRequest, {}};
+        vexaro::ChannelInvitationInput answer;
+        for (const auto& id : list) answer.add_users(id);
+        return {0, answer.SerializeAsString()};
+    }
+    const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
+    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    const std::string& other = request->starttime();
+    const auto found = std::find(list.begin(), list.end(), other);
+    if (topic == "blackStat") return {static_cast<uint16_t>(found != list.end() ? 1 : 0), {}};
+    if (topic == "addBlack" && found == list.end()) list.push_back(other);
+    if (topic == "rmBlack" && found != list.end()) list.erase(found);
+    return {0, {}};
+}
+
+AccountService::Reply AccountService::pushBlocking(const std::string& topic, const std::string& userId,
+                                                   const std::string& payload) {
+    const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
+    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& state = users_[userId];
+    auto& blocked = topic.find("DPush") != std::string::npos ? state.blockedGroup : state.blockedPrivate;
+    const std::string& target = request->starttime();
+    if (topic.rfind("qry", 0) == 0) return {static_cast<uint16_t>(blocked.count(target) != 0 ? 1 : 0), {}};
+    if (topic.rfind("unblk", 0) == 0)
+        blocked.erase(target);
+    else
+        blocked.insert(target);
+    return {0, {}};
+}
+
+AccountService::Reply AccountService::quietHours(const std::string& topic, const std::string& userId,
+                                                 const std::string& payload) {
+    if (topic == "addUnpush") {
+        const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
+        if (!request || !isClockTime(request->starttime()) || request->period() < 1 ||
+            request->period() > 1439)
+            return {kBadRequest, {}};
+        std::lock_guard<std::mutex> guard(lock_);
+        users_[userId].quietHours = QuietHours{request->starttime(), request->period()};
+        return {0, {}};
+    }
+    if (!decode<vexaro::QueryUnpushPeriodOutput>(payload)) return {kBadRequest, {}};
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& hours = users_[userId].quietHours;
+    if (topic == "delUnpush") {
+        hours.reset();
+        return {0, {}};
+    }
+    vexaro::QueryUnpushPeriodOutput answer;
+    answer.set_isunpush(hours ? 1 : 0);
+    if (hours) {
+        answer.set_starttime(hours->startTime);
+        answer.set_period(hours->period);
+    }
+    return {0, answer.SerializeAsString()};
+}
+
+AccountService::Reply AccountService::subscribe(const std::string& topic, const std::string& userId,
+                                                const std::string& payload) {
+    const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
+    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    const std::string kind = topic.substr(0, 2);
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto service = services_.find(request->starttime());
+    if (service == services_.end() || service->second.kind != kind) return {kNotFound, {}};
+    auto& followed = users_[userId].followed;
+    vexaro::MPFollowOutput answer;
+    if (contains(topic, "UnFollow")) {
+        followed.erase(service->first);
+    } else {
+        followed.insert(service->first);
+        fill(answer.add_info(), service->second);
+    }
+    return {0, answer.SerializeAsString()};
+}
+
+AccountService::Reply AccountService::pullFollowed(const std::string& userId, const std::string& payload) {
+    const auto request = decode<vexaro::GetQNupTokenOutput>(payload);
+    if (!request) return {kBadRequest, {}};
+    std::lock_guard<std::mutex> guard(lock_);
+    std::set<std::string> ids;
+    std::vector<const PublicService*> list;
+    int64_t newest = 0;
+    for (const auto& id : users_[userId].followed) {
+        const auto service = services_.find(id);
+        if (service == services_.end()) continue;
+        ids.insert(id);
+        list.push_back(&service->second);
+        newest = std::max(newest, service->second.updateTime);
+    }
+    // The client's copy is current when it names the same services with the same newest update.
+    if (request->token() == digestOf(ids) && request->deadline() == newest) return {0, encodedList({}, 0)};
+    return {0, encodedList(list, 1)};
+}
+
+AccountService::Reply AccountService::search(const std::string& payload) const {
+    const auto request = decode<vexaro::DownUserExtendOutput>(payload);
+    if (!request) return {kBadRequest, {}};
+    // Bits 1 and 2 choose app public services ("mc") and public services ("mp"); bits 4 and 8
+    // ask for an exact id or name, bits 16 and 32 for a keyword within them.
+    const int code = request->nothing();
+    const bool wantMc = (code & 1) != 0;
+    const bool wantMp = (code & 2) != 0;
+    const bool exact = (code & 12) != 0;
+    if (!wantMc && !wantMp) return {kBadRequest, {}};
+    const std::string& key = request->info();
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<const PublicService*> found;
+    for (const auto& [id, service] : services_) {
+        if (!(service.kind == "mc" ? wantMc : wantMp)) continue;
+        const bool match =
+            exact ? (key == id || key == service.name) : (contains(id, key) || contains(service.name, key));
+        if (match) found.push_back(&service);
+    }
+    return {0, encodedList(found, 0)};
+}
+
+AccountService::Reply AccountService::userInfoAnswer(const std::string& targetId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = userInfo_.find(targetId);
+    if (user == userInfo_.end()) return {kNotFound, {}};
+    vexaro::GetUserInfoOutput answer;
+    answer.set_userid(targetId);
+    answer.set_username(user->second.name);
+    answer.set_userportrait(user->second.portraitUrl);
+    return {0, answer.SerializeAsString()};
+}
+
+AccountService::Reply AccountService::userData(const std::string& topic, const std::string& userId,
+                                               const std::string& payload) {
+    if (topic == "GuExtend") {
+        if (!decode<vexaro::DownUserExtendOutput>(payload)) return {kBadRequest, {}};
+        std::lock_guard<std::mutex> guard(lock_);
+        vexaro::DownUserExtendOutput answer;
+        answer.set_nothing(0);
+        if (const auto& data = users_[userId].userData) answer.set_info(*data);
+        return {0, answer.SerializeAsString()};
+    }
+    if (topic == "upUExt") {
+        const auto request = decode<vexaro::GetUserInfoOutput>(payload);
+        if (!request || request->userid().empty()) return {kBadRequest, {}};
+        std::lock_guard<std::mutex> guard(lock_);
+        // The uploaded name becomes the user's name as others see it.
+        userInfo_[userId].name = request->userid();
+        users_[userId].uploadedData = request->username();
+        vexaro::AddUnpushPeriodInput answer;
+        answer.set_starttime(userId);
+        return {0, answer.SerializeAsString()};
+    }
+    const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
+    if (!request) return {kBadRequest, {}};
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& state = users_[userId];
+    if (topic == "SuExtend") {
+        state.userData = request->starttime();
+        return {0, {}};
+    }
+    // "ssoToken": a sign-on token for the name, different at every request.
+    if (request->starttime().empty()) return {kBadRequest, {}};
+    vexaro::AddUnpushPeriodInput answer;
+    answer.set_starttime(
+        "sso-" + md5Hex(userId + "\n" + request->starttime() + "\n" + std::to_string(++state.ssoCount)));
+    return {0, answer.SerializeAsString()};
+}
+
+std::string AccountService::encodedList(const std::vector<const PublicService*>& services, int status) const {
+    vexaro::PullMpOutput answer;
+    answer.set_status(status);
+    for (const auto* service : services) fill(answer.add_info(), *service);
+    return answer.SerializeAsString();
+}
+
+std::vector<std::string> AccountService::blacklistOf(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = users_.find(userId);
+    return user == users_.end() ? std::vector<std::string>() : user->second.blacklist;
+}
+
+std::set<std::string> AccountService::followedBy(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = users_.find(userId);
+    return user == users_.end() ? std::set<std::string>() : user->second.followed;
+}
+
+bool AccountService::pushBlocked(const std::string& userId, bool groupLike,
+                                 const std::string& targetId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = users_.find(userId);
+    if (user == users_.end()) return false;
+    const auto& blocked = groupLike ? user->second.blockedGroup : user->second.blockedPrivate;
+    return blocked.count(targetId) != 0;
+}
+
+std::optional<std::string> AccountService::userDataOf(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = users_.find(userId);
+    return user == users_.end() ? std::nullopt : user->second.userData;
+}
+
+std::optional<AccountService::UserInfo> AccountService::userInfo(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = userInfo_.find(userId);
+    if (user == userInfo_.end()) return std::nullopt;
+    return user->second;
+}
+
+std::string AccountService::digestOf(const std::set<std::string>& serviceIds) {
+    std::string joined;
+    for (const auto& id : serviceIds) joined += id;
+    return joined.empty() ? std::string() : md5Hex(joined);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+class MessagingServer;
+
+// The messaging service's account-level topics, with the state each user keeps on the
+// server: the blacklist ("addBlack", "rmBlack", "blackStat", "getBlack"), push blocking of
+// conversations ("blkPPush", "unblkPPush", "qryPPush" and the "...DPush" topics of group-like
+// conversations), daily quiet hours ("addUnpush", "delUnpush", "qryUnpush"), public services
+// ("mcFollow", "mcUnFollow", "mpFollow", "mpUnFollow", "pullMp", "schMp"), user information
+// ("userInf") and user data ("SuExtend", "GuExtend", "upUExt", "ssoToken").
+//
+// Answers follow the engine's reading of them: a status that is itself the finding (1 listed
+// or blocked, 0 not), otherwise 0 with the answer payload. A request that does not decode, or
+// is out of range, is refused with kBadRequest; an unknown user or service with kNotFound;
+// a request before sign-in with kNotSignedIn. Thread-safe; nothing a client sends is logged.
+class AccountService {
+  public:
+    static constexpr uint16_t kBadRequest = 400;
+    static constexpr uint16_t kNotSignedIn = 401;
+    static constexpr uint16_t kNotFound = 404;
+
+    struct PublicService {
+        std::string id;
+        std::string kind;  // "mc" app public service (type 7), "mp" public service (type 8)
+        std::string name;
+        std::string portraitUrl;
+        std::string extra;       // the settings JSON text
+        int64_t updateTime = 0;  // milliseconds
+    };
+    struct UserInfo {
+        std::string name;
+        std::string portraitUrl;
+    };
+
+    AccountService() = default;
+    AccountService(const AccountService&) = delete;
+    AccountService& operator=(const AccountService&) = delete;
+
+    // The two demo public services ("kqx-news", an app public service, and "kqx-jobs") and the
+    // demo accounts' follows of them.
+    void addDemoData();
+    // The name and portrait of every account of an accounts file ("record" "UserId",
+    // "LoginName", "HeadPortraitPath"); false with `error` set when it cannot be read.
+    bool loadUsers(const std::string& accountsFile, std::string* error = nullptr);
+    void setUser(const std::string& userId, UserInfo info);
+    void addPublicService(PublicService service);
+    void follow(const std::string& userId, const std::string& serviceId);
+
+    // Routes the topics to this service; the service must outlive the server's connections.
+    void install(MessagingServer& server);
+
+    // What a user keeps on the server, for tests.
+    [[nodiscard]] std::vector<std::string> blacklistOf(const std::string& userId) const;
+    [[nodiscard]] std::set<std::string> followedBy(const std::string& userId) const;
+    [[nodiscard]] bool pushBlocked(const std::string& userId, bool groupLike,
+                                   const std::string& targetId) const;
+    [[nodiscard]] std::optional<std::string> userDataOf(const std::string& userId) const;
+    [[nodiscard]] std::optional<UserInfo> userInfo(const std::string& userId) const;
+    // The digest a client sends for its followed services: MD5 hex of the ids sorted and
+    // joined, "" when none.
+    [[nodiscard]] static std::string digestOf(const std::set<std::string>& serviceIds);
+
+  private:
+    struct QuietHours {
+        std::string startTime;
+        int period = 0;
+    };
+    struct UserState {
+        std::vector<std::string> blacklist;
+        std::set<std::string> blockedPrivate;
+        std::set<std::string> blockedGroup;
+        std::optional<QuietHours> quietHours;
+        std::set<std::string> followed;
+        std::optional<std::string> userData;
+        std::string uploadedData;
+        int ssoCount = 0;
+    };
+    struct Reply {
+        uint16_t status = 0;
+        std::string payload;
+    };
+
+    Reply blacklist(const std::string& topic, const std::string& userId, const std::string& payload);
+    Reply pushBlocking(const std::string& topic, const std::string& userId, const std::string& payload);
+    Reply quietHours(const std::string& topic, const std::string& userId, const std::string& payload);
+    Reply subscribe(const std::string& topic, const std::string& userId, const std::string& payload);
+    Reply pullFollowed(const std::string& userId, const std::string& payload);
+    Reply search(const std::string& payload) const;
+    Reply userInfoAnswer(const std::string& targetId) const;
+    Reply userData(const std::string& topic, const std::string& userId, const std::string& payload);
+    // Lock held.
+    std::string encodedList(const std::vector<const PublicService*>& services, int status) const;
+
+    mutable std::mutex lock_;
+    std::map<std::string, UserState> users_;
+    std::map<std::string, UserInfo> userInfo_;
+    std::map<std::string, PublicService> services_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,50 @@
+#include "sandbox/FileService.h"
+
+#include <chrono>
+
+#include "sandbox/FileStorageServer.h"
+#include "sandbox/MessagingServer.h"
+#include "sandbox/payloads.pb.h"
+
+namespace sandbox {
+namespace {
+
+constexpr uint16_t kUnknownKey = 1;
+constexpr int64_t kTokenLifetimeMillis = 3600 * 1000;
+
+int64_t nowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void FileService::install(MessagingServer& server) {
+    server.routeQuery("qnTkn", [this](const MessagingServer::Session&, const ImRequest&) {
+        MessagingServer::QueryReply reply;
+        reply.status = tokenStatus_.load();
+        if (reply.status != 0) return reply;
+        vexaro::GetQNupTokenOutput output;
+        output.set_token(files_.issueToken());
+        output.set_deadline(nowMillis() + kTokenLifetimeMillis);
+        reply.payload = output.SerializeAsString();
+        return reply;
+    });
+    server.routeQuery("qnUrl", [this](const MessagingServer::Session&, const ImRequest& request) {
+        MessagingServer::QueryReply reply;
+        reply.status = urlStatus_.load();
+        if (reply.status != 0) return reply;
+        vexaro::GetQNdownloadUrlInput input;
+        if (!input.ParseFromString(request.payload) || !files_.file(input.key())) {
+            reply.status = kUnknownKey;
+            return reply;
+        }
+        vexaro::AddUnpushPeriodInput output;
+        output.set_starttime(files_.url(input.key()));
+        reply.payload = output.SerializeAsString();
+        return reply;
+    });
+}
+
+}  // namespace sandbox

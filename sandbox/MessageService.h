@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+class MessagingServer;
+
+// The messaging service's message carrier: takes the messages clients publish, keeps each
+// user's stream of received messages and each conversation's history, tells connected
+// recipients, and answers pulls ("pullMsg", "chrmPull") and history queries ("qryPMsg",
+// "qryDMsg", "qryGMsg", "qryCMsg", "qrySMsg").
+//
+// Every message gets a UID and a server time in milliseconds that is strictly increasing
+// over the whole service, so that a pull by time never skips or repeats a message. The
+// sender is always the signed-in user of the connection, never anything the payload says.
+// Nothing a client sends is logged. All methods are thread-safe; the routes `install`
+// registers keep the service's state alive, so the server may outlive this object.
+//
+// Demo file (loadDemo), JSON:
+//   {"messages": [{"from": id, "type": 1|2|3|4|5, "to": user, group or chatroom id,
+//                  "minutesAgo": number, "classname": text (default "VX:TxtMsg"),
+//                  "content": text or object (an object is kept as its compact JSON),
+//                  "read": bool (optional)}]}
+// Seeded messages reach the recipients' streams with times in the past; the sender's own
+// stream gets them too, marked as sent by the user, so that a fresh login shows both sides.
+class MessageService {
+  public:
+    // Members of a discussion (2), group (3) or chatroom (4).
+    using MembersLookup = std::function<std::vector<std::string>(int type, const std::string& targetId)>;
+
+    // How a connected recipient learns of a stored private, discussion or group message:
+    // a notice ("s_ntf") after which it pulls, or the message itself ("s_msg", QoS 1).
+    // Chatroom messages are always announced by a chatroom notice.
+    enum class Delivery { Notify, Direct };
+
+    // What the sender's other connections get of a message it sent: the message as published
+    // (Plain), or the message flagged duplicate with a message id, pending until the
+    // acknowledgement that follows it (Pending: success with the UID and time; PendingRefused:
+    // a refusal; PendingUnacknowledged: no acknowledgement at all).
+    enum class Echo { Plain, Pending, PendingRefused, PendingUnacknowledged };
+
+    struct Limits {
+        // Oldest messages are dropped beyond this, per user stream and per conversation.
+        std::size_t messagesPerStream = 1000;
+        // Streams plus conversations; a message that would open one more is refused.
+        std::size_t streams = 10000;
+        // Most messages in one answer.
+        std::size_t pageSize = 200;
+        // Largest payload a publish may carry.
+        std::size_t payloadBytes = 256 * 1024;
+    };
+
+    // Answer statuses (PUBACK or QUERYACK); 0 is success.
+    static constexpr uint16_t kBadPayload = 400;     // the payload does not decode
+    static constexpr uint16_t kForbidden = 403;      // not signed in, or not a member
+    static constexpr uint16_t kUnknownTarget = 404;  // no such topic, or no target
+    static constexpr uint16_t kTooLarge = 413;       // payload over Limits::payloadBytes
+    static constexpr uint16_t kFull = 507;           // Limits::streams reached
+
+    MessageService();
+    explicit MessageService(Limits limits);
+    ~MessageService();
+    MessageService(const MessageService&) = delete;
+    MessageService& operator=(const MessageService&) = delete;
+
+    // Seeds the demo messages of a file. A missing file seeds nothing and succeeds; a file
+    // that cannot be read as described above seeds nothing and fails with `error` set.
+    [[nodiscard]] bool loadDemo(const std::string& file, std::string* error = nullptr);
+
+    // Routes the message topics and queries of the server to this service. Call before
+    // the server starts.
+    void install(MessagingServer& server);
+
+    // Without a lookup, a built-in table holds the demo group "800001".
+    void setMembersLookup(MembersLookup lookup);
+    void setDelivery(Delivery delivery);
+    void setEcho(Echo echo);
+
+    // Messages kept in all users' streams.
+    [[nodiscard]] std::size_t storedCount() const;
+
+    // Defined in the source file, used only there.
+    struct State;
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace sandbox

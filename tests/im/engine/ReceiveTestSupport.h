@@ -1,0 +1,103 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "im/engine/MessageListener.h"
+#include "tests/im/engine/MessagingTestSupport.h"
+
+// The receiving side of the engine against the sandbox: pushes, pulls and their answers.
+namespace receivetest {
+
+// One delivered message, copied out of the engine's record.
+struct Delivered {
+    int64_t messageId = 0;
+    int type = 0;
+    std::string targetId;
+    std::string senderId;
+    std::string objectName;
+    std::string content;
+    std::string uid;
+    int direction = 0;
+    int readStatus = 0;
+    int sentStatus = 0;
+    int64_t sentTime = 0;
+    int left = 0;
+};
+
+class MessageRecorder : public Vexaro::MessageListener {
+  public:
+    void OnReceived(const Vexaro::MessageRecord& message, int left) override;
+    [[nodiscard]] std::vector<Delivered> All();
+    [[nodiscard]] size_t Count();
+    bool WaitForCount(size_t count, double seconds = 10);
+
+  private:
+    std::mutex lock_;
+    std::vector<Delivered> delivered_;
+};
+
+// A request the server received on one of the scripted topics.
+struct Pull {
+    std::string topic;
+    std::string targetId;
+    int64_t syncTime = 0;
+    int isPull = -1;  // "pullMsg" only
+};
+
+// Payloads, built with the generated classes.
+std::string DownStream(const std::string& from, int type, const std::string& objectName, int64_t dataTime,
+                       int status, const std::string& uid = "", const std::string& groupId = "",
+                       int direction = 0);
+std::string Notice(int type, int64_t time, const std::string& chatroomId = "");
+std::string History(const std::vector<std::string>& messages, int64_t syncTime);
+std::string UpStream(const std::string& objectName, const std::string& content);
+// Bytes that are not a message of any type: a text field cut short.
+std::string Garbage();
+
+class ReceiveTest : public messagingtest::MessagingTest {
+  protected:
+    ReceiveTest();
+    // As the base, with answers awaited long enough that an unanswered pull stays in flight.
+    void SetUp() override;
+    void TearDown() override;
+
+    // Init, registers the object names with their flags, listens, connects as "1001" and
+    // waits for the connect's public-service pull and forced message pull.
+    void ConnectUser(const std::map<std::string, int>& types = {});
+    // Answers of "pullMsg", "chrmPull" and "pullMp" in order; an empty queue answers an empty
+    // "HistoryMessagesOuput" (or "PullMpOutput").
+    void QueueAnswer(const std::string& topic, std::string payload, uint16_t status = 0);
+    // The next request of topic gets no answer at all.
+    void QueueSilence(const std::string& topic);
+    // Holds the answers of topic until Release.
+    void Hold(const std::string& topic);
+    void Release();
+    [[nodiscard]] std::vector<Pull> Pulls(const std::string& topic);
+    bool WaitForPulls(const std::string& topic, size_t count);
+    // Two query round trips: everything the server sent before has been handled, and what
+    // the client sent in handling it has reached the server.
+    void Barrier();
+    void Push(const std::string& topic, const std::string& payload, const std::string& targetId = "",
+              uint8_t qos = 0, bool duplicate = false, uint16_t messageId = 0);
+    [[nodiscard]] int64_t StoredSyncTime();
+
+    MessageRecorder messages_;
+
+  private:
+    sandbox::MessagingServer::QueryReply Answer(const std::string& topic, const sandbox::ImRequest& request);
+
+    std::mutex lock_;
+    std::condition_variable released_;
+    std::string held_;
+    std::vector<Pull> pulls_;
+    std::map<std::string, std::deque<sandbox::MessagingServer::QueryReply>> answers_;
+};
+
+}  // namespace receivetest

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "im/engine/CClient.h"
+#include "im/engine/EngineTime.h"
+#include "im/engine/EntryPoints.h"
+#include "im/engine/MessageStore.h"
+#include "tests/im/engine/ReceiveTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace receivetest {
+namespace {
+
+using Vexaro::CClient;
+using Vexaro::MessageStore;
+
+std::vector<int> Lefts(const std::vector<Delivered>& delivered) {
+    std::vector<int> lefts;
+    for (const Delivered& message : delivered) lefts.push_back(message.left);
+    return lefts;
+}
+
+TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
+    QueueAnswer("pullMsg", History({}, 1000));
+    ConnectUser({{"T:Txt", 3}});
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+
+    // One of the five pulled messages is already stored: only four are delivered.
+    Push("s_msg", DownStream("2001", 1, "T:Txt", 1003, 0, "u-3"));
+    ASSERT_TRUE(messages_.WaitForCount(1));
+    std::vector<std::string> batch;
+    for (int i = 1; i <= 5; ++i)
+        batch.push_back(DownStream("2001", 1, "T:Txt", 1000 + i, 0, "u-" + std::to_string(i)));
+    QueueAnswer("pullMsg", History(batch, 5000));
+
+    const int64_t started = Vexaro::NowMillis();
+    Push("s_ntf", Notice(1, 2000));
+    ASSERT_TRUE(WaitForPulls("pullMsg", 2));
+    EXPECT_EQ(Pulls("pullMsg")[1].syncTime, 1000);
+    EXPECT_EQ(Pulls("pullMsg")[1].isPull, 0);
+    ASSERT_TRUE(messages_.WaitForCount(5));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 5000; }));
+    EXPECT_GE(Vexaro::NowMillis() - started, 40);
+    auto delivered = messages_.All();
+    delivered.erase(delivered.begin());
+    EXPECT_EQ(Lefts(delivered), (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(delivered[0].content, "{\"content\":\"hello\"}");
+    EXPECT_EQ(delivered[0].uid, "u-1");
+    EXPECT_EQ(MessageStore::Instance().CountMessages("2001", 1, false), 5);
+
+    // Notices not newer than the stored sync time start nothing.
+    Push("s_ntf", Notice(1, 5000));
+    Push("s_ntf", Notice(1, 4000));
+    Push("s_ntf", Notice(7, 9000));
+    Barrier();
+    EXPECT_EQ(Pulls("pullMsg").size(), 2u);
+    EXPECT_EQ(Pulls("chrmPull").size(), 0u);
+}
+
+TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
+    QueueAnswer("pullMsg", History({}, 1000));
+    ConnectUser();
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+    struct Round {
+        int64_t first;
+        int64_t queued[2];
+        int64_t answer;       // sync time of the held pull's answer
+        size_t pullsAfter;    // including the connect's pull
+        int64_t extraFrom;    // sync time of the extra pull, when there is one
+    };
+    const Round rounds[] = {
+        {2000, {3000, 4000}, 3500, 3, 3500},  // the newest notice is still newer: one more pull
+        {5000, {6000, 7000}, 9000, 4, 0},     // caught up: the queue is dropped
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.first);
+        const size_t before = Pulls("pullMsg").size();
+        Hold("pullMsg");
+        QueueAnswer("pullMsg", History({}, round.answer));
+        if (round.extraFrom != 0) QueueAnswer("pullMsg", History({}, round.queued[1] + 200));
+        Push("s_ntf", Notice(1, round.first));
+        ASSERT_TRUE(WaitForPulls("pullMsg", before + 1));
+        ASSERT_TRUE(CClient::Global()->IsPulling());
+        for (int64_t time : round.queued) Push("s_ntf", Notice(1, time));
+        Release();
+        ASSERT_TRUE(WaitForPulls("pullMsg", round.pullsAfter));
+        ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }));
+        Barrier();
+        const auto pulls = Pulls("pullMsg");
+        ASSERT_EQ(pulls.size(), round.pullsAfter);
+        if (round.extraFrom != 0) EXPECT_EQ(pulls.back().syncTime, round.extraFrom);
+    }
+}
+
+TEST_F(ReceiveTest, ChatroomNoticesPullFromTheBaseTime) {
+    ConnectUser({{"T:Txt", 3}});
+    CClient& client = *CClient::Global();
+
+    // No stored time: the notice's own time is the base.
+    QueueAnswer("chrmPull", History({DownStream("2001", 4, "T:Txt", 600, 0, "c-1", "room-1"),
+                                     DownStream("1001", 4, "T:Txt", 700, 0, "c-2", "room-1")},
+                                    0));
+    Push("s_ntf", Notice(2, 500, "room-1"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 1));
+    EXPECT_EQ(Pulls("chrmPull")[0].targetId, "room-1");
+    EXPECT_EQ(Pulls("chrmPull")[0].syncTime, 500);
+    ASSERT_TRUE(messages_.WaitForCount(2));
+    EXPECT_EQ(Lefts(messages_.All()), (std::vector<int>{1, 0}));
+    EXPECT_EQ(messages_.All()[1].direction, 0);
+    EXPECT_EQ(messages_.All()[1].readStatus, 1);
+    EXPECT_EQ(client.GetChatroomSyncTime("room-1"), 700);
+
+    Push("s_ntf", Notice(2, 650, "room-1"));
+    Barrier();
+    EXPECT_EQ(Pulls("chrmPull").size(), 1u);
+    Push("s_ntf", Notice(2, 800, "room-1"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 2));
+    EXPECT_EQ(Pulls("chrmPull")[1].syncTime, 700);
+
+    // Notices during a pull: one more pull while the base is still older than the newest.
+    Barrier();
+    Hold("chrmPull");
+    QueueAnswer("chrmPull", History({DownStream("2001", 4, "T:Txt", 1050, 0, "c-3", "room-1")}, 0));
+    Push("s_ntf", Notice(2, 900, "room-1"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 3));
+    Push("s_ntf", Notice(2, 1000, "room-1"));
+    Push("s_ntf", Notice(2, 1100, "room-1"));
+    Release();
+    ASSERT_TRUE(WaitForPulls("chrmPull", 4));
+    EXPECT_EQ(Pulls("chrmPull")[3].syncTime, 1050);
+    Barrier();
+    EXPECT_EQ(Pulls("chrmPull").size(), 4u);
+
+    // A quit chatroom ignores its notices.
+    client.SetChatroomQuit("room-1", true);
+    Push("s_ntf", Notice(2, 5000, "room-1"));
+    Barrier();
+    EXPECT_EQ(Pulls("chrmPull").size(), 4u);
+    client.SetChatroomQuit("room-1", false);
+    Push("s_ntf", Notice(2, 5000, "room-1"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 5));
+}
+
+TEST(SyncWorker, ForcesAPullOnlyAfterMoreThan180Seconds) {
+    struct Case {
+        int64_t now;
+        int64_t last;
+        bool stale;
+    };
+    const Case cases[] = {{1181, 1000, true}, {1180, 1000, false}, {1000, 1000, false}, {181, 0, true},
+                          {999, 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        EXPECT_EQ(CClient::SyncIsStale(c.now, c.last), c.stale);
+    }
+}
+
+TEST_F(ReceiveTest, WorkerPassRepairsStalledPulls) {
+    ConnectUser();
+    CClient& client = *CClient::Global();
+    const int64_t last = client.LastSyncTime();
+    ASSERT_GT(last, 0);
+
+    client.WorkerPass(last + 180);
+    Barrier();
+    EXPECT_EQ(Pulls("pullMsg").size(), 1u);
+    client.WorkerPass(last + 181);
+    ASSERT_TRUE(WaitForPulls("pullMsg", 2));
+    EXPECT_EQ(Pulls("pullMsg")[1].isPull, 0);
+
+    // A chatroom pull left unanswered while notices wait is forced again after 3 seconds.
+    QueueSilence("chrmPull");
+    Push("s_ntf", Notice(2, 500, "room-9"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 1));
+    Push("s_ntf", Notice(2, 600, "room-9"));
+    Barrier();
+    const int64_t now = Vexaro::NowMillis() / 1000;
+    client.WorkerPass(now + 1);
+    Barrier();
+    EXPECT_EQ(Pulls("chrmPull").size(), 1u);
+    client.WorkerPass(now + 10);
+    ASSERT_TRUE(WaitForPulls("chrmPull", 2));
+    EXPECT_EQ(Pulls("chrmPull")[1].syncTime, 600);
+}
+
+TEST_F(ReceiveTest, FailedPullKeepsThePullingFlagUntilTheWorkerForcesOne) {
+    QueueAnswer("pullMsg", "", 1);
+    ConnectUser();
+    CClient& client = *CClient::Global();
+    ASSERT_TRUE(client.IsPulling());
+    Push("s_ntf", Notice(1, 500));
+    Barrier();
+    EXPECT_EQ(Pulls("pullMsg").size(), 1u);
+    client.WorkerPass(client.LastSyncTime() + 181);
+    ASSERT_TRUE(WaitForPulls("pullMsg", 2));
+}
+
+TEST_F(ReceiveTest, DisconnectForgetsChatroomsAndQueuedNotices) {
+    ConnectUser();
+    CClient& client = *CClient::Global();
+    client.SetChatroomSyncTime("room-1", 700);
+    client.SetChatroomQuit("room-2", true);
+    Vexaro::Disconnect(2);
+    EXPECT_EQ(client.GetChatroomSyncTime("room-1"), 0);
+
+    // The forgotten quit no longer silences room-2 after the next connection.
+    ASSERT_EQ(ConnectAndWait("token-a").code, 0);
+    ASSERT_TRUE(WaitForPulls("pullMsg", 2));
+    Push("s_ntf", Notice(2, 500, "room-2"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 1));
+}
+
+}  // namespace
+}  // namespace receivetest
