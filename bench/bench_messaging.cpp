@@ -109,7 +109,7 @@ class ConnectWaiter : public Vexaro::ConnectAckListener {
 // The engine, connected to the sandbox's servers on loopback, for the whole run.
 struct Engine {
     fs::path root;
-    sandbox::MessagingServer server{{"127.0.0.1", 0, sandbox::defaultImMask(), {{"bench-token", "2001"}}}};
+    sandbox::MessagingServer server{{"127.0.0.1", 0, sandbox::defaultImMask(), {{"bench-token", "2001"}}, false}};
     std::unique_ptr<sandbox::NavigationServer> navigation;
     ConnectWaiter connected;
     AckCounter acks;
@@ -118,6 +118,29 @@ struct Engine {
         root = fs::temp_directory_path() / ("bench-messaging-" + std::to_string(getpid()));
         fs::create_directories(root / "caches");
         fs::create_directories(root / "documents");
+        server.routePublish([this](const sandbox::MessagingServer::Session&, const sandbox::ImRequest& request,
+                                   uint8_t) {
+            sandbox::MessagingServer::PublishReply reply;
+            reply.uid = "SBX-bench-uid-0000001";
+            std::lock_guard<std::mutex> guard(sizesLock);
+            if (publishFrameSize == 0) {
+                const std::string body = sandbox::ImBodyWriter()
+                                             .raw(std::string(12, '\0'))
+                                             .text(request.topic)
+                                             .text(request.targetId)
+                                             .u16(request.messageId)
+                                             .raw(request.payload)
+                                             .bytes();
+                publishFrameSize = sandbox::encodeImFrame({sandbox::im::kPublish, false, 1, body},
+                                                          sandbox::defaultImMask())
+                                       .size();
+                const std::string ack =
+                    sandbox::ImBodyWriter().u16(0).u32(0).u16(0).u16(0).text(reply.uid).bytes();
+                pubAckFrameSize =
+                    sandbox::encodeImFrame({sandbox::im::kPubAck, false, 0, ack}, sandbox::defaultImMask()).size();
+            }
+            return reply;
+        });
         if (server.start() < 0) Fail("messaging server");
         navigation = std::make_unique<sandbox::NavigationServer>(
             sandbox::NavigationServer::Options{"127.0.0.1", 0, server.address(), "127.0.0.1:1"});
@@ -136,13 +159,16 @@ struct Engine {
         server.stop();
         fs::remove_all(root);
     }
-    // The sizes of one publish frame and its acknowledgement, as the server received and sent them.
+    // The sizes of one publish frame and its acknowledgement, as the server receives and
+    // sends them (the server keeps no frames here, so that it does no more than answer).
     std::pair<size_t, size_t> FrameSizes() {
-        const auto received = server.received();
-        for (auto it = received.rbegin(); it != received.rend(); ++it)
-            if (it->type == sandbox::im::kPublish) return {it->body.size() + 3, 2 + 4 + 2 + 2 + 2 + 20 + 3};
-        Fail("no publish recorded");
+        std::lock_guard<std::mutex> guard(sizesLock);
+        if (publishFrameSize == 0) Fail("no publish seen");
+        return {publishFrameSize, pubAckFrameSize};
     }
+    std::mutex sizesLock;
+    size_t publishFrameSize = 0;
+    size_t pubAckFrameSize = 0;
 };
 
 Engine& TheEngine() {

@@ -1,33 +1,16 @@
 #include "sandbox/AccountService.h"
 
-#include <nettle/md5.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "sandbox/ImPacketCodec.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox {
 namespace {
-
-std::string md5Hex(const std::string& text) {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, sizeof digest, digest);
-    std::string hex;
-    char pair[3];
-    for (const uint8_t byte : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
-}
 
 // A request payload of the expected type, or nothing when it does not decode.
 template <typename Message>

@@ -1,7 +1,5 @@
 #include "sandbox/GroupService.h"
 
-#include <nettle/md5.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -9,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "sandbox/ImPacketCodec.h"
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox {
@@ -48,21 +47,6 @@ int64_t nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::string md5Hex(const std::string& bytes) {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, sizeof digest, digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : digest) {
-        hex.push_back(kDigits[byte >> 4]);
-        hex.push_back(kDigits[byte & 0x0F]);
-    }
-    return hex;
 }
 
 Reply status(uint16_t code) {

@@ -20,6 +20,8 @@ void applyMask(std::string& body, const ImMask& mask) {
         body[i] = static_cast<char>(static_cast<uint8_t>(body[i]) ^ mask[i % 8]);
 }
 
+}  // namespace
+
 std::string md5Hex(std::string_view bytes) {
     md5_ctx context;
     md5_init(&context);
@@ -34,8 +36,6 @@ std::string md5Hex(std::string_view bytes) {
     }
     return hex;
 }
-
-}  // namespace
 
 ImMask defaultImMask() {
     return {0x5A, 0x3C, 0x96, 0xE1, 0x2B, 0x7D, 0xC4, 0x18};

@@ -114,6 +114,9 @@ struct ImRequest {
     bool checkValid = false;
 };
 [[nodiscard]] std::optional<ImRequest> parseImRequest(std::string_view body);
+// MD5 of the bytes as 32 lower-case hexadecimal digits.
+[[nodiscard]] std::string md5Hex(std::string_view bytes);
+
 // The 8 check characters of a client body: MD5 over everything but its last 8 bytes with the
 // check field zeroed, lower-case hex digits 16 to 23.
 [[nodiscard]] std::string imCheckField(std::string body);

@@ -133,9 +133,11 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         // Only the newest frames are kept, so that a long-running sandbox does not grow.
-        if (received_.size() >= kMaxRecorded)
-            received_.erase(received_.begin(), received_.begin() + kMaxRecorded / 2);
-        received_.push_back(record);
+        if (options_.recordFrames) {
+            if (received_.size() >= kMaxRecorded)
+                received_.erase(received_.begin(), received_.begin() + kMaxRecorded / 2);
+            received_.push_back(record);
+        }
         status = connAckStatus_;
         answerConnects = answerConnects_;
         answerPings = answerPings_;

@@ -34,6 +34,9 @@ class MessagingServer {
         int port = 0;  // 0 = a free port
         ImMask mask = defaultImMask();
         std::map<std::string, std::string> tokens;
+        // Keep the newest frames for received(); a long-running service or a benchmark
+        // may turn it off.
+        bool recordFrames = true;
     };
 
     struct Received {

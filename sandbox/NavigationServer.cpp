@@ -1,7 +1,6 @@
 #include "sandbox/NavigationServer.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -38,19 +37,11 @@ NavigationServer::~NavigationServer() {
 }
 
 int NavigationServer::start() {
-    int bound = 0;
-    listenFd_ = imsocket::listenOn(options_.host, options_.port, bound);
-    if (listenFd_ < 0) return -1;
-    port_.store(bound);
-    stopping_.store(false);
-    thread_ = std::thread([this] { acceptLoop(); });
-    return bound;
+    return listener_.start(options_.host, options_.port, [this](int fd) { serve(fd); });
 }
 
 void NavigationServer::stop() {
-    stopping_.store(true);
-    if (thread_.joinable()) thread_.join();
-    imsocket::closeFd(listenFd_);
+    listener_.stop();
 }
 
 std::string NavigationServer::url() const {
@@ -92,21 +83,11 @@ size_t NavigationServer::requestCount() const {
     return requests_.size();
 }
 
-void NavigationServer::acceptLoop() {
-    while (!stopping_.load()) {
-        if (imsocket::waitReadable(listenFd_, 20) <= 0) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        serve(fd);
-        imsocket::closeFd(fd);
-    }
-}
-
 void NavigationServer::serve(int fd) {
     std::string request;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     char buffer[2048];
-    while (std::chrono::steady_clock::now() < deadline && !stopping_.load()) {
+    while (std::chrono::steady_clock::now() < deadline && !listener_.stopping()) {
         const auto headEnd = request.find("\r\n\r\n");
         if (headEnd != std::string::npos &&
             request.size() >= headEnd + 4 + contentLength(request.substr(0, headEnd)))

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "sandbox/SerialListener.h"
 
 namespace sandbox {
 
@@ -33,7 +33,7 @@ class NavigationServer {
     // Listens; the port, or -1 when it cannot.
     int start();
     void stop();
-    [[nodiscard]] int port() const { return port_.load(); }
+    [[nodiscard]] int port() const { return listener_.port(); }
     // "http://host:port/navi.xml"
     [[nodiscard]] std::string url() const;
 
@@ -50,15 +50,11 @@ class NavigationServer {
     [[nodiscard]] size_t requestCount() const;
 
   private:
-    void acceptLoop();
     void serve(int fd);
     std::string answer() const;
 
     Options options_;
-    std::atomic<int> port_{0};
-    int listenFd_ = -1;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    SerialListener listener_;
 
     mutable std::mutex lock_;
     bool chunked_ = false;

@@ -10,9 +10,7 @@ CBlacklistStatusCommand::CBlacklistStatusCommand(std::string userId, BizAckListe
     : userId_(std::move(userId)), listener_(listener) {}
 
 void CBlacklistStatusCommand::Execute() {
-    Payload request = NewPayload("AddUnpushPeriodInput");
-    request.SetString("startTime", userId_);
-    Query("blackStat", "", &request);
+    QueryText("blackStat", "", userId_);
 }
 
 void CBlacklistStatusCommand::Complete() {
@@ -29,9 +27,7 @@ void CBlacklistStatusCommand::Complete() {
 }
 
 void CBlacklistInfoCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 0);
-    Query("getBlack", "", &request);
+    QueryPage("getBlack", "", 0);
 }
 
 void CBlacklistInfoCommand::Decode() {

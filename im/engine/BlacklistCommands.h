@@ -26,7 +26,7 @@ class CRemoveBlacklistCommand : public CTextAckCommand {
 
 // Whether a user is on the blacklist ("blackStat"). The server answers with its status:
 // 1 (listed) reaches the listener as (0, 101), 0 as (0, 0), any other status as (status, 0).
-class CBlacklistStatusCommand : public CGroupCommandBase {
+class CBlacklistStatusCommand : public CQueryCommandBase {
   public:
     static constexpr int kListed = 101;
 
@@ -42,7 +42,7 @@ class CBlacklistStatusCommand : public CGroupCommandBase {
 
 // The blacklist ("getBlack"): the ids of the answer's `users`, empty ones skipped, joined
 // by "\n".
-class CBlacklistInfoCommand : public CGroupCommandBase {
+class CBlacklistInfoCommand : public CQueryCommandBase {
   public:
     explicit CBlacklistInfoCommand(BlacklistInfoListener* listener) : listener_(listener) {}
     void Execute() override;

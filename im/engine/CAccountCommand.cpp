@@ -13,15 +13,14 @@ void CAccountCommand::Execute() {
     std::string digest;
     int64_t newestTime = 0;
     MessageStore::Instance().GetPublicServiceDigest(digest, newestTime);
-    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "GetQNupTokenOutput");
+    Payload request = NewPayload("GetQNupTokenOutput");
     request.SetString("token", digest).SetInt64("deadline", newestTime);
-    const std::string bytes = request.Serialize();
-    PostQuery("pullMp", "", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    PostQuery("pullMp", "", request);
 }
 
 void CAccountCommand::Decode() {
-    Payload answer(Client() == nullptr ? nullptr : Client()->Protocol(), "PullMpOutput");
-    if (!answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength()))) {
+    Payload answer = NewPayload("PullMpOutput");
+    if (!ParseAnswer(answer)) {
         std::fprintf(stderr, "vexaro: the public-service list does not decode\n");
         undecodable_ = true;
         return;

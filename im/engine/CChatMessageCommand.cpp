@@ -14,11 +14,9 @@ CChatMessageCommand::CChatMessageCommand(const std::string& chatroomId, int64_t 
     : chatroomId_(chatroomId), syncTime_(syncTime), count_(count) {}
 
 void CChatMessageCommand::Execute() {
-    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "ChrmPullMsg");
+    Payload request = NewPayload("ChrmPullMsg");
     request.SetInt64("syncTime", syncTime_).SetInt("count", count_);
-    const std::string bytes = request.Serialize();
-    PostQuery("chrmPull", chatroomId_, reinterpret_cast<const uint8_t*>(bytes.data()),
-              static_cast<int>(bytes.size()));
+    PostQuery("chrmPull", chatroomId_, request);
 }
 
 void CChatMessageCommand::Decode() {
@@ -26,8 +24,8 @@ void CChatMessageCommand::Decode() {
     if (client == nullptr) return;
     {
         std::lock_guard<std::mutex> guard(client->ReceiveLock());
-        Payload answer(client->Protocol(), "HistoryMessagesOuput");
-        if (answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength())))
+        Payload answer = NewPayload("HistoryMessagesOuput");
+        if (ParseAnswer(answer))
             SaveAndDeliverBatch(*client, answer, 1);
         else
             std::fprintf(stderr, "vexaro: a chatroom pull answer does not decode\n");

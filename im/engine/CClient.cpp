@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "im/engine/CCommand.h"
 #include "im/engine/CDatabase.h"
 #include "im/engine/CVxSocket.h"
 #include "im/engine/ConnectCallback.h"
@@ -264,6 +265,11 @@ int CClient::MessageTypeFlags(const std::string& objectName) {
 std::shared_ptr<const ProtocolEnvironment> CClient::Protocol() {
     std::lock_guard<std::mutex> guard(lock_);
     return protocol_;
+}
+
+void CClient::Start(CCommand* command) {
+    command->Attach(this);
+    command->Execute();
 }
 
 std::shared_ptr<ConnectionManager> CClient::Connection() {

@@ -14,6 +14,7 @@
 
 namespace Vexaro {
 
+class CCommand;
 class ConnectAckListener;
 class ConnectionManager;
 class ExceptionListener;
@@ -189,6 +190,11 @@ class CClient {
     void UploadUserInfo(const std::string& name, const std::string& data, int mode,
                         class TokenListener* listener);
     // --- end of accounts ---
+
+    // Binds the command to this client and starts it, as every server operation does. The
+    // command owns itself from here and may complete and destroy itself inside Execute (no
+    // connection).
+    void Start(CCommand* command);
 
     [[nodiscard]] std::shared_ptr<ConnectionManager> Connection();
     [[nodiscard]] std::string CurrentUserId();

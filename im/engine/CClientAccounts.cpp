@@ -7,81 +7,71 @@
 #include "im/engine/UserCommands.h"
 
 namespace Vexaro {
-namespace {
-
-// As every server operation: bind the command to the client, then start it. The command
-// may complete and destroy itself inside Execute (no connection).
-void Start(CClient* client, CCommand* command) {
-    command->Attach(client);
-    command->Execute();
-}
-
-}  // namespace
 
 void CClient::AddToBlacklist(const std::string& userId, PublishAckListener* listener) {
-    Start(this, new CAddBlacklistCommand(userId, listener));
+    Start(new CAddBlacklistCommand(userId, listener));
 }
 
 void CClient::RemoveFromBlacklist(const std::string& userId, PublishAckListener* listener) {
-    Start(this, new CRemoveBlacklistCommand(userId, listener));
+    Start(new CRemoveBlacklistCommand(userId, listener));
 }
 
 void CClient::GetBlacklistStatus(const std::string& userId, BizAckListener* listener) {
-    Start(this, new CBlacklistStatusCommand(userId, listener));
+    Start(new CBlacklistStatusCommand(userId, listener));
 }
 
 void CClient::GetBlacklist(BlacklistInfoListener* listener) {
-    Start(this, new CBlacklistInfoCommand(listener));
+    Start(new CBlacklistInfoCommand(listener));
 }
 
 void CClient::SetConversationNotificationStatus(const std::string& targetId, int conversationType,
                                                 bool blocked, BizAckListener* listener) {
-    Start(this, new CBlockPushCommand(targetId, conversationType, blocked, listener, true));
+    Start(new CBlockPushCommand(targetId, conversationType, blocked, listener, true));
 }
 
 void CClient::GetConversationNotificationStatus(const std::string& targetId, int conversationType,
                                                 BizAckListener* listener) {
-    Start(this, new CBlockPushCommand(targetId, conversationType, false, listener, false));
+    Start(new CBlockPushCommand(targetId, conversationType, false, listener, false));
 }
 
 void CClient::SetNotificationQuietHours(const std::string& startTime, int spanMinutes,
                                         PublishAckListener* listener) {
-    Start(this, new CAddPushSettingCommand(startTime, spanMinutes, listener));
+    Start(new CAddPushSettingCommand(startTime, spanMinutes, listener));
 }
 
 void CClient::RemoveNotificationQuietHours(PublishAckListener* listener) {
-    Start(this, new CRemovePushSettingCommand(listener));
+    Start(new CRemovePushSettingCommand(listener));
 }
 
 void CClient::GetNotificationQuietHours(PushSettingListener* listener) {
-    Start(this, new CQueryPushSettingCommand(listener));
+    Start(new CQueryPushSettingCommand(listener));
 }
 
 void CClient::SubscribePublicService(const std::string& serviceId, int type, int follow,
                                      PublishAckListener* listener) {
-    Start(this, new CSubscribeCommand(serviceId, type, follow, listener));
+    Start(new CSubscribeCommand(serviceId, type, follow, listener));
 }
 
 void CClient::SearchPublicService(const std::string& key, int type, int searchType,
                                   AccountListener* listener) {
-    Start(this, new CSearchAccountCommand(key, type, searchType, listener));
+    Start(new CSearchAccountCommand(key, type, searchType, listener));
 }
 
 void CClient::GetUserInfo(const std::string& userId, UserInfoListener* listener) {
-    Start(this, new CUserInfoCommand(userId, 1, listener));
+    Start(new CUserInfoCommand(userId, 1, listener));
 }
 
 void CClient::SetUserData(const std::string& text, PublishAckListener* listener) {
-    Start(this, new CUploadUserDataCommand(text, listener));
+    Start(new CUploadUserDataCommand(text, listener));
 }
 
 void CClient::GetUserData(CreateDiscussionListener* listener) {
-    Start(this, new CDownloadUserDataCommand(listener));
+    Start(new CDownloadUserDataCommand(listener));
 }
 
 void CClient::UploadUserInfo(const std::string& name, const std::string& data, int mode,
                              TokenListener* listener) {
-    Start(this, new CUploadUserInfoCommand(name, data, mode, listener));
+    Start(new CUploadUserInfoCommand(name, data, mode, listener));
 }
 
 }  // namespace Vexaro

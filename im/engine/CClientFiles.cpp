@@ -6,17 +6,12 @@ namespace Vexaro {
 
 void CClient::UploadFile(const std::string& targetId, int conversationType, int mediaType,
                          const uint8_t* bytes, int64_t length, ImageListener* listener) {
-    auto* command = new CSendFileCommand(targetId, conversationType, mediaType, bytes, length, listener);
-    command->Attach(this);
-    command->Execute();
+    Start(new CSendFileCommand(targetId, conversationType, mediaType, bytes, length, listener));
 }
 
 void CClient::DownloadFile(const std::string& targetId, int conversationType, int mediaType,
                            const std::string& url, ImageListener* listener) {
-    auto* command =
-        new CDownFileCommand(CacheDirectory(), targetId, conversationType, mediaType, url, listener);
-    command->Attach(this);
-    command->Execute();
+    Start(new CDownFileCommand(CacheDirectory(), targetId, conversationType, mediaType, url, listener));
 }
 
 std::string CClient::CacheDirectory() {

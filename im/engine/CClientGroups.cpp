@@ -4,75 +4,65 @@
 #include "im/engine/GroupCommands.h"
 
 namespace Vexaro {
-namespace {
-
-// As every server operation: bind the command to the client, then start it.
-void Start(CClient* client, CCommand* command) {
-    command->Attach(client);
-    command->Execute();
-}
-
-}  // namespace
 
 void CClient::SyncGroups(const GroupRecord* groups, int count, PublishAckListener* listener) {
-    Start(this, new CSyncGroupCommand(groups, count, listener));
+    Start(new CSyncGroupCommand(groups, count, listener));
 }
 
 void CClient::JoinGroup(const GroupRecord& group, PublishAckListener* listener) {
-    Start(this, new CJoinGroupCommand(group, listener));
+    Start(new CJoinGroupCommand(group, listener));
 }
 
 void CClient::QuitGroup(const GroupRecord& group, PublishAckListener* listener) {
-    Start(this, new CQuitGroupCommand(group, listener));
+    Start(new CQuitGroupCommand(group, listener));
 }
 
 void CClient::JoinChatroom(const std::string& chatroomId, int conversationType, int messageCount,
                            bool mustExist, bool rejoin, PublishAckListener* listener) {
-    Start(this,
-          new CJoinChatroomCommand(chatroomId, conversationType, messageCount, mustExist, rejoin, listener));
+    Start(new CJoinChatroomCommand(chatroomId, conversationType, messageCount, mustExist, rejoin, listener));
 }
 
 void CClient::QuitChatroom(const std::string& chatroomId, int conversationType,
                            PublishAckListener* listener) {
-    Start(this, new CQuitChatroomCommand(chatroomId, conversationType, listener));
+    Start(new CQuitChatroomCommand(chatroomId, conversationType, listener));
 }
 
 void CClient::QueryChatroomInfo(const std::string& chatroomId, int count, int order,
                                 ChatroomInfoListener* listener) {
-    Start(this, new CQueryChatroomInfoCommand(chatroomId, count, order, listener));
+    Start(new CQueryChatroomInfoCommand(chatroomId, count, order, listener));
 }
 
 void CClient::CreateInviteDiscussion(const std::string& name, std::vector<std::string> userIds,
                                      CreateDiscussionListener* listener) {
-    Start(this, new CCreateInviteDiscussionCommand(name, std::move(userIds), listener));
+    Start(new CCreateInviteDiscussionCommand(name, std::move(userIds), listener));
 }
 
 void CClient::InviteMemberToDiscussion(const std::string& discussionId, std::vector<std::string> userIds,
                                        PublishAckListener* listener) {
-    Start(this, new CInviteMemberDiscussionCommand(discussionId, std::move(userIds), listener));
+    Start(new CInviteMemberDiscussionCommand(discussionId, std::move(userIds), listener));
 }
 
 void CClient::QuitDiscussion(const std::string& discussionId, PublishAckListener* listener) {
-    Start(this, new CQuitDiscussionCommand(discussionId, listener));
+    Start(new CQuitDiscussionCommand(discussionId, listener));
 }
 
 void CClient::RemoveMemberFromDiscussion(const std::string& discussionId, const std::string& userId,
                                          PublishAckListener* listener) {
-    Start(this, new CRemoveMemberDiscussionCommand(discussionId, userId, listener));
+    Start(new CRemoveMemberDiscussionCommand(discussionId, userId, listener));
 }
 
 void CClient::RenameDiscussion(const std::string& discussionId, const std::string& name,
                                PublishAckListener* listener) {
-    Start(this, new CRenameDiscussionCommand(discussionId, name, listener));
+    Start(new CRenameDiscussionCommand(discussionId, name, listener));
 }
 
 void CClient::GetDiscussionInfo(const std::string& discussionId, DiscussionInfoListener* listener) {
-    Start(this, new CDiscussionInfoCommand(discussionId, listener));
+    Start(new CDiscussionInfoCommand(discussionId, listener));
 }
 
 void CClient::SetDiscussionInviteStatus(const std::string& discussionId, int status,
                                         PublishAckListener* listener) {
-    Start(this, new CInviteStatusDiscussionCommand(discussionId, status, listener));
+    Start(new CInviteStatusDiscussionCommand(discussionId, status, listener));
 }
 
 }  // namespace Vexaro

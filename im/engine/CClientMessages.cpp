@@ -9,20 +9,13 @@ void CClient::SendMessage(const std::string& targetId, int conversationType, int
                           const std::string& objectName, const std::string& content,
                           const std::string& pushText, const std::string& pushData, int64_t localMessageId,
                           PublishAckListener* listener) {
-    // The command may complete and destroy itself inside Execute (no connection).
-    CCommand* command =
-        new CMessageCommand(targetId, conversationType, transferKind, objectName, content, pushText, pushData,
-                            localMessageId, MessageTypeFlags(objectName), listener);
-    command->Attach(this);
-    command->Execute();
+    Start(new CMessageCommand(targetId, conversationType, transferKind, objectName, content, pushText,
+                              pushData, localMessageId, MessageTypeFlags(objectName), listener));
 }
 
 void CClient::GetRemoteHistoryMessages(const std::string& targetId, int conversationType, int64_t recordTime,
                                        int count, HistoryMessageListener* listener) {
-    CCommand* command =
-        new CHistoryCommand(targetId, conversationType, recordTime, count, CurrentUserId(), listener);
-    command->Attach(this);
-    command->Execute();
+    Start(new CHistoryCommand(targetId, conversationType, recordTime, count, CurrentUserId(), listener));
 }
 
 }  // namespace Vexaro

@@ -44,9 +44,7 @@ bool IsGroupLike(int32_t type) {
 }  // namespace
 
 void CClient::PullPublicServices() {
-    auto* command = new CAccountCommand;
-    command->Attach(this);
-    command->Execute();
+    Start(new CAccountCommand);
 }
 
 void CClient::Sync(bool force, bool pull) {
@@ -57,9 +55,7 @@ void CClient::Sync(bool force, bool pull) {
         lastSyncTime_.store(NowSeconds());
         return;
     }
-    auto* command = new CSyncMessageCommand(pull);
-    command->Attach(this);
-    command->Execute();
+    Start(new CSyncMessageCommand(pull));
     lastSyncTime_.store(NowSeconds());
 }
 
@@ -98,9 +94,7 @@ void CClient::PullChatroom(const std::string& chatroomId, int64_t syncTime, bool
         }
     }
     if (start) {
-        auto* command = new CChatMessageCommand(chatroomId, syncTime, 0);
-        command->Attach(this);
-        command->Execute();
+        Start(new CChatMessageCommand(chatroomId, syncTime, 0));
     }
     std::lock_guard<std::mutex> guard(chatroomLock_);
     chatroomStates_[chatroomId].lastPullTime = NowSeconds();

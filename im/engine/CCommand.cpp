@@ -6,6 +6,7 @@
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
+#include "im/engine/Payload.h"
 
 namespace Vexaro {
 
@@ -49,6 +50,27 @@ void CCommand::PostPublish(const std::string& topic, const std::string& targetId
 void CCommand::PostQuery(const std::string& topic, const std::string& targetId, const uint8_t* payload,
                          int length) {
     ConnectionManager::Query(connection_, topic, targetId, 1, payload, length, this);
+}
+
+void CCommand::PostPublish(const std::string& topic, const std::string& targetId, int qos,
+                           const Payload& payload) {
+    const std::string bytes = payload.Serialize();
+    PostPublish(topic, targetId, qos, reinterpret_cast<const uint8_t*>(bytes.data()),
+                static_cast<int>(bytes.size()));
+}
+
+void CCommand::PostQuery(const std::string& topic, const std::string& targetId, const Payload& payload) {
+    const std::string bytes = payload.Serialize();
+    PostQuery(topic, targetId, reinterpret_cast<const uint8_t*>(bytes.data()),
+              static_cast<int>(bytes.size()));
+}
+
+Payload CCommand::NewPayload(std::string_view type) const {
+    return Payload(client_ != nullptr ? client_->Protocol() : nullptr, type);
+}
+
+bool CCommand::ParseAnswer(Payload& answer) const {
+    return answer.Parse(response_.data(), static_cast<size_t>(responseLength_));
 }
 
 }  // namespace Vexaro

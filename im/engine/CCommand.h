@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "im/engine/ICallback.h"
@@ -11,6 +12,7 @@ namespace Vexaro {
 
 class CClient;
 class ConnectionManager;
+class Payload;
 
 // One server operation: built by the engine client with its arguments and listener, bound
 // to the client (Attach), started (Execute); the answer arrives through ICallback on the
@@ -18,6 +20,9 @@ class ConnectionManager;
 // destroys the command. A command is touched by one thread at a time.
 class CCommand : public ICallback {
   public:
+    // The transport's code for a request that could not be sent.
+    static constexpr int kSendFailure = 30014;
+
     CCommand() = default;
     ~CCommand() override = default;
     CCommand(const CCommand&) = delete;
@@ -53,6 +58,15 @@ class CCommand : public ICallback {
     void PostPublish(const std::string& topic, const std::string& targetId, int qos, const uint8_t* payload,
                      int length);
     void PostQuery(const std::string& topic, const std::string& targetId, const uint8_t* payload, int length);
+    // The same with the bytes of a payload.
+    void PostPublish(const std::string& topic, const std::string& targetId, int qos, const Payload& payload);
+    void PostQuery(const std::string& topic, const std::string& targetId, const Payload& payload);
+    // An empty payload of the type from the bound client's schema; invalid when the command is
+    // unbound or the client has no schema (before Init, after Uninit).
+    [[nodiscard]] Payload NewPayload(std::string_view type) const;
+    // Reads the answer bytes into answer: false when they do not decode as its type (or answer
+    // is invalid); no bytes read as an empty message.
+    bool ParseAnswer(Payload& answer) const;
 
   private:
     // Copy of the answer followed by one 0 byte.

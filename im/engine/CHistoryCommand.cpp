@@ -1,18 +1,16 @@
 #include "im/engine/CHistoryCommand.h"
 
-#include "im/engine/CClient.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/HistoryMessageListener.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/Payload.h"
+#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 namespace {
 
 constexpr int32_t kSentStatus = 30;
 constexpr int32_t kRead = 1;
-// The transport's code for a request that could not be sent.
-constexpr int kSendFailure = 30014;
 
 }  // namespace
 
@@ -43,23 +41,18 @@ const char* CHistoryCommand::TopicFor(int conversationType) {
 }
 
 void CHistoryCommand::Execute() {
-    CClient* client = Client();
-    Payload request(client != nullptr ? client->Protocol() : nullptr, "HistoryMessageInput");
+    Payload request = NewPayload("HistoryMessageInput");
     if (!request.IsValid()) {
         OnResponse(kSendFailure, "");
         return;
     }
     request.SetString("targetId", targetId_).SetInt64("dataTime", recordTime_).SetInt("size", count_);
-    const std::string bytes = request.Serialize();
-    PostQuery(TopicFor(conversationType_), "", reinterpret_cast<const uint8_t*>(bytes.data()),
-              static_cast<int>(bytes.size()));
+    PostQuery(TopicFor(conversationType_), "", request);
 }
 
 void CHistoryCommand::Decode() {
-    CClient* client = Client();
-    Payload answer(client != nullptr ? client->Protocol() : nullptr, "HistoryMessagesOuput");
-    if (!answer.IsValid() || !answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength())))
-        return;
+    Payload answer = NewPayload("HistoryMessagesOuput");
+    if (!ParseAnswer(answer)) return;
     const int count = answer.Count("list");
     records_ = std::make_unique<MessageRecord[]>(static_cast<size_t>(count));
     recordCount_ = count;
@@ -84,16 +77,10 @@ void CHistoryCommand::Decode() {
 }
 
 void CHistoryCommand::Complete() {
-    HistoryMessageListener* listener = listener_;
-    const bool succeeded = Status() == 0 && decoded_;
-    std::unique_ptr<MessageRecord[]> records = std::move(records_);
-    const int count = recordCount_;
-    delete this;
-    if (listener == nullptr) return;
-    if (succeeded)
-        listener->OnSuccess(records.get(), count);
-    else
-        listener->OnError(kHistoryFailed);
+    const int status = Status() == 0 && decoded_ ? 0 : kHistoryFailed;
+    FinishWithOutcome(this, status, listener_,
+                      [records = std::move(records_), count = recordCount_](
+                          HistoryMessageListener& listener) { listener.OnSuccess(records.get(), count); });
 }
 
 }  // namespace Vexaro

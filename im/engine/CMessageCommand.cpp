@@ -1,6 +1,5 @@
 #include "im/engine/CMessageCommand.h"
 
-#include "im/engine/CClient.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
@@ -11,8 +10,6 @@ namespace {
 
 constexpr int kStatusKind = 1;
 constexpr int kNotifyKind = 2;
-// The transport's code for a request that could not be sent.
-constexpr int kSendFailure = 30014;
 
 const char* BaseTopic(int conversationType) {
     switch (conversationType) {
@@ -65,8 +62,7 @@ CMessageCommand::CMessageCommand(std::string targetId, int conversationType, int
 }
 
 void CMessageCommand::Execute() {
-    CClient* client = Client();
-    Payload message(client != nullptr ? client->Protocol() : nullptr, "UpStreamMessage");
+    Payload message = NewPayload("UpStreamMessage");
     if (!message.IsValid()) {
         // Without the payload schema nothing can be encoded: fail instead of sending an empty body.
         OnResponse(kSendFailure, "");
@@ -75,9 +71,7 @@ void CMessageCommand::Execute() {
     message.SetString("classname", objectName_).SetInt("sessionId", session_).SetString("content", content_);
     if (!pushText_.empty()) message.SetString("pushText", pushText_);
     if (!pushData_.empty()) message.SetString("appData", pushData_);
-    const std::string bytes = message.Serialize();
-    PostPublish(topic_, targetId_, qos_, reinterpret_cast<const uint8_t*>(bytes.data()),
-                static_cast<int>(bytes.size()));
+    PostPublish(topic_, targetId_, qos_, message);
 }
 
 void CMessageCommand::Complete() {

@@ -22,11 +22,10 @@ CSendFileCommand::CSendFileCommand(const std::string& targetId, int conversation
       fileKey_(MakeMediaFileName(typeName_)) {}
 
 void CSendFileCommand::Query(const char* topic, bool withKey) {
-    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "GetQNdownloadUrlInput");
+    Payload request = NewPayload("GetQNdownloadUrlInput");
     request.SetInt("type", mediaType_);
     if (withKey) request.SetString("key", fileKey_);
-    const std::string bytes = request.Serialize();
-    PostQuery(topic, "", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    PostQuery(topic, "", request);
 }
 
 void CSendFileCommand::Execute() {
@@ -51,11 +50,9 @@ void CSendFileCommand::OnResponse(int status, const char* timeText) {
 void CSendFileCommand::Decode() {
     if (state_ == kUploading) return;
     const bool token = state_ == kAskingToken;
-    Payload answer(Client() == nullptr ? nullptr : Client()->Protocol(),
-                   token ? "GetQNupTokenOutput" : "AddUnpushPeriodInput");
+    Payload answer = NewPayload(token ? "GetQNupTokenOutput" : "AddUnpushPeriodInput");
     std::string value;
-    if (answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength())))
-        value = answer.GetString(token ? "token" : "startTime");
+    if (ParseAnswer(answer)) value = answer.GetString(token ? "token" : "startTime");
     unreadable_ = value.empty();
     (token ? uploadToken_ : downloadUrl_) = std::move(value);
 }

@@ -13,17 +13,16 @@ namespace Vexaro {
 void CSyncMessageCommand::Execute() {
     int64_t syncTime = 0;
     if (!MessageStore::Instance().GetSyncTime(syncTime)) syncTime = 0;
-    Payload request(Client() == nullptr ? nullptr : Client()->Protocol(), "SyncRequestMsg");
+    Payload request = NewPayload("SyncRequestMsg");
     request.SetInt64("syncTime", syncTime).SetInt("ispolling", 0).SetInt("isPull", pull_);
-    const std::string bytes = request.Serialize();
-    PostQuery("pullMsg", "", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    PostQuery("pullMsg", "", request);
 }
 
 void CSyncMessageCommand::Decode() {
     CClient* client = Client();
     if (client == nullptr) return;
-    Payload answer(client->Protocol(), "HistoryMessagesOuput");
-    if (!answer.Parse(ResponseData().data(), static_cast<size_t>(ResponseLength()))) {
+    Payload answer = NewPayload("HistoryMessagesOuput");
+    if (!ParseAnswer(answer)) {
         std::fprintf(stderr, "vexaro: a message pull answer does not decode\n");
         client->FinishSync();
         return;

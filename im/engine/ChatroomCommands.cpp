@@ -35,9 +35,7 @@ CJoinChatroomCommand::CJoinChatroomCommand(std::string chatroomId, int conversat
       listener_(listener) {}
 
 void CJoinChatroomCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 0);
-    Query(mustExist_ ? "joinChrmR" : "joinChrm", chatroomId_, &request);
+    QueryPage(mustExist_ ? "joinChrmR" : "joinChrm", chatroomId_, 0);
 }
 
 void CJoinChatroomCommand::Complete() {
@@ -49,9 +47,7 @@ void CJoinChatroomCommand::Complete() {
         const int64_t start = std::max(Store().GetLatestSendTime(conversationType_, chatroomId_, false),
                                        client->GetChatroomSyncTime(chatroomId_));
         if (start > 0 || messageCount_ >= 0) {
-            auto* pull = new CChatMessageCommand(chatroomId_, start, messageCount_);
-            pull->Attach(client);
-            pull->Execute();
+            client->Start(new CChatMessageCommand(chatroomId_, start, messageCount_));
         }
     }
     FinishWith(listener_, status);
@@ -59,12 +55,10 @@ void CJoinChatroomCommand::Complete() {
 
 CQuitChatroomCommand::CQuitChatroomCommand(std::string chatroomId, int conversationType,
                                            PublishAckListener* listener)
-    : CAckGroupCommand(listener), chatroomId_(std::move(chatroomId)), conversationType_(conversationType) {}
+    : CAckQueryCommand(listener), chatroomId_(std::move(chatroomId)), conversationType_(conversationType) {}
 
 void CQuitChatroomCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 0);
-    Query("exitChrm", chatroomId_, &request);
+    QueryPage("exitChrm", chatroomId_, 0);
 }
 
 void CQuitChatroomCommand::Apply() {
@@ -93,8 +87,6 @@ void CQueryChatroomInfoCommand::Decode() {
 }
 
 void CQueryChatroomInfoCommand::Complete() {
-    const int status = Result();
-    ChatroomInfoListener* listener = listener_;
     const int total = total_;
     std::unique_ptr<ChatroomMemberRecord[]> records;
     const int count = static_cast<int>(members_.size());
@@ -105,12 +97,9 @@ void CQueryChatroomInfoCommand::Complete() {
             records[i].joinTime = members_[i].joinTime;
         }
     }
-    delete this;
-    if (listener == nullptr) return;
-    if (status == 0)
-        listener->OnSuccess(total, records.get(), count);
-    else
-        listener->OnError(status);
+    FinishWithOutcome(this, Result(), listener_, [&](ChatroomInfoListener& listener) {
+        listener.OnSuccess(total, records.get(), count);
+    });
 }
 
 }  // namespace Vexaro

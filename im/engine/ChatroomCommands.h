@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "im/engine/GroupCommandBase.h"
+#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 
@@ -14,7 +14,7 @@ class PublishAckListener;
 // Joins a chatroom ("joinChrm", or "joinChrmR" when it must already exist). Unless it is a
 // rejoin, the chatroom's stored conversation and messages are dropped first, whatever the
 // answer; a successful join pulls the recent messages ("chrmPull").
-class CJoinChatroomCommand : public CGroupCommandBase {
+class CJoinChatroomCommand : public CQueryCommandBase {
   public:
     CJoinChatroomCommand(std::string chatroomId, int conversationType, int messageCount, bool mustExist,
                          bool rejoin, PublishAckListener* listener);
@@ -33,7 +33,7 @@ class CJoinChatroomCommand : public CGroupCommandBase {
 
 // Leaves a chatroom ("exitChrm"); on success its notices are ignored from then on and its
 // stored conversation and messages are dropped.
-class CQuitChatroomCommand : public CAckGroupCommand {
+class CQuitChatroomCommand : public CAckQueryCommand {
   public:
     CQuitChatroomCommand(std::string chatroomId, int conversationType, PublishAckListener* listener);
     void Execute() override;
@@ -48,7 +48,7 @@ class CQuitChatroomCommand : public CAckGroupCommand {
 
 // Asks for a chatroom's member total and up to count members in an order ("queryChrmI";
 // 0 none, 1 and 2 as the server defines them).
-class CQueryChatroomInfoCommand : public CGroupCommandBase {
+class CQueryChatroomInfoCommand : public CQueryCommandBase {
   public:
     CQueryChatroomInfoCommand(std::string chatroomId, int count, int order, ChatroomInfoListener* listener);
     void Execute() override;

@@ -30,9 +30,7 @@ CCreateInviteDiscussionCommand::CCreateInviteDiscussionCommand(std::string name,
 
 void CCreateInviteDiscussionCommand::Execute() {
     if (phase_ == kCreate) {
-        Payload request = NewPayload("AddUnpushPeriodInput");
-        request.SetString("startTime", name_);
-        Query("crDiz", "", &request);
+        QueryText("crDiz", "", name_);
         return;
     }
     Payload request = NewPayload("ChannelInvitationInput");
@@ -76,20 +74,16 @@ void CCreateInviteDiscussionCommand::Complete() {
 }
 
 void CCreateInviteDiscussionCommand::Finish(int status) {
-    CreateDiscussionListener* listener = listener_;
-    const std::string discussionId = discussionId_;
-    delete this;
-    if (listener == nullptr) return;
-    if (status == 0)
-        listener->OnSuccess(discussionId.c_str());
-    else
-        listener->OnError(status);
+    FinishWithOutcome(this, status, listener_,
+                      [discussionId = discussionId_](CreateDiscussionListener& listener) {
+                          listener.OnSuccess(discussionId.c_str());
+                      });
 }
 
 CInviteMemberDiscussionCommand::CInviteMemberDiscussionCommand(std::string discussionId,
                                                                std::vector<std::string> userIds,
                                                                PublishAckListener* listener)
-    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), userIds_(std::move(userIds)) {}
+    : CAckQueryCommand(listener), discussionId_(std::move(discussionId)), userIds_(std::move(userIds)) {}
 
 void CInviteMemberDiscussionCommand::Execute() {
     Payload request = NewPayload("ChannelInvitationInput");
@@ -102,12 +96,10 @@ void CInviteMemberDiscussionCommand::Apply() {
 }
 
 CQuitDiscussionCommand::CQuitDiscussionCommand(std::string discussionId, PublishAckListener* listener)
-    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)) {}
+    : CAckQueryCommand(listener), discussionId_(std::move(discussionId)) {}
 
 void CQuitDiscussionCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 0);
-    Query("quitDiz", discussionId_, &request);
+    QueryPage("quitDiz", discussionId_, 0);
 }
 
 void CQuitDiscussionCommand::Apply() {
@@ -116,12 +108,10 @@ void CQuitDiscussionCommand::Apply() {
 
 CRemoveMemberDiscussionCommand::CRemoveMemberDiscussionCommand(std::string discussionId, std::string userId,
                                                                PublishAckListener* listener)
-    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), userId_(std::move(userId)) {}
+    : CAckQueryCommand(listener), discussionId_(std::move(discussionId)), userId_(std::move(userId)) {}
 
 void CRemoveMemberDiscussionCommand::Execute() {
-    Payload request = NewPayload("AddUnpushPeriodInput");
-    request.SetString("startTime", userId_);
-    Query("evctDiz", discussionId_, &request);
+    QueryText("evctDiz", discussionId_, userId_);
 }
 
 void CRemoveMemberDiscussionCommand::Apply() {
@@ -130,12 +120,10 @@ void CRemoveMemberDiscussionCommand::Apply() {
 
 CRenameDiscussionCommand::CRenameDiscussionCommand(std::string discussionId, std::string name,
                                                    PublishAckListener* listener)
-    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), name_(std::move(name)) {}
+    : CAckQueryCommand(listener), discussionId_(std::move(discussionId)), name_(std::move(name)) {}
 
 void CRenameDiscussionCommand::Execute() {
-    Payload request = NewPayload("AddUnpushPeriodInput");
-    request.SetString("startTime", name_);
-    Query("rename", discussionId_, &request);
+    QueryText("rename", discussionId_, name_);
 }
 
 void CRenameDiscussionCommand::Apply() {
@@ -144,12 +132,10 @@ void CRenameDiscussionCommand::Apply() {
 
 CInviteStatusDiscussionCommand::CInviteStatusDiscussionCommand(std::string discussionId, int status,
                                                                PublishAckListener* listener)
-    : CAckGroupCommand(listener), discussionId_(std::move(discussionId)), status_(status) {}
+    : CAckQueryCommand(listener), discussionId_(std::move(discussionId)), status_(status) {}
 
 void CInviteStatusDiscussionCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", status_);
-    Query("pdOpen", discussionId_, &request);
+    QueryPage("pdOpen", discussionId_, status_);
 }
 
 void CInviteStatusDiscussionCommand::Apply() {
@@ -160,9 +146,7 @@ CDiscussionInfoCommand::CDiscussionInfoCommand(std::string discussionId, Discuss
     : discussionId_(std::move(discussionId)), listener_(listener) {}
 
 void CDiscussionInfoCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 0);
-    Query("dizInf", discussionId_, &request);
+    QueryPage("dizInf", discussionId_, 0);
 }
 
 void CDiscussionInfoCommand::Decode() {
@@ -181,16 +165,10 @@ void CDiscussionInfoCommand::Decode() {
 }
 
 void CDiscussionInfoCommand::Complete() {
-    const int status = Result();
-    DiscussionInfoListener* listener = listener_;
     // The record outlives the command for the listener call.
-    const DiscussionRecord discussion = discussion_;
-    delete this;
-    if (listener == nullptr) return;
-    if (status == 0)
-        listener->OnSuccess(discussion, 1);
-    else
-        listener->OnError(status);
+    FinishWithOutcome(
+        this, Result(), listener_,
+        [discussion = discussion_](DiscussionInfoListener& listener) { listener.OnSuccess(discussion, 1); });
 }
 
 }  // namespace Vexaro

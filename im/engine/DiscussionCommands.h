@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "im/engine/DiscussionRecord.h"
-#include "im/engine/GroupCommandBase.h"
+#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 
@@ -14,7 +14,7 @@ class PublishAckListener;
 
 // Creates a discussion ("crDiz" with its name, answered with the new id), then invites the
 // users ("invtDiz"); once both succeeded the discussion is stored with the creator first.
-class CCreateInviteDiscussionCommand : public CGroupCommandBase {
+class CCreateInviteDiscussionCommand : public CQueryCommandBase {
   public:
     CCreateInviteDiscussionCommand(std::string name, std::vector<std::string> userIds,
                                    CreateDiscussionListener* listener);
@@ -35,7 +35,7 @@ class CCreateInviteDiscussionCommand : public CGroupCommandBase {
 };
 
 // Invites users into a discussion ("invtDiz") and appends them to its stored members.
-class CInviteMemberDiscussionCommand : public CAckGroupCommand {
+class CInviteMemberDiscussionCommand : public CAckQueryCommand {
   public:
     CInviteMemberDiscussionCommand(std::string discussionId, std::vector<std::string> userIds,
                                    PublishAckListener* listener);
@@ -50,7 +50,7 @@ class CInviteMemberDiscussionCommand : public CAckGroupCommand {
 };
 
 // Leaves a discussion ("quitDiz") and deletes its row and conversation.
-class CQuitDiscussionCommand : public CAckGroupCommand {
+class CQuitDiscussionCommand : public CAckQueryCommand {
   public:
     CQuitDiscussionCommand(std::string discussionId, PublishAckListener* listener);
     void Execute() override;
@@ -63,7 +63,7 @@ class CQuitDiscussionCommand : public CAckGroupCommand {
 };
 
 // Removes a member from a discussion ("evctDiz") and from its stored members.
-class CRemoveMemberDiscussionCommand : public CAckGroupCommand {
+class CRemoveMemberDiscussionCommand : public CAckQueryCommand {
   public:
     CRemoveMemberDiscussionCommand(std::string discussionId, std::string userId,
                                    PublishAckListener* listener);
@@ -78,7 +78,7 @@ class CRemoveMemberDiscussionCommand : public CAckGroupCommand {
 };
 
 // Renames a discussion ("rename"); the stored discussion and its conversation take the name.
-class CRenameDiscussionCommand : public CAckGroupCommand {
+class CRenameDiscussionCommand : public CAckQueryCommand {
   public:
     CRenameDiscussionCommand(std::string discussionId, std::string name, PublishAckListener* listener);
     void Execute() override;
@@ -92,7 +92,7 @@ class CRenameDiscussionCommand : public CAckGroupCommand {
 };
 
 // Opens (0) or closes (1) a discussion to invitations by its members ("pdOpen").
-class CInviteStatusDiscussionCommand : public CAckGroupCommand {
+class CInviteStatusDiscussionCommand : public CAckQueryCommand {
   public:
     CInviteStatusDiscussionCommand(std::string discussionId, int status, PublishAckListener* listener);
     void Execute() override;
@@ -106,7 +106,7 @@ class CInviteStatusDiscussionCommand : public CAckGroupCommand {
 };
 
 // Fetches a discussion ("dizInf"), stores it and hands it to the listener.
-class CDiscussionInfoCommand : public CGroupCommandBase {
+class CDiscussionInfoCommand : public CQueryCommandBase {
   public:
     CDiscussionInfoCommand(std::string discussionId, DiscussionInfoListener* listener);
     void Execute() override;

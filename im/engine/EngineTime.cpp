@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 
 namespace Vexaro {
@@ -33,6 +34,13 @@ void SleepMillis(int milliseconds) {
     // Linux leaves the time not slept in wait when a signal interrupts.
     while (select(0, nullptr, nullptr, nullptr, &wait) < 0 && errno == EINTR) {
     }
+}
+
+void SetSocketTimeouts(int fd, double seconds) {
+    timeval timeout{static_cast<time_t>(seconds),
+                    static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
 }  // namespace Vexaro

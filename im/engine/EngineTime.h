@@ -16,5 +16,7 @@ namespace Vexaro {
 [[nodiscard]] double MonotonicSeconds();
 // Blocks the calling thread for the given milliseconds.
 void SleepMillis(int milliseconds);
+// Gives the blocking socket fd send and receive time-outs of the given seconds.
+void SetSocketTimeouts(int fd, double seconds);
 
 }  // namespace Vexaro

@@ -4,6 +4,7 @@
 
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
+#include "im/engine/EntryPointChecks.h"
 
 namespace Vexaro {
 namespace {
@@ -36,17 +37,8 @@ void SetDeviceToken(const char* deviceToken) {
 }
 
 void Connect(const char* token, ConnectAckListener* listener, bool addressInfoMode) {
-    if (listener == nullptr) return;
-    if (token == nullptr || *token == '\0') {
-        listener->OnConnectAck(33003, "parameter invalid");
-        return;
-    }
-    CClient* client = CClient::Global();
-    if (client == nullptr) {
-        listener->OnConnectAck(33001, "client uninitialized");
-        return;
-    }
-    client->Connect(token, listener, addressInfoMode);
+    EntryPointChecks::Post(listener, token != nullptr && *token != '\0',
+                           [&](CClient& client) { client.Connect(token, listener, addressInfoMode); });
 }
 
 void Disconnect(int reason) {

@@ -62,7 +62,7 @@ void CSyncGroupCommand::Complete() {
 }
 
 CJoinGroupCommand::CJoinGroupCommand(GroupRecord group, PublishAckListener* listener)
-    : CAckGroupCommand(listener), group_(std::move(group)) {}
+    : CAckQueryCommand(listener), group_(std::move(group)) {}
 
 void CJoinGroupCommand::Execute() {
     Payload request = NewPayload("GroupInput");
@@ -75,7 +75,7 @@ void CJoinGroupCommand::Apply() {
 }
 
 CQuitGroupCommand::CQuitGroupCommand(GroupRecord group, PublishAckListener* listener)
-    : CAckGroupCommand(listener), group_(std::move(group)) {}
+    : CAckQueryCommand(listener), group_(std::move(group)) {}
 
 void CQuitGroupCommand::Execute() {
     Query("exitGrp", group_.groupId, nullptr);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "im/engine/GroupCommandBase.h"
 #include "im/engine/GroupRecord.h"
+#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 
@@ -12,7 +12,7 @@ class PublishAckListener;
 // Tells the server which groups the user is in: first a digest of the group ids ("uGcmpr"),
 // and the full list ("pGrps") only when the server's digest differs; the store's group list
 // is replaced once the server took the full list.
-class CSyncGroupCommand : public CGroupCommandBase {
+class CSyncGroupCommand : public CQueryCommandBase {
   public:
     CSyncGroupCommand(const GroupRecord* groups, int count, PublishAckListener* listener);
     void Execute() override;
@@ -31,7 +31,7 @@ class CSyncGroupCommand : public CGroupCommandBase {
 };
 
 // Joins one group ("joinGrp") and stores it.
-class CJoinGroupCommand : public CAckGroupCommand {
+class CJoinGroupCommand : public CAckQueryCommand {
   public:
     CJoinGroupCommand(GroupRecord group, PublishAckListener* listener);
     void Execute() override;
@@ -44,7 +44,7 @@ class CJoinGroupCommand : public CAckGroupCommand {
 };
 
 // Leaves one group ("exitGrp", no payload) and deletes its row and conversation.
-class CQuitGroupCommand : public CAckGroupCommand {
+class CQuitGroupCommand : public CAckQueryCommand {
   public:
     CQuitGroupCommand(GroupRecord group, PublishAckListener* listener);
     void Execute() override;

@@ -3,7 +3,6 @@
 #include <netdb.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
@@ -22,6 +21,7 @@
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
+#include "im/engine/EngineTime.h"
 #include "im/engine/IUpdownCallback.h"
 #include "im/engine/Ipv4Address.h"
 #include "im/engine/Md5.h"
@@ -56,11 +56,7 @@ std::string SystemErrorText() {
 }
 
 void SetTransferTimeouts(int fd) {
-    const double seconds = EngineSettings::Timings().transferSocketTimeout;
-    timeval timeout{static_cast<time_t>(seconds),
-                    static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    SetSocketTimeouts(fd, EngineSettings::Timings().transferSocketTimeout);
 }
 
 // Address-info mode: the first address of the host that connects.

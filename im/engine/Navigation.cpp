@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,11 +40,7 @@ std::string Trim(const std::string& text) {
 }
 
 void SetTimeouts(int fd) {
-    const double seconds = EngineSettings::Timings().navigationSocketTimeout;
-    timeval timeout{static_cast<time_t>(seconds),
-                    static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    SetSocketTimeouts(fd, EngineSettings::Timings().navigationSocketTimeout);
 }
 
 // Sends the request and reads until the document is complete or the peer closes.

@@ -27,7 +27,7 @@ class CSubscribeCommand : public CTextAckCommand {
 // Searches public services ("schMp") by keyword. type: 0 all, 1 type 7 only, 2 type 8 only;
 // together with the search type it gives the search code the server expects. Nothing is
 // stored; the found accounts reach the listener.
-class CSearchAccountCommand : public CGroupCommandBase {
+class CSearchAccountCommand : public CQueryCommandBase {
   public:
     CSearchAccountCommand(std::string key, int type, int searchType, AccountListener* listener);
     void Execute() override;

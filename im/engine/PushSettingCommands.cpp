@@ -42,9 +42,7 @@ CBlockPushCommand::CBlockPushCommand(std::string targetId, int conversationType,
       listener_(listener) {}
 
 void CBlockPushCommand::Execute() {
-    Payload request = NewPayload("AddUnpushPeriodInput");
-    request.SetString("startTime", targetId_);
-    Query(topic_, "", &request);
+    QueryText(topic_, "", targetId_);
 }
 
 void CBlockPushCommand::Complete() {
@@ -79,7 +77,7 @@ void CBlockPushCommand::Complete() {
 
 CAddPushSettingCommand::CAddPushSettingCommand(std::string startTime, int spanMinutes,
                                                PublishAckListener* listener)
-    : CAckGroupCommand(listener), startTime_(std::move(startTime)), spanMinutes_(spanMinutes) {}
+    : CAckQueryCommand(listener), startTime_(std::move(startTime)), spanMinutes_(spanMinutes) {}
 
 void CAddPushSettingCommand::Execute() {
     Payload request = NewPayload("AddUnpushPeriodInput");

@@ -14,7 +14,7 @@ class PushSettingListener;
 // conversations (types 1, 5, 6, 7, 8) use the "...PPush" topics, group-like ones (2, 3, 4)
 // the "...DPush" topics. The outcome, 100 blocked or 0 not blocked, is written into the
 // conversation's user or group row and reported to the listener as (status, value).
-class CBlockPushCommand : public CGroupCommandBase {
+class CBlockPushCommand : public CQueryCommandBase {
   public:
     enum Kind {
         kBlockPrivate = 0,
@@ -42,7 +42,7 @@ class CBlockPushCommand : public CGroupCommandBase {
 };
 
 // Sets the daily quiet hours ("addUnpush"): a start time "HH:mm:ss" and a span in minutes.
-class CAddPushSettingCommand : public CAckGroupCommand {
+class CAddPushSettingCommand : public CAckQueryCommand {
   public:
     CAddPushSettingCommand(std::string startTime, int spanMinutes, PublishAckListener* listener);
     void Execute() override;
@@ -53,15 +53,15 @@ class CAddPushSettingCommand : public CAckGroupCommand {
 };
 
 // Removes the quiet hours ("delUnpush").
-class CRemovePushSettingCommand : public CAckGroupCommand {
+class CRemovePushSettingCommand : public CAckQueryCommand {
   public:
-    explicit CRemovePushSettingCommand(PublishAckListener* listener) : CAckGroupCommand(listener) {}
+    explicit CRemovePushSettingCommand(PublishAckListener* listener) : CAckQueryCommand(listener) {}
     void Execute() override;
 };
 
 // Reads the quiet hours ("qryUnpush"): the start time and span when the answer's `isUnpush`
 // is 1, otherwise "" and 0.
-class CQueryPushSettingCommand : public CGroupCommandBase {
+class CQueryPushSettingCommand : public CQueryCommandBase {
   public:
     explicit CQueryPushSettingCommand(PushSettingListener* listener) : listener_(listener) {}
     void Execute() override;

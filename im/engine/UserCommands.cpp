@@ -12,9 +12,7 @@ CUserInfoCommand::CUserInfoCommand(std::string userId, int conversationType, Use
     : userId_(std::move(userId)), conversationType_(conversationType), listener_(listener) {}
 
 void CUserInfoCommand::Execute() {
-    Payload request = NewPayload("ChannelInfosInput");
-    request.SetInt("page", 1);
-    Query("userInf", userId_, &request);
+    QueryPage("userInf", userId_, 1);
 }
 
 void CUserInfoCommand::Decode() {
@@ -58,9 +56,7 @@ CUploadUserInfoCommand::CUploadUserInfoCommand(std::string name, std::string dat
 
 void CUploadUserInfoCommand::Execute() {
     if (mode_ == 0) {
-        Payload request = NewPayload("AddUnpushPeriodInput");
-        request.SetString("startTime", name_);
-        Query("ssoToken", "", &request);
+        QueryText("ssoToken", "", name_);
         return;
     }
     Payload request = NewPayload("GetUserInfoOutput");

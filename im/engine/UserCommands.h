@@ -14,7 +14,7 @@ class UserInfoListener;
 
 // Another user's name and portrait ("userInf", target: the user id), stored as a user of
 // the given conversation type (always 1) and reported to the listener.
-class CUserInfoCommand : public CGroupCommandBase {
+class CUserInfoCommand : public CQueryCommandBase {
   public:
     CUserInfoCommand(std::string userId, int conversationType, UserInfoListener* listener);
     void Execute() override;
@@ -36,7 +36,7 @@ class CUploadUserDataCommand : public CTextAckCommand {
 };
 
 // Reads the user's data text back ("GuExtend"); "" when the server keeps none.
-class CDownloadUserDataCommand : public CGroupCommandBase {
+class CDownloadUserDataCommand : public CQueryCommandBase {
   public:
     explicit CDownloadUserDataCommand(CreateDiscussionListener* listener) : listener_(listener) {}
     void Execute() override;
@@ -51,7 +51,7 @@ class CDownloadUserDataCommand : public CGroupCommandBase {
 // Hands the user's name and data to the server: mode 0 asks for a sign-on token for the
 // name ("ssoToken"), any other mode uploads both ("upUExt"). The answer's text reaches the
 // listener with the status.
-class CUploadUserInfoCommand : public CGroupCommandBase {
+class CUploadUserInfoCommand : public CQueryCommandBase {
   public:
     CUploadUserInfoCommand(std::string name, std::string data, int mode, TokenListener* listener);
     void Execute() override;

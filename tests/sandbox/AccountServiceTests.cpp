@@ -6,23 +6,19 @@
 #include "sandbox/AccountService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
-#include "tests/sandbox/MessagingTestPeer.h"
+#include "tests/sandbox/MessagingTestClient.h"
 
 namespace sandbox {
 namespace {
 
+using testing::Answer;
+
 constexpr const char* kSeeker = "238514";
-constexpr uint16_t kNoAnswer = 0xFFFF;
 // A length-delimited field that claims more bytes than follow.
 const std::string kUndecodable(
     "\x0a\x05"
     "ab",
     4);
-
-struct Answer {
-    uint16_t status = kNoAnswer;
-    std::string payload;
-};
 
 template <typename Message>
 Message parsed(const Answer& answer) {
@@ -67,36 +63,24 @@ class AccountServiceTest : public ::testing::Test {
         signIn("token-seeker");
     }
 
+    // An empty token connects without signing in.
     void signIn(const std::string& token) {
-        peer_ = std::make_unique<testing::MessagingTestPeer>(server_.port());
-        if (token.empty()) return;
-        peer_->sendFrame(im::kConnect, 2, testing::connectBody("device", "appkey", token));
-        const auto answer = peer_->nextFrame();
-        ASSERT_TRUE(answer && answer->type == im::kConnAck);
+        if (token.empty()) {
+            client_ = std::make_unique<testing::MessagingTestClient>(server_.port());
+            return;
+        }
+        client_ = std::make_unique<testing::MessagingTestClient>(server_.port(), token);
+        ASSERT_TRUE(client_->signedIn());
     }
 
     Answer query(const std::string& topic, const std::string& payload, const std::string& target = "") {
-        const uint16_t id = ++nextId_;
-        peer_->sendFrame(im::kQuery, 1, testing::requestBody(topic, target, id, payload));
-        while (const auto frame = peer_->nextFrame()) {
-            if (frame->type != im::kQueryAck) continue;
-            ImBodyReader body(frame->body);
-            EXPECT_EQ(body.u16(), id);
-            body.u32();
-            Answer answer;
-            answer.status = body.u16();
-            answer.payload = body.rest();
-            return answer;
-        }
-        ADD_FAILURE() << "no answer to " << topic;
-        return {};
+        return client_->query(topic, target, payload);
     }
 
     MessagingServer server_{
         {"127.0.0.1", 0, defaultImMask(), {{"token-seeker", kSeeker}, {"token-other", "1002"}}}};
     AccountService service_;
-    std::unique_ptr<testing::MessagingTestPeer> peer_;
-    uint16_t nextId_ = 0;
+    std::unique_ptr<testing::MessagingTestClient> client_;
 };
 
 TEST_F(AccountServiceTest, PullAnswersTheWholeListOnlyWhenTheClientsCopyDiffers) {

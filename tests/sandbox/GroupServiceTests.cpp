@@ -1,23 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <nettle/md5.h>
-
 #include "sandbox/GroupService.h"
+#include "sandbox/ImPacketCodec.h"
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox {
 namespace {
-
-std::string md5Hex(const std::string& text) {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, sizeof digest, digest);
-    char hex[2 * MD5_DIGEST_SIZE + 1];
-    for (size_t i = 0; i < MD5_DIGEST_SIZE; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
-}
 
 using Strings = std::vector<std::string>;
 

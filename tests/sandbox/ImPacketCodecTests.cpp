@@ -117,5 +117,16 @@ TEST(ImPacketCodec, ChecksTheRequestCheckField) {
     EXPECT_FALSE(parseImRequest("short"));
 }
 
+TEST(ImPacketCodec, Md5HexIsLowerCaseAndCoversEveryByte) {
+    struct Case {
+        std::string bytes;
+        const char* hex;
+    };
+    const Case cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                          {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                          {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b"}};
+    for (const Case& c : cases) EXPECT_EQ(md5Hex(c.bytes), c.hex) << c.bytes.size();
+}
+
 }  // namespace
 }  // namespace sandbox

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,7 +9,7 @@
 #include "sandbox/MessageService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
-#include "tests/sandbox/MessagingTestPeer.h"
+#include "tests/sandbox/MessagingTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
@@ -33,165 +32,10 @@ std::string textMessage(const std::string& text, int session = 3) {
 // A length-delimited field that claims more bytes than follow.
 const std::string kUndecodable = std::string("\x0a\x05", 2) + "ab";
 
-struct Ack {
-    uint16_t id = 0;
-    uint32_t seconds = 0;
-    uint16_t status = 0;
-    uint16_t millis = 0;
-    std::string uid;
-    bool duplicate = false;
-    [[nodiscard]] int64_t time() const { return int64_t{seconds} * 1000 + millis; }
-};
-
-struct Push {
-    std::string topic;
-    std::string target;
-    uint16_t id = 0;
-    uint8_t qos = 0;
-    bool duplicate = false;
-    std::string payload;
-};
-
-struct Answer {
-    uint16_t status = 0;
-    std::string payload;
-};
-
-template <typename T>
-T decoded(const std::string& payload) {
-    T message;
-    EXPECT_TRUE(message.ParseFromString(payload));
-    return message;
-}
-
-// A blocking protocol client: signs in with a token, publishes and queries, reads frames.
-// Waiting for a frame of one type keeps the others it reads, in order, for later.
-class Client {
-  public:
-    Client(int port, const std::string& token) : peer_(port) {
-        peer_.sendFrame(im::kConnect, 2, testing::connectBody("device", "appkey", token));
-        const auto answer = peer_.nextFrame();
-        signedIn_ = answer && answer->type == im::kConnAck && ImBodyReader(answer->body).u16() == 0;
-    }
-    // Without a CONNECT.
-    explicit Client(int port) : peer_(port) {}
-
-    [[nodiscard]] bool signedIn() const { return signedIn_; }
-
-    uint16_t publish(const std::string& topic, const std::string& target, const std::string& payload,
-                     uint8_t qos = 1) {
-        const uint16_t id = ++nextId_;
-        peer_.sendFrame(im::kPublish, qos, testing::requestBody(topic, target, id, payload));
-        return id;
-    }
-
-    // Publishes and takes the acknowledgement.
-    Ack send(const std::string& topic, const std::string& target, const std::string& payload) {
-        const uint16_t id = publish(topic, target, payload);
-        Ack answer = ack();
-        EXPECT_EQ(answer.id, id);
-        return answer;
-    }
-
-    Answer query(const std::string& topic, const std::string& target, const std::string& payload) {
-        const uint16_t id = ++nextId_;
-        peer_.sendFrame(im::kQuery, 1, testing::requestBody(topic, target, id, payload));
-        const auto frame = next(im::kQueryAck);
-        if (!frame) return {0xFFFF, {}};
-        ImBodyReader body(frame->body);
-        EXPECT_EQ(body.u16(), id);
-        body.u32();
-        Answer answer;
-        answer.status = body.u16();
-        answer.payload = body.rest();
-        return answer;
-    }
-
-    vexaro::HistoryMessagesOuput pull(int64_t syncTime) {
-        vexaro::SyncRequestMsg request;
-        request.set_synctime(syncTime);
-        request.set_ispolling(0);
-        request.set_ispull(0);
-        const auto answer = query("pullMsg", "", request.SerializeAsString());
-        EXPECT_EQ(answer.status, 0);
-        return decoded<vexaro::HistoryMessagesOuput>(answer.payload);
-    }
-
-    Ack ack() {
-        const auto frame = next(im::kPubAck);
-        if (!frame) return {};
-        ImBodyReader body(frame->body);
-        Ack ack;
-        ack.id = body.u16();
-        ack.seconds = body.u32();
-        ack.status = body.u16();
-        ack.millis = body.u16();
-        ack.uid = body.text();
-        ack.duplicate = frame->duplicate;
-        return ack;
-    }
-
-    Push push() {
-        const auto frame = next(im::kPublish);
-        if (!frame) return {};
-        ImBodyReader body(frame->body);
-        body.skip(8);
-        body.u32();
-        Push push;
-        push.topic = body.text();
-        push.target = body.text();
-        push.id = body.u16();
-        push.qos = frame->qos;
-        push.duplicate = frame->duplicate;
-        push.payload = body.rest();
-        return push;
-    }
-
-    // The next notice, as its payload.
-    vexaro::NotifyMsg notice() {
-        const Push frame = push();
-        EXPECT_EQ(frame.topic, "s_ntf");
-        return decoded<vexaro::NotifyMsg>(frame.payload);
-    }
-
-    // The type of the next frame in arrival order, without taking it.
-    std::optional<uint8_t> peekType() {
-        if (kept_.empty()) {
-            auto frame = peer_.nextFrame();
-            if (!frame) return std::nullopt;
-            kept_.push_back(std::move(*frame));
-        }
-        return kept_.front().type;
-    }
-
-    // Nothing is left and nothing arrives for a moment.
-    bool silent() {
-        auto frame = kept_.empty() ? peer_.nextFrame(0.3) : std::optional<ImFrame>(kept_.front());
-        if (frame) ADD_FAILURE() << "unexpected frame of type " << int(frame->type);
-        return !frame;
-    }
-
-  private:
-    std::optional<ImFrame> next(uint8_t type) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->type != type) continue;
-            ImFrame frame = std::move(*it);
-            kept_.erase(it);
-            return frame;
-        }
-        while (auto frame = peer_.nextFrame()) {
-            if (frame->type == type) return frame;
-            kept_.push_back(std::move(*frame));
-        }
-        ADD_FAILURE() << "no frame of type " << int(type);
-        return std::nullopt;
-    }
-
-    testing::MessagingTestPeer peer_;
-    std::deque<ImFrame> kept_;
-    uint16_t nextId_ = 0;
-    bool signedIn_ = false;
-};
+using testing::Ack;
+using testing::decoded;
+using testing::Push;
+using Client = testing::MessagingTestClient;
 
 class MessageServiceTest : public ::testing::Test {
   protected:

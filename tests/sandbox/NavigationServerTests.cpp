@@ -1,33 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "sandbox/NavigationServer.h"
+#include "tests/sandbox/LoopbackHttp.h"
 
 namespace sandbox {
 namespace {
 
-// Sends one request and reads the whole answer.
-std::string exchange(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        char buffer[1024];
-        ssize_t count;
-        while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            answer.append(buffer, static_cast<size_t>(count));
-    }
-    ::close(fd);
-    return answer;
-}
+using loopback::exchange;
 
 const std::string kRequest =
     "POST /navi.xml HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 11\r\n\r\ntoken=a&v=1";

@@ -17,23 +17,21 @@ void PrintTo(const Report& report, std::ostream* out) {
     *out << "(" << report.code << ", \"" << report.text << "\")";
 }
 
-void Recorder::Add(int code, const char* text) {
-    std::lock_guard<std::mutex> guard(lock_);
-    reports_.push_back({code, text == nullptr ? "" : text});
-}
-
-std::vector<Report> Recorder::Reports() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return reports_;
-}
-
-size_t Recorder::Count() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return reports_.size();
-}
-
-bool Recorder::WaitForCount(size_t count, double seconds) {
-    return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
+MessageCopy CopyMessage(const Vexaro::MessageRecord& record) {
+    MessageCopy copy;
+    copy.messageId = record.messageId;
+    copy.type = record.conversationType;
+    copy.targetId = record.targetId.ToString();
+    copy.senderId = record.senderId.ToString();
+    copy.objectName = record.objectName.ToString();
+    copy.content = record.content.ToString();
+    copy.uid = record.messageUId.ToString();
+    copy.direction = record.direction;
+    copy.readStatus = record.readStatus;
+    copy.sentStatus = record.sentStatus;
+    copy.sentTime = record.sentTime;
+    copy.receivedTime = record.receivedTime;
+    return copy;
 }
 
 RecordingQuery::RecordingQuery(std::shared_ptr<Result> result, std::string topic, std::string payload,

@@ -11,9 +11,11 @@
 #include "im/engine/CCommand.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ExceptionListener.h"
+#include "im/engine/MessageRecord.h"
 #include "im/engine/NaviDataListener.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/NavigationServer.h"
+#include "tests/support/TestEnvironment.h"
 
 // The engine against the sandbox's messaging service on loopback.
 namespace messagingtest {
@@ -25,19 +27,55 @@ struct Report {
 };
 void PrintTo(const Report& report, std::ostream* out);
 
-// Keeps every call it gets; safe from any thread.
-class Recorder {
+// Keeps every item it is given; safe from any thread.
+template <typename Item>
+class Kept {
   public:
-    void Add(int code, const char* text);
-    [[nodiscard]] std::vector<Report> Reports();
-    [[nodiscard]] size_t Count();
-    // Runs the main loop until count reports arrived.
-    bool WaitForCount(size_t count, double seconds = 10);
+    void Add(Item item) {
+        std::lock_guard<std::mutex> guard(lock_);
+        items_.push_back(std::move(item));
+    }
+    [[nodiscard]] std::vector<Item> All() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return items_;
+    }
+    [[nodiscard]] size_t Count() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return items_.size();
+    }
+    // Runs the main loop until count items arrived.
+    bool WaitForCount(size_t count, double seconds = 10) {
+        return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
+    }
 
   private:
     std::mutex lock_;
-    std::vector<Report> reports_;
+    std::vector<Item> items_;
 };
+
+// Keeps every call it gets as (code, text); safe from any thread.
+class Recorder : public Kept<Report> {
+  public:
+    void Add(int code, const char* text) { Kept::Add({code, text == nullptr ? "" : text}); }
+    [[nodiscard]] std::vector<Report> Reports() { return All(); }
+};
+
+// A message record copied out of the engine, its texts as strings.
+struct MessageCopy {
+    int64_t messageId = 0;
+    int type = 0;  // the conversation type
+    std::string targetId;
+    std::string senderId;
+    std::string objectName;
+    std::string content;
+    std::string uid;
+    int direction = 0;
+    int readStatus = 0;
+    int sentStatus = 0;
+    int64_t sentTime = 0;
+    int64_t receivedTime = 0;
+};
+[[nodiscard]] MessageCopy CopyMessage(const Vexaro::MessageRecord& record);
 
 class ConnectRecorder : public Vexaro::ConnectAckListener, public Recorder {
   public:

@@ -9,38 +9,6 @@
 
 namespace receivetest {
 
-void MessageRecorder::OnReceived(const Vexaro::MessageRecord& message, int left) {
-    Delivered copy;
-    copy.messageId = message.messageId;
-    copy.type = message.conversationType;
-    copy.targetId = message.targetId.ToString();
-    copy.senderId = message.senderId.ToString();
-    copy.objectName = message.objectName.ToString();
-    copy.content = message.content.ToString();
-    copy.uid = message.messageUId.ToString();
-    copy.direction = message.direction;
-    copy.readStatus = message.readStatus;
-    copy.sentStatus = message.sentStatus;
-    copy.sentTime = message.sentTime;
-    copy.left = left;
-    std::lock_guard<std::mutex> guard(lock_);
-    delivered_.push_back(std::move(copy));
-}
-
-std::vector<Delivered> MessageRecorder::All() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return delivered_;
-}
-
-size_t MessageRecorder::Count() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return delivered_.size();
-}
-
-bool MessageRecorder::WaitForCount(size_t count, double seconds) {
-    return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
-}
-
 std::string DownStream(const std::string& from, int type, const std::string& objectName, int64_t dataTime,
                        int status, const std::string& uid, const std::string& groupId, int direction) {
     vexaro::DownStreamMessage message;

@@ -15,32 +15,17 @@
 // The receiving side of the engine against the sandbox: pushes, pulls and their answers.
 namespace receivetest {
 
-// One delivered message, copied out of the engine's record.
-struct Delivered {
-    int64_t messageId = 0;
-    int type = 0;
-    std::string targetId;
-    std::string senderId;
-    std::string objectName;
-    std::string content;
-    std::string uid;
-    int direction = 0;
-    int readStatus = 0;
-    int sentStatus = 0;
-    int64_t sentTime = 0;
+// One delivered message, copied out of the engine's record, and the count the engine said
+// was left to deliver after it.
+struct Delivered : messagingtest::MessageCopy {
     int left = 0;
 };
 
-class MessageRecorder : public Vexaro::MessageListener {
+class MessageRecorder : public Vexaro::MessageListener, public messagingtest::Kept<Delivered> {
   public:
-    void OnReceived(const Vexaro::MessageRecord& message, int left) override;
-    [[nodiscard]] std::vector<Delivered> All();
-    [[nodiscard]] size_t Count();
-    bool WaitForCount(size_t count, double seconds = 10);
-
-  private:
-    std::mutex lock_;
-    std::vector<Delivered> delivered_;
+    void OnReceived(const Vexaro::MessageRecord& message, int left) override {
+        Add({messagingtest::CopyMessage(message), left});
+    }
 };
 
 // A request the server received on one of the scripted topics.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "im/engine/CCommand.h"
 
@@ -15,17 +14,19 @@ class PublishAckListener;
 // payloads of the client's schema, queries through the bound connection, and the outcome of
 // an answer that does not decode as its type (which fails the command instead of being read
 // as empty).
-class CGroupCommandBase : public CCommand {
+class CQueryCommandBase : public CCommand {
   public:
     // The code a command reports when the server's answer cannot be read: an unreadable
     // answer counts as no answer.
     static constexpr int kUnreadableAnswer = 30003;
 
   protected:
-    // An empty payload of the type from the bound client's schema; invalid when unbound.
-    [[nodiscard]] Payload NewPayload(std::string_view type) const;
     // Posts a query; without a payload the request carries no bytes.
     void Query(const std::string& topic, const std::string& targetId, const Payload* payload);
+    // Posts a query that carries one text in "AddUnpushPeriodInput" `startTime`.
+    void QueryText(const std::string& topic, const std::string& targetId, const std::string& text);
+    // Posts a query that carries one number in "ChannelInfosInput" `page`.
+    void QueryPage(const std::string& topic, const std::string& targetId, int page);
     // Reads the answer into answer; when it does not decode, the command's result becomes
     // kUnreadableAnswer and false is returned.
     bool ReadAnswer(Payload& answer);
@@ -39,11 +40,24 @@ class CGroupCommandBase : public CCommand {
     bool unreadable_ = false;
 };
 
+// Ends a command whose listener hears OnSuccess or OnError: destroys the command, then calls
+// success(*listener) for status 0 or OnError(status) otherwise. Whatever success needs from
+// the command must be moved into it beforehand.
+template <typename Listener, typename Success>
+void FinishWithOutcome(CCommand* command, int status, Listener* listener, Success success) {
+    delete command;
+    if (listener == nullptr) return;
+    if (status == 0)
+        success(*listener);
+    else
+        listener->OnError(status);
+}
+
 // A command whose answer carries nothing to read: on success it applies its result to the
 // store (Apply), then reports the status to its PublishAckListener and ends.
-class CAckGroupCommand : public CGroupCommandBase {
+class CAckQueryCommand : public CQueryCommandBase {
   public:
-    explicit CAckGroupCommand(PublishAckListener* listener) : listener_(listener) {}
+    explicit CAckQueryCommand(PublishAckListener* listener) : listener_(listener) {}
     void Decode() override {}
     void Complete() override;
 
