@@ -58,9 +58,15 @@ void CVxSocket::ReportException(int code, const char* text) {
     if (ExceptionCallback callback = gExceptionCallback.load()) callback(code, text == nullptr ? "" : text);
 }
 
+void CVxSocket::ReportOwnException(int code, const char* text) {
+    if (owner_ != nullptr && ConnectionManager::Current().get() != owner_) return;
+    ReportException(code, text);
+}
+
 CVxSocket::CVxSocket(ISocketHandler& handler, ConnectionManager* manager)
     : TcpSocket(handler),
       manager_(manager),
+      owner_(manager),
       connectCallback_(manager != nullptr ? manager->ConnectCallbackPointer() : nullptr) {}
 
 CVxSocket::~CVxSocket() {
@@ -205,8 +211,8 @@ void CVxSocket::Dispatch(ReceivedPacket& packet) {
             loggedIn_.store(false);
             BodyReader reader(packet.body.data(), length);
             const uint16_t reason = reader.ReadU16();
-            if (reason == 2) ReportException(31011, "server disconnect exception");
-            if (reason == 1) ReportException(31010, "server disconnect kick");
+            if (reason == 2) ReportOwnException(31011, "server disconnect exception");
+            if (reason == 1) ReportOwnException(31010, "server disconnect kick");
             TakeConnectCallbacks();
             return;
         }
@@ -341,7 +347,7 @@ void CVxSocket::Publish(const std::string& topic, const std::string& targetId, i
     const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) {
         if (qos != 0)
-            ReportException(30014, "");
+            ReportOwnException(30014, "");
         else if (command != nullptr)
             command->OnResponse(30014, "");
         return;
@@ -381,7 +387,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
         waiting_[messageId] = std::move(entry);
         sent = SendPackage(packet.Data(), packet.Size());
     }
-    if (sent < 0 && sent != -3) ReportException(30014, "");
+    if (sent < 0 && sent != -3) ReportOwnException(30014, "");
 }
 
 std::unique_ptr<CVmtpSendWaitting> CVxSocket::TakeWaiting(uint16_t messageId) {
@@ -411,7 +417,7 @@ size_t CVxSocket::WaitingCount() {
 
 void CVxSocket::SendPubAck(uint16_t messageId) {
     if (!loggedIn_.load() || !IsConnected()) {
-        ReportException(30002, "net unavailable");
+        ReportOwnException(30002, "net unavailable");
         return;
     }
     CVmtpPublishAck packet(messageId);
@@ -420,7 +426,7 @@ void CVxSocket::SendPubAck(uint16_t messageId) {
 
 void CVxSocket::SendQueryCon(uint16_t messageId) {
     if (!loggedIn_.load() || !IsConnected()) {
-        ReportException(30002, "net unavailable");
+        ReportOwnException(30002, "net unavailable");
         return;
     }
     CVmtpSimpleAck<QUERYCON> packet(messageId);
@@ -434,7 +440,7 @@ void CVxSocket::SendPing() {
     lastPingTime_.store(now);
     pingAnswered_.store(false);
     const int sent = SendPackage(kPingRequest.data(), kPingRequest.size());
-    if (sent < 0 && sent != -3) ReportException(30012, "failed to send ping.");
+    if (sent < 0 && sent != -3) ReportOwnException(30012, "failed to send ping.");
 }
 
 void CVxSocket::CheckPing() {
@@ -444,7 +450,7 @@ void CVxSocket::CheckPing() {
     loggedIn_.store(false);
     lastPingTime_.store(0);
     pingAnswered_.store(true);
-    ReportException(30013, "ping no response.");
+    ReportOwnException(30013, "ping no response.");
     SetCloseAndDelete();
     StopManager(false, false, false);
 }
@@ -526,7 +532,7 @@ void CVxSocket::OnConnectFailed() {
     if (callback != nullptr)
         callback->OnResponse(30002, "connect failed.");
     else
-        ReportException(30002, "connect failed.");
+        ReportOwnException(30002, "connect failed.");
 }
 
 void CVxSocket::OnDisconnect() {
@@ -549,7 +555,7 @@ void CVxSocket::OnDisconnect() {
     if (callback != nullptr)
         callback->OnResponse(30011, "socket disconnect.");
     else
-        ReportException(30011, "socket disconnect.");
+        ReportOwnException(30011, "socket disconnect.");
 }
 
 void CVxSocket::OnDelete() {

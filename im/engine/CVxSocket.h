@@ -78,6 +78,10 @@ class CVxSocket : public TcpSocket {
     static int SetExceptionCallback(ExceptionCallback callback);
     static int SetPublishCallback(PublishCallback callback);
     static void ReportException(int code, const char* text);
+    // ReportException for this socket's own failures, unless a newer connection attempt has
+    // replaced the one the socket belongs to: a late error of a finished connection must not
+    // mark the client's new connection as lost.
+    void ReportOwnException(int code, const char* text);
 
   private:
     void Dispatch(ReceivedPacket& packet);
@@ -101,6 +105,8 @@ class CVxSocket : public TcpSocket {
     std::atomic<uint16_t> messageCounter_{0};
     Mutex managerLock_;
     ConnectionManager* manager_;
+    // The attempt the socket was made for, compared with the current one and never followed.
+    ConnectionManager* const owner_;
     std::atomic<ICallback*> connectCallback_;
     std::atomic<bool> loggedIn_{false};
     std::atomic<bool> discardIncoming_{false};

@@ -131,7 +131,9 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     for (int& cut : cuts) cut = point(random);
     std::sort(cuts.begin(), cuts.end());
     for (const int cut : cuts) {
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 60)) << "at " << cut;
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 60))
+            << "stalled at " << delivered.Total() << " of " << cut << " deliveries; connected "
+            << Vexaro::CClient::Global()->IsConnected() << ", pulling " << Vexaro::CClient::Global()->IsPulling();
         ASSERT_EQ(server_.dropUser("1002"), 1);
         Reconnect();
     }
