@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "im/engine/CClient.h"
+#include "im/engine/EngineSettings.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/MessageListener.h"
 #include "im/engine/MessageRecord.h"
@@ -94,6 +95,11 @@ class Reliability : public MessagingTest {
   protected:
     void SetUp() override {
         MessagingTest::SetUp();
+        // A busy machine (sanitizers, parallel tests) must not turn a slow answer into a
+        // failed pull, which only the 180-second worker would repair.
+        Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
+        timings.responseTimeout = 15;
+        Vexaro::EngineSettings::SetTimings(timings);
         messages_.install(server_);
     }
 
