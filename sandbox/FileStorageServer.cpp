@@ -1,5 +1,7 @@
 #include "sandbox/FileStorageServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -278,7 +280,9 @@ std::string FileStorageServer::answerUpload(const Request& request) {
     if (options_.requireToken && tokens_.count(token->content) == 0)
         return answer(401, "Unauthorized", "unknown upload token");
     files_[key->content] = file->content;
-    return answer(200, "OK", "{\"key\":\"" + key->content + "\"}", "application/json");
+    const std::string body =
+        nlohmann::json{{"key", key->content}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer(200, "OK", body, "application/json");
 }
 
 void FileStorageServer::answerDownload(int fd, const Request& request) {
