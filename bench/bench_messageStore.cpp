@@ -12,11 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <unistd.h>
 
+#include "bench/BestTimes.h"
 #include "im/engine/MessageStore.h"
 
 namespace {
@@ -104,16 +104,7 @@ std::string CopyOfBase(const std::string& name) {
     return dir.string() + "/";
 }
 
-std::map<std::string, double> gSeconds;  // best time per benchmark
-
-void Record(const std::string& name, double seconds) {
-    auto [it, inserted] = gSeconds.try_emplace(name, seconds);
-    if (!inserted && seconds < it->second) it->second = seconds;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+kqx::bench::BestTimes gSeconds;  // best time per benchmark
 
 void BM_StoreInsertReceived(benchmark::State& state) {
     int round = 0;
@@ -131,7 +122,7 @@ void BM_StoreInsertReceived(benchmark::State& state) {
                 "new-uid-" + std::to_string(round) + "-" + std::to_string(n), 0);
             if (id <= 0) std::abort();
         }
-        Record("insert-store", Seconds(start));
+        gSeconds.record("insert-store", kqx::bench::secondsSince(start));
         ++round;
     }
     state.SetItemsProcessed(state.iterations() * kNewMessages);
@@ -181,7 +172,7 @@ void BM_BareInsertReceived(benchmark::State& state) {
             Check(sqlite3_step(insert), db, "insert");
             sqlite3_reset(insert);
         }
-        Record("insert-bare", Seconds(start));
+        gSeconds.record("insert-bare", kqx::bench::secondsSince(start));
         state.PauseTiming();
         sqlite3_finalize(insert);
         sqlite3_close(db);
@@ -202,7 +193,7 @@ void BM_StoreConversationList(benchmark::State& state) {
         int count = 0;
         if (!store.GetConversationList(types, records, count) || count != kConversations) std::abort();
         benchmark::DoNotOptimize(records.get());
-        Record("list-store", Seconds(start));
+        gSeconds.record("list-store", kqx::bench::secondsSince(start));
     }
 }
 
@@ -237,7 +228,7 @@ void BM_BareAggregateQuery(benchmark::State& state) {
         sqlite3_reset(query);
         if (rows != kConversations) std::abort();
         benchmark::DoNotOptimize(bytes);
-        Record("list-bare", Seconds(start));
+        gSeconds.record("list-bare", kqx::bench::secondsSince(start));
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
@@ -256,7 +247,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto ratio = [](const char* a, const char* b) {
-        return gSeconds.count(a) && gSeconds.count(b) ? gSeconds[a] / gSeconds[b] : -1.0;
+        return gSeconds[a] > 0 && gSeconds[b] > 0 ? gSeconds[a] / gSeconds[b] : -1.0;
     };
     // Rates are inverse times of the same work.
     std::printf("insert rate, store / bare SQLite: %.3f (goal >= 0.25)\n",

@@ -21,18 +21,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BestTimes.h"
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/PublishAckListener.h"
 #include "sandbox/MessagingServer.h"
+#include "sandbox/MessagingServerSockets.h"
 #include "sandbox/NavigationServer.h"
 
 namespace {
@@ -44,16 +45,7 @@ constexpr int kBackToBack = 10'000;
 constexpr const char* kObjectName = "VX:TxtMsg";
 const std::string kContent = "{\"content\":\"您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。\"}";
 
-std::map<std::string, double> gSeconds;  // best time per benchmark
-
-void Record(const std::string& name, double seconds) {
-    auto [it, inserted] = gSeconds.try_emplace(name, seconds);
-    if (!inserted && seconds < it->second) it->second = seconds;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+kqx::bench::BestTimes gSeconds;  // best time per benchmark
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_messaging: %s\n", what);
@@ -179,21 +171,14 @@ Engine& TheEngine() {
 // A bare loopback peer: reads fixed-size requests and answers each with a fixed-size answer.
 class BarePeer {
   public:
-    BarePeer(size_t requestSize, size_t answerSize) : requestSize_(requestSize), answerSize_(answerSize) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listen_, 1) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            Fail("bare peer");
-        port_ = ntohs(address.sin_port);
+    BarePeer(size_t requestSize, size_t answerSize) : requestSize_(requestSize), answer_(answerSize, 'a') {
+        listen_ = sandbox::imsocket::listenOn("127.0.0.1", 0, port_);
+        if (listen_ < 0) Fail("bare peer");
         thread_ = std::thread([this] { Serve(); });
     }
     ~BarePeer() {
         ::shutdown(listen_, SHUT_RDWR);
-        ::close(listen_);
+        sandbox::imsocket::closeFd(listen_);
         thread_.join();
     }
     [[nodiscard]] int Connect() const {
@@ -201,28 +186,13 @@ class BarePeer {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port_);
+        address.sin_port = htons(static_cast<uint16_t>(port_));
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("bare connect");
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         return fd;
     }
 
-  private:
-    void Serve() {
-        const int fd = ::accept(listen_, nullptr, nullptr);
-        if (fd < 0) return;
-        std::vector<char> request(requestSize_), answer(answerSize_, 'a');
-        while (ReadAll(fd, request.data(), request.size()) && WriteAll(fd, answer.data(), answer.size())) {
-        }
-        ::close(fd);
-    }
-
-    int listen_ = -1;
-    int port_ = 0;
-    size_t requestSize_;
-    size_t answerSize_;
-    std::thread thread_;
-
-  public:
     static bool ReadAll(int fd, char* bytes, size_t count) {
         while (count > 0) {
             const ssize_t got = ::recv(fd, bytes, count, 0);
@@ -232,19 +202,26 @@ class BarePeer {
         }
         return true;
     }
-    static bool WriteAll(int fd, const char* bytes, size_t count) {
-        while (count > 0) {
-            const ssize_t sent = ::send(fd, bytes, count, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            bytes += sent;
-            count -= static_cast<size_t>(sent);
+
+  private:
+    void Serve() {
+        int fd = ::accept(listen_, nullptr, nullptr);
+        if (fd < 0) return;
+        std::vector<char> request(requestSize_);
+        while (ReadAll(fd, request.data(), request.size()) && sandbox::imsocket::writeAll(fd, answer_)) {
         }
-        return true;
+        sandbox::imsocket::closeFd(fd);
     }
+
+    int listen_ = -1;
+    int port_ = 0;
+    size_t requestSize_;
+    std::string answer_;
+    std::thread thread_;
 };
 
-void SendThroughEngine(Engine& engine, int64_t localId) {
-    Vexaro::SendMessage("2002", 1, 3, kObjectName, kContent.c_str(), "", "", localId, &engine.acks);
+void SendThroughEngine(Vexaro::PublishAckListener* listener, int64_t localId) {
+    Vexaro::SendMessage("2002", 1, 3, kObjectName, kContent.c_str(), "", "", localId, listener);
 }
 
 // Each acknowledgement sends the next publish from the listener, on the engine's connection
@@ -274,7 +251,7 @@ class ChainedSender : public Vexaro::PublishAckListener {
     }
 
   private:
-    void SendNext() { Vexaro::SendMessage("2002", 1, 3, kObjectName, kContent.c_str(), "", "", 0, this); }
+    void SendNext() { SendThroughEngine(this, 0); }
 
     std::atomic<int> left_{0};
     std::mutex lock_;
@@ -293,22 +270,21 @@ void BM_RoundTrip(benchmark::State& state) {
     const auto sizes = engine.FrameSizes();
     BarePeer peer(sizes.first, sizes.second);
     const int fd = peer.Connect();
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::vector<char> request(sizes.first, 'r'), answer(sizes.second);
+    const std::string request(sizes.first, 'r');
+    std::vector<char> answer(sizes.second);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         sender.Run(kRoundTrips);
-        const double engineSeconds = Seconds(start) / kRoundTrips;
+        const double engineSeconds = kqx::bench::secondsSince(start) / kRoundTrips;
         start = std::chrono::steady_clock::now();
         for (int n = 0; n < kRoundTrips; ++n) {
-            if (!BarePeer::WriteAll(fd, request.data(), request.size()) ||
+            if (!sandbox::imsocket::writeAll(fd, request) ||
                 !BarePeer::ReadAll(fd, answer.data(), answer.size()))
                 Fail("bare exchange");
         }
-        const double bareSeconds = Seconds(start) / kRoundTrips;
-        Record("engine round trip", engineSeconds);
-        Record("bare round trip", bareSeconds);
+        const double bareSeconds = kqx::bench::secondsSince(start) / kRoundTrips;
+        gSeconds.record("engine round trip", engineSeconds);
+        gSeconds.record("bare round trip", bareSeconds);
         gRoundTripRatios.push_back(engineSeconds / bareSeconds);
         state.counters["engine_us"] = engineSeconds * 1e6;
         state.counters["bare_us"] = bareSeconds * 1e6;
@@ -325,10 +301,10 @@ void BM_EngineBackToBack(benchmark::State& state) {
             const int64_t localId =
                 Vexaro::SaveMessage("2002", 1, kObjectName, "2001", kContent.c_str(), "", "", false, 0, 10);
             if (localId <= 0) Fail("save");
-            SendThroughEngine(engine, localId);
+            SendThroughEngine(&engine.acks, localId);
         }
         engine.acks.WaitFor(kBackToBack);
-        Record("engine back to back", Seconds(start));
+        gSeconds.record("engine back to back", kqx::bench::secondsSince(start));
     }
 }
 
@@ -353,9 +329,7 @@ void BM_BareBackToBack(benchmark::State& state) {
     sqlite3_prepare_v2(db, "UPDATE m SET status=30, time=?, uid=? WHERE id=?", -1, &update, nullptr);
     BarePeer peer(requestSize, answerSize);
     const int fd = peer.Connect();
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::vector<char> request(requestSize, 'r');
+    const std::string request(requestSize, 'r');
     for (auto _ : state) {
         std::vector<int64_t> ids(kBackToBack);
         std::atomic<int> written{0};
@@ -382,10 +356,10 @@ void BM_BareBackToBack(benchmark::State& state) {
             sqlite3_reset(insert);
             ids[static_cast<size_t>(n)] = sqlite3_last_insert_rowid(db);
             written.store(n + 1, std::memory_order_release);
-            if (!BarePeer::WriteAll(fd, request.data(), request.size())) Fail("bare request");
+            if (!sandbox::imsocket::writeAll(fd, request)) Fail("bare request");
         }
         reader.join();
-        Record("bare back to back", Seconds(start));
+        gSeconds.record("bare back to back", kqx::bench::secondsSince(start));
     }
     ::close(fd);
     sqlite3_finalize(insert);

@@ -40,11 +40,50 @@ void fill(vexaro::PullMpOutput::MpInfo* info, const AccountService::PublicServic
     if (!service.extra.empty()) info->set_extra(service.extra);
 }
 
+MessagingServer::QueryReply replyOf(uint16_t status, std::string payload = {}) {
+    MessagingServer::QueryReply reply;
+    reply.status = status;
+    reply.payload = std::move(payload);
+    return reply;
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
 }  // namespace
+
+std::vector<AccountRecord> readAccountRecords(const std::string& accountsFile, std::string* error) {
+    std::ifstream file(accountsFile);
+    const auto json = file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
+    if (!json.is_object() || !json.contains("accounts") || !json["accounts"].is_array()) {
+        if (error) *error = "cannot read the accounts of " + accountsFile;
+        return {};
+    }
+    const auto text = [](const nlohmann::json& record, const char* key) {
+        const auto found = record.find(key);
+        if (found == record.end() || found->is_null()) return std::string();
+        return found->is_string() ? found->get<std::string>() : found->dump();
+    };
+    std::vector<AccountRecord> accounts;
+    for (const auto& account : json["accounts"]) {
+        if (!account.is_object() || !account.contains("record") || !account["record"].is_object()) continue;
+        const auto& record = account["record"];
+        const auto token = record.find("Token");
+        AccountRecord parsed{text(record, "UserId"),
+                             token != record.end() && token->is_string() ? token->get<std::string>() : "",
+                             text(record, "LoginName"), text(record, "HeadPortraitPath")};
+        if (!parsed.userId.empty()) accounts.push_back(std::move(parsed));
+    }
+    return accounts;
+}
+
+std::map<std::string, std::string> imTokensOf(const std::vector<AccountRecord>& accounts) {
+    std::map<std::string, std::string> tokens;
+    for (const auto& account : accounts)
+        if (!account.imToken.empty()) tokens[account.imToken] = account.userId;
+    return tokens;
+}
 
 void AccountService::addDemoData() {
     // 2026-01-01 00:00:00 +08:00
@@ -58,25 +97,8 @@ void AccountService::addDemoData() {
     follow("561207", "kqx-news");
 }
 
-bool AccountService::loadUsers(const std::string& accountsFile, std::string* error) {
-    std::ifstream file(accountsFile);
-    const auto json = file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
-    if (!json.is_object() || !json.contains("accounts") || !json["accounts"].is_array()) {
-        if (error) *error = "cannot read the accounts of " + accountsFile;
-        return false;
-    }
-    const auto text = [](const nlohmann::json& record, const char* key) {
-        const auto found = record.find(key);
-        if (found == record.end() || found->is_null()) return std::string();
-        return found->is_string() ? found->get<std::string>() : found->dump();
-    };
-    for (const auto& account : json["accounts"]) {
-        if (!account.is_object() || !account.contains("record") || !account["record"].is_object()) continue;
-        const auto& record = account["record"];
-        const std::string userId = text(record, "UserId");
-        if (!userId.empty()) setUser(userId, {text(record, "LoginName"), text(record, "HeadPortraitPath")});
-    }
-    return true;
+void AccountService::addUsers(const std::vector<AccountRecord>& accounts) {
+    for (const auto& account : accounts) setUser(account.userId, {account.loginName, account.portraitUrl});
 }
 
 void AccountService::setUser(const std::string& userId, UserInfo info) {
@@ -102,12 +124,7 @@ void AccountService::install(MessagingServer& server) {
         for (const auto& topic : topics) {
             server.routeQuery(
                 topic, [topic, handler](const MessagingServer::Session& session, const ImRequest& request) {
-                    const Reply reply =
-                        session.userId.empty() ? Reply{kNotSignedIn, {}} : handler(topic, session, request);
-                    MessagingServer::QueryReply answer;
-                    answer.status = reply.status;
-                    answer.payload = reply.payload;
-                    return answer;
+                    return session.userId.empty() ? replyOf(kNotSignedIn) : handler(topic, session, request);
                 });
         }
     };
@@ -145,35 +162,35 @@ AccountService::Reply AccountService::blacklist(const std::string& topic, const 
     std::lock_guard<std::mutex> guard(lock_);
     auto& list = users_[userId].blacklist;
     if (topic == "getBlack") {
-        if (!decode<vexaro::ChannelInfosInput>(payload)) return {kBadRequest, {}};
+        if (!decode<vexaro::ChannelInfosInput>(payload)) return replyOf(kBadRequest);
         vexaro::ChannelInvitationInput answer;
         for (const auto& id : list) answer.add_users(id);
-        return {0, answer.SerializeAsString()};
+        return replyOf(0, answer.SerializeAsString());
     }
     const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
-    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    if (!request || request->starttime().empty()) return replyOf(kBadRequest);
     const std::string& other = request->starttime();
     const auto found = std::find(list.begin(), list.end(), other);
-    if (topic == "blackStat") return {static_cast<uint16_t>(found != list.end() ? 1 : 0), {}};
+    if (topic == "blackStat") return replyOf(static_cast<uint16_t>(found != list.end() ? 1 : 0));
     if (topic == "addBlack" && found == list.end()) list.push_back(other);
     if (topic == "rmBlack" && found != list.end()) list.erase(found);
-    return {0, {}};
+    return replyOf(0);
 }
 
 AccountService::Reply AccountService::pushBlocking(const std::string& topic, const std::string& userId,
                                                    const std::string& payload) {
     const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
-    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    if (!request || request->starttime().empty()) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     auto& state = users_[userId];
     auto& blocked = topic.find("DPush") != std::string::npos ? state.blockedGroup : state.blockedPrivate;
     const std::string& target = request->starttime();
-    if (topic.rfind("qry", 0) == 0) return {static_cast<uint16_t>(blocked.count(target) != 0 ? 1 : 0), {}};
+    if (topic.rfind("qry", 0) == 0) return replyOf(static_cast<uint16_t>(blocked.count(target) != 0 ? 1 : 0));
     if (topic.rfind("unblk", 0) == 0)
         blocked.erase(target);
     else
         blocked.insert(target);
-    return {0, {}};
+    return replyOf(0);
 }
 
 AccountService::Reply AccountService::quietHours(const std::string& topic, const std::string& userId,
@@ -182,17 +199,17 @@ AccountService::Reply AccountService::quietHours(const std::string& topic, const
         const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
         if (!request || !isClockTime(request->starttime()) || request->period() < 1 ||
             request->period() > 1439)
-            return {kBadRequest, {}};
+            return replyOf(kBadRequest);
         std::lock_guard<std::mutex> guard(lock_);
         users_[userId].quietHours = QuietHours{request->starttime(), request->period()};
-        return {0, {}};
+        return replyOf(0);
     }
-    if (!decode<vexaro::QueryUnpushPeriodOutput>(payload)) return {kBadRequest, {}};
+    if (!decode<vexaro::QueryUnpushPeriodOutput>(payload)) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     auto& hours = users_[userId].quietHours;
     if (topic == "delUnpush") {
         hours.reset();
-        return {0, {}};
+        return replyOf(0);
     }
     vexaro::QueryUnpushPeriodOutput answer;
     answer.set_isunpush(hours ? 1 : 0);
@@ -200,17 +217,17 @@ AccountService::Reply AccountService::quietHours(const std::string& topic, const
         answer.set_starttime(hours->startTime);
         answer.set_period(hours->period);
     }
-    return {0, answer.SerializeAsString()};
+    return replyOf(0, answer.SerializeAsString());
 }
 
 AccountService::Reply AccountService::subscribe(const std::string& topic, const std::string& userId,
                                                 const std::string& payload) {
     const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
-    if (!request || request->starttime().empty()) return {kBadRequest, {}};
+    if (!request || request->starttime().empty()) return replyOf(kBadRequest);
     const std::string kind = topic.substr(0, 2);
     std::lock_guard<std::mutex> guard(lock_);
     const auto service = services_.find(request->starttime());
-    if (service == services_.end() || service->second.kind != kind) return {kNotFound, {}};
+    if (service == services_.end() || service->second.kind != kind) return replyOf(kNotFound);
     auto& followed = users_[userId].followed;
     vexaro::MPFollowOutput answer;
     if (contains(topic, "UnFollow")) {
@@ -219,12 +236,12 @@ AccountService::Reply AccountService::subscribe(const std::string& topic, const 
         followed.insert(service->first);
         fill(answer.add_info(), service->second);
     }
-    return {0, answer.SerializeAsString()};
+    return replyOf(0, answer.SerializeAsString());
 }
 
 AccountService::Reply AccountService::pullFollowed(const std::string& userId, const std::string& payload) {
     const auto request = decode<vexaro::GetQNupTokenOutput>(payload);
-    if (!request) return {kBadRequest, {}};
+    if (!request) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     std::set<std::string> ids;
     std::vector<const PublicService*> list;
@@ -237,20 +254,20 @@ AccountService::Reply AccountService::pullFollowed(const std::string& userId, co
         newest = std::max(newest, service->second.updateTime);
     }
     // The client's copy is current when it names the same services with the same newest update.
-    if (request->token() == digestOf(ids) && request->deadline() == newest) return {0, encodedList({}, 0)};
-    return {0, encodedList(list, 1)};
+    if (request->token() == digestOf(ids) && request->deadline() == newest) return replyOf(0, encodedList({}, 0));
+    return replyOf(0, encodedList(list, 1));
 }
 
 AccountService::Reply AccountService::search(const std::string& payload) const {
     const auto request = decode<vexaro::DownUserExtendOutput>(payload);
-    if (!request) return {kBadRequest, {}};
+    if (!request) return replyOf(kBadRequest);
     // Bits 1 and 2 choose app public services ("mc") and public services ("mp"); bits 4 and 8
     // ask for an exact id or name, bits 16 and 32 for a keyword within them.
     const int code = request->nothing();
     const bool wantMc = (code & 1) != 0;
     const bool wantMp = (code & 2) != 0;
     const bool exact = (code & 12) != 0;
-    if (!wantMc && !wantMp) return {kBadRequest, {}};
+    if (!wantMc && !wantMp) return replyOf(kBadRequest);
     const std::string& key = request->info();
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<const PublicService*> found;
@@ -260,55 +277,54 @@ AccountService::Reply AccountService::search(const std::string& payload) const {
             exact ? (key == id || key == service.name) : (contains(id, key) || contains(service.name, key));
         if (match) found.push_back(&service);
     }
-    return {0, encodedList(found, 0)};
+    return replyOf(0, encodedList(found, 0));
 }
 
 AccountService::Reply AccountService::userInfoAnswer(const std::string& targetId) const {
     std::lock_guard<std::mutex> guard(lock_);
     const auto user = userInfo_.find(targetId);
-    if (user == userInfo_.end()) return {kNotFound, {}};
+    if (user == userInfo_.end()) return replyOf(kNotFound);
     vexaro::GetUserInfoOutput answer;
     answer.set_userid(targetId);
     answer.set_username(user->second.name);
     answer.set_userportrait(user->second.portraitUrl);
-    return {0, answer.SerializeAsString()};
+    return replyOf(0, answer.SerializeAsString());
 }
 
 AccountService::Reply AccountService::userData(const std::string& topic, const std::string& userId,
                                                const std::string& payload) {
     if (topic == "GuExtend") {
-        if (!decode<vexaro::DownUserExtendOutput>(payload)) return {kBadRequest, {}};
+        if (!decode<vexaro::DownUserExtendOutput>(payload)) return replyOf(kBadRequest);
         std::lock_guard<std::mutex> guard(lock_);
         vexaro::DownUserExtendOutput answer;
         answer.set_nothing(0);
         if (const auto& data = users_[userId].userData) answer.set_info(*data);
-        return {0, answer.SerializeAsString()};
+        return replyOf(0, answer.SerializeAsString());
     }
     if (topic == "upUExt") {
         const auto request = decode<vexaro::GetUserInfoOutput>(payload);
-        if (!request || request->userid().empty()) return {kBadRequest, {}};
+        if (!request || request->userid().empty()) return replyOf(kBadRequest);
         std::lock_guard<std::mutex> guard(lock_);
         // The uploaded name becomes the user's name as others see it.
         userInfo_[userId].name = request->userid();
-        users_[userId].uploadedData = request->username();
         vexaro::AddUnpushPeriodInput answer;
         answer.set_starttime(userId);
-        return {0, answer.SerializeAsString()};
+        return replyOf(0, answer.SerializeAsString());
     }
     const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
-    if (!request) return {kBadRequest, {}};
+    if (!request) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     auto& state = users_[userId];
     if (topic == "SuExtend") {
         state.userData = request->starttime();
-        return {0, {}};
+        return replyOf(0);
     }
     // "ssoToken": a sign-on token for the name, different at every request.
-    if (request->starttime().empty()) return {kBadRequest, {}};
+    if (request->starttime().empty()) return replyOf(kBadRequest);
     vexaro::AddUnpushPeriodInput answer;
     answer.set_starttime(
         "sso-" + md5Hex(userId + "\n" + request->starttime() + "\n" + std::to_string(++state.ssoCount)));
-    return {0, answer.SerializeAsString()};
+    return replyOf(0, answer.SerializeAsString());
 }
 
 std::string AccountService::encodedList(const std::vector<const PublicService*>& services, int status) const {

@@ -8,9 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/MessagingServer.h"
+
 namespace sandbox {
 
-class MessagingServer;
+// One account of an accounts file ("accounts": [{"record": {"UserId", "Token",
+// "LoginName", "HeadPortraitPath"}}]); a value that is not text is kept as its JSON.
+struct AccountRecord {
+    std::string userId;
+    std::string imToken;  // the messaging token; empty when the record has none as text
+    std::string loginName;
+    std::string portraitUrl;
+};
+// Every account with a user id; empty with `error` set when the file cannot be read.
+[[nodiscard]] std::vector<AccountRecord> readAccountRecords(const std::string& accountsFile,
+                                                            std::string* error = nullptr);
+// Messaging token -> user id of every account with a token.
+[[nodiscard]] std::map<std::string, std::string> imTokensOf(const std::vector<AccountRecord>& accounts);
 
 // The messaging service's account-level topics, with the state each user keeps on the
 // server: the blacklist ("addBlack", "rmBlack", "blackStat", "getBlack"), push blocking of
@@ -49,9 +63,8 @@ class AccountService {
     // The two demo public services ("kqx-news", an app public service, and "kqx-jobs") and the
     // demo accounts' follows of them.
     void addDemoData();
-    // The name and portrait of every account of an accounts file ("record" "UserId",
-    // "LoginName", "HeadPortraitPath"); false with `error` set when it cannot be read.
-    bool loadUsers(const std::string& accountsFile, std::string* error = nullptr);
+    // The name and portrait of every account.
+    void addUsers(const std::vector<AccountRecord>& accounts);
     void setUser(const std::string& userId, UserInfo info);
     void addPublicService(PublicService service);
     void follow(const std::string& userId, const std::string& serviceId);
@@ -82,13 +95,9 @@ class AccountService {
         std::optional<QuietHours> quietHours;
         std::set<std::string> followed;
         std::optional<std::string> userData;
-        std::string uploadedData;
         int ssoCount = 0;
     };
-    struct Reply {
-        uint16_t status = 0;
-        std::string payload;
-    };
+    using Reply = MessagingServer::QueryReply;
 
     Reply blacklist(const std::string& topic, const std::string& userId, const std::string& payload);
     Reply pushBlocking(const std::string& topic, const std::string& userId, const std::string& payload);

@@ -1,7 +1,6 @@
 #include "sandbox/FileService.h"
 
-#include <chrono>
-
+#include "sandbox/Clock.h"
 #include "sandbox/FileStorageServer.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
@@ -11,12 +10,6 @@ namespace {
 
 constexpr uint16_t kUnknownKey = 1;
 constexpr int64_t kTokenLifetimeMillis = 3600 * 1000;
-
-int64_t nowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -33,8 +26,6 @@ void FileService::install(MessagingServer& server) {
     });
     server.routeQuery("qnUrl", [this](const MessagingServer::Session&, const ImRequest& request) {
         MessagingServer::QueryReply reply;
-        reply.status = urlStatus_.load();
-        if (reply.status != 0) return reply;
         vexaro::GetQNdownloadUrlInput input;
         if (!input.ParseFromString(request.payload) || !files_.file(input.key())) {
             reply.status = kUnknownKey;

@@ -277,7 +277,7 @@ std::string FileStorageServer::answerUpload(const Request& request) {
     if (token == nullptr || key == nullptr || file == nullptr || key->content.empty())
         return answer(400, "Bad Request", "token, key and file are needed");
     std::lock_guard<std::mutex> guard(lock_);
-    if (options_.requireToken && tokens_.count(token->content) == 0)
+    if (tokens_.count(token->content) == 0)
         return answer(401, "Unauthorized", "unknown upload token");
     files_[key->content] = file->content;
     const std::string body =

@@ -27,7 +27,6 @@ class FileStorageServer {
     struct Options {
         std::string host = "127.0.0.1";
         int port = 0;  // 0 = a free port
-        bool requireToken = true;
     };
 
     struct Request {

@@ -1,12 +1,12 @@
 #include "sandbox/GroupService.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "sandbox/Clock.h"
 #include "sandbox/ImPacketCodec.h"
 #include "sandbox/payloads.pb.h"
 
@@ -43,12 +43,6 @@ struct Target {
 
 using Key = std::pair<int, std::string>;
 
-int64_t nowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 Reply status(uint16_t code) {
     Reply reply;
     reply.status = code;
@@ -75,7 +69,8 @@ struct GroupService::State {
     mutable std::mutex lock;
     std::map<Key, Target> targets;
     uint32_t discussionCounter = 0;
-    int64_t lastJoin = 0;
+    // Join times strictly increase, so that a chatroom's join order is never ambiguous.
+    IncreasingClock joinClock;
 
     // The rest run under the lock.
 
@@ -93,17 +88,11 @@ struct GroupService::State {
         return &created;
     }
 
-    // Join times strictly increase, so that a chatroom's join order is never ambiguous.
-    int64_t nextJoinTime() {
-        lastJoin = std::max(nowMillis(), lastJoin + 1);
-        return lastJoin;
-    }
-
     // Adds the user unless already in; false when the target is full.
     bool join(Target& target, const std::string& userId) {
         if (target.has(userId)) return true;
         if (target.members.size() >= limits.membersPerTarget) return false;
-        target.members.push_back({userId, nextJoinTime()});
+        target.members.push_back({userId, joinClock.next()});
         return true;
     }
 

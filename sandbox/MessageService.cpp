@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "sandbox/Clock.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
 
@@ -76,11 +76,6 @@ std::string conversationKey(int type, const std::string& user, const std::string
     return std::to_string(type) + ":" + std::min(user, target) + "|" + std::max(user, target);
 }
 
-std::vector<std::string> builtInMembers(int type, const std::string& targetId) {
-    if (type == kGroup && targetId == "800001") return {"238514", "561207", "69135588"};
-    return {};
-}
-
 // Only stored private, discussion and group messages advance the client's sync time: it
 // raises its message sync time to the time of every chatroom message carrying that bit.
 int statusBits(int session, bool advancesSync, bool read) {
@@ -91,24 +86,12 @@ int statusBits(int session, bool advancesSync, bool read) {
     return bits;
 }
 
-int64_t nowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string serialized(const google::protobuf::MessageLite& message) {
-    std::string bytes;
-    message.SerializeToString(&bytes);
-    return bytes;
-}
-
 std::string notice(int type, int64_t time, const std::string& chatroomId = {}) {
     vexaro::NotifyMsg message;
     message.set_type(type);
     message.set_time(time);
     if (!chatroomId.empty()) message.set_chrmid(chatroomId);
-    return serialized(message);
+    return message.SerializeAsString();
 }
 
 Stream::const_iterator firstNewerThan(const Stream& stream, int64_t time) {
@@ -147,7 +130,7 @@ struct MessageService::State {
     MembersLookup lookup;
     MessageService::Delivery delivery = MessageService::Delivery::Notify;
     Echo echo = Echo::Plain;
-    int64_t lastTime = 0;
+    IncreasingClock clock;
     uint32_t uidCounter = 0;
     uint16_t echoMessageId = 0;
     std::map<std::string, Stream> streams;        // by recipient
@@ -160,15 +143,10 @@ struct MessageService::State {
             std::lock_guard<std::mutex> guard(lock);
             current = lookup;
         }
-        return current ? current(type, targetId) : builtInMembers(type, targetId);
+        return current ? current(type, targetId) : std::vector<std::string>();
     }
 
     // The rest run under the lock.
-
-    int64_t nextTime() {
-        lastTime = std::max(nowMillis(), lastTime + 1);
-        return lastTime;
-    }
 
     std::string nextUid(int64_t time) {
         char text[40];
@@ -213,24 +191,20 @@ void announce(MessagingServer& server, const Outgoing& outgoing, MessageService:
     const std::string pushTarget = hasMembers(type) ? outgoing.target : outgoing.sender;
     for (const auto& user : outgoing.recipients) {
         if (outgoing.topic.status)
-            server.pushToUser(user, "s_msg", pushTarget, 0, serialized(message));
+            server.pushToUser(user, "s_msg", pushTarget, 0, message.SerializeAsString());
         else if (type == kChatroom)
             server.pushToUser(user, "s_ntf", pushTarget, 1, notice(2, message.datatime(), outgoing.target));
         else if (mode == MessageService::Delivery::Direct)
-            server.pushToUser(user, "s_msg", pushTarget, 1, serialized(message));
+            server.pushToUser(user, "s_msg", pushTarget, 1, message.SerializeAsString());
         else
             server.pushToUser(user, "s_ntf", pushTarget, 1, notice(1, message.datatime()));
     }
     if (outgoing.topic.status) return;
 
-    if (echo == MessageService::Echo::Plain) {
-        server.pushToUser(outgoing.sender, outgoing.topicName, outgoing.target, outgoing.qos,
-                          outgoing.published, outgoing.connection);
-        return;
-    }
+    const bool plain = echo == MessageService::Echo::Plain;
     server.pushToUser(outgoing.sender, outgoing.topicName, outgoing.target, outgoing.qos, outgoing.published,
-                      outgoing.connection, true, echoId);
-    if (echo == MessageService::Echo::PendingUnacknowledged) return;
+                      outgoing.connection, !plain, plain ? 0 : echoId);
+    if (plain || echo == MessageService::Echo::PendingUnacknowledged) return;
     const auto seconds = static_cast<uint32_t>(message.datatime() / 1000);
     const auto millis = static_cast<uint16_t>(message.datatime() % 1000);
     for (const int connection : server.connectionsOf(outgoing.sender)) {
@@ -289,7 +263,7 @@ MessagingServer::PublishReply onPublish(const std::shared_ptr<State>& state, Mes
         const auto& streams = topic->type == kChatroom ? noStreams : outgoing->recipients;
         if (!topic->status && !state->hasRoom(streams, conversation))
             return refusedPublish(MessageService::kFull);
-        const int64_t time = state->nextTime();
+        const int64_t time = state->clock.next();
         message.set_datatime(time);
         message.set_msgid(state->nextUid(time));
         if (!topic->status) state->store(message, conversation, outgoing->recipients);
@@ -315,7 +289,7 @@ std::string historyAnswer(const std::vector<Message>& messages, int64_t syncTime
     vexaro::HistoryMessagesOuput answer;
     for (const auto& message : messages) *answer.add_list() = message;
     answer.set_synctime(syncTime);
-    return serialized(answer);
+    return answer.SerializeAsString();
 }
 
 // "pullMsg": the user's messages newer than the sync time, oldest first, a page at most.
@@ -509,7 +483,7 @@ bool MessageService::loadDemo(const std::string& file, std::string* error) {
         message.set_datatime(seed.time);
         message.set_status(statusBits(kSessionStored | kSessionCounted, seed.type != kChatroom, seed.read));
         message.set_msgid(state_->nextUid(seed.time));
-        state_->lastTime = std::max(state_->lastTime, seed.time);
+        state_->clock.passed(seed.time);
         state_->store(message, conversationKey(seed.type, seed.from, seed.to), recipients[i]);
         if (seed.type == kChatroom) continue;
         // The sender's copy: read, not counted, and marked as the user's own; a private

@@ -77,7 +77,7 @@ class MessageService {
     // the server starts.
     void install(MessagingServer& server);
 
-    // Without a lookup, a built-in table holds the demo group "800001".
+    // Without a lookup, discussions, groups and chatrooms have no members.
     void setMembersLookup(MembersLookup lookup);
     void setDelivery(Delivery delivery);
     void setEcho(Echo echo);

@@ -1,38 +1,15 @@
 #include "sandbox/MessagingServer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <fstream>
 
+#include "sandbox/Clock.h"
 #include "sandbox/MessagingServerSockets.h"
 
 namespace sandbox {
-
-std::map<std::string, std::string> loadImTokens(const std::string& accountsFile, std::string* error) {
-    std::map<std::string, std::string> tokens;
-    std::ifstream file(accountsFile);
-    const auto json = file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
-    if (!json.is_object() || !json.contains("accounts") || !json["accounts"].is_array()) {
-        if (error) *error = "cannot read the accounts of " + accountsFile;
-        return tokens;
-    }
-    for (const auto& account : json["accounts"]) {
-        if (!account.is_object() || !account.contains("record") || !account["record"].is_object()) continue;
-        const auto& record = account["record"];
-        const auto token = record.find("Token");
-        const auto userId = record.find("UserId");
-        if (token == record.end() || userId == record.end() || !token->is_string()) continue;
-        const std::string id = userId->is_string() ? userId->get<std::string>() : userId->dump();
-        if (!token->get<std::string>().empty() && !id.empty()) tokens[token->get<std::string>()] = id;
-    }
-    return tokens;
-}
 
 MessagingServer::MessagingServer(Options options) : options_(std::move(options)) {}
 
@@ -158,14 +135,11 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
             } else {
                 body.u16(4);
             }
-            std::vector<ConnectRoute> routes;
             if (!userId.empty()) {
                 std::lock_guard<std::mutex> guard(lock_);
                 connection.userId = userId;
-                routes = connectRoutes_;
             }
             writeFrame(connection, im::kConnAck, 0, body.bytes());
-            for (const auto& route : routes) route(Session{connection.id, userId});
             return;
         }
         case im::kPingReq:
@@ -188,14 +162,12 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
             }
             if (reply.uid.empty() && !route) reply.uid = "SBX-" + std::to_string(++nextUid_);
             if (reply.seconds == 0) {
-                const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count();
+                const int64_t millis = nowMillis();
                 reply.seconds = static_cast<uint32_t>(millis / 1000);
                 reply.millis = static_cast<uint16_t>(millis % 1000);
             }
-            sendPubAck(connection.id, record.request->messageId, reply.seconds, reply.status, reply.millis,
-                       reply.uid, false);
+            writePubAck(connection, record.request->messageId, reply.seconds, reply.status, reply.millis,
+                        reply.uid, false);
             if (reply.after) reply.after();
             return;
         }
@@ -252,21 +224,11 @@ void MessagingServer::routePublish(PublishRoute route) {
     publishRoute_ = std::move(route);
 }
 
-void MessagingServer::onConnected(ConnectRoute route) {
-    std::lock_guard<std::mutex> guard(lock_);
-    connectRoutes_.push_back(std::move(route));
-}
-
 int MessagingServer::pushToUser(const std::string& userId, const std::string& topic, const std::string& targetId,
                                 uint8_t qos, const std::string& payload, int exceptConnection, bool duplicate,
                                 uint16_t messageId) {
-    std::vector<std::shared_ptr<Connection>> targets;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        for (const auto& connection : connections_)
-            if (!connection->closed.load() && connection->userId == userId && connection->id != exceptConnection)
-                targets.push_back(connection);
-    }
+    auto targets = openList(userId);
+    std::erase_if(targets, [&](const auto& connection) { return connection->id == exceptConnection; });
     for (auto& connection : targets) {
         const uint16_t id = messageId != 0 ? messageId : ++nextServerMessageId_;
         writeFrame(*connection, im::kPublish, qos, publishBody(topic, targetId, id, payload), duplicate);
@@ -276,47 +238,44 @@ int MessagingServer::pushToUser(const std::string& userId, const std::string& to
 
 void MessagingServer::sendPubAck(int connectionId, uint16_t messageId, uint32_t seconds, uint16_t status,
                                  uint16_t millis, const std::string& uid, bool duplicate) {
-    std::shared_ptr<Connection> target;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        for (const auto& connection : connections_)
-            if (connection->id == connectionId && !connection->closed.load()) target = connection;
-    }
-    if (!target) return;
-    ImBodyWriter body;
-    body.u16(messageId).u32(seconds).u16(status).u16(millis).text(uid);
-    writeFrame(*target, im::kPubAck, 0, body.bytes(), duplicate);
+    for (auto& connection : openList())
+        if (connection->id == connectionId)
+            writePubAck(*connection, messageId, seconds, status, millis, uid, duplicate);
 }
 
-std::vector<std::string> MessagingServer::connectedUsers() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    std::vector<std::string> users;
-    for (const auto& connection : connections_)
-        if (!connection->closed.load() && !connection->userId.empty()) users.push_back(connection->userId);
-    return users;
+void MessagingServer::writePubAck(Connection& connection, uint16_t messageId, uint32_t seconds, uint16_t status,
+                                  uint16_t millis, const std::string& uid, bool duplicate) {
+    ImBodyWriter body;
+    body.u16(messageId).u32(seconds).u16(status).u16(millis).text(uid);
+    writeFrame(connection, im::kPubAck, 0, body.bytes(), duplicate);
 }
 
 std::vector<int> MessagingServer::connectionsOf(const std::string& userId) const {
-    std::lock_guard<std::mutex> guard(lock_);
     std::vector<int> ids;
-    for (const auto& connection : connections_)
-        if (!connection->closed.load() && !userId.empty() && connection->userId == userId)
-            ids.push_back(connection->id);
+    for (const auto& connection : openList(userId)) ids.push_back(connection->id);
     return ids;
 }
 
 uint32_t MessagingServer::nowSeconds() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint32_t>(nowMillis() / 1000);
 }
 
-std::vector<std::shared_ptr<MessagingServer::Connection>> MessagingServer::openList() const {
+std::vector<std::shared_ptr<MessagingServer::Connection>> MessagingServer::openList(
+    const std::optional<std::string>& userId) const {
+    if (userId && userId->empty()) return {};
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::shared_ptr<Connection>> open;
     for (const auto& connection : connections_)
-        if (!connection->closed.load()) open.push_back(connection);
+        if (!connection->closed.load() && (!userId || connection->userId == *userId)) open.push_back(connection);
     return open;
+}
+
+int MessagingServer::shutDown(const std::vector<std::shared_ptr<Connection>>& connections) {
+    for (const auto& connection : connections) {
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+    }
+    return static_cast<int>(connections.size());
 }
 
 void MessagingServer::setConnAckStatus(std::optional<int> status) {
@@ -362,24 +321,11 @@ void MessagingServer::publish(const std::string& topic, const std::string& targe
 }
 
 void MessagingServer::dropConnections() {
-    for (auto& connection : openList()) {
-        std::lock_guard<std::mutex> guard(connection->writeLock);
-        if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
-    }
+    shutDown(openList());
 }
 
 int MessagingServer::dropUser(const std::string& userId) {
-    std::vector<std::shared_ptr<Connection>> targets;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        for (const auto& connection : connections_)
-            if (!connection->closed.load() && connection->userId == userId) targets.push_back(connection);
-    }
-    for (auto& connection : targets) {
-        std::lock_guard<std::mutex> guard(connection->writeLock);
-        if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
-    }
-    return static_cast<int>(targets.size());
+    return shutDown(openList(userId));
 }
 
 std::vector<MessagingServer::Received> MessagingServer::received() const {

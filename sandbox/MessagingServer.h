@@ -15,11 +15,6 @@
 
 namespace sandbox {
 
-// Messaging token -> user id of every demo account of an accounts file ("record" "Token" and
-// "UserId"); empty with `error` set when the file cannot be read.
-[[nodiscard]] std::map<std::string, std::string> loadImTokens(const std::string& accountsFile,
-                                                              std::string* error = nullptr);
-
 // The loopback stand-in for the messaging service's protocol server: accepts CONNECT with a
 // token it knows (answering CONNACK 0 with the user id, else status 4), answers PINGREQ,
 // acknowledges PUBLISH and QUERY, and records every frame it receives. Tests script its
@@ -75,8 +70,6 @@ class MessagingServer {
     };
     using QueryRoute = std::function<QueryReply(const Session&, const ImRequest&)>;
     using PublishRoute = std::function<PublishReply(const Session&, const ImRequest&, uint8_t qos)>;
-    // Called once a connection has answered CONNACK 0 (after the acknowledgement went out).
-    using ConnectRoute = std::function<void(const Session&)>;
 
     explicit MessagingServer(Options options);
     ~MessagingServer();
@@ -102,7 +95,6 @@ class MessagingServer {
     // the connection's thread and may call the push operations below. Set before start().
     void routeQuery(const std::string& topic, QueryRoute route);
     void routePublish(PublishRoute route);
-    void onConnected(ConnectRoute route);
 
     // A server-to-client PUBLISH to every open connection of the user, except `exceptConnection`
     // (0 for none); QoS 1 asks for an acknowledgement. The number of connections reached.
@@ -113,7 +105,6 @@ class MessagingServer {
     // server to this connection, duplicate flag set): to one connection.
     void sendPubAck(int connection, uint16_t messageId, uint32_t seconds, uint16_t status, uint16_t millis,
                     const std::string& uid, bool duplicate);
-    [[nodiscard]] std::vector<std::string> connectedUsers() const;
     // The ids of the user's open connections.
     [[nodiscard]] std::vector<int> connectionsOf(const std::string& userId) const;
 
@@ -153,9 +144,14 @@ class MessagingServer {
     void write(Connection& connection, const std::string& bytes);
     void writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body,
                     bool duplicate = false);
+    void writePubAck(Connection& connection, uint16_t messageId, uint32_t seconds, uint16_t status,
+                     uint16_t millis, const std::string& uid, bool duplicate);
     std::string publishBody(const std::string& topic, const std::string& targetId, uint16_t messageId,
                             const std::string& payload);
-    std::vector<std::shared_ptr<Connection>> openList() const;
+    // The open connections, or only those the user signed in (none for an empty user).
+    std::vector<std::shared_ptr<Connection>> openList(const std::optional<std::string>& userId = {}) const;
+    // Shuts the connections' sockets down, which ends their reading threads; how many.
+    static int shutDown(const std::vector<std::shared_ptr<Connection>>& connections);
     static uint32_t nowSeconds();
 
     Options options_;
@@ -178,7 +174,6 @@ class MessagingServer {
     std::string queryPayload_;
     std::map<std::string, QueryRoute> queryRoutes_;
     PublishRoute publishRoute_;
-    std::vector<ConnectRoute> connectRoutes_;
 };
 
 }  // namespace sandbox

@@ -37,7 +37,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
         return 1;
     }
+    // The demo group and chatroom, and the discussions users create. Messages to groups,
+    // discussions and chatrooms, the demo messages among them, reach the members it keeps.
+    sandbox::GroupService groups;
+    groups.seedDemo();
     sandbox::MessageService messages;
+    messages.setMembersLookup(
+        [&groups](int type, const std::string& targetId) { return groups.membersOf(type, targetId); });
     if (!messages.loadDemo(options->dataFolder + "/messages.json", &error)) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
         return 1;
@@ -68,7 +74,8 @@ int main(int argc, char** argv) {
     // The messaging service beside the backend: navigation on the next port, the protocol
     // server on the one after (any free ports with --port 0). Its tokens are the demo
     // accounts' messaging tokens, so a demo login hands the app a token it accepts.
-    const auto tokens = sandbox::loadImTokens(options->dataFolder + "/accounts.json", &error);
+    const auto accountRecords = sandbox::readAccountRecords(options->dataFolder + "/accounts.json", &error);
+    const auto tokens = sandbox::imTokensOf(accountRecords);
     // Media files: the file-storage server on the port after the protocol server (or any
     // free one), its upload tokens and download URLs answered through the protocol.
     auto files = std::make_unique<sandbox::FileStorageServer>(
@@ -82,10 +89,7 @@ int main(int argc, char** argv) {
     // declared before the server so that it outlives the server's connections.
     sandbox::AccountService accounts;
     accounts.addDemoData();
-    accounts.loadUsers(options->dataFolder + "/accounts.json");
-    // The demo group and chatroom, and the discussions users create.
-    sandbox::GroupService groups;
-    groups.seedDemo();
+    accounts.addUsers(accountRecords);
     sandbox::MessagingServer messaging({"127.0.0.1", options->port == 0 ? 0 : options->port + 2,
                                         sandbox::imMaskFromSettings(sandbox::SandboxOptions::settingsPath()),
                                         tokens});
@@ -93,9 +97,6 @@ int main(int argc, char** argv) {
     fileService.install(messaging);
     accounts.install(messaging);
     groups.install(messaging);
-    // Messages to groups, discussions and chatrooms reach the members the group service keeps.
-    messages.setMembersLookup(
-        [&groups](int type, const std::string& targetId) { return groups.membersOf(type, targetId); });
     const int messagingPort = messaging.start();
     sandbox::NavigationServer navigation({"127.0.0.1", options->port == 0 ? 0 : options->port + 1,
                                           messaging.address(), files->address()});

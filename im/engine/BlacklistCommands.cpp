@@ -1,7 +1,10 @@
 #include "im/engine/BlacklistCommands.h"
 
+#include <vector>
+
 #include "im/engine/BizAckListener.h"
 #include "im/engine/BlacklistInfoListener.h"
+#include "im/engine/EngineText.h"
 #include "im/engine/Payload.h"
 
 namespace Vexaro {
@@ -21,9 +24,7 @@ void CBlacklistStatusCommand::Complete() {
         status = 0;
         value = kListed;
     }
-    BizAckListener* listener = listener_;
-    delete this;
-    if (listener != nullptr) listener->OnComplete(status, value);
+    FinishWith(listener_, status, value);
 }
 
 void CBlacklistInfoCommand::Execute() {
@@ -33,13 +34,13 @@ void CBlacklistInfoCommand::Execute() {
 void CBlacklistInfoCommand::Decode() {
     Payload answer = NewPayload("ChannelInvitationInput");
     if (!ReadAnswer(answer)) return;
+    std::vector<std::string> ids;
     const int count = answer.Count("users");
     for (int i = 0; i < count; ++i) {
-        const std::string id = answer.GetString("users", i);
-        if (id.empty()) continue;
-        if (!userIds_.empty()) userIds_ += '\n';
-        userIds_ += id;
+        std::string id = answer.GetString("users", i);
+        if (!id.empty()) ids.push_back(std::move(id));
     }
+    userIds_ = JoinLines(ids);
 }
 
 void CBlacklistInfoCommand::Complete() {

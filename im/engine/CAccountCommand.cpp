@@ -6,13 +6,14 @@
 #include "im/engine/CClient.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
+#include "im/engine/PublicServiceCommands.h"
 
 namespace Vexaro {
 
 void CAccountCommand::Execute() {
     std::string digest;
     int64_t newestTime = 0;
-    MessageStore::Instance().GetPublicServiceDigest(digest, newestTime);
+    Store().GetPublicServiceDigest(digest, newestTime);
     Payload request = NewPayload("GetQNupTokenOutput");
     request.SetString("token", digest).SetInt64("deadline", newestTime);
     PostQuery("pullMp", "", request);
@@ -20,26 +21,22 @@ void CAccountCommand::Execute() {
 
 void CAccountCommand::Decode() {
     Payload answer = NewPayload("PullMpOutput");
-    if (!ParseAnswer(answer)) {
+    if (!ReadAnswer(answer)) {
         std::fprintf(stderr, "vexaro: the public-service list does not decode\n");
-        undecodable_ = true;
         return;
     }
-    MessageStore& store = MessageStore::Instance();
+    MessageStore& store = Store();
     if (answer.GetInt("status") == 1) store.DeletePublicServices();
     const int count = answer.Count("info");
     for (int i = 0; i < count; ++i) {
         const PayloadView info = answer.Child("info", i);
-        const int32_t category = info.GetString("type") == "mc" ? 7 : 8;
-        store.SavePublicService(info.GetString("mpid"), category, info.GetInt64("time"),
-                                info.GetString("portraitUrl"), info.GetString("name"), info.GetString("extra"));
+        SavePublicServiceEntry(info, PublicServiceType(info));
     }
     store.PurgeUnfollowedPublicServices();
 }
 
 void CAccountCommand::Complete() {
-    const int status = undecodable_ ? kUndecodableAnswer : Status();
-    if (Client() != nullptr) Client()->SetPublicServicesLoaded(status == 0);
+    if (Client() != nullptr) Client()->SetPublicServicesLoaded(Result() == 0);
     delete this;
 }
 

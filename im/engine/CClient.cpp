@@ -257,9 +257,9 @@ int CClient::RegisterMessageType(const std::string& objectName, int flags) {
 }
 
 int CClient::MessageTypeFlags(const std::string& objectName) {
-    std::lock_guard<std::mutex> guard(lock_);
-    const auto found = messageTypes_.find(objectName);
-    return found == messageTypes_.end() ? 0 : found->second;
+    int flags = 0;
+    (void)FindMessageType(objectName, flags);
+    return flags;
 }
 
 std::shared_ptr<const ProtocolEnvironment> CClient::Protocol() {

@@ -15,7 +15,7 @@ void CClient::SendMessage(const std::string& targetId, int conversationType, int
 
 void CClient::GetRemoteHistoryMessages(const std::string& targetId, int conversationType, int64_t recordTime,
                                        int count, HistoryMessageListener* listener) {
-    Start(new CHistoryCommand(targetId, conversationType, recordTime, count, CurrentUserId(), listener));
+    Start(new CHistoryCommand(targetId, conversationType, recordTime, count, listener));
 }
 
 }  // namespace Vexaro

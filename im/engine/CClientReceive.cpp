@@ -37,6 +37,13 @@ int32_t OwnMessageType(std::string_view prefix) {
     return 1;
 }
 
+// Decodes a pushed payload; one that does not decode is dropped, with a line saying what it was.
+bool DecodePushed(Payload& payload, const uint8_t* bytes, int length, const char* what) {
+    if (payload.Parse(bytes, length < 0 ? 0 : static_cast<size_t>(length))) return true;
+    std::fprintf(stderr, "vexaro: %s does not decode; dropped\n", what);
+    return false;
+}
+
 bool IsGroupLike(int32_t type) {
     return type == 2 || type == 3 || type == 4;
 }
@@ -230,10 +237,7 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
     const std::string_view name = topic == nullptr ? "" : topic;
     if (name == "s_msg") {
         Payload message(Protocol(), "DownStreamMessage");
-        if (!message.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
-            std::fprintf(stderr, "vexaro: a pushed message does not decode; dropped\n");
-            return;
-        }
+        if (!DecodePushed(message, payload, length, "a pushed message")) return;
         MessageRecord record;
         SaveReceivedMessage(message, record, qos);
         if (record.messageId != -1) Deliver(record, 0);
@@ -264,10 +268,7 @@ void CClient::OnOwnMessageAck(const PublishInfo& info) {
 
 void CClient::OnNotice(const uint8_t* payload, int length) {
     Payload notice(Protocol(), "NotifyMsg");
-    if (!notice.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
-        std::fprintf(stderr, "vexaro: a sync notice does not decode; dropped\n");
-        return;
-    }
+    if (!DecodePushed(notice, payload, length, "a sync notice")) return;
     const int64_t time = notice.GetInt64("time");
     if (notice.GetInt("type") == 1) {
         if (StoredSyncTime() >= time) return;
@@ -299,10 +300,7 @@ void CClient::OnNotice(const uint8_t* payload, int length) {
 void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_t* payload, int length,
                            const PublishInfo& info) {
     Payload message(Protocol(), "UpStreamMessage");
-    if (!message.Parse(payload, length < 0 ? 0 : static_cast<size_t>(length))) {
-        std::fprintf(stderr, "vexaro: an own message from another device does not decode; dropped\n");
-        return;
-    }
+    if (!DecodePushed(message, payload, length, "an own message from another device")) return;
     const std::string_view name = topic;
     const int32_t type = OwnMessageType(name.substr(0, name.find("Msg")));
     const std::string target = targetId == nullptr ? "" : targetId;

@@ -39,8 +39,6 @@ class CDownFileCommand : public CCommand, public IUpdownCallback {
     void OnComplete(int status, const char* text) override { OnResponse(status, text); }
     void OnData(int length, const uint8_t* bytes) override;
 
-    [[nodiscard]] const std::string& LocalPath() const { return localPath_; }
-    [[nodiscard]] const std::string& UrlDigest() const { return urlDigest_; }
 
     // The cache path of a download; empty when the user id or the target id is not a
     // plain id.

@@ -4,7 +4,6 @@
 #include "im/engine/HistoryMessageListener.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/Payload.h"
-#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 namespace {
@@ -12,20 +11,7 @@ namespace {
 constexpr int32_t kSentStatus = 30;
 constexpr int32_t kRead = 1;
 
-}  // namespace
-
-CHistoryCommand::CHistoryCommand(std::string targetId, int conversationType, int64_t recordTime, int count,
-                                 std::string currentUserId, HistoryMessageListener* listener)
-    : targetId_(std::move(targetId)),
-      conversationType_(conversationType),
-      recordTime_(recordTime),
-      count_(count),
-      currentUserId_(std::move(currentUserId)),
-      listener_(listener) {}
-
-CHistoryCommand::~CHistoryCommand() = default;
-
-const char* CHistoryCommand::TopicFor(int conversationType) {
+const char* TopicFor(int conversationType) {
     switch (conversationType) {
         case 2:
             return "qryDMsg";
@@ -40,6 +26,18 @@ const char* CHistoryCommand::TopicFor(int conversationType) {
     }
 }
 
+}  // namespace
+
+CHistoryCommand::CHistoryCommand(std::string targetId, int conversationType, int64_t recordTime, int count,
+                                 HistoryMessageListener* listener)
+    : targetId_(std::move(targetId)),
+      conversationType_(conversationType),
+      recordTime_(recordTime),
+      count_(count),
+      listener_(listener) {}
+
+CHistoryCommand::~CHistoryCommand() = default;
+
 void CHistoryCommand::Execute() {
     Payload request = NewPayload("HistoryMessageInput");
     if (!request.IsValid()) {
@@ -52,7 +50,7 @@ void CHistoryCommand::Execute() {
 
 void CHistoryCommand::Decode() {
     Payload answer = NewPayload("HistoryMessagesOuput");
-    if (!ParseAnswer(answer)) return;
+    if (!ReadAnswer(answer)) return;
     const int count = answer.Count("list");
     records_ = std::make_unique<MessageRecord[]>(static_cast<size_t>(count));
     recordCount_ = count;
@@ -65,7 +63,7 @@ void CHistoryCommand::Decode() {
         record.content.SetString(element.GetString("content"));
         record.targetId.SetString(targetId_);
         record.conversationType = conversationType_;
-        record.direction = sender == currentUserId_ ? 0 : 1;
+        record.direction = sender == UserId() ? 0 : 1;
         record.readStatus = kRead;
         record.sentStatus = kSentStatus;
         record.sentTime = element.GetInt64("dataTime");
@@ -73,11 +71,10 @@ void CHistoryCommand::Decode() {
         record.messageUId.SetString(element.GetString("msgId"));
         record.messageId = 0;
     }
-    decoded_ = true;
 }
 
 void CHistoryCommand::Complete() {
-    const int status = Status() == 0 && decoded_ ? 0 : kHistoryFailed;
+    const int status = Result() == 0 ? 0 : kHistoryFailed;
     FinishWithOutcome(this, status, listener_,
                       [records = std::move(records_), count = recordCount_](
                           HistoryMessageListener& listener) { listener.OnSuccess(records.get(), count); });

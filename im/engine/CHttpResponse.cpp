@@ -12,11 +12,9 @@ namespace {
 constexpr std::string_view kHttpPrefix = "HTTP/";
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
+// Blanks around a header value or reason text, and a line's carriage return.
 std::string TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
+    return TrimCharacters(text, " \t\r");
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

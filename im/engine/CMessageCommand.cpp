@@ -11,23 +11,39 @@ namespace {
 constexpr int kStatusKind = 1;
 constexpr int kNotifyKind = 2;
 
-const char* BaseTopic(int conversationType) {
+// Where a message goes and how: each conversation type has its topic, whose suffix the
+// transfer kind picks ("S" status at QoS 0, "N" on request, "P" ordinary); chatroom messages
+// have only the status variant, public-service messages always go "N".
+struct Route {
+    std::string topic;
+    int qos = 1;
+};
+
+Route RouteFor(int conversationType, int transferKind) {
+    const bool status = transferKind == kStatusKind;
+    const char* base = "ppMsg";
     switch (conversationType) {
         case 2:
-            return "pdMsg";
+            base = "pdMsg";
+            break;
         case 3:
-            return "pgMsg";
+            base = "pgMsg";
+            break;
         case 4:
-            return "chatMsg";
+            return status ? Route{"chatMsgS", 0} : Route{"chatMsg", 1};
         case 5:
-            return "pcMsg";
+            base = "pcMsg";
+            break;
         case 7:
-            return "pmcMsg";
+            return {"pmcMsgN", 1};
         case 8:
-            return "pmpMsg";
+            return {"pmpMsgN", 1};
         default:
-            return "ppMsg";
+            break;
     }
+    if (status) return {std::string(base) + "S", 0};
+    // 3 is the ordinary send; any kind but 1 and 2 goes out as one.
+    return {std::string(base) + (transferKind == kNotifyKind ? "N" : "P"), 1};
 }
 
 }  // namespace
@@ -37,7 +53,6 @@ CMessageCommand::CMessageCommand(std::string targetId, int conversationType, int
                                  std::string pushData, int64_t localMessageId, int session,
                                  PublishAckListener* listener)
     : targetId_(std::move(targetId)),
-      topic_(BaseTopic(conversationType)),
       objectName_(std::move(objectName)),
       content_(std::move(content)),
       pushText_(std::move(pushText)),
@@ -45,20 +60,9 @@ CMessageCommand::CMessageCommand(std::string targetId, int conversationType, int
       session_(session),
       localMessageId_(localMessageId),
       listener_(listener) {
-    if (topic_ == "chatMsg") {
-        if (transferKind == kStatusKind) {
-            topic_ += "S";
-            qos_ = 0;
-        }
-    } else if (topic_ == "pmcMsg" || topic_ == "pmpMsg") {
-        topic_ += "N";
-    } else if (transferKind == kStatusKind) {
-        topic_ += "S";
-        qos_ = 0;
-    } else {
-        // 3 is the ordinary send; any kind but 1 and 2 goes out as one.
-        topic_ += transferKind == kNotifyKind ? "N" : "P";
-    }
+    Route route = RouteFor(conversationType, transferKind);
+    topic_ = std::move(route.topic);
+    qos_ = route.qos;
 }
 
 void CMessageCommand::Execute() {

@@ -11,9 +11,7 @@ namespace Vexaro {
 
 CSendFileCommand::CSendFileCommand(const std::string& targetId, int conversationType, int mediaType,
                                    const uint8_t* bytes, int64_t length, ImageListener* listener)
-    : targetId_(targetId),
-      conversationType_(conversationType),
-      mediaType_(mediaType),
+    : mediaType_(mediaType),
       data_(bytes == nullptr || length <= 0
                 ? std::string()
                 : std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))),
@@ -21,7 +19,7 @@ CSendFileCommand::CSendFileCommand(const std::string& targetId, int conversation
       typeName_(MimeTypeName(mediaType)),
       fileKey_(MakeMediaFileName(typeName_)) {}
 
-void CSendFileCommand::Query(const char* topic, bool withKey) {
+void CSendFileCommand::Ask(const char* topic, bool withKey) {
     Payload request = NewPayload("GetQNdownloadUrlInput");
     request.SetInt("type", mediaType_);
     if (withKey) request.SetString("key", fileKey_);
@@ -31,13 +29,14 @@ void CSendFileCommand::Query(const char* topic, bool withKey) {
 void CSendFileCommand::Execute() {
     switch (state_) {
         case kAskingToken:
-            Query("qnTkn", false);
+            Ask("qnTkn", false);
             break;
         case kUploading:
-            HttpUpload(uploadToken_, fileKey_, data_, typeName_, this);
+            // The bytes go to the transfer: nothing here reads them again.
+            HttpUpload(uploadToken_, fileKey_, std::move(data_), typeName_, this);
             break;
         default:
-            Query("qnUrl", true);
+            Ask("qnUrl", true);
             break;
     }
 }
@@ -51,14 +50,14 @@ void CSendFileCommand::Decode() {
     if (state_ == kUploading) return;
     const bool token = state_ == kAskingToken;
     Payload answer = NewPayload(token ? "GetQNupTokenOutput" : "AddUnpushPeriodInput");
-    std::string value;
-    if (ParseAnswer(answer)) value = answer.GetString(token ? "token" : "startTime");
-    unreadable_ = value.empty();
+    if (!ReadAnswer(answer)) return;
+    std::string value = answer.GetString(token ? "token" : "startTime");
+    if (value.empty()) MarkUnreadable();
     (token ? uploadToken_ : downloadUrl_) = std::move(value);
 }
 
 void CSendFileCommand::Complete() {
-    const int status = Status() != 0 ? Status() : unreadable_ ? kUnreadableAnswer : 0;
+    const int status = Result();
     if (status == 0 && state_ != kAskingUrl) {
         ++state_;
         Execute();

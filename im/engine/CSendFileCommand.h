@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "im/engine/CCommand.h"
+#include "im/engine/QueryCommandBase.h"
 #include "im/engine/IUpdownCallback.h"
 
 namespace Vexaro {
@@ -15,11 +15,9 @@ class ImageListener;
 // listener sees the upload's progress and then exactly one OnComplete: 0 with the download
 // URL, or the failing step's status with an empty URL. The token answer arrives on the
 // connection thread, the upload and the URL query run from the transfer thread.
-class CSendFileCommand : public CCommand, public IUpdownCallback {
+class CSendFileCommand : public CQueryCommandBase, public IUpdownCallback {
   public:
     enum State { kAskingToken = 0, kUploading = 1, kAskingUrl = 2 };
-    // The status of a successful answer that does not decode or lacks its token or URL.
-    static constexpr int kUnreadableAnswer = 30003;
 
     // Copies the bytes; mediaType 1 image, 2 voice, 3 video, others plain text.
     CSendFileCommand(const std::string& targetId, int conversationType, int mediaType, const uint8_t* bytes,
@@ -37,17 +35,10 @@ class CSendFileCommand : public CCommand, public IUpdownCallback {
     // An upload has no body to take.
     void OnData(int, const uint8_t*) override {}
 
-    [[nodiscard]] const std::string& TargetId() const { return targetId_; }
-    [[nodiscard]] int ConversationType() const { return conversationType_; }
-    [[nodiscard]] int GetState() const { return state_; }
-    [[nodiscard]] const std::string& TypeName() const { return typeName_; }
-    [[nodiscard]] const std::string& FileKey() const { return fileKey_; }
 
   private:
-    void Query(const char* topic, bool withKey);
+    void Ask(const char* topic, bool withKey);
 
-    std::string targetId_;
-    int conversationType_;
     int mediaType_;
     std::string data_;
     ImageListener* listener_;
@@ -56,7 +47,6 @@ class CSendFileCommand : public CCommand, public IUpdownCallback {
     std::string fileKey_;
     std::string downloadUrl_;
     int state_ = kAskingToken;
-    bool unreadable_ = false;
 };
 
 }  // namespace Vexaro

@@ -22,13 +22,12 @@ void CSyncMessageCommand::Decode() {
     CClient* client = Client();
     if (client == nullptr) return;
     Payload answer = NewPayload("HistoryMessagesOuput");
-    if (!ParseAnswer(answer)) {
+    if (ParseAnswer(answer)) {
+        SaveAndDeliverBatch(*client, answer, 0);
+        (void)MessageStore::Instance().SetSyncTime(answer.GetInt64("syncTime"));
+    } else {
         std::fprintf(stderr, "vexaro: a message pull answer does not decode\n");
-        client->FinishSync();
-        return;
     }
-    SaveAndDeliverBatch(*client, answer, 0);
-    (void)MessageStore::Instance().SetSyncTime(answer.GetInt64("syncTime"));
     client->FinishSync();
 }
 

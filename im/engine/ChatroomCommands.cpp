@@ -1,7 +1,6 @@
 #include "im/engine/ChatroomCommands.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "im/engine/CChatMessageCommand.h"
 #include "im/engine/CClient.h"
@@ -50,7 +49,7 @@ void CJoinChatroomCommand::Complete() {
             client->Start(new CChatMessageCommand(chatroomId_, start, messageCount_));
         }
     }
-    FinishWith(listener_, status);
+    FinishWith(listener_, status, "", 0);
 }
 
 CQuitChatroomCommand::CQuitChatroomCommand(std::string chatroomId, int conversationType,
@@ -80,26 +79,24 @@ void CQueryChatroomInfoCommand::Decode() {
     Payload answer = NewPayload("QueryChatroomInfoOutput");
     if (!ReadAnswer(answer)) return;
     total_ = answer.GetInt("userTotalNums");
-    for (int i = 0; i < answer.Count("userInfos"); ++i) {
+    const int count = answer.Count("userInfos");
+    if (count <= 0) return;
+    members_ = std::make_unique<ChatroomMemberRecord[]>(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const PayloadView info = answer.Child("userInfos", i);
-        members_.push_back({info.GetString("token"), info.GetInt64("deadline")});
+        ChatroomMemberRecord& member = members_[static_cast<size_t>(i)];
+        member.userId.SetString(info.GetString("token"));
+        member.joinTime = info.GetInt64("deadline");
     }
+    memberCount_ = count;
 }
 
 void CQueryChatroomInfoCommand::Complete() {
-    const int total = total_;
-    std::unique_ptr<ChatroomMemberRecord[]> records;
-    const int count = static_cast<int>(members_.size());
-    if (count > 0) {
-        records = std::make_unique<ChatroomMemberRecord[]>(members_.size());
-        for (int i = 0; i < count; ++i) {
-            records[i].userId.SetString(members_[i].userId);
-            records[i].joinTime = members_[i].joinTime;
-        }
-    }
-    FinishWithOutcome(this, Result(), listener_, [&](ChatroomInfoListener& listener) {
-        listener.OnSuccess(total, records.get(), count);
-    });
+    // The records live until the listener has seen them.
+    FinishWithOutcome(
+        this, Result(), listener_,
+        [total = total_, members = std::move(members_), count = memberCount_](
+            ChatroomInfoListener& listener) { listener.OnSuccess(total, members.get(), count); });
 }
 
 }  // namespace Vexaro

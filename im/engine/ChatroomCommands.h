@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "im/engine/ChatroomMemberRecord.h"
 #include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
@@ -61,11 +62,8 @@ class CQueryChatroomInfoCommand : public CQueryCommandBase {
     int order_;
     ChatroomInfoListener* listener_;
     int total_ = 0;
-    struct Member {
-        std::string userId;
-        int64_t joinTime = 0;
-    };
-    std::vector<Member> members_;
+    std::unique_ptr<ChatroomMemberRecord[]> members_;
+    int memberCount_ = 0;
 };
 
 }  // namespace Vexaro

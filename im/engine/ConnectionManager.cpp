@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "im/engine/CCommand.h"
 #include "im/engine/CVxSocket.h"
 #include "im/engine/ConnectCallback.h"
+#include "im/engine/DetachedThreads.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
@@ -31,7 +31,7 @@ struct ProcessState {
     std::string cacheDirectory;
     std::string deviceInfo;
     std::atomic<bool> addressInfoMode{false};
-    std::atomic<int> threads{0};
+    DetachedThreads threads;
 };
 
 ProcessState& state() {
@@ -129,12 +129,11 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
         std::lock_guard<std::mutex> guard(state().lock);
         state().current = manager;
     }
-    ++state().threads;
-    std::thread([manager]() mutable {
-        manager->ThreadMain();
-        manager.reset();
-        --state().threads;
-    }).detach();
+    if (!state().threads.Start([manager]() mutable {
+            manager->ThreadMain();
+            manager.reset();
+        }))
+        manager->ReportConnect(30002, "connect failed.");
     return manager;
 }
 
@@ -258,16 +257,11 @@ bool ConnectionManager::AddressInfoMode() {
 }
 
 int ConnectionManager::RunningThreads() {
-    return state().threads.load();
+    return state().threads.Running();
 }
 
 bool ConnectionManager::WaitForThreads(double seconds) {
-    const double end = MonotonicSeconds() + seconds;
-    while (state().threads.load() != 0) {
-        if (MonotonicSeconds() > end) return false;
-        SleepMillis(5);
-    }
-    return true;
+    return state().threads.Wait(seconds);
 }
 
 void ConnectionManager::DropNavigationCache(bool retry) {

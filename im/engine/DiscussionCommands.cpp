@@ -2,6 +2,7 @@
 
 #include "im/engine/CreateDiscussionListener.h"
 #include "im/engine/DiscussionInfoListener.h"
+#include "im/engine/EngineText.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
 #include "im/engine/PublishAckListener.h"
@@ -11,14 +12,10 @@ namespace {
 
 constexpr int32_t kDiscussionType = 2;
 
-// The user ids, one per line.
-std::string JoinLines(const std::vector<std::string>& ids) {
-    std::string text;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0) text += '\n';
-        text += ids[i];
-    }
-    return text;
+// The "invtDiz" request: the invited user ids in `users`.
+Payload InvitationRequest(Payload request, const std::vector<std::string>& userIds) {
+    for (const std::string& id : userIds) request.AddString("users", id);
+    return request;
 }
 
 }  // namespace
@@ -33,8 +30,7 @@ void CCreateInviteDiscussionCommand::Execute() {
         QueryText("crDiz", "", name_);
         return;
     }
-    Payload request = NewPayload("ChannelInvitationInput");
-    for (const std::string& id : userIds_) request.AddString("users", id);
+    const Payload request = InvitationRequest(NewPayload("ChannelInvitationInput"), userIds_);
     Query("invtDiz", discussionId_, &request);
 }
 
@@ -43,13 +39,12 @@ void CCreateInviteDiscussionCommand::Decode() {
     Payload answer = NewPayload("AddUnpushPeriodInput");
     if (!ReadAnswer(answer)) return;
     discussionId_ = answer.GetString("startTime");
-    idReceived_ = true;
 }
 
 void CCreateInviteDiscussionCommand::Complete() {
     const int status = Result();
     if (phase_ == kCreate) {
-        if (status == 0 && idReceived_ && !discussionId_.empty()) {
+        if (status == 0 && !discussionId_.empty()) {
             phase_ = kInvite;
             Execute();
             return;
@@ -86,8 +81,7 @@ CInviteMemberDiscussionCommand::CInviteMemberDiscussionCommand(std::string discu
     : CAckQueryCommand(listener), discussionId_(std::move(discussionId)), userIds_(std::move(userIds)) {}
 
 void CInviteMemberDiscussionCommand::Execute() {
-    Payload request = NewPayload("ChannelInvitationInput");
-    for (const std::string& id : userIds_) request.AddString("users", id);
+    const Payload request = InvitationRequest(NewPayload("ChannelInvitationInput"), userIds_);
     Query("invtDiz", discussionId_, &request);
 }
 
@@ -166,9 +160,10 @@ void CDiscussionInfoCommand::Decode() {
 
 void CDiscussionInfoCommand::Complete() {
     // The record outlives the command for the listener call.
-    FinishWithOutcome(
-        this, Result(), listener_,
-        [discussion = discussion_](DiscussionInfoListener& listener) { listener.OnSuccess(discussion, 1); });
+    FinishWithOutcome(this, Result(), listener_,
+                      [discussion = std::move(discussion_)](DiscussionInfoListener& listener) {
+                          listener.OnSuccess(discussion, 1);
+                      });
 }
 
 }  // namespace Vexaro

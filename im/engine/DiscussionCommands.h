@@ -30,7 +30,6 @@ class CCreateInviteDiscussionCommand : public CQueryCommandBase {
     std::string discussionId_;
     std::vector<std::string> userIds_;
     CreateDiscussionListener* listener_;
-    bool idReceived_ = false;
     int phase_ = kCreate;
 };
 

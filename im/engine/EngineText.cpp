@@ -52,6 +52,22 @@ void SplitHostPort(std::string& text, std::string* host, int& port) {
     if (host != nullptr) *host = text;
 }
 
+std::string TrimCharacters(std::string_view text, std::string_view characters) {
+    const size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(characters);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += lines[i];
+    }
+    return text;
+}
+
 bool StringNotAfter(std::string_view a, std::string_view b) {
     return a.compare(b) <= 0;
 }

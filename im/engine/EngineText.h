@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text helpers of the engine. None keeps state between calls.
 namespace Vexaro {
@@ -24,6 +25,12 @@ int ReplaceAll(std::string& text, std::string_view search, std::string_view repl
 // When the text holds ":", cuts it at the first ":" and sets port to the number after
 // it; otherwise leaves port alone. Then copies the (cut) text into host when given.
 void SplitHostPort(std::string& text, std::string* host, int& port);
+
+// The text without the given characters at its ends (ASCII blanks, line ends).
+[[nodiscard]] std::string TrimCharacters(std::string_view text, std::string_view characters);
+
+// The texts joined by "\n" (member ids, user ids): one per line, no trailing line break.
+[[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
 
 // True when a sorts before or equal to b by unsigned byte values.
 [[nodiscard]] bool StringNotAfter(std::string_view a, std::string_view b);

@@ -18,6 +18,11 @@ inline constexpr int kParameterInvalid = 33003;
     return code == kParameterInvalid ? "parameter invalid" : "client uninitialized";
 }
 
+// An id argument: present and not empty.
+[[nodiscard]] inline bool IsId(const char* id) {
+    return id != nullptr && *id != '\0';
+}
+
 // The failure call of each listener kind for a refused call. Only the listeners that take a
 // text get one.
 inline void Refuse(PublishAckListener* listener, int code) {

@@ -37,7 +37,7 @@ void SetDeviceToken(const char* deviceToken) {
 }
 
 void Connect(const char* token, ConnectAckListener* listener, bool addressInfoMode) {
-    EntryPointChecks::Post(listener, token != nullptr && *token != '\0',
+    EntryPointChecks::Post(listener, EntryPointChecks::IsId(token),
                            [&](CClient& client) { client.Connect(token, listener, addressInfoMode); });
 }
 

@@ -9,6 +9,7 @@
 
 namespace Vexaro {
 
+using EntryPointChecks::IsId;
 using EntryPointChecks::Post;
 using EntryPointChecks::WithStore;
 
@@ -53,7 +54,7 @@ void SetConversationNotificationStatus(const char* targetId, int32_t conversatio
 
 void GetConversationNotificationStatus(const char* targetId, int32_t conversationType,
                                        BizAckListener* listener) {
-    Post(listener, targetId != nullptr && *targetId != '\0', [&](CClient& client) {
+    Post(listener, IsId(targetId), [&](CClient& client) {
         // Chatroom notifications are never blocked on the server.
         if (conversationType == kChatroom) {
             listener->OnComplete(0, 0);

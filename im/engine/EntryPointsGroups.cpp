@@ -14,14 +14,11 @@
 namespace Vexaro {
 namespace {
 
+using EntryPointChecks::IsId;
 using EntryPointChecks::Post;
 using EntryPointChecks::WithStore;
 
 constexpr int32_t kDiscussionType = 2;
-
-bool IsId(const char* id) {
-    return id != nullptr && *id != '\0';
-}
 
 // count texts, none of them null; no texts may come without an array.
 bool IsTextList(const char* const* texts, int count) {

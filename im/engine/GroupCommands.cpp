@@ -12,6 +12,13 @@ namespace {
 
 constexpr int32_t kGroupType = 3;
 
+// MD5 (lower-case hex) of the ids of groups sorted ascending, joined without separators.
+std::string Digest(const std::vector<GroupRecord>& sortedGroups) {
+    Md5 md5;
+    for (const GroupRecord& group : sortedGroups) md5.Update(group.groupId.data(), group.groupId.size());
+    return md5.HexDigest();
+}
+
 }  // namespace
 
 CSyncGroupCommand::CSyncGroupCommand(const GroupRecord* groups, int count, PublishAckListener* listener)
@@ -20,12 +27,6 @@ CSyncGroupCommand::CSyncGroupCommand(const GroupRecord* groups, int count, Publi
     // Byte order, as the server digests the ids.
     std::sort(groups_.begin(), groups_.end(),
               [](const GroupRecord& a, const GroupRecord& b) { return a.groupId < b.groupId; });
-}
-
-std::string CSyncGroupCommand::Digest(const std::vector<GroupRecord>& sortedGroups) {
-    Md5 md5;
-    for (const GroupRecord& group : sortedGroups) md5.Update(group.groupId.data(), group.groupId.size());
-    return md5.HexDigest();
 }
 
 void CSyncGroupCommand::Execute() {
@@ -58,7 +59,7 @@ void CSyncGroupCommand::Complete() {
         return;
     }
     if (phase_ == kFullList && status == 0) Store().SyncGroups(groups_);
-    FinishWith(listener_, status);
+    FinishWith(listener_, status, "", 0);
 }
 
 CJoinGroupCommand::CJoinGroupCommand(GroupRecord group, PublishAckListener* listener)

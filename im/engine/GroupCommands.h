@@ -19,9 +19,6 @@ class CSyncGroupCommand : public CQueryCommandBase {
     void Decode() override;
     void Complete() override;
 
-    // MD5 (lower-case hex) of the ids of groups sorted ascending, joined without separators.
-    [[nodiscard]] static std::string Digest(const std::vector<GroupRecord>& sortedGroups);
-
   private:
     enum Phase { kDigest = 0, kFullList = 1 };
     std::vector<GroupRecord> groups_;

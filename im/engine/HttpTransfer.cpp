@@ -1,35 +1,34 @@
 #include "im/engine/HttpTransfer.h"
 
-#include <netdb.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "im/engine/CHttpResponse.h"
 #include "im/engine/ConnectionManager.h"
+#include "im/engine/DetachedThreads.h"
+#include "im/engine/EngineNet.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/IUpdownCallback.h"
-#include "im/engine/Ipv4Address.h"
 #include "im/engine/Md5.h"
 #include "im/engine/Navigation.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
 namespace {
+
+// The boundary of the upload body; it begins with two hyphens of its own.
+constexpr std::string_view kUploadBoundary = "--HYJA7712C1F664E4851AC95F3B87BEDACF0";
 
 constexpr size_t kSendPiece = 4096;
 constexpr size_t kReceivePiece = 4096;
@@ -38,9 +37,11 @@ constexpr int kTransferFailure = 30002;
 constexpr int kEmptyTransfer = 32002;
 
 // Running transfer threads, so that a test (or shutdown) can wait for them to end.
-std::mutex gThreadsLock;
-std::condition_variable gThreadsDone;
-int gRunningThreads = 0;
+// Lives for the whole process: a detached transfer may end after static destruction began.
+DetachedThreads& Transfers() {
+    static auto* const threads = new DetachedThreads;
+    return *threads;
+}
 
 // IPv4 mode: the last address each host resolved to, used when a later lookup fails.
 std::mutex gAddressLock;
@@ -55,80 +56,33 @@ std::string SystemErrorText() {
     return std::strerror(errno);
 }
 
-void SetTransferTimeouts(int fd) {
-    SetSocketTimeouts(fd, EngineSettings::Timings().transferSocketTimeout);
-}
-
-// Address-info mode: the first address of the host that connects.
-int ConnectByAddressInfo(const std::string& host, int port, std::string& error) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &results);
-    if (resolved != 0 || results == nullptr) {
-        error = gai_strerror(resolved);
-        return -1;
-    }
-    int fd = -1;
-    error = "no address of the host connects";
-    for (const addrinfo* each = results; each != nullptr && fd < 0; each = each->ai_next) {
-        fd = ::socket(each->ai_family, each->ai_socktype | SOCK_CLOEXEC, each->ai_protocol);
-        if (fd < 0) {
-            error = SystemErrorText();
-            continue;
-        }
-        SetTransferTimeouts(fd);
-        if (::connect(fd, each->ai_addr, each->ai_addrlen) != 0) {
-            error = SystemErrorText();
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    freeaddrinfo(results);
-    return fd;
+double SocketTimeout() {
+    return EngineSettings::Timings().transferSocketTimeout;
 }
 
 // IPv4 mode: the host's address, or the one it had last time when the lookup fails.
 std::string LookUpIpv4(const std::string& host, std::string& error) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), nullptr, &hints, &results);
+    const std::string address = ResolveIpv4(host, &error);
     std::lock_guard<std::mutex> guard(gAddressLock);
-    if (resolved == 0 && results != nullptr) {
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr, text,
-                  sizeof text);
-        freeaddrinfo(results);
-        gLastAddress[host] = text;
-        return text;
+    if (!address.empty()) {
+        gLastAddress[host] = address;
+        return address;
     }
-    error = gai_strerror(resolved);
     const auto remembered = gLastAddress.find(host);
     return remembered == gLastAddress.end() ? std::string() : remembered->second;
 }
 
 int ConnectByIpv4(const std::string& host, int port, bool upload, std::string& error) {
-    const Ipv4Address address(LookUpIpv4(host, error), port);
-    if (!address.IsValid()) return -1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = upload ? "could not create socket" : SystemErrorText();
-        return -1;
-    }
-    SetTransferTimeouts(fd);
-    if (::connect(fd, address.Address(), address.Length()) != 0) {
-        error = upload ? "can not connect to upload server" : SystemErrorText();
-        ::close(fd);
-        return -1;
-    }
+    ConnectFailure failure = ConnectFailure::None;
+    const int fd = ConnectIpv4(LookUpIpv4(host, error), port, SocketTimeout(), failure, error);
+    if (fd < 0 && upload && failure == ConnectFailure::Socket) error = "could not create socket";
+    if (fd < 0 && upload && failure == ConnectFailure::Connect) error = "can not connect to upload server";
     return fd;
 }
 
 int ConnectTransfer(const std::string& host, int port, bool upload, std::string& error) {
-    return ConnectionManager::AddressInfoMode() ? ConnectByAddressInfo(host, port, error)
+    ConnectFailure failure = ConnectFailure::None;
+    return ConnectionManager::AddressInfoMode() ? ConnectFirstAddress(host, port, SocketTimeout(), failure, error)
                                                 : ConnectByIpv4(host, port, upload, error);
 }
 
@@ -250,16 +204,16 @@ void RunDownload(const std::string& url, IUpdownCallback* callback) {
 }
 
 void StartTransfer(std::function<void()> body, IUpdownCallback* callback) {
-    if (!StartDetachedThread(std::move(body)))
+    if (!Transfers().Start(std::move(body)))
         callback->OnComplete(kTransferFailure, "cannot start a transfer");
 }
 
 }  // namespace
 
-void HttpUpload(const std::string& token, const std::string& key, std::string_view bytes,
+void HttpUpload(const std::string& token, const std::string& key, std::string bytes,
                 const std::string& contentType, IUpdownCallback* callback) {
     if (callback == nullptr) return;
-    StartTransfer([token, key, data = std::string(bytes), contentType,
+    StartTransfer([token, key, data = std::move(bytes), contentType,
                    callback] { RunUpload(token, key, data, contentType, callback); },
                   callback);
 }
@@ -269,37 +223,8 @@ void HttpDownload(const std::string& url, IUpdownCallback* callback) {
     StartTransfer([url, callback] { RunDownload(url, callback); }, callback);
 }
 
-bool StartDetachedThread(std::function<void()> body) {
-    {
-        std::lock_guard<std::mutex> guard(gThreadsLock);
-        ++gRunningThreads;
-    }
-    auto run = [body = std::move(body)] {
-        body();
-        std::lock_guard<std::mutex> guard(gThreadsLock);
-        --gRunningThreads;
-        gThreadsDone.notify_all();
-    };
-    try {
-        std::thread(std::move(run)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        std::lock_guard<std::mutex> guard(gThreadsLock);
-        --gRunningThreads;
-        gThreadsDone.notify_all();
-        return false;
-    }
-}
-
-int RunningTransfers() {
-    std::lock_guard<std::mutex> guard(gThreadsLock);
-    return gRunningThreads;
-}
-
 bool WaitForTransfers(double seconds) {
-    std::unique_lock<std::mutex> guard(gThreadsLock);
-    return gThreadsDone.wait_for(guard, std::chrono::duration<double>(seconds),
-                                 [] { return gRunningThreads == 0; });
+    return Transfers().Wait(seconds);
 }
 
 std::string BuildUploadRequest(const std::string& host, int port, const std::string& token,

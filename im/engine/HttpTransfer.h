@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,14 +13,11 @@ namespace Vexaro {
 
 class IUpdownCallback;
 
-// The boundary of the upload body; it begins with two hyphens of its own.
-inline constexpr std::string_view kUploadBoundary = "--HYJA7712C1F664E4851AC95F3B87BEDACF0";
-
 // Uploads the bytes to the upload server (ConnectionManager::UploadHost and UploadPort)
 // under the key. Results: 0 "success"; 32002 "upload data size is 0" without connecting;
 // 30002 for address, socket, connect and receive failures; else the HTTP status with its
 // reason text. The callback must stay alive until its OnComplete.
-void HttpUpload(const std::string& token, const std::string& key, std::string_view bytes,
+void HttpUpload(const std::string& token, const std::string& key, std::string bytes,
                 const std::string& contentType, IUpdownCallback* callback);
 // Downloads an http URL. Results: 0 "ok" after OnData with the whole body; 32002 "download
 // data size is 0" for an answer without a positive size; the HTTP status with its reason
@@ -30,10 +26,7 @@ void HttpUpload(const std::string& token, const std::string& key, std::string_vi
 // bytes). The callback must stay alive until its OnComplete.
 void HttpDownload(const std::string& url, IUpdownCallback* callback);
 
-// Runs body on a new detached thread; false when no thread can be started.
-bool StartDetachedThread(std::function<void()> body);
-// Transfer threads that have not ended yet, and a (real-time) wait until none runs.
-[[nodiscard]] int RunningTransfers();
+// Waits (real time) until no transfer thread runs; false on time-out.
 bool WaitForTransfers(double seconds);
 
 // The upload request for the upload server host:port, as sent: head, multipart body of the

@@ -229,11 +229,7 @@ bool MessageStore::RemoveDiscussionMember(const std::string& discussionId, const
     std::vector<std::string> lines = SplitLines(members);
     const auto removed = std::erase(lines, userId);
     if (removed == 0) return false;
-    std::string kept;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) kept += '\n';
-        kept += lines[i];
-    }
+    const std::string kept = JoinLines(lines);
     auto statement = Cached(
         "UPDATE VXT_GROUP SET member_ids=?,member_count=member_count-? WHERE category_id=2 AND group_id=?");
     if (!statement.bind(1, kept).bind(2, static_cast<int64_t>(removed)).bind(3, discussionId).run())

@@ -1,7 +1,5 @@
 #include "im/engine/Navigation.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineNet.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
@@ -32,15 +31,8 @@ bool IsTransportFailure(int code) {
     return code == 30002 || code == 30004 || code == 30005 || code == 30006 || code == 30009;
 }
 
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-void SetTimeouts(int fd) {
-    SetSocketTimeouts(fd, EngineSettings::Timings().navigationSocketTimeout);
+double SocketTimeout() {
+    return EngineSettings::Timings().navigationSocketTimeout;
 }
 
 // Sends the request and reads until the document is complete or the peer closes.
@@ -56,34 +48,6 @@ int Exchange(int fd, const std::string& request, std::string& answer) {
         if (answer.size() > kMaxAnswer) return 30006;
     }
     return 0;
-}
-
-// The first IPv4 address of the host in dotted form; empty when it does not resolve.
-std::string ResolveIpv4(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &results) != 0 || results == nullptr) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(results->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(results);
-    return text;
-}
-
-int ConnectIpv4(const std::string& address, int port) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) return -1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    SetTimeouts(fd);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 struct ParsedUrl {
@@ -189,35 +153,18 @@ std::string BuildNavigationRequest(const std::string& host, const std::string& p
 int PostNavigationRequest(const std::string& host, const std::string& address, int port,
                           const std::string& request, std::string& answer, bool addressFromFile,
                           bool addressInfoMode) {
+    ConnectFailure failure = ConnectFailure::None;
+    std::string error;
     if (addressInfoMode) {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* results = nullptr;
-        const std::string service = std::to_string(port);
-        if (getaddrinfo(host.c_str(), service.c_str(), &hints, &results) != 0 || results == nullptr)
-            return 30009;
-        int fd = -1;
-        for (addrinfo* each = results; each != nullptr && fd < 0; each = each->ai_next) {
-            fd = ::socket(each->ai_family, each->ai_socktype | SOCK_CLOEXEC, each->ai_protocol);
-            if (fd < 0) continue;
-            // Time-outs in this mode too, so that a silent server cannot hold the
-            // connection thread for ever.
-            SetTimeouts(fd);
-            if (::connect(fd, each->ai_addr, each->ai_addrlen) != 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-        freeaddrinfo(results);
-        if (fd < 0) return 30002;
+        const int fd = ConnectFirstAddress(host, port, SocketTimeout(), failure, error);
+        if (fd < 0) return failure == ConnectFailure::Resolve ? 30009 : 30002;
         const int result = Exchange(fd, request, answer);
         ::close(fd);
         return result;
     }
     std::string target = address;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ConnectIpv4(target, port);
+        const int fd = ConnectIpv4(target, port, SocketTimeout(), failure, error);
         if (fd >= 0) {
             const int result = Exchange(fd, request, answer);
             ::close(fd);
@@ -285,7 +232,8 @@ std::string ExtractTagText(const std::string& text, const std::string& open, con
     if (start == std::string::npos) return {};
     const size_t end = text.find(close, start + open.size());
     if (end == std::string::npos) return {};
-    return Trim(text.substr(start + open.size(), end - start - open.size()));
+    const std::string_view value = std::string_view(text).substr(start + open.size(), end - start - open.size());
+    return TrimCharacters(value, " \t\r\n");
 }
 
 int ParseServerInfo(const std::string& xml, std::string& host, int& port) {

@@ -12,13 +12,27 @@ const char* SubscribeTopic(int type, bool follow) {
     return follow ? "mpFollow" : "mpUnFollow";
 }
 
-// An entry of a public-service list: "mc" marks an app public service (7), anything else a
-// public service (8).
-int32_t EntryType(const PayloadView& entry) {
-    return entry.GetString("type") == "mc" ? 7 : 8;
+// 15/51 all, 9/33 type 7, 6/18 type 8 (or any other type), for search type 0/other.
+int SearchCode(int type, int searchType) {
+    const bool exact = searchType == 0;
+    if (type == 0) return exact ? 15 : 51;
+    if (type == 1) return exact ? 9 : 33;
+    return exact ? 6 : 18;
 }
 
 }  // namespace
+
+int32_t PublicServiceType(const PayloadView& entry) {
+    return entry.GetString("type") == "mc" ? 7 : 8;
+}
+
+void SavePublicServiceEntry(const PayloadView& entry, int32_t type, const std::string& fallbackId) {
+    std::string serviceId = entry.GetString("mpid");
+    if (serviceId.empty()) serviceId = fallbackId;
+    MessageStore::Instance().SavePublicService(serviceId, type, entry.GetInt64("time"),
+                                               entry.GetString("portraitUrl"), entry.GetString("name"),
+                                               entry.GetString("extra"));
+}
 
 CSubscribeCommand::CSubscribeCommand(const std::string& serviceId, int type, int follow,
                                      PublishAckListener* listener)
@@ -33,24 +47,13 @@ void CSubscribeCommand::Decode() {
     }
     Payload answer = NewPayload("MPFollowOutput");
     if (!ReadAnswer(answer) || answer.Count("info") == 0) return;
-    const PayloadView entry = answer.Child("info", 0);
-    std::string serviceId = entry.GetString("mpid");
     // A service row without an id could never be found again; the one asked for is meant.
-    if (serviceId.empty()) serviceId = Text();
-    Store().SavePublicService(serviceId, type_, entry.GetInt64("time"), entry.GetString("portraitUrl"),
-                              entry.GetString("name"), entry.GetString("extra"));
+    SavePublicServiceEntry(answer.Child("info", 0), type_, Text());
 }
 
 CSearchAccountCommand::CSearchAccountCommand(std::string key, int type, int searchType,
                                              AccountListener* listener)
     : key_(std::move(key)), type_(type), searchType_(searchType), listener_(listener) {}
-
-int CSearchAccountCommand::SearchCode(int type, int searchType) {
-    const bool exact = searchType == 0;
-    if (type == 0) return exact ? 15 : 51;
-    if (type == 1) return exact ? 9 : 33;
-    return exact ? 6 : 18;
-}
 
 void CSearchAccountCommand::Execute() {
     Payload request = NewPayload("DownUserExtendOutput");
@@ -69,7 +72,7 @@ void CSearchAccountCommand::Decode() {
         AccountRecord& record = records_[static_cast<size_t>(i)];
         record.accountId.SetString(entry.GetString("mpid"));
         record.name.SetString(entry.GetString("name"));
-        record.conversationType = EntryType(entry);
+        record.conversationType = PublicServiceType(entry);
         record.portraitUrl.SetString(entry.GetString("portraitUrl"));
         record.settings.SetString(entry.GetString("extra"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,16 @@
 namespace Vexaro {
 
 class AccountListener;
+class PayloadView;
 class PublishAckListener;
+
+// The type of an entry of a public-service list: "mc" marks an app public service (7),
+// anything else a public service (8).
+[[nodiscard]] int32_t PublicServiceType(const PayloadView& entry);
+
+// Stores the public service a list entry describes ("mpid", "time", "portraitUrl", "name",
+// "extra") as the given type; an entry without an id stands for fallbackId.
+void SavePublicServiceEntry(const PayloadView& entry, int32_t type, const std::string& fallbackId = "");
 
 // Follows or unfollows a public service: type 7 ("mcFollow", "mcUnFollow") or 8 ("mpFollow",
 // "mpUnFollow"). A follow stores the service the answer describes; an unfollow removes the
@@ -33,9 +43,6 @@ class CSearchAccountCommand : public CQueryCommandBase {
     void Execute() override;
     void Decode() override;
     void Complete() override;
-
-    // 15/51 all, 9/33 type 7, 6/18 type 8 (or any other type), for search type 0/other.
-    [[nodiscard]] static int SearchCode(int type, int searchType);
 
   private:
     std::string key_;

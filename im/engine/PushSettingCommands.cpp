@@ -38,11 +38,10 @@ CBlockPushCommand::CBlockPushCommand(std::string targetId, int conversationType,
     : kind_(KindOf(conversationType, blocked, setMode)),
       targetId_(std::move(targetId)),
       conversationType_(conversationType),
-      topic_(TopicOf(kind_)),
       listener_(listener) {}
 
 void CBlockPushCommand::Execute() {
-    QueryText(topic_, "", targetId_);
+    QueryText(TopicOf(kind_), "", targetId_);
 }
 
 void CBlockPushCommand::Complete() {
@@ -70,9 +69,7 @@ void CBlockPushCommand::Complete() {
             break;
     }
     if (store) Store().SetNotificationStatus(targetId_, conversationType_, value);
-    BizAckListener* listener = listener_;
-    delete this;
-    if (listener != nullptr) listener->OnComplete(status, value);
+    FinishWith(listener_, status, value);
 }
 
 CAddPushSettingCommand::CAddPushSettingCommand(std::string startTime, int spanMinutes,

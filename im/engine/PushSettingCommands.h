@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "im/engine/AccountCommandBase.h"
+#include "im/engine/QueryCommandBase.h"
 
 namespace Vexaro {
 
@@ -37,7 +37,6 @@ class CBlockPushCommand : public CQueryCommandBase {
     Kind kind_;
     std::string targetId_;
     int conversationType_;
-    std::string topic_;
     BizAckListener* listener_;
 };
 

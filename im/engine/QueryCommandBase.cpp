@@ -28,7 +28,7 @@ void CQueryCommandBase::QueryPage(const std::string& topic, const std::string& t
 
 bool CQueryCommandBase::ReadAnswer(Payload& answer) {
     if (ParseAnswer(answer)) return true;
-    unreadable_ = true;
+    MarkUnreadable();
     return false;
 }
 
@@ -41,15 +41,10 @@ MessageStore& CQueryCommandBase::Store() {
     return MessageStore::Instance();
 }
 
-void CQueryCommandBase::FinishWith(PublishAckListener* listener, int status) {
-    delete this;
-    if (listener != nullptr) listener->OnComplete(status, "", 0);
-}
-
 void CAckQueryCommand::Complete() {
     const int status = Result();
     if (status == 0) Apply();
-    FinishWith(listener_, status);
+    FinishWith(listener_, status, "", 0);
 }
 
 }  // namespace Vexaro

@@ -30,11 +30,18 @@ class CQueryCommandBase : public CCommand {
     // Reads the answer into answer; when it does not decode, the command's result becomes
     // kUnreadableAnswer and false is returned.
     bool ReadAnswer(Payload& answer);
+    // An answer that decoded but lacks what the command needs counts as unreadable too.
+    void MarkUnreadable() { unreadable_ = true; }
     // The answer status, or kUnreadableAnswer for a successful answer that could not be read.
     [[nodiscard]] int Result() const;
     [[nodiscard]] static MessageStore& Store();
-    // Destroys the command, then tells the listener (status, "", 0) when there is one.
-    void FinishWith(PublishAckListener* listener, int status);
+    // Destroys the command, then calls listener->OnComplete(arguments...) when there is a
+    // listener. The arguments are copies: none may point into the command.
+    template <typename Listener, typename... Arguments>
+    void FinishWith(Listener* listener, Arguments... arguments) {
+        delete this;
+        if (listener != nullptr) listener->OnComplete(arguments...);
+    }
 
   private:
     bool unreadable_ = false;

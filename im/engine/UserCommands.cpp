@@ -71,10 +71,9 @@ void CUploadUserInfoCommand::Decode() {
 
 void CUploadUserInfoCommand::Complete() {
     const int status = Result();
+    // The text outlives the command for the listener call.
     const std::string result = std::move(result_);
-    TokenListener* listener = listener_;
-    delete this;
-    if (listener != nullptr) listener->OnComplete(status, result.c_str());
+    FinishWith(listener_, status, result.c_str());
 }
 
 }  // namespace Vexaro

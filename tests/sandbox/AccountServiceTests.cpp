@@ -207,7 +207,10 @@ TEST_F(AccountServiceTest, QuietHoursTakeATimeOfDayAndASpanBelowADay) {
 }
 
 TEST_F(AccountServiceTest, UserInfoOfTheDemoAccountsAndUserData) {
-    ASSERT_TRUE(service_.loadUsers(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json"));
+    std::string error;
+    const auto accounts = readAccountRecords(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    service_.addUsers(accounts);
     vexaro::ChannelInfosInput page;
     page.set_page(1);
     for (const char* user : {"238514", "561207", "69135588", "91437669"}) {
@@ -218,8 +221,7 @@ TEST_F(AccountServiceTest, UserInfoOfTheDemoAccountsAndUserData) {
         EXPECT_FALSE(info.username().empty()) << user;
     }
     EXPECT_EQ(query("userInf", page.SerializeAsString(), "1").status, AccountService::kNotFound);
-    std::string error;
-    EXPECT_FALSE(service_.loadUsers("/nonexistent/accounts.json", &error));
+    EXPECT_TRUE(readAccountRecords("/nonexistent/accounts.json", &error).empty());
     EXPECT_FALSE(error.empty());
 
     vexaro::DownUserExtendOutput get;

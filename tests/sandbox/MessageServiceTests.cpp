@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "sandbox/GroupService.h"
 #include "sandbox/MessageService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
@@ -39,10 +40,15 @@ using Client = testing::MessagingTestClient;
 
 class MessageServiceTest : public ::testing::Test {
   protected:
-    void SetUp() override { start(); }
+    void SetUp() override {
+        groups.seedDemo();
+        start();
+    }
 
     void start(MessageService::Limits limits = {}) {
         service = std::make_unique<MessageService>(limits);
+        service->setMembersLookup(
+            [this](int type, const std::string& id) { return groups.membersOf(type, id); });
         service->install(server);
         ASSERT_GT(server.start(), 0);
     }
@@ -70,6 +76,8 @@ class MessageServiceTest : public ::testing::Test {
         return times;
     }
 
+    // The demo group "800001"; declared first, as the server's routes ask it for members.
+    GroupService groups;
     MessagingServer server{{"127.0.0.1",
                             0,
                             defaultImMask(),
@@ -263,7 +271,7 @@ TEST_F(MessageServiceTest, GroupAndDiscussionMessagesFanOutToTheOtherMembers) {
     auto third = login(kThird);
     auto outsider = login(kOutsider);
 
-    // The built-in table holds the demo group.
+    // The group service holds the demo group.
     const Ack ack = seeker->send("pgMsgP", "800001", textMessage("大家好"));
     ASSERT_EQ(ack.status, 0);
     for (Client* member : {company.get(), third.get()}) {

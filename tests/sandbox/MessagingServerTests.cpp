@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sandbox/AccountService.h"
 #include "sandbox/MessagingServer.h"
 #include "tests/sandbox/MessagingTestPeer.h"
 #include "tests/support/TestEnvironment.h"
@@ -136,7 +137,8 @@ TEST_F(MessagingServerTest, SendsDisconnectCorruptFramesAndDrops) {
 
 TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
     std::string error;
-    const auto tokens = loadImTokens(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error);
+    const auto tokens =
+        imTokensOf(readAccountRecords(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error));
     EXPECT_TRUE(error.empty());
     ASSERT_EQ(tokens.count("demo-im-token-238514"), 1u);
     EXPECT_EQ(tokens.at("demo-im-token-238514"), "238514");
@@ -146,9 +148,9 @@ TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
          {"not json", "{\"accounts\": 3}", "{\"accounts\": [{\"record\": {\"Token\": 5}}]}"}) {
         std::ofstream(broken) << text;
         error.clear();
-        EXPECT_TRUE(loadImTokens(broken, &error).empty()) << text;
+        EXPECT_TRUE(imTokensOf(readAccountRecords(broken, &error)).empty()) << text;
     }
-    EXPECT_TRUE(loadImTokens(kqx::testing::sandboxHome() + "/missing.json", &error).empty());
+    EXPECT_TRUE(imTokensOf(readAccountRecords(kqx::testing::sandboxHome() + "/missing.json", &error)).empty());
     EXPECT_FALSE(error.empty());
 }
 

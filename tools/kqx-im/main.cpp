@@ -42,10 +42,6 @@ void PrintLine(const std::string& line) {
 constexpr const char* kTextObjectName = "VX:TxtMsg";
 constexpr int kTextFlags = 3;
 
-std::string Text(const Vexaro::CDataBuffer& buffer) {
-    return buffer.Data() == nullptr ? std::string() : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
-}
-
 // The text of a text message's body, else the whole body on one line.
 std::string Readable(const std::string& objectName, const std::string& content) {
     if (objectName == kTextObjectName) {
@@ -61,10 +57,10 @@ std::string Readable(const std::string& objectName, const std::string& content) 
 class PrintingMessageListener : public Vexaro::MessageListener {
   public:
     void OnReceived(const Vexaro::MessageRecord& message, int left) override {
-        const std::string objectName = Text(message.objectName);
-        PrintLine("message from " + Text(message.senderId) + " in " + std::to_string(message.conversationType) + ":" +
-                  Text(message.targetId) + " " + objectName + " left " + std::to_string(left) + ": " +
-                  Readable(objectName, Text(message.content)));
+        const std::string objectName = message.objectName.ToString();
+        PrintLine("message from " + message.senderId.ToString() + " in " + std::to_string(message.conversationType) + ":" +
+                  message.targetId.ToString() + " " + objectName + " left " + std::to_string(left) + ": " +
+                  Readable(objectName, message.content.ToString()));
     }
 };
 
@@ -155,6 +151,18 @@ const char* const kUsage =
     "usage: kqx-im --token T [--app-key K] [--navi URL]\n"
     "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
+// A whole decimal number from min to max into out; otherwise the complaint into error.
+bool ParseBounded(const std::string& value, long min, long max, int& out, const char* complaint, std::string& error) {
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || number < min || number > max) {
+        error = complaint;
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -178,24 +186,13 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         if (name == "--navi") options.navigationUrl = value;
         if (name == "--to") options.outgoing.to = value;
         if (name == "--text") options.outgoing.text = value;
-        if (name == "--type") {
-            char* end = nullptr;
-            const long type = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != '\0' || type < 1 || type > 8) {
-                error = "--type takes a conversation type from 1 to 8";
-                return false;
-            }
-            options.outgoing.conversationType = static_cast<int>(type);
-        }
-        if (name == "--repeat") {
-            char* end = nullptr;
-            const long repeat = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != '\0' || repeat < 1 || repeat > 100000) {
-                error = "--repeat takes a count from 1 to 100000";
-                return false;
-            }
-            options.outgoing.repeat = static_cast<int>(repeat);
-        }
+        if (name == "--type" &&
+            !ParseBounded(value, 1, 8, options.outgoing.conversationType, "--type takes a conversation type from 1 to 8",
+                          error))
+            return false;
+        if (name == "--repeat" &&
+            !ParseBounded(value, 1, 100000, options.outgoing.repeat, "--repeat takes a count from 1 to 100000", error))
+            return false;
     }
     if (options.outgoing.to.empty() != options.outgoing.text.empty()) {
         error = "--to and --text go together";

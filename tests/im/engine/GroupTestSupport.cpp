@@ -51,9 +51,8 @@ int GroupTest::Ack(const std::function<void(Vexaro::PublishAckListener*)>& start
 
 std::vector<sandbox::ImRequest> GroupTest::Queries(const std::string& topic) const {
     std::vector<sandbox::ImRequest> requests;
-    for (const auto& frame : server_.received())
-        if (frame.type == sandbox::im::kQuery && frame.request && frame.request->topic == topic)
-            requests.push_back(*frame.request);
+    for (const auto& frame : messagingtest::RequestsOf(server_, sandbox::im::kQuery, topic))
+        requests.push_back(*frame.request);
     return requests;
 }
 

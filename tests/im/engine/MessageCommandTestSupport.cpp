@@ -16,15 +16,4 @@ void HistoryRecorder::OnSuccess(const Vexaro::MessageRecord* messages, int count
     Add(std::move(outcome));
 }
 
-std::vector<sandbox::MessagingServer::Received> RequestsOf(const sandbox::MessagingServer& server,
-                                                           uint8_t type, const std::string& topic) {
-    std::vector<sandbox::MessagingServer::Received> found;
-    for (auto& received : server.received()) {
-        if (received.type != type || !received.request) continue;
-        if (!topic.empty() && received.request->topic != topic) continue;
-        found.push_back(std::move(received));
-    }
-    return found;
-}
-
 }  // namespace messagetest

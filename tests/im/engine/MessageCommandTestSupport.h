@@ -42,8 +42,6 @@ class HistoryRecorder : public Vexaro::HistoryMessageListener, public messagingt
     void OnError(int code) override { Add({code, {}}); }
 };
 
-// The requests of one packet type the server received, optionally only those of a topic.
-[[nodiscard]] std::vector<sandbox::MessagingServer::Received> RequestsOf(
-    const sandbox::MessagingServer& server, uint8_t type, const std::string& topic = "");
+using messagingtest::RequestsOf;
 
 }  // namespace messagetest

@@ -77,6 +77,17 @@ void RecordingQuery::Complete() {
     ++result->completions;
 }
 
+std::vector<sandbox::MessagingServer::Received> RequestsOf(const sandbox::MessagingServer& server,
+                                                           uint8_t type, const std::string& topic) {
+    std::vector<sandbox::MessagingServer::Received> found;
+    for (auto& received : server.received()) {
+        if (received.type != type || !received.request) continue;
+        if (!topic.empty() && received.request->topic != topic) continue;
+        found.push_back(std::move(received));
+    }
+    return found;
+}
+
 sandbox::MessagingServer::Options MessagingTest::MessagingServerOptions() {
     sandbox::MessagingServer::Options options;
     const auto mask = Vexaro::EngineSettings::GetBodyMask();

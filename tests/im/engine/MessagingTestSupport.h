@@ -123,6 +123,10 @@ class RecordingQuery : public Vexaro::CCommand {
 // Binds the command to the engine client and starts it, as the client's operations do.
 void Post(Vexaro::CCommand* command);
 
+// The requests of one packet type the server received, optionally only those of a topic.
+[[nodiscard]] std::vector<sandbox::MessagingServer::Received> RequestsOf(
+    const sandbox::MessagingServer& server, uint8_t type, const std::string& topic = "");
+
 // Tokens known to the server: "token-a" -> "1001", "token-b" -> "1002", and one whose
 // user id is not a plain name.
 class MessagingTest : public ::testing::Test {
