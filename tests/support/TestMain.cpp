@@ -4,6 +4,23 @@
 
 #include "tests/support/TestEnvironment.h"
 
+// The sanitizer settings every test program runs with, also when it is started by hand
+// outside ctest. An ASAN_OPTIONS, UBSAN_OPTIONS or LSAN_OPTIONS in the environment still
+// overrides them. The runtimes look these functions up by name; in a build without
+// sanitizers nothing calls them.
+extern "C" {
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// Caches that the font and text libraries keep for the life of the process.
+const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:libpango\n"
+           "leak:libharfbuzz\n"
+           "leak:libglib\n"
+           "leak:libgobject\n";
+}
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new kqx::testing::GlobalEnvironment);
