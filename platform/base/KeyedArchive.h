@@ -24,6 +24,7 @@ namespace detail {
 // The archive document around a typed root value.
 [[nodiscard]] bool writeDocument(const nlohmann::json& root, const std::string& path);
 std::optional<nlohmann::json> readDocument(const std::string& path);
+std::optional<nlohmann::json> documentRoot(std::string_view text);
 
 // A typed value is a one-key object: {"int32": 5}, {"string": "a"}, {"record": {...}}.
 inline nlohmann::json tagged(const char* type, nlohmann::json value) {
@@ -108,7 +109,10 @@ nlohmann::json encode(const F& field) {
     } else if constexpr (std::is_same_v<F, bool>) {
         return tagged("bool", field);
     } else if constexpr (std::is_integral_v<F>) {
-        return tagged(sizeof(F) <= 4 && std::is_signed_v<F> ? "int32" : "int64", static_cast<int64_t>(field));
+        const char* type = sizeof(F) <= 4 && std::is_signed_v<F> ? "int32" : "int64";
+        // Unsigned values keep their value above the signed range instead of wrapping negative.
+        if constexpr (std::is_unsigned_v<F>) return tagged(type, static_cast<uint64_t>(field));
+        return tagged(type, static_cast<int64_t>(field));
     } else if constexpr (std::is_floating_point_v<F>) {
         // JSON has no NaN or infinities; they are kept as text.
         if (std::isnan(field)) return tagged("double", "nan");
@@ -199,6 +203,18 @@ bool decode(const nlohmann::json& typed, F& field) {
     }
 }
 
+template <class T>
+std::optional<T> decodeRoot(const std::optional<nlohmann::json>& root) {
+    if (!root) return std::nullopt;
+    T value{};
+    try {
+        if (!decode(*root, value)) return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace detail
 
 // Replaces the file at path with the archive of value: a described record, or a vector
@@ -212,15 +228,13 @@ template <class T>
 // something of another shape. T may be a vector of records.
 template <class T>
 std::optional<T> unarchiveObjectWithFile(const std::string& path) {
-    std::optional<nlohmann::json> root = detail::readDocument(path);
-    if (!root) return std::nullopt;
-    T value{};
-    try {
-        if (!detail::decode(*root, value)) return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
-    return value;
+    return detail::decodeRoot<T>(detail::readDocument(path));
+}
+
+// The same from the bytes of an archive file.
+template <class T>
+std::optional<T> unarchiveObjectFromData(std::string_view data) {
+    return detail::decodeRoot<T>(detail::documentRoot(data));
 }
 
 template <class T>

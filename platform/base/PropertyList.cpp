@@ -2,10 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Files.h"
@@ -17,6 +19,102 @@ namespace {
 constexpr double kReferenceDateSince1970 = 978307200.0;
 // Deeper nesting than any resource has is taken as a damaged file, not followed.
 constexpr int kMaxDepth = 128;
+
+// A binary list may name one array or dictionary from many places, and the library copies
+// it for each: a few hundred bytes can stand for billions of values. More values than this,
+// counted as the library would expand them, are no list the app reads.
+constexpr uint64_t kMaxValues = 100'000;
+
+uint64_t bigEndian(std::string_view data, uint64_t offset, unsigned size) {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i) value = value << 8 | static_cast<uint8_t>(data[offset + i]);
+    return value;
+}
+
+// Whether a binary list, expanded as the library reads it, nests no deeper than kMaxDepth
+// and holds at most kMaxValues values; false as well for an object table that cannot be
+// walked. One pass over the table, each object visited once.
+bool binaryWithinLimits(std::string_view data) {
+    constexpr uint64_t kHeader = 8, kTrailer = 32;
+    constexpr uint64_t kLevels = kMaxDepth + 1;
+    if (data.size() < kHeader + kTrailer) return false;
+    const uint64_t end = data.size() - kTrailer;  // objects and offsets lie before the trailer
+    const unsigned offsetSize = static_cast<uint8_t>(data[end + 6]);
+    const unsigned refSize = static_cast<uint8_t>(data[end + 7]);
+    const uint64_t count = bigEndian(data, end + 8, 8);
+    const uint64_t top = bigEndian(data, end + 16, 8);
+    const uint64_t table = bigEndian(data, end + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count) return false;
+    if (table < kHeader || table > end || (end - table) / offsetSize < count) return false;
+
+    struct Object {
+        uint64_t firstRef = 0;
+        uint64_t refs = 0;
+        uint64_t values = 1;  // itself and everything below, as expanded
+        uint64_t height = 1;
+        uint8_t state = 0;  // 0 not reached, 1 open, 2 done
+    };
+    std::vector<Object> objects(count);
+    // Arrays and sets list their elements, dictionaries their keys and then their values.
+    const auto open = [&](uint64_t index) {
+        Object& object = objects[index];
+        object.state = 1;
+        const uint64_t offset = bigEndian(data, table + index * offsetSize, offsetSize);
+        if (offset < kHeader || offset >= end) return false;
+        const uint8_t marker = static_cast<uint8_t>(data[offset]);
+        const unsigned type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD) return true;
+        uint64_t first = offset + 1;
+        uint64_t elements = marker & 0x0F;
+        if (elements == 0x0F) {
+            if (first >= end) return false;
+            const uint8_t sizeMarker = static_cast<uint8_t>(data[first]);
+            if (sizeMarker >> 4 != 0x1 || (sizeMarker & 0x0F) > 3) return false;
+            const unsigned bytes = 1u << (sizeMarker & 0x0F);
+            if (end - first - 1 < bytes) return false;
+            elements = bigEndian(data, first + 1, bytes);
+            first += 1 + bytes;
+        }
+        const uint64_t room = (end - std::min(first, end)) / refSize;
+        if (elements > room || (type == 0xD && elements > room / 2)) return false;
+        object.firstRef = first;
+        object.refs = type == 0xD ? elements * 2 : elements;
+        return true;
+    };
+    const auto fold = [&](Object& parent, const Object& child) {
+        parent.values = std::min(kMaxValues + 1, parent.values + child.values);
+        parent.height = std::max(parent.height, child.height + 1);
+        return parent.values <= kMaxValues && parent.height <= kLevels;
+    };
+
+    struct Visit {
+        uint64_t index;
+        uint64_t next;
+    };
+    std::vector<Visit> path;
+    if (!open(top)) return false;
+    path.push_back({top, 0});
+    while (!path.empty()) {
+        const Visit visit = path.back();
+        Object& object = objects[visit.index];
+        if (visit.next == object.refs) {
+            object.state = 2;
+            path.pop_back();
+            if (!path.empty() && !fold(objects[path.back().index], object)) return false;
+            continue;
+        }
+        ++path.back().next;
+        const uint64_t child = bigEndian(data, object.firstRef + visit.next * refSize, refSize);
+        if (child >= count || objects[child].state == 1) return false;  // out of the table, or a loop
+        if (objects[child].state == 2) {
+            if (!fold(object, objects[child])) return false;
+            continue;
+        }
+        if (path.size() >= kLevels || !open(child)) return false;
+        path.push_back({child, 0});
+    }
+    return true;
+}
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -108,6 +206,7 @@ std::optional<nlohmann::json> propertyListFromData(std::string_view data) {
     const auto length = static_cast<uint32_t>(data.size());
     plist_t root = nullptr;
     if (plist_is_binary(data.data(), length)) {
+        if (!binaryWithinLimits(data)) return std::nullopt;
         // A damaged binary list can hold a key whose stored length disagrees with its
         // text, and reading such a key aborts inside the library. Passing through XML
         // gives keys that are always consistent.

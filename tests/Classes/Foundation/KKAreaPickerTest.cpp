@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "PickerTesting.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
+#include "platform/device/Geocoder.h"
 
 namespace {
 
@@ -124,9 +126,114 @@ TEST_F(KKAreaPickerTest, AnyListsAddTheNoRestrictionRowToEveryWheel) {
     wheel.selectRowByUser(rowOf(wheel, 1, "深圳市"), 1);
     EXPECT_EQ(picker->selectedRowValueArray, (Strings{"广东省", "深圳市", "不限"}));
     EXPECT_EQ(wheelTitles(wheel, 2).size(), 10u);
-    // A city without listed districts still offers the no-restriction row.
-    wheel.selectRowByUser(rowOf(wheel, 1, "韶关市"), 1);
+    // A city without districts still offers the no-restriction row.
+    wheel.selectRowByUser(rowOf(wheel, 1, "东莞市"), 1);
     EXPECT_EQ(wheelTitles(wheel, 2), (Strings{"不限"}));
+}
+
+// Places of county level directly under their province, and cities with no county level.
+const std::set<std::string> kPlacesWithoutDistricts = {
+    "济源市",
+    "仙桃市",
+    "潜江市",
+    "天门市",
+    "神农架林区",
+    "东莞市",
+    "中山市",
+    "儋州市",
+    "五指山市",
+    "琼海市",
+    "文昌市",
+    "万宁市",
+    "东方市",
+    "定安县",
+    "屯昌县",
+    "澄迈县",
+    "临高县",
+    "白沙黎族自治县",
+    "昌江黎族自治县",
+    "乐东黎族自治县",
+    "陵水黎族自治县",
+    "保亭黎族苗族自治县",
+    "琼中黎族苗族自治县",
+    "嘉峪关市",
+    "石河子市",
+    "阿拉尔市",
+    "图木舒克市",
+    "五家渠市",
+};
+
+TEST_F(KKAreaPickerTest, EveryCityWithDistrictsShowsThemAndTheOthersOnlyTheNoRestrictionRow) {
+    for (const bool any : {false, true}) {
+        auto picker = KKAreaPicker::showPickerWithTitle("省市区选择", 2, any, std::nullopt, nullptr, nullptr);
+        auto& wheel = *picker->picker;
+        size_t cities = 0;
+        for (int p = any ? 1 : 0; p < wheel.numberOfRowsInComponent(0); ++p) {
+            wheel.selectRowByUser(p, 0);
+            for (int c = any ? 1 : 0; c < wheel.numberOfRowsInComponent(1); ++c) {
+                wheel.selectRowByUser(c, 1);
+                ++cities;
+                const std::string city = wheel.titleForRow(c, 1);
+                SCOPED_TRACE(wheel.titleForRow(p, 0) + " " + city + (any ? " (any)" : ""));
+                Strings districts = wheelTitles(wheel, 2);
+                if (any) {
+                    ASSERT_FALSE(districts.empty());
+                    EXPECT_EQ(districts.front(), "不限");
+                    districts.erase(districts.begin());
+                }
+                EXPECT_EQ(districts.empty(), kPlacesWithoutDistricts.count(city) == 1);
+                EXPECT_EQ(std::set<std::string>(districts.begin(), districts.end()).size(), districts.size());
+                EXPECT_EQ(picker->selectedRowValueArray.at(2),
+                          any ? "不限" : (districts.empty() ? "" : districts.front()));
+            }
+        }
+        EXPECT_EQ(cities, 375u);
+        picker->hide();
+        settle();
+    }
+}
+
+TEST_F(KKAreaPickerTest, AMunicipalityListsAllItsDistrictsAndCounties) {
+    struct Case {
+        const char* municipality;
+        size_t count;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"北京市", 16, "东城区", "延庆区"},
+        {"天津市", 16, "和平区", "蓟州区"},
+        {"上海市", 16, "黄浦区", "崇明区"},
+        {"重庆市", 38, "万州区", "彭水苗族土家族自治县"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.municipality);
+        auto picker = KKAreaPicker::showPickerWithTitle(
+            "省市区选择", 2, address(c.municipality, c.municipality), nullptr, nullptr);
+        auto& wheel = *picker->picker;
+        EXPECT_EQ(wheelTitles(wheel, 1), (Strings{c.municipality}));
+        const Strings districts = wheelTitles(wheel, 2);
+        ASSERT_EQ(districts.size(), c.count);
+        EXPECT_EQ(districts.front(), c.first);
+        EXPECT_EQ(districts.back(), c.last);
+        picker->hide();
+        settle();
+    }
+}
+
+TEST_F(KKAreaPickerTest, ACountyLevelCityUnderItsProvinceKeepsOnlyTheNoRestrictionRow) {
+    std::vector<KKAdrress> got;
+    auto picker =
+        KKAreaPicker::showPickerWithTitle("省市区选择", 2, true, address("湖北省", "仙桃市", "不限"), nullptr,
+                                          [&](KKAreaPicker&, const KKAdrress& a) { got.push_back(a); });
+    auto& wheel = *picker->picker;
+    EXPECT_EQ(wheelTitles(wheel, 2), (Strings{"不限"}));
+    EXPECT_EQ(shownValues(wheel), (Strings{"湖北省", "仙桃市", "不限"}));
+    settle();
+    ASSERT_TRUE(tapToolbarItem(picker->toolbar(), 4));
+    settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], address("湖北省", "仙桃市", "不限"));
 }
 
 TEST_F(KKAreaPickerTest, ConfirmGivesAnAddressWithOnePartPerWheel) {
@@ -222,6 +329,26 @@ TEST(KKAreaPickerResources, ListsAgreeWithEachOtherAndTheAnyTwinsAddOnlyTheNoRes
           "昆明市", "拉萨市",   "西安市", "兰州市", "西宁市",   "银川市", "乌鲁木齐市", "台北市",
           "深圳市", "大连市",   "青岛市", "宁波市", "厦门市"}) {
         EXPECT_TRUE(areas.contains(city)) << city;
+    }
+}
+
+// Located addresses fill the same fields the picker does, so they must name rows of its lists.
+TEST(KKAreaPickerResources, TheBuiltInPlacesOfTheGeocoderAreRowsOfTheLists) {
+    const auto cities = resource("KKPickerCity");
+    const auto areas = resource("KKPickerArea");
+    ASSERT_TRUE(cities.is_object());
+    ASSERT_TRUE(areas.is_object());
+    const auto lists = [](const nlohmann::json& list, const std::string& value) {
+        return list.is_array() && std::find(list.begin(), list.end(), value) != list.end();
+    };
+    const auto places = device::Geocoder::places();
+    ASSERT_FALSE(places.empty());
+    for (const auto& place : places) {
+        const auto& mark = place.placemark;
+        SCOPED_TRACE(mark.name);
+        EXPECT_TRUE(lists(cities.value(mark.administrativeArea, nlohmann::json()), mark.locality));
+        if (!mark.subLocality.empty())
+            EXPECT_TRUE(lists(areas.value(mark.locality, nlohmann::json()), mark.subLocality));
     }
 }
 

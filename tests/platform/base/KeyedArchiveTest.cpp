@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ struct Account {
     json extra;
 };
 BOOST_DESCRIBE_STRUCT(Account, (), (UserId, Phone, FansNum, Wealth, ratio, visitor, history, tags, extra))
+
+struct Counters {
+    uint64_t total = 0;
+    uint32_t today = 0;
+    int16_t delta = 0;
+    std::vector<uint64_t> history;
+};
+BOOST_DESCRIBE_STRUCT(Counters, (), (total, today, delta, history))
 
 std::string archivePath(const char* name) {
     return files::join(paths::documents(), name);
@@ -175,6 +184,43 @@ TEST(KeyedArchive, IntegersReadIntoTheOtherWidthWhenTheyFit) {
     EXPECT_EQ(back->FansNum, 12);
     EXPECT_EQ(back->Wealth, -4);
     EXPECT_EQ(back->ratio, 2.0);
+}
+
+TEST(KeyedArchive, UnsignedAndNarrowIntegersReadBackAtTheirLimits) {
+    const Counters cases[] = {
+        {std::numeric_limits<uint64_t>::max(),
+         std::numeric_limits<uint32_t>::max(),
+         std::numeric_limits<int16_t>::min(),
+         {uint64_t{1} << 63, 0}},
+        {0, 0, std::numeric_limits<int16_t>::max(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        const std::string path = archivePath("counters.archive");
+        ASSERT_TRUE(archive::archiveRootObject(c, path));
+        std::optional<Counters> back = archive::unarchiveObjectWithFile<Counters>(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->total, c.total);
+        EXPECT_EQ(back->today, c.today);
+        EXPECT_EQ(back->delta, c.delta);
+        EXPECT_EQ(back->history, c.history);
+        EXPECT_EQ(archive::unarchiveObjectFromData<Counters>(*files::read(path))->total, c.total);
+    }
+}
+
+TEST(KeyedArchive, ADocumentNestedBeyondAnyRecordReadsAsNothing) {
+    const auto withExtra = [](size_t depth) {
+        return R"({"kqx.keyedArchive":1,"root":{"record":{"UserId":{"string":"1"},"extra":{"json":)" +
+               std::string(depth, '[') + std::string(depth, ']') + "}}}}";
+    };
+    const std::string path = archivePath("deep.archive");
+    ASSERT_TRUE(files::writeAtomically(path, withExtra(100)));
+    std::optional<Account> shallow = archive::unarchiveObjectWithFile<Account>(path);
+    ASSERT_TRUE(shallow);
+    EXPECT_EQ(shallow->UserId, "1");
+
+    ASSERT_TRUE(files::writeAtomically(path, withExtra(200'000)));
+    EXPECT_FALSE(archive::unarchiveObjectWithFile<Account>(path));
 }
 
 TEST(KeyedArchive, WritingWhereNoFolderIsFails) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
@@ -52,6 +54,32 @@ std::string binaryOf(const char* xml) {
     plist_to_bin_free(bytes);
     plist_free(root);
     return binary;
+}
+
+// A binary list of `levels` nested arrays, each naming the next one `width` times (the
+// format lets one object stand in many places), around a single true.
+std::string sharedArrays(uint32_t levels, uint8_t width) {
+    std::string data = "bplist00";
+    std::vector<uint32_t> offsets;
+    const auto bigEndian = [&data](uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    for (uint32_t level = 0; level < levels; ++level) {
+        offsets.push_back(static_cast<uint32_t>(data.size()));
+        data.push_back(static_cast<char>(0xA0 | width));
+        for (uint8_t i = 0; i < width; ++i) bigEndian(level + 1, 4);
+    }
+    offsets.push_back(static_cast<uint32_t>(data.size()));
+    data.push_back('\x09');
+    const uint64_t table = data.size();
+    for (uint32_t offset : offsets) bigEndian(offset, 4);
+    data.append(6, '\0');
+    data.push_back(4);  // offset size
+    data.push_back(4);  // reference size
+    bigEndian(offsets.size(), 8);
+    bigEndian(0, 8);  // top object
+    bigEndian(table, 8);
+    return data;
 }
 
 }  // namespace
@@ -104,4 +132,30 @@ TEST(PropertyList, ADamagedBinaryKeyNeverAborts) {
         132);
     std::optional<json> read = propertyListFromData(damaged);
     if (read) EXPECT_TRUE(read->is_object() || read->is_array());
+}
+
+TEST(PropertyList, BinaryListsThatExpandBeyondAnyResourceReadAsNothing) {
+    struct Case {
+        const char* name;
+        uint32_t levels;
+        uint8_t width;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"one array named twice on each of 4 levels", 4, 2, true},
+        {"nested as deep as allowed", 128, 1, true},
+        {"nested deeper", 129, 1, false},
+        {"a chain of 100000 arrays", 100'000, 1, false},
+        {"2^40 values from 400 bytes", 40, 2, false},
+        {"3^12 values", 12, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<json> list = propertyListFromData(sharedArrays(c.levels, c.width));
+        ASSERT_EQ(list.has_value(), c.reads);
+        if (!list) continue;
+        json expected = true;
+        for (uint32_t level = 0; level < c.levels; ++level) expected = json::array_t(c.width, expected);
+        EXPECT_EQ(*list, expected);
+    }
 }
