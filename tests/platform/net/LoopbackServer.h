@@ -2,26 +2,37 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace nettest {
 
+class Gate;
+
 // An HTTP server on 127.0.0.1 and a free port, on threads of its own. Set the routes on
-// server(), then start().
+// server() or with serve(), then start().
 class LoopbackServer {
   public:
     LoopbackServer();
     ~LoopbackServer();
 
     httplib::Server& server() { return server_; }
+    // A GET route answering body with status, counting its hits; held at gate first when
+    // one is given. Before start().
+    void serve(const std::string& path, std::string body, int status = 200, Gate* gate = nullptr);
+    // The hits of a route made by serve().
+    [[nodiscard]] int hits(const std::string& path) const;
     void start();
     [[nodiscard]] std::string url(const std::string& path) const;
 
   private:
     httplib::Server server_;
+    std::map<std::string, std::unique_ptr<std::atomic<int>>> hits_;  // complete before start()
     std::thread thread_;
     int port_ = -1;
 };
