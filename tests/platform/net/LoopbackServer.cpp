@@ -4,7 +4,8 @@
 
 namespace nettest {
 namespace {
-constexpr auto kGateLimit = std::chrono::seconds(10);
+// Long enough for a slow, loaded machine; only a test that fails before opening waits it out.
+constexpr auto kGateLimit = std::chrono::seconds(60);
 }  // namespace
 
 LoopbackServer::LoopbackServer() {

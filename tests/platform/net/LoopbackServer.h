@@ -37,14 +37,14 @@ class LoopbackServer {
     int port_ = -1;
 };
 
-// Holds server handlers until opened (or until a few seconds pass, so that a failing test
+// Holds server handlers until opened (or until a minute passes, so that a failing test
 // never hangs).
 class Gate {
   public:
     void wait();
     void open();
     [[nodiscard]] int waiting() const;
-    // Waits until count handlers are held at once; false after a few seconds.
+    // Waits until count handlers are held at once; false after a minute.
     bool waitForWaiting(int count);
 
     // Opens the gate when it goes out of scope; declared after the server, it lets the
