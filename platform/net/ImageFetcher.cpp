@@ -133,14 +133,16 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
 
 void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
     std::weak_ptr<State> weakState = state_;
-    io_->async([this, weakState, fetch] {
+    // The task hands its hold on the fetch to the main queue, so that what the caller's
+    // blocks captured is released on the main thread, never on the io queue.
+    io_->async([this, weakState, fetch]() mutable {
         const ImageCacheDisk disk(fetch->diskFolder);
         bool found = false;
         if (auto bytes = disk.read(fetch->url)) {
             found = decodes(*fetch, *bytes);
             if (!found) disk.remove(fetch->url);  // damaged: fetch it again
         }
-        base::mainQueue().async([this, weakState, fetch, found] {
+        base::mainQueue().async([this, weakState, fetch = std::move(fetch), found] {
             if (weakState.lock() != state_ || fetch->cancelled) return;
             if (found) {
                 finish(fetch, std::nullopt, ImageCacheType::Disk);
@@ -172,10 +174,10 @@ void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
 
 void ImageFetcher::decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
     std::weak_ptr<State> weakState = state_;
-    io_->async([this, weakState, fetch, bytes = std::move(bytes)] {
+    io_->async([this, weakState, fetch, bytes = std::move(bytes)]() mutable {
         const bool decoded = decodes(*fetch, bytes);
         if (decoded && fetch->options.useDisk) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);
-        base::mainQueue().async([this, weakState, fetch, decoded] {
+        base::mainQueue().async([this, weakState, fetch = std::move(fetch), decoded] {
             if (weakState.lock() != state_ || fetch->cancelled) return;
             if (decoded) {
                 finish(fetch, std::nullopt, ImageCacheType::None);
