@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,32 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     EXPECT_EQ(cancelledOne.calls + cancelledOne.progressCalls, 0);
     EXPECT_EQ(cancelledByAll.calls + cancelledByAll.progressCalls, 0);
     EXPECT_EQ(fetcher.diskFileCount(), 1u);
+}
+
+// Regression: the io queue's task could hold the last reference to a finished fetch, so
+// that the caller's completion, and the screen objects it captured, died on the io thread.
+TEST_F(ImageFetcherTest, WhatTheBlocksCapturedIsReleasedOnTheMainThread) {
+    struct ReleasedOn {
+        std::atomic<int>& offMain;
+        explicit ReleasedOn(std::atomic<int>& counter) : offMain(counter) {}
+        ~ReleasedOn() {
+            if (!base::RunLoop::isMainThread()) ++offMain;
+        }
+    };
+    std::atomic<int> offMain{0};
+    int done = 0;
+    constexpr int kFetches = 40;  // the first from the network, the others from disk
+    for (int i = 0; i < kFetches; ++i) {
+        if (i == 1) ASSERT_TRUE(waitFor([&] { return done == 1; }, kLimit));
+        auto token = std::make_shared<ReleasedOn>(offMain);
+        ImageFetcher::shared().fetch(
+            server.url("/red"), {}, isImage, nullptr,
+            [token, &done](const std::optional<ImageLoadError>&, ImageCacheType) { ++done; });
+    }
+    ASSERT_TRUE(waitFor([&] { return done == kFetches; }, kLimit));
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);  // and the io queue has run out
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(offMain, 0);
 }
 
 TEST_F(ImageFetcherTest, RefusedDiskBytesAreRemovedAndFetchedAgain) {
