@@ -35,9 +35,9 @@
 #include "platform/kits/Push.h"
 #include "platform/kits/PushRegistration.h"
 #include "platform/kits/Share.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -298,7 +298,7 @@ void AppDelegate::willEnterForeground(ui::Application&) {
 }
 
 void AppDelegate::didReceiveMemoryWarning(ui::Application&) {
-    auto& loader = net::ImageLoader::shared();
+    auto& loader = ui::ImageLoader::shared();
     loader.cancelAll();
     loader.clearMemory();
 }

@@ -1,9 +1,9 @@
 #include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
 
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 
 namespace KQLoadeRemoteImage {
 
@@ -13,8 +13,8 @@ void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, 
 
 void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
                               std::shared_ptr<const ui::Image> placeholderImage) {
-    net::ImageLoader::shared().setImageWithURL(button, escapedURLString(urlString), state,
-                                               std::move(placeholderImage));
+    ui::ImageLoader::shared().setImageWithURL(button, escapedURLString(urlString), state,
+                                              std::move(placeholderImage));
 }
 
 void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state) {
@@ -23,8 +23,8 @@ void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& u
 
 void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
                                         std::shared_ptr<const ui::Image> placeholderImage) {
-    net::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), state,
-                                                         std::move(placeholderImage));
+    ui::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), state,
+                                                        std::move(placeholderImage));
 }
 
 }  // namespace KQLoadeRemoteImage

@@ -20,16 +20,16 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
 }
 
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
-                              net::ImageCompletion completed) {
+                              ui::ImageCompletion completed) {
     kq_setImageWithURLString(imageView, urlString, nullptr, 0, nullptr, std::move(completed));
 }
 
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
-                              net::ImageProgress progress, net::ImageCompletion completed) {
-    net::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString),
-                                               std::move(placeholderImage), options, std::move(progress),
-                                               std::move(completed));
+                              net::ImageProgress progress, ui::ImageCompletion completed) {
+    ui::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString),
+                                              std::move(placeholderImage), options, std::move(progress),
+                                              std::move(completed));
 }
 
 }  // namespace KQLoadeRemoteImage

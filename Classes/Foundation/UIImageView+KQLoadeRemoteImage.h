@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/net/ImageLoader.h"
+#include "platform/ui/ImageLoader.h"
 
 namespace ui {
 class Image;
@@ -21,9 +21,9 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
                               std::shared_ptr<const ui::Image> placeholderImage);
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
-                              net::ImageCompletion completed);
+                              ui::ImageCompletion completed);
 void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
-                              net::ImageProgress progress, net::ImageCompletion completed);
+                              net::ImageProgress progress, ui::ImageCompletion completed);
 
 }  // namespace KQLoadeRemoteImage

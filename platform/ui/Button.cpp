@@ -41,6 +41,10 @@ std::shared_ptr<Label> Button::titleLabel() {
     return titleLabel_;
 }
 
+const View* Button::textSubview() const {
+    return titleLabel_.get();
+}
+
 std::shared_ptr<ImageView> Button::imageView() {
     if (!imageView_) {
         imageView_ = std::make_shared<ImageView>();
@@ -52,8 +56,10 @@ std::shared_ptr<ImageView> Button::imageView() {
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
-    if (title) titles_[state] = *title;
-    else titles_.erase(state);
+    if (title)
+        titles_[state] = *title;
+    else
+        titles_.erase(state);
     titleLabel();
     refresh();
 }
@@ -64,19 +70,25 @@ std::optional<std::string> Button::titleForState(unsigned state) const {
 }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned state) {
-    if (title) attributedTitles_[state] = *title;
-    else attributedTitles_.erase(state);
+    if (title)
+        attributedTitles_[state] = *title;
+    else
+        attributedTitles_.erase(state);
     titleLabel();
     refresh();
 }
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
-    if (color) titleColors_[state] = *color;
-    else titleColors_.erase(state);
+    if (color)
+        titleColors_[state] = *color;
+    else
+        titleColors_.erase(state);
     refresh();
 }
 
-std::optional<Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
+std::optional<Color> Button::titleColorForState(unsigned state) const {
+    return lookup(titleColors_, state);
+}
 
 Color Button::currentTitleColor() const {
     if (auto c = titleColorForState(state())) return *c;
@@ -89,8 +101,10 @@ Color Button::currentTitleColor() const {
 }
 
 void Button::setImage(std::shared_ptr<const Image> image, unsigned state) {
-    if (image) images_[state] = std::move(image);
-    else images_.erase(state);
+    if (image)
+        images_[state] = std::move(image);
+    else
+        images_.erase(state);
     imageView();
     refresh();
 }
@@ -100,8 +114,10 @@ std::shared_ptr<const Image> Button::imageForState(unsigned state) const {
 }
 
 void Button::setBackgroundImage(std::shared_ptr<const Image> image, unsigned state) {
-    if (image) backgroundImages_[state] = std::move(image);
-    else backgroundImages_.erase(state);
+    if (image)
+        backgroundImages_[state] = std::move(image);
+    else
+        backgroundImages_.erase(state);
     refresh();
 }
 
@@ -128,15 +144,17 @@ void Button::setHighlighted(bool highlighted) {
 void Button::refresh() {
     const unsigned s = state();
     if (titleLabel_) {
-        if (auto attributed = lookup(attributedTitles_, s)) titleLabel_->setAttributedText(*attributed);
-        else titleLabel_->setText(lookup(titles_, s).value_or(""));
+        if (auto attributed = lookup(attributedTitles_, s))
+            titleLabel_->setAttributedText(*attributed);
+        else
+            titleLabel_->setText(lookup(titles_, s).value_or(""));
         titleLabel_->setTextColor(currentTitleColor());
     }
     if (imageView_) {
         imageView_->setImage(imageForState(s));
-        imageView_->setAlpha(isHighlighted() && adjustsImageWhenHighlighted && !images_.count(ControlStateHighlighted)
-                                 ? 0.7
-                                 : 1.0);
+        imageView_->setAlpha(
+            isHighlighted() && adjustsImageWhenHighlighted && !images_.count(ControlStateHighlighted) ? 0.7
+                                                                                                      : 1.0);
     }
     setNeedsLayout();
 }
@@ -170,7 +188,8 @@ Rect Button::titleRectForContentRect(const Rect& content) const {
     const double total = img.width + title.width;
     double x = content.midX() - total / 2 + img.width;
     if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Left) x = content.minX() + img.width;
-    if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Right) x = content.maxX() - title.width;
+    if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Right)
+        x = content.maxX() - title.width;
     return Rect::make(x, content.midY() - title.height / 2, title.width, title.height).inset(titleEdgeInsets);
 }
 

@@ -21,7 +21,7 @@ enum class ButtonType { Custom, System };
 // selected. The title label and the image view are real subviews, laid out in
 // layoutSubviews through the overridable rectangle methods.
 class Button : public Control {
-public:
+  public:
     explicit Button(Rect frame = {}, ButtonType type = ButtonType::Custom);
     static std::shared_ptr<Button> make(ButtonType type = ButtonType::Custom, Rect frame = {});
     std::string className() const override { return "Button"; }
@@ -44,6 +44,8 @@ public:
 
     std::shared_ptr<Label> titleLabel();
     std::shared_ptr<ImageView> imageView();
+    std::string accessibilityText() const override { return currentTitle().value_or(""); }
+    const View* textSubview() const override;
 
     EdgeInsets contentEdgeInsets;
     EdgeInsets titleEdgeInsets;
@@ -64,7 +66,7 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
-private:
+  private:
     template <typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& values, unsigned state);
     void refresh();

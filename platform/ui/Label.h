@@ -10,7 +10,7 @@ namespace ui {
 
 // A view of text: one line by default, tail-truncated, centred vertically in its bounds.
 class Label : public View {
-public:
+  public:
     using View::View;
     std::string className() const override { return "Label"; }
 
@@ -40,6 +40,9 @@ public:
 
     // The text as drawn (attributed text when set, else the plain text with the label's font).
     AttributedString displayText() const;
+    std::string accessibilityText() const override {
+        return attributedText_ ? attributedText_->string() : text_;
+    }
     // The font actually used: smaller when it shrinks to fit its width.
     Font effectiveFont() const;
     Size sizeThatFits(Size size) const override;
@@ -48,7 +51,7 @@ public:
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
-private:
+  private:
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);

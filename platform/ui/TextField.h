@@ -12,20 +12,23 @@ namespace ui {
 
 class TextField;
 
-inline constexpr const char* kTextFieldTextDidBeginEditingNotification = "TextFieldTextDidBeginEditingNotification";
+inline constexpr const char* kTextFieldTextDidBeginEditingNotification =
+    "TextFieldTextDidBeginEditingNotification";
 inline constexpr const char* kTextFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
-inline constexpr const char* kTextFieldTextDidEndEditingNotification = "TextFieldTextDidEndEditingNotification";
+inline constexpr const char* kTextFieldTextDidEndEditingNotification =
+    "TextFieldTextDidEndEditingNotification";
 
 // Optional answers of a field's delegate; the defaults allow everything.
 class TextFieldDelegate {
-public:
+  public:
     virtual ~TextFieldDelegate() = default;
     virtual bool textFieldShouldBeginEditing(TextField& field) { return true; }
     virtual void textFieldDidBeginEditing(TextField& field) {}
     virtual bool textFieldShouldEndEditing(TextField& field) { return true; }
     virtual void textFieldDidEndEditing(TextField& field) {}
     // range in UTF-16 units of the current text.
-    virtual bool shouldChangeCharactersInRange(TextField& field, TextRange range, const std::string& replacement) {
+    virtual bool shouldChangeCharactersInRange(TextField& field, TextRange range,
+                                               const std::string& replacement) {
         return true;
     }
     virtual bool textFieldShouldClear(TextField& field) { return true; }
@@ -39,7 +42,7 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // asks the delegate, sends EditingChanged and posts the text-did-change notification;
 // setting the text in code does neither, as on the phone.
 class TextField : public Control, public KeyInput {
-public:
+  public:
     using Control::Control;
     std::string className() const override { return "TextField"; }
 
@@ -85,6 +88,10 @@ public:
 
     // The text as drawn (bullets for secure entry).
     std::string displayedText() const;
+    std::string accessibilityText() const override {
+        return text_.empty() ? placeholder_.value_or("") : text_;
+    }
+    std::optional<std::string> placeholderText() const override { return placeholder_; }
     virtual Rect textRectForBounds(const Rect& bounds) const;
     virtual Rect placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
     virtual Rect leftViewRectForBounds(const Rect& bounds) const;
@@ -93,7 +100,7 @@ public:
     void draw(Canvas& canvas, const Rect& rect) const override;
     Size sizeThatFits(Size size) const override;
 
-private:
+  private:
     bool shows(TextFieldViewMode mode) const;
     void replace(TextRange range, const std::string& replacement);
 

@@ -12,12 +12,13 @@ namespace ui {
 
 class TextView;
 
-inline constexpr const char* kTextViewTextDidBeginEditingNotification = "TextViewTextDidBeginEditingNotification";
+inline constexpr const char* kTextViewTextDidBeginEditingNotification =
+    "TextViewTextDidBeginEditingNotification";
 inline constexpr const char* kTextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
 inline constexpr const char* kTextViewTextDidEndEditingNotification = "TextViewTextDidEndEditingNotification";
 
 class TextViewDelegate {
-public:
+  public:
     virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView& view) { return true; }
     virtual void textViewDidBeginEditing(TextView& view) {}
@@ -35,7 +36,7 @@ public:
 // replaces the selection, asks the delegate, and then tells the delegate and posts the
 // text-did-change notification. Setting the text in code does neither.
 class TextView : public View, public KeyInput {
-public:
+  public:
     explicit TextView(Rect frame = {});
     std::string className() const override { return "TextView"; }
 
@@ -79,11 +80,12 @@ public:
     bool hasText() const override { return !text_.empty(); }
     // The return key is enabled unless it waits for text.
     bool isReturnKeyEnabled() const { return !enablesReturnKeyAutomatically || !text_.empty(); }
+    std::string accessibilityText() const override { return text_; }
 
     Size sizeThatFits(Size size) const override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
-private:
+  private:
     AttributedString displayText() const;
     void replace(TextRange range, const std::string& replacement);
 

@@ -27,7 +27,17 @@ enum AutoresizingMask : unsigned {
     AutoresizingFlexibleBottomMargin = 1 << 5,
 };
 
-enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right
+};
 
 // What the phone keeps on a view's layer.
 struct Layer {
@@ -57,7 +67,7 @@ enum AnimationOptions : unsigned {
 // std::make_shared (or View::make); a superview owns its subviews, a subview knows its
 // superview weakly.
 class View : public Responder, public std::enable_shared_from_this<View> {
-public:
+  public:
     explicit View(Rect frame = {});
     ~View() override;
     View(const View&) = delete;
@@ -118,6 +128,16 @@ public:
     const Layer& layer() const { return layer_; }
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    // What a person reads on the view, and what the test driver finds it by: a label's
+    // text, a button's current title, a text field's text (else its placeholder), a text
+    // view's text. Empty for a view without text of its own.
+    virtual std::string accessibilityText() const { return {}; }
+    // A text the view is still known by while it shows another: a text field's placeholder
+    // once something is typed.
+    virtual std::optional<std::string> placeholderText() const { return std::nullopt; }
+    // The subview that draws accessibilityText() (a button's title label), so that the text
+    // is found as this view and listed once; nullptr when the view draws its own.
+    virtual const View* textSubview() const { return nullptr; }
     // The view's own tint, or the nearest ancestor's.
     std::optional<Color> tintColor() const;
     void setTintColor(const std::optional<Color>& color) { tintColor_ = color; }
@@ -134,7 +154,7 @@ public:
     void setNeedsDisplay() {}
 
     // --- Coordinates
-    Point convertPointToView(Point point, const View* view) const;    // view == nullptr: window
+    Point convertPointToView(Point point, const View* view) const;  // view == nullptr: window
     Point convertPointFromView(Point point, const View* view) const;
     Rect convertRectToView(const Rect& rect, const View* view) const;
     Rect convertRectFromView(const Rect& rect, const View* view) const;
@@ -146,7 +166,9 @@ public:
     virtual bool pointInside(Point point) const;
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
-    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return gestureRecognizers_;
+    }
 
     // --- Responder chain
     Responder* nextResponder() const override;
@@ -174,17 +196,19 @@ public:
     // duration on the main run loop's clock, never inside this call.
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool finished)> completion = nullptr);
-    static void animate(double duration, double delay, unsigned options, const std::function<void()>& animations,
+    static void animate(double duration, double delay, unsigned options,
+                        const std::function<void()>& animations,
                         std::function<void(bool finished)> completion = nullptr);
     static void transition(const std::shared_ptr<View>& view, double duration, unsigned options,
-                           const std::function<void()>& animations, std::function<void(bool finished)> completion = nullptr);
+                           const std::function<void()>& animations,
+                           std::function<void(bool finished)> completion = nullptr);
 
-protected:
+  protected:
     Window* responderWindow() const override { return window(); }
     // Called when the window changes for this view and its descendants.
     void notifyWindowChange(Window* oldWindow, Window* newWindow);
 
-private:
+  private:
     void resizeSubviews(Size oldSize);
     void attach(const std::shared_ptr<View>& view, size_t index);
 

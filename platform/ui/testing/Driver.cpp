@@ -15,24 +15,21 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextInput.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace ui::testing {
 namespace {
@@ -131,7 +128,7 @@ void dumpInto(const View& view, int depth, std::ostringstream& out) {
     if (view.alpha() < 1) out << " alpha=" << view.alpha();
     if (view.tag() != 0) out << " tag=" << view.tag();
     if (!view.accessibilityLabel().empty()) out << " label=\"" << view.accessibilityLabel() << "\"";
-    if (auto text = Driver::textOf(view); !text.empty()) out << " \"" << text << "\"";
+    if (auto text = view.accessibilityText(); !text.empty()) out << " \"" << text << "\"";
     if (auto controller = view.viewDelegate()) out << " <" << controller->className() << ">";
     out << "\n";
     for (auto& sub : view.subviews()) dumpInto(*sub, depth + 1, out);
@@ -171,16 +168,6 @@ Window* Driver::frontWindow() {
     return keyWindow();
 }
 
-std::string Driver::textOf(const View& view) {
-    if (auto* label = dynamic_cast<const Label*>(&view))
-        return label->attributedText() ? label->attributedText()->string() : label->text();
-    if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle().value_or("");
-    if (auto* field = dynamic_cast<const TextField*>(&view))
-        return field->text().empty() ? field->placeholder().value_or("") : field->text();
-    if (auto* textView = dynamic_cast<const TextView*>(&view)) return textView->text();
-    return {};
-}
-
 bool Driver::isVisible(const View& view) {
     const Rect shown = shownRect(view);
     if (shown.isEmpty()) return false;
@@ -218,13 +205,9 @@ std::vector<std::shared_ptr<View>> Driver::findAllByText(const std::string& text
         collect(**w, all);
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             View* v = *it;
-            bool match = textOf(*v) == text;
-            if (auto* field = dynamic_cast<TextField*>(v); field && !match)
-                match = field->placeholder() == text;
-            if (!match) continue;
+            if (v->accessibilityText() != text && v->placeholderText() != text) continue;
             // A button's title label is found as the button.
-            if (auto* button = dynamic_cast<Button*>(v->superviewPtr());
-                button && dynamic_cast<Label*>(v) && button->currentTitle() == text)
+            if (auto* sup = v->superviewPtr(); sup && sup->textSubview() && sup->accessibilityText() == text)
                 continue;
             if (visibleOnly && !isVisible(*v)) continue;
             found.push_back(v->shared_from_this());
@@ -517,7 +500,8 @@ std::vector<std::string> Driver::alertButtonTitles() const {
     std::vector<View*> all;
     collect(*alert, all);
     for (View* v : all)
-        if (auto* b = dynamic_cast<Button*>(v); b && shownRect(*b).width() > 0) titles.push_back(textOf(*b));
+        if (auto* b = dynamic_cast<Button*>(v); b && shownRect(*b).width() > 0)
+            titles.push_back(b->accessibilityText());
     return titles;
 }
 
@@ -591,9 +575,9 @@ std::vector<std::string> Driver::visibleTexts() const {
         std::vector<View*> all;
         collect(*w, all);
         for (View* v : all) {
-            if (!dynamic_cast<Label*>(v) && !dynamic_cast<TextField*>(v) && !dynamic_cast<TextView*>(v))
-                continue;
-            std::string text = textOf(*v);
+            // A text drawn by a subview is listed as that subview's.
+            if (v->textSubview()) continue;
+            std::string text = v->accessibilityText();
             if (text.empty() || !isVisible(*v)) continue;
             items.push_back({shownRect(*v), std::move(text)});
         }

@@ -37,14 +37,13 @@ class Driver {
     // the key window (the desktop shell routes its mouse here).
     static Window* frontWindow();
 
-    // --- What a view says: a label's text, a button's current title, a text field's text
-    // (else its placeholder), a text view's text; empty for other views.
-    static std::string textOf(const View& view);
     // Whether a person could see the view: in a window on screen, not hidden or
     // transparent (itself or an ancestor), not clipped away, not covered by an opaque view.
     static bool isVisible(const View& view);
 
-    // --- Finding. Matches come front-most first; with visibleOnly, only visible views.
+    // --- Finding. Texts are what views say of themselves (View::accessibilityText(), and a
+    // text field's placeholder). Matches come front-most first; with visibleOnly, only
+    // visible views.
     std::vector<std::shared_ptr<View>> findAllByText(const std::string& text, bool visibleOnly = true) const;
     std::shared_ptr<View> findByText(const std::string& text, bool visibleOnly = true) const;
     std::vector<std::shared_ptr<View>> findAllByClassName(const std::string& className,

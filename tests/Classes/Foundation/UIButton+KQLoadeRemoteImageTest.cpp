@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -62,7 +62,7 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, PlaceholderStaysWhenTheLoadFails) {
                                                  placeholder);
     KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, "not a url", ui::ControlStateNormal,
                                                            placeholder);
-    ASSERT_TRUE(waitFor([&] { return net::ImageLoader::shared().runningLoads() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), placeholder);
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -101,7 +101,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, PlaceholderUntilTheImageArrives) {
 
     auto failing = makeView();
     KQLoadeRemoteImage::kq_setImageWithURLString(*failing, url("missing.png"), placeholder);
-    ASSERT_TRUE(waitFor([&] { return net::ImageLoader::shared().runningLoads() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }));
     EXPECT_EQ(failing->image(), placeholder);
 }
 
@@ -112,7 +112,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
     std::shared_ptr<const ui::Image> delivered;
     std::string deliveredURL;
     KQLoadeRemoteImage::kq_setImageWithURLString(
-        *view, url("红 1.png"), placeholder, net::ImageOptionAvoidAutoSetImage,
+        *view, url("红 1.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
         [&](int64_t, int64_t) { ++progressCalls; },
         [&](std::shared_ptr<const ui::Image> image, const std::optional<net::ImageLoadError>&,
             net::ImageCacheType, const std::string& imageURL) {

@@ -4,8 +4,9 @@
 
 namespace nettest {
 namespace {
-constexpr auto kGateLimit = std::chrono::seconds(10);
-}
+// Long enough for a slow, loaded machine; only a test that fails before opening waits it out.
+constexpr auto kGateLimit = std::chrono::seconds(60);
+}  // namespace
 
 LoopbackServer::LoopbackServer() {
     // One request per connection: idle kept-alive connections would hold the server's
@@ -18,6 +19,23 @@ LoopbackServer::LoopbackServer() {
 LoopbackServer::~LoopbackServer() {
     server_.stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void LoopbackServer::serve(const std::string& path, std::string body, int status, Gate* gate) {
+    auto& counter = hits_[path];
+    counter = std::make_unique<std::atomic<int>>(0);
+    server_.Get(path, [hits = counter.get(), body = std::move(body), status, gate](const httplib::Request&,
+                                                                                   httplib::Response& res) {
+        ++*hits;
+        if (gate) gate->wait();
+        res.status = status;
+        res.set_content(body, "application/octet-stream");
+    });
+}
+
+int LoopbackServer::hits(const std::string& path) const {
+    auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second->load();
 }
 
 void LoopbackServer::start() {

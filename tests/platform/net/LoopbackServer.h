@@ -2,38 +2,49 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace nettest {
 
+class Gate;
+
 // An HTTP server on 127.0.0.1 and a free port, on threads of its own. Set the routes on
-// server(), then start().
+// server() or with serve(), then start().
 class LoopbackServer {
   public:
     LoopbackServer();
     ~LoopbackServer();
 
     httplib::Server& server() { return server_; }
+    // A GET route answering body with status, counting its hits; held at gate first when
+    // one is given. Before start().
+    void serve(const std::string& path, std::string body, int status = 200, Gate* gate = nullptr);
+    // The hits of a route made by serve().
+    [[nodiscard]] int hits(const std::string& path) const;
     void start();
     [[nodiscard]] std::string url(const std::string& path) const;
 
   private:
     httplib::Server server_;
+    std::map<std::string, std::unique_ptr<std::atomic<int>>> hits_;  // complete before start()
     std::thread thread_;
     int port_ = -1;
 };
 
-// Holds server handlers until opened (or until a few seconds pass, so that a failing test
+// Holds server handlers until opened (or until a minute passes, so that a failing test
 // never hangs).
 class Gate {
   public:
     void wait();
     void open();
     [[nodiscard]] int waiting() const;
-    // Waits until count handlers are held at once; false after a few seconds.
+    // Waits until count handlers are held at once; false after a minute.
     bool waitForWaiting(int count);
 
     // Opens the gate when it goes out of scope; declared after the server, it lets the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/support/TestEnvironment.h"
@@ -69,6 +71,50 @@ struct DriverFixture : ::testing::Test {
 };
 
 }  // namespace
+
+TEST(View, EachWidgetSaysItsOwnTextAndAPlainViewNone) {
+    auto label = std::make_shared<Label>();
+    label->setText("plain");
+    auto attributed = std::make_shared<Label>();
+    attributed->setText("plain");
+    attributed->setAttributedText(AttributedString("styled"));
+    auto button = Button::make();
+    button->setTitle("关注");
+    button->setTitle("已关注", ControlStateSelected);
+    button->setSelected(true);
+    auto untitled = Button::make();
+    auto empty = std::make_shared<TextField>();
+    empty->setPlaceholder(std::string("手机号"));
+    auto typed = std::make_shared<TextField>();
+    typed->setPlaceholder(std::string("手机号"));
+    typed->setText("138");
+    auto textView = std::make_shared<TextView>();
+    textView->setText("多行\n文字");
+    struct Case {
+        const char* name;
+        std::shared_ptr<View> view;
+        std::string text;
+        std::optional<std::string> placeholder;
+        bool drawnBySubview;
+    };
+    const Case cases[] = {
+        {"label", label, "plain", std::nullopt, false},
+        {"attributed label", attributed, "styled", std::nullopt, false},
+        {"button: the current state's title", button, "已关注", std::nullopt, true},
+        {"untitled button", untitled, "", std::nullopt, true},
+        {"empty field: its placeholder", empty, "手机号", "手机号", false},
+        {"typed field", typed, "138", "手机号", false},
+        {"text view", textView, "多行\n文字", std::nullopt, false},
+        {"plain view", std::make_shared<View>(), "", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.view->accessibilityText(), c.text);
+        EXPECT_EQ(c.view->placeholderText(), c.placeholder);
+        EXPECT_EQ(c.view->textSubview() != nullptr, c.drawnBySubview);
+    }
+    EXPECT_EQ(button->textSubview(), button->titleLabel().get());
+}
 
 TEST_F(DriverFixture, FindsViewsByTextClassLabelAndTagAndPrefersTheButtonOverTheTitle) {
     EXPECT_EQ(driver.findByText("手机号"), screen->phone);  // a placeholder counts

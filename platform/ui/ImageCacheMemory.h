@@ -8,10 +8,8 @@
 #include <utility>
 
 namespace ui {
-class Image;
-}
 
-namespace net {
+class Image;
 
 // Decoded images by key, least recently used first out once their total cost (bytes of
 // pixels) passes the limit. Main thread only.
@@ -52,4 +50,4 @@ class ImageCacheMemory {
     uint64_t costLimit_;
 };
 
-}  // namespace net
+}  // namespace ui

@@ -1,8 +1,8 @@
-#include "platform/net/ImageCacheMemory.h"
+#include "platform/ui/ImageCacheMemory.h"
 
 #include "platform/ui/Image.h"
 
-namespace net {
+namespace ui {
 
 uint64_t ImageCacheMemory::costOf(const ui::Image& image) {
     return uint64_t(image.pixelWidth()) * uint64_t(image.pixelHeight()) * 4;
@@ -54,4 +54,4 @@ void ImageCacheMemory::evictToLimit() {
     }
 }
 
-}  // namespace net
+}  // namespace ui

@@ -1,9 +1,7 @@
-#include "platform/net/ImageLoader.h"
+#include "platform/ui/ImageLoader.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +12,12 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/ImageCacheDisk.h"
-#include "platform/net/ImageCacheMemory.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageView.h"
+#include "tests/platform/net/ImageOutcome.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
 #include "tests/support/TestEnvironment.h"
@@ -27,44 +26,30 @@ namespace {
 
 using kqx::testing::waitFor;
 using net::ImageCacheType;
-using net::ImageLoader;
+using net::ImageFetcher;
 using net::ImageLoadError;
+using ui::ImageLoader;
+
+// Crosses the transfer thread, the loopback server and the fetcher's queue.
+constexpr double kLimit = 60;
 
 std::string pngOf(int width, int height, const ui::Color& color) {
     return *ui::Image::withColor(color, {double(width), double(height)})->pngData();
 }
 
 // What one load's blocks saw.
-struct Outcome {
-    int calls = 0;
-    bool onMain = true;
+struct Outcome : nettest::ImageOutcome {
     std::shared_ptr<const ui::Image> image;
-    std::optional<ImageLoadError> error;
-    ImageCacheType cacheType = ImageCacheType::None;
     std::string url;
-    int progressCalls = 0;
-    int64_t received = 0;
-    int64_t expected = 0;
 
-    net::ImageCompletion completion() {
+    ui::ImageCompletion completion() {
         return [this](std::shared_ptr<const ui::Image> i, const std::optional<ImageLoadError>& e,
                       ImageCacheType t, const std::string& u) {
-            ++calls;
-            onMain = onMain && base::RunLoop::isMainThread();
+            record(e, t);
             image = std::move(i);
-            error = e;
-            cacheType = t;
             url = u;
         };
     }
-    net::ImageProgress progress() {
-        return [this](int64_t r, int64_t e) {
-            ++progressCalls;
-            received = r;
-            expected = e;
-        };
-    }
-    [[nodiscard]] bool done() const { return calls > 0; }
 };
 
 // A loopback image host: "/red.png" (4 x 3), "/blue.png" (2 x 2), "/missing.png" (404),
@@ -74,27 +59,13 @@ class ImageLoaderTest : public ::testing::Test {
     void SetUp() override {
         red = pngOf(4, 3, ui::Color::rgb(1, 0, 0));
         blue = pngOf(2, 2, ui::Color::rgb(0, 0, 1));
-        serve("/red.png", red);
-        serve("/blue.png", blue);
-        serve("/missing.png", "no such image", 404);
-        serve("/text", "<html>not an image</html>");
-        server.server().Get("/slow.png", [this](const httplib::Request&, httplib::Response& res) {
-            ++hits["/slow.png"];
-            gate.wait();
-            res.set_content(pngOf(5, 5, ui::Color::rgb(0, 1, 0)), "image/png");
-        });
+        server.serve("/red.png", red);
+        server.serve("/blue.png", blue);
+        server.serve("/missing.png", "no such image", 404);
+        server.serve("/text", "<html>not an image</html>");
+        server.serve("/slow.png", pngOf(5, 5, ui::Color::rgb(0, 1, 0)), 200, &gate);
         server.start();
         placeholder = ui::Image::withColor(ui::Color::gray(), {1, 1});
-    }
-
-    void serve(const std::string& path, const std::string& body, int status = 200) {
-        hits[path] = 0;
-        server.server().Get(path,
-                            [this, path, body, status](const httplib::Request&, httplib::Response& res) {
-                                ++hits[path];
-                                res.status = status;
-                                res.set_content(body, "image/png");
-                            });
     }
 
     static std::shared_ptr<ui::ImageView> makeImageView() {
@@ -107,11 +78,10 @@ class ImageLoaderTest : public ::testing::Test {
         Outcome outcome;
         ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr,
                                               outcome.completion());
-        EXPECT_TRUE(waitFor([&] { return outcome.done(); }));
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
         return outcome;
     }
 
-    std::map<std::string, std::atomic<int>> hits;
     std::string red, blue;
     std::shared_ptr<const ui::Image> placeholder;
     nettest::Gate gate;
@@ -128,7 +98,7 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
     loader.setImageWithURL(*view, url, placeholder, 0, first.progress(), first.completion());
     EXPECT_EQ(view->image(), placeholder);  // shown while the load runs
     EXPECT_FALSE(first.done());
-    ASSERT_TRUE(waitFor([&] { return first.done(); }));
+    ASSERT_TRUE(waitFor([&] { return first.done(); }, kLimit));
     EXPECT_TRUE(first.onMain);
     EXPECT_FALSE(first.error);
     EXPECT_EQ(first.cacheType, ImageCacheType::None);
@@ -142,9 +112,10 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
     EXPECT_EQ(first.expected, int64_t(red.size()));
 
     // The file is named by the URL's MD5, never by the URL itself.
-    EXPECT_EQ(base::files::list(loader.diskFolder()), std::vector<std::string>{base::crypto::md5Hex(url)});
-    EXPECT_EQ(loader.diskFileCount(), 1u);
-    EXPECT_EQ(loader.diskSize(), red.size());
+    EXPECT_EQ(base::files::list(ImageFetcher::shared().diskFolder()),
+              std::vector<std::string>{base::crypto::md5Hex(url)});
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);
+    EXPECT_EQ(ImageFetcher::shared().diskSize(), red.size());
 
     // A memory hit is applied before the call returns.
     auto second = makeImageView();
@@ -161,7 +132,7 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
     ASSERT_TRUE(fromDisk.image);
     EXPECT_EQ(fromDisk.image->pixelWidth(), 4);
     EXPECT_EQ(loader.memoryCount(), 1u);
-    EXPECT_EQ(hits["/red.png"], 1);
+    EXPECT_EQ(server.hits("/red.png"), 1);
 }
 
 TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
@@ -187,7 +158,7 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
         auto view = makeImageView();
         Outcome outcome;
         ImageLoader::shared().setImageWithURL(*view, c.url, placeholder, 0, nullptr, outcome.completion());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMain);
         EXPECT_FALSE(outcome.image);
@@ -197,7 +168,7 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
         EXPECT_EQ(view->image(), placeholder);
     }
     EXPECT_EQ(ImageLoader::shared().memoryCount(), 0u);
-    EXPECT_EQ(ImageLoader::shared().diskFileCount(), 0u);
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
 }
 
@@ -208,7 +179,7 @@ TEST_F(ImageLoaderTest, NoPlaceholderEmptiesTheViewAtOnce) {
     ImageLoader::shared().setImageWithURL(*view, server.url("/missing.png"), nullptr, 0, nullptr,
                                           outcome.completion());
     EXPECT_FALSE(view->image());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
     EXPECT_FALSE(view->image());
 }
 
@@ -217,7 +188,7 @@ TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
     Outcome cancelled;
     ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr,
                                           cancelled.completion());
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));  // past the disk, at the server
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, kLimit));  // past the disk, at the server
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 1u);
     ImageLoader::shared().cancelAll();
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
@@ -239,11 +210,11 @@ TEST_F(ImageLoaderTest, CancellingOneViewLeavesTheOthers) {
     auto& loader = ImageLoader::shared();
     loader.setImageWithURL(*first, server.url("/slow.png"), placeholder, 0, nullptr, cancelled.completion());
     loader.setImageWithURL(*second, server.url("/slow.png"), placeholder, 0, nullptr, kept.completion());
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kLimit));
     loader.cancelImageLoads(*first);
     EXPECT_EQ(loader.runningLoads(), 1u);
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return kept.done(); }));
+    ASSERT_TRUE(waitFor([&] { return kept.done(); }, kLimit));
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(cancelled.calls, 0);
     EXPECT_EQ(first->image(), placeholder);
@@ -263,7 +234,7 @@ TEST_F(ImageLoaderTest, TheLatestRequestForAViewWins) {
         Outcome older, newer;
         loader.setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr, older.completion());
         loader.setImageWithURL(*view, server.url("/blue.png"), placeholder, 0, nullptr, newer.completion());
-        ASSERT_TRUE(waitFor([&] { return newer.done(); }));
+        ASSERT_TRUE(waitFor([&] { return newer.done(); }, kLimit));
         gate.open();
         base::RunLoop::main().runUntilIdle();
         EXPECT_EQ(older.calls, 0);
@@ -284,7 +255,7 @@ TEST_F(ImageLoaderTest, ButtonSlotsAreSeparate) {
                                      nullptr, background.completion());
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(loader.runningLoads(), 2u);  // neither cancels the other
-    ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }));
+    ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }, kLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), image.image);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), background.image);
     EXPECT_FALSE(button->backgroundImageForState(ui::ControlStateNormal));
@@ -300,7 +271,7 @@ TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerGetsNothing) {
     ImageLoader::shared().setImageWithURL(*view, server.url("/red.png"), placeholder, 0, nullptr,
                                           outcome.completion());
     view.reset();
-    ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }, kLimit));
     EXPECT_EQ(outcome.calls, 0);
     EXPECT_TRUE(ImageLoader::shared().imageFromMemoryCache(server.url("/red.png")));  // cached all the same
 }
@@ -310,7 +281,7 @@ TEST_F(ImageLoaderTest, MemoryWarningEmptiesTheMemoryCache) {
     EXPECT_EQ(ImageLoader::shared().memoryCount(), 1u);
     ui::Application::shared().receiveMemoryWarning();
     EXPECT_EQ(ImageLoader::shared().memoryCount(), 0u);
-    EXPECT_EQ(ImageLoader::shared().diskFileCount(), 1u);
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);
 }
 
 TEST_F(ImageLoaderTest, MemoryWarningFromAnotherThreadClearsOnMain) {
@@ -318,66 +289,32 @@ TEST_F(ImageLoaderTest, MemoryWarningFromAnotherThreadClearsOnMain) {
     std::thread([] {
         base::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
     }).join();
-    EXPECT_TRUE(waitFor([] { return ImageLoader::shared().memoryCount() == 0; }));
+    EXPECT_TRUE(waitFor([] { return ImageLoader::shared().memoryCount() == 0; }, kLimit));
 }
 
-TEST(ImageLoaderURLTest, OnlyHttpAndHttpsOfPrintableASCII) {
-    struct Case {
-        const char* url;
-        bool loadable;
-    };
-    const Case cases[] = {
-        {"http://h/a.png", true},
-        {"HTTPS://h/a.png?x=1#f", true},
-        {"http://127.0.0.1:8080/%E5%A4%B4.png", true},
-        {"", false},
-        {"http://", false},
-        {"https:///a.png", false},
-        {"ftp://h/a.png", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"/relative/a.png", false},
-        {"http://h/a b.png", false},
-        {"http://h/a\r\nX: y", false},
-        {"http://h/头像.png", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ImageLoader::isLoadableURL(c.url), c.loadable) << c.url;
-}
-
-TEST_F(ImageLoaderTest, DiskCountSizeAndClear) {
-    auto& loader = ImageLoader::shared();
+TEST_F(ImageLoaderTest, ClearingTheDiskLeavesTheMemoryCache) {
     loadAndWait(server.url("/red.png"));
     loadAndWait(server.url("/blue.png"));
-    EXPECT_EQ(loader.diskFileCount(), 2u);
-    EXPECT_EQ(loader.diskSize(), red.size() + blue.size());
-
     bool cleared = false;
-    bool clearedOnMain = false;
-    loader.clearDisk([&] {
-        cleared = true;
-        clearedOnMain = base::RunLoop::isMainThread();
-    });
-    EXPECT_FALSE(cleared);
-    ASSERT_TRUE(waitFor([&] { return cleared; }));
-    EXPECT_TRUE(clearedOnMain);
-    EXPECT_EQ(loader.diskFileCount(), 0u);
-    EXPECT_EQ(loader.diskSize(), 0u);
-    EXPECT_EQ(loader.memoryCount(), 2u);  // the memory cache is cleared on its own
+    ImageFetcher::shared().clearDisk([&] { cleared = true; });
+    ASSERT_TRUE(waitFor([&] { return cleared; }, kLimit));
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
+    EXPECT_EQ(ImageLoader::shared().memoryCount(), 2u);  // the memory cache is cleared on its own
 
-    // After clearing, a fresh load writes again.
-    loader.clearMemory();
+    // Out of memory and off the disk: fetched again.
+    ImageLoader::shared().clearMemory();
     EXPECT_EQ(loadAndWait(server.url("/red.png")).cacheType, ImageCacheType::None);
-    EXPECT_EQ(loader.diskFileCount(), 1u);
+    EXPECT_EQ(server.hits("/red.png"), 2);
 }
 
 TEST_F(ImageLoaderTest, DamagedDiskFileIsFetchedAgain) {
     const std::string url = server.url("/red.png");
-    const net::ImageCacheDisk disk(ImageLoader::shared().diskFolder());
+    const net::ImageCacheDisk disk(ImageFetcher::shared().diskFolder());
     ASSERT_TRUE(disk.write(url, "garbage"));
     const Outcome outcome = loadAndWait(url);
     EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
     EXPECT_TRUE(outcome.image);
-    EXPECT_EQ(hits["/red.png"], 1);
+    EXPECT_EQ(server.hits("/red.png"), 1);
     EXPECT_EQ(base::files::read(disk.pathForKey(url)), red);
 }
 
@@ -389,9 +326,9 @@ TEST_F(ImageLoaderTest, Options) {
         SCOPED_TRACE("avoid auto set image");
         auto view = makeImageView();
         Outcome outcome;
-        loader.setImageWithURL(*view, server.url("/red.png"), placeholder, net::ImageOptionAvoidAutoSetImage,
+        loader.setImageWithURL(*view, server.url("/red.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
                                nullptr, outcome.completion());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
         EXPECT_TRUE(outcome.image);
         EXPECT_EQ(view->image(), placeholder);
     }
@@ -401,24 +338,24 @@ TEST_F(ImageLoaderTest, Options) {
         view->setImage(shown);
         Outcome outcome;
         loader.setImageWithURL(*view, server.url("/missing.png"), placeholder,
-                               net::ImageOptionDelayPlaceholder, nullptr, outcome.completion());
+                               ui::ImageOptionDelayPlaceholder, nullptr, outcome.completion());
         EXPECT_EQ(view->image(), shown);
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
         EXPECT_EQ(view->image(), placeholder);
     }
     {
         SCOPED_TRACE("memory only");
-        const Outcome outcome = loadAndWait(server.url("/blue.png"), net::ImageOptionCacheMemoryOnly);
+        const Outcome outcome = loadAndWait(server.url("/blue.png"), ui::ImageOptionCacheMemoryOnly);
         EXPECT_TRUE(outcome.image);
-        EXPECT_EQ(loader.diskFileCount(), 1u);  // only red.png from above
+        EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);  // only red.png from above
         EXPECT_TRUE(loader.imageFromMemoryCache(server.url("/blue.png")));
     }
     {
         SCOPED_TRACE("refresh cached");
         ASSERT_TRUE(loader.imageFromMemoryCache(server.url("/red.png")));
-        const Outcome outcome = loadAndWait(server.url("/red.png"), net::ImageOptionRefreshCached);
+        const Outcome outcome = loadAndWait(server.url("/red.png"), ui::ImageOptionRefreshCached);
         EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
-        EXPECT_EQ(hits["/red.png"], 2);
+        EXPECT_EQ(server.hits("/red.png"), 2);
     }
 }
 
@@ -426,7 +363,7 @@ TEST(ImageCacheMemoryTest, EvictsLeastRecentlyUsedByCost) {
     const auto image = [](int side) {
         return ui::Image::withColor(ui::Color::black(), {double(side), double(side)});
     };
-    net::ImageCacheMemory cache(3 * 100 * 4);  // room for three 10 x 10 images
+    ui::ImageCacheMemory cache(3 * 100 * 4);  // room for three 10 x 10 images
     cache.store("a", image(10));
     cache.store("b", image(10));
     cache.store("c", image(10));
@@ -452,21 +389,6 @@ TEST(ImageCacheMemoryTest, EvictsLeastRecentlyUsedByCost) {
     cache.clear();
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(cache.totalCost(), 0u);
-}
-
-TEST(ImageCacheDiskTest, FileNamesNeverComeFromTheKey) {
-    const std::string folder = base::files::join(kqx::testing::sandboxHome(), "disk");
-    const net::ImageCacheDisk disk(folder);
-    for (const std::string key : {"http://h/../../etc/passwd", "http://h/a/b.png", "", "/absolute"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(disk.pathForKey(key), folder + "/" + base::crypto::md5Hex(key));
-        ASSERT_TRUE(disk.write(key, "bytes of " + key));
-        EXPECT_EQ(disk.read(key), "bytes of " + key);
-    }
-    EXPECT_EQ(disk.fileCount(), 4u);
-    disk.clear();
-    EXPECT_EQ(disk.fileCount(), 0u);
-    EXPECT_TRUE(base::files::isDirectory(folder));
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+class Queue;
+}
+
+namespace net {
+
+// Where an image came from.
+enum class ImageCacheType {
+    None,    // the network
+    Disk,    // the disk cache of downloaded bytes
+    Memory,  // a cache of decoded images kept by the layer that decodes them
+};
+
+struct ImageLoadError {
+    enum class Kind {
+        InvalidURL,  // not an http or https URL of printable ASCII
+        Network,     // no answer: refused, timed out, cut off
+        HttpStatus,  // an answer outside 200-299
+        NotAnImage,  // bytes that the decoder refused
+    };
+    Kind kind = Kind::Network;
+    int statusCode = 0;
+    std::string message;
+};
+
+// Bytes received and expected (-1 when the answer did not say), on the main thread, once
+// the answer is in.
+using ImageProgress = std::function<void(int64_t receivedSize, int64_t expectedSize)>;
+
+// Turns fetched bytes into an image, on the fetcher's own serial queue; false when they are
+// not an image. A decoder that throws refuses the bytes.
+using ImageDecode = std::function<bool(std::string_view bytes)>;
+
+// On the main thread: the error (none when the decoder took the bytes) and where the bytes
+// came from (None or Disk).
+using ImageFetchCompletion =
+    std::function<void(const std::optional<ImageLoadError>& error, ImageCacheType cacheType)>;
+
+// How one fetch uses the disk cache.
+struct ImageFetchOptions {
+    // Looked up on disk first, and the downloaded bytes written there.
+    bool useDisk = true;
+    // Fetched from the network even when on disk; the answer replaces the cached copy
+    // (when useDisk).
+    bool refreshCached = false;
+};
+
+// One fetch under way (opaque): the handle that cancels it.
+struct ImageFetch;
+
+// Fetches the bytes of remote images, through a disk cache of the downloaded bytes under
+// <caches>/ImageCache. Bytes are written to disk only once the caller's decoder has taken
+// them; cached bytes the decoder refuses are removed and fetched again.
+//
+// The completion is called once, on the main queue, always after fetch() has returned.
+// A cancelled fetch calls nothing more (neither progress nor completion), and neither does
+// one still running when the process-wide state is reset for a test.
+//
+// Main thread only.
+class ImageFetcher {
+  public:
+    static ImageFetcher& shared();
+
+    // decode and completion must not be empty.
+    std::shared_ptr<ImageFetch> fetch(const std::string& url, ImageFetchOptions options, ImageDecode decode,
+                                      ImageProgress progress, ImageFetchCompletion completion);
+    void cancel(ImageFetch& fetch);
+    // Cancels every running fetch.
+    void cancelAll();
+    [[nodiscard]] size_t runningFetches() const;
+
+    // The disk cache's folder, count of files and their bytes; both wait for the writes
+    // already queued.
+    [[nodiscard]] std::string diskFolder() const;
+    [[nodiscard]] size_t diskFileCount();
+    [[nodiscard]] uint64_t diskSize();
+    // Deletes the disk cache's files on a background queue, then calls completion (may be
+    // empty) on the main queue.
+    void clearDisk(std::function<void()> completion);
+
+    // True for the URLs a fetch is tried on.
+    [[nodiscard]] static bool isLoadableURL(const std::string& url);
+
+    ImageFetcher(const ImageFetcher&) = delete;
+    ImageFetcher& operator=(const ImageFetcher&) = delete;
+
+  private:
+    struct State;
+
+    ImageFetcher();
+    ~ImageFetcher();
+    void reset();
+
+    void queryDisk(const std::shared_ptr<ImageFetch>& fetch);
+    void download(const std::shared_ptr<ImageFetch>& fetch);
+    void decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes);
+    void finish(const std::shared_ptr<ImageFetch>& fetch, const std::optional<ImageLoadError>& error,
+                ImageCacheType cacheType);
+
+    std::shared_ptr<State> state_;
+    std::shared_ptr<base::Queue> io_;
+};
+
+}  // namespace net

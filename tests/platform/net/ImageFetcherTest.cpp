@@ -1,0 +1,306 @@
+#include "platform/net/ImageFetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Files.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/ImageCacheDisk.h"
+#include "tests/platform/net/ImageOutcome.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+using net::ImageCacheType;
+using net::ImageFetcher;
+using net::ImageFetchOptions;
+using net::ImageLoadError;
+
+// Crosses the transfer thread, the loopback server and the fetcher's queue.
+constexpr double kLimit = 60;
+
+// The decoder of these tests: an "image" is any bytes starting with "IMG".
+bool isImage(std::string_view bytes) {
+    return bytes.substr(0, 3) == "IMG";
+}
+
+// What one fetch's blocks saw.
+struct Outcome : nettest::ImageOutcome {
+    std::vector<std::string> decoded;  // written on the fetcher's queue, read once done()
+
+    net::ImageDecode decode() {
+        return [this](std::string_view bytes) {
+            decoded.emplace_back(bytes);
+            return isImage(bytes);
+        };
+    }
+    net::ImageFetchCompletion completion() {
+        return [this](const std::optional<ImageLoadError>& e, ImageCacheType t) { record(e, t); };
+    }
+};
+
+// A loopback image host: "/red" and "/blue" are images, "/missing" answers 404, "/text" is
+// not an image, "/slow" is held at the gate; hits are counted.
+class ImageFetcherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.serve("/red", red);
+        server.serve("/blue", blue);
+        server.serve("/missing", "no such image", 404);
+        server.serve("/text", "<html>not an image</html>");
+        server.serve("/slow", "IMG slow", 200, &gate);
+        server.start();
+    }
+
+    std::shared_ptr<net::ImageFetch> start(Outcome& outcome, const std::string& url,
+                                           ImageFetchOptions options = {}) {
+        return ImageFetcher::shared().fetch(url, options, outcome.decode(), outcome.progress(),
+                                            outcome.completion());
+    }
+
+    Outcome fetchAndWait(const std::string& url, ImageFetchOptions options = {}) {
+        Outcome outcome;
+        start(outcome, url, options);
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        return outcome;
+    }
+
+    const std::string red = "IMG red";
+    const std::string blue = "IMG blue, longer";
+    nettest::Gate gate;
+    nettest::LoopbackServer server;
+    nettest::Gate::OpenOnExit openGate{gate};
+};
+
+TEST_F(ImageFetcherTest, BytesComeFromTheNetworkThenFromDisk) {
+    const std::string url = server.url("/red");
+    auto& fetcher = ImageFetcher::shared();
+
+    Outcome first;
+    start(first, url);
+    EXPECT_FALSE(first.done());  // never before fetch() returns
+    EXPECT_EQ(fetcher.runningFetches(), 1u);
+    ASSERT_TRUE(waitFor([&] { return first.done(); }, kLimit));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_TRUE(first.onMain);
+    EXPECT_FALSE(first.error);
+    EXPECT_EQ(first.cacheType, ImageCacheType::None);
+    EXPECT_EQ(first.decoded, std::vector<std::string>{red});
+    EXPECT_EQ(first.progressCalls, 1);
+    EXPECT_EQ(first.received, int64_t(red.size()));
+    EXPECT_EQ(first.expected, int64_t(red.size()));
+    EXPECT_EQ(fetcher.runningFetches(), 0u);
+
+    // The file is named by the URL's MD5, never by the URL itself.
+    EXPECT_EQ(base::files::list(fetcher.diskFolder()), std::vector<std::string>{base::crypto::md5Hex(url)});
+    EXPECT_EQ(fetcher.diskFileCount(), 1u);
+    EXPECT_EQ(fetcher.diskSize(), red.size());
+
+    const Outcome fromDisk = fetchAndWait(url);
+    EXPECT_FALSE(fromDisk.error);
+    EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
+    EXPECT_EQ(fromDisk.decoded, std::vector<std::string>{red});
+    EXPECT_EQ(fromDisk.progressCalls, 0);
+    EXPECT_EQ(server.hits("/red"), 1);
+}
+
+TEST_F(ImageFetcherTest, FailuresCacheNothing) {
+    nettest::ClosedPort closed;
+    struct Case {
+        std::string url;
+        ImageLoadError::Kind kind;
+        int status;
+    };
+    const Case cases[] = {
+        {server.url("/missing"), ImageLoadError::Kind::HttpStatus, 404},
+        {server.url("/text"), ImageLoadError::Kind::NotAnImage, 0},
+        {closed.url("/red"), ImageLoadError::Kind::Network, 0},
+        {"", ImageLoadError::Kind::InvalidURL, 0},
+        {"file:///etc/passwd", ImageLoadError::Kind::InvalidURL, 0},
+        {server.url("/头像.png"), ImageLoadError::Kind::InvalidURL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Outcome outcome;
+        start(outcome, c.url);
+        EXPECT_FALSE(outcome.done());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.onMain);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, c.kind);
+        EXPECT_EQ(outcome.error->statusCode, c.status);
+    }
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
+    EXPECT_EQ(ImageFetcher::shared().runningFetches(), 0u);
+}
+
+TEST_F(ImageFetcherTest, ADecoderThatThrowsRefusesTheBytes) {
+    Outcome outcome;
+    ImageFetcher::shared().fetch(
+        server.url("/red"), {}, [](std::string_view) -> bool { throw std::bad_alloc(); }, nullptr,
+        outcome.completion());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, ImageLoadError::Kind::NotAnImage);
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
+}
+
+TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
+    auto& fetcher = ImageFetcher::shared();
+    Outcome cancelledOne, cancelledByAll, kept;
+    auto one = start(cancelledOne, server.url("/slow"));
+    start(cancelledByAll, server.url("/slow"));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kLimit));  // past the disk, at the server
+    fetcher.cancel(*one);
+    EXPECT_EQ(fetcher.runningFetches(), 1u);
+    fetcher.cancelAll();
+    EXPECT_EQ(fetcher.runningFetches(), 0u);
+    gate.open();
+
+    // A later fetch runs through; the cancelled ones never report, and cache nothing.
+    const Outcome later = fetchAndWait(server.url("/slow"));
+    EXPECT_FALSE(later.error);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cancelledOne.calls + cancelledOne.progressCalls, 0);
+    EXPECT_EQ(cancelledByAll.calls + cancelledByAll.progressCalls, 0);
+    EXPECT_EQ(fetcher.diskFileCount(), 1u);
+}
+
+// Regression: the io queue's task could hold the last reference to a finished fetch, so
+// that the caller's completion, and the screen objects it captured, died on the io thread.
+TEST_F(ImageFetcherTest, WhatTheBlocksCapturedIsReleasedOnTheMainThread) {
+    struct ReleasedOn {
+        std::atomic<int>& offMain;
+        explicit ReleasedOn(std::atomic<int>& counter) : offMain(counter) {}
+        ~ReleasedOn() {
+            if (!base::RunLoop::isMainThread()) ++offMain;
+        }
+    };
+    std::atomic<int> offMain{0};
+    int done = 0;
+    constexpr int kFetches = 40;  // the first from the network, the others from disk
+    for (int i = 0; i < kFetches; ++i) {
+        if (i == 1) ASSERT_TRUE(waitFor([&] { return done == 1; }, kLimit));
+        auto token = std::make_shared<ReleasedOn>(offMain);
+        ImageFetcher::shared().fetch(
+            server.url("/red"), {}, isImage, nullptr,
+            [token, &done](const std::optional<ImageLoadError>&, ImageCacheType) { ++done; });
+    }
+    ASSERT_TRUE(waitFor([&] { return done == kFetches; }, kLimit));
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);  // and the io queue has run out
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(offMain, 0);
+}
+
+TEST_F(ImageFetcherTest, RefusedDiskBytesAreRemovedAndFetchedAgain) {
+    const std::string url = server.url("/red");
+    const net::ImageCacheDisk disk(ImageFetcher::shared().diskFolder());
+    ASSERT_TRUE(disk.write(url, "garbage"));
+    const Outcome outcome = fetchAndWait(url);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
+    EXPECT_EQ(outcome.decoded, (std::vector<std::string>{"garbage", red}));
+    EXPECT_EQ(server.hits("/red"), 1);
+    EXPECT_EQ(base::files::read(disk.pathForKey(url)), red);
+}
+
+TEST_F(ImageFetcherTest, OptionsChooseHowTheDiskIsUsed) {
+    auto& fetcher = ImageFetcher::shared();
+    {
+        SCOPED_TRACE("without the disk: neither read nor written");
+        ImageFetchOptions options;
+        options.useDisk = false;
+        EXPECT_EQ(fetchAndWait(server.url("/red"), options).cacheType, ImageCacheType::None);
+        EXPECT_EQ(fetcher.diskFileCount(), 0u);
+        fetchAndWait(server.url("/red"));
+        EXPECT_EQ(fetcher.diskFileCount(), 1u);
+        EXPECT_EQ(fetchAndWait(server.url("/red"), options).cacheType, ImageCacheType::None);
+        EXPECT_EQ(server.hits("/red"), 3);
+    }
+    {
+        SCOPED_TRACE("refresh: fetched although on disk, and written again");
+        const net::ImageCacheDisk disk(fetcher.diskFolder());
+        ASSERT_TRUE(disk.write(server.url("/blue"), "IMG stale"));
+        ImageFetchOptions options;
+        options.refreshCached = true;
+        const Outcome outcome = fetchAndWait(server.url("/blue"), options);
+        EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
+        EXPECT_EQ(outcome.decoded, std::vector<std::string>{blue});
+        EXPECT_EQ(server.hits("/blue"), 1);
+        EXPECT_EQ(base::files::read(disk.pathForKey(server.url("/blue"))), blue);
+    }
+}
+
+TEST_F(ImageFetcherTest, DiskCountSizeAndClear) {
+    auto& fetcher = ImageFetcher::shared();
+    fetchAndWait(server.url("/red"));
+    fetchAndWait(server.url("/blue"));
+    EXPECT_EQ(fetcher.diskFileCount(), 2u);
+    EXPECT_EQ(fetcher.diskSize(), red.size() + blue.size());
+
+    bool cleared = false;
+    bool clearedOnMain = false;
+    fetcher.clearDisk([&] {
+        cleared = true;
+        clearedOnMain = base::RunLoop::isMainThread();
+    });
+    EXPECT_FALSE(cleared);
+    ASSERT_TRUE(waitFor([&] { return cleared; }, kLimit));
+    EXPECT_TRUE(clearedOnMain);
+    EXPECT_EQ(fetcher.diskFileCount(), 0u);
+    EXPECT_EQ(fetcher.diskSize(), 0u);
+
+    // After clearing, a fresh fetch writes again.
+    EXPECT_EQ(fetchAndWait(server.url("/red")).cacheType, ImageCacheType::None);
+    EXPECT_EQ(fetcher.diskFileCount(), 1u);
+}
+
+TEST(ImageFetcherURLTest, OnlyHttpAndHttpsOfPrintableASCII) {
+    struct Case {
+        const char* url;
+        bool loadable;
+    };
+    const Case cases[] = {
+        {"http://h/a.png", true},
+        {"HTTPS://h/a.png?x=1#f", true},
+        {"http://127.0.0.1:8080/%E5%A4%B4.png", true},
+        {"", false},
+        {"http://", false},
+        {"https:///a.png", false},
+        {"ftp://h/a.png", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/relative/a.png", false},
+        {"http://h/a b.png", false},
+        {"http://h/a\r\nX: y", false},
+        {"http://h/头像.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImageFetcher::isLoadableURL(c.url), c.loadable) << c.url;
+}
+
+TEST(ImageCacheDiskTest, FileNamesNeverComeFromTheKey) {
+    const std::string folder = base::files::join(kqx::testing::sandboxHome(), "disk");
+    const net::ImageCacheDisk disk(folder);
+    for (const std::string key : {"http://h/../../etc/passwd", "http://h/a/b.png", "", "/absolute"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(disk.pathForKey(key), folder + "/" + base::crypto::md5Hex(key));
+        ASSERT_TRUE(disk.write(key, "bytes of " + key));
+        EXPECT_EQ(disk.read(key), "bytes of " + key);
+    }
+    EXPECT_EQ(disk.fileCount(), 4u);
+    disk.clear();
+    EXPECT_EQ(disk.fileCount(), 0u);
+    EXPECT_TRUE(base::files::isDirectory(folder));
+}
+
+}  // namespace
