@@ -101,17 +101,21 @@ Queue& globalQueue() {
 std::shared_ptr<Queue> makeSerialQueue(std::string label) { return std::make_shared<ThreadQueue>(std::move(label), 1); }
 
 std::shared_ptr<DelayedCall> Queue::asyncAfter(double delaySeconds, Task task) {
+    return asyncAt(Clock::uptime() + std::max(delaySeconds, 0.0), std::move(task));
+}
+
+std::shared_ptr<DelayedCall> Queue::asyncAt(double dueUptime, Task task) {
     auto state = std::make_shared<DelayedCallState>();
     state->task = std::move(task);
     if (this == &mainQueue()) {
         // On the main run loop as a one-shot timer in the common modes, so that the
         // manual clock reaches it in step with the loop's other timers.
-        Timer::scheduledOn(RunLoop::main(), std::max(delaySeconds, 0.0), false, [state](Timer&) {
+        Timer::scheduledOn(RunLoop::main(), std::max(dueUptime - Clock::uptime(), 0.0), false, [state](Timer&) {
             if (!state->cancelled) state->task();
             state->task = nullptr;
         }, RunLoopMode::Common);
     } else {
-        Scheduler::instance().schedule(Clock::uptime() + std::max(delaySeconds, 0.0), this, state);
+        Scheduler::instance().schedule(dueUptime, this, state);
     }
     return std::make_shared<DelayedCall>(state);
 }
@@ -158,7 +162,7 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
             self->scheduleNext();
             self->handler();
         };
-        queue->asyncAfter(std::max(0.0, due - Clock::uptime()), std::move(fire));
+        queue->asyncAt(due, std::move(fire));
     }
 };
 

@@ -19,6 +19,10 @@ public:
     // Runs task on this queue after delay seconds of the clock. The returned handle may
     // be ignored; cancelling it before the time comes drops the task.
     std::shared_ptr<DelayedCall> asyncAfter(double delaySeconds, Task task);
+    // Runs task on this queue once the clock's uptime reaches dueUptime (at once when it
+    // has). Unlike a delay measured from a time read earlier, the due time cannot slip when
+    // the clock moves between reading it and scheduling.
+    std::shared_ptr<DelayedCall> asyncAt(double dueUptime, Task task);
     // Runs task on this queue and waits for it. Never call sync on the queue you are on.
     virtual void sync(Task task);
     virtual bool isCurrent() const = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Queue.h"
+#include "platform/base/Reset.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RangeSlider.h"
@@ -18,6 +19,9 @@ namespace {
 // Scroll views holding the run loop in Tracking mode; the loop returns to Default when the
 // last one lets go (a table inside a dragged page keeps it while either moves).
 int gTrackingHolders = 0;
+// A test that ends mid-drag leaves its scroll views behind; the next one starts with none.
+[[maybe_unused]] const bool kTrackingHoldersReset =
+    (base::registerReset([] { gTrackingHolders = 0; }), true);
 
 // How far the content follows the finger beyond its edges.
 constexpr double kRubberBand = 0.5;

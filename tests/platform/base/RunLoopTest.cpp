@@ -120,6 +120,24 @@ TEST(Queue, DispatchTimerFiresAtOnceThenEverySecondOnTheClock) {
     EXPECT_EQ(ticks, 5);
 }
 
+TEST(Queue, AsyncAtRunsWhenTheClockReachesTheDueTimeWhereverItWasRead) {
+    // A due time read before the clock moved keeps its meaning: it is not measured again
+    // from the later time (a repeating timer would slip by the jump).
+    const double due = Clock::uptime() + 2.0;
+    Clock::advance(1.5);
+    std::atomic<bool> ran{false};
+    globalQueue().asyncAt(due, [&] { ran = true; });
+    Clock::advance(0.4);
+    RunLoop::main().runFor(0.05);
+    EXPECT_FALSE(ran);
+    Clock::advance(0.1);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return ran.load(); }));
+
+    std::atomic<bool> late{false};
+    globalQueue().asyncAt(Clock::uptime() - 1.0, [&] { late = true; });
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return late.load(); }));
+}
+
 TEST(NotificationCenter, DeliversSynchronouslyToMatchingObservers) {
     auto& center = NotificationCenter::defaultCenter();
     int a = 0, b = 0, sender = 0, other = 0;
