@@ -9,7 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 

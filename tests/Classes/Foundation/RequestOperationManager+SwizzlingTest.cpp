@@ -14,7 +14,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "sandbox/BackendCipher.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 
