@@ -18,10 +18,6 @@ namespace kqx::testing {
 
 namespace {
 
-// Answers cross the loopback and the backend's threads: limits that hold on a loaded machine.
-// A wait returns as soon as its condition holds, so a long limit costs nothing.
-constexpr double kAnswerLimit = 60;
-
 nlohmann::json accountsFile(const char* seekerId, const char* seekerPhone, const char* companyId,
                             const char* password) {
     auto record = [](const std::string& id, const std::string& type, const std::string& phone) {
@@ -90,11 +86,11 @@ bool AccountScreensTest::hudShows(const std::string& text) {
 }
 
 bool AccountScreensTest::waitForHud(const std::string& text) {
-    return waitFor([&] { return hudShows(text); }, kAnswerLimit);
+    return waitFor([&] { return hudShows(text); });
 }
 
 bool AccountScreensTest::waitForAlert(const std::string& message) {
-    return waitFor([&] { return driver.findByText(message) != nullptr; }, kAnswerLimit);
+    return waitFor([&] { return driver.findByText(message) != nullptr; });
 }
 
 size_t AccountScreensTest::requestCount(const std::string& action) {
@@ -104,7 +100,7 @@ size_t AccountScreensTest::requestCount(const std::string& action) {
 }
 
 bool AccountScreensTest::waitForRequest(const std::string& action, size_t count) {
-    return waitFor([&] { return requestCount(action) >= count; }, kAnswerLimit);
+    return waitFor([&] { return requestCount(action) >= count; });
 }
 
 std::optional<std::string> AccountScreensTest::rawHeader(const sandbox::BackendRequest& request,
@@ -134,7 +130,7 @@ void AccountScreensTest::keychainKeepsNothing() {
 
 bool AccountScreensTest::tickTo(const std::shared_ptr<ui::View>& button, const std::string& title) {
     base::Clock::advance(1.0);
-    return waitFor([&] { return titleOf(button) == title; }, kAnswerLimit);
+    return waitFor([&] { return titleOf(button) == title; });
 }
 
 }  // namespace kqx::testing

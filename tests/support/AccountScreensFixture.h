@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "sandbox/BackendServer.h"
 #include "tests/support/BackendTestServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace sandbox {
 class DemoBackend;
@@ -51,6 +53,13 @@ class AccountScreensTest : public ::testing::Test {
         if (navigation) navigation->pushViewController(screen, false);
         driver.settle();
         return screen;
+    }
+
+    // Runs the main loop until the predicate holds or the limit (real seconds) passes. The
+    // screens' answers cross the loopback and other threads, so the default limit is the
+    // cross-thread one; a test that proves something does not happen gives its own.
+    static bool waitFor(const std::function<bool()>& predicate, double limit = kCrossThreadLimit) {
+        return kqx::testing::waitFor(predicate, limit);
     }
 
     // The view whose accessibility label is the outlet's name.

@@ -10,13 +10,12 @@
 #include "Classes/Foundation/NSString+Des.h"
 #include "tests/support/BackendTestServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
-
-// Answers cross the loopback and the server's threads.
-constexpr double kAnswerLimit = 60;
 
 class KQBackendRequestTest : public ::testing::Test {
   protected:
@@ -37,7 +36,7 @@ class KQBackendRequestTest : public ::testing::Test {
             service, "TestContacts", action, headers,
             [result](const nlohmann::json& envelope) { result->envelope = envelope; },
             [result] { result->failed = true; });
-        EXPECT_TRUE(waitFor([&] { return result->envelope || result->failed; }, kAnswerLimit));
+        EXPECT_TRUE(waitFor([&] { return result->envelope || result->failed; }, kCrossThreadLimit));
         return *result;
     }
 

@@ -30,9 +30,11 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextView.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
@@ -88,7 +90,7 @@ class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
     std::shared_ptr<ui::View> announcementView() { return driver.findByAccessibilityLabel("titleLab", true); }
     // Waits for the answer to put the announcement up; an answer that shows nothing is given
     // a short while to prove it.
-    bool announcementShows(double timeout = 10) {
+    bool announcementShows(double timeout = kCrossThreadLimit) {
         return waitFor([&] { return announcementView() != nullptr; }, timeout);
     }
     static constexpr double kNothingShows = 0.5;
