@@ -134,7 +134,7 @@ void Tour::closeAnnouncement(const std::string& role) {
         if (!tabs) return false;
         // The home announcement comes a second after the tab bar, when the backend has one; its
         // picture shows it over the tabs, the confirm button labelled.
-        waitFor([&] { return tabs->announcement() != nullptr; }, kAnnouncementTimeout);
+        waitFor([&] { return tabs->announcement() != nullptr; });
         auto announcement = tabs->announcement();
         if (!announcement) return true;
         auto button = announcement->btn();
@@ -194,7 +194,7 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
     if (auto* window = ui::testing::Driver::keyWindow()) {
         // As the phone does before every frame: views added or resized since are laid out.
         window->layoutIfNeeded();
-        written = ui::render(*window, (std::filesystem::path(folder_) / file).string());
+        written = ui::render(*window, (std::filesystem::path(folder_) / file).string(), pictureScale_);
     }
     if (!ok || !written) ++failures_;
     out_ << "step " << twoDigits(steps_) << " " << (ok ? "ok    " : "FAILED") << " " << name << " -> "

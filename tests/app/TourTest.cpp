@@ -41,7 +41,10 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
 
     const std::string folder = kqx::testing::sandboxHome() + "/tour";
     std::ostringstream out;
-    const int code = kqx::app::Tour(folder, out).run();
+    kqx::app::Tour tour(folder, out);
+    // The test reads the pictures as files only: at a pixel a point they cost a quarter.
+    tour.setPictureScale(1);
+    const int code = tour.run();
 
     EXPECT_EQ(code, 0) << out.str();
     auto printed = lines(out.str());
