@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "Classes/Foundation/AppDelegate.h"
+#include "Classes/Foundation/KQChatService.h"
 #include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "Classes/Messaging/ChatDataSource.h"
 #include "app/SubsystemScreens.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
@@ -25,6 +27,8 @@ std::shared_ptr<AppDelegate> launchApp(const std::string& freshHome) {
         base::Settings::reload();
     }
     installRequestHook();
+    // The foundation reaches the messaging subsystem through this interface only.
+    KQChatService::install(ChatDataSource::sharedPointer());
     registerSubsystemScreens();
     auto delegate = std::make_shared<AppDelegate>();
     application.setDelegate(delegate);

@@ -71,6 +71,8 @@ uint32_t over(uint32_t below, uint32_t above) {
 std::vector<uint32_t> drawScreen(int width, int height) {
     std::vector<uint32_t> screen(size_t(width) * size_t(height), 0xffffffffu);
     for (auto* window : ui::testing::Driver::screenWindows()) {
+        // As the phone does before every frame: views added or resized since are laid out.
+        window->layoutIfNeeded();
         auto layer = ui::renderToImage(*window, 1);
         if (!layer || layer->pixelWidth() != width || layer->pixelHeight() != height) continue;
         const auto& pixels = layer->pixels();

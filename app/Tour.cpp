@@ -124,13 +124,25 @@ void Tour::visitorLoginAndTabs(const std::string& role, const std::string& butto
 }
 
 void Tour::closeAnnouncement(const std::string& role) {
-    step(role + "-announcement-read", [&] {
+    auto tabBar = [] {
         auto* window = ui::testing::Driver::keyWindow();
-        auto tabs = std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController()
-                                                                                : nullptr);
+        return std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController()
+                                                                           : nullptr);
+    };
+    step(role + "-announcement", [&] {
+        auto tabs = tabBar();
         if (!tabs) return false;
-        // The home announcement comes a second after the tab bar, when the backend has one.
-        waitFor([&] { return tabs->announcement() != nullptr; }, kAnnouncementTimeout);
+        // The home announcement comes a second after the tab bar, when the backend has one; its
+        // picture shows it over the tabs, the confirm button labelled.
+        waitFor([&] { return tabs->announcement() != nullptr; });
+        auto announcement = tabs->announcement();
+        if (!announcement) return true;
+        auto button = announcement->btn();
+        return button && button->currentTitle().value_or("") == AnnouncementViewController::kConfirmTitle;
+    });
+    step(role + "-announcement-read", [&] {
+        auto tabs = tabBar();
+        if (!tabs) return false;
         if (auto announcement = tabs->announcement()) {
             if (auto button = announcement->btn()) driver_.tap(button);
             driver_.settle(1);
@@ -180,7 +192,9 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
     driver_.settle(0.5);
     bool written = false;
     if (auto* window = ui::testing::Driver::keyWindow()) {
-        written = ui::render(*window, (std::filesystem::path(folder_) / file).string());
+        // As the phone does before every frame: views added or resized since are laid out.
+        window->layoutIfNeeded();
+        written = ui::render(*window, (std::filesystem::path(folder_) / file).string(), pictureScale_);
     }
     if (!ok || !written) ++failures_;
     out_ << "step " << twoDigits(steps_) << " " << (ok ? "ok    " : "FAILED") << " " << name << " -> "

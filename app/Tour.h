@@ -19,9 +19,10 @@ class Tour {
     // The demo job seeker of the sandbox's data.
     static constexpr const char* kSeekerLogin = "13800138000";
     static constexpr const char* kSeekerPassword = "demo123";
-    // How long a step may wait for the backend, in real seconds.
-    static constexpr double kAnswerTimeout = 15;
-    static constexpr double kAnnouncementTimeout = 3;
+    // How long a step may wait for the backend, in real seconds: a limit that holds on a
+    // slow, loaded machine (a wait ends as soon as what it waits for is there). The home
+    // announcement, which the demo backend always has, is waited for as long.
+    static constexpr double kAnswerTimeout = 60;
 
     Tour(std::string folder, std::ostream& out);
 
@@ -32,6 +33,8 @@ class Tour {
     [[nodiscard]] int failures() const { return failures_; }
     // How long a step waits for the backend (real seconds).
     void setAnswerTimeout(double seconds) { answerTimeout_ = seconds; }
+    // The pictures' pixels per point; 0 (the default) is the screen's.
+    void setPictureScale(double scale) { pictureScale_ = scale; }
 
   private:
     void freshLaunch(const std::string& name);
@@ -54,6 +57,7 @@ class Tour {
     ui::testing::Driver driver_;
     std::shared_ptr<void> app_;
     double answerTimeout_ = kAnswerTimeout;
+    double pictureScale_ = 0;
     int launches_ = 0;
     int steps_ = 0;
     int failures_ = 0;

@@ -1,5 +1,6 @@
 #include "Classes/Foundation/AnnouncementViewController.h"
 
+#include "Classes/Foundation/KQFormControls.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -41,16 +42,13 @@ void AnnouncementViewController::loadView() {
     panel->addSubview(content);
     contentTextView_ = content;
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto confirm =
         ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(15, kPanelHeight - 60, panelWidth - 30, 44));
-    confirm->setTitle("我知道了");
+    confirm->setTitle(kConfirmTitle);
     confirm->setBackgroundColor(kThemeColor);
     confirm->setAccessibilityLabel("btn");
-    confirm->addTarget(this, ui::ControlEventTouchUpInside, [weakSelf](ui::Control& sender) {
-        if (auto self = std::static_pointer_cast<AnnouncementViewController>(weakSelf.lock()))
-            self->btnClick(static_cast<ui::Button&>(sender));
-    });
+    confirm->addTarget(this, ui::ControlEventTouchUpInside,
+                       KQFormControls::action(*this, &AnnouncementViewController::btnClick));
     panel->addSubview(confirm);
     btn_ = confirm;
 
@@ -58,9 +56,9 @@ void AnnouncementViewController::loadView() {
     closer->setTitle("×");
     closer->setTitleColor(ui::Color::gray());
     closer->setAccessibilityLabel("close");
-    closer->addTarget(this, ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::static_pointer_cast<AnnouncementViewController>(weakSelf.lock())) self->close();
-    });
+    closer->addTarget(this, ui::ControlEventTouchUpInside,
+                      [close = KQFormControls::action(*this, &AnnouncementViewController::close)](
+                          ui::Control&) { close(); });
     panel->addSubview(closer);
 
     setView(root);

@@ -19,6 +19,7 @@ class AnnouncementViewController : public ui::ViewController, public KQAllowGues
   public:
     static constexpr const char* kNibName = "AnnouncementViewController";
     static constexpr const char* kLastAnnouncementKey = "lastHomeAnnouncementID";
+    static constexpr const char* kConfirmTitle = "我知道了";
 
     std::string className() const override { return "AnnouncementViewController"; }
     void loadView() override;

@@ -8,23 +8,21 @@
 #include <thread>
 
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQChatService.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
+#include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/KQVersionsUpdateUtil.h"
-#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
-#include "Classes/Messaging/ChatDataSource.h"
 #include "im/client/VXIMClient.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/device/SystemSound.h"
@@ -94,7 +92,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const ui::
     startOutsideServices(options);
 
     auto& im = VXIM::sharedVXIM();
-    im.initWithAppKey(base::Settings::string("vexaro.appKey"));
+    im.initWithAppKey(base::Settings::string("vexaro.appKey", kIMAppKey));
     im.setGlobalConversationAvatarStyle(1);
     im.setGlobalMessageAvatarStyle(1);
 
@@ -103,8 +101,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const ui::
 
     im.setConnectionStatusDelegate(std::weak_ptr<VXIMConnectionStatusDelegate>(shared_from_this()));
     im.setReceiveMessageDelegate(std::weak_ptr<VXIMReceiveMessageDelegate>(shared_from_this()));
-    im.setUserInfoDataSource(ChatDataSource::sharedPointer());
-    im.setGroupInfoDataSource(ChatDataSource::sharedPointer());
+    // The installed messaging service answers the kit's user and group lookups.
+    const auto chat = KQChatService::installed();
+    im.setUserInfoDataSource(chat);
+    im.setGroupInfoDataSource(chat);
 
     KQVersionsUpdateUtil::shareInstance().checkVersionsUpdate();
 
@@ -183,29 +183,24 @@ void AppDelegate::autoLogin(const KQAccount& stored) {
     auto hideHud = [weakNavigation] {
         if (auto screen = weakNavigation.lock()) KQProgressHUD::hideHUDForView(screen->view().get());
     };
-    KQAccountRequest::post(
-        "LoginContacts", "Login",
-        {{"userId", Des::encryp(stored.UserId)},
-         // Already in request form: sent as it is, never ciphered twice.
-         {"userPwd", stored.passwd},
-         {"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())}},
-        [stored, hideHud, weakWindow](const nlohmann::json& answer) {
+    // The stored password is in request form already: sent as it is, never ciphered twice.
+    KQLoginRequest::post(
+        stored.UserId, stored.passwd,
+        [stored, hideHud, weakWindow](const KQLoginRequest::Outcome& outcome) {
             hideHud();
-            if (KQAccountRequest::status(answer) != "11") {
+            if (!outcome.account) {
                 KQAccountTool::removeAccount();
                 KQProgressHUD::showError(kAutoLoginFailedText);
                 return;
             }
-            auto renewed = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
-            // The login answer carries no password; the stored one stays the credential.
-            renewed.passwd = stored.passwd;
+            KQAccount renewed = *outcome.account;
             renewed.visitor = renewed.visitor || stored.visitor;
             KQAccountTool::saveAccount(renewed);
             // Messaging connects with the token this login issued; an answer without one
             // leaves the stored token in use.
             KQAccount connecting = renewed;
             if (!connecting.Token || connecting.Token->empty()) connecting.Token = stored.Token;
-            ChatDataSource::shareInstance().connectWithAccount(connecting);
+            KQChatService::connect(connecting);
             if (auto window = weakWindow.lock()) {
                 window->setRootViewController(std::make_shared<KQCustormTabBarController>());
             }

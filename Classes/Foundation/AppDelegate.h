@@ -31,6 +31,8 @@ class AppDelegate : public ui::ApplicationDelegate,
     static constexpr double kLaunchImageSeconds = 1.0;
     static constexpr const char* kNotFirstLaunchKey = "notFirstLaunch";
     static constexpr const char* kAppScheme = "kqx";
+    // The messaging app key; the setting "vexaro.appKey" overrides it.
+    static constexpr const char* kIMAppKey = "k7tq2mzr9hvy4";
     static constexpr const char* kNoNetworkText = "无网络链接，请检查您的网络设置";
     static constexpr const char* kAutoLoginText = "自动登录中";
     static constexpr const char* kAutoLoginFailedText = "自动登陆失败";

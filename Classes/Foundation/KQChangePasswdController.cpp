@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginViewController.h"
@@ -31,19 +31,13 @@ void KQChangePasswdController::viewDidLoad() {
     setTitle("修改密码");
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto run = [weak](void (KQChangePasswdController::*action)()) {
-        return [weak, action] {
-            if (auto screen = std::static_pointer_cast<KQChangePasswdController>(weak.lock()))
-                (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
-    orginPasswd_ = F::field(root, "orginPasswd", 90, "请输入原始密码", true);
-    passwd1_ = F::field(root, "passwd1", 140, "请输入6-16位新密码", true);
-    passwd2_ = F::field(root, "passwd2", 190, "请再次输入新密码", true);
-    F::button(root, "chage", F::kLeft, 240, F::kWidth, "确认修改", run(&KQChangePasswdController::chage));
-    F::endEditingOnTap(*this, run(&KQChangePasswdController::finishInput));
+    KQFormRows rows(root, 90);
+    orginPasswd_ = F::field(root, "orginPasswd", rows.next(), "请输入原始密码", true);
+    passwd1_ = F::field(root, "passwd1", rows.next(), "请输入6-16位新密码", true);
+    passwd2_ = F::field(root, "passwd2", rows.next(), "请再次输入新密码", true);
+    F::button(root, "chage", rows.next(), "确认修改", F::action(*this, &KQChangePasswdController::chage));
+    F::endEditingOnTap(*this, F::action(*this, &KQChangePasswdController::finishInput));
 }
 
 void KQChangePasswdController::viewWillAppear(bool) {
@@ -82,13 +76,13 @@ void KQChangePasswdController::chage() {
     const std::string cipheredPassword = Des::encryp(confirmation);
     auto weak = std::weak_ptr<KQChangePasswdController>(
         std::static_pointer_cast<KQChangePasswdController>(shared_from_this()));
-    KQAccountRequest::post(
-        "LoginContacts", "ResetPassword",
+    KQBackendRequest::post(
+        KQService::Center, "LoginContacts", "ResetPassword",
         {{"userId", Des::encryp(account->UserId)}, {"oldPwd", account->passwd}, {"newPwd", cipheredPassword}},
         [weak, account, cipheredPassword](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
-            if (KQAccountRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
+            if (KQBackendRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }
             KQAccount changed = *account;

@@ -17,21 +17,15 @@ void KQChooseRegisterViewController::viewDidLoad() {
     setTitle("快速注册");
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto run = [weak](void (KQChooseRegisterViewController::*action)()) {
-        return [weak, action] {
-            if (auto screen = std::static_pointer_cast<KQChooseRegisterViewController>(weak.lock()))
-                (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
-    F::button(root, "personalRegister", F::kLeft, 100, F::kWidth, "个人注册",
-              run(&KQChooseRegisterViewController::personalRegister));
-    F::button(root, "companyRegister", F::kLeft, 160, F::kWidth, "企业注册",
-              run(&KQChooseRegisterViewController::companyRegister));
-    F::button(root, "lookPrivacyPolicy", F::kLeft, 220, F::kWidth, "《宽桥轩用户协议》",
-              run(&KQChooseRegisterViewController::lookPrivacyPolicy));
-    F::endEditingOnTap(*this, run(&KQChooseRegisterViewController::finishInput));
+    KQFormRows rows(root, 100, 20);
+    F::button(root, "personalRegister", rows.next(), "个人注册",
+              F::action(*this, &KQChooseRegisterViewController::personalRegister));
+    F::button(root, "companyRegister", rows.next(), "企业注册",
+              F::action(*this, &KQChooseRegisterViewController::companyRegister));
+    F::button(root, "lookPrivacyPolicy", rows.next(), "《宽桥轩用户协议》",
+              F::action(*this, &KQChooseRegisterViewController::lookPrivacyPolicy));
+    F::endEditingOnTap(*this, F::action(*this, &KQChooseRegisterViewController::finishInput));
 }
 
 void KQChooseRegisterViewController::viewWillAppear(bool animated) {

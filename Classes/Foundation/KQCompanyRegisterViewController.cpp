@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
@@ -32,16 +32,18 @@ void KQCompanyRegisterViewController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     using F = KQFormControls;
-    name_ = F::field(root, "name", 80, "请输入企业名称");
-    email_ = F::field(root, "email", 125, "请输入邮箱（选填）");
+    // Six rows: a little closer together than on the other account screens.
+    KQFormRows rows(root, 80, 5);
+    name_ = F::field(root, "name", rows.next(), "请输入企业名称");
+    email_ = F::field(root, "email", rows.next(), "请输入邮箱（选填）");
     email_->keyboardType = ui::KeyboardType::EmailAddress;
-    phoneNum_ = F::field(root, "phoneNum", 170, "请输入手机号码");
+    phoneNum_ = F::field(root, "phoneNum", rows.next(), "请输入手机号码");
     phoneNum_->keyboardType = ui::KeyboardType::NumberPad;
-    auto codeRow = F::codeRow(root, 215, F::action(*this, &KQCompanyRegisterViewController::getVerifyNum));
+    auto codeRow = F::codeRow(root, rows, F::action(*this, &KQCompanyRegisterViewController::getVerifyNum));
     verifyNum_ = codeRow.field;
     verifyBtn_ = codeRow.button;
-    recommendedPhoneText_ = F::field(root, "recommendedPhoneText", 260, "推荐人手机号码（选填）");
-    F::button(root, "nextBtn", F::kLeft, 305, F::kWidth, "下一步",
+    recommendedPhoneText_ = F::field(root, "recommendedPhoneText", rows.next(), "推荐人手机号码（选填）");
+    F::button(root, "nextBtn", rows.next(), "下一步",
               F::action(*this, &KQCompanyRegisterViewController::next));
     F::endEditingOnTap(*this, F::action(*this, &KQCompanyRegisterViewController::finishInput));
 }
@@ -67,7 +69,7 @@ void KQCompanyRegisterViewController::getVerifyNum() {
     codeFlow_.send<KQCompanyRegisterViewController>(
         *this, phoneNum_, verifyNum_, verifyBtn_, kCodeRequest,
         [](KQCompanyRegisterViewController& screen, const nlohmann::json& answer) {
-            screen.companyNo_ = KQAccountRequest::text(KQAccountRequest::lastUserInfo(answer), "companyNo");
+            screen.companyNo_ = KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "companyNo");
         });
 }
 

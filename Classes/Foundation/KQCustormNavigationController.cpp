@@ -25,7 +25,11 @@ bool isVisitorSignedIn() {
 
 }  // namespace
 
-KQCustormNavigationController::KQCustormNavigationController() { setupNavBarTheme(); }
+KQCustormNavigationController::KQCustormNavigationController() {
+    // The app-wide look, in place before this controller makes its bar.
+    setupNavBarItem();
+    setupNavBarTheme();
+}
 
 std::shared_ptr<KQCustormNavigationController> KQCustormNavigationController::withRootViewController(
     std::shared_ptr<ui::ViewController> root) {
@@ -45,13 +49,16 @@ void KQCustormNavigationController::setupNavBarTheme() {
 }
 
 void KQCustormNavigationController::setupNavBarItem() {
-    // Bar item titles: white; a disabled item's grey comes from the bar's own rendering.
-    ui::NavigationBar::appearance().tintColor = ui::Color::white();
+    // Bar item titles: white in the system font of 17 points; disabled ones grey, half seen.
+    auto& look = ui::NavigationBar::appearance();
+    look.tintColor = ui::Color::white();
+    look.itemFont = ui::Font::systemFont(17);
+    look.itemColor = ui::Color::white();
+    look.disabledItemColor = ui::Color::rgb(0.6, 0.6, 0.6, 0.7);
 }
 
 void KQCustormNavigationController::viewDidLoad() {
     ui::NavigationController::viewDidLoad();
-    setupNavBarItem();
     navigationBar()->setTranslucent(false);
 }
 
@@ -61,7 +68,8 @@ void KQCustormNavigationController::dressForPush(ui::ViewController& screen, boo
     screen.navigationItem().setLeftBarButtonItem(Extension::itemWithTarget(
         this,
         [weakSelf] {
-            if (auto self = std::dynamic_pointer_cast<KQCustormNavigationController>(weakSelf.lock())) self->back();
+            if (auto self = std::dynamic_pointer_cast<KQCustormNavigationController>(weakSelf.lock()))
+                self->back();
         },
         "back", "back"));
 }
@@ -90,4 +98,6 @@ std::shared_ptr<ui::ViewController> KQCustormNavigationController::popViewContro
     return ui::NavigationController::popViewControllerAnimated(animated);
 }
 
-void KQCustormNavigationController::back() { popViewControllerAnimated(true); }
+void KQCustormNavigationController::back() {
+    popViewControllerAnimated(true);
+}

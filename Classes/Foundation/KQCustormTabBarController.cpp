@@ -6,19 +6,16 @@
 
 #include "Classes/Foundation/AnnouncementViewController.h"
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQCheckNews.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
-#include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/KQTabbarButton.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
-#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/UIImage+Color.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -52,7 +49,7 @@ void setBadge(const std::shared_ptr<ui::ViewController>& root, std::optional<std
 }
 
 int64_t integerOf(const nlohmann::json& record, const std::string& key) {
-    return base::text::longLongValue(KQAccountRequest::text(record, key));
+    return base::text::longLongValue(KQBackendRequest::text(record, key));
 }
 
 }  // namespace
@@ -179,24 +176,20 @@ void KQCustormTabBarController::updateBadges() {
 
 void KQCustormTabBarController::loadAnnouncement() {
     const auto account = KQAccountTool::account();
-    auto manager = net::RequestManager::manager();
-    manager->setValue(Des::encryptWithString(account ? std::optional(account->UserId) : std::nullopt),
-                      "userId");
-    manager->setValue(account ? std::optional(account->passwd) : std::nullopt, "userPwd");
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    manager->POST(
-        KQServiceURL(KQHomeServiceURL(), "LotteryContacts", "GetHomeAnnouncement"),
-        [weakSelf](const net::HttpResponse& response) {
+    KQBackendRequest::post(
+        KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
+        KQBackendRequest::accountHeaders(account.get()),
+        [weakSelf](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<KQCustormTabBarController>(weakSelf.lock());
-            const auto envelope = Des::dealWithData(response.body);
-            if (!self || !envelope || KQAccountRequest::status(*envelope) != "1") return;
-            const auto record = KQAccountRequest::lastUserInfo(*envelope);
+            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            const auto record = KQBackendRequest::lastUserInfo(envelope);
             const int64_t announcementID = integerOf(record, "ID");
             if (announcementID == base::UserDefaults::standard().integerForKey(kLastAnnouncementKey)) return;
-            self->showAnnouncement(int(announcementID), KQAccountRequest::text(record, "Title"),
-                                   KQAccountRequest::text(record, "Content"));
+            self->showAnnouncement(int(announcementID), KQBackendRequest::text(record, "Title"),
+                                   KQBackendRequest::text(record, "Content"));
         },
-        [](const net::HttpError&) {});
+        nullptr);
 }
 
 void KQCustormTabBarController::showAnnouncement(int announcementID, const std::string& title,
@@ -215,4 +208,7 @@ void KQCustormTabBarController::showAnnouncement(int announcementID, const std::
             self->announcement_.reset();
     };
     view()->addSubview(announcementView);
+    // It comes after the tab bar appeared, when no layout pass is due: its controls take
+    // their places (and the buttons their titles) now.
+    announcementView->layoutIfNeeded();
 }

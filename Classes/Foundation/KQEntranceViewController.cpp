@@ -1,16 +1,9 @@
 #include "Classes/Foundation/KQEntranceViewController.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -20,6 +13,8 @@
 namespace {
 
 const ui::Color kTheme = ui::Color::rgb255(19, 181, 177);
+constexpr double kBannerHeight = 200;
+constexpr double kPolicyDistance = 110;
 
 std::shared_ptr<ui::Label> makeLabel(ui::View& parent, const ui::Rect& frame, const std::string& text,
                                      const ui::Font& font, const ui::Color& color) {
@@ -40,35 +35,32 @@ void KQEntranceViewController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
 
-    auto banner = std::make_shared<ui::View>(ui::Rect::make(0, 0, 375, 200));
+    const double width = root.bounds().width();
+    auto banner = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kBannerHeight));
     banner->setBackgroundColor(kTheme);
     root.addSubview(banner);
-    makeLabel(*banner, ui::Rect::make(0, 50, 375, 50), "宽桥轩", ui::Font::boldSystemFont(36),
+    makeLabel(*banner, ui::Rect::make(0, 50, width, 50), "宽桥轩", ui::Font::boldSystemFont(36),
               ui::Color::white());
-    makeLabel(*banner, ui::Rect::make(0, 110, 375, 30), "珠宝行业的招聘平台", ui::Font::systemFont(16),
+    makeLabel(*banner, ui::Rect::make(0, 110, width, 30), "珠宝行业的招聘平台", ui::Font::systemFont(16),
               ui::Color::white());
 
-    std::weak_ptr<KQEntranceViewController> weak =
-        std::static_pointer_cast<KQEntranceViewController>(shared_from_this());
-    auto run = [weak](void (KQEntranceViewController::*action)()) {
-        return [weak, action] {
-            if (auto screen = weak.lock()) (screen.get()->*action)();
-        };
-    };
     using F = KQFormControls;
-    auto job = F::button(root, "zhaogongzuo", F::kLeft, 240, F::kWidth, "我要找工作",
-                         run(&KQEntranceViewController::zhaogongzuo));
-    auto talent = F::button(root, "zhaorencai", F::kLeft, 300, F::kWidth, "我要找人才",
-                            run(&KQEntranceViewController::zhaorencai));
+    KQFormRows rows(root, kBannerHeight + 40, 20);
+    auto job = F::button(root, "zhaogongzuo", rows.next(), "我要找工作",
+                         F::action(*this, &KQEntranceViewController::zhaogongzuo));
+    auto talent = F::button(root, "zhaorencai", rows.next(), "我要找人才",
+                            F::action(*this, &KQEntranceViewController::zhaorencai));
     auto login =
-        F::button(root, "login", F::kLeft, 360, F::kWidth, "登录", run(&KQEntranceViewController::login));
+        F::button(root, "login", rows.next(), "登录", F::action(*this, &KQEntranceViewController::login));
     for (const auto& button : {job, talent}) {
         button->setBackgroundColor(kTheme);
         button->setTitleColor(ui::Color::white());
     }
     login->setTitleColor(kTheme);
-    auto policy = F::button(root, "lookPrivacyPolicy", F::kLeft, 530, F::kWidth, "隐私政策",
-                            run(&KQEntranceViewController::lookPrivacyPolicy));
+    // The privacy link stands apart, near the foot of the screen.
+    rows.skip(kPolicyDistance);
+    auto policy = F::button(root, "lookPrivacyPolicy", rows.next(), "隐私政策",
+                            F::action(*this, &KQEntranceViewController::lookPrivacyPolicy));
     policy->setTitleColor(ui::Color::rgb255(120, 120, 120));
 }
 
@@ -103,28 +95,5 @@ void KQEntranceViewController::lookPrivacyPolicy() {
 }
 
 void KQEntranceViewController::visitorLoginWithAccount(const KQAccount& visitor) {
-    KQProgressHUD::showMessage("正在登陆");
-    const std::string storedPassword = visitor.passwd;
-    KQAccountRequest::post(
-        "LoginContacts", "Login",
-        {{"userId", Des::encryp(visitor.UserId)},
-         // Already in request form: sent as it is.
-         {"userPwd", storedPassword},
-         {"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())}},
-        [storedPassword](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (KQAccountRequest::status(answer) != "11") {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
-                return;
-            }
-            auto account = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
-            account.passwd = storedPassword;
-            account.setVisitor(true);
-            KQAccountTool::saveAccount(account);
-            KQLoginViewController::showTabBar();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQLoginRequest::visitorLogin(visitor);
 }

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQForgetPassWdViewController2.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
@@ -32,13 +32,13 @@ void KQForgetPassWdViewController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     using F = KQFormControls;
-    phoneNum_ = F::field(root, "phoneNum", 90, "请输入注册时的手机号码");
+    KQFormRows rows(root, 90);
+    phoneNum_ = F::field(root, "phoneNum", rows.next(), "请输入注册时的手机号码");
     phoneNum_->keyboardType = ui::KeyboardType::NumberPad;
-    auto codeRow = F::codeRow(root, 140, F::action(*this, &KQForgetPassWdViewController::verify));
+    auto codeRow = F::codeRow(root, rows, F::action(*this, &KQForgetPassWdViewController::verify));
     verifyNum_ = codeRow.field;
     verifyBtn_ = codeRow.button;
-    F::button(root, "next", F::kLeft, 190, F::kWidth, "下一步",
-              F::action(*this, &KQForgetPassWdViewController::next));
+    F::button(root, "next", rows.next(), "下一步", F::action(*this, &KQForgetPassWdViewController::next));
     F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController::finishInput));
 }
 

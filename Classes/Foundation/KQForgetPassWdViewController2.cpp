@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
@@ -20,10 +20,10 @@ void KQForgetPassWdViewController2::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     using F = KQFormControls;
-    passwd_ = F::field(root, "passwd", 90, "请输入6-16位新密码", true);
-    passwd2_ = F::field(root, "passwd2", 140, "请再次输入新密码", true);
-    F::button(root, "save", F::kLeft, 190, F::kWidth, "保存",
-              F::action(*this, &KQForgetPassWdViewController2::save));
+    KQFormRows rows(root, 90);
+    passwd_ = F::field(root, "passwd", rows.next(), "请输入6-16位新密码", true);
+    passwd2_ = F::field(root, "passwd2", rows.next(), "请再次输入新密码", true);
+    F::button(root, "save", rows.next(), "保存", F::action(*this, &KQForgetPassWdViewController2::save));
     F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController2::finishInput));
 }
 
@@ -49,8 +49,8 @@ void KQForgetPassWdViewController2::save() {
     KQProgressHUD::showMessage("正在保存密码");
     auto weak = std::weak_ptr<KQForgetPassWdViewController2>(
         std::static_pointer_cast<KQForgetPassWdViewController2>(shared_from_this()));
-    KQAccountRequest::post(
-        "LoginContacts", "ResetForgetPassword",
+    KQBackendRequest::post(
+        KQService::Center, "LoginContacts", "ResetForgetPassword",
         {{"phoneNo", Des::encryp(phoneNum)},
          {"userPwd", Des::encryp(confirmation)},
          {"securityCode", Des::encryp(securityCode)}},
@@ -58,8 +58,8 @@ void KQForgetPassWdViewController2::save() {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
             if (!screen) return;
-            if (KQAccountRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
+            if (KQBackendRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }
             ui::AlertView::make("提示", "密码重置成功，赶快去登陆试试吧",

@@ -1,15 +1,50 @@
 #include "Classes/Foundation/KQFormControls.h"
 
-#include "Classes/Foundation/KQCodeCountdown.h"
+#include <algorithm>
 
+#include "Classes/Foundation/KQCodeCountdown.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-std::shared_ptr<ui::TextField> KQFormControls::field(ui::View& parent, const std::string& outlet, double y,
-                                                     const std::string& placeholder, bool secure) {
-    auto field = std::make_shared<ui::TextField>(ui::Rect::make(kLeft, y, kWidth, kRowHeight));
+namespace {
+
+// The send-code button of the SMS-code row: wide enough for its countdown text.
+constexpr double kCodeButtonWidth = 120;
+
+}  // namespace
+
+KQFormRows::KQFormRows(const ui::View& parent, double top, double gap)
+    : width_(std::max(0.0, parent.bounds().width() - 2 * kMargin)), y_(top), gap_(gap) {}
+
+ui::Rect KQFormRows::next(double height) {
+    const ui::Rect row = ui::Rect::make(kMargin, y_, width_, height);
+    y_ += height + gap_;
+    return row;
+}
+
+std::pair<ui::Rect, ui::Rect> KQFormRows::nextHalves(double height) {
+    return nextSplit((width_ - gap_) / 2, height);
+}
+
+std::pair<ui::Rect, ui::Rect> KQFormRows::nextSplit(double rightWidth, double height) {
+    const ui::Rect row = next(height);
+    const double right = std::min(rightWidth, row.width());
+    const double left = std::max(0.0, row.width() - right - gap_);
+    return {ui::Rect::make(row.x(), row.y(), left, height),
+            ui::Rect::make(row.maxX() - right, row.y(), right, height)};
+}
+
+void KQFormRows::skip(double points) {
+    y_ += points;
+}
+
+std::shared_ptr<ui::TextField> KQFormControls::field(ui::View& parent, const std::string& outlet,
+                                                     const ui::Rect& frame, const std::string& placeholder,
+                                                     bool secure) {
+    auto field = std::make_shared<ui::TextField>(frame);
     field->setPlaceholder(placeholder);
     field->setAccessibilityLabel(outlet);
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
@@ -18,10 +53,10 @@ std::shared_ptr<ui::TextField> KQFormControls::field(ui::View& parent, const std
     return field;
 }
 
-std::shared_ptr<ui::Button> KQFormControls::button(ui::View& parent, const std::string& outlet, double x,
-                                                   double y, double width, const std::string& title,
+std::shared_ptr<ui::Button> KQFormControls::button(ui::View& parent, const std::string& outlet,
+                                                   const ui::Rect& frame, const std::string& title,
                                                    std::function<void()> action) {
-    auto button = ui::Button::make(ui::ButtonType::System, ui::Rect::make(x, y, width, kRowHeight));
+    auto button = ui::Button::make(ui::ButtonType::System, frame);
     button->setTitle(title);
     button->setAccessibilityLabel(outlet);
     if (action) {
@@ -32,11 +67,12 @@ std::shared_ptr<ui::Button> KQFormControls::button(ui::View& parent, const std::
     return button;
 }
 
-KQFormControls::CodeRow KQFormControls::codeRow(ui::View& parent, double y, std::function<void()> send) {
-    auto code = field(parent, "verifyNum", y, "请输入验证码");
-    code->setFrame(ui::Rect::make(kLeft, y, 205, kRowHeight));
+KQFormControls::CodeRow KQFormControls::codeRow(ui::View& parent, KQFormRows& rows,
+                                                std::function<void()> send) {
+    const auto [fieldFrame, buttonFrame] = rows.nextSplit(kCodeButtonWidth);
+    auto code = field(parent, "verifyNum", fieldFrame, "请输入验证码");
     code->keyboardType = ui::KeyboardType::NumberPad;
-    auto sendButton = button(parent, "verifyBtn", 235, y, 120, KQCodeCountdown::kSendTitle, std::move(send));
+    auto sendButton = button(parent, "verifyBtn", buttonFrame, KQCodeCountdown::kSendTitle, std::move(send));
     return {code, sendButton};
 }
 
@@ -53,5 +89,13 @@ std::function<void()> KQFormControls::whileAlive(ui::ViewController& controller,
     std::weak_ptr<ui::ViewController> weak = controller.shared_from_this();
     return [weak, run = std::move(run)] {
         if (auto owner = weak.lock()) run(*owner);
+    };
+}
+
+std::function<void(ui::Control&)> KQFormControls::whileAlive(
+    ui::ViewController& controller, std::function<void(ui::ViewController&, ui::Control&)> run) {
+    std::weak_ptr<ui::ViewController> weak = controller.shared_from_this();
+    return [weak, run = std::move(run)](ui::Control& sender) {
+        if (auto owner = weak.lock()) run(*owner, sender);
     };
 }

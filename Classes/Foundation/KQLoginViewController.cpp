@@ -1,20 +1,16 @@
 #include "Classes/Foundation/KQLoginViewController.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQChatService.h"
 #include "Classes/Foundation/KQChooseRegisterViewController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQForgetPassWdViewController.h"
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/WebViewController.h"
-#include "Classes/Messaging/ChatDataSource.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"
@@ -43,33 +39,31 @@ void KQLoginViewController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     using F = KQFormControls;
-    account_ = F::field(root, "account", 90, "请输入账号/手机号");
+    KQFormRows rows(root, 90);
+    account_ = F::field(root, "account", rows.next(), "请输入账号/手机号");
     account_->returnKeyType = ui::ReturnKeyType::Next;
-    passwd_ = F::field(root, "passwd", 140, "请输入密码", true);
+    passwd_ = F::field(root, "passwd", rows.next(), "请输入密码", true);
     passwd_->returnKeyType = ui::ReturnKeyType::Go;
-    std::weak_ptr<KQLoginViewController> weak = self();
-    auto run = [weak](void (KQLoginViewController::*action)()) {
-        return [weak, action] {
-            if (auto screen = weak.lock()) (screen.get()->*action)();
-        };
-    };
-    agreeBtn_ = F::button(root, "agreeBtn", F::kLeft, 190, 150, "我已阅读并同意", nullptr);
+    const auto [agreement, protocol] = rows.nextHalves();
+    agreeBtn_ = F::button(root, "agreeBtn", agreement, "我已阅读并同意", nullptr);
     agreeBtn_->setTitle("✓ 我已阅读并同意", ui::ControlStateSelected);
     agreeBtn_->setSelected(true);
-    agreeBtn_->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) screen->agreeBtnClick(static_cast<ui::Button&>(sender));
-    });
-    F::button(root, "userProtocol", 175, 190, 180, "《宽桥轩用户协议》",
-              run(&KQLoginViewController::userProtocol));
-    F::button(root, "login", F::kLeft, 240, F::kWidth, "登录", run(&KQLoginViewController::login));
-    F::button(root, "fastRegister", F::kLeft, 290, 160, "快速注册",
-              run(&KQLoginViewController::fastRegister));
-    F::button(root, "forgetPasswd", 195, 290, 160, "忘记密码？", run(&KQLoginViewController::forgetPasswd));
-    F::button(root, "personalVisitorLogin", F::kLeft, 340, 160, "求职者游客登录",
-              run(&KQLoginViewController::personalVisitorLogin));
-    F::button(root, "corporationVisitorLogin", 195, 340, 160, "企业游客登录",
-              run(&KQLoginViewController::corporationVisitorLogin));
-    F::endEditingOnTap(*this, run(&KQLoginViewController::finishInput));
+    agreeBtn_->addTarget(this, ui::ControlEventTouchUpInside,
+                         F::action(*this, &KQLoginViewController::agreeBtnClick));
+    F::button(root, "userProtocol", protocol, "《宽桥轩用户协议》",
+              F::action(*this, &KQLoginViewController::userProtocol));
+    F::button(root, "login", rows.next(), "登录", F::action(*this, &KQLoginViewController::login));
+    const auto [registration, forgotten] = rows.nextHalves();
+    F::button(root, "fastRegister", registration, "快速注册",
+              F::action(*this, &KQLoginViewController::fastRegister));
+    F::button(root, "forgetPasswd", forgotten, "忘记密码？",
+              F::action(*this, &KQLoginViewController::forgetPasswd));
+    const auto [seeker, company] = rows.nextHalves();
+    F::button(root, "personalVisitorLogin", seeker, "求职者游客登录",
+              F::action(*this, &KQLoginViewController::personalVisitorLogin));
+    F::button(root, "corporationVisitorLogin", company, "企业游客登录",
+              F::action(*this, &KQLoginViewController::corporationVisitorLogin));
+    F::endEditingOnTap(*this, F::action(*this, &KQLoginViewController::finishInput));
     account_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self()));
     passwd_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self()));
 }
@@ -112,35 +106,28 @@ void KQLoginViewController::login() {
     }
     view()->endEditing(true);
     KQProgressHUD::showMessage("正在登陆");
-    const std::string cipheredPassword = Des::encryp(password);
     std::weak_ptr<KQLoginViewController> weak = self();
-    KQAccountRequest::post(
-        "LoginContacts", "Login",
-        {{"userId", Des::encryp(name)},
-         {"userPwd", cipheredPassword},
-         {"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())}},
-        [weak, cipheredPassword](const nlohmann::json& answer) {
+    KQLoginRequest::post(
+        name, Des::encryp(password),
+        [weak](const KQLoginRequest::Outcome& outcome) {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
-            const std::string status = KQAccountRequest::status(answer);
-            if (status == "11") {
-                auto account = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
-                account.passwd = cipheredPassword;
-                KQAccountTool::saveAccount(account);
+            if (outcome.account) {
+                KQAccountTool::saveAccount(*outcome.account);
                 base::UserDefaults::standard().setBool(true, "isNewLogin");
                 if (screen && screen->isViewLoaded()) screen->view()->endEditing(true);
                 showTabBar();
-                ChatDataSource::shareInstance().connectWithAccount(account);
-            } else if (status == "00") {
+                KQChatService::connect(*outcome.account);
+            } else if (outcome.status == "00") {
                 if (!screen) return;
                 ui::AlertView::make("提示", "该用户不存在", std::weak_ptr<ui::AlertViewDelegate>(screen),
                                     "取消", {"去注册"})
                     ->show();
-            } else if (status == "01") {
+            } else if (outcome.status == "01") {
                 KQProgressHUD::showError("用户名或者密码不正确");
                 if (screen) screen->passwd_->becomeFirstResponder();
             } else {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
+                KQProgressHUD::showError(outcome.message);
             }
         },
         [] {
@@ -152,34 +139,16 @@ void KQLoginViewController::login() {
 void KQLoginViewController::visitorLoginWithAccount(const KQAccount& visitor) {
     (void)view();
     view()->endEditing(true);
-    KQProgressHUD::showMessage("正在登陆");
-    // The visitor's password is kept in request form already.
-    const std::string storedPassword = visitor.passwd;
     std::weak_ptr<KQLoginViewController> weak = self();
-    KQAccountRequest::post(
-        "LoginContacts", "Login",
-        {{"userId", Des::encryp(visitor.UserId)},
-         {"userPwd", storedPassword},
-         {"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())}},
-        [weak, storedPassword](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto screen = weak.lock();
-            if (KQAccountRequest::status(answer) == "11") {
-                auto account = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
-                account.passwd = storedPassword;
-                account.setVisitor(true);
-                KQAccountTool::saveAccount(account);
-                if (screen && screen->isViewLoaded()) screen->view()->endEditing(true);
-                showTabBar();
-                return;
-            }
-            KQProgressHUD::showError(KQAccountRequest::message(answer));
-            if (screen) screen->passwd_->becomeFirstResponder();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQLoginRequest::visitorLogin(visitor, [weak](bool accepted) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (accepted) {
+            if (screen->isViewLoaded()) screen->view()->endEditing(true);
+        } else {
+            screen->passwd_->becomeFirstResponder();
+        }
+    });
 }
 
 void KQLoginViewController::personalVisitorLogin() {

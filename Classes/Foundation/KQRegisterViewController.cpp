@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
@@ -32,17 +32,15 @@ void KQRegisterViewController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     using F = KQFormControls;
-    account_ = F::field(root, "account", 90, "请输入手机号码");
+    KQFormRows rows(root, 90);
+    account_ = F::field(root, "account", rows.next(), "请输入手机号码");
     account_->keyboardType = ui::KeyboardType::NumberPad;
-    auto codeRow = F::codeRow(root, 140, nullptr);
+    auto codeRow = F::codeRow(root, rows, F::action(*this, &KQRegisterViewController::startTime));
     verifyNum_ = codeRow.field;
     verifyBtn_ = codeRow.button;
-    verifyBtn_->addTarget(
-        this, ui::ControlEventTouchUpInside,
-        [startTime = F::action(*this, &KQRegisterViewController::startTime)](ui::Control&) { startTime(); });
-    recommendedPhoneText_ = F::field(root, "recommendedPhoneText", 190, "推荐人手机号码（选填）");
-    nextBtn_ = F::button(root, "nextBtn", F::kLeft, 240, F::kWidth, "下一步",
-                         F::action(*this, &KQRegisterViewController::next));
+    recommendedPhoneText_ = F::field(root, "recommendedPhoneText", rows.next(), "推荐人手机号码（选填）");
+    nextBtn_ =
+        F::button(root, "nextBtn", rows.next(), "下一步", F::action(*this, &KQRegisterViewController::next));
     nextBtn_->setEnabled(false);
     verifyNum_->addTarget(this, ui::ControlEventEditingChanged,
                           [textChange = F::action(*this, &KQRegisterViewController::textChange)](
@@ -71,7 +69,7 @@ void KQRegisterViewController::startTime() {
     codeFlow_.send<KQRegisterViewController>(
         *this, account_, verifyNum_, verifyBtn_, kCodeRequest,
         [](KQRegisterViewController& screen, const nlohmann::json& answer) {
-            screen.userId_ = KQAccountRequest::text(KQAccountRequest::lastUserInfo(answer), "userId");
+            screen.userId_ = KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "userId");
         });
 }
 

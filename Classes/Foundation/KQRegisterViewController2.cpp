@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountRequest.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQChatService.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQFormControls.h"
@@ -16,7 +17,6 @@
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
-#include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
@@ -54,20 +54,19 @@ void KQRegisterViewController2::viewDidLoad() {
     setTitle(titleName);
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
     using F = KQFormControls;
-    passwd_ = F::field(root, "passwd", 90, "请输入6-16位密码", true);
-    passwd2_ = F::field(root, "passwd2", 140, "请再次输入密码", true);
-    agreeBtn_ = F::button(root, "agreeBtn", F::kLeft, 190, 150, "我已阅读并同意", nullptr);
+    KQFormRows rows(root, 90);
+    passwd_ = F::field(root, "passwd", rows.next(), "请输入6-16位密码", true);
+    passwd2_ = F::field(root, "passwd2", rows.next(), "请再次输入密码", true);
+    const auto [agreement, protocol] = rows.nextHalves();
+    agreeBtn_ = F::button(root, "agreeBtn", agreement, "我已阅读并同意", nullptr);
     agreeBtn_->setTitle("✓ 我已阅读并同意", ui::ControlStateSelected);
     agreeBtn_->setSelected(true);
-    agreeBtn_->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = std::static_pointer_cast<KQRegisterViewController2>(weak.lock()))
-            screen->agreeBtnClick(static_cast<ui::Button&>(sender));
-    });
-    F::button(root, "userProtocol", 175, 190, 180, "《宽桥轩用户协议》",
+    agreeBtn_->addTarget(this, ui::ControlEventTouchUpInside,
+                         F::action(*this, &KQRegisterViewController2::agreeBtnClick));
+    F::button(root, "userProtocol", protocol, "《宽桥轩用户协议》",
               F::action(*this, &KQRegisterViewController2::userProtocol));
-    F::button(root, "register", F::kLeft, 240, F::kWidth, "注册",
+    F::button(root, "register", rows.next(), "注册",
               F::action(*this, &KQRegisterViewController2::registerAccount));
     F::endEditingOnTap(*this, F::action(*this, &KQRegisterViewController2::finishInput));
     updateLocation();
@@ -162,7 +161,7 @@ void KQRegisterViewController2::registerAccount() {
     }
 
     const bool person = !userId.empty();
-    KQAccountRequest::Headers headers;
+    KQBackendRequest::Headers headers;
     if (person) {
         headers.push_back({"userId", Des::encryp(userId)});
     } else {
@@ -175,21 +174,21 @@ void KQRegisterViewController2::registerAccount() {
     headers.push_back({"phoneNo", Des::encryp(phoneNo)});
     headers.push_back({"securityCode", Des::encryp(securityCode)});
     headers.push_back({"pwd", Des::encryp(confirmation)});
-    headers.push_back({"Udid", Des::encryptWithString(KQDeviceIdentifier::deviceIdentifier())});
+    headers.push_back({"Udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier())});
     headers.push_back({"MachineLatitude", Des::encryp(latitude)});
     headers.push_back({"MachineLongitude", Des::encryp(longitude)});
 
     const std::string cipheredPassword = Des::encryp(confirmation);
     auto weak = std::weak_ptr<KQRegisterViewController2>(
         std::static_pointer_cast<KQRegisterViewController2>(shared_from_this()));
-    KQAccountRequest::post(
-        "RegisterContacts", person ? "PersonalRegister" : "CompanyRegister", headers,
+    KQBackendRequest::post(
+        KQService::Center, "RegisterContacts", person ? "PersonalRegister" : "CompanyRegister", headers,
         [weak, cipheredPassword](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
             if (!screen) return;
-            if (KQAccountRequest::status(answer) == "11") {
-                auto account = base::recordFromJson<KQAccount>(KQAccountRequest::lastUserInfo(answer));
+            if (KQBackendRequest::status(answer) == "11") {
+                auto account = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(answer));
                 account.passwd = cipheredPassword;
                 screen->finishRegistration(account);
                 return;
@@ -199,7 +198,7 @@ void KQRegisterViewController2::registerAccount() {
                 screen->isFailed_ = true;
                 screen->registerAccount();
             }
-            KQProgressHUD::showError(KQAccountRequest::message(answer));
+            KQProgressHUD::showError(KQBackendRequest::message(answer));
         },
         [] {
             KQProgressHUD::hideHUD();
@@ -209,7 +208,7 @@ void KQRegisterViewController2::registerAccount() {
 
 void KQRegisterViewController2::finishRegistration(const KQAccount& account) {
     KQAccountTool::saveAccount(account);
-    ChatDataSource::shareInstance().connectWithAccount(account);
+    KQChatService::connect(account);
     auto* window = ui::Application::shared().keyWindow();
     if (!window) return;
     if (userId.empty()) {

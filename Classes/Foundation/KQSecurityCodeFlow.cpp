@@ -34,15 +34,15 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
     auto* flow = this;
     std::weak_ptr<ui::TextField> phoneField = phone;
     std::weak_ptr<ui::Button> codeButton = button;
-    KQAccountRequest::post(
-        request.controller, request.action, {{"phoneNo", Des::encryp(number)}},
+    KQBackendRequest::post(
+        KQService::Center, request.controller, request.action, {{"phoneNo", Des::encryp(number)}},
         [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
          sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
          sent = std::move(sent)](const nlohmann::json& answer) {
             auto owner = weak.lock();
             if (!owner) return;
             flow->requesting_ = false;
-            const std::string status = KQAccountRequest::status(answer);
+            const std::string status = KQBackendRequest::status(answer);
             if (std::find(sentStatuses.begin(), sentStatuses.end(), status) != sentStatuses.end()) {
                 sent(*owner, answer);
                 KQProgressHUD::showSuccess(sentMessage);
@@ -55,7 +55,7 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
             if (status == "00") {
                 ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
             } else {
-                KQProgressHUD::showError(KQAccountRequest::message(answer));
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
             }
         },
         [weak, flow, codeButton] {
@@ -68,19 +68,19 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
 }
 
 void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string& controller,
-                                   const std::string& action, const KQAccountRequest::Headers& headers,
+                                   const std::string& action, const KQBackendRequest::Headers& headers,
                                    const std::string& alertTitle, const std::string& alertButton,
                                    std::function<void(ui::ViewController&)> passed) {
     KQProgressHUD::showMessage("正在检验验证码");
     std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
-    KQAccountRequest::post(
-        controller, action, headers,
+    KQBackendRequest::post(
+        KQService::Center, controller, action, headers,
         [weak, alertTitle, alertButton, passed = std::move(passed)](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
             auto owner = weak.lock();
             if (!owner) return;
-            if (KQAccountRequest::status(answer) != "1") {
-                ui::AlertView::make(alertTitle, KQAccountRequest::message(answer), {}, alertButton)->show();
+            if (KQBackendRequest::status(answer) != "1") {
+                ui::AlertView::make(alertTitle, KQBackendRequest::message(answer), {}, alertButton)->show();
                 return;
             }
             passed(*owner);

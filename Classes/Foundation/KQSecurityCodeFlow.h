@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQCodeCountdown.h"
 
 namespace ui {
@@ -54,7 +54,7 @@ class KQSecurityCodeFlow {
     // shows its message in an alert of the given title and button; a passing one runs `passed`.
     template <class Screen>
     static void check(Screen& screen, const std::string& controller, const std::string& action,
-                      const KQAccountRequest::Headers& headers, const std::string& alertTitle,
+                      const KQBackendRequest::Headers& headers, const std::string& alertTitle,
                       const std::string& alertButton, std::function<void(Screen&)> passed) {
         checkCode(
             screen, controller, action, headers, alertTitle, alertButton,
@@ -67,7 +67,7 @@ class KQSecurityCodeFlow {
                   const Request& request,
                   std::function<void(ui::ViewController&, const nlohmann::json&)> sent);
     static void checkCode(ui::ViewController& screen, const std::string& controller,
-                          const std::string& action, const KQAccountRequest::Headers& headers,
+                          const std::string& action, const KQBackendRequest::Headers& headers,
                           const std::string& alertTitle, const std::string& alertButton,
                           std::function<void(ui::ViewController&)> passed);
 

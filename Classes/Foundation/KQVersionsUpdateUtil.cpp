@@ -4,15 +4,13 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/KQAccountRequest.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Text.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -42,23 +40,20 @@ KQVersionsUpdateUtil& KQVersionsUpdateUtil::shareInstance() {
 }
 
 void KQVersionsUpdateUtil::checkVersionsUpdate() {
-    auto manager = net::RequestManager::manager();
-    manager->setValue(Des::encryp(kSystemType), "SystemType");
-    manager->setValue(Des::encryp(base::Bundle::main().build()), "Version");
     std::weak_ptr<KQVersionsUpdateUtil> weakSelf = weak_from_this();
-    manager->POST(
-        KQServiceURL(KQHomeServiceURL(), "HomeContacts", "GetSysVersions"),
-        [weakSelf](const net::HttpResponse& response) {
+    KQBackendRequest::post(
+        KQService::Home, "HomeContacts", "GetSysVersions",
+        {{"SystemType", Des::encryp(kSystemType)}, {"Version", Des::encryp(base::Bundle::main().build())}},
+        [weakSelf](const nlohmann::json& envelope) {
             auto self = weakSelf.lock();
-            const auto envelope = Des::dealWithData(response.body);
-            if (!self || !envelope || KQAccountRequest::status(*envelope) != "1") return;
-            const auto record = KQAccountRequest::lastUserInfo(*envelope);
+            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            const auto record = KQBackendRequest::lastUserInfo(envelope);
             self->url_ =
-                record.contains("URL") ? std::optional(KQAccountRequest::text(record, "URL")) : std::nullopt;
-            self->react(base::text::intValue(KQAccountRequest::text(record, "UpdateType")),
-                        KQAccountRequest::text(record, "Message"));
+                record.contains("URL") ? std::optional(KQBackendRequest::text(record, "URL")) : std::nullopt;
+            self->react(base::text::intValue(KQBackendRequest::text(record, "UpdateType")),
+                        KQBackendRequest::text(record, "Message"));
         },
-        [](const net::HttpError&) {});
+        nullptr);
 }
 
 void KQVersionsUpdateUtil::react(int updateType, const std::string& message) {

@@ -2,10 +2,10 @@
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQChatService.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
-#include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"
@@ -97,5 +97,5 @@ void WelcomePageViewController::endGuide() {
             if (shown && shown->rootViewController() == guide) shown->setRootViewController(next);
         });
     });
-    if (stored) ChatDataSource::shareInstance().connectWithAccount(*stored);
+    if (stored) KQChatService::connect(*stored);
 }

@@ -24,6 +24,8 @@ public:
     void add(const void* owner, const std::string& key, Callback callback);
     void remove(const void* owner);
     void notify(const std::string& key, const std::any& oldValue, const std::any& newValue) const;
+    // How many observations are registered (one per owner and key).
+    [[nodiscard]] size_t count() const { return entries_.size(); }
 
 private:
     struct Entry {

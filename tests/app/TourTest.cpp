@@ -1,7 +1,6 @@
 #include "app/Tour.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Settings.h"
-#include "sandbox/BackendServer.h"
+#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Messaging/ChatDataSource.h"
+#include "im/kit/core/VXIM.h"
 #include "sandbox/DemoBackend.h"
+#include "tests/support/BackendTestServer.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -32,29 +33,18 @@ bool isPng(const std::filesystem::path& path) {
 
 // The tour against the demo backend and its demo data, as scripts/run runs it.
 TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
-    sandbox::BackendServer server(sandbox::BackendServer::Options{});
-    ASSERT_GT(server.start(), 0);
+    kqx::testing::BackendTestServer backend;
     sandbox::DemoBackend demo(KQX_DEMO_DATA);
     std::string error;
     ASSERT_TRUE(demo.load(&error)) << error;
-    demo.install(server);
+    demo.install(*backend);
 
     const std::string folder = kqx::testing::sandboxHome() + "/tour";
-    const std::string settings = kqx::testing::sandboxHome() + "/settings.json";
-    std::ofstream(settings) << nlohmann::json{{"backend.centerRoot", server.root(sandbox::Service::Center)},
-                                              {"backend.communityRoot",
-                                               server.root(sandbox::Service::Community)},
-                                              {"backend.homeRoot", server.root(sandbox::Service::Home)},
-                                              {"backend.contactsRoot",
-                                               server.root(sandbox::Service::Contacts)}}
-                                   .dump();
-    setenv("KQX_SETTINGS", settings.c_str(), 1);
-    base::Settings::reload();
-
     std::ostringstream out;
-    const int code = kqx::app::Tour(folder, out).run();
-    unsetenv("KQX_SETTINGS");
-    base::Settings::reload();
+    kqx::app::Tour tour(folder, out);
+    // The test reads the pictures as files only: at a pixel a point they cost a quarter.
+    tour.setPictureScale(1);
+    const int code = tour.run();
 
     EXPECT_EQ(code, 0) << out.str();
     auto printed = lines(out.str());
@@ -77,6 +67,14 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     }
     EXPECT_EQ(pictures, steps.size());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "01-first-launch.png"));
+    // The foundation reached messaging through the service installed at start-up: the kit
+    // asks it for names, and the password login of the last launch connected through it.
+    const auto& chat = ChatDataSource::sharedPointer();
+    EXPECT_EQ(KQChatService::installed(), chat);
+    EXPECT_EQ(VXIM::sharedVXIM().userInfoDataSource().get(),
+              static_cast<VXIMUserInfoDataSource*>(chat.get()));
+    ASSERT_TRUE(chat->pendingAccount());
+    EXPECT_EQ(chat->pendingAccount()->UserId, "238514");
     // The app's sandboxes of the launches are gone again.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / ".homes"));
 }

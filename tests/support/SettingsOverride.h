@@ -1,28 +1,56 @@
 #pragma once
 
+#include <concepts>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/base/Files.h"
-#include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {
 
-// Points KQX_SETTINGS at a file of the test's sandbox holding json for the object's lifetime.
-class SettingsFileOverride {
+// Points the app's settings (KQX_SETTINGS) at a file in the test's sandbox folder holding the
+// given values, for the object's lifetime; the settings it replaced come back with its end,
+// so overrides nest. The values replace the file of an enclosing override, not merge with it.
+//
+//     SettingsOverride settings(R"({"app.timeZone": "UTC"})");
+//     SettingsOverride roots(nlohmann::json{{"backend.centerRoot", url}});
+class SettingsOverride {
   public:
-    explicit SettingsFileOverride(const std::string& json) {
-        const std::string path = base::files::join(base::paths::home(), "override-settings.json");
-        if (base::files::writeAtomically(path, json)) setenv("KQX_SETTINGS", path.c_str(), 1);
+    // `json`: the text of a JSON object.
+    explicit SettingsOverride(const std::string& json) {
+        if (const char* outer = std::getenv("KQX_SETTINGS")) previous_ = outer;
+        static int made = 0;
+        const std::string path = sandboxHome() + "/settings-override-" + std::to_string(++made) + ".json";
+        if (base::files::writeAtomically(path, json)) {
+            setenv("KQX_SETTINGS", path.c_str(), 1);
+        } else {
+            ADD_FAILURE() << "cannot write " << path;
+        }
         base::Settings::reload();
     }
-    ~SettingsFileOverride() {
-        unsetenv("KQX_SETTINGS");
+    // Any JSON value of the tests (nlohmann::json) without naming its type here.
+    template <class Json>
+    requires requires(const Json& values) {
+        { values.dump() } -> std::convertible_to<std::string>;
+    }
+    explicit SettingsOverride(const Json& values) : SettingsOverride(std::string(values.dump())) {}
+
+    ~SettingsOverride() {
+        if (previous_) {
+            setenv("KQX_SETTINGS", previous_->c_str(), 1);
+        } else {
+            unsetenv("KQX_SETTINGS");
+        }
         base::Settings::reload();
     }
-    SettingsFileOverride(const SettingsFileOverride&) = delete;
-    SettingsFileOverride& operator=(const SettingsFileOverride&) = delete;
+    SettingsOverride(const SettingsOverride&) = delete;
+    SettingsOverride& operator=(const SettingsOverride&) = delete;
+
+  private:
+    std::optional<std::string> previous_;
 };
 
 }  // namespace kqx::testing

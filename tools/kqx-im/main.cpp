@@ -209,7 +209,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         error = "a token is needed (--token or KQX_IM_TOKEN)";
         return false;
     }
-    if (options.appKey.empty()) options.appKey = base::Settings::string("vexaro.appKey", "kqxdemoappkey");
+    if (options.appKey.empty()) options.appKey = base::Settings::string("vexaro.appKey", "k7tq2mzr9hvy4");
     return true;
 }
 

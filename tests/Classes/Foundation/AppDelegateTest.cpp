@@ -1,6 +1,7 @@
 #include "Classes/Foundation/AppDelegate.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <thread>
 
@@ -27,7 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(AppDelegateTest, LaunchStartsTheOutsideServicesAndTheMessagingKit) {
     EXPECT_EQ(kits::Push::shared().tags(), (std::set<std::string>{"v2_3_0"}));
 
     auto& im = VXIM::sharedVXIM();
-    EXPECT_FALSE(im.appKey().empty());
+    EXPECT_EQ(im.appKey(), "k7tq2mzr9hvy4");
     EXPECT_EQ(im.globalConversationAvatarStyle(), 1);
     EXPECT_EQ(im.globalMessageAvatarStyle(), 1);
     EXPECT_EQ(im.connectionStatusDelegate(), app);

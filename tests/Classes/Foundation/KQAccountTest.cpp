@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/RecordMapper.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 

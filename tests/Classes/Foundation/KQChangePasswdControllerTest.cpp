@@ -1,15 +1,17 @@
 #include "Classes/Foundation/KQChangePasswdController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/NSString+Des.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Storyboard.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 

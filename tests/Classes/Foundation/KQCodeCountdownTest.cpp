@@ -7,9 +7,11 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 std::string title(const ui::Button& button) {
@@ -30,16 +32,18 @@ TEST(KQCodeCountdownTest, CountsFrom59To01ThenRestoresTheButtonAfter59Seconds) {
     button->setTitle("获取验证码");
     KQCodeCountdown countdown("获取验证码");
     countdown.start(button);
-    ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }));
+    ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }, kCrossThreadLimit));
     EXPECT_FALSE(button->isUserInteractionEnabled());
     EXPECT_TRUE(countdown.isRunning());
     for (int left = 58; left >= 1; --left) {
         base::Clock::advance(1);
-        ASSERT_TRUE(waitFor([&] { return title(*button) == KQCodeCountdown::titleFor(left); })) << left;
+        ASSERT_TRUE(
+            waitFor([&] { return title(*button) == KQCodeCountdown::titleFor(left); }, kCrossThreadLimit))
+            << left;
         EXPECT_FALSE(button->isUserInteractionEnabled());
     }
     base::Clock::advance(1);
-    ASSERT_TRUE(waitFor([&] { return title(*button) == "获取验证码"; }));
+    ASSERT_TRUE(waitFor([&] { return title(*button) == "获取验证码"; }, kCrossThreadLimit));
     EXPECT_TRUE(button->isUserInteractionEnabled());
     EXPECT_FALSE(countdown.isRunning());
 
@@ -53,9 +57,9 @@ TEST(KQCodeCountdownTest, AJumpOfTheClockKeepsTheTicksInOrder) {
     auto button = ui::Button::make();
     KQCodeCountdown countdown;
     countdown.start(button);
-    ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }));
+    ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }, kCrossThreadLimit));
     base::Clock::advance(120);
-    ASSERT_TRUE(waitFor([&] { return title(*button) == KQCodeCountdown::kSendTitle; }));
+    ASSERT_TRUE(waitFor([&] { return title(*button) == KQCodeCountdown::kSendTitle; }, kCrossThreadLimit));
     EXPECT_TRUE(button->isUserInteractionEnabled());
 }
 
@@ -64,7 +68,7 @@ TEST(KQCodeCountdownTest, AGoneScreenStopsTheTicks) {
     {
         KQCodeCountdown countdown;
         countdown.start(button);
-        ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }));
+        ASSERT_TRUE(waitFor([&] { return title(*button) == "59秒后重新发送"; }, kCrossThreadLimit));
     }
     base::Clock::advance(3);
     waitFor([] { return false; }, 0.05);

@@ -8,6 +8,9 @@
 #include "Classes/Messaging/KQChatViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -30,7 +33,7 @@ struct OpenRoot : ui::ViewController, KQAllowGuestAccess {
 };
 
 class GateTest : public ::testing::Test {
-protected:
+  protected:
     void signIn(bool visitor) {
         KQAccount account = visitor ? KQAccount::personalVisitorAccount() : KQAccount{};
         if (!visitor) {
@@ -45,7 +48,8 @@ protected:
         window = std::make_shared<ui::Window>();
         tabs = std::make_shared<ui::TabBarController>();
         home = KQCustormNavigationController::withRootViewController(std::make_shared<OpenRoot>());
-        chat = KQCustormNavigationController::withRootViewController(std::make_shared<KQChatViewController>());
+        chat =
+            KQCustormNavigationController::withRootViewController(std::make_shared<KQChatViewController>());
         tabs->setViewControllers({home, chat});
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
@@ -114,8 +118,10 @@ TEST_F(GateTest, ProfilePageKeepsTheTabBarButGetsABackButton) {
 
 TEST_F(GateTest, RealAccountsAndSignedOutUsersPushWithoutTheGate) {
     for (bool signedIn : {false, true}) {
-        if (signedIn) signIn(false);
-        else KQAccountTool::removeAccount();
+        if (signedIn)
+            signIn(false);
+        else
+            KQAccountTool::removeAccount();
         showTabs();
         home->pushViewController(std::make_shared<ClosedScreen>(), false);
         driver.settle();
@@ -145,4 +151,35 @@ TEST_F(GateTest, BackButtonPopsAndEveryPopHidesTheHudOneSecondLater) {
     base::Clock::advance(0.1);
     driver.settle(0.5);
     EXPECT_FALSE(driver.hasText("加载中"));
+}
+
+TEST_F(GateTest, BarButtonTitlesAreWhiteInSeventeenPointsAndGreyWhenDisabled) {
+    auto screen = std::make_shared<OpenRoot>();
+    auto send = ui::BarButtonItem::withTitle("发送");
+    auto save = ui::BarButtonItem::withTitle("保存");
+    save->enabled = false;
+    screen->navigationItem().rightBarButtonItems = {send, save};
+    window = std::make_shared<ui::Window>();
+    home = KQCustormNavigationController::withRootViewController(screen);
+    window->setRootViewController(home);
+    window->makeKeyAndVisible();
+    driver.settle();
+
+    const auto views = home->navigationBar()->rightItemViews();
+    ASSERT_EQ(views.size(), 2u);
+    const struct {
+        const char* name;
+        size_t index;
+        ui::Color color;
+    } cases[] = {
+        {"enabled", 0, ui::Color::white()},
+        {"disabled", 1, ui::Color::rgb(0.6, 0.6, 0.6, 0.7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = std::dynamic_pointer_cast<ui::Button>(views[c.index]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->currentTitleColor(), c.color);
+        EXPECT_DOUBLE_EQ(button->titleLabel()->font().pointSize(), 17);
+    }
 }

@@ -1,7 +1,10 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <iterator>
 #include <thread>
 
 #include "Classes/Community/KQProfileViewController.h"
@@ -14,19 +17,24 @@
 #include "Classes/Foundation/KQBadgeButton.h"
 #include "Classes/Foundation/KQTabbarButton.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextView.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "tests/support/AccountScreensFixture.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
@@ -82,10 +90,29 @@ class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
     std::shared_ptr<ui::View> announcementView() { return driver.findByAccessibilityLabel("titleLab", true); }
     // Waits for the answer to put the announcement up; an answer that shows nothing is given
     // a short while to prove it.
-    bool announcementShows(double timeout = 10) {
+    bool announcementShows(double timeout = kCrossThreadLimit) {
         return waitFor([&] { return announcementView() != nullptr; }, timeout);
     }
     static constexpr double kNothingShows = 0.5;
+
+    // What a person sees: how many pixels of the window's picture, inside the view's top
+    // `height` points (0: all of it), have about the colour.
+    int pixelsNear(const ui::View& view, const ui::Color& colour, double height = 0) {
+        const auto picture = ui::renderToImage(*window, 1);
+        if (!picture) return 0;
+        const ui::Point origin = view.convertPointToView({0, 0}, nullptr);
+        const double bottom = origin.y + (height > 0 ? height : view.bounds().height());
+        int count = 0;
+        for (int y = int(origin.y); y < int(bottom); ++y) {
+            for (int x = int(origin.x); x < int(origin.x + view.bounds().width()); ++x) {
+                const ui::Color seen = picture->pixelColor(x, y);
+                count += std::abs(seen.red - colour.red) < 0.08 &&
+                         std::abs(seen.green - colour.green) < 0.08 &&
+                         std::abs(seen.blue - colour.blue) < 0.08;
+            }
+        }
+        return count;
+    }
 
     void answerAnnouncement(nlohmann::json envelope) {
         backend->handle("LotteryContacts", "GetHomeAnnouncement",
@@ -140,6 +167,46 @@ TEST_F(KQCustormTabBarControllerTest, EachRoleGetsItsRootsUnderTheFiveTitles) {
         EXPECT_EQ(tabs->tabBar()->subviews().size(), 1u);
         EXPECT_EQ(tabs->tabBar()->subviews().front(), bar);
     }
+}
+
+TEST_F(KQCustormTabBarControllerTest, EveryTabShowsItsIconTealWhenSelectedAndGreyOtherwise) {
+    signIn(kSeekerId, "0");
+    auto tabs = showTabBar();
+    auto bar = tabs->customTabBar();
+    ASSERT_NE(bar, nullptr);
+    const auto buttons = bar->tabBarButtons();
+    const std::string icons[] = {"home", "zhaopin", "chat", "statues", "profile"};
+    ASSERT_EQ(buttons.size(), std::size(icons));
+    const ui::Color teal = ui::Color::rgb255(19, 181, 177);
+    const ui::Color grey = ui::Color::white(0.6);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(icons[i]);
+        const auto& button = buttons[i];
+        ASSERT_NE(ui::Image::named(icons[i]), nullptr);
+        ASSERT_NE(ui::Image::named(icons[i] + "_selected"), nullptr);
+        EXPECT_EQ(button->imageForState(ui::ControlStateNormal), ui::Image::named(icons[i]));
+        EXPECT_EQ(button->imageForState(ui::ControlStateSelected), ui::Image::named(icons[i] + "_selected"));
+
+        // Above the title: the icon's strokes, in the colour of the button's state.
+        const double iconHeight = button->bounds().height() * 0.6 - 5;
+        const int tealPixels = pixelsNear(*button, teal, iconHeight);
+        const int greyPixels = pixelsNear(*button, grey, iconHeight);
+        const bool selected = i == 0;
+        EXPECT_GT(selected ? tealPixels : greyPixels, 20);
+        EXPECT_EQ(selected ? greyPixels : tealPixels, 0);
+    }
+}
+
+TEST_F(KQCustormTabBarControllerTest, BadgesStandOnTheRedBadgeArtwork) {
+    auto badge = ui::Image::named("main_badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->size(), (ui::Size{18, 18}));
+    const ui::Color middle = badge->pixelColor(badge->pixelWidth() / 2, badge->pixelHeight() / 2);
+    EXPECT_GT(middle.red, 0.8);
+    EXPECT_LT(middle.green, 0.4);
+    EXPECT_DOUBLE_EQ(middle.alpha, 1.0);
+    // The corners stay clear, so that the badge reads as a round mark.
+    EXPECT_DOUBLE_EQ(badge->pixelColor(0, 0).alpha, 0.0);
 }
 
 TEST_F(KQCustormTabBarControllerTest, AMissingRootBecomesAnEmptyTabRatherThanNoTab) {
@@ -237,6 +304,11 @@ TEST_F(KQCustormTabBarControllerTest, TheAnnouncementShowsAfterOneSecondUntilCon
     EXPECT_EQ(announcement->view()->superviewPtr(), tabs->view().get());
     EXPECT_EQ(tabs->view()->subviews().back(), announcement->view());
     EXPECT_EQ(tabs->viewControllers().size(), 5u);
+    // Every button a person must press says what it does: the confirm button's white title
+    // on the teal bar, the closer's grey cross.
+    EXPECT_EQ(announcement->btn()->currentTitle(), "我知道了");
+    EXPECT_GT(pixelsNear(*announcement->btn(), ui::Color::white()), 20);
+    EXPECT_GT(pixelsNear(*driver.findByAccessibilityLabel("close", true), ui::Color::gray()), 5);
 
     ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("btn", true)));
     driver.settle();

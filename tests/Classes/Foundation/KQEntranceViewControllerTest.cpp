@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQEntranceViewController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
@@ -9,7 +10,7 @@
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/Settings.h"
 #include "platform/kits/Analytics.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 

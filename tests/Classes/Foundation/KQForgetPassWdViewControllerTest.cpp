@@ -1,11 +1,14 @@
 #include "Classes/Foundation/KQForgetPassWdViewController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQForgetPassWdViewController2.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 

@@ -1,18 +1,23 @@
 #include "Classes/Foundation/KQLoginViewController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/WebViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
@@ -134,6 +139,30 @@ TEST_F(KQLoginViewControllerTest, VisitorLoginsStoreAVisitorAndNeverConnectMessa
     }
 }
 
+TEST_F(KQLoginViewControllerTest, WithoutADeviceIdentifierEveryLoginLeavesUdidOut) {
+    keychainKeepsNothing();
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"password login", [&] { login(kSeekerPhone, kPassword); }},
+        {"visitor login", [&] { ASSERT_TRUE(tap("personalVisitorLogin")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQAccountTool::removeAccount();
+        backend->clearRequests();
+        show(std::make_shared<KQLoginViewController>());
+        c.start();
+        ASSERT_TRUE(waitForTabBar());
+        auto request = backend->lastRequest("Login");
+        ASSERT_TRUE(request);
+        // Left out, not sent as the cipher of an empty text.
+        EXPECT_EQ(rawHeader(*request, "Udid"), std::nullopt);
+        EXPECT_FALSE(request->has("Udid"));
+    }
+}
+
 TEST_F(KQLoginViewControllerTest, AVisitorLoginIsAVisitorWhateverIdTheAnswerCarries) {
     backend->handle("LoginContacts", "Login", [](const sandbox::BackendRequest&) {
         return sandbox::envelope("11", "", nlohmann::json::array({{{"UserId", "4242"}, {"UserType", "0"}}}));
@@ -204,8 +233,8 @@ TEST_F(KQLoginViewControllerTest, LinksOpenRecoveryAndRegistrationAndPagesAreCou
 TEST_F(KQLoginViewControllerTest, TheUserAgreementOpensInTheInAppWebPage) {
     // Replaces the fixture's override file: its service roots go along.
     kqx::testing::SettingsOverride settings(
-        {{"web.productAddress", "http://127.0.0.1:9/site"},
-         {"backend.centerRoot", backend->root(sandbox::Service::Center)}});
+        nlohmann::json{{"web.productAddress", "http://127.0.0.1:9/site"},
+                       {"backend.centerRoot", backend->root(sandbox::Service::Center)}});
     struct Case {
         std::vector<const char*> taps;
     } cases[] = {{{"userProtocol"}}, {{"fastRegister", "lookPrivacyPolicy"}}};

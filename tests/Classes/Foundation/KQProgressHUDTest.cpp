@@ -8,6 +8,7 @@
 #include "Classes/Foundation/LoadingView.h"
 #include "Classes/Foundation/NoNetWorkView.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -150,14 +151,28 @@ TEST_F(KQProgressHUDTest, OneHideRemovesTheBusyViewAndStartsHidingOneTextHUD) {
 }
 
 TEST_F(KQProgressHUDTest, HidingWithNothingShownAndShowingWithoutAnyWindowDoNothing) {
+    const auto before = window->subviews();
     KQProgressHUD::hideHUD();
     KQProgressHUD::hideHUDForView(window.get());
+    EXPECT_EQ(window->subviews(), before);
+
     window.reset();
+    auto& application = ui::Application::shared();
+    ASSERT_EQ(application.keyWindow(), nullptr);
     KQProgressHUD::showSuccess("");
     KQProgressHUD::showMessage("");
     KQProgressHUD::hideHUD();
     KQProgressHUD::showCustomViewNotNetWorkToView(nullptr);
     KQProgressHUD::hideCustomViewNotNetWorkForView(nullptr);
+    base::Clock::advance(1.0);
+    EXPECT_EQ(application.keyWindow(), nullptr);
+    EXPECT_TRUE(application.windows().empty());
+
+    // Nothing was kept back for the next window either.
+    auto next = std::make_shared<ui::Window>();
+    next->makeKeyAndVisible();
+    EXPECT_TRUE(next->subviews().empty());
+    EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(next.get()).empty());
 }
 
 TEST_F(KQProgressHUDTest, NoNetworkPlaceholderCoversTheListOnceAndGoesWhenALoadSucceeds) {

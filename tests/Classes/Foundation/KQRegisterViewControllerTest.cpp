@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQRegisterViewController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -9,15 +10,19 @@
 #include "Classes/Foundation/KQChooseRegisterViewController.h"
 #include "Classes/Foundation/KQCodeCountdown.h"
 #include "Classes/Foundation/KQCompanyRegisterViewController.h"
+#include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQFromRegister.h"
 #include "Classes/Foundation/KQLocationConverter.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
+#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/device/LocationServices.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Storyboard.h"
-#include "tests/Classes/Foundation/AccountScreensFixture.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
@@ -106,6 +111,7 @@ TEST_F(KQRegisterViewControllerTest, APersonRegistersEndToEndAndLandsInThePerson
     EXPECT_EQ(request->userId, account->UserId);
     EXPECT_EQ(request->value("phoneNo"), "13712345678");
     EXPECT_EQ(request->value("recommendedPhone"), "");
+    EXPECT_EQ(request->value("Udid"), KQDeviceIdentifier::deviceIdentifier());
     const auto fix = *device::LocationServices::fix();
     const auto bd = KQLocationConverter::transformFromGCJToBaidu(
         KQLocationConverter::transformFromWGSToGCJ({fix.coordinate.latitude, fix.coordinate.longitude}));
@@ -314,6 +320,17 @@ TEST_F(KQRegisterViewController2Test, ARefusedRegistrationIsSentOnceMoreAndThenO
     ASSERT_TRUE(waitFor([&] { return !driver.findByText("正在注册"); }));
     driver.settle(3);
     EXPECT_EQ(requestCount("PersonalRegister"), 3u);
+}
+
+TEST_F(KQRegisterViewController2Test, WithoutADeviceIdentifierTheRegistrationLeavesUdidOut) {
+    keychainKeepsNothing();
+    pushStepTwo();
+    choosePassword("abc123");
+    ASSERT_TRUE(waitForRequest("PersonalRegister"));
+    auto request = backend->lastRequest("PersonalRegister");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(rawHeader(*request, "Udid"), std::nullopt);
+    EXPECT_EQ(request->value("phoneNo"), "13712345678");
 }
 
 TEST_F(KQRegisterViewController2Test, NoNetworkIsToldAndTheRetryIsKept) {

@@ -9,8 +9,11 @@
 #include "Classes/Foundation/KQSearchHistory.h"
 #include "platform/base/Files.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
+
+using kqx::testing::kCrossThreadLimit;
 
 using Text = std::optional<std::string>;
 
@@ -88,7 +91,8 @@ TEST(KQSearchHistoryTest, WhichSearchesCountAsTheSame) {
     for (const Case& c : cases) {
         const std::string path = KQSearchHistory::positionHistoryPath();
         KQSearchHistory::clear(path);
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return !base::files::exists(path); })) << c.name;
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return !base::files::exists(path); }, kCrossThreadLimit))
+            << c.name;
         (void)KQSearchHistory::add(c.stored, path);
         const auto listed = KQSearchHistory::add(c.added, path);
         EXPECT_EQ(KQSearchHistory::isSameSearch(c.stored, c.added), c.same) << c.name;
@@ -188,7 +192,7 @@ TEST(KQSearchHistoryTest, ClearDeletesTheFileInTheBackground) {
     bool done = false;
     KQSearchHistory::clear(path, [&] { done = true; });
     EXPECT_FALSE(base::files::exists(path));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }, kCrossThreadLimit));
     EXPECT_TRUE(KQSearchHistory::read(path).empty());
     // Nothing of the old file is left beside it.
     EXPECT_TRUE(base::files::list(base::files::join(kqx::testing::sandboxHome(), "Library/Caches")).empty());
@@ -197,7 +201,7 @@ TEST(KQSearchHistoryTest, ClearDeletesTheFileInTheBackground) {
 TEST(KQSearchHistoryTest, ClearWithoutAFileOnlyReports) {
     bool done = false;
     KQSearchHistory::clear(KQSearchHistory::resumeHistoryPath(), [&] { done = true; });
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }, kCrossThreadLimit));
     EXPECT_FALSE(base::files::exists(KQSearchHistory::resumeHistoryPath()));
 }
 
@@ -208,7 +212,7 @@ TEST(KQSearchHistoryTest, ASearchSavedRightAfterClearingSurvives) {
     bool done = false;
     KQSearchHistory::clear(path, [&] { done = true; });
     (void)KQSearchHistory::add(searchFor("new"), path);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return done; }, kCrossThreadLimit));
     EXPECT_EQ(keyWords(KQSearchHistory::read(path)), (std::vector<Text>{"new"}));
 }
 

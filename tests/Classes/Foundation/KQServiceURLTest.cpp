@@ -1,8 +1,9 @@
 #include "Classes/Foundation/KQServiceURL.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 

@@ -80,9 +80,20 @@ TEST_F(KQTabbarButtonTest, AMissingBadgeIsMadeAgain) {
 }
 
 TEST_F(KQTabbarButtonTest, AReleasedButtonStopsObservingItsItem) {
+    auto other = KQTabbarButton::make();
+    other->setItem(item);
+    const size_t bothObserving = item->observers().count();
+    ASSERT_GT(bothObserving, 0u);
+
+    std::weak_ptr<KQTabbarButton> released = button;
     button.reset();
-    item->setBadgeValue("3");  // must not reach the released button
-    SUCCEED();
+    ASSERT_TRUE(released.expired());
+    EXPECT_EQ(item->observers().count(), bothObserving / 2);
+
+    item->setBadgeValue("3");  // reaches only the button still there
+    EXPECT_EQ(other->badgeButton()->badgeValue(), "3");
+    other.reset();
+    EXPECT_EQ(item->observers().count(), 0u);
 }
 
 }  // namespace

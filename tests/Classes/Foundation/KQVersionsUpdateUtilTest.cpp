@@ -9,10 +9,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 class KQVersionsUpdateUtilTest : public ::testing::Test {
@@ -45,8 +47,9 @@ class KQVersionsUpdateUtilTest : public ::testing::Test {
     void check(const std::optional<std::string>& expected, bool changes = true) {
         const size_t before = backend->requests().size();
         KQVersionsUpdateUtil::shareInstance().checkVersionsUpdate();
-        ASSERT_TRUE(waitFor([&] { return backend->requests().size() > before; }));
-        const bool reached = waitFor([&] { return util().url() == expected; }, changes ? 10 : 0.5);
+        ASSERT_TRUE(waitFor([&] { return backend->requests().size() > before; }, kCrossThreadLimit));
+        const bool reached =
+            waitFor([&] { return util().url() == expected; }, changes ? kCrossThreadLimit : 0.5);
         EXPECT_TRUE(reached || !changes);
         waitFor([] { return false; }, changes ? 0.05 : 0.5);
     }

@@ -6,7 +6,7 @@
 
 #include "platform/base/Crypto.h"
 #include "sandbox/BackendCipher.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 

@@ -14,9 +14,12 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "sandbox/BackendCipher.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
+
+using kqx::testing::kCrossThreadLimit;
 
 using nlohmann::json;
 
@@ -67,7 +70,7 @@ class BackendCallTest : public ::testing::Test {
         } else {
             manager->POST(url, success, failure);
         }
-        EXPECT_TRUE(kqx::testing::waitFor([&] { return done; }));
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return done; }, kCrossThreadLimit));
         return outcome;
     }
 

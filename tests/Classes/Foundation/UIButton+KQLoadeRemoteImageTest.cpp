@@ -10,9 +10,11 @@
 #include "platform/ui/ImageLoader.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 // Portraits on the loopback backend: "/center/api/Img/头像.png" (4 x 4) and ".../bg.png" (6 x 2).
@@ -46,10 +48,12 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, ImageAndBackgroundPerState) {
     KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, url("bg.png"), ui::ControlStateSelected,
                                                            placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), placeholder);
-    ASSERT_TRUE(waitFor([&] {
-        return button->imageForState(ui::ControlStateNormal) &&
-               button->backgroundImageForState(ui::ControlStateSelected) != placeholder;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return button->imageForState(ui::ControlStateNormal) &&
+                   button->backgroundImageForState(ui::ControlStateSelected) != placeholder;
+        },
+        kCrossThreadLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal)->pixelWidth(), 4);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected)->pixelWidth(), 6);
     EXPECT_TRUE(server.lastRequest("头像.png"));
@@ -62,7 +66,7 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, PlaceholderStaysWhenTheLoadFails) {
                                                  placeholder);
     KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, "not a url", ui::ControlStateNormal,
                                                            placeholder);
-    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), placeholder);
 }

@@ -11,9 +11,11 @@
 #include "platform/ui/ImageView.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
 // Portraits on the loopback backend: "/center/api/Img/红 1.png" (3 x 2) and
@@ -67,14 +69,14 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, EscapesWhatAURLCannotHold) {
 TEST_F(UIImageViewKQLoadeRemoteImageTest, LoadsAnUnescapedAddress) {
     auto view = makeView();
     KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("红 1.png"));
-    ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }, kCrossThreadLimit));
     EXPECT_EQ(view->image()->pixelWidth(), 3);
     EXPECT_TRUE(server.lastRequest("红 1.png"));
 
     // An address escaped already reaches the same file, from the cache this time.
     auto again = makeView();
     KQLoadeRemoteImage::kq_setImageWithURLString(*again, url("%E7%BA%A2%201.png"));
-    ASSERT_TRUE(waitFor([&] { return again->image() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return again->image() != nullptr; }, kCrossThreadLimit));
     EXPECT_EQ(again->image()->pixelWidth(), 3);
 }
 
@@ -86,7 +88,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, NoPlaceholderLeavesAFailedViewEmpty) {
         *view, url("missing.png"),
         [&](auto, const std::optional<net::ImageLoadError>& e, auto, auto&) { error = e; });
     EXPECT_FALSE(view->image());
-    ASSERT_TRUE(waitFor([&] { return error.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, kCrossThreadLimit));
     EXPECT_EQ(error->statusCode, 404);
     EXPECT_FALSE(view->image());
 }
@@ -96,12 +98,12 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, PlaceholderUntilTheImageArrives) {
     const auto placeholder = ui::Image::withColor(ui::Color::gray());
     KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("logo.png"), placeholder);
     EXPECT_EQ(view->image(), placeholder);
-    ASSERT_TRUE(waitFor([&] { return view->image() != placeholder; }));
+    ASSERT_TRUE(waitFor([&] { return view->image() != placeholder; }, kCrossThreadLimit));
     EXPECT_EQ(view->image()->pixelWidth(), 5);
 
     auto failing = makeView();
     KQLoadeRemoteImage::kq_setImageWithURLString(*failing, url("missing.png"), placeholder);
-    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(failing->image(), placeholder);
 }
 
@@ -119,7 +121,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
             delivered = std::move(image);
             deliveredURL = imageURL;
         });
-    ASSERT_TRUE(waitFor([&] { return delivered != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return delivered != nullptr; }, kCrossThreadLimit));
     EXPECT_EQ(progressCalls, 1);
     EXPECT_EQ(view->image(), placeholder);  // the option kept the view as it was
     EXPECT_EQ(deliveredURL, KQLoadeRemoteImage::escapedURLString(url("红 1.png")));

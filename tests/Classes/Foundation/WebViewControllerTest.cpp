@@ -8,7 +8,7 @@
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
-#include "tests/Classes/Foundation/BackendTestServer.h"
+#include "tests/support/BackendTestServer.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Files.h"
 #include "platform/base/Settings.h"
+#include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace base {
@@ -29,20 +30,7 @@ namespace {
 constexpr double kFriday = 1741305909;
 constexpr double kFridayMidnight = 1741276800;
 
-// Points KQX_SETTINGS at a file with the given JSON for the life of the guard.
-class SettingsOverride {
-  public:
-    explicit SettingsOverride(const std::string& json) {
-        const std::string path = kqx::testing::sandboxHome() + "/date-settings.json";
-        EXPECT_TRUE(base::files::writeAtomically(path, json));
-        setenv("KQX_SETTINGS", path.c_str(), 1);
-        base::Settings::reload();
-    }
-    ~SettingsOverride() {
-        unsetenv("KQX_SETTINGS");
-        base::Settings::reload();
-    }
-};
+using kqx::testing::SettingsOverride;
 
 }  // namespace
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "DeviceSettingsOverride.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
+#include "tests/support/SettingsOverride.h"
 
 using namespace device;
 
@@ -136,7 +136,7 @@ TEST(GeocoderTest, OneRequestAtATimeCancelAndOwnersThatAreGone) {
 TEST(GeocoderTest, ThePlacesMayComeFromAFileOfTheSandbox) {
     const std::string file = base::files::join(base::paths::home(), "places.json");
     auto override =
-        std::make_unique<devicetest::SettingsOverride>(R"({"device.placesFile": ")" + file + R"("})");
+        std::make_unique<kqx::testing::SettingsOverride>(R"({"device.placesFile": ")" + file + R"("})");
 
     ASSERT_TRUE(base::files::writeAtomically(file, R"([{"name": "Test Town", "latitude": 1, "longitude": 2,
         "radius": 1000, "country": "X", "state": "S", "city": "C", "formattedAddress": "X S C"},

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "DeviceSettingsOverride.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
@@ -17,12 +16,13 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/device/LocationServices.h"
+#include "tests/support/SettingsOverride.h"
 
 using namespace device;
 
 namespace {
 
-using devicetest::SettingsOverride;
+using kqx::testing::SettingsOverride;
 
 std::string describe(const Location& location) {
     char text[64];

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "KitSettingsOverride.h"
+#include "tests/support/SettingsOverride.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(KitKeysTest, AnOverrideFileReplacesEveryKey) {
     for (const KeyCase& key : keyCases())
         json += std::string(json.size() > 1 ? "," : "") + "\"" + key.setting + "\":\"x-" + key.setting + "\"";
     json += "}";
-    kitstest::SettingsOverride override(json);
+    kqx::testing::SettingsOverride override(json);
     for (const KeyCase& key : keyCases()) EXPECT_EQ(key.read(), std::string("x-") + key.setting);
 }
 

@@ -1,0 +1,79 @@
+#include "Classes/Foundation/KQBackendRequest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQServiceURL.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "platform/net/HttpClient.h"
+
+namespace {
+
+std::string rootOf(KQService service) {
+    switch (service) {
+        case KQService::Center:
+            return KQCenterServiceURL();
+        case KQService::Community:
+            return KQCommunityServiceURL();
+        case KQService::Home:
+            return KQHomeServiceURL();
+        case KQService::Contacts:
+            return KQContactsServiceURL();
+    }
+    return KQCenterServiceURL();
+}
+
+}  // namespace
+
+void KQBackendRequest::post(KQService service, std::string_view controller, std::string_view action,
+                            const Headers& headers, Answer answer, Failure failure) {
+    auto manager = net::RequestManager::manager();
+    for (const auto& [field, value] : headers) manager->setValue(value, field);
+    manager->POST(
+        KQServiceURL(rootOf(service), controller, action),
+        [answer = std::move(answer)](const net::HttpResponse& response) {
+            auto decoded = Des::dealWithData(response.body);
+            if (answer) answer(decoded ? *decoded : nlohmann::json::object());
+        },
+        [failure = std::move(failure)](const net::HttpError&) {
+            if (failure) failure();
+        });
+}
+
+KQBackendRequest::Headers KQBackendRequest::accountHeaders(const KQAccount* account,
+                                                           const std::string& passwordHeader) {
+    if (!account) return {{"userId", std::nullopt}, {passwordHeader, std::nullopt}};
+    return {{"userId", Des::encryp(account->UserId)}, {passwordHeader, account->passwd}};
+}
+
+std::optional<std::string> KQBackendRequest::requestForm(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return Des::encryp(*text);
+}
+
+std::string KQBackendRequest::status(const nlohmann::json& envelope) {
+    return text(envelope, "status");
+}
+
+std::string KQBackendRequest::message(const nlohmann::json& envelope) {
+    return text(envelope, "message");
+}
+
+nlohmann::json KQBackendRequest::lastUserInfo(const nlohmann::json& envelope) {
+    if (!envelope.is_object()) return nlohmann::json::object();
+    auto it = envelope.find("userInfo");
+    if (it == envelope.end() || !it->is_array() || it->empty() || !it->back().is_object()) {
+        return nlohmann::json::object();
+    }
+    return it->back();
+}
+
+std::string KQBackendRequest::text(const nlohmann::json& record, const std::string& key) {
+    if (!record.is_object()) return {};
+    auto it = record.find(key);
+    if (it == record.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    if (it->is_number()) return it->dump();
+    return {};
+}

@@ -1,0 +1,58 @@
+#include "Classes/Foundation/KQLoginRequest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQDeviceIdentifier.h"
+#include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "platform/base/RecordMapper.h"
+
+namespace {
+
+constexpr const char* kLoggedIn = "11";
+
+}  // namespace
+
+void KQLoginRequest::post(const std::string& userId, const std::string& password, Answered answered,
+                          Failure failure) {
+    KQBackendRequest::post(
+        KQService::Center, "LoginContacts", "Login",
+        {{"userId", Des::encryp(userId)},
+         {"userPwd", password},
+         {"Udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier())}},
+        [password, answered = std::move(answered)](const nlohmann::json& envelope) {
+            Outcome outcome{KQBackendRequest::status(envelope), KQBackendRequest::message(envelope), {}};
+            if (outcome.status == kLoggedIn) {
+                outcome.account = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(envelope));
+                outcome.account->passwd = password;
+            }
+            answered(outcome);
+        },
+        std::move(failure));
+}
+
+void KQLoginRequest::visitorLogin(const KQAccount& visitor, std::function<void(bool accepted)> answered) {
+    KQProgressHUD::showMessage("正在登陆");
+    post(
+        visitor.UserId, visitor.passwd,
+        [answered = std::move(answered)](const Outcome& outcome) {
+            KQProgressHUD::hideHUD();
+            if (!outcome.account) {
+                KQProgressHUD::showError(outcome.message);
+                if (answered) answered(false);
+                return;
+            }
+            KQAccount account = *outcome.account;
+            account.setVisitor(true);
+            KQAccountTool::saveAccount(account);
+            if (answered) answered(true);
+            KQLoginViewController::showTabBar();
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Classes/Foundation/KQAccount.h"
+
+// The one login call of the app, LoginContacts/Login on the centre service, behind the
+// password login, the two visitor logins and the automatic login at launch.
+class KQLoginRequest {
+  public:
+    struct Outcome {
+        std::string status;
+        std::string message;
+        // Set for status "11" only: the answer's last record mapped by property name, its
+        // passwd the password that was sent (the answer carries none). Not saved yet.
+        std::optional<KQAccount> account;
+    };
+    using Answered = std::function<void(const Outcome& outcome)>;
+    using Failure = std::function<void()>;
+
+    KQLoginRequest() = delete;
+
+    // Sends `userId` (the typed account name or a stored user id, as text) in request form,
+    // `password` as it is (already in request form: the stored one, or Des::encryp of what
+    // was typed) and the device identifier in request form as "Udid", which is left out when
+    // the keychain holds none. Exactly one of the blocks runs, once, on the main queue.
+    static void post(const std::string& userId, const std::string& password, Answered answered,
+                     Failure failure);
+
+    // The visitor login of the entrance and login screens: the busy HUD "正在登陆", the login
+    // with the visitor's id and stored password, then on "11" the account saved as a
+    // visitor's (never connected to messaging) and a new tab bar as the key window's root;
+    // any other status shows the answer's message, a failure the no-network notice.
+    // `answered` (may be null) runs once the HUD is gone, before the tab bar replaces the
+    // screen, with whether the backend accepted the login; it does not run on a failure.
+    static void visitorLogin(const KQAccount& visitor, std::function<void(bool accepted)> answered = nullptr);
+};

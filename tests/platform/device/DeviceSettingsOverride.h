@@ -1,9 +1,0 @@
-#pragma once
-
-#include "tests/support/SettingsOverride.h"
-
-namespace devicetest {
-
-using SettingsOverride = kqx::testing::SettingsFileOverride;
-
-}  // namespace devicetest

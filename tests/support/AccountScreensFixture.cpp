@@ -1,0 +1,136 @@
+#include "tests/support/AccountScreensFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "Classes/Foundation/KQDeviceIdentifier.h"
+#include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/Button.h"
+#include "sandbox/DemoBackend.h"
+
+namespace kqx::testing {
+
+namespace {
+
+nlohmann::json accountsFile(const char* seekerId, const char* seekerPhone, const char* companyId,
+                            const char* password) {
+    auto record = [](const std::string& id, const std::string& type, const std::string& phone) {
+        return nlohmann::json{{"UserId", id},
+                              {"UserType", type},
+                              {"Phone", phone},
+                              {"LoginName", "demo " + id},
+                              {"Token", "token-" + id}};
+    };
+    return {{"accounts",
+             {{{"password", password},
+               {"loginNames", {seekerPhone}},
+               {"record", record(seekerId, "0", seekerPhone)}},
+              {{"password", password},
+               {"loginNames", {"13900139000"}},
+               {"record", record(companyId, "1", "13900139000")}},
+              {{"password", "908172k"}, {"record", record("69135588", "0", "")}},
+              {{"password", "908172k"}, {"record", record("91437669", "1", "")}}}}};
+}
+
+}  // namespace
+
+AccountScreensTest::AccountScreensTest() = default;
+AccountScreensTest::~AccountScreensTest() = default;
+
+void AccountScreensTest::SetUp() {
+    installRequestHook();
+    const std::string folder = sandboxHome() + "/backend";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/accounts.json")
+        << accountsFile(kSeekerId, kSeekerPhone, kCompanyId, kPassword).dump();
+    demo_ = std::make_unique<sandbox::DemoBackend>(folder);
+    std::string error;
+    ASSERT_TRUE(demo_->load(&error)) << error;
+    demo_->install(*backend);
+    window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+}
+
+void AccountScreensTest::TearDown() {
+    // Let answers still on their way land while the screens are alive.
+    driver.settle(2);
+    window.reset();
+}
+
+std::shared_ptr<ui::View> AccountScreensTest::find(const std::string& outlet) {
+    return driver.findByAccessibilityLabel(outlet);
+}
+
+void AccountScreensTest::type(const std::string& outlet, const std::string& text) {
+    auto field = find(outlet);
+    ASSERT_NE(field, nullptr) << outlet;
+    ASSERT_TRUE(driver.tap(field)) << outlet;
+    driver.clearText();
+    if (!text.empty()) driver.typeText(text);
+}
+
+bool AccountScreensTest::tap(const std::string& outlet) {
+    auto view = find(outlet);
+    return view && driver.tap(view);
+}
+
+bool AccountScreensTest::hudShows(const std::string& text) {
+    auto texts = driver.hudTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool AccountScreensTest::waitForHud(const std::string& text) {
+    return waitFor([&] { return hudShows(text); });
+}
+
+bool AccountScreensTest::waitForAlert(const std::string& message) {
+    return waitFor([&] { return driver.findByText(message) != nullptr; });
+}
+
+size_t AccountScreensTest::requestCount(const std::string& action) {
+    auto all = backend->requests();
+    return std::count_if(all.begin(), all.end(),
+                         [&](const sandbox::BackendRequest& r) { return r.action == action; });
+}
+
+bool AccountScreensTest::waitForRequest(const std::string& action, size_t count) {
+    return waitFor([&] { return requestCount(action) >= count; });
+}
+
+std::optional<std::string> AccountScreensTest::rawHeader(const sandbox::BackendRequest& request,
+                                                         const std::string& name) {
+    for (const auto& [field, value] : request.rawHeaders) {
+        if (field == name) return value;
+    }
+    return std::nullopt;
+}
+
+std::string AccountScreensTest::rootClassName() const {
+    auto root = window ? window->rootViewController() : nullptr;
+    return root ? root->className() : std::string();
+}
+
+std::string AccountScreensTest::titleOf(const std::shared_ptr<ui::View>& view) {
+    auto button = std::dynamic_pointer_cast<ui::Button>(view);
+    return button ? button->currentTitle().value_or("") : std::string();
+}
+
+void AccountScreensTest::keychainKeepsNothing() {
+    const std::string library = base::files::join(base::paths::home(), "Library");
+    ASSERT_TRUE(base::files::createDirectories(library));
+    ASSERT_TRUE(base::files::writeAtomically(base::files::join(library, "Keychain"), "not a folder"));
+    ASSERT_EQ(KQDeviceIdentifier::deviceIdentifier(), std::nullopt);
+}
+
+bool AccountScreensTest::tickTo(const std::shared_ptr<ui::View>& button, const std::string& title) {
+    base::Clock::advance(1.0);
+    return waitFor([&] { return titleOf(button) == title; });
+}
+
+}  // namespace kqx::testing

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Foundation/KQCustormNavigationController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+#include "sandbox/BackendServer.h"
+#include "tests/support/BackendTestServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
+
+namespace sandbox {
+class DemoBackend;
+}
+
+namespace kqx::testing {
+
+// The app's screens on a key window, against the demo backend on loopback with a small
+// account file of its own: a job seeker and a company with the password kPassword, and the
+// two visitors. The request-id rewriting is installed as the app installs it.
+class AccountScreensTest : public ::testing::Test {
+  protected:
+    static constexpr const char* kSeekerId = "238514";
+    static constexpr const char* kSeekerPhone = "13800138000";
+    static constexpr const char* kCompanyId = "561207";
+    static constexpr const char* kPassword = "demo123";
+
+    AccountScreensTest();
+    ~AccountScreensTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Puts screen as the root of a new navigation stack on the window.
+    template <class Screen>
+    std::shared_ptr<Screen> show(std::shared_ptr<Screen> screen) {
+        window->setRootViewController(KQCustormNavigationController::withRootViewController(screen));
+        driver.settle();
+        return screen;
+    }
+
+    // Pushes screen on the stack of the window's root navigation controller.
+    template <class Screen>
+    std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen) {
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
+        EXPECT_NE(navigation, nullptr);
+        if (navigation) navigation->pushViewController(screen, false);
+        driver.settle();
+        return screen;
+    }
+
+    // Runs the main loop until the predicate holds or the limit (real seconds) passes. The
+    // screens' answers cross the loopback and other threads, so the default limit is the
+    // cross-thread one; a test that proves something does not happen gives its own.
+    static bool waitFor(const std::function<bool()>& predicate, double limit = kCrossThreadLimit) {
+        return kqx::testing::waitFor(predicate, limit);
+    }
+
+    // The view whose accessibility label is the outlet's name.
+    std::shared_ptr<ui::View> find(const std::string& outlet);
+    // Taps the field named by its outlet and types text into it (replacing what it holds).
+    void type(const std::string& outlet, const std::string& text);
+    bool tap(const std::string& outlet);
+
+    bool hudShows(const std::string& text);
+    bool waitForHud(const std::string& text);
+    bool waitForAlert(const std::string& message);
+
+    size_t requestCount(const std::string& action);
+    bool waitForRequest(const std::string& action, size_t count = 1);
+    // The header's value as it travelled (nullopt when absent).
+    static std::optional<std::string> rawHeader(const sandbox::BackendRequest& request,
+                                                const std::string& name);
+
+    std::string rootClassName() const;
+    static std::string titleOf(const std::shared_ptr<ui::View>& view);
+    // Takes the keychain's folder's place with a file, so that it keeps nothing: the device
+    // has no identifier to send.
+    static void keychainKeepsNothing();
+
+    // Moves the clock on one second and waits until the button shows title.
+    bool tickTo(const std::shared_ptr<ui::View>& button, const std::string& title);
+
+    BackendTestServer backend;
+    ui::testing::Driver driver;
+    std::shared_ptr<ui::Window> window;
+
+  private:
+    std::unique_ptr<sandbox::DemoBackend> demo_;
+};
+
+}  // namespace kqx::testing
