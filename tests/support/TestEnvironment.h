@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "tests/support/WaitLimits.h"
 
 namespace kqx::testing {
 
@@ -23,7 +26,8 @@ public:
 // The sandbox folder of the running test.
 const std::string& sandboxHome();
 
-// Runs the main loop until predicate holds or timeoutSeconds of real time pass.
-bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds = 10.0);
+// Runs the main loop until predicate holds or timeoutSeconds of real time pass. The default
+// limit holds on a slow, loaded machine; a wait that expects nothing to happen names its own.
+bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds = kCrossThreadLimit);
 
 }  // namespace kqx::testing
