@@ -181,7 +181,8 @@ void CClient::WorkerPass(int64_t nowSeconds) {
                 stalled.push_back(chatroomId);
         }
     }
-    for (const std::string& chatroomId : stalled) PullChatroom(chatroomId, ChatroomBaseTime(chatroomId, true), true);
+    for (const std::string& chatroomId : stalled)
+        PullChatroom(chatroomId, ChatroomBaseTime(chatroomId, true), true);
 }
 
 void CClient::StartWorker() {
@@ -206,9 +207,34 @@ void CClient::StopWorker() {
         worker.join();
 }
 
-void CClient::Deliver(const MessageRecord& record, int left) {
-    MessageListener* listener = messageListener_.load();
-    if (listener != nullptr && connected_.load()) listener->OnReceived(record, left);
+void CClient::Deliver(MessageRecord record, int left) {
+    QueueDelivery(std::move(record), left);
+    DeliverWaiting();
+}
+
+void CClient::QueueDelivery(MessageRecord record, int left, int pauseMillis) {
+    std::string userId = MessageStore::Instance().UserId();
+    std::lock_guard<std::mutex> guard(deliveryLock_);
+    undelivered_.push_back({std::move(record), left, pauseMillis, std::move(userId)});
+}
+
+void CClient::DeliverWaiting() {
+    std::unique_lock<std::mutex> guard(deliveryLock_);
+    if (delivering_) return;
+    delivering_ = true;
+    while (!undelivered_.empty() && connected_.load()) {
+        Undelivered next = std::move(undelivered_.front());
+        undelivered_.pop_front();
+        guard.unlock();
+        // Received for another user (the connection came back for someone else): not theirs.
+        if (next.userId == MessageStore::Instance().UserId() &&
+            messageListener_.Call(
+                [&](MessageListener& listener) { listener.OnReceived(next.record, next.left); }) &&
+            next.pauseMillis > 0)
+            SleepMillis(next.pauseMillis);
+        guard.lock();
+    }
+    delivering_ = false;
 }
 
 std::unique_ptr<MessageRecord> CClient::TakePendingOwnMessage(uint16_t messageId) {
@@ -238,9 +264,13 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
     if (name == "s_msg") {
         Payload message(Protocol(), "DownStreamMessage");
         if (!DecodePushed(message, payload, length, "a pushed message")) return;
-        MessageRecord record;
-        SaveReceivedMessage(message, record, qos);
-        if (record.messageId != -1) Deliver(record, 0);
+        {
+            std::lock_guard<std::mutex> guard(saveLock_);
+            MessageRecord record;
+            SaveReceivedMessage(message, record, qos);
+            if (record.messageId != -1) QueueDelivery(std::move(record), 0);
+        }
+        DeliverWaiting();
     } else if (name == "s_ntf") {
         OnNotice(payload, length);
     } else if (name.find("Msg") != std::string_view::npos) {
@@ -263,7 +293,7 @@ void CClient::OnOwnMessageAck(const PublishInfo& info) {
     record->receivedTime = time;
     record->messageUId.SetString(info.messageUId);
     (void)store.UpdateSendResult(record->messageId, time, info.messageUId);
-    Deliver(*record, 0);
+    Deliver(std::move(*record), 0);
 }
 
 void CClient::OnNotice(const uint8_t* payload, int length) {
@@ -313,8 +343,9 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
     int flags = 0;
     int64_t localId = 0;
     if (FindMessageType(objectName, flags) && (flags & 1) != 0) {
-        localId = MessageStore::Instance().InsertMessage(target, type, objectName, userId, content, pushText,
-                                                         pushData, false, 1, 30, now, now, GetClockOffset(), "", 0);
+        localId =
+            MessageStore::Instance().InsertMessage(target, type, objectName, userId, content, pushText,
+                                                   pushData, false, 1, 30, now, now, GetClockOffset(), "", 0);
     }
     auto record = std::make_unique<MessageRecord>();
     record->messageId = localId;
@@ -335,7 +366,7 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
         pendingOwnMessages_[info.messageId] = std::move(record);
         return;
     }
-    if (record->messageId != -1) Deliver(*record, 0);
+    if (record->messageId != -1) Deliver(std::move(*record), 0);
 }
 
 void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
@@ -376,7 +407,8 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         state.lastPullTime = NowSeconds();
         if (mode == 1) state.syncTime = dataTime;
     }
-    if ((type == 7 || type == 8) && stored && publicServicesLoaded_.load()) stored = store.UserExists(target, type);
+    if ((type == 7 || type == 8) && stored && publicServicesLoaded_.load())
+        stored = store.UserExists(target, type);
     record.direction = received ? 1 : 0;
     if ((status & 2) != 0)
         record.readStatus = 8;
@@ -384,9 +416,9 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         record.readStatus = (type == 4 || !received) ? 1 : 0;
     record.messageId = 0;
     if (stored) {
-        record.messageId = store.InsertMessage(target, type, objectName, sender, content, "", "", received,
-                                               counted ? 0 : 1, 30, 0, dataTime, GetClockOffset(), messageUId,
-                                               record.readStatus);
+        record.messageId =
+            store.InsertMessage(target, type, objectName, sender, content, "", "", received, counted ? 0 : 1,
+                                30, 0, dataTime, GetClockOffset(), messageUId, record.readStatus);
     }
     record.objectName.SetString(objectName);
     record.conversationType = type;

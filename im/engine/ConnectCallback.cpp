@@ -38,7 +38,23 @@ bool ConnectCallback::Reported() {
     return reported_;
 }
 
+void ConnectCallback::Abandon() {
+    std::vector<ConnectAckListener*> listeners;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!reported_) listeners.swap(listeners_);
+        reported_ = true;
+    }
+    {
+        ListenerCall call(calls_);
+        for (ConnectAckListener* listener : listeners) listener->OnConnectAck(33001, "client uninitialized");
+    }
+    calls_.WaitForEarlierCalls();
+}
+
 void ConnectCallback::OnResponse(int status, const char* text) {
+    // Entered before reported is read: an Abandon that marks it afterwards waits for this.
+    ListenerCall call(calls_);
     std::vector<ConnectAckListener*> listeners;
     std::string userId;
     {

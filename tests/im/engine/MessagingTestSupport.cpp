@@ -119,11 +119,18 @@ void MessagingTest::SetUp() {
 }
 
 void MessagingTest::TearDown() {
-    Vexaro::Disconnect(4);
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(10));
+    StopEngine();
     Vexaro::MessageStore::Instance().Close();
     navigation_->stop();
     server_.stop();
+}
+
+void MessagingTest::StopEngine() {
+    Vexaro::Disconnect(4);
+    // Also an attempt the client no longer knows of (after Uninit).
+    Vexaro::ConnectionManager::DisconnectCurrent(4);
+    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 }
 
 void MessagingTest::InitEngine() {

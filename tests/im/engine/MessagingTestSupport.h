@@ -20,6 +20,10 @@
 // The engine against the sandbox's messaging service on loopback.
 namespace messagingtest {
 
+// How long the engine's threads may take to end, and anything that crosses threads or
+// processes to happen, on a slow, loaded machine.
+inline constexpr double kThreadsEnd = 60;
+
 struct Report {
     int code = 0;
     std::string text;
@@ -44,7 +48,7 @@ class Kept {
         return items_.size();
     }
     // Runs the main loop until count items arrived.
-    bool WaitForCount(size_t count, double seconds = 10) {
+    bool WaitForCount(size_t count, double seconds = kThreadsEnd) {
         return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
     }
 
@@ -133,9 +137,15 @@ class MessagingTest : public ::testing::Test {
   protected:
     static constexpr const char* kAppKey = "testappkey";
 
+    static constexpr double kThreadsEnd = messagingtest::kThreadsEnd;
+
     void SetUp() override;
+    // Stops the engine before the test's objects go.
     void TearDown() override;
 
+    // Disconnects, uninitialises the client (no listener is called afterwards) and waits
+    // until every connection thread has ended.
+    void StopEngine();
     // InitClient with the test's folders and the navigation server's URL.
     void InitEngine();
     // Connects and waits for the one report.

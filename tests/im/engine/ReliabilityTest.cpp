@@ -1,7 +1,7 @@
 // Nothing lost, nothing twice: one user sends 1,000 texts to another (through kqx-im, a second
 // engine in its own process) while the server cuts the receiver's connection at random points;
 // after reconnecting and synchronising, the receiver holds each text exactly once, in order,
-// and the sender's store shows each as sent.
+// its listener has heard each exactly once, and the sender's store shows each as sent.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -34,7 +34,8 @@ using messagingtest::Report;
 constexpr int kMessages = 1000;
 
 std::string Text(const Vexaro::CDataBuffer& buffer) {
-    return buffer.Data() == nullptr ? std::string() : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
+    return buffer.Data() == nullptr ? std::string()
+                                    : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
 }
 
 // Every content delivered, with how often.
@@ -105,16 +106,20 @@ class Reliability : public MessagingTest {
 
     // The receiver's connection is gone (the engine noticed the cut), then it is back.
     void Reconnect() {
-        ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, 20));
+        ASSERT_TRUE(
+            kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, kThreadsEnd));
         ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
     }
 
     sandbox::MessageService messages_;
+    // Lives until the engine has stopped (TearDown), which may still be delivering when a
+    // check fails.
+    DeliveryCounter delivered_;
 };
 
 TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) {
     InitEngine();
-    DeliveryCounter delivered;
+    DeliveryCounter& delivered = delivered_;
     Vexaro::SetMessageListener(&delivered);
     ASSERT_TRUE(Vexaro::RegisterMessageType("VX:TxtMsg", 3));
     ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
@@ -124,9 +129,9 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     std::filesystem::create_directories(senderHome);
     const std::string ownHome = getenv("KQX_HOME") ? getenv("KQX_HOME") : "";
     setenv("KQX_HOME", senderHome.c_str(), 1);
-    kqx::testing::ChildProcess sender({KQX_IM_EXECUTABLE, "--token", "token-a", "--app-key", kAppKey, "--navi",
-                                       navigation_->url(), "--to", "1002", "--text", "m", "--repeat",
-                                       std::to_string(kMessages), "--once"});
+    kqx::testing::ChildProcess sender({KQX_IM_EXECUTABLE, "--token", "token-a", "--app-key", kAppKey,
+                                       "--navi", navigation_->url(), "--to", "1002", "--text", "m",
+                                       "--repeat", std::to_string(kMessages), "--once"});
     setenv("KQX_HOME", ownHome.c_str(), 1);
     ASSERT_TRUE(sender.started());
 
@@ -137,17 +142,19 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     for (int& cut : cuts) cut = point(random);
     std::sort(cuts.begin(), cuts.end());
     for (const int cut : cuts) {
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 60))
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 120))
             << "stalled at " << delivered.Total() << " of " << cut << " deliveries; connected "
-            << Vexaro::CClient::Global()->IsConnected() << ", pulling " << Vexaro::CClient::Global()->IsPulling();
+            << Vexaro::CClient::Global()->IsConnected() << ", pulling "
+            << Vexaro::CClient::Global()->IsPulling();
         ASSERT_EQ(server_.dropUser("1002"), 1);
         Reconnect();
     }
-    EXPECT_EQ(sender.stopWith(0, 60), 0) << sender.output();
+    EXPECT_EQ(sender.stopWith(0, 120), 0) << sender.output();
 
+    // Every message is stored before it is delivered: waiting for the deliveries waits for both.
     auto& store = Vexaro::MessageStore::Instance();
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return store.CountMessages("1001", 1, false) >= kMessages; }, 60))
-        << store.CountMessages("1001", 1, false);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= kMessages; }, 120))
+        << delivered.Total() << " deliveries, " << store.CountMessages("1001", 1, false) << " stored";
     EXPECT_EQ(store.CountMessages("1001", 1, false), kMessages);
 
     std::unique_ptr<Vexaro::MessageRecord[]> records;
@@ -160,6 +167,9 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
         ASSERT_EQ(Text(record.content), Content(n + 1)) << "position " << n;
         EXPECT_EQ(record.direction, 1);
     }
+    // Nothing arrives twice, however late: the engine is stopped before the count is read.
+    StopEngine();
+    EXPECT_EQ(delivered.Total(), kMessages);
     const auto times = delivered.Times();
     EXPECT_EQ(times.size(), static_cast<size_t>(kMessages));
     for (const auto& [content, timesDelivered] : times) EXPECT_EQ(timesDelivered, 1) << content;
