@@ -14,6 +14,7 @@
 #include "im/engine/NaviDataListener.h"
 #include "im/engine/Navigation.h"
 #include "im/engine/Payload.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Reset.h"
 
 namespace Vexaro {
@@ -231,7 +232,8 @@ void CClient::OnException(int code, const char* text) {
     if (code == 0) return;
     exceptionListener_.Call(
         [&](ExceptionListener& listener) { listener.OnException(code, text == nullptr ? "" : text); });
-    if (code == 30002 || code == 30011 || code == 30013 || code == 31010 || code == 31011)
+    if (code == codes::kNetworkUnavailable || code == codes::kSocketDisconnected ||
+        code == codes::kPingUnanswered || code == codes::kKicked || code == codes::kServerDisconnected)
         SetConnected(false, false);
 }
 

@@ -8,6 +8,7 @@
 #include "im/engine/CClient.h"
 #include "im/engine/CSyncMessageCommand.h"
 #include "im/engine/CVxSocket.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/MessageListener.h"
 #include "im/engine/MessageStore.h"
@@ -28,13 +29,13 @@ int64_t StoredSyncTime() {
 
 // The conversation type named by the part of an own-message topic before "Msg".
 int32_t OwnMessageType(std::string_view prefix) {
-    if (prefix == "pd") return 2;
-    if (prefix == "pg") return 3;
-    if (prefix == "chat") return 4;
-    if (prefix == "pc") return 5;
-    if (prefix == "pmc") return 7;
-    if (prefix == "pmp") return 8;
-    return 1;
+    if (prefix == "pd") return conversation::kDiscussion;
+    if (prefix == "pg") return conversation::kGroup;
+    if (prefix == "chat") return conversation::kChatroom;
+    if (prefix == "pc") return conversation::kCustomerService;
+    if (prefix == "pmc") return conversation::kAppPublicService;
+    if (prefix == "pmp") return conversation::kPublicService;
+    return conversation::kPrivate;
 }
 
 // Decodes a pushed payload; one that does not decode is dropped, with a line saying what it was.
@@ -42,10 +43,6 @@ bool DecodePushed(Payload& payload, const uint8_t* bytes, int length, const char
     if (payload.Parse(bytes, length < 0 ? 0 : static_cast<size_t>(length))) return true;
     std::fprintf(stderr, "vexaro: %s does not decode; dropped\n", what);
     return false;
-}
-
-bool IsGroupLike(int32_t type) {
-    return type == 2 || type == 3 || type == 4;
 }
 
 }  // namespace
@@ -148,7 +145,8 @@ void CClient::SetChatroomQuit(const std::string& chatroomId, bool quit) {
 }
 
 int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallback) {
-    const int64_t latest = MessageStore::Instance().GetLatestSendTime(4, chatroomId, true);
+    const int64_t latest =
+        MessageStore::Instance().GetLatestSendTime(conversation::kChatroom, chatroomId, true);
     std::lock_guard<std::mutex> guard(chatroomLock_);
     const ChatroomSyncState& state = chatroomStates_[chatroomId];
     const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), state.syncTime);
@@ -372,7 +370,7 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
 void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
     std::string sender = message.GetString("fromUserId");
     const int32_t type = message.GetInt("type");
-    const std::string target = IsGroupLike(type) ? message.GetString("groupId") : sender;
+    const std::string target = conversation::IsGroupLike(type) ? message.GetString("groupId") : sender;
     const std::string objectName = message.GetString("classname");
     const std::string content = message.GetString("content");
     const int64_t dataTime = message.GetInt64("dataTime");
@@ -400,20 +398,20 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         sender = userId;
         received = false;
     }
-    if (type == 4) {
+    if (type == conversation::kChatroom) {
         if (sender == userId) received = false;
         std::lock_guard<std::mutex> guard(chatroomLock_);
         ChatroomSyncState& state = chatroomStates_[target];
         state.lastPullTime = NowSeconds();
         if (mode == 1) state.syncTime = dataTime;
     }
-    if ((type == 7 || type == 8) && stored && publicServicesLoaded_.load())
+    if (conversation::IsPublicService(type) && stored && publicServicesLoaded_.load())
         stored = store.UserExists(target, type);
     record.direction = received ? 1 : 0;
     if ((status & 2) != 0)
         record.readStatus = 8;
     else
-        record.readStatus = (type == 4 || !received) ? 1 : 0;
+        record.readStatus = (type == conversation::kChatroom || !received) ? 1 : 0;
     record.messageId = 0;
     if (stored) {
         record.messageId =

@@ -20,9 +20,6 @@ class Payload;
 // destroys the command. A command is touched by one thread at a time.
 class CCommand : public ICallback {
   public:
-    // The transport's code for a request that could not be sent.
-    static constexpr int kSendFailure = 30014;
-
     CCommand() = default;
     ~CCommand() override = default;
     CCommand(const CCommand&) = delete;

@@ -2,6 +2,7 @@
 
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 
@@ -47,7 +48,8 @@ void ConnectCallback::Abandon() {
     }
     {
         ListenerCall call(calls_);
-        for (ConnectAckListener* listener : listeners) listener->OnConnectAck(33001, "client uninitialized");
+        for (ConnectAckListener* listener : listeners)
+            listener->OnConnectAck(codes::kClientUninitialized, "client uninitialized");
     }
     calls_.WaitForEarlierCalls();
 }
@@ -77,11 +79,12 @@ void ConnectCallback::OnResponse(int status, const char* text) {
     if (current) client_->SetConnected(success, !success);
     for (ConnectAckListener* listener : listeners) {
         if (userId.empty())
-            listener->OnConnectAck(31004, "userId is invalid");
+            listener->OnConnectAck(codes::kUserIdInvalid, "userId is invalid");
         else
-            listener->OnConnectAck(success ? 0 : 33002, userId.c_str());
+            listener->OnConnectAck(success ? codes::kSuccess : codes::kUserStoreUnavailable, userId.c_str());
     }
-    if (listeners.empty() && client_ != nullptr) client_->OnConnectException(success ? 0 : 33002);
+    if (listeners.empty() && client_ != nullptr)
+        client_->OnConnectException(success ? codes::kSuccess : codes::kUserStoreUnavailable);
 }
 
 }  // namespace Vexaro

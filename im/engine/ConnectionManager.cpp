@@ -12,6 +12,7 @@
 #include "im/engine/EngineTime.h"
 #include "im/engine/Navigation.h"
 #include "im/engine/SocketHandler.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 
@@ -133,7 +134,7 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
             manager->ThreadMain();
             manager.reset();
         }))
-        manager->ReportConnect(30002, "connect failed.");
+        manager->ReportConnect(codes::kNetworkUnavailable, "connect failed.");
     return manager;
 }
 
@@ -157,12 +158,12 @@ bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action
 void ConnectionManager::Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
                              const std::function<void(CVxSocket&)>& send) {
     if (!Current()) {
-        if (command != nullptr) command->OnResponse(30001, "");
-        CVxSocket::ReportException(30001, "");
+        if (command != nullptr) command->OnResponse(codes::kNoConnection, "");
+        CVxSocket::ReportException(codes::kNoConnection, "");
         return;
     }
     if (!manager || manager->Disconnecting() || manager->Released() || !manager->WithSocket(send)) {
-        if (command != nullptr) command->OnResponse(30001, "");
+        if (command != nullptr) command->OnResponse(codes::kNoConnection, "");
     }
 }
 
@@ -176,14 +177,15 @@ void ConnectionManager::Publish(const std::shared_ptr<ConnectionManager>& manage
 void ConnectionManager::Query(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
                               const std::string& targetId, int qos, const uint8_t* payload, int length,
                               CCommand* command) {
-    Post(manager, command, [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); });
+    Post(manager, command,
+         [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); });
 }
 
 void ConnectionManager::OnEnvironmentChanged(const std::shared_ptr<ConnectionManager>& manager,
                                              unsigned int code, const char* attachment) {
     auto current = Current();
     if (!current) {
-        CVxSocket::ReportException(30001, "");
+        CVxSocket::ReportException(codes::kNoConnection, "");
         return;
     }
     const auto& target = manager ? manager : current;
@@ -342,7 +344,7 @@ void ConnectionManager::ThreadMain() {
         if (!RunLoop()) break;
         const EngineTimings timings = EngineSettings::Timings();
         if (retryCount_++ >= timings.redirectRetries) {
-            ReportConnect(31003, "server unavaliable");
+            ReportConnect(codes::kServerUnavailable, "server unavaliable");
             break;
         }
         SleepSeconds(timings.redirectWait);
@@ -352,7 +354,7 @@ void ConnectionManager::ThreadMain() {
         retry_.store(false);
     }
     // Every listener still waiting hears how the attempt ended.
-    ReportConnect(30002, "network unavaliable");
+    ReportConnect(codes::kNetworkUnavailable, "network unavaliable");
     running_.store(false);
     Release();
 }
@@ -363,7 +365,7 @@ bool ConnectionManager::RunLoop() {
     SocketHandler* handler = handler_.get();
     socket->SetConnectTimeout(timings.connectTimeout);
     if (!socket->Open(ServerHost(), ServerPort(), addressInfoMode_)) {
-        ReportConnect(30010, "failed to connect server");
+        ReportConnect(codes::kServerConnectFailed, "failed to connect server");
         return false;
     }
     handler->Add(socket);

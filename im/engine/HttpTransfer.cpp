@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "im/engine/IUpdownCallback.h"
 #include "im/engine/Md5.h"
 #include "im/engine/Navigation.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
@@ -33,8 +33,8 @@ constexpr std::string_view kUploadBoundary = "--HYJA7712C1F664E4851AC95F3B87BEDA
 constexpr size_t kSendPiece = 4096;
 constexpr size_t kReceivePiece = 4096;
 constexpr size_t kUploadAnswerBytes = 2048;
-constexpr int kTransferFailure = 30002;
-constexpr int kEmptyTransfer = 32002;
+constexpr int kTransferFailure = codes::kNetworkUnavailable;
+constexpr int kEmptyTransfer = codes::kEmptyUpload;
 
 // Running transfer threads, so that a test (or shutdown) can wait for them to end.
 // Lives for the whole process: a detached transfer may end after static destruction began.
@@ -82,8 +82,9 @@ int ConnectByIpv4(const std::string& host, int port, bool upload, std::string& e
 
 int ConnectTransfer(const std::string& host, int port, bool upload, std::string& error) {
     ConnectFailure failure = ConnectFailure::None;
-    return ConnectionManager::AddressInfoMode() ? ConnectFirstAddress(host, port, SocketTimeout(), failure, error)
-                                                : ConnectByIpv4(host, port, upload, error);
+    return ConnectionManager::AddressInfoMode()
+               ? ConnectFirstAddress(host, port, SocketTimeout(), failure, error)
+               : ConnectByIpv4(host, port, upload, error);
 }
 
 // Progress of the body part of a transfer: 2 to 100.

@@ -2,6 +2,7 @@
 // unread flag, history and single reads, updates and counts.
 #include <sqlite3.h>
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/StoreSchema.h"
@@ -12,13 +13,6 @@ namespace {
 
 // Below this a clock-corrected time cannot be a real server time (1825 days after 1970).
 constexpr int64_t kEarliestServerTime = 157680000000;
-constexpr int32_t kChatroom = 4;
-constexpr int32_t kGroup = 3;
-
-bool IsPublicService(int32_t type) {
-    return type == 7 || type == 8;
-}
-
 // Columns from content to the UID, in the order of the single-message reads.
 void FillMessageColumns(const SqlStatement& row, int first, MessageRecord& record) {
     record.content.SetString(TrimAfterLastBrace(row.textAt(first)));
@@ -67,7 +61,7 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         if (read == 0) read = 1;
         unreadFlag = 1;
     }
-    if (type == kChatroom) {
+    if (type == conversation::kChatroom) {
         if (read == 0) read = 1;
         unreadFlag = 1;
     }
@@ -87,7 +81,8 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         const bool timeChosenHere = sentTime == 0;
         for (int attempt = 0;; ++attempt) {
             auto byTime = Cached(
-                "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND category_id=?");
+                "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND "
+                "category_id=?");
             if (!byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) break;
             if (!timeChosenHere || attempt >= kMaxTimeShift) return -1;
             ++sendTime;
@@ -110,7 +105,7 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
     const int64_t messageId = sqlite3_last_insert_rowid(db_);
 
     if (!ConversationExists(targetId, type)) {
-        if (!IsPublicService(type)) {
+        if (!conversation::IsPublicService(type)) {
             CreateConversation(targetId, type, sendTime, "");
         } else if (UserExists(targetId, type) && CreateConversation(targetId, type, sendTime, "")) {
             auto titles = Cached(
@@ -120,8 +115,8 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
             (void)titles.run();
         }
     }
-    if (type == kGroup && !ConversationExists(kGroupPlaceholderId, kGroup)) {
-        CreateConversation(kGroupPlaceholderId, kGroup, sendTime, "Group");
+    if (type == conversation::kGroup && !ConversationExists(kGroupPlaceholderId, conversation::kGroup)) {
+        CreateConversation(kGroupPlaceholderId, conversation::kGroup, sendTime, "Group");
     }
     if (!transaction.commit()) return -1;
     return messageId;

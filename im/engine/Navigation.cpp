@@ -15,6 +15,7 @@
 #include "im/engine/EngineTime.h"
 #include "im/engine/ICallback.h"
 #include "im/engine/Md5.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
@@ -28,7 +29,9 @@ std::atomic<NavigationCallback> gNavigationCallback{nullptr};
 std::atomic<bool> gHostFileRetryDone{false};
 
 bool IsTransportFailure(int code) {
-    return code == 30002 || code == 30004 || code == 30005 || code == 30006 || code == 30009;
+    return code == codes::kNetworkUnavailable || code == codes::kNavigationSendFailed ||
+           code == codes::kNavigationConnectFailed || code == codes::kNavigationReceiveFailed ||
+           code == codes::kNameNotResolved;
 }
 
 double SocketTimeout() {
@@ -38,14 +41,14 @@ double SocketTimeout() {
 // Sends the request and reads until the document is complete or the peer closes.
 int Exchange(int fd, const std::string& request, std::string& answer) {
     const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return 30004;
+    if (sent <= 0) return codes::kNavigationSendFailed;
     char buffer[1024];
     while (answer.find("</navi>") == std::string::npos) {
         const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
         if (count == 0) return 0;
-        if (count < 0) return 30006;
+        if (count < 0) return codes::kNavigationReceiveFailed;
         answer.append(buffer, static_cast<size_t>(count));
-        if (answer.size() > kMaxAnswer) return 30006;
+        if (answer.size() > kMaxAnswer) return codes::kNavigationReceiveFailed;
     }
     return 0;
 }
@@ -157,7 +160,8 @@ int PostNavigationRequest(const std::string& host, const std::string& address, i
     std::string error;
     if (addressInfoMode) {
         const int fd = ConnectFirstAddress(host, port, SocketTimeout(), failure, error);
-        if (fd < 0) return failure == ConnectFailure::Resolve ? 30009 : 30002;
+        if (fd < 0)
+            return failure == ConnectFailure::Resolve ? codes::kNameNotResolved : codes::kNetworkUnavailable;
         const int result = Exchange(fd, request, answer);
         ::close(fd);
         return result;
@@ -172,12 +176,12 @@ int PostNavigationRequest(const std::string& host, const std::string& address, i
         }
         if (attempt == 0 && addressFromFile) {
             target = ResolveIpv4(host);
-            if (target.empty()) return 30009;
+            if (target.empty()) return codes::kNameNotResolved;
             continue;
         }
-        return 30005;
+        return codes::kNavigationConnectFailed;
     }
-    return 30005;
+    return codes::kNavigationConnectFailed;
 }
 
 NavigationAnswer ParseNavigationAnswer(const std::string& text) {
@@ -232,12 +236,13 @@ std::string ExtractTagText(const std::string& text, const std::string& open, con
     if (start == std::string::npos) return {};
     const size_t end = text.find(close, start + open.size());
     if (end == std::string::npos) return {};
-    const std::string_view value = std::string_view(text).substr(start + open.size(), end - start - open.size());
+    const std::string_view value =
+        std::string_view(text).substr(start + open.size(), end - start - open.size());
     return TrimCharacters(value, " \t\r\n");
 }
 
 int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
-    if (xml.empty()) return 30008;
+    if (xml.empty()) return codes::kNavigationWithoutServer;
     std::string upload = ExtractTagText(xml, "<uploadServer>", "</uploadServer>");
     if (!upload.empty()) {
         std::string uploadHost;
@@ -246,7 +251,7 @@ int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
         ConnectionManager::SetUploadServer(uploadHost, uploadPort);
     }
     std::string server = ExtractTagText(xml, "<server>", "</server>");
-    if (server.empty()) return 30008;
+    if (server.empty()) return codes::kNavigationWithoutServer;
     SplitHostPort(server, &host, port);
     return 0;
 }
@@ -276,9 +281,9 @@ bool FetchNavigation(ConnectionManager& manager) {
             fallback = {host, port};
         }
     }
-    if (appKey.empty() || token.empty()) return Fail(manager, 31004);
+    if (appKey.empty() || token.empty()) return Fail(manager, codes::kTokenIncorrect);
     const std::optional<ParsedUrl> url = ParseUrl(ConnectionManager::NavigationUrl());
-    if (!url) return Fail(manager, 31004);
+    if (!url) return Fail(manager, codes::kTokenIncorrect);
     const bool numeric = IsDottedNumeric(url->host);
     const bool addressInfoMode = manager.AddressInfo();
     const std::string request = BuildNavigationRequest(url->host, url->path, appKey, token);
@@ -303,7 +308,7 @@ bool FetchNavigation(ConnectionManager& manager) {
                             manager.SetServer(fallback->first, fallback->second);
                             return true;
                         }
-                        return Fail(manager, 30009);
+                        return Fail(manager, codes::kNameNotResolved);
                     }
                 }
             }
@@ -334,13 +339,15 @@ bool FetchNavigation(ConnectionManager& manager) {
         }
         const bool refused = (answer.status == 401 && answer.answerCode == 403) ||
                              (answer.status == 403 && answer.answerCode == 401);
-        if (!refused) return Fail(manager, answer.status == 200 ? 30008 : 30007);
+        if (!refused)
+            return Fail(manager,
+                        answer.status == 200 ? codes::kNavigationWithoutServer : codes::kNavigationRefused);
         if (!addressInfoMode && fromFile && !gHostFileRetryDone.exchange(true)) {
             const std::string path = CacheFilePath(url->host);
             if (!path.empty()) std::remove(path.c_str());
             continue;
         }
-        return Fail(manager, 31004);
+        return Fail(manager, codes::kTokenIncorrect);
     }
 }
 
