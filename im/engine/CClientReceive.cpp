@@ -341,9 +341,18 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
     int flags = 0;
     int64_t localId = 0;
     if (FindMessageType(objectName, flags) && (flags & 1) != 0) {
-        localId =
-            MessageStore::Instance().InsertMessage(target, type, objectName, userId, content, pushText,
-                                                   pushData, false, 1, 30, now, now, GetClockOffset(), "", 0);
+        localId = MessageStore::Instance().InsertMessage({.targetId = target,
+                                                          .type = type,
+                                                          .objectName = objectName,
+                                                          .senderId = userId,
+                                                          .content = content,
+                                                          .pushContent = pushText,
+                                                          .pushData = pushData,
+                                                          .notCounted = 1,
+                                                          .sentStatus = 30,
+                                                          .receivedTime = now,
+                                                          .sentTime = now,
+                                                          .clockOffset = GetClockOffset()});
     }
     auto record = std::make_unique<MessageRecord>();
     record->messageId = localId;
@@ -414,9 +423,18 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         record.readStatus = (type == conversation::kChatroom || !received) ? 1 : 0;
     record.messageId = 0;
     if (stored) {
-        record.messageId =
-            store.InsertMessage(target, type, objectName, sender, content, "", "", received, counted ? 0 : 1,
-                                30, 0, dataTime, GetClockOffset(), messageUId, record.readStatus);
+        record.messageId = store.InsertMessage({.targetId = target,
+                                                .type = type,
+                                                .objectName = objectName,
+                                                .senderId = sender,
+                                                .content = content,
+                                                .received = received,
+                                                .notCounted = counted ? 0 : 1,
+                                                .sentStatus = 30,
+                                                .sentTime = dataTime,
+                                                .clockOffset = GetClockOffset(),
+                                                .messageUId = messageUId,
+                                                .readStatus = record.readStatus});
     }
     record.objectName.SetString(objectName);
     record.conversationType = type;

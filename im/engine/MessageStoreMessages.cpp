@@ -38,25 +38,24 @@ constexpr int kMaxTimeShift = 10000;
 
 }  // namespace
 
-int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
-                                    const std::string& senderId, const std::string& content,
-                                    const std::string& pushContent, const std::string& pushData,
-                                    bool received, int notCounted, int32_t sentStatus, int64_t receivedTime,
-                                    int64_t sentTime, int64_t clockOffset, const std::string& messageUId,
-                                    int32_t readStatus) {
+int64_t MessageStore::InsertMessage(const NewMessage& message) {
+    const std::string& targetId = message.targetId;
+    const int32_t type = message.type;
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return 0;
 
     const int64_t now = Now();
-    const int64_t serverNow = now - clockOffset;
-    int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
-    const int64_t receiveTime =
-        receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
+    const int64_t serverNow = now - message.clockOffset;
+    int64_t sendTime =
+        message.sentTime != 0 ? message.sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
+    const int64_t receiveTime = message.receivedTime != 0
+                                    ? message.receivedTime
+                                    : (serverNow >= kEarliestServerTime ? serverNow : now);
 
-    std::string sender = senderId;
-    int32_t read = readStatus;
-    int unreadFlag = notCounted;
-    if (!received) {
+    std::string sender = message.senderId;
+    int32_t read = message.readStatus;
+    int unreadFlag = message.notCounted;
+    if (!message.received) {
         sender = userId_;
         if (read == 0) read = 1;
         unreadFlag = 1;
@@ -70,15 +69,15 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
     // the same message cannot both pass the checks, and the new id is this insert's own.
     SqlTransaction transaction(db_);
     if (!transaction.active()) return -1;
-    if (!messageUId.empty()) {
+    if (!message.messageUId.empty()) {
         auto byUId = Cached("SELECT 1 FROM VXT_MESSAGE WHERE extra_column5=?");
-        if (byUId.bind(1, messageUId).step()) return -1;
+        if (byUId.bind(1, message.messageUId).step()) return -1;
     }
     {
         // A time the store chose itself belongs to a message made here (the user sends two
         // within one millisecond): that is never a copy, so it moves to the next free
         // millisecond instead of being dropped. A given time that is taken marks a copy.
-        const bool timeChosenHere = sentTime == 0;
+        const bool timeChosenHere = message.sentTime == 0;
         for (int attempt = 0;; ++attempt) {
             auto byTime = Cached(
                 "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND "
@@ -93,13 +92,20 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         "VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,read_status,"
         "send_status,receive_time,send_time,extra_column1,extra_column4,extra_column6,extra_column5) "
         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    insert.bind(1, targetId).bind(2, type).bind(3, objectName).bind(4, sender).bind(5, content);
-    insert.bind(6, received ? 1 : 0)
+    insert.bind(1, targetId)
+        .bind(2, type)
+        .bind(3, message.objectName)
+        .bind(4, sender)
+        .bind(5, message.content);
+    insert.bind(6, message.received ? 1 : 0)
         .bind(7, read)
-        .bind(8, sentStatus)
+        .bind(8, message.sentStatus)
         .bind(9, receiveTime)
         .bind(10, sendTime);
-    insert.bind(11, unreadFlag).bind(12, pushContent).bind(13, pushData).bind(14, messageUId);
+    insert.bind(11, unreadFlag)
+        .bind(12, message.pushContent)
+        .bind(13, message.pushData)
+        .bind(14, message.messageUId);
     if (!insert.run()) return -1;
     insert = SqlStatement();
     const int64_t messageId = sqlite3_last_insert_rowid(db_);

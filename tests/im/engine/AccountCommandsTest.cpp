@@ -210,8 +210,12 @@ TEST_F(AccountTest, FollowingStoresTheServiceAndUnfollowingRemovesItsConversatio
     EXPECT_EQ(profile.name.ToString(), "珠宝行业资讯");
 
     auto& store = Vexaro::MessageStore::Instance();
-    ASSERT_GT(store.InsertMessage("kqx-news", 7, "VX:TxtMsg", "kqx-news", R"({"content":"金价"})", "", "",
-                                  true, 0, 0, 0, 0, 0, "", 0),
+    ASSERT_GT(store.InsertMessage({.targetId = "kqx-news",
+                                   .type = 7,
+                                   .objectName = "VX:TxtMsg",
+                                   .senderId = "kqx-news",
+                                   .content = R"({"content":"金价"})",
+                                   .received = true}),
               0);
     ASSERT_TRUE(store.ConversationExists("kqx-news", 7));
 
@@ -305,10 +309,13 @@ TEST_F(AccountTest, SearchSendsTheCodeOfTypeAndSearchTypeAndStoresNothing) {
 
 TEST_F(AccountTest, UserInfoIsStoredAndLoadable) {
     accounts_.setUser("1002", {"王珊", "http://127.0.0.1/portraits/1002.png"});
-    ASSERT_GT(
-        Vexaro::MessageStore::Instance().InsertMessage(
-            "1002", 1, "VX:TxtMsg", "1002", R"({"content":"您好"})", "", "", true, 0, 0, 0, 0, 0, "", 0),
-        0);
+    ASSERT_GT(Vexaro::MessageStore::Instance().InsertMessage({.targetId = "1002",
+                                                              .type = 1,
+                                                              .objectName = "VX:TxtMsg",
+                                                              .senderId = "1002",
+                                                              .content = R"({"content":"您好"})",
+                                                              .received = true}),
+              0);
     EXPECT_EQ(Call<UserInfoRecorder>([](auto* listener) { Vexaro::GetUserInfo("1002", listener); }),
               (Report{0, "1002|王珊|http://127.0.0.1/portraits/1002.png"}));
     const auto requests = Queries("userInf");

@@ -26,8 +26,18 @@ class ChatroomTest : public GroupTest {
     static Vexaro::MessageStore& Store() { return Vexaro::MessageStore::Instance(); }
 
     static void StoreMessage(const std::string& room, int64_t time, const std::string& uid) {
-        ASSERT_GT(Store().InsertMessage(room, kChatroomType, "VX:TxtMsg", "1002", R"({"content":"金价上涨"})",
-                                        "", "", true, 1, 30, time, time, 0, uid, 1),
+        ASSERT_GT(Store().InsertMessage({.targetId = room,
+                                         .type = kChatroomType,
+                                         .objectName = "VX:TxtMsg",
+                                         .senderId = "1002",
+                                         .content = R"({"content":"金价上涨"})",
+                                         .received = true,
+                                         .notCounted = 1,
+                                         .sentStatus = 30,
+                                         .receivedTime = time,
+                                         .sentTime = time,
+                                         .messageUId = uid,
+                                         .readStatus = 1}),
                   0);
     }
     static int StoredCount(const std::string& room) {
