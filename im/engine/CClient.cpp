@@ -112,6 +112,7 @@ void CClient::Uninit() {
         token_.clear();
         appKey_.clear();
         messageTypes_.clear();
+        timings_ = EngineTimings{};
     }
     {
         std::lock_guard<std::mutex> guard(syncLock_);
@@ -150,6 +151,7 @@ void CClient::Connect(const std::string& token, ConnectAckListener* listener, bo
     }
     auto callback = std::make_shared<ConnectCallback>(this, listener);
     std::string packageName, cacheDirectory, deviceId, appKey;
+    EngineTimings timings;
     {
         std::lock_guard<std::mutex> guard(lock_);
         connectCallback_ = callback;
@@ -159,9 +161,10 @@ void CClient::Connect(const std::string& token, ConnectAckListener* listener, bo
         cacheDirectory = cacheDirectory_;
         deviceId = deviceId_;
         appKey = appKey_;
+        timings = timings_;
     }
     auto manager = ConnectionManager::Connect("", "", packageName, cacheDirectory, deviceId, appKey, token,
-                                              callback, addressInfoMode);
+                                              callback, addressInfoMode, timings);
     std::lock_guard<std::mutex> guard(lock_);
     connection_ = manager;
     // A joined attempt reports through its own completion.
@@ -253,6 +256,16 @@ void CClient::SetNaviDataListener(NaviDataListener* listener) {
 
 void CClient::OnNaviData(const char* document) {
     naviDataListener_.Call([&](NaviDataListener& listener) { listener.OnNaviData(document); });
+}
+
+void CClient::SetTimings(const EngineTimings& timings) {
+    std::lock_guard<std::mutex> guard(lock_);
+    timings_ = timings;
+}
+
+EngineTimings CClient::Timings() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return timings_;
 }
 
 void CClient::SetDeviceId(const std::string& deviceId) {

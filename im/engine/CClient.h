@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ListenerCalls.h"
 #include "im/engine/MessageRecord.h"
 
@@ -50,6 +51,11 @@ class CClient {
     // Stops the worker and forgets everything (see the listener note above). The connection
     // itself is not closed here.
     void Uninit();
+
+    // The timings and clock of the client's worker and of the connections it makes from now
+    // on; the defaults until set, and again after Uninit.
+    void SetTimings(const EngineTimings& timings);
+    [[nodiscard]] EngineTimings Timings();
 
     void Connect(const std::string& token, ConnectAckListener* listener, bool addressInfoMode);
     // 2 keeps push delivery, 4 is a logout, 3 is used internally.
@@ -105,8 +111,10 @@ class CClient {
     void RunWorker();
     // One pass of the worker at nowSeconds (wall-clock seconds).
     void WorkerPass(int64_t nowSeconds);
-    // Whether the worker forces a message pull: more than 180 s since the last one started.
-    [[nodiscard]] static bool SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds);
+    // Whether the worker forces a message pull: more than the sync interval (180 s) since the
+    // last one started.
+    [[nodiscard]] static bool SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds,
+                                          double syncInterval = EngineTimings{}.syncInterval);
     [[nodiscard]] int64_t LastSyncTime() const { return lastSyncTime_.load(); }
     // The receive callback of the connection (connection thread).
     void OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
@@ -246,6 +254,7 @@ class CClient {
     std::string token_;
     std::string cacheDirectory_;
     std::string documentsDirectory_;
+    EngineTimings timings_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> publicServicesLoaded_{false};
     std::map<std::string, int> messageTypes_;

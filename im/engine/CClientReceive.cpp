@@ -154,8 +154,8 @@ int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallba
     return base;
 }
 
-bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds) {
-    return nowSeconds - lastSyncSeconds > 180;
+bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds, double syncInterval) {
+    return static_cast<double>(nowSeconds - lastSyncSeconds) > syncInterval;
 }
 
 void CClient::RunWorker() {
@@ -164,18 +164,20 @@ void CClient::RunWorker() {
         guard.unlock();
         if (connected_.load()) WorkerPass(NowSeconds());
         guard.lock();
-        workerWake_.wait_for(guard, std::chrono::seconds(1), [this] { return stop_.load(); });
+        const std::chrono::duration<double> interval(Timings().workerInterval);
+        workerWake_.wait_for(guard, interval, [this] { return stop_.load(); });
     }
 }
 
 void CClient::WorkerPass(int64_t nowSeconds) {
-    if (SyncIsStale(nowSeconds, lastSyncTime_.load())) Sync(true, false);
+    const EngineTimings timings = Timings();
+    if (SyncIsStale(nowSeconds, lastSyncTime_.load(), timings.syncInterval)) Sync(true, false);
     std::vector<std::string> stalled;
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
         for (const auto& [chatroomId, state] : chatroomStates_) {
             if (!state.quit && !state.pendingNotices.empty() && state.pulling &&
-                nowSeconds - state.lastPullTime > 3)
+                static_cast<double>(nowSeconds - state.lastPullTime) > timings.chatroomPullRetry)
                 stalled.push_back(chatroomId);
         }
     }

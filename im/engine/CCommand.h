@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ICallback.h"
 
 namespace Vexaro {
@@ -64,6 +65,8 @@ class CCommand : public ICallback {
     // Reads the answer bytes into answer: false when they do not decode as its type (or answer
     // is invalid); no bytes read as an empty message.
     bool ParseAnswer(Payload& answer) const;
+    // The bound client's timings; the defaults when unbound.
+    [[nodiscard]] EngineTimings Timings() const;
 
   private:
     // Copy of the answer followed by one 0 byte.

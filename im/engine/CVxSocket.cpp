@@ -12,8 +12,6 @@
 #include "im/engine/CVmtpSendWaitting.h"
 #include "im/engine/CVmtpSimpleAck.h"
 #include "im/engine/ConnectionManager.h"
-#include "im/engine/EngineSettings.h"
-#include "im/engine/EngineTime.h"
 #include "im/engine/FrameReader.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MutexLock.h"
@@ -152,7 +150,7 @@ void CVxSocket::SendConnect() {
             callback->OnResponse(codes::kSendFailed, "connect send fail");
         return;
     }
-    connectTime_.store(MonotonicSeconds());
+    connectTime_.store(Timings().Now());
     awaitingConnAck_.store(true);
     discardIncoming_.store(false);
 }
@@ -171,8 +169,7 @@ void CVxSocket::OnRawData(const uint8_t* bytes, size_t count) {
             longAnswerEnd_.store(0);
             longAnswerActive_.store(true);
             MutexLock guard(managerLock_);
-            if (manager_ != nullptr)
-                manager_->SetSelectWait(EngineSettings::Timings().longAnswerSelectWaitMillis);
+            if (manager_ != nullptr) manager_->SetSelectWait(Timings().longAnswerSelectWaitMillis);
         }
         if (report.corrupt) {
             reader.Reset();
@@ -322,10 +319,10 @@ void CVxSocket::OnQueryAck(const ReceivedPacket& packet) {
 void CVxSocket::EndLongAnswer(uint16_t messageId) {
     if (messageId == 0 || longAnswerId_.load() != messageId) return;
     longAnswerId_.store(0);
-    longAnswerEnd_.store(MonotonicSeconds());
+    longAnswerEnd_.store(Timings().Now());
     longAnswerActive_.store(false);
     MutexLock guard(managerLock_);
-    if (manager_ != nullptr) manager_->SetSelectWait(EngineSettings::Timings().selectWaitMillis);
+    if (manager_ != nullptr) manager_->SetSelectWait(Timings().selectWaitMillis);
 }
 
 void CVxSocket::RefuseCommand(CCommand* command) {
@@ -344,7 +341,7 @@ void CVxSocket::Publish(const std::string& topic, const std::string& targetId, i
     packet.Prepare();
     if (qos != 0) {
         MutexLock guard(waitingLock_);
-        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
     }
     const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) {
@@ -381,7 +378,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
     CVmtpQuery packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId, qos,
                       command);
     packet.Prepare();
-    auto entry = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+    auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
     entry->SetDigest(digest);
     int sent;
     {
@@ -436,9 +433,9 @@ void CVxSocket::SendQueryCon(uint16_t messageId) {
 }
 
 void CVxSocket::SendPing() {
-    const double now = MonotonicSeconds();
+    const double now = Timings().Now();
     const double last = lastPingTime_.load();
-    if (last != 0 && now - last <= EngineSettings::Timings().pingThrottle) return;
+    if (last != 0 && now - last <= Timings().pingThrottle) return;
     lastPingTime_.store(now);
     pingAnswered_.store(false);
     const int sent = SendPackage(kPingRequest.data(), kPingRequest.size());
@@ -448,7 +445,7 @@ void CVxSocket::SendPing() {
 void CVxSocket::CheckPing() {
     const double last = lastPingTime_.load();
     if (pingAnswered_.load() || last == 0) return;
-    if (MonotonicSeconds() - last < EngineSettings::Timings().pingAnswerTimeout) return;
+    if (Timings().Now() - last < Timings().pingAnswerTimeout) return;
     loggedIn_.store(false);
     lastPingTime_.store(0);
     pingAnswered_.store(true);
@@ -459,7 +456,7 @@ void CVxSocket::CheckPing() {
 
 void CVxSocket::CheckConnectAck() {
     if (!awaitingConnAck_.load()) return;
-    if (MonotonicSeconds() - connectTime_.load() <= EngineSettings::Timings().connectAckTimeout) return;
+    if (Timings().Now() - connectTime_.load() <= Timings().connectAckTimeout) return;
     awaitingConnAck_.store(false);
     if (ICallback* callback = TakeConnectCallbacks())
         callback->OnResponse(codes::kConnectAckTimeout, "connect ack timeout");
@@ -467,8 +464,8 @@ void CVxSocket::CheckConnectAck() {
 }
 
 void CVxSocket::CheckResponses() {
-    const EngineTimings timings = EngineSettings::Timings();
-    const double now = MonotonicSeconds();
+    const EngineTimings& timings = Timings();
+    const double now = timings.Now();
     std::vector<std::unique_ptr<CVmtpSendWaitting>> expired;
     {
         MutexLock guard(waitingLock_);

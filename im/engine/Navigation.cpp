@@ -10,7 +10,6 @@
 
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineNet.h"
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/ICallback.h"
@@ -32,10 +31,6 @@ bool IsTransportFailure(int code) {
     return code == codes::kNetworkUnavailable || code == codes::kNavigationSendFailed ||
            code == codes::kNavigationConnectFailed || code == codes::kNavigationReceiveFailed ||
            code == codes::kNameNotResolved;
-}
-
-double SocketTimeout() {
-    return EngineSettings::Timings().navigationSocketTimeout;
 }
 
 // Sends the request and reads until the document is complete or the peer closes.
@@ -105,7 +100,8 @@ bool WriteCacheFile(const std::string& name, const std::string& content) {
     return base::files::writeAtomically(path, content);
 }
 
-bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml) {
+bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml,
+                         double maxAge) {
     if (appKey.empty() || token.empty()) return false;
     const std::optional<std::string> text = ReadCacheFile("navcache");
     if (!text) return false;
@@ -119,7 +115,7 @@ bool ReadNavigationCache(const std::string& appKey, const std::string& token, st
     if (stamp == "<navi>") return false;
     xml = text->substr(third + 1);
     const int64_t age = CacheStampNow() - ParseDecimal(stamp);
-    return static_cast<double>(age) < EngineSettings::Timings().navigationCacheMaxAge;
+    return static_cast<double>(age) < maxAge;
 }
 
 void WriteNavigationCache(const std::string& appKey, const std::string& token, const std::string& xml) {
@@ -155,11 +151,11 @@ std::string BuildNavigationRequest(const std::string& host, const std::string& p
 
 int PostNavigationRequest(const std::string& host, const std::string& address, int port,
                           const std::string& request, std::string& answer, bool addressFromFile,
-                          bool addressInfoMode) {
+                          bool addressInfoMode, double socketTimeout) {
     ConnectFailure failure = ConnectFailure::None;
     std::string error;
     if (addressInfoMode) {
-        const int fd = ConnectFirstAddress(host, port, SocketTimeout(), failure, error);
+        const int fd = ConnectFirstAddress(host, port, socketTimeout, failure, error);
         if (fd < 0)
             return failure == ConnectFailure::Resolve ? codes::kNameNotResolved : codes::kNetworkUnavailable;
         const int result = Exchange(fd, request, answer);
@@ -168,7 +164,7 @@ int PostNavigationRequest(const std::string& host, const std::string& address, i
     }
     std::string target = address;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ConnectIpv4(target, port, SocketTimeout(), failure, error);
+        const int fd = ConnectIpv4(target, port, socketTimeout, failure, error);
         if (fd >= 0) {
             const int result = Exchange(fd, request, answer);
             ::close(fd);
@@ -269,7 +265,8 @@ bool FetchNavigation(ConnectionManager& manager) {
     const std::string& token = manager.Token();
     std::optional<std::pair<std::string, int>> fallback;
     std::string cached;
-    const bool fresh = ReadNavigationCache(appKey, token, cached);
+    const EngineTimings& timings = manager.Timings();
+    const bool fresh = ReadNavigationCache(appKey, token, cached, timings.navigationCacheMaxAge);
     if (!cached.empty()) {
         std::string host;
         int port = 0;
@@ -298,7 +295,7 @@ bool FetchNavigation(ConnectionManager& manager) {
                 const size_t lineEnd = hostFile ? hostFile->find('\n') : std::string::npos;
                 if (lineEnd != std::string::npos &&
                     static_cast<double>(CacheStampNow() - ParseDecimal(hostFile->substr(0, lineEnd))) <=
-                        EngineSettings::Timings().hostCacheMaxAge) {
+                        timings.hostCacheMaxAge) {
                     address = hostFile->substr(lineEnd + 1);
                     fromFile = true;
                 } else {
@@ -314,8 +311,8 @@ bool FetchNavigation(ConnectionManager& manager) {
             }
         }
         std::string text;
-        const int code =
-            PostNavigationRequest(url->host, address, url->port, request, text, fromFile, addressInfoMode);
+        const int code = PostNavigationRequest(url->host, address, url->port, request, text, fromFile,
+                                               addressInfoMode, timings.navigationSocketTimeout);
         if (code != 0) {
             if (fallback && IsTransportFailure(code)) {
                 manager.SetServer(fallback->first, fallback->second);

@@ -4,16 +4,10 @@
 #include <vector>
 
 #include "im/engine/CClient.h"
-#include "im/engine/EngineTime.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/Payload.h"
 
 namespace Vexaro {
-namespace {
-
-constexpr int kDeliveryPauseMillis = 10;
-
-}  // namespace
 
 void SaveAndDeliverBatch(CClient& client, const PayloadView& answer, int mode) {
     {
@@ -26,10 +20,10 @@ void SaveAndDeliverBatch(CClient& client, const PayloadView& answer, int mode) {
             client.SaveReceivedMessage(answer.Child("list", i), record, mode);
             if (record.messageId != -1) kept.push_back(std::move(record));
         }
+        const int pause = client.Timings().deliveryPauseMillis;
         const int total = static_cast<int>(kept.size());
         for (int i = 0; i < total; ++i)
-            client.QueueDelivery(std::move(kept[static_cast<size_t>(i)]), total - 1 - i,
-                                 kDeliveryPauseMillis);
+            client.QueueDelivery(std::move(kept[static_cast<size_t>(i)]), total - 1 - i, pause);
     }
     client.DeliverWaiting();
 }

@@ -22,13 +22,15 @@ TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingHearsTheRealOutcome) 
     Vexaro::Connect("token-a", first.get(), true);
     Vexaro::Connect("token-a", second.get(), true);
     EXPECT_EQ(second->Count(), 0u);  // no success before the server has answered
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 1; }, kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.connectAckTimeout + 1));
     ASSERT_TRUE(first->WaitForCount(1));
     ASSERT_TRUE(second->WaitForCount(1));
     EXPECT_EQ(first->Reports(), (std::vector<Report>{{31000, "connect ack timeout"}}));
     EXPECT_EQ(second->Reports(), (std::vector<Report>{{31000, "connect ack timeout"}}));
     EXPECT_EQ(server_.acceptedConnections(), 1);
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     EXPECT_EQ(first->Count(), 1u);
     EXPECT_EQ(second->Count(), 1u);
 }
@@ -61,12 +63,9 @@ TEST_F(ConnectionManagerTest, AConnectWhileLoggedInSucceedsAtOnce) {
 }
 
 TEST_F(ConnectionManagerTest, AnOlderAttemptIsDisconnectedBeforeANewOne) {
-    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-    timings.reconnectWindow = 0.1;
-    Vexaro::EngineSettings::SetTimings(timings);
     InitEngine();
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
-    Vexaro::SleepMillis(200);
+    ASSERT_TRUE(AdvanceClock(timings_.reconnectWindow + 1));
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
     EXPECT_EQ(server_.acceptedConnections(), 2);
     const auto received = server_.received();

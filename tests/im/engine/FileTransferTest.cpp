@@ -100,7 +100,7 @@ class FileTransferTest : public MessagingTest {
     }
 
     void TearDown() override {
-        EXPECT_TRUE(Vexaro::WaitForTransfers(10));
+        EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
         MessagingTest::TearDown();
     }
 
@@ -360,7 +360,7 @@ TEST_F(FileTransferTest, RefusedDownloadsReportAtOnceWithoutTraffic) {
         EXPECT_EQ(listener.Result(0), (Report{33003, "parameter invalid"})) << (target ? target : "null");
     }
     Vexaro::DownloadFile("1002", 1, 1, url.c_str(), nullptr);
-    EXPECT_TRUE(Vexaro::WaitForTransfers(5));
+    EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
     EXPECT_EQ(files_.requestCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/1001/Cache/private/x"));
 }

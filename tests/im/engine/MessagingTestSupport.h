@@ -10,11 +10,13 @@
 
 #include "im/engine/CCommand.h"
 #include "im/engine/ConnectAckListener.h"
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ExceptionListener.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/NaviDataListener.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/NavigationServer.h"
+#include "tests/im/engine/SteppingClock.h"
 #include "tests/support/TestEnvironment.h"
 
 // The engine against the sandbox's messaging service on loopback.
@@ -146,8 +148,16 @@ class MessagingTest : public ::testing::Test {
     // Disconnects, uninitialises the client (no listener is called afterwards) and waits
     // until every connection thread has ended.
     void StopEngine();
-    // InitClient with the test's folders and the navigation server's URL.
+    // InitClient with the test's folders, the navigation server's URL and timings_.
     void InitEngine();
+    // Hands timings_ to the client, for the connections it makes from now on.
+    void ApplyTimings();
+    // Moves the engine's clock on, and waits until the current connection's loop has checked
+    // its time-outs against the new time, or has ended (false without a connection).
+    bool AdvanceClock(double seconds);
+    // Waits until the current connection's loop has made its checks at least once more, or
+    // has ended.
+    bool WaitForChecks();
     // Connects and waits for the one report.
     Report ConnectAndWait(const std::string& token, bool addressInfoMode = true);
     [[nodiscard]] std::string CacheDirectory() const;
@@ -156,6 +166,10 @@ class MessagingTest : public ::testing::Test {
     // A listener that lives until the test ends, so that a late report finds it.
     std::shared_ptr<ConnectRecorder> NewListener();
 
+    // The engine's timings in the test: the protocol's time-outs, measured on clock_, which
+    // the test moves on instead of waiting; short real waits between steps.
+    std::shared_ptr<enginetest::SteppingClock> clock_;
+    Vexaro::EngineTimings timings_;
     sandbox::MessagingServer server_{MessagingServerOptions()};
     std::unique_ptr<sandbox::NavigationServer> navigation_;
     ExceptionRecorder exceptions_;

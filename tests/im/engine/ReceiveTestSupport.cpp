@@ -82,13 +82,6 @@ ReceiveTest::ReceiveTest() {
     }
 }
 
-void ReceiveTest::SetUp() {
-    MessagingTest::SetUp();
-    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-    timings.responseTimeout = 30;
-    Vexaro::EngineSettings::SetTimings(timings);
-}
-
 void ReceiveTest::TearDown() {
     proceed_.Raise();
     Release();

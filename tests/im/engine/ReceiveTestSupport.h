@@ -71,8 +71,6 @@ std::string Garbage();
 class ReceiveTest : public messagingtest::MessagingTest {
   protected:
     ReceiveTest();
-    // As the base, with answers awaited long enough that an unanswered pull stays in flight.
-    void SetUp() override;
     void TearDown() override;
 
     // Init, registers the object names with their flags, listens, connects as "1001" and

@@ -96,11 +96,6 @@ class Reliability : public MessagingTest {
   protected:
     void SetUp() override {
         MessagingTest::SetUp();
-        // A busy machine (sanitizers, parallel tests) must not turn a slow answer into a
-        // failed pull, which only the 180-second worker would repair.
-        Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-        timings.responseTimeout = 15;
-        Vexaro::EngineSettings::SetTimings(timings);
         messages_.install(server_);
     }
 
