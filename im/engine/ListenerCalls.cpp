@@ -85,8 +85,4 @@ void ListenerCalls::WaitForEarlierCalls() {
     });
 }
 
-bool ListenerCalls::InsideListenerCall() {
-    return tDepth > 0;
-}
-
 }  // namespace Vexaro

@@ -27,9 +27,6 @@ class ListenerCalls {
     void Leave();
     void WaitForEarlierCalls();
 
-    // Whether the calling thread is inside a listener call of any holder.
-    [[nodiscard]] static bool InsideListenerCall();
-
   private:
     struct State;
     // Shared with the waits put off to the end of a listener call.

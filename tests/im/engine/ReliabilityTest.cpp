@@ -1,7 +1,8 @@
 // Nothing lost, nothing twice: one user sends 1,000 texts to another (through kqx-im, a second
 // engine in its own process) while the server cuts the receiver's connection at random points;
 // after reconnecting and synchronising, the receiver holds each text exactly once, in order,
-// its listener has heard each exactly once, and the sender's store shows each as sent.
+// its listener has heard each exactly once and in order, and the sender's store shows each as
+// sent.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -38,12 +39,13 @@ std::string Text(const Vexaro::CDataBuffer& buffer) {
                                     : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
 }
 
-// Every content delivered, with how often.
+// Every content delivered, with how often, and the order of the deliveries.
 class DeliveryCounter : public Vexaro::MessageListener {
   public:
     void OnReceived(const Vexaro::MessageRecord& message, int) override {
         std::lock_guard<std::mutex> guard(lock_);
         ++times_[Text(message.content)];
+        order_.push_back(Text(message.content));
         ++total_;
     }
     int Total() {
@@ -54,10 +56,15 @@ class DeliveryCounter : public Vexaro::MessageListener {
         std::lock_guard<std::mutex> guard(lock_);
         return times_;
     }
+    std::vector<std::string> Order() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return order_;
+    }
 
   private:
     std::mutex lock_;
     std::map<std::string, int> times_;
+    std::vector<std::string> order_;
     int total_ = 0;
 };
 
@@ -168,6 +175,8 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     const auto times = delivered.Times();
     EXPECT_EQ(times.size(), static_cast<size_t>(kMessages));
     for (const auto& [content, timesDelivered] : times) EXPECT_EQ(timesDelivered, 1) << content;
+    const auto order = delivered.Order();
+    for (size_t n = 0; n < order.size(); ++n) ASSERT_EQ(order[n], Content(static_cast<int>(n) + 1)) << n;
 
     const auto rows = SenderRows(senderHome + "/Documents/" + kAppKey + "/1001/storage");
     ASSERT_EQ(rows.size(), static_cast<size_t>(kMessages));
