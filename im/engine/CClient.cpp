@@ -163,10 +163,18 @@ void CClient::Connect(const std::string& token, ConnectAckListener* listener, bo
         appKey = appKey_;
         timings = timings_;
     }
-    auto manager = ConnectionManager::Connect("", "", packageName, cacheDirectory, deviceId, appKey, token,
-                                              callback, addressInfoMode, timings);
+    // A new attempt becomes the connection before its thread runs: the pulls its success
+    // starts must go through it, not through the connection it replaces.
+    bool adopted = false;
+    auto manager = ConnectionManager::Connect(
+        "", "", packageName, cacheDirectory, deviceId, appKey, token, callback, addressInfoMode, timings,
+        [this, &adopted](const std::shared_ptr<ConnectionManager>& made) {
+            std::lock_guard<std::mutex> guard(lock_);
+            connection_ = made;
+            adopted = true;
+        });
     std::lock_guard<std::mutex> guard(lock_);
-    connection_ = manager;
+    if (!adopted) connection_ = manager;
     // A joined attempt reports through its own completion.
     if (manager && manager->OwnedCallback() != callback) connectCallback_ = manager->OwnedCallback();
 }

@@ -90,7 +90,7 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
     const std::string& navigationHost, const std::string& fileServer, const std::string& packageName,
     const std::string& cacheDirectory, const std::string& deviceId, const std::string& appKey,
     const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode,
-    const EngineTimings& timings) {
+    const EngineTimings& timings, const Adopt& adopt) {
     state().addressInfoMode.store(addressInfoMode);
     if (auto current = Current()) {
         const double age = current->timings_.Now() - current->creationTime_;
@@ -131,6 +131,7 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
         std::lock_guard<std::mutex> guard(state().lock);
         state().current = manager;
     }
+    if (adopt) adopt(manager);
     if (!state().threads.Start([manager]() mutable {
             manager->ThreadMain();
             manager.reset();

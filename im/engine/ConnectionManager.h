@@ -34,12 +34,15 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     // Starts an attempt, or answers from the current one: a current attempt younger than
     // the reconnect window is kept when it is logged in (immediate success) or when it
     // connects with the same token (the callback's listeners join it and get its real
-    // outcome); any other current attempt is disconnected (reason 3) first.
+    // outcome); any other current attempt is disconnected (reason 3) first. A new attempt is
+    // handed to adopt before its thread starts, so that the caller knows it before anything
+    // the attempt completes (the callback's report and what that starts) can happen.
+    using Adopt = std::function<void(const std::shared_ptr<ConnectionManager>&)>;
     static std::shared_ptr<ConnectionManager> Connect(
         const std::string& navigationHost, const std::string& fileServer, const std::string& packageName,
         const std::string& cacheDirectory, const std::string& deviceId, const std::string& appKey,
         const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode,
-        const EngineTimings& timings = {});
+        const EngineTimings& timings = {}, const Adopt& adopt = nullptr);
     static void DisconnectCurrent(int reason);
     [[nodiscard]] static std::shared_ptr<ConnectionManager> Current();
     // Sets disconnecting once and sends DISCONNECT through the socket.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "im/engine/CClient.h"
+#include "im/engine/ConnectCallback.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineTime.h"
@@ -40,7 +41,8 @@ TEST_F(ConnectionManagerTest, ASecondConnectWithAnotherTokenReplacesTheAttempt) 
     server_.setAnswerConnects(false);
     auto first = NewListener();
     Vexaro::Connect("token-a", first.get(), true);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 1; },
+                                      messagingtest::kThreadsEnd));
     server_.setAnswerConnects(true);
     auto second = NewListener();
     Vexaro::Connect("token-b", second.get(), true);
@@ -77,6 +79,37 @@ TEST_F(ConnectionManagerTest, AnOlderAttemptIsDisconnectedBeforeANewOne) {
     EXPECT_EQ(exceptions_.Count(), 0u);
 }
 
+// The client's first pulls after a connect go through the connection it knows: a new
+// attempt is handed over before its thread can answer the connect, however late the thread
+// that started it runs on.
+TEST_F(ConnectionManagerTest, ANewAttemptIsAdoptedBeforeItsThreadStarts) {
+    InitEngine();
+    auto listener = NewListener();
+    auto callback = std::make_shared<Vexaro::ConnectCallback>(nullptr, listener.get());
+    std::shared_ptr<Vexaro::ConnectionManager> adopted;
+    size_t navigationRequests = 0;
+    const auto manager = Vexaro::ConnectionManager::Connect(
+        "", "", "com.kqx.test", CacheDirectory(), "", kAppKey, "token-a", callback, true, timings_,
+        [&](const std::shared_ptr<Vexaro::ConnectionManager>& made) {
+            adopted = made;
+            navigationRequests = navigation_->requestCount();
+        });
+    EXPECT_EQ(adopted, manager);
+    EXPECT_EQ(navigationRequests, 0u);
+    ASSERT_TRUE(listener->WaitForCount(1));  // the attempt ran to the server's answer
+    EXPECT_EQ(listener->Reports()[0].text, "1001");
+
+    // After a lost connection the reconnect's pulls reach the server on the new connection.
+    ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
+    ASSERT_EQ(server_.dropUser("1002"), 1);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, kThreadsEnd));
+    ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return RequestsOf(server_, im::kQuery, "pullMsg").size() == 2; },
+                                      kThreadsEnd));
+    const auto pulls = RequestsOf(server_, im::kQuery, "pullMsg");
+    EXPECT_NE(pulls[0].connection, pulls[1].connection);
+}
+
 TEST_F(ConnectionManagerTest, FollowsFiveRedirectsAndGivesUpAtTheSixth) {
     InitEngine();
     server_.setConnAckStatus(6);
@@ -90,7 +123,8 @@ TEST_F(ConnectionManagerTest, FollowsARedirectToTheServerNamedAgain) {
     server_.setConnAckStatus(6);
     auto listener = NewListener();
     Vexaro::Connect("token-a", listener.get(), true);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) >= 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) >= 1; },
+                                      messagingtest::kThreadsEnd));
     server_.setConnAckStatus(std::nullopt);
     ASSERT_TRUE(listener->WaitForCount(1));
     EXPECT_EQ(listener->Reports()[0], (Report{0, "1001"}));
