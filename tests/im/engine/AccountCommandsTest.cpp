@@ -233,13 +233,13 @@ TEST_F(AccountTest, EveryConnectionPullsTheServicesTheServerSaysAreFollowed) {
     accounts_.follow("1001", "kqx-news");
     Vexaro::Disconnect(4);
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
-    ASSERT_TRUE(kqx::testing::waitFor([] { return StoredServices().size() == 2; }, 10));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return StoredServices().size() == 2; }, kThreadsEnd));
     EXPECT_EQ(StoredServices()[0].type + StoredServices()[1].type, 15);
 
     // The store's copy is now current: the next pull answers an empty list and changes nothing.
     Vexaro::Disconnect(4);
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("pullMp").size() == 3; }, 10));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("pullMp").size() == 3; }, kThreadsEnd));
     const auto last = Decoded<vexaro::GetQNupTokenOutput>(Queries("pullMp").back());
     EXPECT_EQ(last.token(), sandbox::AccountService::digestOf({"kqx-jobs", "kqx-news"}));
     EXPECT_EQ(Ack([](auto* listener) { Vexaro::AddToBlacklist("1002", listener); }), 0);  // the pull is done

@@ -23,7 +23,8 @@ class CVxSocketTest : public MessagingTest {
         InitEngine();
         ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
         ASSERT_TRUE(kqx::testing::waitFor(
-            [&] { return server_.countOf(im::kQuery) >= 2 && server_.countOf(im::kQueryCon) >= 2; }));
+            [&] { return server_.countOf(im::kQuery) >= 2 && server_.countOf(im::kQueryCon) >= 2; },
+            messagingtest::kThreadsEnd));
         queriesAtLogin_ = server_.countOf(im::kQuery);
         confirmationsAtLogin_ = server_.countOf(im::kQueryCon);
     }
@@ -130,7 +131,8 @@ TEST_F(CVxSocketTest, AnUnansweredPingEndsTheConnection) {
     ASSERT_TRUE(AdvanceClock(timings_.pingAnswerTimeout + 1));
     ASSERT_TRUE(exceptions_.WaitForCount(1));
     EXPECT_EQ(exceptions_.Reports()[0], (Report{30013, "ping no response."}));
-    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                      messagingtest::kThreadsEnd));
     EXPECT_EQ(server_.countOf(im::kPingReq), 1u);
 }
 
@@ -161,7 +163,8 @@ TEST_F(CVxSocketTest, PingsAfterEachIntervalWithoutBeingAsked) {
 TEST_F(CVxSocketTest, UsedUpBackgroundTimeDisconnectsKeepingPush) {
     LogIn();
     Vexaro::SetEnvironmentChangedListener(107, nullptr, 0);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; },
+                                      messagingtest::kThreadsEnd));
     for (const auto& record : server_.received())
         if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 2);
     EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));  // the attempt has ended
@@ -180,7 +183,8 @@ TEST_F(CVxSocketTest, AServerDisconnectIsReported) {
         server_.sendDisconnect(reason);
         ASSERT_TRUE(exceptions_.WaitForCount(before + 1));
         EXPECT_EQ(exceptions_.Reports()[before], report);
-        EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+        EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                          messagingtest::kThreadsEnd));
         Vexaro::Disconnect(4);
         ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     }
@@ -191,7 +195,8 @@ TEST_F(CVxSocketTest, ALostConnectionIsReported) {
     server_.dropConnections();
     ASSERT_TRUE(exceptions_.WaitForCount(1));
     EXPECT_EQ(exceptions_.Reports()[0], (Report{30011, "socket disconnect."}));
-    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                      messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, ACorruptFrameIsDroppedAndTheConnectionGoesOn) {
@@ -200,14 +205,16 @@ TEST_F(CVxSocketTest, ACorruptFrameIsDroppedAndTheConnectionGoesOn) {
     ASSERT_TRUE(WaitForChecks());  // read and dropped: the answer below comes apart from it
     server_.setQueryAnswer(0, "abc");
     auto result = Query("qryPMsg", "x");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->payload, "abc");
     EXPECT_GT(result->serverTime, 0);
     EXPECT_EQ(exceptions_.Count(), 0u);
     // The answer came with QoS 1 and was confirmed.
     ASSERT_TRUE(
-        kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; }));
+        kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; },
+                              messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, AnUnansweredQueryTimesOutAndPings) {
@@ -219,7 +226,8 @@ TEST_F(CVxSocketTest, AnUnansweredQueryTimesOutAndPings) {
     ASSERT_TRUE(AdvanceClock(timings_.responseTimeout + 1));
     ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }, kThreadsEnd));
     EXPECT_EQ(result->status.load(), 30003);
-    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 1; }));
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 1; },
+                                      messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
@@ -244,7 +252,8 @@ TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
     LogIn();
     server_.setAnswerRequests(false);
     auto result = Query("qryPMsg");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; },
+                                      messagingtest::kThreadsEnd));
     const std::string payload(6000, 'p');
     sandbox::ImBodyWriter body;
     body.u16(LastQueryId()).u32(1700000000).u16(0).raw(payload);
@@ -262,7 +271,8 @@ TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
     ASSERT_TRUE(AdvanceClock(2 * timings_.responseTimeout));
     EXPECT_EQ(result->completions.load(), 0);
     server_.sendRaw(frame.substr(100));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->payload, payload);
     EXPECT_EQ(result->serverTime, 1700000000000);
@@ -272,7 +282,8 @@ TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
     LogIn();
     auto result = std::make_shared<RecordingQuery::Result>();
     Post(new RecordingQuery(result, "ppMsgP", "hello", 0, true));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->messageUId.rfind("SBX-", 0), 0u);
     EXPECT_GT(result->serverTime, 1600000000000);  // seconds and milliseconds
@@ -291,10 +302,12 @@ TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
 TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {
     LogIn();
     server_.publish("s_msg", "", 1, "payload");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 1; }, messagingtest::kThreadsEnd));
     server_.publish("s_msg", "", 1, "");  // acknowledged though nothing is delivered
     server_.publish("s_msg", "", 0, "payload");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 2; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 2; }, messagingtest::kThreadsEnd));
     // A query after them: once its confirmation reached the server, so did anything the
     // client answered to the publishes before it.
     auto after = Query("qryPMsg", "after the publishes");
@@ -311,7 +324,8 @@ TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {
 TEST_F(CVxSocketTest, DisconnectTellsTheServerItsReason) {
     LogIn();
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; },
+                                      messagingtest::kThreadsEnd));
     for (const auto& record : server_.received())
         if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 4);
     ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));

@@ -87,7 +87,7 @@ TEST_F(ChatroomTest, AFirstJoinDropsTheStoredChatroomThenPullsTheRecentMessages)
     EXPECT_EQ(joins[0].targetId, kRoom);
     EXPECT_EQ(groups_.membersOf(kChatroomType, kRoom), (std::vector<std::string>{"1001"}));
 
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredCount(kRoom) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredCount(kRoom) == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(Store().GetLatestSendTime(kChatroomType, kRoom, false), kFresh);
     const auto pulls = Pulls();
     ASSERT_EQ(pulls.size(), 1u);
@@ -150,7 +150,8 @@ TEST_F(ChatroomTest, QuittingDropsTheChatroomAndItsNoticesFromThenOn) {
     notice.set_chrmid(kRoom);
     // Joined: a notice starts a pull.
     ASSERT_EQ(server_.pushToUser("1001", "s_ntf", "", 0, notice.SerializeAsString()), 1);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("chrmPull").size() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return Queries("chrmPull").size() == 1; }, messagingtest::kThreadsEnd));
 
     StoreMessage(kRoom, kEarlier, "before-quit");
     ASSERT_EQ(Ack([](auto* l) { Vexaro::QuitChatroom(kRoom, kChatroomType, l); }), 0);

@@ -41,7 +41,7 @@ class TransferRecorder : public Vexaro::ImageListener, public Vexaro::IUpdownCal
     }
 
     // Waits for the one result.
-    Report Result(double seconds = 10) {
+    Report Result(double seconds = kThreadsEnd) {
         kqx::testing::waitFor([this] { return Count() > 0; }, seconds);
         std::lock_guard<std::mutex> guard(lock_);
         return results_.empty() ? Report{-1, "no result"} : results_.front();

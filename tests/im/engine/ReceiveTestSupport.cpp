@@ -148,14 +148,15 @@ std::vector<Pull> ReceiveTest::Pulls(const std::string& topic) {
 }
 
 bool ReceiveTest::WaitForPulls(const std::string& topic, size_t count) {
-    return kqx::testing::waitFor([&] { return Pulls(topic).size() >= count; });
+    return kqx::testing::waitFor([&] { return Pulls(topic).size() >= count; }, messagingtest::kThreadsEnd);
 }
 
 void ReceiveTest::Barrier() {
     for (int round = 0; round < 2; ++round) {
         auto result = std::make_shared<messagingtest::RecordingQuery::Result>();
         messagingtest::Post(new messagingtest::RecordingQuery(result, "barrier", ""));
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; },
+                                          messagingtest::kThreadsEnd));
         ASSERT_EQ(result->status.load(), 0);
     }
 }

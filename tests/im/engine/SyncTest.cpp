@@ -23,7 +23,7 @@ std::vector<int> Lefts(const std::vector<Delivered>& delivered) {
 TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
     QueueAnswer("pullMsg", History({}, 1000));
     ConnectUser({{"T:Txt", 3}});
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }, messagingtest::kThreadsEnd));
 
     // One of the five pulled messages is already stored: only four are delivered.
     Push("s_msg", DownStream("2001", 1, "T:Txt", 1003, 0, "u-3"));
@@ -39,7 +39,7 @@ TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
     EXPECT_EQ(Pulls("pullMsg")[1].syncTime, 1000);
     EXPECT_EQ(Pulls("pullMsg")[1].isPull, 0);
     ASSERT_TRUE(messages_.WaitForCount(5));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 5000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 5000; }, messagingtest::kThreadsEnd));
     EXPECT_GE(Vexaro::NowMillis() - started, 40);
     auto delivered = messages_.All();
     delivered.erase(delivered.begin());
@@ -104,7 +104,7 @@ TEST_F(ReceiveTest, ACutInsideAPulledBatchDeliversTheRestOnceTheConnectionIsBack
 TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
     QueueAnswer("pullMsg", History({}, 1000));
     ConnectUser();
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }, messagingtest::kThreadsEnd));
     struct Round {
         int64_t first;
         int64_t queued[2];
@@ -128,7 +128,8 @@ TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
         for (int64_t time : round.queued) Push("s_ntf", Notice(1, time));
         Release();
         ASSERT_TRUE(WaitForPulls("pullMsg", round.pullsAfter));
-        ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }));
+        ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); },
+                                          messagingtest::kThreadsEnd));
         Barrier();
         const auto pulls = Pulls("pullMsg");
         ASSERT_EQ(pulls.size(), round.pullsAfter);
