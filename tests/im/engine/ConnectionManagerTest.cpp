@@ -100,12 +100,16 @@ TEST_F(ConnectionManagerTest, ANewAttemptIsAdoptedBeforeItsThreadStarts) {
     EXPECT_EQ(listener->Reports()[0].text, "1001");
 
     // After a lost connection the reconnect's pulls reach the server on the new connection.
+    const auto pulled = [&](size_t count) {
+        return kqx::testing::waitFor(
+            [&] { return RequestsOf(server_, im::kQuery, "pullMsg").size() == count; }, kThreadsEnd);
+    };
     ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
+    ASSERT_TRUE(pulled(1));  // the server has it before the connection goes
     ASSERT_EQ(server_.dropUser("1002"), 1);
     ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, kThreadsEnd));
     ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return RequestsOf(server_, im::kQuery, "pullMsg").size() == 2; },
-                                      kThreadsEnd));
+    ASSERT_TRUE(pulled(2));
     const auto pulls = RequestsOf(server_, im::kQuery, "pullMsg");
     EXPECT_NE(pulls[0].connection, pulls[1].connection);
 }
