@@ -117,9 +117,16 @@ void BM_StoreInsertReceived(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kNewMessages; ++n) {
             const int64_t id = store.InsertMessage(
-                Target(n), 1, "VX:TxtMsg", Target(n), "{\"content\":\"new " + std::to_string(n) + "\"}", "",
-                "", true, 0, 30, 1'700'000'000'000 + n, 1'700'000'000'000 + n, 0,
-                "new-uid-" + std::to_string(round) + "-" + std::to_string(n), 0);
+                {.targetId = Target(n),
+                 .type = 1,
+                 .objectName = "VX:TxtMsg",
+                 .senderId = Target(n),
+                 .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
+                 .received = true,
+                 .sentStatus = 30,
+                 .receivedTime = 1'700'000'000'000 + n,
+                 .sentTime = 1'700'000'000'000 + n,
+                 .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
             if (id <= 0) std::abort();
         }
         gSeconds.record("insert-store", kqx::bench::secondsSince(start));

@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 constexpr int kRoundTrips = 2000;
 constexpr int kBackToBack = 10'000;
 constexpr const char* kObjectName = "VX:TxtMsg";
-const std::string kContent = "{\"content\":\"您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。\"}";
+const std::string kContent =
+    "{\"content\":\"您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。\"}";
 
 kqx::bench::BestTimes gSeconds;  // best time per benchmark
 
@@ -101,7 +102,8 @@ class ConnectWaiter : public Vexaro::ConnectAckListener {
 // The engine, connected to the sandbox's servers on loopback, for the whole run.
 struct Engine {
     fs::path root;
-    sandbox::MessagingServer server{{"127.0.0.1", 0, sandbox::defaultImMask(), {{"bench-token", "2001"}}, false}};
+    sandbox::MessagingServer server{
+        {"127.0.0.1", 0, sandbox::defaultImMask(), {{"bench-token", "2001"}}, false}};
     std::unique_ptr<sandbox::NavigationServer> navigation;
     ConnectWaiter connected;
     AckCounter acks;
@@ -110,8 +112,8 @@ struct Engine {
         root = fs::temp_directory_path() / ("bench-messaging-" + std::to_string(getpid()));
         fs::create_directories(root / "caches");
         fs::create_directories(root / "documents");
-        server.routePublish([this](const sandbox::MessagingServer::Session&, const sandbox::ImRequest& request,
-                                   uint8_t) {
+        server.routePublish([this](const sandbox::MessagingServer::Session&,
+                                   const sandbox::ImRequest& request, uint8_t) {
             sandbox::MessagingServer::PublishReply reply;
             reply.uid = "SBX-bench-uid-0000001";
             std::lock_guard<std::mutex> guard(sizesLock);
@@ -123,13 +125,14 @@ struct Engine {
                                              .u16(request.messageId)
                                              .raw(request.payload)
                                              .bytes();
-                publishFrameSize = sandbox::encodeImFrame({sandbox::im::kPublish, false, 1, body},
-                                                          sandbox::defaultImMask())
-                                       .size();
+                publishFrameSize =
+                    sandbox::encodeImFrame({sandbox::im::kPublish, false, 1, body}, sandbox::defaultImMask())
+                        .size();
                 const std::string ack =
                     sandbox::ImBodyWriter().u16(0).u32(0).u16(0).u16(0).text(reply.uid).bytes();
                 pubAckFrameSize =
-                    sandbox::encodeImFrame({sandbox::im::kPubAck, false, 0, ack}, sandbox::defaultImMask()).size();
+                    sandbox::encodeImFrame({sandbox::im::kPubAck, false, 0, ack}, sandbox::defaultImMask())
+                        .size();
             }
             return reply;
         });
@@ -145,8 +148,10 @@ struct Engine {
         if (connected.Wait() != 0) Fail("connect");
     }
     ~Engine() {
+        // The listeners are members: nothing may call them once they go.
         Vexaro::Disconnect(2);
-        Vexaro::ConnectionManager::WaitForThreads(10);
+        if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
+        Vexaro::ConnectionManager::WaitForThreads(60);
         navigation->stop();
         server.stop();
         fs::remove_all(root);
@@ -247,7 +252,8 @@ class ChainedSender : public Vexaro::PublishAckListener {
         left_ = count;
         SendNext();
         std::unique_lock<std::mutex> lock(lock_);
-        if (!changed_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; })) Fail("round trips stalled");
+        if (!changed_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; }))
+            Fail("round trips stalled");
     }
 
   private:
@@ -316,16 +322,17 @@ void BM_BareBackToBack(benchmark::State& state) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK ||
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE IF NOT EXISTS m(id INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT, name TEXT,"
-                     " sender TEXT, content TEXT, status INTEGER, time INTEGER, uid TEXT)",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+            "CREATE TABLE IF NOT EXISTS m(id INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT, name TEXT,"
+            " sender TEXT, content TEXT, status INTEGER, time INTEGER, uid TEXT)",
+            nullptr, nullptr, nullptr) != SQLITE_OK)
         Fail("bare store");
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO m(target,name,sender,content,status,time) VALUES(?,?,?,?,10,?)", -1, &insert,
-                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO m(target,name,sender,content,status,time) VALUES(?,?,?,?,10,?)", -1,
+                       &insert, nullptr);
     sqlite3_prepare_v2(db, "UPDATE m SET status=30, time=?, uid=? WHERE id=?", -1, &update, nullptr);
     BarePeer peer(requestSize, answerSize);
     const int fd = peer.Connect();
@@ -379,9 +386,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!gRoundTripRatios.empty()) {
         std::sort(gRoundTripRatios.begin(), gRoundTripRatios.end());
-        std::printf("round trip engine/bare = %.2f (median of %zu pairs; goal <= 3.00); best %.1f us against %.1f us\n",
-                    gRoundTripRatios[gRoundTripRatios.size() / 2], gRoundTripRatios.size(),
-                    gSeconds["engine round trip"] * 1e6, gSeconds["bare round trip"] * 1e6);
+        std::printf(
+            "round trip engine/bare = %.2f (median of %zu pairs; goal <= 3.00); best %.1f us against %.1f "
+            "us\n",
+            gRoundTripRatios[gRoundTripRatios.size() / 2], gRoundTripRatios.size(),
+            gSeconds["engine round trip"] * 1e6, gSeconds["bare round trip"] * 1e6);
     }
     const double engineRun = gSeconds["engine back to back"], bareRun = gSeconds["bare back to back"];
     if (engineRun > 0 && bareRun > 0)

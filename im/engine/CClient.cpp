@@ -14,6 +14,7 @@
 #include "im/engine/NaviDataListener.h"
 #include "im/engine/Navigation.h"
 #include "im/engine/Payload.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Reset.h"
 
 namespace Vexaro {
@@ -36,9 +37,7 @@ void ForwardException(int code, const char* text) {
 }
 
 void ForwardNavigation(const char* document) {
-    CClient* client = CClient::Global();
-    if (client == nullptr) return;
-    if (NaviDataListener* listener = client->GetNaviDataListener()) listener->OnNaviData(document);
+    if (CClient* client = CClient::Global()) client->OnNaviData(document);
 }
 
 }  // namespace
@@ -86,10 +85,20 @@ void CClient::Init(const std::string& appKey, const std::string& packageName, co
 }
 
 void CClient::Uninit() {
+    // First the connects still waiting, so that none completes into a client being torn
+    // down, then the listeners: from here on no call reaches any of them.
+    std::vector<std::shared_ptr<ConnectCallback>> waiting;
     {
         std::lock_guard<std::mutex> guard(lock_);
         connection_.reset();
+        for (const auto& callback : connectCallbacks_)
+            if (auto alive = callback.lock()) waiting.push_back(std::move(alive));
+        connectCallbacks_.clear();
     }
+    for (const auto& callback : waiting) callback->Abandon();
+    messageListener_.Set(nullptr);
+    exceptionListener_.Set(nullptr);
+    naviDataListener_.Set(nullptr);
     StopWorker();
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
@@ -103,20 +112,22 @@ void CClient::Uninit() {
         token_.clear();
         appKey_.clear();
         messageTypes_.clear();
+        timings_ = EngineTimings{};
     }
     {
         std::lock_guard<std::mutex> guard(syncLock_);
         pendingOwnMessages_.clear();
         pendingSyncNotices_.clear();
     }
+    {
+        std::lock_guard<std::mutex> guard(deliveryLock_);
+        undelivered_.clear();
+    }
     clockOffset_.store(0);
     lastSyncTime_.store(0);
     connected_.store(false);
     pulling_.store(false);
     publicServicesLoaded_.store(false);
-    messageListener_.store(nullptr);
-    exceptionListener_.store(nullptr);
-    naviDataListener_.store(nullptr);
     gClient.store(nullptr);
 }
 
@@ -140,18 +151,30 @@ void CClient::Connect(const std::string& token, ConnectAckListener* listener, bo
     }
     auto callback = std::make_shared<ConnectCallback>(this, listener);
     std::string packageName, cacheDirectory, deviceId, appKey;
+    EngineTimings timings;
     {
         std::lock_guard<std::mutex> guard(lock_);
         connectCallback_ = callback;
+        std::erase_if(connectCallbacks_, [](const auto& made) { return made.expired(); });
+        connectCallbacks_.push_back(callback);
         packageName = packageName_;
         cacheDirectory = cacheDirectory_;
         deviceId = deviceId_;
         appKey = appKey_;
+        timings = timings_;
     }
-    auto manager = ConnectionManager::Connect("", "", packageName, cacheDirectory, deviceId, appKey, token,
-                                              callback, addressInfoMode);
+    // A new attempt becomes the connection before its thread runs: the pulls its success
+    // starts must go through it, not through the connection it replaces.
+    bool adopted = false;
+    auto manager = ConnectionManager::Connect(
+        "", "", packageName, cacheDirectory, deviceId, appKey, token, callback, addressInfoMode, timings,
+        [this, &adopted](const std::shared_ptr<ConnectionManager>& made) {
+            std::lock_guard<std::mutex> guard(lock_);
+            connection_ = made;
+            adopted = true;
+        });
     std::lock_guard<std::mutex> guard(lock_);
-    connection_ = manager;
+    if (!adopted) connection_ = manager;
     // A joined attempt reports through its own completion.
     if (manager && manager->OwnedCallback() != callback) connectCallback_ = manager->OwnedCallback();
 }
@@ -212,13 +235,16 @@ void CClient::SetConnected(bool connected, bool close) {
         }
     }
     connected_.store(connected);
+    // What arrived while the connection was down goes out first.
+    if (connected) DeliverWaiting();
 }
 
 void CClient::OnException(int code, const char* text) {
     if (code == 0) return;
-    if (ExceptionListener* listener = exceptionListener_.load())
-        listener->OnException(code, text == nullptr ? "" : text);
-    if (code == 30002 || code == 30011 || code == 30013 || code == 31010 || code == 31011)
+    exceptionListener_.Call(
+        [&](ExceptionListener& listener) { listener.OnException(code, text == nullptr ? "" : text); });
+    if (code == codes::kNetworkUnavailable || code == codes::kSocketDisconnected ||
+        code == codes::kPingUnanswered || code == codes::kKicked || code == codes::kServerDisconnected)
         SetConnected(false, false);
 }
 
@@ -227,13 +253,27 @@ void CClient::OnConnectException(int code) {
 }
 
 void CClient::SetMessageListener(MessageListener* listener) {
-    messageListener_.store(listener);
+    messageListener_.Set(listener);
 }
 void CClient::SetExceptionListener(ExceptionListener* listener) {
-    exceptionListener_.store(listener);
+    exceptionListener_.Set(listener);
 }
 void CClient::SetNaviDataListener(NaviDataListener* listener) {
-    naviDataListener_.store(listener);
+    naviDataListener_.Set(listener);
+}
+
+void CClient::OnNaviData(const char* document) {
+    naviDataListener_.Call([&](NaviDataListener& listener) { listener.OnNaviData(document); });
+}
+
+void CClient::SetTimings(const EngineTimings& timings) {
+    std::lock_guard<std::mutex> guard(lock_);
+    timings_ = timings;
+}
+
+EngineTimings CClient::Timings() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return timings_;
 }
 
 void CClient::SetDeviceId(const std::string& deviceId) {

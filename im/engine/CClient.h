@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,12 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "im/engine/EngineTimings.h"
+#include "im/engine/ListenerCalls.h"
 #include "im/engine/MessageRecord.h"
 
 namespace Vexaro {
 
 class CCommand;
 class ConnectAckListener;
+class ConnectCallback;
 class ConnectionManager;
 class ExceptionListener;
 class ICallback;
@@ -29,6 +33,12 @@ struct PublishInfo;
 // and the signed-in user, its long-lived listeners, connect and disconnect through the
 // connection manager, and the signed-in user's store. The entry points are its only
 // callers from outside the engine. Every operation may be called from any thread.
+//
+// Listeners: once Uninit returns, or a long-lived listener (message, exception, navigation
+// data) is replaced, no call reaches the old one; Uninit also tells every connect still
+// waiting for its answer (33001 "client uninitialized") and then reports nothing more to it.
+// A listener may do either from inside its own call without a deadlock: the change takes
+// effect when that call returns (see ListenerCalls).
 class CClient {
   public:
     // The process-wide client; makes it current for the entry points.
@@ -38,7 +48,14 @@ class CClient {
 
     void Init(const std::string& appKey, const std::string& packageName, const std::string& deviceId,
               const std::string& cacheDirectory, const std::string& documentsDirectory);
+    // Stops the worker and forgets everything (see the listener note above). The connection
+    // itself is not closed here.
     void Uninit();
+
+    // The timings and clock of the client's worker and of the connections it makes from now
+    // on; the defaults until set, and again after Uninit.
+    void SetTimings(const EngineTimings& timings);
+    [[nodiscard]] EngineTimings Timings();
 
     void Connect(const std::string& token, ConnectAckListener* listener, bool addressInfoMode);
     // 2 keeps push delivery, 4 is a logout, 3 is used internally.
@@ -53,8 +70,8 @@ class CClient {
     void SetMessageListener(MessageListener* listener);
     void SetExceptionListener(ExceptionListener* listener);
     void SetNaviDataListener(NaviDataListener* listener);
-    [[nodiscard]] NaviDataListener* GetNaviDataListener() const { return naviDataListener_.load(); }
-    [[nodiscard]] MessageListener* GetMessageListener() const { return messageListener_.load(); }
+    // Hands a navigation document to the navigation data listener, when one is set.
+    void OnNaviData(const char* document);
     void SetDeviceId(const std::string& deviceId);
     void SetDeviceInfo(const char* maker, const char* model, const char* systemVersion, const char* network,
                        const char* carrier);
@@ -94,8 +111,10 @@ class CClient {
     void RunWorker();
     // One pass of the worker at nowSeconds (wall-clock seconds).
     void WorkerPass(int64_t nowSeconds);
-    // Whether the worker forces a message pull: more than 180 s since the last one started.
-    [[nodiscard]] static bool SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds);
+    // Whether the worker forces a message pull: more than the sync interval (180 s) since the
+    // last one started.
+    [[nodiscard]] static bool SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds,
+                                          double syncInterval = EngineTimings{}.syncInterval);
     [[nodiscard]] int64_t LastSyncTime() const { return lastSyncTime_.load(); }
     // The receive callback of the connection (connection thread).
     void OnPublish(const char* topic, const char* targetId, int qos, const uint8_t* payload, int length,
@@ -104,8 +123,19 @@ class CClient {
     // 0 in a message pull and 1 in a chatroom pull. The record's local id is -1 for a
     // duplicate, 0 for a message that is not stored.
     void SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode);
-    // Hands the record to the message listener while connected.
-    void Deliver(const MessageRecord& record, int left);
+    // Hands the record to the message listener while connected, after every record handed
+    // over before it. A record that arrives while the connection is down waits, and is
+    // delivered as soon as the connection is back (for the same user), so that a stored
+    // message is never left undelivered.
+    void Deliver(MessageRecord record, int left);
+    // Received messages are stored and queued for delivery under this lock, so that they
+    // reach the listener in the order they were stored, whichever thread stored them.
+    [[nodiscard]] std::mutex& SaveLock() { return saveLock_; }
+    // Queues a record for delivery (see Deliver); pauseMillis is waited after delivering it.
+    void QueueDelivery(MessageRecord record, int left, int pauseMillis = 0);
+    // Delivers the queued records in order while connected; one thread at a time, the
+    // others leave theirs to it.
+    void DeliverWaiting();
     // Removes and returns the own message waiting for its acknowledgement under messageId.
     std::unique_ptr<MessageRecord> TakePendingOwnMessage(uint16_t messageId);
     // --- end of receiving ---
@@ -124,8 +154,8 @@ class CClient {
     // --- Files (CClientFiles.cpp) ---
     void UploadFile(const std::string& targetId, int conversationType, int mediaType, const uint8_t* bytes,
                     int64_t length, class ImageListener* listener);
-    void DownloadFile(const std::string& targetId, int conversationType, int mediaType, const std::string& url,
-                      class ImageListener* listener);
+    void DownloadFile(const std::string& targetId, int conversationType, int mediaType,
+                      const std::string& url, class ImageListener* listener);
     // The root of downloaded media.
     [[nodiscard]] std::string CacheDirectory();
     // --- end of files ---
@@ -141,7 +171,8 @@ class CClient {
     // stored messages. A message count below 0 pulls only when messages are already stored.
     void JoinChatroom(const std::string& chatroomId, int conversationType, int messageCount, bool mustExist,
                       bool rejoin, class PublishAckListener* listener);
-    void QuitChatroom(const std::string& chatroomId, int conversationType, class PublishAckListener* listener);
+    void QuitChatroom(const std::string& chatroomId, int conversationType,
+                      class PublishAckListener* listener);
     void QueryChatroomInfo(const std::string& chatroomId, int count, int order,
                            class ChatroomInfoListener* listener);
     void CreateInviteDiscussion(const std::string& name, std::vector<std::string> userIds,
@@ -223,12 +254,15 @@ class CClient {
     std::string token_;
     std::string cacheDirectory_;
     std::string documentsDirectory_;
+    EngineTimings timings_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> publicServicesLoaded_{false};
     std::map<std::string, int> messageTypes_;
-    std::atomic<MessageListener*> messageListener_{nullptr};
-    std::atomic<ExceptionListener*> exceptionListener_{nullptr};
-    std::atomic<NaviDataListener*> naviDataListener_{nullptr};
+    ListenerSlot<MessageListener> messageListener_;
+    ListenerSlot<ExceptionListener> exceptionListener_;
+    ListenerSlot<NaviDataListener> naviDataListener_;
+    // Every connect completion made by Connect, so that Uninit can end those still waiting.
+    std::vector<std::weak_ptr<ConnectCallback>> connectCallbacks_;
 
     // Receiving and synchronisation.
     struct ChatroomSyncState {
@@ -250,6 +284,14 @@ class CClient {
     void StartWorker();
     void StopWorker();
 
+    // A record waiting for delivery, and the user whose store it was received into.
+    struct Undelivered {
+        MessageRecord record;
+        int left = 0;
+        int pauseMillis = 0;
+        std::string userId;
+    };
+
     std::thread worker_;
     std::mutex workerLock_;
     std::condition_variable workerWake_;
@@ -259,6 +301,11 @@ class CClient {
     std::mutex syncLock_;
     std::vector<int64_t> pendingSyncNotices_;
     std::map<uint16_t, std::unique_ptr<MessageRecord>> pendingOwnMessages_;
+    std::mutex saveLock_;
+    // Guards the records waiting for delivery and whether a thread is delivering them.
+    std::mutex deliveryLock_;
+    std::deque<Undelivered> undelivered_;
+    bool delivering_ = false;
     // The chatroom lock: guards the whole chatroom-state map.
     std::mutex chatroomLock_;
     std::map<std::string, ChatroomSyncState> chatroomStates_;

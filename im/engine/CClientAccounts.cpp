@@ -2,6 +2,7 @@
 // public services, user information and user data.
 #include "im/engine/BlacklistCommands.h"
 #include "im/engine/CClient.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/PublicServiceCommands.h"
 #include "im/engine/PushSettingCommands.h"
 #include "im/engine/UserCommands.h"
@@ -58,7 +59,7 @@ void CClient::SearchPublicService(const std::string& key, int type, int searchTy
 }
 
 void CClient::GetUserInfo(const std::string& userId, UserInfoListener* listener) {
-    Start(new CUserInfoCommand(userId, 1, listener));
+    Start(new CUserInfoCommand(userId, conversation::kPrivate, listener));
 }
 
 void CClient::SetUserData(const std::string& text, PublishAckListener* listener) {

@@ -8,6 +8,7 @@
 #include "im/engine/CClient.h"
 #include "im/engine/CSyncMessageCommand.h"
 #include "im/engine/CVxSocket.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/MessageListener.h"
 #include "im/engine/MessageStore.h"
@@ -28,13 +29,13 @@ int64_t StoredSyncTime() {
 
 // The conversation type named by the part of an own-message topic before "Msg".
 int32_t OwnMessageType(std::string_view prefix) {
-    if (prefix == "pd") return 2;
-    if (prefix == "pg") return 3;
-    if (prefix == "chat") return 4;
-    if (prefix == "pc") return 5;
-    if (prefix == "pmc") return 7;
-    if (prefix == "pmp") return 8;
-    return 1;
+    if (prefix == "pd") return conversation::kDiscussion;
+    if (prefix == "pg") return conversation::kGroup;
+    if (prefix == "chat") return conversation::kChatroom;
+    if (prefix == "pc") return conversation::kCustomerService;
+    if (prefix == "pmc") return conversation::kAppPublicService;
+    if (prefix == "pmp") return conversation::kPublicService;
+    return conversation::kPrivate;
 }
 
 // Decodes a pushed payload; one that does not decode is dropped, with a line saying what it was.
@@ -42,10 +43,6 @@ bool DecodePushed(Payload& payload, const uint8_t* bytes, int length, const char
     if (payload.Parse(bytes, length < 0 ? 0 : static_cast<size_t>(length))) return true;
     std::fprintf(stderr, "vexaro: %s does not decode; dropped\n", what);
     return false;
-}
-
-bool IsGroupLike(int32_t type) {
-    return type == 2 || type == 3 || type == 4;
 }
 
 }  // namespace
@@ -148,7 +145,8 @@ void CClient::SetChatroomQuit(const std::string& chatroomId, bool quit) {
 }
 
 int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallback) {
-    const int64_t latest = MessageStore::Instance().GetLatestSendTime(4, chatroomId, true);
+    const int64_t latest =
+        MessageStore::Instance().GetLatestSendTime(conversation::kChatroom, chatroomId, true);
     std::lock_guard<std::mutex> guard(chatroomLock_);
     const ChatroomSyncState& state = chatroomStates_[chatroomId];
     const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), state.syncTime);
@@ -156,8 +154,8 @@ int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallba
     return base;
 }
 
-bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds) {
-    return nowSeconds - lastSyncSeconds > 180;
+bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds, double syncInterval) {
+    return static_cast<double>(nowSeconds - lastSyncSeconds) > syncInterval;
 }
 
 void CClient::RunWorker() {
@@ -166,22 +164,25 @@ void CClient::RunWorker() {
         guard.unlock();
         if (connected_.load()) WorkerPass(NowSeconds());
         guard.lock();
-        workerWake_.wait_for(guard, std::chrono::seconds(1), [this] { return stop_.load(); });
+        const std::chrono::duration<double> interval(Timings().workerInterval);
+        workerWake_.wait_for(guard, interval, [this] { return stop_.load(); });
     }
 }
 
 void CClient::WorkerPass(int64_t nowSeconds) {
-    if (SyncIsStale(nowSeconds, lastSyncTime_.load())) Sync(true, false);
+    const EngineTimings timings = Timings();
+    if (SyncIsStale(nowSeconds, lastSyncTime_.load(), timings.syncInterval)) Sync(true, false);
     std::vector<std::string> stalled;
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
         for (const auto& [chatroomId, state] : chatroomStates_) {
             if (!state.quit && !state.pendingNotices.empty() && state.pulling &&
-                nowSeconds - state.lastPullTime > 3)
+                static_cast<double>(nowSeconds - state.lastPullTime) > timings.chatroomPullRetry)
                 stalled.push_back(chatroomId);
         }
     }
-    for (const std::string& chatroomId : stalled) PullChatroom(chatroomId, ChatroomBaseTime(chatroomId, true), true);
+    for (const std::string& chatroomId : stalled)
+        PullChatroom(chatroomId, ChatroomBaseTime(chatroomId, true), true);
 }
 
 void CClient::StartWorker() {
@@ -206,9 +207,34 @@ void CClient::StopWorker() {
         worker.join();
 }
 
-void CClient::Deliver(const MessageRecord& record, int left) {
-    MessageListener* listener = messageListener_.load();
-    if (listener != nullptr && connected_.load()) listener->OnReceived(record, left);
+void CClient::Deliver(MessageRecord record, int left) {
+    QueueDelivery(std::move(record), left);
+    DeliverWaiting();
+}
+
+void CClient::QueueDelivery(MessageRecord record, int left, int pauseMillis) {
+    std::string userId = MessageStore::Instance().UserId();
+    std::lock_guard<std::mutex> guard(deliveryLock_);
+    undelivered_.push_back({std::move(record), left, pauseMillis, std::move(userId)});
+}
+
+void CClient::DeliverWaiting() {
+    std::unique_lock<std::mutex> guard(deliveryLock_);
+    if (delivering_) return;
+    delivering_ = true;
+    while (!undelivered_.empty() && connected_.load()) {
+        Undelivered next = std::move(undelivered_.front());
+        undelivered_.pop_front();
+        guard.unlock();
+        // Received for another user (the connection came back for someone else): not theirs.
+        if (next.userId == MessageStore::Instance().UserId() &&
+            messageListener_.Call(
+                [&](MessageListener& listener) { listener.OnReceived(next.record, next.left); }) &&
+            next.pauseMillis > 0)
+            SleepMillis(next.pauseMillis);
+        guard.lock();
+    }
+    delivering_ = false;
 }
 
 std::unique_ptr<MessageRecord> CClient::TakePendingOwnMessage(uint16_t messageId) {
@@ -238,9 +264,13 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
     if (name == "s_msg") {
         Payload message(Protocol(), "DownStreamMessage");
         if (!DecodePushed(message, payload, length, "a pushed message")) return;
-        MessageRecord record;
-        SaveReceivedMessage(message, record, qos);
-        if (record.messageId != -1) Deliver(record, 0);
+        {
+            std::lock_guard<std::mutex> guard(saveLock_);
+            MessageRecord record;
+            SaveReceivedMessage(message, record, qos);
+            if (record.messageId != -1) QueueDelivery(std::move(record), 0);
+        }
+        DeliverWaiting();
     } else if (name == "s_ntf") {
         OnNotice(payload, length);
     } else if (name.find("Msg") != std::string_view::npos) {
@@ -263,7 +293,7 @@ void CClient::OnOwnMessageAck(const PublishInfo& info) {
     record->receivedTime = time;
     record->messageUId.SetString(info.messageUId);
     (void)store.UpdateSendResult(record->messageId, time, info.messageUId);
-    Deliver(*record, 0);
+    Deliver(std::move(*record), 0);
 }
 
 void CClient::OnNotice(const uint8_t* payload, int length) {
@@ -313,8 +343,18 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
     int flags = 0;
     int64_t localId = 0;
     if (FindMessageType(objectName, flags) && (flags & 1) != 0) {
-        localId = MessageStore::Instance().InsertMessage(target, type, objectName, userId, content, pushText,
-                                                         pushData, false, 1, 30, now, now, GetClockOffset(), "", 0);
+        localId = MessageStore::Instance().InsertMessage({.targetId = target,
+                                                          .type = type,
+                                                          .objectName = objectName,
+                                                          .senderId = userId,
+                                                          .content = content,
+                                                          .pushContent = pushText,
+                                                          .pushData = pushData,
+                                                          .notCounted = 1,
+                                                          .sentStatus = 30,
+                                                          .receivedTime = now,
+                                                          .sentTime = now,
+                                                          .clockOffset = GetClockOffset()});
     }
     auto record = std::make_unique<MessageRecord>();
     record->messageId = localId;
@@ -335,13 +375,13 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
         pendingOwnMessages_[info.messageId] = std::move(record);
         return;
     }
-    if (record->messageId != -1) Deliver(*record, 0);
+    if (record->messageId != -1) Deliver(std::move(*record), 0);
 }
 
 void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
     std::string sender = message.GetString("fromUserId");
     const int32_t type = message.GetInt("type");
-    const std::string target = IsGroupLike(type) ? message.GetString("groupId") : sender;
+    const std::string target = conversation::IsGroupLike(type) ? message.GetString("groupId") : sender;
     const std::string objectName = message.GetString("classname");
     const std::string content = message.GetString("content");
     const int64_t dataTime = message.GetInt64("dataTime");
@@ -369,24 +409,34 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         sender = userId;
         received = false;
     }
-    if (type == 4) {
+    if (type == conversation::kChatroom) {
         if (sender == userId) received = false;
         std::lock_guard<std::mutex> guard(chatroomLock_);
         ChatroomSyncState& state = chatroomStates_[target];
         state.lastPullTime = NowSeconds();
         if (mode == 1) state.syncTime = dataTime;
     }
-    if ((type == 7 || type == 8) && stored && publicServicesLoaded_.load()) stored = store.UserExists(target, type);
+    if (conversation::IsPublicService(type) && stored && publicServicesLoaded_.load())
+        stored = store.UserExists(target, type);
     record.direction = received ? 1 : 0;
     if ((status & 2) != 0)
         record.readStatus = 8;
     else
-        record.readStatus = (type == 4 || !received) ? 1 : 0;
+        record.readStatus = (type == conversation::kChatroom || !received) ? 1 : 0;
     record.messageId = 0;
     if (stored) {
-        record.messageId = store.InsertMessage(target, type, objectName, sender, content, "", "", received,
-                                               counted ? 0 : 1, 30, 0, dataTime, GetClockOffset(), messageUId,
-                                               record.readStatus);
+        record.messageId = store.InsertMessage({.targetId = target,
+                                                .type = type,
+                                                .objectName = objectName,
+                                                .senderId = sender,
+                                                .content = content,
+                                                .received = received,
+                                                .notCounted = counted ? 0 : 1,
+                                                .sentStatus = 30,
+                                                .sentTime = dataTime,
+                                                .clockOffset = GetClockOffset(),
+                                                .messageUId = messageUId,
+                                                .readStatus = record.readStatus});
     }
     record.objectName.SetString(objectName);
     record.conversationType = type;

@@ -35,6 +35,10 @@ void CCommand::SetMessageUId(const char* text) {
     messageUId_ = text == nullptr ? "" : text;
 }
 
+EngineTimings CCommand::Timings() const {
+    return client_ != nullptr ? client_->Timings() : EngineTimings{};
+}
+
 void CCommand::Attach(CClient* client) {
     if (client == nullptr) return;
     client_ = client;

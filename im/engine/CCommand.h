@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ICallback.h"
 
 namespace Vexaro {
@@ -20,9 +21,6 @@ class Payload;
 // destroys the command. A command is touched by one thread at a time.
 class CCommand : public ICallback {
   public:
-    // The transport's code for a request that could not be sent.
-    static constexpr int kSendFailure = 30014;
-
     CCommand() = default;
     ~CCommand() override = default;
     CCommand(const CCommand&) = delete;
@@ -67,6 +65,8 @@ class CCommand : public ICallback {
     // Reads the answer bytes into answer: false when they do not decode as its type (or answer
     // is invalid); no bytes read as an empty message.
     bool ParseAnswer(Payload& answer) const;
+    // The bound client's timings; the defaults when unbound.
+    [[nodiscard]] EngineTimings Timings() const;
 
   private:
     // Copy of the answer followed by one 0 byte.

@@ -52,7 +52,7 @@ void CDownFileCommand::Execute() {
     } else if (FileExists(localPath_)) {
         OnResponse(0, nullptr);
     } else {
-        HttpDownload(url_, this);
+        HttpDownload(url_, this, Timings().transferSocketTimeout);
     }
 }
 

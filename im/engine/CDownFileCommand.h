@@ -5,6 +5,7 @@
 
 #include "im/engine/CCommand.h"
 #include "im/engine/IUpdownCallback.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 
@@ -21,9 +22,8 @@ class ImageListener;
 // once on the caller's thread for a cached file or a refusal.
 class CDownFileCommand : public CCommand, public IUpdownCallback {
   public:
-    static constexpr int kParameterInvalid = 33003;
     // The cache folder cannot be created or the file cannot be written.
-    static constexpr int kCacheUnavailable = 30002;
+    static constexpr int kCacheUnavailable = codes::kNetworkUnavailable;
 
     CDownFileCommand(const std::string& cacheDirectory, const std::string& targetId, int conversationType,
                      int mediaType, const std::string& url, ImageListener* listener);
@@ -38,7 +38,6 @@ class CDownFileCommand : public CCommand, public IUpdownCallback {
     void OnProgress(int percent) override;
     void OnComplete(int status, const char* text) override { OnResponse(status, text); }
     void OnData(int length, const uint8_t* bytes) override;
-
 
     // The cache path of a download; empty when the user id or the target id is not a
     // plain id.
@@ -57,7 +56,7 @@ class CDownFileCommand : public CCommand, public IUpdownCallback {
     std::string cacheDirectory_;
     ImageListener* listener_;
     // Why the local path is empty, reported instead of downloading.
-    int refusal_ = kParameterInvalid;
+    int refusal_ = codes::kParameterInvalid;
     std::string refusalText_ = "parameter invalid";
     bool writeFailed_ = false;
     std::string resultText_;

@@ -1,9 +1,11 @@
 #include "im/engine/CHistoryCommand.h"
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/HistoryMessageListener.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/Payload.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 namespace {
@@ -13,13 +15,13 @@ constexpr int32_t kRead = 1;
 
 const char* TopicFor(int conversationType) {
     switch (conversationType) {
-        case 2:
+        case conversation::kDiscussion:
             return "qryDMsg";
-        case 3:
+        case conversation::kGroup:
             return "qryGMsg";
-        case 5:
+        case conversation::kCustomerService:
             return "qryCMsg";
-        case 6:
+        case conversation::kSystem:
             return "qrySMsg";
         default:
             return "qryPMsg";
@@ -41,7 +43,7 @@ CHistoryCommand::~CHistoryCommand() = default;
 void CHistoryCommand::Execute() {
     Payload request = NewPayload("HistoryMessageInput");
     if (!request.IsValid()) {
-        OnResponse(kSendFailure, "");
+        OnResponse(codes::kSendFailed, "");
         return;
     }
     request.SetString("targetId", targetId_).SetInt64("dataTime", recordTime_).SetInt("size", count_);
@@ -74,7 +76,7 @@ void CHistoryCommand::Decode() {
 }
 
 void CHistoryCommand::Complete() {
-    const int status = Result() == 0 ? 0 : kHistoryFailed;
+    const int status = Result() == 0 ? 0 : codes::kRemoteHistoryFailed;
     FinishWithOutcome(this, status, listener_,
                       [records = std::move(records_), count = recordCount_](
                           HistoryMessageListener& listener) { listener.OnSuccess(records.get(), count); });

@@ -16,8 +16,6 @@ struct MessageRecord;
 // answer that does not decode, reaches the listener as 33007.
 class CHistoryCommand : public CQueryCommandBase {
   public:
-    static constexpr int kHistoryFailed = 33007;
-
     // recordTime in milliseconds; the user id the command is attached with tells sent
     // messages from received ones. The listener may be null.
     CHistoryCommand(std::string targetId, int conversationType, int64_t recordTime, int count,

@@ -1,9 +1,11 @@
 #include "im/engine/CMessageCommand.h"
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
 #include "im/engine/PublishAckListener.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 namespace {
@@ -23,20 +25,20 @@ Route RouteFor(int conversationType, int transferKind) {
     const bool status = transferKind == kStatusKind;
     const char* base = "ppMsg";
     switch (conversationType) {
-        case 2:
+        case conversation::kDiscussion:
             base = "pdMsg";
             break;
-        case 3:
+        case conversation::kGroup:
             base = "pgMsg";
             break;
-        case 4:
+        case conversation::kChatroom:
             return status ? Route{"chatMsgS", 0} : Route{"chatMsg", 1};
-        case 5:
+        case conversation::kCustomerService:
             base = "pcMsg";
             break;
-        case 7:
+        case conversation::kAppPublicService:
             return {"pmcMsgN", 1};
-        case 8:
+        case conversation::kPublicService:
             return {"pmpMsgN", 1};
         default:
             break;
@@ -69,7 +71,7 @@ void CMessageCommand::Execute() {
     Payload message = NewPayload("UpStreamMessage");
     if (!message.IsValid()) {
         // Without the payload schema nothing can be encoded: fail instead of sending an empty body.
-        OnResponse(kSendFailure, "");
+        OnResponse(codes::kSendFailed, "");
         return;
     }
     message.SetString("classname", objectName_).SetInt("sessionId", session_).SetString("content", content_);

@@ -33,7 +33,8 @@ void CSendFileCommand::Execute() {
             break;
         case kUploading:
             // The bytes go to the transfer: nothing here reads them again.
-            HttpUpload(uploadToken_, fileKey_, std::move(data_), typeName_, this);
+            HttpUpload(uploadToken_, fileKey_, std::move(data_), typeName_, this,
+                       Timings().transferSocketTimeout);
             break;
         default:
             Ask("qnUrl", true);

@@ -12,11 +12,10 @@
 #include "im/engine/CVmtpSendWaitting.h"
 #include "im/engine/CVmtpSimpleAck.h"
 #include "im/engine/ConnectionManager.h"
-#include "im/engine/EngineSettings.h"
-#include "im/engine/EngineTime.h"
 #include "im/engine/FrameReader.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MutexLock.h"
+#include "im/engine/StatusCodes.h"
 #include "im/engine/VmtpFraming.h"
 
 namespace Vexaro {
@@ -32,14 +31,14 @@ struct ConnAckRefusal {
 };
 
 constexpr ConnAckRefusal kRefusals[] = {
-    {1, 31001, "version is incorrect"},
-    {2, 31002, "id reject"},
-    {3, 31003, "server unavaliable"},
-    {4, 31004, "token incorrect."},
-    {5, 31005, "not authorized"},
-    {7, 31007, "package name is invalid"},
-    {8, 31008, "APP is blocked or deleted"},
-    {9, 31009, "current user is blocked"},
+    {1, codes::kVersionIncorrect, "version is incorrect"},
+    {2, codes::kIdRejected, "id reject"},
+    {3, codes::kServerUnavailable, "server unavaliable"},
+    {4, codes::kTokenIncorrect, "token incorrect."},
+    {5, codes::kNotAuthorized, "not authorized"},
+    {7, codes::kPackageNameInvalid, "package name is invalid"},
+    {8, codes::kAppBlocked, "APP is blocked or deleted"},
+    {9, codes::kUserBlocked, "current user is blocked"},
 };
 
 }  // namespace
@@ -76,7 +75,7 @@ CVxSocket::~CVxSocket() {
         MutexLock guard(waitingLock_);
         left.swap(waiting_);
     }
-    for (auto& [id, entry] : left) entry->OnResponse(30003, "response timeout");
+    for (auto& [id, entry] : left) entry->OnResponse(codes::kResponseTimeout, "response timeout");
 }
 
 std::string CVxSocket::LoggedInUserId() {
@@ -139,7 +138,7 @@ void CVxSocket::SendConnect() {
     }
     if (!hasManager) {
         if (ICallback* callback = connectCallback_.exchange(nullptr))
-            callback->OnResponse(30001, "net unavailable.");
+            callback->OnResponse(codes::kNoConnection, "net unavailable.");
         return;
     }
     CVmtpConnect packet(willTopic.empty() ? "CONNECT" : willTopic, clientId.empty() ? "RVexaro" : clientId,
@@ -147,10 +146,11 @@ void CVxSocket::SendConnect() {
     packet.Prepare();
     const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) {
-        if (ICallback* callback = TakeConnectCallbacks()) callback->OnResponse(30014, "connect send fail");
+        if (ICallback* callback = TakeConnectCallbacks())
+            callback->OnResponse(codes::kSendFailed, "connect send fail");
         return;
     }
-    connectTime_.store(MonotonicSeconds());
+    connectTime_.store(Timings().Now());
     awaitingConnAck_.store(true);
     discardIncoming_.store(false);
 }
@@ -169,8 +169,7 @@ void CVxSocket::OnRawData(const uint8_t* bytes, size_t count) {
             longAnswerEnd_.store(0);
             longAnswerActive_.store(true);
             MutexLock guard(managerLock_);
-            if (manager_ != nullptr)
-                manager_->SetSelectWait(EngineSettings::Timings().longAnswerSelectWaitMillis);
+            if (manager_ != nullptr) manager_->SetSelectWait(Timings().longAnswerSelectWaitMillis);
         }
         if (report.corrupt) {
             reader.Reset();
@@ -211,8 +210,8 @@ void CVxSocket::Dispatch(ReceivedPacket& packet) {
             loggedIn_.store(false);
             BodyReader reader(packet.body.data(), length);
             const uint16_t reason = reader.ReadU16();
-            if (reason == 2) ReportOwnException(31011, "server disconnect exception");
-            if (reason == 1) ReportOwnException(31010, "server disconnect kick");
+            if (reason == 2) ReportOwnException(codes::kServerDisconnected, "server disconnect exception");
+            if (reason == 1) ReportOwnException(codes::kKicked, "server disconnect kick");
             TakeConnectCallbacks();
             return;
         }
@@ -320,14 +319,14 @@ void CVxSocket::OnQueryAck(const ReceivedPacket& packet) {
 void CVxSocket::EndLongAnswer(uint16_t messageId) {
     if (messageId == 0 || longAnswerId_.load() != messageId) return;
     longAnswerId_.store(0);
-    longAnswerEnd_.store(MonotonicSeconds());
+    longAnswerEnd_.store(Timings().Now());
     longAnswerActive_.store(false);
     MutexLock guard(managerLock_);
-    if (manager_ != nullptr) manager_->SetSelectWait(EngineSettings::Timings().selectWaitMillis);
+    if (manager_ != nullptr) manager_->SetSelectWait(Timings().selectWaitMillis);
 }
 
 void CVxSocket::RefuseCommand(CCommand* command) {
-    if (command != nullptr) command->OnResponse(30002, "net unavailable.");
+    if (command != nullptr) command->OnResponse(codes::kNetworkUnavailable, "net unavailable.");
 }
 
 void CVxSocket::Publish(const std::string& topic, const std::string& targetId, int qos,
@@ -342,14 +341,14 @@ void CVxSocket::Publish(const std::string& topic, const std::string& targetId, i
     packet.Prepare();
     if (qos != 0) {
         MutexLock guard(waitingLock_);
-        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
     }
     const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) {
         if (qos != 0)
-            ReportOwnException(30014, "");
+            ReportOwnException(codes::kSendFailed, "");
         else if (command != nullptr)
-            command->OnResponse(30014, "");
+            command->OnResponse(codes::kSendFailed, "");
         return;
     }
     if (qos == 0 && command != nullptr) command->OnResponse(0, "");
@@ -379,7 +378,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
     CVmtpQuery packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId, qos,
                       command);
     packet.Prepare();
-    auto entry = std::make_unique<CVmtpSendWaitting>(MonotonicSeconds(), command);
+    auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
     entry->SetDigest(digest);
     int sent;
     {
@@ -387,7 +386,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
         waiting_[messageId] = std::move(entry);
         sent = SendPackage(packet.Data(), packet.Size());
     }
-    if (sent < 0 && sent != -3) ReportOwnException(30014, "");
+    if (sent < 0 && sent != -3) ReportOwnException(codes::kSendFailed, "");
 }
 
 std::unique_ptr<CVmtpSendWaitting> CVxSocket::TakeWaiting(uint16_t messageId) {
@@ -417,7 +416,7 @@ size_t CVxSocket::WaitingCount() {
 
 void CVxSocket::SendPubAck(uint16_t messageId) {
     if (!loggedIn_.load() || !IsConnected()) {
-        ReportOwnException(30002, "net unavailable");
+        ReportOwnException(codes::kNetworkUnavailable, "net unavailable");
         return;
     }
     CVmtpPublishAck packet(messageId);
@@ -426,7 +425,7 @@ void CVxSocket::SendPubAck(uint16_t messageId) {
 
 void CVxSocket::SendQueryCon(uint16_t messageId) {
     if (!loggedIn_.load() || !IsConnected()) {
-        ReportOwnException(30002, "net unavailable");
+        ReportOwnException(codes::kNetworkUnavailable, "net unavailable");
         return;
     }
     CVmtpSimpleAck<QUERYCON> packet(messageId);
@@ -434,38 +433,39 @@ void CVxSocket::SendQueryCon(uint16_t messageId) {
 }
 
 void CVxSocket::SendPing() {
-    const double now = MonotonicSeconds();
+    const double now = Timings().Now();
     const double last = lastPingTime_.load();
-    if (last != 0 && now - last <= EngineSettings::Timings().pingThrottle) return;
+    if (last != 0 && now - last <= Timings().pingThrottle) return;
     lastPingTime_.store(now);
     pingAnswered_.store(false);
     const int sent = SendPackage(kPingRequest.data(), kPingRequest.size());
-    if (sent < 0 && sent != -3) ReportOwnException(30012, "failed to send ping.");
+    if (sent < 0 && sent != -3) ReportOwnException(codes::kPingSendFailed, "failed to send ping.");
 }
 
 void CVxSocket::CheckPing() {
     const double last = lastPingTime_.load();
     if (pingAnswered_.load() || last == 0) return;
-    if (MonotonicSeconds() - last < EngineSettings::Timings().pingAnswerTimeout) return;
+    if (Timings().Now() - last < Timings().pingAnswerTimeout) return;
     loggedIn_.store(false);
     lastPingTime_.store(0);
     pingAnswered_.store(true);
-    ReportOwnException(30013, "ping no response.");
+    ReportOwnException(codes::kPingUnanswered, "ping no response.");
     SetCloseAndDelete();
     StopManager(false, false, false);
 }
 
 void CVxSocket::CheckConnectAck() {
     if (!awaitingConnAck_.load()) return;
-    if (MonotonicSeconds() - connectTime_.load() <= EngineSettings::Timings().connectAckTimeout) return;
+    if (Timings().Now() - connectTime_.load() <= Timings().connectAckTimeout) return;
     awaitingConnAck_.store(false);
-    if (ICallback* callback = TakeConnectCallbacks()) callback->OnResponse(31000, "connect ack timeout");
+    if (ICallback* callback = TakeConnectCallbacks())
+        callback->OnResponse(codes::kConnectAckTimeout, "connect ack timeout");
     Close();
 }
 
 void CVxSocket::CheckResponses() {
-    const EngineTimings timings = EngineSettings::Timings();
-    const double now = MonotonicSeconds();
+    const EngineTimings& timings = Timings();
+    const double now = timings.Now();
     std::vector<std::unique_ptr<CVmtpSendWaitting>> expired;
     {
         MutexLock guard(waitingLock_);
@@ -482,7 +482,7 @@ void CVxSocket::CheckResponses() {
     }
     // Answered outside the lock, so that a completion may post the next command.
     for (auto& entry : expired) {
-        entry->OnResponse(30003, "response timeout");
+        entry->OnResponse(codes::kResponseTimeout, "response timeout");
         entry.reset();
         SendPing();
     }
@@ -530,9 +530,9 @@ void CVxSocket::OnConnectFailed() {
         }
     }
     if (callback != nullptr)
-        callback->OnResponse(30002, "connect failed.");
+        callback->OnResponse(codes::kNetworkUnavailable, "connect failed.");
     else
-        ReportOwnException(30002, "connect failed.");
+        ReportOwnException(codes::kNetworkUnavailable, "connect failed.");
 }
 
 void CVxSocket::OnDisconnect() {
@@ -553,9 +553,9 @@ void CVxSocket::OnDisconnect() {
         }
     }
     if (callback != nullptr)
-        callback->OnResponse(30011, "socket disconnect.");
+        callback->OnResponse(codes::kSocketDisconnected, "socket disconnect.");
     else
-        ReportOwnException(30011, "socket disconnect.");
+        ReportOwnException(codes::kSocketDisconnected, "socket disconnect.");
 }
 
 void CVxSocket::OnDelete() {

@@ -2,6 +2,7 @@
 
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 
@@ -38,7 +39,24 @@ bool ConnectCallback::Reported() {
     return reported_;
 }
 
+void ConnectCallback::Abandon() {
+    std::vector<ConnectAckListener*> listeners;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!reported_) listeners.swap(listeners_);
+        reported_ = true;
+    }
+    {
+        ListenerCall call(calls_);
+        for (ConnectAckListener* listener : listeners)
+            listener->OnConnectAck(codes::kClientUninitialized, "client uninitialized");
+    }
+    calls_.WaitForEarlierCalls();
+}
+
 void ConnectCallback::OnResponse(int status, const char* text) {
+    // Entered before reported is read: an Abandon that marks it afterwards waits for this.
+    ListenerCall call(calls_);
     std::vector<ConnectAckListener*> listeners;
     std::string userId;
     {
@@ -61,11 +79,12 @@ void ConnectCallback::OnResponse(int status, const char* text) {
     if (current) client_->SetConnected(success, !success);
     for (ConnectAckListener* listener : listeners) {
         if (userId.empty())
-            listener->OnConnectAck(31004, "userId is invalid");
+            listener->OnConnectAck(codes::kUserIdInvalid, "userId is invalid");
         else
-            listener->OnConnectAck(success ? 0 : 33002, userId.c_str());
+            listener->OnConnectAck(success ? codes::kSuccess : codes::kUserStoreUnavailable, userId.c_str());
     }
-    if (listeners.empty() && client_ != nullptr) client_->OnConnectException(success ? 0 : 33002);
+    if (listeners.empty() && client_ != nullptr)
+        client_->OnConnectException(success ? codes::kSuccess : codes::kUserStoreUnavailable);
 }
 
 }  // namespace Vexaro

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "im/engine/ICallback.h"
+#include "im/engine/ListenerCalls.h"
 
 namespace Vexaro {
 
@@ -30,8 +31,13 @@ class ConnectCallback : public ICallback {
     // completion has reported.
     bool Join(ConnectCallback& other);
     [[nodiscard]] bool Reported();
+    // The client is going away: listeners still waiting hear 33001 "client uninitialized"
+    // now, a report already running is waited for, and nothing is reported afterwards.
+    void Abandon();
 
   private:
+    // Marks the calls into the client and the listeners, for Abandon.
+    ListenerCalls calls_;
     std::mutex lock_;
     std::vector<ConnectAckListener*> listeners_;
     CClient* client_;

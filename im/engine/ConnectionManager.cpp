@@ -7,11 +7,11 @@
 #include "im/engine/CVxSocket.h"
 #include "im/engine/ConnectCallback.h"
 #include "im/engine/DetachedThreads.h"
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/Navigation.h"
 #include "im/engine/SocketHandler.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 
@@ -60,16 +60,18 @@ void SleepSeconds(double seconds) {
 
 ConnectionManager::ConnectionManager(const std::string& packageName, const std::string& appKey,
                                      const std::string& token, const std::string& deviceId,
-                                     std::shared_ptr<ICallback> connectCallback, bool addressInfoMode)
-    : packageName_(packageName),
+                                     std::shared_ptr<ICallback> connectCallback, bool addressInfoMode,
+                                     EngineTimings timings)
+    : timings_(std::move(timings)),
+      packageName_(packageName),
       appKey_(appKey),
       token_(token),
       deviceId_(deviceId),
       ownedCallback_(std::move(connectCallback)),
       connectCallback_(ownedCallback_.get()),
       addressInfoMode_(addressInfoMode),
-      selectWait_(EngineSettings::Timings().selectWaitMillis) {
-    handler_ = std::make_unique<SocketHandler>();
+      selectWait_(timings_.selectWaitMillis) {
+    handler_ = std::make_unique<SocketHandler>(timings_);
     socket_ = std::make_unique<CVxSocket>(*handler_, this);
 }
 
@@ -87,11 +89,11 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Current() {
 std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
     const std::string& navigationHost, const std::string& fileServer, const std::string& packageName,
     const std::string& cacheDirectory, const std::string& deviceId, const std::string& appKey,
-    const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode) {
-    const EngineTimings timings = EngineSettings::Timings();
+    const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode,
+    const EngineTimings& timings, const Adopt& adopt) {
     state().addressInfoMode.store(addressInfoMode);
     if (auto current = Current()) {
-        const double age = MonotonicSeconds() - current->creationTime_;
+        const double age = current->timings_.Now() - current->creationTime_;
         const bool sameAttempt = current->token_ == token && current->appKey_ == appKey;
         if (age <= timings.reconnectWindow && !current->Disconnecting() && sameAttempt) {
             if (current->LoggedIn()) {
@@ -123,17 +125,18 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
     }
     if (!cacheDirectory.empty()) SetCacheDirectory(cacheDirectory);
     auto manager = std::make_shared<ConnectionManager>(packageName, appKey, token, deviceId,
-                                                       std::move(callback), addressInfoMode);
-    manager->creationTime_ = MonotonicSeconds();
+                                                       std::move(callback), addressInfoMode, timings);
+    manager->creationTime_ = timings.Now();
     {
         std::lock_guard<std::mutex> guard(state().lock);
         state().current = manager;
     }
+    if (adopt) adopt(manager);
     if (!state().threads.Start([manager]() mutable {
             manager->ThreadMain();
             manager.reset();
         }))
-        manager->ReportConnect(30002, "connect failed.");
+        manager->ReportConnect(codes::kNetworkUnavailable, "connect failed.");
     return manager;
 }
 
@@ -157,12 +160,12 @@ bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action
 void ConnectionManager::Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
                              const std::function<void(CVxSocket&)>& send) {
     if (!Current()) {
-        if (command != nullptr) command->OnResponse(30001, "");
-        CVxSocket::ReportException(30001, "");
+        if (command != nullptr) command->OnResponse(codes::kNoConnection, "");
+        CVxSocket::ReportException(codes::kNoConnection, "");
         return;
     }
     if (!manager || manager->Disconnecting() || manager->Released() || !manager->WithSocket(send)) {
-        if (command != nullptr) command->OnResponse(30001, "");
+        if (command != nullptr) command->OnResponse(codes::kNoConnection, "");
     }
 }
 
@@ -176,14 +179,15 @@ void ConnectionManager::Publish(const std::shared_ptr<ConnectionManager>& manage
 void ConnectionManager::Query(const std::shared_ptr<ConnectionManager>& manager, const std::string& topic,
                               const std::string& targetId, int qos, const uint8_t* payload, int length,
                               CCommand* command) {
-    Post(manager, command, [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); });
+    Post(manager, command,
+         [&](CVxSocket& socket) { socket.Query(topic, targetId, qos, payload, length, command); });
 }
 
 void ConnectionManager::OnEnvironmentChanged(const std::shared_ptr<ConnectionManager>& manager,
                                              unsigned int code, const char* attachment) {
     auto current = Current();
     if (!current) {
-        CVxSocket::ReportException(30001, "");
+        CVxSocket::ReportException(codes::kNoConnection, "");
         return;
     }
     const auto& target = manager ? manager : current;
@@ -309,14 +313,14 @@ void ConnectionManager::ResetSocket(bool recreate) {
         std::lock_guard<std::recursive_mutex> guard(socketLock_);
         if (socket_) socket_->Close();
     }
-    SleepSeconds(EngineSettings::Timings().releaseWait);
+    SleepSeconds(timings_.releaseWait);
     {
         std::lock_guard<std::recursive_mutex> guard(socketLock_);
         if (socket_) socket_->DetachManager();
         oldSocket = std::move(socket_);
         oldHandler = std::move(handler_);
         if (recreate) {
-            handler_ = std::make_unique<SocketHandler>();
+            handler_ = std::make_unique<SocketHandler>(timings_);
             socket_ = std::make_unique<CVxSocket>(*handler_, this);
         }
     }
@@ -340,46 +344,46 @@ void ConnectionManager::ThreadMain() {
     while (true) {
         if (!FetchNavigation(*this)) break;
         if (!RunLoop()) break;
-        const EngineTimings timings = EngineSettings::Timings();
-        if (retryCount_++ >= timings.redirectRetries) {
-            ReportConnect(31003, "server unavaliable");
+        if (retryCount_++ >= timings_.redirectRetries) {
+            ReportConnect(codes::kServerUnavailable, "server unavaliable");
             break;
         }
-        SleepSeconds(timings.redirectWait);
+        SleepSeconds(timings_.redirectWait);
         if (disconnecting_.load()) break;
         ResetSocket(true);
         stop_.store(false);
         retry_.store(false);
     }
     // Every listener still waiting hears how the attempt ended.
-    ReportConnect(30002, "network unavaliable");
+    ReportConnect(codes::kNetworkUnavailable, "network unavaliable");
     running_.store(false);
     Release();
 }
 
 bool ConnectionManager::RunLoop() {
-    const EngineTimings timings = EngineSettings::Timings();
+    const EngineTimings& timings = timings_;
     CVxSocket* socket = socket_.get();
     SocketHandler* handler = handler_.get();
     socket->SetConnectTimeout(timings.connectTimeout);
     if (!socket->Open(ServerHost(), ServerPort(), addressInfoMode_)) {
-        ReportConnect(30010, "failed to connect server");
+        ReportConnect(codes::kServerConnectFailed, "failed to connect server");
         return false;
     }
     handler->Add(socket);
-    double passStart = MonotonicSeconds();
+    double passStart = timings.Now();
     running_.store(true);
     handler->Select(0, 0);
     while (!stop_.load()) {
         const int wait = selectWait_.load();
         handler->Select(wait / 1000, (wait % 1000) * 1000);
-        if (MonotonicSeconds() - passStart >= timings.pingInterval) {
+        if (timings.Now() - passStart >= timings.pingInterval) {
             socket->SendPing();
-            passStart = MonotonicSeconds();
+            passStart = timings.Now();
         }
         socket->CheckPing();
         socket->CheckConnectAck();
         socket->CheckResponses();
+        passes_.fetch_add(1);
     }
     running_.store(false);
     if (disconnecting_.load()) return false;

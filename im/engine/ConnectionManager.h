@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "im/engine/EngineTimings.h"
+
 namespace Vexaro {
 
 class CCommand;
@@ -18,12 +20,13 @@ class SocketHandler;
 // protocol socket, and a detached thread that fetches the navigation answer, opens TCP,
 // drives the select loop with its ping and time-out checks, follows server redirects and
 // tears everything down at the end. Shared: the client, the commands bound to it and its
-// own thread hold it; the process keeps the current attempt.
+// own thread hold it; the process keeps the current attempt. Its timings and clock are
+// handed in when it is made and passed on to its socket handler and socket.
 class ConnectionManager : public std::enable_shared_from_this<ConnectionManager> {
   public:
     ConnectionManager(const std::string& packageName, const std::string& appKey, const std::string& token,
                       const std::string& deviceId, std::shared_ptr<ICallback> connectCallback,
-                      bool addressInfoMode);
+                      bool addressInfoMode, EngineTimings timings = {});
     ~ConnectionManager();
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;
@@ -31,11 +34,15 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     // Starts an attempt, or answers from the current one: a current attempt younger than
     // the reconnect window is kept when it is logged in (immediate success) or when it
     // connects with the same token (the callback's listeners join it and get its real
-    // outcome); any other current attempt is disconnected (reason 3) first.
+    // outcome); any other current attempt is disconnected (reason 3) first. A new attempt is
+    // handed to adopt before its thread starts, so that the caller knows it before anything
+    // the attempt completes (the callback's report and what that starts) can happen.
+    using Adopt = std::function<void(const std::shared_ptr<ConnectionManager>&)>;
     static std::shared_ptr<ConnectionManager> Connect(
         const std::string& navigationHost, const std::string& fileServer, const std::string& packageName,
         const std::string& cacheDirectory, const std::string& deviceId, const std::string& appKey,
-        const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode);
+        const std::string& token, std::shared_ptr<ICallback> callback, bool addressInfoMode,
+        const EngineTimings& timings = {}, const Adopt& adopt = nullptr);
     static void DisconnectCurrent(int reason);
     [[nodiscard]] static std::shared_ptr<ConnectionManager> Current();
     // Sets disconnecting once and sends DISCONNECT through the socket.
@@ -95,6 +102,11 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     void SetStop() { stop_.store(true); }
     void SetRetry(bool retry) { retry_.store(retry); }
     void SetSelectWait(int milliseconds) { selectWait_.store(milliseconds); }
+    [[nodiscard]] int SelectWait() const { return selectWait_.load(); }
+    [[nodiscard]] const EngineTimings& Timings() const { return timings_; }
+    // Passes of the select loop completed, each with its ping and time-out checks: a test
+    // that moved the clock waits for two to know the checks have seen the new time.
+    [[nodiscard]] uint64_t Passes() const { return passes_.load(); }
     [[nodiscard]] int RetryCount() const { return retryCount_.load(); }
 
   private:
@@ -108,6 +120,7 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     static void Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
                      const std::function<void(CVxSocket&)>& send);
 
+    const EngineTimings timings_;
     double creationTime_ = 0;
     std::atomic<int> retryCount_{0};
     std::string packageName_;
@@ -131,6 +144,7 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     bool addressInfoMode_;
     std::atomic<unsigned int> lastEnvironmentCode_{0};
     std::atomic<int> selectWait_;
+    std::atomic<uint64_t> passes_{0};
 };
 
 }  // namespace Vexaro

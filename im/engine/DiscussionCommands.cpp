@@ -1,5 +1,6 @@
 #include "im/engine/DiscussionCommands.h"
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/CreateDiscussionListener.h"
 #include "im/engine/DiscussionInfoListener.h"
 #include "im/engine/EngineText.h"
@@ -9,8 +10,6 @@
 
 namespace Vexaro {
 namespace {
-
-constexpr int32_t kDiscussionType = 2;
 
 // The "invtDiz" request: the invited user ids in `users`.
 Payload InvitationRequest(Payload request, const std::vector<std::string>& userIds) {
@@ -61,7 +60,7 @@ void CCreateInviteDiscussionCommand::Complete() {
         std::vector<std::string> members{UserId()};
         members.insert(members.end(), userIds_.begin(), userIds_.end());
         discussion.memberIds.SetString(JoinLines(members));
-        discussion.conversationType = kDiscussionType;
+        discussion.conversationType = conversation::kDiscussion;
         discussion.inviteStatus = 0;
         Store().SaveDiscussion(discussionId_, discussion, static_cast<int>(members.size()), false);
     }
@@ -97,7 +96,7 @@ void CQuitDiscussionCommand::Execute() {
 }
 
 void CQuitDiscussionCommand::Apply() {
-    (void)Store().DeleteGroup(discussionId_, kDiscussionType);
+    (void)Store().DeleteGroup(discussionId_, conversation::kDiscussion);
 }
 
 CRemoveMemberDiscussionCommand::CRemoveMemberDiscussionCommand(std::string discussionId, std::string userId,
@@ -121,7 +120,7 @@ void CRenameDiscussionCommand::Execute() {
 }
 
 void CRenameDiscussionCommand::Apply() {
-    (void)Store().RenameGroup(discussionId_, kDiscussionType, name_);
+    (void)Store().RenameGroup(discussionId_, conversation::kDiscussion, name_);
 }
 
 CInviteStatusDiscussionCommand::CInviteStatusDiscussionCommand(std::string discussionId, int status,

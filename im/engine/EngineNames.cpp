@@ -1,4 +1,5 @@
 #include "im/engine/EngineNames.h"
+#include "im/engine/ConversationType.h"
 
 namespace Vexaro {
 
@@ -30,13 +31,13 @@ const char* MediaKindName(int mediaType) {
 
 const char* ConversationTypeName(int conversationType) {
     switch (conversationType) {
-        case 2:
+        case conversation::kDiscussion:
             return "discussion";
-        case 3:
+        case conversation::kGroup:
             return "group";
-        case 4:
+        case conversation::kChatroom:
             return "chatroom";
-        case 5:
+        case conversation::kCustomerService:
             return "reception";
         default:
             return "private";

@@ -14,7 +14,6 @@ namespace {
 
 struct State {
     std::mutex lock;
-    EngineTimings timings;
     // The mask packed into one word so that the per-packet read needs no lock.
     std::atomic<uint64_t> mask{0};
     std::atomic<bool> maskLoaded{false};
@@ -59,7 +58,6 @@ State& state() {
         auto* created = new State;
         base::registerReset([created] {
             std::lock_guard<std::mutex> guard(created->lock);
-            created->timings = EngineTimings{};
             created->maskLoaded.store(false);
         });
         return created;
@@ -75,18 +73,6 @@ int HexValue(char c) {
 }
 
 }  // namespace
-
-EngineTimings EngineSettings::Timings() {
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.timings;
-}
-
-void EngineSettings::SetTimings(const EngineTimings& timings) {
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.timings = timings;
-}
 
 EngineSettings::BodyMask EngineSettings::GetBodyMask() {
     State& s = state();

@@ -6,16 +6,14 @@
 #include "im/engine/ImageListener.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/PublishAckListener.h"
+#include "im/engine/StatusCodes.h"
 #include "im/engine/TokenListener.h"
 
 // The checks every entry point makes before it reaches the engine client or the store.
 namespace Vexaro::EntryPointChecks {
 
-inline constexpr int kClientUninitialized = 33001;
-inline constexpr int kParameterInvalid = 33003;
-
 [[nodiscard]] inline const char* RefusalText(int code) {
-    return code == kParameterInvalid ? "parameter invalid" : "client uninitialized";
+    return code == codes::kParameterInvalid ? "parameter invalid" : "client uninitialized";
 }
 
 // An id argument: present and not empty.
@@ -52,12 +50,12 @@ template <typename Listener, typename Operation>
 void Post(Listener* listener, bool argumentsValid, Operation operation) {
     if (listener == nullptr) return;
     if (!argumentsValid) {
-        Refuse(listener, kParameterInvalid);
+        Refuse(listener, codes::kParameterInvalid);
         return;
     }
     CClient* client = CClient::Global();
     if (client == nullptr) {
-        Refuse(listener, kClientUninitialized);
+        Refuse(listener, codes::kClientUninitialized);
         return;
     }
     operation(*client);

@@ -2,6 +2,7 @@
 
 #include "im/engine/AccountListener.h"
 #include "im/engine/BlacklistInfoListener.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/CreateDiscussionListener.h"
 #include "im/engine/EntryPointChecks.h"
 #include "im/engine/PushSettingListener.h"
@@ -15,7 +16,6 @@ using EntryPointChecks::WithStore;
 
 namespace {
 
-constexpr int32_t kChatroom = 4;
 constexpr int kLongestQuietHours = 1439;
 
 }  // namespace
@@ -25,8 +25,8 @@ void GetUserInfo(const char* userId, UserInfoListener* listener) {
 }
 
 bool LoadUserInfo(const char* userId, int32_t category, UserRecord& record) {
-    return WithStore(userId != nullptr && category >= 1 && category <= 8, false,
-                     [&](MessageStore& store) { return store.LoadUser(userId, category, record); });
+    return WithStore(userId != nullptr && category >= conversation::kFirst && category <= conversation::kLast,
+                     false, [&](MessageStore& store) { return store.LoadUser(userId, category, record); });
 }
 
 void AddToBlacklist(const char* userId, PublishAckListener* listener) {
@@ -56,7 +56,7 @@ void GetConversationNotificationStatus(const char* targetId, int32_t conversatio
                                        BizAckListener* listener) {
     Post(listener, IsId(targetId), [&](CClient& client) {
         // Chatroom notifications are never blocked on the server.
-        if (conversationType == kChatroom) {
+        if (conversationType == conversation::kChatroom) {
             listener->OnComplete(0, 0);
             return;
         }
@@ -85,7 +85,7 @@ void GetNotificationQuietHours(PushSettingListener* listener) {
 
 void SubscribePublicService(const char* serviceId, int32_t conversationType, int follow,
                             PublishAckListener* listener) {
-    Post(listener, serviceId != nullptr && (conversationType == 7 || conversationType == 8),
+    Post(listener, serviceId != nullptr && conversation::IsPublicService(conversationType),
          [&](CClient& client) {
              client.SubscribePublicService(serviceId, conversationType, follow, listener);
          });

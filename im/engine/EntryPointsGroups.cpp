@@ -5,6 +5,7 @@
 
 #include "im/engine/CClient.h"
 #include "im/engine/ChatroomInfoListener.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/CreateDiscussionListener.h"
 #include "im/engine/DiscussionInfoListener.h"
 #include "im/engine/EntryPointChecks.h"
@@ -17,8 +18,6 @@ namespace {
 using EntryPointChecks::IsId;
 using EntryPointChecks::Post;
 using EntryPointChecks::WithStore;
-
-constexpr int32_t kDiscussionType = 2;
 
 // count texts, none of them null; no texts may come without an array.
 bool IsTextList(const char* const* texts, int count) {
@@ -86,7 +85,7 @@ bool LoadDiscussion(const char* discussionId, int /*conversationType*/, Discussi
 
 bool RenameDiscussionLocally(const char* discussionId, const char* name) {
     return WithStore(IsId(discussionId) && name != nullptr, false, [&](MessageStore& store) {
-        return store.RenameGroup(discussionId, kDiscussionType, name);
+        return store.RenameGroup(discussionId, conversation::kDiscussion, name);
     });
 }
 

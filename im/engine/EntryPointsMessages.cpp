@@ -55,9 +55,18 @@ int64_t SaveMessage(const char* targetId, int32_t conversationType, const char* 
     return WithStore(present, int64_t{-1}, [&](MessageStore& store) {
         const int32_t status = sentStatus == kSending && !client->IsConnected() ? kFailed : sentStatus;
         // Not counted, times from the store's rule, no UID yet.
-        return store.InsertMessage(targetId, conversationType, objectName, senderId, Text(content),
-                                   Text(pushContent), Text(pushData), received, 1, status, 0, 0,
-                                   client->GetClockOffset(), "", readStatus);
+        return store.InsertMessage({.targetId = targetId,
+                                    .type = conversationType,
+                                    .objectName = objectName,
+                                    .senderId = senderId,
+                                    .content = Text(content),
+                                    .pushContent = Text(pushContent),
+                                    .pushData = Text(pushData),
+                                    .received = received,
+                                    .notCounted = 1,
+                                    .sentStatus = status,
+                                    .clockOffset = client->GetClockOffset(),
+                                    .readStatus = readStatus});
     });
 }
 

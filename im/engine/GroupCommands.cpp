@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
@@ -9,8 +10,6 @@
 
 namespace Vexaro {
 namespace {
-
-constexpr int32_t kGroupType = 3;
 
 // MD5 (lower-case hex) of the ids of groups sorted ascending, joined without separators.
 std::string Digest(const std::vector<GroupRecord>& sortedGroups) {
@@ -83,7 +82,7 @@ void CQuitGroupCommand::Execute() {
 }
 
 void CQuitGroupCommand::Apply() {
-    (void)Store().DeleteGroup(group_.groupId, kGroupType);
+    (void)Store().DeleteGroup(group_.groupId, conversation::kGroup);
 }
 
 }  // namespace Vexaro

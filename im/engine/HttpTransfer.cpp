@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,12 +15,12 @@
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/DetachedThreads.h"
 #include "im/engine/EngineNet.h"
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/IUpdownCallback.h"
 #include "im/engine/Md5.h"
 #include "im/engine/Navigation.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
@@ -33,8 +32,8 @@ constexpr std::string_view kUploadBoundary = "--HYJA7712C1F664E4851AC95F3B87BEDA
 constexpr size_t kSendPiece = 4096;
 constexpr size_t kReceivePiece = 4096;
 constexpr size_t kUploadAnswerBytes = 2048;
-constexpr int kTransferFailure = 30002;
-constexpr int kEmptyTransfer = 32002;
+constexpr int kTransferFailure = codes::kNetworkUnavailable;
+constexpr int kEmptyTransfer = codes::kEmptyUpload;
 
 // Running transfer threads, so that a test (or shutdown) can wait for them to end.
 // Lives for the whole process: a detached transfer may end after static destruction began.
@@ -56,10 +55,6 @@ std::string SystemErrorText() {
     return std::strerror(errno);
 }
 
-double SocketTimeout() {
-    return EngineSettings::Timings().transferSocketTimeout;
-}
-
 // IPv4 mode: the host's address, or the one it had last time when the lookup fails.
 std::string LookUpIpv4(const std::string& host, std::string& error) {
     const std::string address = ResolveIpv4(host, &error);
@@ -72,18 +67,20 @@ std::string LookUpIpv4(const std::string& host, std::string& error) {
     return remembered == gLastAddress.end() ? std::string() : remembered->second;
 }
 
-int ConnectByIpv4(const std::string& host, int port, bool upload, std::string& error) {
+int ConnectByIpv4(const std::string& host, int port, bool upload, double socketTimeout, std::string& error) {
     ConnectFailure failure = ConnectFailure::None;
-    const int fd = ConnectIpv4(LookUpIpv4(host, error), port, SocketTimeout(), failure, error);
+    const int fd = ConnectIpv4(LookUpIpv4(host, error), port, socketTimeout, failure, error);
     if (fd < 0 && upload && failure == ConnectFailure::Socket) error = "could not create socket";
     if (fd < 0 && upload && failure == ConnectFailure::Connect) error = "can not connect to upload server";
     return fd;
 }
 
-int ConnectTransfer(const std::string& host, int port, bool upload, std::string& error) {
+int ConnectTransfer(const std::string& host, int port, bool upload, double socketTimeout,
+                    std::string& error) {
     ConnectFailure failure = ConnectFailure::None;
-    return ConnectionManager::AddressInfoMode() ? ConnectFirstAddress(host, port, SocketTimeout(), failure, error)
-                                                : ConnectByIpv4(host, port, upload, error);
+    return ConnectionManager::AddressInfoMode()
+               ? ConnectFirstAddress(host, port, socketTimeout, failure, error)
+               : ConnectByIpv4(host, port, upload, socketTimeout, error);
 }
 
 // Progress of the body part of a transfer: 2 to 100.
@@ -122,7 +119,7 @@ bool SendAll(int fd, std::string_view bytes) {
 }
 
 void RunUpload(const std::string& token, const std::string& key, const std::string& bytes,
-               const std::string& contentType, IUpdownCallback* callback) {
+               const std::string& contentType, IUpdownCallback* callback, double socketTimeout) {
     if (bytes.empty()) {
         callback->OnComplete(kEmptyTransfer, "upload data size is 0");
         return;
@@ -130,7 +127,7 @@ void RunUpload(const std::string& token, const std::string& key, const std::stri
     const std::string host = ConnectionManager::UploadHost();
     const int port = ConnectionManager::UploadPort();
     std::string error;
-    const int fd = ConnectTransfer(host, port, true, error);
+    const int fd = ConnectTransfer(host, port, true, socketTimeout, error);
     if (fd < 0) {
         callback->OnComplete(kTransferFailure, error.c_str());
         return;
@@ -175,14 +172,14 @@ Outcome ReceiveDownload(int fd, CHttpResponse& response, IUpdownCallback* callba
     }
 }
 
-void RunDownload(const std::string& url, IUpdownCallback* callback) {
+void RunDownload(const std::string& url, IUpdownCallback* callback, double socketTimeout) {
     const auto target = ParseDownloadUrl(url);
     if (!target) {
         callback->OnComplete(kTransferFailure, "unsupported url");
         return;
     }
     std::string error;
-    const int fd = ConnectTransfer(target->host, target->port, false, error);
+    const int fd = ConnectTransfer(target->host, target->port, false, socketTimeout, error);
     if (fd < 0) {
         callback->OnComplete(kTransferFailure, error.c_str());
         return;
@@ -211,16 +208,16 @@ void StartTransfer(std::function<void()> body, IUpdownCallback* callback) {
 }  // namespace
 
 void HttpUpload(const std::string& token, const std::string& key, std::string bytes,
-                const std::string& contentType, IUpdownCallback* callback) {
+                const std::string& contentType, IUpdownCallback* callback, double socketTimeout) {
     if (callback == nullptr) return;
-    StartTransfer([token, key, data = std::move(bytes), contentType,
-                   callback] { RunUpload(token, key, data, contentType, callback); },
+    StartTransfer([token, key, data = std::move(bytes), contentType, callback,
+                   socketTimeout] { RunUpload(token, key, data, contentType, callback, socketTimeout); },
                   callback);
 }
 
-void HttpDownload(const std::string& url, IUpdownCallback* callback) {
+void HttpDownload(const std::string& url, IUpdownCallback* callback, double socketTimeout) {
     if (callback == nullptr) return;
-    StartTransfer([url, callback] { RunDownload(url, callback); }, callback);
+    StartTransfer([url, callback, socketTimeout] { RunDownload(url, callback, socketTimeout); }, callback);
 }
 
 bool WaitForTransfers(double seconds) {

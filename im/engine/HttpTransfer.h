@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "im/engine/EngineTimings.h"
+
 // Media files to and from the messaging service's file-storage server: one multipart POST
 // per upload and one GET per download, each on a detached thread of its own. Progress, the
 // downloaded body and the one result reach the transfer's IUpdownCallback on that thread.
@@ -18,13 +20,15 @@ class IUpdownCallback;
 // 30002 for address, socket, connect and receive failures; else the HTTP status with its
 // reason text. The callback must stay alive until its OnComplete.
 void HttpUpload(const std::string& token, const std::string& key, std::string bytes,
-                const std::string& contentType, IUpdownCallback* callback);
+                const std::string& contentType, IUpdownCallback* callback,
+                double socketTimeout = EngineTimings{}.transferSocketTimeout);
 // Downloads an http URL. Results: 0 "ok" after OnData with the whole body; 32002 "download
 // data size is 0" for an answer without a positive size; the HTTP status with its reason
 // for an answer other than 200 or 206; 30002 for other URLs, transport failures and
 // answers that are refused (malformed, longer than announced, not continuing the resumed
 // bytes). The callback must stay alive until its OnComplete.
-void HttpDownload(const std::string& url, IUpdownCallback* callback);
+void HttpDownload(const std::string& url, IUpdownCallback* callback,
+                  double socketTimeout = EngineTimings{}.transferSocketTimeout);
 
 // Waits (real time) until no transfer thread runs; false on time-out.
 bool WaitForTransfers(double seconds);

@@ -6,6 +6,7 @@ struct timeval;
 
 namespace Vexaro {
 
+struct EngineTimings;
 class VXSocket;
 
 // What a socket needs of the loop that drives it.
@@ -30,6 +31,8 @@ class ISocketHandler {
     virtual void SetCallOnConnect(bool pending) = 0;
     virtual void SetCheckTimeouts(bool pending) = 0;
     virtual void SetCheckClose(bool pending) = 0;
+    // The timings and clock of the loop; a socket takes them when it is made.
+    [[nodiscard]] virtual const EngineTimings& Timings() const = 0;
 };
 
 }  // namespace Vexaro

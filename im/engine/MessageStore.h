@@ -21,6 +21,30 @@ struct sqlite3;
 
 namespace Vexaro {
 
+// A message to store, as InsertMessage takes it. Fields left out are empty, 0 or false.
+struct NewMessage {
+    std::string targetId;
+    int32_t type = 0;  // the conversation type
+    std::string objectName;
+    std::string senderId;  // a message not received is the user's own, whatever this says
+    std::string content;
+    std::string pushContent;
+    std::string pushData;
+    bool received = false;
+    // 1 leaves the message out of the unread count (always so for own and chatroom messages).
+    int notCounted = 0;
+    int32_t sentStatus = 0;
+    // 0 takes the server's current time (the local time less the clock offset).
+    int64_t receivedTime = 0;
+    // 0 takes the server's current time; a time the store chose moves on to a free
+    // millisecond instead of marking a copy.
+    int64_t sentTime = 0;
+    int64_t clockOffset = 0;  // local minus server, milliseconds
+    std::string messageUId;
+    // 0 becomes 1 (read) for own and chatroom messages.
+    int32_t readStatus = 0;
+};
+
 // The user's message store: one SQLite file per app key and user
 // ("<documents>/<app key>/<user id>/storage"), of which the process holds at most one open.
 // Every operation may be called from any thread: one connection in serialised mode, and
@@ -64,13 +88,9 @@ class MessageStore {
     bool RecordSession(const std::string& sessionId);
 
     // Stored messages.
-    [[nodiscard]] int64_t InsertMessage(const std::string& targetId, int32_t type,
-                                        const std::string& objectName, const std::string& senderId,
-                                        const std::string& content, const std::string& pushContent,
-                                        const std::string& pushData, bool received, int notCounted,
-                                        int32_t sentStatus, int64_t receivedTime, int64_t sentTime,
-                                        int64_t clockOffset, const std::string& messageUId,
-                                        int32_t readStatus);
+    // Stores a message: its local id, -1 for a copy of one already stored (same UID, or the
+    // same given send time, sender and conversation), 0 without an open store.
+    [[nodiscard]] int64_t InsertMessage(const NewMessage& message);
     bool LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
                              int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
                              int& recordCount);

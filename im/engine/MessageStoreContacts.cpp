@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MessageStore.h"
@@ -12,9 +13,6 @@
 namespace Vexaro {
 
 namespace {
-
-constexpr int32_t kDiscussion = 2;
-constexpr int32_t kGroup = 3;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -98,7 +96,7 @@ bool MessageStore::SaveGroup(const std::string& groupId, int32_t category, const
 }
 
 bool MessageStore::JoinGroup(const GroupRecord& group) {
-    return SaveGroup(group.groupId, kGroup, group.groupName, false);
+    return SaveGroup(group.groupId, conversation::kGroup, group.groupName, false);
 }
 
 bool MessageStore::DeleteGroup(const std::string& groupId, int32_t category) {
@@ -126,8 +124,8 @@ void MessageStore::SyncGroups(std::span<const GroupRecord> groups) {
                            [&](const GroupRecord& group) { return group.groupId == id; });
     });
     // Only groups go: a discussion id left in the list has no group row to delete.
-    for (const auto& id : stale) DeleteGroup(id, kGroup);
-    for (const auto& group : groups) SaveGroup(group.groupId, kGroup, group.groupName, true);
+    for (const auto& id : stale) DeleteGroup(id, conversation::kGroup);
+    for (const auto& group : groups) SaveGroup(group.groupId, conversation::kGroup, group.groupName, true);
     (void)transaction.commit();
 }
 
@@ -149,7 +147,7 @@ void MessageStore::SaveDiscussion(const std::string& discussionId, const Discuss
     if (rowId.empty()) return;
     SqlTransaction transaction(db_);
     SqlStatement statement;
-    if (updateIfPresent && GroupExists(rowId, kDiscussion)) {
+    if (updateIfPresent && GroupExists(rowId, conversation::kDiscussion)) {
         statement = Cached(
             "UPDATE VXT_GROUP SET group_name=?,admin_id=?,member_ids=?,invite_status=?,member_count=? "
             "WHERE group_id=? AND category_id=2");
@@ -165,7 +163,7 @@ void MessageStore::SaveDiscussion(const std::string& discussionId, const Discuss
     statement.bind(6, rowId);
     if (!statement.run()) return;
     statement = SqlStatement();
-    SetConversationTitle(discussionId.empty() ? rowId : discussionId, kDiscussion,
+    SetConversationTitle(discussionId.empty() ? rowId : discussionId, conversation::kDiscussion,
                          discussion.name.ToString());
     (void)transaction.commit();
 }
@@ -189,7 +187,7 @@ bool MessageStore::LoadDiscussion(const std::string& discussionId, DiscussionRec
 void MessageStore::SetDiscussionInviteStatus(const std::string& discussionId, int32_t status) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return;
-    const char* sql = GroupExists(discussionId, kDiscussion)
+    const char* sql = GroupExists(discussionId, conversation::kDiscussion)
                           ? "UPDATE VXT_GROUP SET invite_status=? WHERE category_id=2 AND group_id=?"
                           : "INSERT INTO VXT_GROUP(invite_status,group_id,category_id) VALUES(?,?,2)";
     (void)Cached(sql).bind(1, status).bind(2, discussionId).run();

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/StoreSchema.h"
@@ -12,11 +13,10 @@ namespace Vexaro {
 
 namespace {
 
-constexpr int32_t kGroup = 3;
-
 // Types whose notification status is kept on the user row; the others on the group row.
 bool StatusOnUserRow(int32_t type) {
-    return type == 1 || type == 5 || type == 7 || type == 8;
+    return type == conversation::kPrivate || type == conversation::kCustomerService ||
+           conversation::IsPublicService(type);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ bool MessageStore::GetConversationList(std::span<const int32_t> types,
     while (rows.step()) {
         const std::string targetId = rows.textAt(0);
         const int32_t type = rows.intAt(1);
-        if (!placeholderRemoved && type == kGroup && targetId == kGroupPlaceholderId) {
+        if (!placeholderRemoved && type == conversation::kGroup && targetId == kGroupPlaceholderId) {
             placeholderRemoved = true;
             continue;
         }

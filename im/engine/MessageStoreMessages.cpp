@@ -2,6 +2,7 @@
 // unread flag, history and single reads, updates and counts.
 #include <sqlite3.h>
 
+#include "im/engine/ConversationType.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/StoreSchema.h"
@@ -12,13 +13,6 @@ namespace {
 
 // Below this a clock-corrected time cannot be a real server time (1825 days after 1970).
 constexpr int64_t kEarliestServerTime = 157680000000;
-constexpr int32_t kChatroom = 4;
-constexpr int32_t kGroup = 3;
-
-bool IsPublicService(int32_t type) {
-    return type == 7 || type == 8;
-}
-
 // Columns from content to the UID, in the order of the single-message reads.
 void FillMessageColumns(const SqlStatement& row, int first, MessageRecord& record) {
     record.content.SetString(TrimAfterLastBrace(row.textAt(first)));
@@ -44,30 +38,29 @@ constexpr int kMaxTimeShift = 10000;
 
 }  // namespace
 
-int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, const std::string& objectName,
-                                    const std::string& senderId, const std::string& content,
-                                    const std::string& pushContent, const std::string& pushData,
-                                    bool received, int notCounted, int32_t sentStatus, int64_t receivedTime,
-                                    int64_t sentTime, int64_t clockOffset, const std::string& messageUId,
-                                    int32_t readStatus) {
+int64_t MessageStore::InsertMessage(const NewMessage& message) {
+    const std::string& targetId = message.targetId;
+    const int32_t type = message.type;
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return 0;
 
     const int64_t now = Now();
-    const int64_t serverNow = now - clockOffset;
-    int64_t sendTime = sentTime != 0 ? sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
-    const int64_t receiveTime =
-        receivedTime != 0 ? receivedTime : (serverNow >= kEarliestServerTime ? serverNow : now);
+    const int64_t serverNow = now - message.clockOffset;
+    int64_t sendTime =
+        message.sentTime != 0 ? message.sentTime : (serverNow < kEarliestServerTime ? now : serverNow);
+    const int64_t receiveTime = message.receivedTime != 0
+                                    ? message.receivedTime
+                                    : (serverNow >= kEarliestServerTime ? serverNow : now);
 
-    std::string sender = senderId;
-    int32_t read = readStatus;
-    int unreadFlag = notCounted;
-    if (!received) {
+    std::string sender = message.senderId;
+    int32_t read = message.readStatus;
+    int unreadFlag = message.notCounted;
+    if (!message.received) {
         sender = userId_;
         if (read == 0) read = 1;
         unreadFlag = 1;
     }
-    if (type == kChatroom) {
+    if (type == conversation::kChatroom) {
         if (read == 0) read = 1;
         unreadFlag = 1;
     }
@@ -76,18 +69,19 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
     // the same message cannot both pass the checks, and the new id is this insert's own.
     SqlTransaction transaction(db_);
     if (!transaction.active()) return -1;
-    if (!messageUId.empty()) {
+    if (!message.messageUId.empty()) {
         auto byUId = Cached("SELECT 1 FROM VXT_MESSAGE WHERE extra_column5=?");
-        if (byUId.bind(1, messageUId).step()) return -1;
+        if (byUId.bind(1, message.messageUId).step()) return -1;
     }
     {
         // A time the store chose itself belongs to a message made here (the user sends two
         // within one millisecond): that is never a copy, so it moves to the next free
         // millisecond instead of being dropped. A given time that is taken marks a copy.
-        const bool timeChosenHere = sentTime == 0;
+        const bool timeChosenHere = message.sentTime == 0;
         for (int attempt = 0;; ++attempt) {
             auto byTime = Cached(
-                "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND category_id=?");
+                "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND "
+                "category_id=?");
             if (!byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) break;
             if (!timeChosenHere || attempt >= kMaxTimeShift) return -1;
             ++sendTime;
@@ -98,19 +92,26 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
         "VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,message_direction,read_status,"
         "send_status,receive_time,send_time,extra_column1,extra_column4,extra_column6,extra_column5) "
         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    insert.bind(1, targetId).bind(2, type).bind(3, objectName).bind(4, sender).bind(5, content);
-    insert.bind(6, received ? 1 : 0)
+    insert.bind(1, targetId)
+        .bind(2, type)
+        .bind(3, message.objectName)
+        .bind(4, sender)
+        .bind(5, message.content);
+    insert.bind(6, message.received ? 1 : 0)
         .bind(7, read)
-        .bind(8, sentStatus)
+        .bind(8, message.sentStatus)
         .bind(9, receiveTime)
         .bind(10, sendTime);
-    insert.bind(11, unreadFlag).bind(12, pushContent).bind(13, pushData).bind(14, messageUId);
+    insert.bind(11, unreadFlag)
+        .bind(12, message.pushContent)
+        .bind(13, message.pushData)
+        .bind(14, message.messageUId);
     if (!insert.run()) return -1;
     insert = SqlStatement();
     const int64_t messageId = sqlite3_last_insert_rowid(db_);
 
     if (!ConversationExists(targetId, type)) {
-        if (!IsPublicService(type)) {
+        if (!conversation::IsPublicService(type)) {
             CreateConversation(targetId, type, sendTime, "");
         } else if (UserExists(targetId, type) && CreateConversation(targetId, type, sendTime, "")) {
             auto titles = Cached(
@@ -120,8 +121,8 @@ int64_t MessageStore::InsertMessage(const std::string& targetId, int32_t type, c
             (void)titles.run();
         }
     }
-    if (type == kGroup && !ConversationExists(kGroupPlaceholderId, kGroup)) {
-        CreateConversation(kGroupPlaceholderId, kGroup, sendTime, "Group");
+    if (type == conversation::kGroup && !ConversationExists(kGroupPlaceholderId, conversation::kGroup)) {
+        CreateConversation(kGroupPlaceholderId, conversation::kGroup, sendTime, "Group");
     }
     if (!transaction.commit()) return -1;
     return messageId;

@@ -10,11 +10,11 @@
 
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineNet.h"
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/ICallback.h"
 #include "im/engine/Md5.h"
+#include "im/engine/StatusCodes.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
@@ -28,24 +28,22 @@ std::atomic<NavigationCallback> gNavigationCallback{nullptr};
 std::atomic<bool> gHostFileRetryDone{false};
 
 bool IsTransportFailure(int code) {
-    return code == 30002 || code == 30004 || code == 30005 || code == 30006 || code == 30009;
-}
-
-double SocketTimeout() {
-    return EngineSettings::Timings().navigationSocketTimeout;
+    return code == codes::kNetworkUnavailable || code == codes::kNavigationSendFailed ||
+           code == codes::kNavigationConnectFailed || code == codes::kNavigationReceiveFailed ||
+           code == codes::kNameNotResolved;
 }
 
 // Sends the request and reads until the document is complete or the peer closes.
 int Exchange(int fd, const std::string& request, std::string& answer) {
     const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return 30004;
+    if (sent <= 0) return codes::kNavigationSendFailed;
     char buffer[1024];
     while (answer.find("</navi>") == std::string::npos) {
         const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
         if (count == 0) return 0;
-        if (count < 0) return 30006;
+        if (count < 0) return codes::kNavigationReceiveFailed;
         answer.append(buffer, static_cast<size_t>(count));
-        if (answer.size() > kMaxAnswer) return 30006;
+        if (answer.size() > kMaxAnswer) return codes::kNavigationReceiveFailed;
     }
     return 0;
 }
@@ -102,7 +100,8 @@ bool WriteCacheFile(const std::string& name, const std::string& content) {
     return base::files::writeAtomically(path, content);
 }
 
-bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml) {
+bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml,
+                         double maxAge) {
     if (appKey.empty() || token.empty()) return false;
     const std::optional<std::string> text = ReadCacheFile("navcache");
     if (!text) return false;
@@ -116,7 +115,7 @@ bool ReadNavigationCache(const std::string& appKey, const std::string& token, st
     if (stamp == "<navi>") return false;
     xml = text->substr(third + 1);
     const int64_t age = CacheStampNow() - ParseDecimal(stamp);
-    return static_cast<double>(age) < EngineSettings::Timings().navigationCacheMaxAge;
+    return static_cast<double>(age) < maxAge;
 }
 
 void WriteNavigationCache(const std::string& appKey, const std::string& token, const std::string& xml) {
@@ -152,19 +151,20 @@ std::string BuildNavigationRequest(const std::string& host, const std::string& p
 
 int PostNavigationRequest(const std::string& host, const std::string& address, int port,
                           const std::string& request, std::string& answer, bool addressFromFile,
-                          bool addressInfoMode) {
+                          bool addressInfoMode, double socketTimeout) {
     ConnectFailure failure = ConnectFailure::None;
     std::string error;
     if (addressInfoMode) {
-        const int fd = ConnectFirstAddress(host, port, SocketTimeout(), failure, error);
-        if (fd < 0) return failure == ConnectFailure::Resolve ? 30009 : 30002;
+        const int fd = ConnectFirstAddress(host, port, socketTimeout, failure, error);
+        if (fd < 0)
+            return failure == ConnectFailure::Resolve ? codes::kNameNotResolved : codes::kNetworkUnavailable;
         const int result = Exchange(fd, request, answer);
         ::close(fd);
         return result;
     }
     std::string target = address;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ConnectIpv4(target, port, SocketTimeout(), failure, error);
+        const int fd = ConnectIpv4(target, port, socketTimeout, failure, error);
         if (fd >= 0) {
             const int result = Exchange(fd, request, answer);
             ::close(fd);
@@ -172,12 +172,12 @@ int PostNavigationRequest(const std::string& host, const std::string& address, i
         }
         if (attempt == 0 && addressFromFile) {
             target = ResolveIpv4(host);
-            if (target.empty()) return 30009;
+            if (target.empty()) return codes::kNameNotResolved;
             continue;
         }
-        return 30005;
+        return codes::kNavigationConnectFailed;
     }
-    return 30005;
+    return codes::kNavigationConnectFailed;
 }
 
 NavigationAnswer ParseNavigationAnswer(const std::string& text) {
@@ -232,12 +232,13 @@ std::string ExtractTagText(const std::string& text, const std::string& open, con
     if (start == std::string::npos) return {};
     const size_t end = text.find(close, start + open.size());
     if (end == std::string::npos) return {};
-    const std::string_view value = std::string_view(text).substr(start + open.size(), end - start - open.size());
+    const std::string_view value =
+        std::string_view(text).substr(start + open.size(), end - start - open.size());
     return TrimCharacters(value, " \t\r\n");
 }
 
 int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
-    if (xml.empty()) return 30008;
+    if (xml.empty()) return codes::kNavigationWithoutServer;
     std::string upload = ExtractTagText(xml, "<uploadServer>", "</uploadServer>");
     if (!upload.empty()) {
         std::string uploadHost;
@@ -246,7 +247,7 @@ int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
         ConnectionManager::SetUploadServer(uploadHost, uploadPort);
     }
     std::string server = ExtractTagText(xml, "<server>", "</server>");
-    if (server.empty()) return 30008;
+    if (server.empty()) return codes::kNavigationWithoutServer;
     SplitHostPort(server, &host, port);
     return 0;
 }
@@ -264,7 +265,8 @@ bool FetchNavigation(ConnectionManager& manager) {
     const std::string& token = manager.Token();
     std::optional<std::pair<std::string, int>> fallback;
     std::string cached;
-    const bool fresh = ReadNavigationCache(appKey, token, cached);
+    const EngineTimings& timings = manager.Timings();
+    const bool fresh = ReadNavigationCache(appKey, token, cached, timings.navigationCacheMaxAge);
     if (!cached.empty()) {
         std::string host;
         int port = 0;
@@ -276,9 +278,9 @@ bool FetchNavigation(ConnectionManager& manager) {
             fallback = {host, port};
         }
     }
-    if (appKey.empty() || token.empty()) return Fail(manager, 31004);
+    if (appKey.empty() || token.empty()) return Fail(manager, codes::kTokenIncorrect);
     const std::optional<ParsedUrl> url = ParseUrl(ConnectionManager::NavigationUrl());
-    if (!url) return Fail(manager, 31004);
+    if (!url) return Fail(manager, codes::kTokenIncorrect);
     const bool numeric = IsDottedNumeric(url->host);
     const bool addressInfoMode = manager.AddressInfo();
     const std::string request = BuildNavigationRequest(url->host, url->path, appKey, token);
@@ -293,7 +295,7 @@ bool FetchNavigation(ConnectionManager& manager) {
                 const size_t lineEnd = hostFile ? hostFile->find('\n') : std::string::npos;
                 if (lineEnd != std::string::npos &&
                     static_cast<double>(CacheStampNow() - ParseDecimal(hostFile->substr(0, lineEnd))) <=
-                        EngineSettings::Timings().hostCacheMaxAge) {
+                        timings.hostCacheMaxAge) {
                     address = hostFile->substr(lineEnd + 1);
                     fromFile = true;
                 } else {
@@ -303,14 +305,14 @@ bool FetchNavigation(ConnectionManager& manager) {
                             manager.SetServer(fallback->first, fallback->second);
                             return true;
                         }
-                        return Fail(manager, 30009);
+                        return Fail(manager, codes::kNameNotResolved);
                     }
                 }
             }
         }
         std::string text;
-        const int code =
-            PostNavigationRequest(url->host, address, url->port, request, text, fromFile, addressInfoMode);
+        const int code = PostNavigationRequest(url->host, address, url->port, request, text, fromFile,
+                                               addressInfoMode, timings.navigationSocketTimeout);
         if (code != 0) {
             if (fallback && IsTransportFailure(code)) {
                 manager.SetServer(fallback->first, fallback->second);
@@ -334,13 +336,15 @@ bool FetchNavigation(ConnectionManager& manager) {
         }
         const bool refused = (answer.status == 401 && answer.answerCode == 403) ||
                              (answer.status == 403 && answer.answerCode == 401);
-        if (!refused) return Fail(manager, answer.status == 200 ? 30008 : 30007);
+        if (!refused)
+            return Fail(manager,
+                        answer.status == 200 ? codes::kNavigationWithoutServer : codes::kNavigationRefused);
         if (!addressInfoMode && fromFile && !gHostFileRetryDone.exchange(true)) {
             const std::string path = CacheFilePath(url->host);
             if (!path.empty()) std::remove(path.c_str());
             continue;
         }
-        return Fail(manager, 31004);
+        return Fail(manager, codes::kTokenIncorrect);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "im/engine/EngineTimings.h"
+
 // The navigation request that tells the engine where its messaging server is, and the two
 // caches beside it: the last answer ("navcache", valid two hours for one app key and token,
 // which it keeps only as a digest) and, in IPv4 mode, the navigation host's address (a file
@@ -26,8 +28,9 @@ using NavigationCallback = void (*)(const char* document);
 [[nodiscard]] bool FetchNavigation(ConnectionManager& manager);
 
 // The cached answer for this app key and token: the XML whenever the cache belongs to them,
-// and whether it is still fresh.
-[[nodiscard]] bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml);
+// and whether it is still fresh (younger than maxAge seconds).
+[[nodiscard]] bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml,
+                                       double maxAge = EngineTimings{}.navigationCacheMaxAge);
 void WriteNavigationCache(const std::string& appKey, const std::string& token, const std::string& xml);
 // The key line of the cache: the token never reaches the file, only this digest.
 [[nodiscard]] std::string NavigationCacheKey(const std::string& appKey, const std::string& token);
@@ -37,10 +40,12 @@ void WriteNavigationCache(const std::string& appKey, const std::string& token, c
                                                  const std::string& appKey, const std::string& token);
 // Keeps A-Z a-z 0-9 - _ . ! ~ * ' ( ); every other byte becomes %XX.
 [[nodiscard]] std::string PercentEncode(std::string_view text);
-// 0 with the answer text, or an error code.
+// 0 with the answer text, or an error code. The socket's send and receive time-outs are
+// socketTimeout seconds.
 [[nodiscard]] int PostNavigationRequest(const std::string& host, const std::string& address, int port,
                                         const std::string& request, std::string& answer, bool addressFromFile,
-                                        bool addressInfoMode);
+                                        bool addressInfoMode,
+                                        double socketTimeout = EngineTimings{}.navigationSocketTimeout);
 [[nodiscard]] NavigationAnswer ParseNavigationAnswer(const std::string& text);
 // 0 or 30008; also sets the process-wide upload server when the XML names one.
 [[nodiscard]] int ParseServerInfo(const std::string& xml, std::string& host, int& port);

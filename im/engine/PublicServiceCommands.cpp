@@ -1,6 +1,7 @@
 #include "im/engine/PublicServiceCommands.h"
 
 #include "im/engine/AccountListener.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
 
@@ -8,7 +9,7 @@ namespace Vexaro {
 namespace {
 
 const char* SubscribeTopic(int type, bool follow) {
-    if (type == 7) return follow ? "mcFollow" : "mcUnFollow";
+    if (type == conversation::kAppPublicService) return follow ? "mcFollow" : "mcUnFollow";
     return follow ? "mpFollow" : "mpUnFollow";
 }
 
@@ -23,7 +24,7 @@ int SearchCode(int type, int searchType) {
 }  // namespace
 
 int32_t PublicServiceType(const PayloadView& entry) {
-    return entry.GetString("type") == "mc" ? 7 : 8;
+    return entry.GetString("type") == "mc" ? conversation::kAppPublicService : conversation::kPublicService;
 }
 
 void SavePublicServiceEntry(const PayloadView& entry, int32_t type, const std::string& fallbackId) {

@@ -1,6 +1,7 @@
 #include "im/engine/PushSettingCommands.h"
 
 #include "im/engine/BizAckListener.h"
+#include "im/engine/ConversationType.h"
 #include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
 #include "im/engine/PushSettingListener.h"
@@ -8,12 +9,8 @@
 namespace Vexaro {
 namespace {
 
-bool IsGroupLike(int conversationType) {
-    return conversationType == 2 || conversationType == 3 || conversationType == 4;
-}
-
 CBlockPushCommand::Kind KindOf(int conversationType, bool blocked, bool setMode) {
-    const bool group = IsGroupLike(conversationType);
+    const bool group = conversation::IsGroupLike(conversationType);
     if (!setMode) return group ? CBlockPushCommand::kQueryGroup : CBlockPushCommand::kQueryPrivate;
     if (blocked) return group ? CBlockPushCommand::kBlockGroup : CBlockPushCommand::kBlockPrivate;
     return group ? CBlockPushCommand::kUnblockGroup : CBlockPushCommand::kUnblockPrivate;

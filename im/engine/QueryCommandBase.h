@@ -3,6 +3,7 @@
 #include <string>
 
 #include "im/engine/CCommand.h"
+#include "im/engine/StatusCodes.h"
 
 namespace Vexaro {
 
@@ -18,7 +19,7 @@ class CQueryCommandBase : public CCommand {
   public:
     // The code a command reports when the server's answer cannot be read: an unreadable
     // answer counts as no answer.
-    static constexpr int kUnreadableAnswer = 30003;
+    static constexpr int kUnreadableAnswer = codes::kResponseTimeout;
 
   protected:
     // Posts a query; without a payload the request carries no bytes.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "im/engine/EngineSettings.h"
-#include "im/engine/EngineTime.h"
 #include "im/engine/TcpSocket.h"
 #include "im/engine/VXSocket.h"
 
@@ -18,7 +16,7 @@ bool Watchable(int descriptor) {
 
 }  // namespace
 
-SocketHandler::SocketHandler() {
+SocketHandler::SocketHandler(EngineTimings timings) : timings_(std::move(timings)) {
     FD_ZERO(&read_);
     FD_ZERO(&write_);
     FD_ZERO(&except_);
@@ -292,7 +290,7 @@ void SocketHandler::ServeCallOnConnect() {
 
 void SocketHandler::CheckTimeouts() {
     bool armed = false;
-    const double now = MonotonicSeconds();
+    const double now = timings_.Now();
     for (const Entry& entry : Snapshot()) {
         VXSocket* socket = entry.socket;
         if (!InMap(entry.descriptor, socket) || socket->ConnectTimeoutLength() <= 0) continue;
@@ -303,7 +301,7 @@ void SocketHandler::CheckTimeouts() {
         if (tcp != nullptr && tcp->IsConnecting()) {
             tcp->OnConnectTimeout();
             // A subclass that keeps trying gets a fresh connect time-out.
-            if (tcp->IsConnecting()) tcp->SetConnectTimeout(EngineSettings::Timings().tcpConnectTimeout);
+            if (tcp->IsConnecting()) tcp->SetConnectTimeout(timings_.tcpConnectTimeout);
         } else {
             socket->OnTimeout();
         }
@@ -313,8 +311,8 @@ void SocketHandler::CheckTimeouts() {
 
 void SocketHandler::CheckClose() {
     bool visited = false;
-    const double grace = EngineSettings::Timings().closeFlushGrace;
-    const double now = MonotonicSeconds();
+    const double grace = timings_.closeFlushGrace;
+    const double now = timings_.Now();
     for (const Entry& entry : Snapshot()) {
         VXSocket* socket = entry.socket;
         // Only sockets that asked to close: the others in the loop are left alone.

@@ -9,6 +9,7 @@
 
 #include <sys/select.h>
 
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ISocketHandler.h"
 
 namespace Vexaro {
@@ -23,7 +24,7 @@ class SocketHandler : public ISocketHandler {
   public:
     static constexpr size_t kMaxCount = 1024;
 
-    SocketHandler();
+    explicit SocketHandler(EngineTimings timings = {});
     // Closes every socket of the loop and detaches every socket it knows of.
     ~SocketHandler() override;
     SocketHandler(const SocketHandler&) = delete;
@@ -40,6 +41,7 @@ class SocketHandler : public ISocketHandler {
     void SetCallOnConnect(bool pending) override { callOnConnectPending_.store(pending); }
     void SetCheckTimeouts(bool pending) override { timeoutsPending_.store(pending); }
     void SetCheckClose(bool pending) override { closePending_.store(pending); }
+    [[nodiscard]] const EngineTimings& Timings() const override { return timings_; }
 
   private:
     struct Entry {
@@ -62,6 +64,7 @@ class SocketHandler : public ISocketHandler {
     bool InMap(int descriptor, const VXSocket* socket) const;
     void ClearBits(int descriptor);
 
+    const EngineTimings timings_;
     // Guards the map, the queues and the descriptor sets: Send and Remove reach them
     // from other threads. Never held while a socket's event runs.
     mutable std::mutex lock_;

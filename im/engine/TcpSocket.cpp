@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/ISocketHandler.h"
 #include "im/engine/Ipv4Address.h"
@@ -94,7 +93,7 @@ bool TcpSocket::OpenAddressInfo(const std::string& host, int port) {
         }
     }
     ClearConnecting();
-    const double timeout = EngineSettings::Timings().tcpConnectTimeout;
+    const double timeout = Timings().tcpConnectTimeout;
     for (const addrinfo* entry = results.get(); entry != nullptr; entry = entry->ai_next) {
         const int started = StartConnect(entry->ai_family, entry->ai_socktype, entry->ai_protocol,
                                          entry->ai_addr, entry->ai_addrlen);
@@ -127,7 +126,7 @@ bool TcpSocket::OpenIpv4(const std::string& host, int port) {
     }
     if (started == 0) {
         connecting_.store(true);
-        SetConnectTimeout(EngineSettings::Timings().tcpConnectTimeout);
+        SetConnectTimeout(Timings().tcpConnectTimeout);
         return true;
     }
     SetCloseAndDelete();

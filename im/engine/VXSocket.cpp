@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "im/engine/EngineTime.h"
 #include "im/engine/ISocketHandler.h"
 
 namespace Vexaro {
@@ -14,7 +13,8 @@ std::atomic<uint64_t> nextUniqueId{1};
 
 }  // namespace
 
-VXSocket::VXSocket(ISocketHandler& handler) : handler_(&handler), uniqueId_(nextUniqueId.fetch_add(1)) {}
+VXSocket::VXSocket(ISocketHandler& handler)
+    : handler_(&handler), timings_(handler.Timings()), uniqueId_(nextUniqueId.fetch_add(1)) {}
 
 VXSocket::~VXSocket() {
     if (ISocketHandler* handler = Handler()) handler->Remove(this);
@@ -36,7 +36,7 @@ int VXSocket::Send(const void*, size_t) {
 }
 
 void VXSocket::SetCloseAndDelete() {
-    closeTime_.store(MonotonicSeconds());
+    closeTime_.store(timings_.Now());
     closeFlag_.store(true);
     if (ISocketHandler* handler = Handler()) handler->SetCheckClose(true);
 }
@@ -54,7 +54,7 @@ void VXSocket::SetConnectTimeout(double seconds) {
         timeoutLength_.store(0);
         return;
     }
-    timeoutStart_.store(MonotonicSeconds());
+    timeoutStart_.store(timings_.Now());
     timeoutLength_.store(seconds);
     if (ISocketHandler* handler = Handler()) handler->SetCheckTimeouts(true);
 }

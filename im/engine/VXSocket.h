@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "im/engine/EngineTimings.h"
+
 namespace Vexaro {
 
 class ISocketHandler;
@@ -64,6 +66,8 @@ class VXSocket {
     [[nodiscard]] bool CallOnConnect() const { return callOnConnect_.load(); }
     void SetCallOnConnect(bool value) { callOnConnect_.store(value); }
     [[nodiscard]] ISocketHandler* Handler() const { return handler_.load(); }
+    // The handler's timings and clock, taken when the socket was made.
+    [[nodiscard]] const EngineTimings& Timings() const { return timings_; }
     // Called by a handler that goes away before the socket.
     void DetachHandler() { handler_.store(nullptr); }
 
@@ -73,6 +77,7 @@ class VXSocket {
 
   private:
     std::atomic<ISocketHandler*> handler_;
+    const EngineTimings timings_;
     std::atomic<int> descriptor_{-1};
     std::atomic<bool> closeFlag_{false};
     std::atomic<bool> connected_{false};

@@ -58,8 +58,9 @@ class PrintingMessageListener : public Vexaro::MessageListener {
   public:
     void OnReceived(const Vexaro::MessageRecord& message, int left) override {
         const std::string objectName = message.objectName.ToString();
-        PrintLine("message from " + message.senderId.ToString() + " in " + std::to_string(message.conversationType) + ":" +
-                  message.targetId.ToString() + " " + objectName + " left " + std::to_string(left) + ": " +
+        PrintLine("message from " + message.senderId.ToString() + " in " +
+                  std::to_string(message.conversationType) + ":" + message.targetId.ToString() + " " +
+                  objectName + " left " + std::to_string(left) + ": " +
                   Readable(objectName, message.content.ToString()));
     }
 };
@@ -121,12 +122,14 @@ class PrintingExceptionListener : public Vexaro::ExceptionListener {
 void Send(const Outgoing& outgoing, const std::string& userId, PrintingSendListener& listener) {
     listener.expected.store(outgoing.repeat);
     for (int n = 1; n <= outgoing.repeat; ++n) {
-        const std::string text = outgoing.repeat == 1 ? outgoing.text : outgoing.text + " #" + std::to_string(n);
+        const std::string text =
+            outgoing.repeat == 1 ? outgoing.text : outgoing.text + " #" + std::to_string(n);
         const std::string content = base::toJsonText(nlohmann::json{{"content", text}});
-        const int64_t localId = Vexaro::SaveMessage(outgoing.to.c_str(), outgoing.conversationType, kTextObjectName,
-                                                    userId.c_str(), content.c_str(), "", "", false, 0, 10);
-        Vexaro::SendMessage(outgoing.to.c_str(), outgoing.conversationType, 3, kTextObjectName, content.c_str(),
-                            text.c_str(), "", localId, &listener);
+        const int64_t localId =
+            Vexaro::SaveMessage(outgoing.to.c_str(), outgoing.conversationType, kTextObjectName,
+                                userId.c_str(), content.c_str(), "", "", false, 0, 10);
+        Vexaro::SendMessage(outgoing.to.c_str(), outgoing.conversationType, 3, kTextObjectName,
+                            content.c_str(), text.c_str(), "", localId, &listener);
     }
 }
 
@@ -152,7 +155,8 @@ const char* const kUsage =
     "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
 // A whole decimal number from min to max into out; otherwise the complaint into error.
-bool ParseBounded(const std::string& value, long min, long max, int& out, const char* complaint, std::string& error) {
+bool ParseBounded(const std::string& value, long min, long max, int& out, const char* complaint,
+                  std::string& error) {
     char* end = nullptr;
     const long number = std::strtol(value.c_str(), &end, 10);
     if (end == value.c_str() || *end != '\0' || number < min || number > max) {
@@ -171,8 +175,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
             options.outgoing.once = true;
             continue;
         }
-        if (name != "--token" && name != "--app-key" && name != "--navi" && name != "--to" && name != "--text" &&
-            name != "--type" && name != "--repeat") {
+        if (name != "--token" && name != "--app-key" && name != "--navi" && name != "--to" &&
+            name != "--text" && name != "--type" && name != "--repeat") {
             error = "unknown option " + name;
             return false;
         }
@@ -186,12 +190,11 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         if (name == "--navi") options.navigationUrl = value;
         if (name == "--to") options.outgoing.to = value;
         if (name == "--text") options.outgoing.text = value;
-        if (name == "--type" &&
-            !ParseBounded(value, 1, 8, options.outgoing.conversationType, "--type takes a conversation type from 1 to 8",
-                          error))
+        if (name == "--type" && !ParseBounded(value, 1, 8, options.outgoing.conversationType,
+                                              "--type takes a conversation type from 1 to 8", error))
             return false;
-        if (name == "--repeat" &&
-            !ParseBounded(value, 1, 100000, options.outgoing.repeat, "--repeat takes a count from 1 to 100000", error))
+        if (name == "--repeat" && !ParseBounded(value, 1, 100000, options.outgoing.repeat,
+                                                "--repeat takes a count from 1 to 100000", error))
             return false;
     }
     if (options.outgoing.to.empty() != options.outgoing.text.empty()) {
@@ -262,8 +265,11 @@ int main(int argc, char** argv) {
         int received = 0;
         sigwait(&stopSignals, &received);
     }
+    // The listeners above end with main: nothing may call them afterwards.
     Vexaro::Disconnect(2);
-    Vexaro::ConnectionManager::WaitForThreads(10);
+    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
+    if (!Vexaro::ConnectionManager::WaitForThreads(60))
+        std::fprintf(stderr, "kqx-im: a connection did not end\n");
     PrintLine("status disconnected");
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 #include "platform/base/Reset.h"
 
 namespace {
@@ -41,11 +43,21 @@ TEST(VXIMClientTest, NothingUnreadWithoutAMessageStore) {
     EXPECT_EQ(client.getUnreadCount({}), 0);
 }
 
+// Until the usage statistics are active every event is dropped: each is taken without
+// complaint, the process is told so once rather than per notification, and nothing else of
+// the client changes.
 TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
     auto& client = VXIMClient::sharedVXIMClient();
+    client.setDeviceToken("ab");
+    ::testing::internal::CaptureStderr();
     client.recordLocalNotificationEvent(nlohmann::json{{"businesskey", {{"chat", 1}}}});
     client.recordLocalNotificationEvent(nlohmann::json());
-    SUCCEED();
+    client.recordLocalNotificationEvent(nlohmann::json{{"businesskey", "chat"}});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string notice =
+        "VXIMClient: usage statistics are not active yet; notification events dropped\n";
+    EXPECT_EQ(said, notice);
+    EXPECT_EQ(client.deviceToken(), "ab");
 }
 
 }  // namespace

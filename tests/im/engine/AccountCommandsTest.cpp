@@ -210,8 +210,12 @@ TEST_F(AccountTest, FollowingStoresTheServiceAndUnfollowingRemovesItsConversatio
     EXPECT_EQ(profile.name.ToString(), "珠宝行业资讯");
 
     auto& store = Vexaro::MessageStore::Instance();
-    ASSERT_GT(store.InsertMessage("kqx-news", 7, "VX:TxtMsg", "kqx-news", R"({"content":"金价"})", "", "",
-                                  true, 0, 0, 0, 0, 0, "", 0),
+    ASSERT_GT(store.InsertMessage({.targetId = "kqx-news",
+                                   .type = 7,
+                                   .objectName = "VX:TxtMsg",
+                                   .senderId = "kqx-news",
+                                   .content = R"({"content":"金价"})",
+                                   .received = true}),
               0);
     ASSERT_TRUE(store.ConversationExists("kqx-news", 7));
 
@@ -229,13 +233,13 @@ TEST_F(AccountTest, EveryConnectionPullsTheServicesTheServerSaysAreFollowed) {
     accounts_.follow("1001", "kqx-news");
     Vexaro::Disconnect(4);
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
-    ASSERT_TRUE(kqx::testing::waitFor([] { return StoredServices().size() == 2; }, 10));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return StoredServices().size() == 2; }, kThreadsEnd));
     EXPECT_EQ(StoredServices()[0].type + StoredServices()[1].type, 15);
 
     // The store's copy is now current: the next pull answers an empty list and changes nothing.
     Vexaro::Disconnect(4);
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("pullMp").size() == 3; }, 10));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("pullMp").size() == 3; }, kThreadsEnd));
     const auto last = Decoded<vexaro::GetQNupTokenOutput>(Queries("pullMp").back());
     EXPECT_EQ(last.token(), sandbox::AccountService::digestOf({"kqx-jobs", "kqx-news"}));
     EXPECT_EQ(Ack([](auto* listener) { Vexaro::AddToBlacklist("1002", listener); }), 0);  // the pull is done
@@ -305,10 +309,13 @@ TEST_F(AccountTest, SearchSendsTheCodeOfTypeAndSearchTypeAndStoresNothing) {
 
 TEST_F(AccountTest, UserInfoIsStoredAndLoadable) {
     accounts_.setUser("1002", {"王珊", "http://127.0.0.1/portraits/1002.png"});
-    ASSERT_GT(
-        Vexaro::MessageStore::Instance().InsertMessage(
-            "1002", 1, "VX:TxtMsg", "1002", R"({"content":"您好"})", "", "", true, 0, 0, 0, 0, 0, "", 0),
-        0);
+    ASSERT_GT(Vexaro::MessageStore::Instance().InsertMessage({.targetId = "1002",
+                                                              .type = 1,
+                                                              .objectName = "VX:TxtMsg",
+                                                              .senderId = "1002",
+                                                              .content = R"({"content":"您好"})",
+                                                              .received = true}),
+              0);
     EXPECT_EQ(Call<UserInfoRecorder>([](auto* listener) { Vexaro::GetUserInfo("1002", listener); }),
               (Report{0, "1002|王珊|http://127.0.0.1/portraits/1002.png"}));
     const auto requests = Queries("userInf");

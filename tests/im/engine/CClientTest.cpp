@@ -20,7 +20,7 @@ TEST_F(CClientTest, AKnownTokenOpensItsStoreBeforeTheServerAnswers) {
     InitEngine();
     ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     Vexaro::MessageStore::Instance().Close();
 
     server_.setAnswerConnects(false);
@@ -44,7 +44,7 @@ TEST_F(CClientTest, AUserIdThatIsNoPlainNameOpensNothing) {
     EXPECT_FALSE(std::filesystem::exists(DocumentsDirectory() + "/evil"));
     EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/../evil"));
     // The connection was closed.
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 }
 
 TEST_F(CClientTest, ExceptionsReachTheListenerAndResetCodesDisconnect) {

@@ -23,7 +23,8 @@ class CVxSocketTest : public MessagingTest {
         InitEngine();
         ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
         ASSERT_TRUE(kqx::testing::waitFor(
-            [&] { return server_.countOf(im::kQuery) >= 2 && server_.countOf(im::kQueryCon) >= 2; }));
+            [&] { return server_.countOf(im::kQuery) >= 2 && server_.countOf(im::kQueryCon) >= 2; },
+            messagingtest::kThreadsEnd));
         queriesAtLogin_ = server_.countOf(im::kQuery);
         confirmationsAtLogin_ = server_.countOf(im::kQueryCon);
     }
@@ -89,16 +90,21 @@ TEST_F(CVxSocketTest, MapsEveryRefusalStatusToItsCode) {
         EXPECT_EQ(ConnectAndWait("token-a"), expected[i]) << statuses[i];
         EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
         Vexaro::Disconnect(4);
-        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     }
 }
 
 TEST_F(CVxSocketTest, ReportsAMissingConnAckAndIgnoresUnknownStatuses) {
     InitEngine();
     server_.setAnswerConnects(false);
-    EXPECT_EQ(ConnectAndWait("token-a"), (Report{31000, "connect ack timeout"}));
+    auto unanswered = NewListener();
+    Vexaro::Connect("token-a", unanswered.get(), true);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 1; }, kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.connectAckTimeout + 1));
+    ASSERT_TRUE(unanswered->WaitForCount(1));
+    EXPECT_EQ(unanswered->Reports()[0], (Report{31000, "connect ack timeout"}));
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 
     // A status above 9 is dropped and ends the wait for CONNACK: no time-out follows, and
     // the attempt ends only with the next disconnect.
@@ -106,8 +112,11 @@ TEST_F(CVxSocketTest, ReportsAMissingConnAckAndIgnoresUnknownStatuses) {
     server_.setConnAckStatus(10);
     auto listener = NewListener();
     Vexaro::Connect("token-a", listener.get(), true);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 2; }));
-    Vexaro::SleepMillis(1800);  // beyond the CONNACK time-out
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kConnect) == 2; }, kThreadsEnd));
+    // The answer was read: the server writes it before it counts the next frame, and the
+    // client reads in order. Beyond the CONNACK time-out nothing is reported.
+    ASSERT_TRUE(WaitForChecks());
+    ASSERT_TRUE(AdvanceClock(timings_.connectAckTimeout + 1));
     EXPECT_EQ(listener->Count(), 0u);
     Vexaro::Disconnect(4);
     ASSERT_TRUE(listener->WaitForCount(1));
@@ -118,27 +127,35 @@ TEST_F(CVxSocketTest, AnUnansweredPingEndsTheConnection) {
     LogIn();
     server_.setAnswerPings(false);
     Vexaro::SetEnvironmentChangedListener(103, nullptr, 0);  // back in the foreground: ping
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) == 1; }, kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.pingAnswerTimeout + 1));
     ASSERT_TRUE(exceptions_.WaitForCount(1));
     EXPECT_EQ(exceptions_.Reports()[0], (Report{30013, "ping no response."}));
-    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                      messagingtest::kThreadsEnd));
     EXPECT_EQ(server_.countOf(im::kPingReq), 1u);
 }
 
 TEST_F(CVxSocketTest, AnsweredPingsKeepTheConnection) {
     LogIn();
     Vexaro::SetEnvironmentChangedListener(105, nullptr, 0);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) == 1; }));
-    Vexaro::SleepMillis(1300);  // beyond the ping time-out
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) == 1; }, kThreadsEnd));
+    // A query answered after the ping: its answer comes after the ping's, so the ping's
+    // has been read once the query is complete. Then beyond the ping time-out.
+    auto answered = Query("qryPMsg", "after the ping");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return answered->completions.load() == 1; }, kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.pingAnswerTimeout + 1));
     EXPECT_EQ(exceptions_.Count(), 0u);
     EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
 }
 
 TEST_F(CVxSocketTest, PingsAfterEachIntervalWithoutBeingAsked) {
-    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-    timings.pingInterval = 0.2;
-    Vexaro::EngineSettings::SetTimings(timings);
     LogIn();
-    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 3; }));
+    for (size_t pings = 1; pings <= 3; ++pings) {
+        ASSERT_TRUE(AdvanceClock(timings_.pingInterval));
+        ASSERT_TRUE(
+            kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) == pings; }, kThreadsEnd));
+    }
     EXPECT_EQ(exceptions_.Count(), 0u);
     EXPECT_TRUE(Vexaro::CClient::Global()->IsConnected());
 }
@@ -146,10 +163,11 @@ TEST_F(CVxSocketTest, PingsAfterEachIntervalWithoutBeingAsked) {
 TEST_F(CVxSocketTest, UsedUpBackgroundTimeDisconnectsKeepingPush) {
     LogIn();
     Vexaro::SetEnvironmentChangedListener(107, nullptr, 0);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; },
+                                      messagingtest::kThreadsEnd));
     for (const auto& record : server_.received())
         if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 2);
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));  // the attempt has ended
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));  // the attempt has ended
     EXPECT_EQ(exceptions_.Count(), 0u);
 }
 
@@ -165,9 +183,10 @@ TEST_F(CVxSocketTest, AServerDisconnectIsReported) {
         server_.sendDisconnect(reason);
         ASSERT_TRUE(exceptions_.WaitForCount(before + 1));
         EXPECT_EQ(exceptions_.Reports()[before], report);
-        EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+        EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                          messagingtest::kThreadsEnd));
         Vexaro::Disconnect(4);
-        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     }
 }
 
@@ -176,32 +195,39 @@ TEST_F(CVxSocketTest, ALostConnectionIsReported) {
     server_.dropConnections();
     ASSERT_TRUE(exceptions_.WaitForCount(1));
     EXPECT_EQ(exceptions_.Reports()[0], (Report{30011, "socket disconnect."}));
-    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }));
+    EXPECT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); },
+                                      messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, ACorruptFrameIsDroppedAndTheConnectionGoesOn) {
     LogIn();
     server_.sendCorruptFrame();
-    Vexaro::SleepMillis(100);
+    ASSERT_TRUE(WaitForChecks());  // read and dropped: the answer below comes apart from it
     server_.setQueryAnswer(0, "abc");
     auto result = Query("qryPMsg", "x");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->payload, "abc");
     EXPECT_GT(result->serverTime, 0);
     EXPECT_EQ(exceptions_.Count(), 0u);
     // The answer came with QoS 1 and was confirmed.
     ASSERT_TRUE(
-        kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; }));
+        kqx::testing::waitFor([&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; },
+                              messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, AnUnansweredQueryTimesOutAndPings) {
     LogIn();
     server_.setAnswerRequests(false);
     auto result = Query("qryPMsg");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; },
+                                      kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.responseTimeout + 1));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }, kThreadsEnd));
     EXPECT_EQ(result->status.load(), 30003);
-    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 1; }));
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPingReq) >= 1; },
+                                      messagingtest::kThreadsEnd));
 }
 
 TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
@@ -211,7 +237,10 @@ TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
     Post(new RecordingQuery(result, "qryPMsg", "same", 1));
     Post(new RecordingQuery(result, "qryPMsg", "same", 2));
     Post(new RecordingQuery(result, "qryPMsg", "other", 3));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 3; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 2; },
+                                      kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(timings_.responseTimeout + 1));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 3; }, kThreadsEnd));
     EXPECT_EQ(server_.countOf(im::kQuery), queriesAtLogin_ + 2);
     EXPECT_EQ(result->status.load(), 30003);
     std::lock_guard<std::mutex> guard(result->lock);
@@ -219,10 +248,12 @@ TEST_F(CVxSocketTest, IdenticalQueriesSendOnePacketAndShareTheAnswer) {
 }
 
 TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
+    timings_.longAnswerSelectWaitMillis = 5;  // told apart from the ordinary wait
     LogIn();
     server_.setAnswerRequests(false);
     auto result = Query("qryPMsg");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kQuery) == queriesAtLogin_ + 1; },
+                                      messagingtest::kThreadsEnd));
     const std::string payload(6000, 'p');
     sandbox::ImBodyWriter body;
     body.u16(LastQueryId()).u32(1700000000).u16(0).raw(payload);
@@ -231,10 +262,17 @@ TEST_F(CVxSocketTest, ALongAnswerHoldsOffTheTimeOutUntilItIsComplete) {
     std::copy(engineMask.begin(), engineMask.end(), mask.begin());
     const std::string frame = sandbox::encodeImFrame({im::kQueryAck, false, 0, body.bytes()}, mask);
     server_.sendRaw(frame.substr(0, 100));
-    Vexaro::SleepMillis(2000);  // beyond the answer time-out
+    // The beginning has been read once the loop waits the shorter time of a long answer;
+    // then beyond the answer time-out.
+    const auto manager = Vexaro::ConnectionManager::Current();
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(kqx::testing::waitFor(
+        [&] { return manager->SelectWait() == timings_.longAnswerSelectWaitMillis; }, kThreadsEnd));
+    ASSERT_TRUE(AdvanceClock(2 * timings_.responseTimeout));
     EXPECT_EQ(result->completions.load(), 0);
     server_.sendRaw(frame.substr(100));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->payload, payload);
     EXPECT_EQ(result->serverTime, 1700000000000);
@@ -244,7 +282,8 @@ TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
     LogIn();
     auto result = std::make_shared<RecordingQuery::Result>();
     Post(new RecordingQuery(result, "ppMsgP", "hello", 0, true));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return result->completions.load() == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(result->status.load(), 0);
     EXPECT_EQ(result->messageUId.rfind("SBX-", 0), 0u);
     EXPECT_GT(result->serverTime, 1600000000000);  // seconds and milliseconds
@@ -263,11 +302,18 @@ TEST_F(CVxSocketTest, APublishIsAcknowledgedWithItsUid) {
 TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {
     LogIn();
     server_.publish("s_msg", "", 1, "payload");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 1; }, messagingtest::kThreadsEnd));
     server_.publish("s_msg", "", 1, "");  // acknowledged though nothing is delivered
     server_.publish("s_msg", "", 0, "payload");
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 2; }));
-    Vexaro::SleepMillis(100);
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return server_.countOf(im::kPubAck) == 2; }, messagingtest::kThreadsEnd));
+    // A query after them: once its confirmation reached the server, so did anything the
+    // client answered to the publishes before it.
+    auto after = Query("qryPMsg", "after the publishes");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return after->completions.load() == 1; }, kThreadsEnd));
+    ASSERT_TRUE(kqx::testing::waitFor(
+        [&] { return server_.countOf(im::kQueryCon) == confirmationsAtLogin_ + 1; }, kThreadsEnd));
     EXPECT_EQ(server_.countOf(im::kPubAck), 2u);
     uint16_t id = 0;
     for (const auto& record : server_.received())
@@ -278,10 +324,11 @@ TEST_F(CVxSocketTest, AcknowledgesServerPublishesWithQoS) {
 TEST_F(CVxSocketTest, DisconnectTellsTheServerItsReason) {
     LogIn();
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.countOf(im::kDisconnect) == 1; },
+                                      messagingtest::kThreadsEnd));
     for (const auto& record : server_.received())
         if (record.type == im::kDisconnect) EXPECT_EQ(ImBodyReader(record.body).u16(), 4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     EXPECT_EQ(exceptions_.Count(), 0u);
     EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
 }

@@ -26,8 +26,18 @@ class ChatroomTest : public GroupTest {
     static Vexaro::MessageStore& Store() { return Vexaro::MessageStore::Instance(); }
 
     static void StoreMessage(const std::string& room, int64_t time, const std::string& uid) {
-        ASSERT_GT(Store().InsertMessage(room, kChatroomType, "VX:TxtMsg", "1002", R"({"content":"金价上涨"})",
-                                        "", "", true, 1, 30, time, time, 0, uid, 1),
+        ASSERT_GT(Store().InsertMessage({.targetId = room,
+                                         .type = kChatroomType,
+                                         .objectName = "VX:TxtMsg",
+                                         .senderId = "1002",
+                                         .content = R"({"content":"金价上涨"})",
+                                         .received = true,
+                                         .notCounted = 1,
+                                         .sentStatus = 30,
+                                         .receivedTime = time,
+                                         .sentTime = time,
+                                         .messageUId = uid,
+                                         .readStatus = 1}),
                   0);
     }
     static int StoredCount(const std::string& room) {
@@ -77,7 +87,7 @@ TEST_F(ChatroomTest, AFirstJoinDropsTheStoredChatroomThenPullsTheRecentMessages)
     EXPECT_EQ(joins[0].targetId, kRoom);
     EXPECT_EQ(groups_.membersOf(kChatroomType, kRoom), (std::vector<std::string>{"1001"}));
 
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredCount(kRoom) == 1; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredCount(kRoom) == 1; }, messagingtest::kThreadsEnd));
     EXPECT_EQ(Store().GetLatestSendTime(kChatroomType, kRoom, false), kFresh);
     const auto pulls = Pulls();
     ASSERT_EQ(pulls.size(), 1u);
@@ -140,7 +150,8 @@ TEST_F(ChatroomTest, QuittingDropsTheChatroomAndItsNoticesFromThenOn) {
     notice.set_chrmid(kRoom);
     // Joined: a notice starts a pull.
     ASSERT_EQ(server_.pushToUser("1001", "s_ntf", "", 0, notice.SerializeAsString()), 1);
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return Queries("chrmPull").size() == 1; }));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return Queries("chrmPull").size() == 1; }, messagingtest::kThreadsEnd));
 
     StoreMessage(kRoom, kEarlier, "before-quit");
     ASSERT_EQ(Ack([](auto* l) { Vexaro::QuitChatroom(kRoom, kChatroomType, l); }), 0);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "im/engine/CClient.h"
 #include "im/engine/EngineSettings.h"
+#include "im/engine/EngineTimings.h"
 #include "im/engine/VmtpFraming.h"
 #include "platform/base/Reset.h"
 #include "tests/support/TestEnvironment.h"
@@ -15,7 +17,7 @@ namespace {
 using Vexaro::EngineSettings;
 
 TEST(EngineSettings, TimingsDefaultToTheProtocolValues) {
-    const Vexaro::EngineTimings timings = EngineSettings::Timings();
+    const Vexaro::EngineTimings timings;
     EXPECT_EQ(timings.tcpConnectTimeout, 5);
     EXPECT_EQ(timings.closeFlushGrace, 4);
     EXPECT_EQ(timings.connectTimeout, 30);
@@ -28,13 +30,15 @@ TEST(EngineSettings, TimingsDefaultToTheProtocolValues) {
     EXPECT_EQ(timings.responseTimeout, 31);
 }
 
-TEST(EngineSettings, ShortenedTimingsLastUntilTheTestReset) {
+TEST(EngineSettings, AClientsTimingsLastUntilItIsUninitialised) {
+    Vexaro::CClient& client = Vexaro::CClient::Instance();
     Vexaro::EngineTimings timings;
     timings.pingInterval = 0.5;
-    EngineSettings::SetTimings(timings);
-    EXPECT_EQ(EngineSettings::Timings().pingInterval, 0.5);
+    client.SetTimings(timings);
+    EXPECT_EQ(client.Timings().pingInterval, 0.5);
     base::resetForTests();
-    EXPECT_EQ(EngineSettings::Timings().pingInterval, 180);
+    EXPECT_EQ(client.Timings().pingInterval, 180);
+    EXPECT_EQ(client.Timings().clock, Vexaro::EngineClock::Real());
 }
 
 TEST(EngineSettings, BodyMaskParsesExactlySixteenHexDigits) {

@@ -41,7 +41,7 @@ class TransferRecorder : public Vexaro::ImageListener, public Vexaro::IUpdownCal
     }
 
     // Waits for the one result.
-    Report Result(double seconds = 10) {
+    Report Result(double seconds = kThreadsEnd) {
         kqx::testing::waitFor([this] { return Count() > 0; }, seconds);
         std::lock_guard<std::mutex> guard(lock_);
         return results_.empty() ? Report{-1, "no result"} : results_.front();
@@ -100,7 +100,7 @@ class FileTransferTest : public MessagingTest {
     }
 
     void TearDown() override {
-        EXPECT_TRUE(Vexaro::WaitForTransfers(10));
+        EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
         MessagingTest::TearDown();
     }
 
@@ -360,7 +360,7 @@ TEST_F(FileTransferTest, RefusedDownloadsReportAtOnceWithoutTraffic) {
         EXPECT_EQ(listener.Result(0), (Report{33003, "parameter invalid"})) << (target ? target : "null");
     }
     Vexaro::DownloadFile("1002", 1, 1, url.c_str(), nullptr);
-    EXPECT_TRUE(Vexaro::WaitForTransfers(5));
+    EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
     EXPECT_EQ(files_.requestCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/1001/Cache/private/x"));
 }

@@ -25,9 +25,15 @@ namespace {
     if (!store.Open(dir, "me")) _exit(2);
     for (int n = first;; ++n) {
         const std::string uid = "uid-" + std::to_string(n);
-        const int64_t id = store.InsertMessage("peer-" + std::to_string(n % 7), 1 + n % 3, "VX:TxtMsg",
-                                               "peer", "{\"n\":" + std::to_string(n) + "}", "", "", true, 0,
-                                               30, 0, 1'600'000'000'000 + n, 0, uid, 0);
+        const int64_t id = store.InsertMessage({.targetId = "peer-" + std::to_string(n % 7),
+                                                .type = 1 + n % 3,
+                                                .objectName = "VX:TxtMsg",
+                                                .senderId = "peer",
+                                                .content = "{\"n\":" + std::to_string(n) + "}",
+                                                .received = true,
+                                                .sentStatus = 30,
+                                                .sentTime = 1'600'000'000'000 + n,
+                                                .messageUId = uid});
         if (id <= 0) _exit(3);
         if (write(reportFd, &n, sizeof n) != sizeof n) _exit(4);
     }

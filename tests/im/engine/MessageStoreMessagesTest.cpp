@@ -86,8 +86,16 @@ TEST_F(StoredMessages, SenderReadStatusAndUnreadFlagFollowDirectionAndType) {
     };
     int64_t time = 1000;
     for (const auto& c : cases) {
-        const int64_t id = store.InsertMessage("t", c.type, "VX:TxtMsg", "peer", "{}", "", "", c.received,
-                                               c.notCounted, 30, 0, ++time, 0, "", c.readStatus);
+        const int64_t id = store.InsertMessage({.targetId = "t",
+                                                .type = c.type,
+                                                .objectName = "VX:TxtMsg",
+                                                .senderId = "peer",
+                                                .content = "{}",
+                                                .received = c.received,
+                                                .notCounted = c.notCounted,
+                                                .sentStatus = 30,
+                                                .sentTime = ++time,
+                                                .readStatus = c.readStatus});
         ASSERT_GT(id, 0) << c.name;
         const Flags got = StoredFlags(id);
         EXPECT_EQ(got.sender, c.expected.sender) << c.name;
@@ -112,8 +120,16 @@ TEST_F(StoredMessages, MissingTimesComeFromTheClockCorrectedByTheServerOffset) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const int64_t id = store.InsertMessage("t" + std::to_string(n++), 1, "VX:TxtMsg", "p", "{}", "", "",
-                                               true, 0, 30, c.received, c.sent, c.offset, "", 0);
+        const int64_t id = store.InsertMessage({.targetId = "t" + std::to_string(n++),
+                                                .type = 1,
+                                                .objectName = "VX:TxtMsg",
+                                                .senderId = "p",
+                                                .content = "{}",
+                                                .received = true,
+                                                .sentStatus = 30,
+                                                .receivedTime = c.received,
+                                                .sentTime = c.sent,
+                                                .clockOffset = c.offset});
         MessageRecord record;
         ASSERT_TRUE(store.GetMessage(id, record));
         EXPECT_EQ(record.sentTime, c.expectedSent) << n;
@@ -242,8 +258,18 @@ TEST_F(StoredMessages, HistoryPagesReturnEveryMessageOnceNewestFirstEvenWithEqua
 }
 
 TEST_F(StoredMessages, HistoryFiltersByObjectNameAndReadsEveryField) {
-    const int64_t image = store.InsertMessage("peer", 1, "VX:ImgMsg", "peer", "{\"uri\":\"a\"}\x01\x02",
-                                              "push", "data", true, 0, 30, 900, 1000, 0, "u-img", 0);
+    const int64_t image = store.InsertMessage({.targetId = "peer",
+                                               .type = 1,
+                                               .objectName = "VX:ImgMsg",
+                                               .senderId = "peer",
+                                               .content = "{\"uri\":\"a\"}\x01\x02",
+                                               .pushContent = "push",
+                                               .pushData = "data",
+                                               .received = true,
+                                               .sentStatus = 30,
+                                               .receivedTime = 900,
+                                               .sentTime = 1000,
+                                               .messageUId = "u-img"});
     ASSERT_GT(Receive("peer", 1, "peer", 2000, "u-txt"), 0);
     ASSERT_TRUE(store.SetMessageExtra(image, "extra"));
     std::unique_ptr<MessageRecord[]> page;

@@ -90,9 +90,16 @@ class StoreAgainstModel : public StoreFixture {
         m.unreadFlag = received ? notCounted : 1;
         m.readStatus = received ? 0 : 1;
 
-        const int64_t id = store.InsertMessage(m.conversation.first, m.conversation.second, "VX:TxtMsg",
-                                               m.sender, "{\"n\":" + std::to_string(m.sendTime) + "}", "", "",
-                                               received, notCounted, 30, 0, m.sendTime, 0, m.uid, 0);
+        const int64_t id = store.InsertMessage({.targetId = m.conversation.first,
+                                                .type = m.conversation.second,
+                                                .objectName = "VX:TxtMsg",
+                                                .senderId = m.sender,
+                                                .content = "{\"n\":" + std::to_string(m.sendTime) + "}",
+                                                .received = received,
+                                                .notCounted = notCounted,
+                                                .sentStatus = 30,
+                                                .sentTime = m.sendTime,
+                                                .messageUId = m.uid});
         if (model.IsDuplicate(m)) {
             ASSERT_EQ(id, -1);
             return;

@@ -13,6 +13,17 @@ using Vexaro::MessageStore;
 
 namespace {
 
+// A received text, for the stores that must refuse it.
+const Vexaro::NewMessage kPeerText{.targetId = "peer",
+                                   .type = 1,
+                                   .objectName = "VX:TxtMsg",
+                                   .senderId = "x",
+                                   .content = "{}",
+                                   .received = true,
+                                   .sentStatus = 30,
+                                   .sentTime = 1,
+                                   .messageUId = "u"};
+
 using Columns = std::vector<std::string>;
 
 const std::vector<std::pair<std::string, Columns>>& CurrentForms() {
@@ -117,8 +128,7 @@ TEST(MessageStoreOpen, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs) {
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(storetest::ReadFile(dir + "storage"), "not a database at all " + garbage);
     EXPECT_FALSE(std::filesystem::exists(dir + "storage-wal"));
-    EXPECT_EQ(store.InsertMessage("peer", 1, "VX:TxtMsg", "x", "{}", "", "", true, 0, 30, 0, 1, 0, "u", 0),
-              0);
+    EXPECT_EQ(store.InsertMessage(kPeerText), 0);
 }
 
 TEST(MessageStoreOpen, IdsThatCouldLeaveTheUserFolderAreRefused) {
@@ -162,7 +172,7 @@ TEST(MessageStoreOpen, WithoutAStoreEveryOperationAnswersAsClosed) {
     int64_t time = 42;
 
     EXPECT_FALSE(store.IsOpen());
-    EXPECT_EQ(store.InsertMessage("peer", 1, "VX:TxtMsg", "x", "{}", "", "", true, 0, 30, 0, 1, 0, "", 0), 0);
+    EXPECT_EQ(store.InsertMessage(kPeerText), 0);
     EXPECT_EQ(store.GetTotalUnreadCount(), -1);
     EXPECT_EQ(store.CountMessages("peer", 1, true), -1);
     EXPECT_EQ(store.GetUnreadCountByTypes(types), -1);

@@ -97,18 +97,11 @@ sandbox::MessagingServer::Options MessagingTest::MessagingServerOptions() {
 }
 
 void MessagingTest::SetUp() {
-    Vexaro::EngineTimings timings;
-    timings.selectWaitMillis = 10;
-    timings.connectTimeout = 3;
-    timings.connectAckTimeout = 1.5;
-    timings.pingAnswerTimeout = 1;
-    timings.pingThrottle = 0.05;
-    timings.responseTimeout = 1.5;
-    timings.disconnectWait = 0.05;
-    timings.redirectWait = 0.02;
-    timings.releaseWait = 0.02;
-    timings.navigationSocketTimeout = 3;
-    Vexaro::EngineSettings::SetTimings(timings);
+    timings_ = enginetest::SteppingClock::Timings(clock_);
+    timings_.selectWaitMillis = 10;
+    timings_.disconnectWait = 0.05;
+    timings_.redirectWait = 0.02;
+    timings_.releaseWait = 0.02;
     Vexaro::ResetNavigationRetryForTests();
     ASSERT_GT(server_.start(), 0);
     navigation_ = std::make_unique<sandbox::NavigationServer>(
@@ -119,11 +112,18 @@ void MessagingTest::SetUp() {
 }
 
 void MessagingTest::TearDown() {
-    Vexaro::Disconnect(4);
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(10));
+    StopEngine();
     Vexaro::MessageStore::Instance().Close();
     navigation_->stop();
     server_.stop();
+}
+
+void MessagingTest::StopEngine() {
+    Vexaro::Disconnect(4);
+    // Also an attempt the client no longer knows of (after Uninit).
+    Vexaro::ConnectionManager::DisconnectCurrent(4);
+    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 }
 
 void MessagingTest::InitEngine() {
@@ -132,6 +132,26 @@ void MessagingTest::InitEngine() {
               nullptr);
     Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
     Vexaro::SetExceptionListener(&exceptions_);
+    ApplyTimings();
+}
+
+void MessagingTest::ApplyTimings() {
+    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->SetTimings(timings_);
+}
+
+bool MessagingTest::WaitForChecks() {
+    const auto manager = Vexaro::ConnectionManager::Current();
+    if (!manager) return false;
+    // The pass under way may have read the time before the change; the one after it has not.
+    // A check that ends the connection ends the passes too.
+    const uint64_t start = manager->Passes();
+    return kqx::testing::waitFor([&] { return manager->Passes() >= start + 2 || manager->Released(); },
+                                 kThreadsEnd);
+}
+
+bool MessagingTest::AdvanceClock(double seconds) {
+    clock_->Advance(seconds);
+    return WaitForChecks();
 }
 
 Report MessagingTest::ConnectAndWait(const std::string& token, bool addressInfoMode) {

@@ -10,15 +10,21 @@
 
 #include "im/engine/CCommand.h"
 #include "im/engine/ConnectAckListener.h"
+#include "im/engine/EngineTimings.h"
 #include "im/engine/ExceptionListener.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/NaviDataListener.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/NavigationServer.h"
+#include "tests/im/engine/SteppingClock.h"
 #include "tests/support/TestEnvironment.h"
 
 // The engine against the sandbox's messaging service on loopback.
 namespace messagingtest {
+
+// How long the engine's threads may take to end, and anything that crosses threads or
+// processes to happen, on a slow, loaded machine.
+inline constexpr double kThreadsEnd = 60;
 
 struct Report {
     int code = 0;
@@ -44,7 +50,7 @@ class Kept {
         return items_.size();
     }
     // Runs the main loop until count items arrived.
-    bool WaitForCount(size_t count, double seconds = 10) {
+    bool WaitForCount(size_t count, double seconds = kThreadsEnd) {
         return kqx::testing::waitFor([&] { return Count() >= count; }, seconds);
     }
 
@@ -133,11 +139,25 @@ class MessagingTest : public ::testing::Test {
   protected:
     static constexpr const char* kAppKey = "testappkey";
 
+    static constexpr double kThreadsEnd = messagingtest::kThreadsEnd;
+
     void SetUp() override;
+    // Stops the engine before the test's objects go.
     void TearDown() override;
 
-    // InitClient with the test's folders and the navigation server's URL.
+    // Disconnects, uninitialises the client (no listener is called afterwards) and waits
+    // until every connection thread has ended.
+    void StopEngine();
+    // InitClient with the test's folders, the navigation server's URL and timings_.
     void InitEngine();
+    // Hands timings_ to the client, for the connections it makes from now on.
+    void ApplyTimings();
+    // Moves the engine's clock on, and waits until the current connection's loop has checked
+    // its time-outs against the new time, or has ended (false without a connection).
+    bool AdvanceClock(double seconds);
+    // Waits until the current connection's loop has made its checks at least once more, or
+    // has ended.
+    bool WaitForChecks();
     // Connects and waits for the one report.
     Report ConnectAndWait(const std::string& token, bool addressInfoMode = true);
     [[nodiscard]] std::string CacheDirectory() const;
@@ -146,6 +166,10 @@ class MessagingTest : public ::testing::Test {
     // A listener that lives until the test ends, so that a late report finds it.
     std::shared_ptr<ConnectRecorder> NewListener();
 
+    // The engine's timings in the test: the protocol's time-outs, measured on clock_, which
+    // the test moves on instead of waiting; short real waits between steps.
+    std::shared_ptr<enginetest::SteppingClock> clock_;
+    Vexaro::EngineTimings timings_;
     sandbox::MessagingServer server_{MessagingServerOptions()};
     std::unique_ptr<sandbox::NavigationServer> navigation_;
     ExceptionRecorder exceptions_;

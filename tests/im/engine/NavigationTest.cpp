@@ -59,7 +59,7 @@ TEST_F(NavigationTest, AFreshCacheMeansNoRequestAndKeepsNoToken) {
     EXPECT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
     EXPECT_EQ(documents.Count(), 1u);
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 
     const std::string cache = ReadFile(CacheDirectory() + "/navcache");
     EXPECT_EQ(cache.find("token-a"), std::string::npos);
@@ -77,11 +77,10 @@ TEST_F(NavigationTest, AStaleCacheStandsInWhenTheServerIsDown) {
     InitEngine();
     EXPECT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 
-    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-    timings.navigationCacheMaxAge = 0;  // every cached answer is stale
-    Vexaro::EngineSettings::SetTimings(timings);
+    timings_.navigationCacheMaxAge = 0;  // every cached answer is stale
+    ApplyTimings();
     sockettest::RefusingPort down;
     Vexaro::ConnectionManager::SetNavigationUrl("http://127.0.0.1:" + std::to_string(down.port()) +
                                                 "/navi.xml");
@@ -90,7 +89,7 @@ TEST_F(NavigationTest, AStaleCacheStandsInWhenTheServerIsDown) {
     // Without a cache the same failure is reported.
     std::filesystem::remove(CacheDirectory() + "/navcache");
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     EXPECT_EQ(ConnectAndWait("token-a"), (Report{30002, "navi:get server info error."}));
     EXPECT_EQ(ConnectAndWait("token-a", false), (Report{30005, "navi:get server info error."}));
 }
@@ -103,7 +102,7 @@ TEST_F(NavigationTest, AnotherTokenIgnoresTheCache) {
 
     // Not even as a fallback: the cache now belongs to token-b.
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     sockettest::RefusingPort down;
     Vexaro::ConnectionManager::SetNavigationUrl("http://127.0.0.1:" + std::to_string(down.port()) +
                                                 "/navi.xml");
@@ -136,7 +135,7 @@ TEST_F(NavigationTest, ReportsRefusedAndUnusableAnswers) {
         navigation_->setRawAnswer(c.raw);
         EXPECT_EQ(ConnectAndWait("token-a"), (Report{c.code, "navi:get server info error."})) << c.code;
         Vexaro::Disconnect(4);
-        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     }
     EXPECT_EQ(server_.acceptedConnections(), 0);
 }
@@ -149,7 +148,7 @@ TEST_F(NavigationTest, RetriesOnceWithAFreshLookupWhenTheCachedAddressIsRefused)
     const std::string hostFile = CacheDirectory() + "/localhost";
     EXPECT_NE(ReadFile(hostFile).find("\n127.0.0.1"), std::string::npos);
     Vexaro::Disconnect(4);
-    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(5));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
 
     std::filesystem::remove(CacheDirectory() + "/navcache");
     navigation_->setRefusal(std::make_pair(401, 403));

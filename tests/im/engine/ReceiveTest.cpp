@@ -23,9 +23,9 @@ TEST_F(ReceiveTest, PushedMessageIsStoredAndCountedByRegistryOrStatusBits) {
         bool counted;
     };
     const Case cases[] = {
-        {"T:Counted", 3, 0, true, true},      {"T:Stored", 1, 48, true, false},
-        {"T:Status", 0, 48, false, false},    {"T:Free48", -1, 48, true, true},
-        {"T:Free16", -1, 16, true, false},    {"T:Free0", -1, 0, false, false},
+        {"T:Counted", 3, 0, true, true},    {"T:Stored", 1, 48, true, false},
+        {"T:Status", 0, 48, false, false},  {"T:Free48", -1, 48, true, true},
+        {"T:Free16", -1, 16, true, false},  {"T:Free0", -1, 0, false, false},
         {"T:Free32", -1, 32, false, false},
     };
     std::map<std::string, int> types;
@@ -38,7 +38,8 @@ TEST_F(ReceiveTest, PushedMessageIsStoredAndCountedByRegistryOrStatusBits) {
         SCOPED_TRACE(c.objectName);
         const std::string sender = std::string("sender-") + c.objectName;
         const size_t before = messages_.Count();
-        Push("s_msg", DownStream(sender, 1, c.objectName, ++time, c.status, std::string("uid-") + c.objectName));
+        Push("s_msg",
+             DownStream(sender, 1, c.objectName, ++time, c.status, std::string("uid-") + c.objectName));
         ASSERT_TRUE(messages_.WaitForCount(before + 1));
         const Delivered delivered = messages_.All().back();
         EXPECT_EQ(delivered.left, 0);
@@ -78,7 +79,8 @@ TEST_F(ReceiveTest, PushedMessageTargetsReadStatusAndDirection) {
         {"discussion", DownStream("2001", 2, "T:Txt", 1002, 0, "", "d-1"), "d-1", "2001", 1, 0},
         {"read by status bit", DownStream("2002", 1, "T:Txt", 1003, 2), "2002", "2002", 1, 8},
         {"own from direction", DownStream("2003", 1, "T:Txt", 1004, 0, "", "", 1), "2003", "1001", 0, 1},
-        {"own chatroom message", DownStream("1001", 4, "T:Txt", 1005, 0, "", "room-1"), "room-1", "1001", 0, 1},
+        {"own chatroom message", DownStream("1001", 4, "T:Txt", 1005, 0, "", "room-1"), "room-1", "1001", 0,
+         1},
         {"chatroom message", DownStream("2004", 4, "T:Txt", 1006, 0, "", "room-1"), "room-1", "2004", 1, 1},
     };
     for (const Case& c : cases) {
@@ -116,7 +118,7 @@ TEST_F(ReceiveTest, OwnMessageFromAnotherDeviceIsStoredAsSent) {
         const char* topic;
         int type;
     };
-    const Case cases[] = {{"ppMsgP", 1}, {"pgMsgN", 3}, {"pdMsgS", 2}, {"chatMsg", 4},
+    const Case cases[] = {{"ppMsgP", 1}, {"pgMsgN", 3},  {"pdMsgS", 2},  {"chatMsg", 4},
                           {"pcMsgP", 5}, {"pmcMsgN", 7}, {"pmpMsgN", 8}, {"xxMsg", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topic);
@@ -181,7 +183,8 @@ TEST_F(ReceiveTest, OwnMessageWaitsForTheDuplicateAcknowledgement) {
     // A failed acknowledgement removes the stored row and reports nothing.
     server_.sendPubAck(connection, 78, 1'700'000'000, 1, 0, "", true);
     ASSERT_TRUE(kqx::testing::waitFor(
-        [] { return MessageStore::Instance().CountMessages("peer-fail", 1, false) == 0; }));
+        [] { return MessageStore::Instance().CountMessages("peer-fail", 1, false) == 0; },
+        messagingtest::kThreadsEnd));
     Barrier();
     EXPECT_EQ(messages_.Count(), 1u);
     // Taken once: a second acknowledgement of 77 delivers nothing again.
@@ -208,7 +211,8 @@ TEST_F(ReceiveTest, ConnectPullsPublicServicesBeforeTheForcedSync) {
     ASSERT_EQ(order, (std::vector<std::string>{"pullMp", "pullMsg"}));
     EXPECT_EQ(Pulls("pullMsg").front().isPull, 1);
     EXPECT_EQ(Pulls("pullMsg").front().syncTime, 0);
-    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::CClient::Global()->PublicServicesLoaded(); }));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::CClient::Global()->PublicServicesLoaded(); },
+                                      messagingtest::kThreadsEnd));
     EXPECT_TRUE(MessageStore::Instance().UserExists("mc-1", 7));
 
     // Once the list is loaded, only followed services' messages are stored; the others are
@@ -229,12 +233,14 @@ TEST_F(ReceiveTest, ConnectPullsPublicServicesBeforeTheForcedSync) {
     const auto requests = server_.received();
     std::string digestRequest;
     for (const auto& received : requests)
-        if (received.request && received.request->topic == "pullMp") digestRequest = received.request->payload;
+        if (received.request && received.request->topic == "pullMp")
+            digestRequest = received.request->payload;
     vexaro::GetQNupTokenOutput digest;
     ASSERT_TRUE(digest.ParseFromString(digestRequest));
     EXPECT_EQ(digest.token().size(), 32u);
     EXPECT_EQ(digest.deadline(), 5);
-    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->PublicServicesLoaded(); }));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->PublicServicesLoaded(); },
+                                      messagingtest::kThreadsEnd));
     Push("s_msg", DownStream("mc-3", 7, "T:Any", 102, 48));
     ASSERT_TRUE(messages_.WaitForCount(3));
     EXPECT_GT(messages_.All()[2].messageId, 0);
@@ -243,7 +249,8 @@ TEST_F(ReceiveTest, ConnectPullsPublicServicesBeforeTheForcedSync) {
 TEST_F(ReceiveTest, UndecodablePayloadsAreDroppedAndTheConnectionStays) {
     QueueAnswer("pullMp", Garbage());
     ConnectUser({{"T:Txt", 3}});
-    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->PublicServicesLoaded(); }));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->PublicServicesLoaded(); },
+                                      messagingtest::kThreadsEnd));
     const int64_t syncTime = StoredSyncTime();
 
     Push("s_msg", Garbage());
@@ -261,7 +268,8 @@ TEST_F(ReceiveTest, UndecodablePayloadsAreDroppedAndTheConnectionStays) {
     Push("s_ntf", Notice(1, syncTime + 10));
     ASSERT_TRUE(WaitForPulls("pullMsg", 2));
     Barrier();
-    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsPulling(); }));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsPulling(); },
+                                      messagingtest::kThreadsEnd));
     EXPECT_EQ(StoredSyncTime(), syncTime);
     Push("s_ntf", Notice(1, syncTime + 20));
     ASSERT_TRUE(WaitForPulls("pullMsg", 3));

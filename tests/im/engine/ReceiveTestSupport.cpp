@@ -9,6 +9,30 @@
 
 namespace receivetest {
 
+void Signal::Raise() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        up_ = true;
+    }
+    raised_.notify_all();
+}
+
+bool Signal::Raised() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return up_;
+}
+
+bool Signal::Wait(double seconds) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return raised_.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return up_; });
+}
+
+std::vector<std::string> Uids(const std::vector<Delivered>& delivered) {
+    std::vector<std::string> uids;
+    for (const Delivered& message : delivered) uids.push_back(message.uid);
+    return uids;
+}
+
 std::string DownStream(const std::string& from, int type, const std::string& objectName, int64_t dataTime,
                        int status, const std::string& uid, const std::string& groupId, int direction) {
     vexaro::DownStreamMessage message;
@@ -52,19 +76,14 @@ std::string Garbage() {
 
 ReceiveTest::ReceiveTest() {
     for (const char* topic : {"pullMsg", "chrmPull", "pullMp"}) {
-        server_.routeQuery(topic, [this, topic](const sandbox::MessagingServer::Session&,
-                                                const sandbox::ImRequest& request) { return Answer(topic, request); });
+        server_.routeQuery(
+            topic, [this, topic](const sandbox::MessagingServer::Session&,
+                                 const sandbox::ImRequest& request) { return Answer(topic, request); });
     }
 }
 
-void ReceiveTest::SetUp() {
-    MessagingTest::SetUp();
-    Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-    timings.responseTimeout = 30;
-    Vexaro::EngineSettings::SetTimings(timings);
-}
-
 void ReceiveTest::TearDown() {
+    proceed_.Raise();
     Release();
     MessagingTest::TearDown();
 }
@@ -84,7 +103,7 @@ sandbox::MessagingServer::QueryReply ReceiveTest::Answer(const std::string& topi
     }
     std::unique_lock<std::mutex> guard(lock_);
     pulls_.push_back(pull);
-    released_.wait_for(guard, std::chrono::seconds(10), [&] { return held_ != topic; });
+    released_.wait_for(guard, std::chrono::duration<double>(kThreadsEnd), [&] { return held_ != topic; });
     auto& queue = answers_[topic];
     if (queue.empty()) return {};
     auto reply = queue.front();
@@ -129,14 +148,15 @@ std::vector<Pull> ReceiveTest::Pulls(const std::string& topic) {
 }
 
 bool ReceiveTest::WaitForPulls(const std::string& topic, size_t count) {
-    return kqx::testing::waitFor([&] { return Pulls(topic).size() >= count; });
+    return kqx::testing::waitFor([&] { return Pulls(topic).size() >= count; }, messagingtest::kThreadsEnd);
 }
 
 void ReceiveTest::Barrier() {
     for (int round = 0; round < 2; ++round) {
         auto result = std::make_shared<messagingtest::RecordingQuery::Result>();
         messagingtest::Post(new messagingtest::RecordingQuery(result, "barrier", ""));
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; }));
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return result->completions.load() == 1; },
+                                          messagingtest::kThreadsEnd));
         ASSERT_EQ(result->status.load(), 0);
     }
 }
@@ -154,7 +174,8 @@ int64_t ReceiveTest::StoredSyncTime() {
 
 void ReceiveTest::ConnectUser(const std::map<std::string, int>& types) {
     InitEngine();
-    for (const auto& [objectName, flags] : types) ASSERT_TRUE(Vexaro::RegisterMessageType(objectName.c_str(), flags));
+    for (const auto& [objectName, flags] : types)
+        ASSERT_TRUE(Vexaro::RegisterMessageType(objectName.c_str(), flags));
     Vexaro::SetMessageListener(&messages_);
     ASSERT_EQ(ConnectAndWait("token-a").code, 0);
     ASSERT_TRUE(WaitForPulls("pullMp", 1));

@@ -24,8 +24,27 @@ struct Delivered : messagingtest::MessageCopy {
 class MessageRecorder : public Vexaro::MessageListener, public messagingtest::Kept<Delivered> {
   public:
     void OnReceived(const Vexaro::MessageRecord& message, int left) override {
-        Add({messagingtest::CopyMessage(message), left});
+        Delivered delivered{messagingtest::CopyMessage(message), left};
+        Add(delivered);
+        if (during) during(delivered);
     }
+    // Runs inside the call, after the delivery was recorded; set before the listener is.
+    std::function<void(const Delivered&)> during;
+};
+
+// A flag that one thread raises and others wait for. An engine thread's wait ends after
+// a limit, so that a failing test cannot hang.
+class Signal {
+  public:
+    void Raise();
+    [[nodiscard]] bool Raised();
+    // Blocks the calling thread until raised; false after the limit.
+    bool Wait(double seconds = messagingtest::kThreadsEnd);
+
+  private:
+    std::mutex lock_;
+    std::condition_variable raised_;
+    bool up_ = false;
 };
 
 // A request the server received on one of the scripted topics.
@@ -35,6 +54,9 @@ struct Pull {
     int64_t syncTime = 0;
     int isPull = -1;  // "pullMsg" only
 };
+
+// The UIDs of the deliveries, in order.
+[[nodiscard]] std::vector<std::string> Uids(const std::vector<Delivered>& delivered);
 
 // Payloads, built with the generated classes.
 std::string DownStream(const std::string& from, int type, const std::string& objectName, int64_t dataTime,
@@ -49,8 +71,6 @@ std::string Garbage();
 class ReceiveTest : public messagingtest::MessagingTest {
   protected:
     ReceiveTest();
-    // As the base, with answers awaited long enough that an unanswered pull stays in flight.
-    void SetUp() override;
     void TearDown() override;
 
     // Init, registers the object names with their flags, listens, connects as "1001" and
@@ -74,6 +94,10 @@ class ReceiveTest : public messagingtest::MessagingTest {
     [[nodiscard]] int64_t StoredSyncTime();
 
     MessageRecorder messages_;
+    // For a test that holds an engine thread inside a listener: the thread says it got there
+    // (reached_) and waits for proceed_, which TearDown raises in any case.
+    Signal reached_;
+    Signal proceed_;
 
   private:
     sandbox::MessagingServer::QueryReply Answer(const std::string& topic, const sandbox::ImRequest& request);

@@ -1,7 +1,8 @@
 // Nothing lost, nothing twice: one user sends 1,000 texts to another (through kqx-im, a second
 // engine in its own process) while the server cuts the receiver's connection at random points;
 // after reconnecting and synchronising, the receiver holds each text exactly once, in order,
-// and the sender's store shows each as sent.
+// its listener has heard each exactly once and in order, and the sender's store shows each as
+// sent.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -34,15 +35,17 @@ using messagingtest::Report;
 constexpr int kMessages = 1000;
 
 std::string Text(const Vexaro::CDataBuffer& buffer) {
-    return buffer.Data() == nullptr ? std::string() : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
+    return buffer.Data() == nullptr ? std::string()
+                                    : std::string(buffer.Data(), static_cast<size_t>(buffer.Length()));
 }
 
-// Every content delivered, with how often.
+// Every content delivered, with how often, and the order of the deliveries.
 class DeliveryCounter : public Vexaro::MessageListener {
   public:
     void OnReceived(const Vexaro::MessageRecord& message, int) override {
         std::lock_guard<std::mutex> guard(lock_);
         ++times_[Text(message.content)];
+        order_.push_back(Text(message.content));
         ++total_;
     }
     int Total() {
@@ -53,10 +56,15 @@ class DeliveryCounter : public Vexaro::MessageListener {
         std::lock_guard<std::mutex> guard(lock_);
         return times_;
     }
+    std::vector<std::string> Order() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return order_;
+    }
 
   private:
     std::mutex lock_;
     std::map<std::string, int> times_;
+    std::vector<std::string> order_;
     int total_ = 0;
 };
 
@@ -95,26 +103,25 @@ class Reliability : public MessagingTest {
   protected:
     void SetUp() override {
         MessagingTest::SetUp();
-        // A busy machine (sanitizers, parallel tests) must not turn a slow answer into a
-        // failed pull, which only the 180-second worker would repair.
-        Vexaro::EngineTimings timings = Vexaro::EngineSettings::Timings();
-        timings.responseTimeout = 15;
-        Vexaro::EngineSettings::SetTimings(timings);
         messages_.install(server_);
     }
 
     // The receiver's connection is gone (the engine noticed the cut), then it is back.
     void Reconnect() {
-        ASSERT_TRUE(kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, 20));
+        ASSERT_TRUE(
+            kqx::testing::waitFor([] { return !Vexaro::CClient::Global()->IsConnected(); }, kThreadsEnd));
         ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
     }
 
     sandbox::MessageService messages_;
+    // Lives until the engine has stopped (TearDown), which may still be delivering when a
+    // check fails.
+    DeliveryCounter delivered_;
 };
 
 TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) {
     InitEngine();
-    DeliveryCounter delivered;
+    DeliveryCounter& delivered = delivered_;
     Vexaro::SetMessageListener(&delivered);
     ASSERT_TRUE(Vexaro::RegisterMessageType("VX:TxtMsg", 3));
     ASSERT_EQ(ConnectAndWait("token-b"), (Report{0, "1002"}));
@@ -124,9 +131,9 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     std::filesystem::create_directories(senderHome);
     const std::string ownHome = getenv("KQX_HOME") ? getenv("KQX_HOME") : "";
     setenv("KQX_HOME", senderHome.c_str(), 1);
-    kqx::testing::ChildProcess sender({KQX_IM_EXECUTABLE, "--token", "token-a", "--app-key", kAppKey, "--navi",
-                                       navigation_->url(), "--to", "1002", "--text", "m", "--repeat",
-                                       std::to_string(kMessages), "--once"});
+    kqx::testing::ChildProcess sender({KQX_IM_EXECUTABLE, "--token", "token-a", "--app-key", kAppKey,
+                                       "--navi", navigation_->url(), "--to", "1002", "--text", "m",
+                                       "--repeat", std::to_string(kMessages), "--once"});
     setenv("KQX_HOME", ownHome.c_str(), 1);
     ASSERT_TRUE(sender.started());
 
@@ -137,17 +144,19 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
     for (int& cut : cuts) cut = point(random);
     std::sort(cuts.begin(), cuts.end());
     for (const int cut : cuts) {
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 60))
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= cut; }, 120))
             << "stalled at " << delivered.Total() << " of " << cut << " deliveries; connected "
-            << Vexaro::CClient::Global()->IsConnected() << ", pulling " << Vexaro::CClient::Global()->IsPulling();
+            << Vexaro::CClient::Global()->IsConnected() << ", pulling "
+            << Vexaro::CClient::Global()->IsPulling();
         ASSERT_EQ(server_.dropUser("1002"), 1);
         Reconnect();
     }
-    EXPECT_EQ(sender.stopWith(0, 60), 0) << sender.output();
+    EXPECT_EQ(sender.stopWith(0, 120), 0) << sender.output();
 
+    // Every message is stored before it is delivered: waiting for the deliveries waits for both.
     auto& store = Vexaro::MessageStore::Instance();
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return store.CountMessages("1001", 1, false) >= kMessages; }, 60))
-        << store.CountMessages("1001", 1, false);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return delivered.Total() >= kMessages; }, 120))
+        << delivered.Total() << " deliveries, " << store.CountMessages("1001", 1, false) << " stored";
     EXPECT_EQ(store.CountMessages("1001", 1, false), kMessages);
 
     std::unique_ptr<Vexaro::MessageRecord[]> records;
@@ -160,9 +169,14 @@ TEST_F(Reliability, AThousandMessagesArriveOnceAndInOrderDespiteCutConnections) 
         ASSERT_EQ(Text(record.content), Content(n + 1)) << "position " << n;
         EXPECT_EQ(record.direction, 1);
     }
+    // Nothing arrives twice, however late: the engine is stopped before the count is read.
+    StopEngine();
+    EXPECT_EQ(delivered.Total(), kMessages);
     const auto times = delivered.Times();
     EXPECT_EQ(times.size(), static_cast<size_t>(kMessages));
     for (const auto& [content, timesDelivered] : times) EXPECT_EQ(timesDelivered, 1) << content;
+    const auto order = delivered.Order();
+    for (size_t n = 0; n < order.size(); ++n) ASSERT_EQ(order[n], Content(static_cast<int>(n) + 1)) << n;
 
     const auto rows = SenderRows(senderHome + "/Documents/" + kAppKey + "/1001/storage");
     ASSERT_EQ(rows.size(), static_cast<size_t>(kMessages));

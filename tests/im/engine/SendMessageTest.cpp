@@ -116,7 +116,8 @@ TEST_F(SendMessageTest, AStatusMessageGoesOutWithoutAcknowledgementAndTouchesNoS
     // Local id 0: nothing stored; kind 1: QoS 0, complete as soon as it is written.
     Vexaro::SendMessage("1002", 1, 1, "VX:TypSts", "{}", nullptr, "", 0, &acks);
     EXPECT_EQ(acks.All(), (std::vector<Ack>{{0, "", 0}}));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return RequestsOf(server_, im::kPublish).size() == 1; }, 5));
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return RequestsOf(server_, im::kPublish).size() == 1; }, kThreadsEnd));
 
     const auto publish = RequestsOf(server_, im::kPublish)[0];
     EXPECT_EQ(publish.request->topic, "ppMsgS");

@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "im/engine/EngineSettings.h"
 #include "tests/im/engine/SocketTestSupport.h"
+#include "tests/im/engine/SteppingClock.h"
 
 namespace {
 
@@ -76,10 +76,9 @@ TEST(SocketHandler, CloseFlushesQueuedOutputAndThenShutsDown) {
 // Regression: a connected socket whose output never drains used to stay in the loop
 // forever after asking to close.
 TEST(SocketHandler, CloseGivesUpFlushingAfterTheGrace) {
-    Vexaro::EngineTimings timings;
-    timings.closeFlushGrace = 0.2;
-    Vexaro::EngineSettings::SetTimings(timings);
-    Vexaro::SocketHandler handler;
+    std::shared_ptr<enginetest::SteppingClock> clock;
+    const Vexaro::EngineTimings timings = enginetest::SteppingClock::Timings(clock);
+    Vexaro::SocketHandler handler(timings);
     Listener listener;
     RecordingSocket socket(handler);
     ASSERT_TRUE(socket.Open("127.0.0.1", listener.port(), false));
@@ -92,8 +91,8 @@ TEST(SocketHandler, CloseGivesUpFlushingAfterTheGrace) {
     RunFor(handler, 0.05);
     ASSERT_GT(socket.OutputPending(), 0u);
     socket.SetCloseAndDelete();
-    EXPECT_TRUE(RunUntil(
-        handler, [&] { return !handler.Valid(&socket); }, 3));
+    clock->Advance(timings.closeFlushGrace + 1);
+    EXPECT_TRUE(RunUntil(handler, [&] { return !handler.Valid(&socket); }));
     EXPECT_EQ(socket.GetSocket(), -1);
     ::close(peer);
 }

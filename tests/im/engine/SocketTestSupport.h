@@ -12,6 +12,10 @@
 // Real loopback peers for the socket tests. Nothing here leaves the machine.
 namespace sockettest {
 
+// How long anything that crosses to the kernel or another thread may take on a slow,
+// loaded machine; the waits end as soon as their condition holds.
+inline constexpr double kLimit = 60;
+
 // A listening TCP socket on 127.0.0.1 and a free port.
 class Listener {
   public:
@@ -23,7 +27,7 @@ class Listener {
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] int fd() const { return fd_; }
     // A connected descriptor, or -1 when none arrives in time.
-    int Accept(double seconds = 5);
+    int Accept(double seconds = kLimit);
 
   private:
     int fd_ = -1;
@@ -71,13 +75,14 @@ class RecordingSocket : public Vexaro::TcpSocket {
 
 // Runs handler steps of at most 10 ms until the predicate holds or seconds of real
 // time pass.
-bool RunUntil(Vexaro::SocketHandler& handler, const std::function<bool()>& predicate, double seconds = 5);
+bool RunUntil(Vexaro::SocketHandler& handler, const std::function<bool()>& predicate,
+              double seconds = kLimit);
 void RunFor(Vexaro::SocketHandler& handler, double seconds);
 
 // Reads what is available on a non-blocking or blocking descriptor without waiting.
 std::string ReadAvailable(int fd);
 // True when the peer has closed its sending side (a read gives 0) within seconds.
-bool WaitForEndOfStream(int fd, std::string& received, double seconds = 5);
+bool WaitForEndOfStream(int fd, std::string& received, double seconds = kLimit);
 void SetNonBlocking(int fd);
 // Sets the soft descriptor limit to at least count; false when not allowed.
 bool RaiseDescriptorLimit(size_t count);

@@ -24,13 +24,27 @@ class StoreFixture : public ::testing::Test {
                     const std::string& uid = "", int notCounted = 0, int32_t readStatus = 0,
                     const std::string& objectName = "VX:TxtMsg",
                     const std::string& content = "{\"content\":\"hi\"}") {
-        return store.InsertMessage(target, type, objectName, sender, content, "", "", true, notCounted, 30, 0,
-                                   sendTime, 0, uid, readStatus);
+        return store.InsertMessage({.targetId = target,
+                                    .type = type,
+                                    .objectName = objectName,
+                                    .senderId = sender,
+                                    .content = content,
+                                    .received = true,
+                                    .notCounted = notCounted,
+                                    .sentStatus = 30,
+                                    .sentTime = sendTime,
+                                    .messageUId = uid,
+                                    .readStatus = readStatus});
     }
 
     int64_t Send(const std::string& target, int32_t type, int64_t sendTime, int32_t sentStatus = 10) {
-        return store.InsertMessage(target, type, "VX:TxtMsg", "someone-else", "{\"content\":\"out\"}", "", "",
-                                   false, 0, sentStatus, 0, sendTime, 0, "", 0);
+        return store.InsertMessage({.targetId = target,
+                                    .type = type,
+                                    .objectName = "VX:TxtMsg",
+                                    .senderId = "someone-else",
+                                    .content = "{\"content\":\"out\"}",
+                                    .sentStatus = sentStatus,
+                                    .sentTime = sendTime});
     }
 
     std::string path() const { return dir + "storage"; }

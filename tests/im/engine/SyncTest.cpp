@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/MessageStore.h"
@@ -22,7 +23,7 @@ std::vector<int> Lefts(const std::vector<Delivered>& delivered) {
 TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
     QueueAnswer("pullMsg", History({}, 1000));
     ConnectUser({{"T:Txt", 3}});
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }, messagingtest::kThreadsEnd));
 
     // One of the five pulled messages is already stored: only four are delivered.
     Push("s_msg", DownStream("2001", 1, "T:Txt", 1003, 0, "u-3"));
@@ -38,7 +39,7 @@ TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
     EXPECT_EQ(Pulls("pullMsg")[1].syncTime, 1000);
     EXPECT_EQ(Pulls("pullMsg")[1].isPull, 0);
     ASSERT_TRUE(messages_.WaitForCount(5));
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 5000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 5000; }, messagingtest::kThreadsEnd));
     EXPECT_GE(Vexaro::NowMillis() - started, 40);
     auto delivered = messages_.All();
     delivered.erase(delivered.begin());
@@ -56,16 +57,60 @@ TEST_F(ReceiveTest, NoticeStartsAPullFromTheStoredSyncTime) {
     EXPECT_EQ(Pulls("chrmPull").size(), 0u);
 }
 
+// A cut noticed while a pulled batch is being delivered (the app's own send finds the
+// connection gone) must not lose the rest of the batch: it is stored already, so the next
+// pull skips it as a duplicate, and only the client can still deliver it.
+TEST_F(ReceiveTest, ACutInsideAPulledBatchDeliversTheRestOnceTheConnectionIsBack) {
+    messages_.during = [this](const Delivered& message) {
+        if (message.uid != "u-1") return;
+        reached_.Raise();
+        proceed_.Wait();
+    };
+    ConnectUser({{"T:Txt", 3}});
+    std::vector<std::string> batch;
+    for (int i = 1; i <= 3; ++i)
+        batch.push_back(DownStream("2001", 1, "T:Txt", 1000 + i, 0, "u-" + std::to_string(i)));
+    QueueAnswer("pullMsg", History(batch, 5000));
+    Push("s_ntf", Notice(1, 2000));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return reached_.Raised(); }, kThreadsEnd));
+
+    // The server cuts the connection; the next send of the app finds it gone.
+    ASSERT_EQ(server_.dropUser("1001"), 1);
+    int sends = 0;
+    ASSERT_TRUE(kqx::testing::waitFor(
+        [&] {
+            auto result = std::make_shared<messagingtest::RecordingQuery::Result>();
+            messagingtest::Post(
+                new messagingtest::RecordingQuery(result, "qryPMsg", std::to_string(++sends)));
+            return !CClient::Global()->IsConnected();
+        },
+        kThreadsEnd));
+    proceed_.Raise();
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }, kThreadsEnd));
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
+    EXPECT_EQ(MessageStore::Instance().CountMessages("2001", 1, false), 3);
+    EXPECT_EQ(Uids(messages_.All()), (std::vector<std::string>{"u-1"}));  // not while disconnected
+
+    // Back: the rest of the batch first, in order; the pull finds all three stored already.
+    QueueAnswer("pullMsg", History(batch, 5000));
+    ASSERT_EQ(ConnectAndWait("token-a").code, 0);
+    ASSERT_TRUE(WaitForPulls("pullMsg", 3));
+    Barrier();
+    const auto delivered = messages_.All();
+    EXPECT_EQ(Uids(delivered), (std::vector<std::string>{"u-1", "u-2", "u-3"}));
+    EXPECT_EQ(Lefts(delivered), (std::vector<int>{2, 1, 0}));
+}
+
 TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
     QueueAnswer("pullMsg", History({}, 1000));
     ConnectUser();
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }, messagingtest::kThreadsEnd));
     struct Round {
         int64_t first;
         int64_t queued[2];
-        int64_t answer;       // sync time of the held pull's answer
-        size_t pullsAfter;    // including the connect's pull
-        int64_t extraFrom;    // sync time of the extra pull, when there is one
+        int64_t answer;     // sync time of the held pull's answer
+        size_t pullsAfter;  // including the connect's pull
+        int64_t extraFrom;  // sync time of the extra pull, when there is one
     };
     const Round rounds[] = {
         {2000, {3000, 4000}, 3500, 3, 3500},  // the newest notice is still newer: one more pull
@@ -83,7 +128,8 @@ TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
         for (int64_t time : round.queued) Push("s_ntf", Notice(1, time));
         Release();
         ASSERT_TRUE(WaitForPulls("pullMsg", round.pullsAfter));
-        ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }));
+        ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); },
+                                          messagingtest::kThreadsEnd));
         Barrier();
         const auto pulls = Pulls("pullMsg");
         ASSERT_EQ(pulls.size(), round.pullsAfter);
@@ -146,8 +192,8 @@ TEST(SyncWorker, ForcesAPullOnlyAfterMoreThan180Seconds) {
         int64_t last;
         bool stale;
     };
-    const Case cases[] = {{1181, 1000, true}, {1180, 1000, false}, {1000, 1000, false}, {181, 0, true},
-                          {999, 1000, false}};
+    const Case cases[] = {
+        {1181, 1000, true}, {1180, 1000, false}, {1000, 1000, false}, {181, 0, true}, {999, 1000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now);
         EXPECT_EQ(CClient::SyncIsStale(c.now, c.last), c.stale);

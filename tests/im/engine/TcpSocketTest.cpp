@@ -11,8 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "im/engine/EngineSettings.h"
+#include "im/engine/EngineTime.h"
 #include "tests/im/engine/SocketTestSupport.h"
+#include "tests/im/engine/SteppingClock.h"
 
 namespace {
 
@@ -99,9 +100,10 @@ TEST(TcpSocket, SendingToAResetPeerFailsWithoutASignalAndIsReportedOnce) {
     ASSERT_EQ(::setsockopt(connection.peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
     ::close(connection.peer);
     connection.peer = -1;
-    ::usleep(50'000);  // let the reset arrive; the loop is not run, so Send meets it first
+    // The loop is not run, so Send meets the reset first, as soon as it has arrived.
     int result = 0;
-    for (int i = 0; i < 50 && result == 0; ++i) result = connection.socket.Send("x", 1);
+    const double end = Vexaro::MonotonicSeconds() + sockettest::kLimit;
+    while (result == 0 && Vexaro::MonotonicSeconds() < end) result = connection.socket.Send("x", 1);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(connection.socket.disconnects, 1);
     RunFor(connection.handler, 0.1);
@@ -116,8 +118,7 @@ TEST(TcpSocket, ARefusedConnectIsReportedOnce) {
         RecordingSocket socket(handler);
         const bool opened = socket.Open("127.0.0.1", port.port(), mode.addressInfo);
         if (opened) handler.Add(&socket);
-        RunUntil(
-            handler, [&] { return socket.connectFails > 0; }, 2);
+        RunUntil(handler, [&] { return socket.connectFails > 0; });
         RunFor(handler, 0.1);
         EXPECT_EQ((opened ? 0 : 1) + socket.connectFails, 1) << mode.name;
         EXPECT_EQ(socket.connects, 0) << mode.name;
@@ -145,20 +146,21 @@ std::vector<int> FillBacklog(const Listener& listener) {
 }
 
 TEST(TcpSocket, AConnectThatNeverCompletesTimesOutOnce) {
-    Vexaro::EngineTimings timings;
-    timings.tcpConnectTimeout = 0.3;
-    Vexaro::EngineSettings::SetTimings(timings);
     Listener listener(0);
     const std::vector<int> fillers = FillBacklog(listener);
     if (fillers.empty()) GTEST_SKIP() << "the loopback listener's queue could not be filled";
 
-    Vexaro::SocketHandler handler;
+    std::shared_ptr<enginetest::SteppingClock> clock;
+    const Vexaro::EngineTimings timings = enginetest::SteppingClock::Timings(clock);
+    Vexaro::SocketHandler handler(timings);
     RecordingSocket socket(handler);
     ASSERT_TRUE(socket.Open("127.0.0.1", listener.port(), false));
     handler.Add(&socket);
-    EXPECT_TRUE(RunUntil(
-        handler, [&] { return socket.connectFails > 0; }, 3));
-    RunFor(handler, 0.5);
+    clock->Advance(timings.tcpConnectTimeout + 1);
+    EXPECT_TRUE(RunUntil(handler, [&] { return socket.connectFails > 0; }));
+    // Not armed again: a second time-out would fall due by now.
+    clock->Advance(timings.tcpConnectTimeout + 1);
+    RunFor(handler, 0.1);
     EXPECT_EQ(socket.connectTimeouts, 1);
     EXPECT_EQ(socket.connectFails, 1);
     EXPECT_EQ(socket.connects, 0);

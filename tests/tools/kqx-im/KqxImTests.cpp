@@ -13,50 +13,60 @@ namespace {
 
 using Process = kqx::testing::ChildProcess;
 
+// How long a sanitized child process may take to start, connect or stop on a slow, loaded
+// machine; the waits end as soon as the output or the exit is there.
+constexpr double kLimit = 120;
+
 TEST(KqxIm, ConnectsToTheSandboxWithADemoTokenAndStopsOnSignals) {
     Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
-    const auto navigation = sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"));
+    const auto navigation =
+        sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
     ASSERT_TRUE(navigation) << sandbox.output();
 
     Process im({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation});
-    EXPECT_TRUE(im.waitForOutput(std::regex("status connected user 238514\n"))) << im.output();
-    EXPECT_EQ(im.stopWith(SIGTERM), 0);
+    EXPECT_TRUE(im.waitForOutput(std::regex("status connected user 238514\n"), kLimit)) << im.output();
+    EXPECT_EQ(im.stopWith(SIGTERM, kLimit), 0);
     EXPECT_NE(im.output().find("status disconnected"), std::string::npos) << im.output();
     EXPECT_EQ(im.output().find("demo-im-token"), std::string::npos);  // the token is never printed
 
     Process refused({KQX_IM_EXECUTABLE, "--token", "not-a-demo-token", "--navi", *navigation});
-    EXPECT_TRUE(refused.waitForOutput(std::regex("status connect-failed 31004 token incorrect\\.\n")))
+    EXPECT_TRUE(refused.waitForOutput(std::regex("status connect-failed 31004 token incorrect\\.\n"), kLimit))
         << refused.output();
-    EXPECT_EQ(refused.stopWith(SIGINT), 0);
+    EXPECT_EQ(refused.stopWith(SIGINT, kLimit), 0);
 }
 
 TEST(KqxIm, PrintsExceptionsAsTheyHappen) {
     Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
-    const auto navigation = sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"));
+    const auto navigation =
+        sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
     ASSERT_TRUE(navigation) << sandbox.output();
     Process im({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation});
-    ASSERT_TRUE(im.waitForOutput(std::regex("status connected user 238514\n"))) << im.output();
-    EXPECT_EQ(sandbox.stopWith(SIGTERM), 0);
-    EXPECT_TRUE(im.waitForOutput(std::regex("exception 30011 socket disconnect\\.\n"))) << im.output();
-    EXPECT_EQ(im.stopWith(SIGTERM), 0);
+    ASSERT_TRUE(im.waitForOutput(std::regex("status connected user 238514\n"), kLimit)) << im.output();
+    EXPECT_EQ(sandbox.stopWith(SIGTERM, kLimit), 0);
+    EXPECT_TRUE(im.waitForOutput(std::regex("exception 30011 socket disconnect\\.\n"), kLimit))
+        << im.output();
+    EXPECT_EQ(im.stopWith(SIGTERM, kLimit), 0);
 }
 
 TEST(KqxIm, SendsATextThatTheOtherDemoUserReceives) {
     Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
-    const auto navigation = sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"));
+    const auto navigation =
+        sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
     ASSERT_TRUE(navigation) << sandbox.output();
 
     Process company({KQX_IM_EXECUTABLE, "--token", "demo-im-token-561207", "--navi", *navigation});
-    ASSERT_TRUE(company.waitForOutput(std::regex("status connected user 561207\n"))) << company.output();
-
-    Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation, "--to", "561207",
-                    "--text", "您好，周三下午两点面试可以吗？", "--once"});
-    EXPECT_TRUE(seeker.waitForOutput(std::regex("sent \\S+ at \\d{13}\n"))) << seeker.output();
-    EXPECT_EQ(seeker.stopWith(0), 0);
-    EXPECT_TRUE(company.waitForOutput(
-        std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+: 您好，周三下午两点面试可以吗？\n")))
+    ASSERT_TRUE(company.waitForOutput(std::regex("status connected user 561207\n"), kLimit))
         << company.output();
-    EXPECT_EQ(company.stopWith(SIGTERM), 0);
+
+    Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation, "--to",
+                    "561207", "--text", "您好，周三下午两点面试可以吗？", "--once"});
+    EXPECT_TRUE(seeker.waitForOutput(std::regex("sent \\S+ at \\d{13}\n"), kLimit)) << seeker.output();
+    EXPECT_EQ(seeker.stopWith(0, kLimit), 0);
+    EXPECT_TRUE(company.waitForOutput(
+        std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+: 您好，周三下午两点面试可以吗？\n"),
+        kLimit))
+        << company.output();
+    EXPECT_EQ(company.stopWith(SIGTERM, kLimit), 0);
 }
 
 TEST(KqxIm, RefusesAMissingToken) {
@@ -70,7 +80,7 @@ TEST(KqxIm, RefusesAMissingToken) {
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--repeat", "0"},
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--type", "9"}}) {
         Process im(arguments);
-        EXPECT_EQ(im.stopWith(0), 2) << arguments.size();
+        EXPECT_EQ(im.stopWith(0, kLimit), 2) << arguments.size();
     }
 }
 

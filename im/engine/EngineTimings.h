@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+namespace Vexaro {
+
+// The monotonic time the engine's objects measure their time-outs and intervals on. Real
+// time unless a test hands in a clock it can move forward.
+class EngineClock {
+  public:
+    virtual ~EngineClock() = default;
+    // Seconds from an arbitrary start; never goes back.
+    [[nodiscard]] virtual double Seconds() const = 0;
+
+    // Real monotonic time; lives for the whole process.
+    [[nodiscard]] static const std::shared_ptr<const EngineClock>& Real();
+};
+
+// The engine's timings and the clock they are measured on, handed to each object (client,
+// connection manager, socket handler, sockets) when it is made. Every field is in seconds
+// unless its name says otherwise; the defaults are the protocol's values.
+struct EngineTimings {
+    // A non-blocking TCP connect still in progress after this long has failed.
+    double tcpConnectTimeout = 5;
+    // How long a connected socket asked to close may keep flushing its output.
+    double closeFlushGrace = 4;
+    // Armed on the connection's socket before it opens; an in-progress connect
+    // replaces it with tcpConnectTimeout.
+    double connectTimeout = 30;
+    // One select pass of the connection thread, normally and while a long answer arrives.
+    int selectWaitMillis = 1000;
+    int longAnswerSelectWaitMillis = 10;
+    // A ping goes out after this long without one.
+    double pingInterval = 180;
+    // A ping is not repeated within this long.
+    double pingThrottle = 5;
+    // An unanswered ping ends the connection after this long.
+    double pingAnswerTimeout = 3;
+    // CONNECT without CONNACK for longer than this fails the connect.
+    double connectAckTimeout = 9;
+    // A sent request without an answer for this long is answered with a time-out.
+    double responseTimeout = 31;
+    // A second connect within this long of the current one reuses it.
+    double reconnectWindow = 2;
+    // Wait after disconnecting the previous connection before starting a new one.
+    double disconnectWait = 1;
+    // Wait before following a server redirect, and how many redirects are followed.
+    double redirectWait = 5;
+    int redirectRetries = 5;
+    // Wait between closing a connection's socket and deleting it.
+    double releaseWait = 1;
+    // Validity of the cached navigation answer and of the cached host address.
+    double navigationCacheMaxAge = 7201;
+    double hostCacheMaxAge = 86400;
+    // Send and receive time-outs of the navigation and of the media transfer sockets.
+    double navigationSocketTimeout = 30;
+    double transferSocketTimeout = 60;
+    // The receive worker's loop, its forced message pull and its chatroom pull retry.
+    double workerInterval = 1;
+    double syncInterval = 180;
+    double chatroomPullRetry = 3;
+    // Pause between delivering the records of one pulled batch.
+    int deliveryPauseMillis = 10;
+
+    // The clock of the time-outs and intervals above (the waits themselves are real).
+    std::shared_ptr<const EngineClock> clock = EngineClock::Real();
+    [[nodiscard]] double Now() const { return clock->Seconds(); }
+};
+
+}  // namespace Vexaro
