@@ -24,7 +24,7 @@ namespace messagingtest {
 
 // How long the engine's threads may take to end, and anything that crosses threads or
 // processes to happen, on a slow, loaded machine.
-inline constexpr double kThreadsEnd = 60;
+inline constexpr double kThreadsEnd = kqx::testing::kCrossThreadLimit;
 
 struct Report {
     int code = 0;

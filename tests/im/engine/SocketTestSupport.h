@@ -8,13 +8,13 @@
 
 #include "im/engine/SocketHandler.h"
 #include "im/engine/TcpSocket.h"
+#include "tests/support/WaitLimits.h"
 
 // Real loopback peers for the socket tests. Nothing here leaves the machine.
 namespace sockettest {
 
-// How long anything that crosses to the kernel or another thread may take on a slow,
-// loaded machine; the waits end as soon as their condition holds.
-inline constexpr double kLimit = 60;
+// How long anything that crosses to the kernel or another thread may take.
+inline constexpr double kLimit = kqx::testing::kCrossThreadLimit;
 
 // A listening TCP socket on 127.0.0.1 and a free port.
 class Listener {

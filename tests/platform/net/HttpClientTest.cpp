@@ -16,14 +16,13 @@
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 using net::FilePart;
 using net::HttpError;
 using net::HttpResponse;
 using net::RequestManager;
 
-// Crosses the transfer thread and the loopback peer.
-constexpr double kLimit = 60;
 
 // What came back to one request's completion blocks.
 struct Outcome {
@@ -90,7 +89,7 @@ TEST_F(HttpClientTest, EmptyPostSendsFieldsInOrderWithoutBody) {
 
     Outcome outcome;
     manager->POST(peer.url("/api/LoginContacts/Login"), outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
 
     ASSERT_EQ(peer.requests().size(), 1u);
@@ -135,7 +134,7 @@ TEST_F(HttpClientTest, PrePostHookRewritesFieldBeforeItLeaves) {
         } else {
             manager->POST(peer.url("/post"), outcome.success(), outcome.failure());
         }
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.successes, 1) << outcome.error.message;
     }
 
@@ -164,7 +163,7 @@ TEST_F(HttpClientTest, PrePostHookRunsOnTheStartingThreadAndCompletionOnMain) {
         RequestManager::manager()->POST(server.url("/p"), outcome.success(), outcome.failure());
         started = true;
     });
-    ASSERT_TRUE(waitFor([&] { return started && outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return started && outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.response.body, "ok");
     EXPECT_EQ(hookThread, startingThread);
@@ -178,7 +177,7 @@ TEST_F(HttpClientTest, GetDoesNotRunThePrePostHook) {
     RequestManager::setPrePostHook([&](RequestManager&) { ++hookRuns; });
     Outcome outcome;
     RequestManager::manager()->GET(peer.url("/image.png"), outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(hookRuns, 0);
     ASSERT_EQ(peer.requests().size(), 1u);
@@ -190,7 +189,7 @@ TEST_F(HttpClientTest, ThrowingHookFailsTheRequestWithoutSending) {
     RequestManager::setPrePostHook([](RequestManager&) { throw std::runtime_error("no account"); });
     Outcome outcome;
     RequestManager::manager()->POST(peer.url("/p"), outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.error.statusCode, 0);
     EXPECT_TRUE(peer.requests().empty());
@@ -216,7 +215,7 @@ TEST_F(HttpClientTest, MultipartCarriesNamedFilePartsInOrder) {
         server.url("/upload"),
         {{"photo", "head.jpg", "image/jpeg", jpeg}, {"voice", "v 1.amr", "audio/amr", amr}},
         outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
     EXPECT_EQ(outcome.response.body, "stored");
 
@@ -246,7 +245,7 @@ TEST_F(HttpClientTest, GetReturnsTheRawBodyBytes) {
 
     Outcome outcome;
     RequestManager::manager()->GET(server.url("/blob"), outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
     EXPECT_EQ(outcome.response.statusCode, 200);
     EXPECT_EQ(outcome.response.body, bytes);
@@ -278,7 +277,7 @@ TEST_F(HttpClientTest, StatusDecidesBetweenSuccessAndFailure) {
         Outcome outcome;
         RequestManager::manager()->POST(server.url("/status/" + std::to_string(c.status)), outcome.success(),
                                         outcome.failure());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_TRUE(outcome.allOnMain);
         const std::string body = c.status == 204 ? "" : "answer " + std::to_string(c.status);
         if (c.success) {
@@ -302,7 +301,7 @@ TEST_F(HttpClientTest, TransportFailuresHaveStatusZero) {
         SCOPED_TRACE(url);
         Outcome outcome;
         RequestManager::manager()->POST(url, outcome.success(), outcome.failure());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_EQ(outcome.error.statusCode, 0);
         EXPECT_FALSE(outcome.error.message.empty());
@@ -330,7 +329,7 @@ TEST_F(HttpClientTest, UnsafeFieldsAreRefusedWithoutSending) {
         manager->setValue(c.value, c.name);
         Outcome outcome;
         manager->POST(peer.url("/p"), outcome.success(), outcome.failure());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_EQ(outcome.error.statusCode, 0);
         EXPECT_EQ(outcome.error.message.find("secret"), std::string::npos)
@@ -340,7 +339,7 @@ TEST_F(HttpClientTest, UnsafeFieldsAreRefusedWithoutSending) {
     Outcome part;
     RequestManager::manager()->POSTMultipart(
         peer.url("/u"), {{"f", "a.jpg", "image/jpeg\r\nX-Injected: 1", "x"}}, part.success(), part.failure());
-    ASSERT_TRUE(waitFor([&] { return part.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return part.done(); }, kCrossThreadLimit));
     EXPECT_EQ(part.failures, 1);
     EXPECT_TRUE(peer.requests().empty());
 }
@@ -366,14 +365,14 @@ TEST_F(HttpClientTest, TwentyRequestsAreInFlightAtOnce) {
     // Twenty held answers do not hold up another request.
     Outcome fast;
     RequestManager::manager()->GET(server.url("/fast"), fast.success(), fast.failure());
-    ASSERT_TRUE(waitFor([&] { return fast.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return fast.done(); }, kCrossThreadLimit));
     EXPECT_EQ(fast.response.body, "soon");
     EXPECT_TRUE(std::none_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.done(); }));
 
     gate.open();
     ASSERT_TRUE(waitFor(
         [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.done(); }); },
-        kLimit));
+        kCrossThreadLimit));
     for (const auto& outcome : outcomes) {
         EXPECT_EQ(outcome.successes, 1);
         EXPECT_EQ(outcome.failures, 0);
@@ -391,7 +390,7 @@ TEST_F(HttpClientTest, TimeoutFailsWithStatusZero) {
     manager->setTimeoutInterval(0.2);
     Outcome outcome;
     manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.error.statusCode, 0);
 }
@@ -409,12 +408,12 @@ TEST_F(HttpClientTest, CancelCallsFailureOnceAndNothingAfter) {
     manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
     ASSERT_TRUE(gate.waitForWaiting(1));
     manager->cancel();
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.error.statusCode, 0);
 
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }, kCrossThreadLimit));
     base::RunLoop::main().runFor(0.1);
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.failures, 1);
@@ -430,9 +429,9 @@ TEST_F(HttpClientTest, ManagerLivesUntilItsCompletionRan) {
         manager->GET(peer.url("/x"), outcome.success(), outcome.failure());
     }
     EXPECT_FALSE(weak.expired());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
-    EXPECT_TRUE(waitFor([&] { return weak.expired(); }, kLimit));
+    EXPECT_TRUE(waitFor([&] { return weak.expired(); }, kCrossThreadLimit));
 }
 
 // A request still out when the process state is reset (between tests) must never reach
@@ -450,7 +449,7 @@ TEST_F(HttpClientTest, ResetDropsCompletionsOfEarlierRequests) {
     ASSERT_TRUE(gate.waitForWaiting(1));
     base::resetForTests();
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 0; }, kCrossThreadLimit));
     base::RunLoop::main().runFor(0.1);
     EXPECT_FALSE(outcome.done());
 }

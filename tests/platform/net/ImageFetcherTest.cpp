@@ -19,14 +19,13 @@
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 using net::ImageCacheType;
 using net::ImageFetcher;
 using net::ImageFetchOptions;
 using net::ImageLoadError;
 
-// Crosses the transfer thread, the loopback server and the fetcher's queue.
-constexpr double kLimit = 60;
 
 // The decoder of these tests: an "image" is any bytes starting with "IMG".
 bool isImage(std::string_view bytes) {
@@ -70,7 +69,7 @@ class ImageFetcherTest : public ::testing::Test {
     Outcome fetchAndWait(const std::string& url, ImageFetchOptions options = {}) {
         Outcome outcome;
         start(outcome, url, options);
-        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         return outcome;
     }
 
@@ -89,7 +88,7 @@ TEST_F(ImageFetcherTest, BytesComeFromTheNetworkThenFromDisk) {
     start(first, url);
     EXPECT_FALSE(first.done());  // never before fetch() returns
     EXPECT_EQ(fetcher.runningFetches(), 1u);
-    ASSERT_TRUE(waitFor([&] { return first.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return first.done(); }, kCrossThreadLimit));
     EXPECT_EQ(first.calls, 1);
     EXPECT_TRUE(first.onMain);
     EXPECT_FALSE(first.error);
@@ -133,7 +132,7 @@ TEST_F(ImageFetcherTest, FailuresCacheNothing) {
         Outcome outcome;
         start(outcome, c.url);
         EXPECT_FALSE(outcome.done());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMain);
         ASSERT_TRUE(outcome.error);
@@ -149,7 +148,7 @@ TEST_F(ImageFetcherTest, ADecoderThatThrowsRefusesTheBytes) {
     ImageFetcher::shared().fetch(
         server.url("/red"), {}, [](std::string_view) -> bool { throw std::bad_alloc(); }, nullptr,
         outcome.completion());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->kind, ImageLoadError::Kind::NotAnImage);
     EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
@@ -160,7 +159,7 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     Outcome cancelledOne, cancelledByAll, kept;
     auto one = start(cancelledOne, server.url("/slow"));
     start(cancelledByAll, server.url("/slow"));
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kLimit));  // past the disk, at the server
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kCrossThreadLimit));  // past the disk, at the server
     fetcher.cancel(*one);
     EXPECT_EQ(fetcher.runningFetches(), 1u);
     fetcher.cancelAll();
@@ -190,13 +189,13 @@ TEST_F(ImageFetcherTest, WhatTheBlocksCapturedIsReleasedOnTheMainThread) {
     int done = 0;
     constexpr int kFetches = 40;  // the first from the network, the others from disk
     for (int i = 0; i < kFetches; ++i) {
-        if (i == 1) ASSERT_TRUE(waitFor([&] { return done == 1; }, kLimit));
+        if (i == 1) ASSERT_TRUE(waitFor([&] { return done == 1; }, kCrossThreadLimit));
         auto token = std::make_shared<ReleasedOn>(offMain);
         ImageFetcher::shared().fetch(
             server.url("/red"), {}, isImage, nullptr,
             [token, &done](const std::optional<ImageLoadError>&, ImageCacheType) { ++done; });
     }
-    ASSERT_TRUE(waitFor([&] { return done == kFetches; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return done == kFetches; }, kCrossThreadLimit));
     EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);  // and the io queue has run out
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(offMain, 0);
@@ -255,7 +254,7 @@ TEST_F(ImageFetcherTest, DiskCountSizeAndClear) {
         clearedOnMain = base::RunLoop::isMainThread();
     });
     EXPECT_FALSE(cleared);
-    ASSERT_TRUE(waitFor([&] { return cleared; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return cleared; }, kCrossThreadLimit));
     EXPECT_TRUE(clearedOnMain);
     EXPECT_EQ(fetcher.diskFileCount(), 0u);
     EXPECT_EQ(fetcher.diskSize(), 0u);

@@ -24,14 +24,13 @@
 
 namespace {
 
+using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 using net::ImageCacheType;
 using net::ImageFetcher;
 using net::ImageLoadError;
 using ui::ImageLoader;
 
-// Crosses the transfer thread, the loopback server and the fetcher's queue.
-constexpr double kLimit = 60;
 
 std::string pngOf(int width, int height, const ui::Color& color) {
     return *ui::Image::withColor(color, {double(width), double(height)})->pngData();
@@ -78,7 +77,7 @@ class ImageLoaderTest : public ::testing::Test {
         Outcome outcome;
         ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr,
                                               outcome.completion());
-        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         return outcome;
     }
 
@@ -98,7 +97,7 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
     loader.setImageWithURL(*view, url, placeholder, 0, first.progress(), first.completion());
     EXPECT_EQ(view->image(), placeholder);  // shown while the load runs
     EXPECT_FALSE(first.done());
-    ASSERT_TRUE(waitFor([&] { return first.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return first.done(); }, kCrossThreadLimit));
     EXPECT_TRUE(first.onMain);
     EXPECT_FALSE(first.error);
     EXPECT_EQ(first.cacheType, ImageCacheType::None);
@@ -158,7 +157,7 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
         auto view = makeImageView();
         Outcome outcome;
         ImageLoader::shared().setImageWithURL(*view, c.url, placeholder, 0, nullptr, outcome.completion());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMain);
         EXPECT_FALSE(outcome.image);
@@ -179,7 +178,7 @@ TEST_F(ImageLoaderTest, NoPlaceholderEmptiesTheViewAtOnce) {
     ImageLoader::shared().setImageWithURL(*view, server.url("/missing.png"), nullptr, 0, nullptr,
                                           outcome.completion());
     EXPECT_FALSE(view->image());
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_FALSE(view->image());
 }
 
@@ -188,7 +187,7 @@ TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
     Outcome cancelled;
     ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr,
                                           cancelled.completion());
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, kLimit));  // past the disk, at the server
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, kCrossThreadLimit));  // past the disk, at the server
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 1u);
     ImageLoader::shared().cancelAll();
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 0u);
@@ -210,11 +209,11 @@ TEST_F(ImageLoaderTest, CancellingOneViewLeavesTheOthers) {
     auto& loader = ImageLoader::shared();
     loader.setImageWithURL(*first, server.url("/slow.png"), placeholder, 0, nullptr, cancelled.completion());
     loader.setImageWithURL(*second, server.url("/slow.png"), placeholder, 0, nullptr, kept.completion());
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kCrossThreadLimit));
     loader.cancelImageLoads(*first);
     EXPECT_EQ(loader.runningLoads(), 1u);
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return kept.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return kept.done(); }, kCrossThreadLimit));
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(cancelled.calls, 0);
     EXPECT_EQ(first->image(), placeholder);
@@ -234,7 +233,7 @@ TEST_F(ImageLoaderTest, TheLatestRequestForAViewWins) {
         Outcome older, newer;
         loader.setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr, older.completion());
         loader.setImageWithURL(*view, server.url("/blue.png"), placeholder, 0, nullptr, newer.completion());
-        ASSERT_TRUE(waitFor([&] { return newer.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return newer.done(); }, kCrossThreadLimit));
         gate.open();
         base::RunLoop::main().runUntilIdle();
         EXPECT_EQ(older.calls, 0);
@@ -255,7 +254,7 @@ TEST_F(ImageLoaderTest, ButtonSlotsAreSeparate) {
                                      nullptr, background.completion());
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(loader.runningLoads(), 2u);  // neither cancels the other
-    ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }, kCrossThreadLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), image.image);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), background.image);
     EXPECT_FALSE(button->backgroundImageForState(ui::ControlStateNormal));
@@ -271,7 +270,7 @@ TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerGetsNothing) {
     ImageLoader::shared().setImageWithURL(*view, server.url("/red.png"), placeholder, 0, nullptr,
                                           outcome.completion());
     view.reset();
-    ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(outcome.calls, 0);
     EXPECT_TRUE(ImageLoader::shared().imageFromMemoryCache(server.url("/red.png")));  // cached all the same
 }
@@ -289,7 +288,7 @@ TEST_F(ImageLoaderTest, MemoryWarningFromAnotherThreadClearsOnMain) {
     std::thread([] {
         base::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
     }).join();
-    EXPECT_TRUE(waitFor([] { return ImageLoader::shared().memoryCount() == 0; }, kLimit));
+    EXPECT_TRUE(waitFor([] { return ImageLoader::shared().memoryCount() == 0; }, kCrossThreadLimit));
 }
 
 TEST_F(ImageLoaderTest, ClearingTheDiskLeavesTheMemoryCache) {
@@ -297,7 +296,7 @@ TEST_F(ImageLoaderTest, ClearingTheDiskLeavesTheMemoryCache) {
     loadAndWait(server.url("/blue.png"));
     bool cleared = false;
     ImageFetcher::shared().clearDisk([&] { cleared = true; });
-    ASSERT_TRUE(waitFor([&] { return cleared; }, kLimit));
+    ASSERT_TRUE(waitFor([&] { return cleared; }, kCrossThreadLimit));
     EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
     EXPECT_EQ(ImageLoader::shared().memoryCount(), 2u);  // the memory cache is cleared on its own
 
@@ -328,7 +327,7 @@ TEST_F(ImageLoaderTest, Options) {
         Outcome outcome;
         loader.setImageWithURL(*view, server.url("/red.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
                                nullptr, outcome.completion());
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_TRUE(outcome.image);
         EXPECT_EQ(view->image(), placeholder);
     }
@@ -340,7 +339,7 @@ TEST_F(ImageLoaderTest, Options) {
         loader.setImageWithURL(*view, server.url("/missing.png"), placeholder,
                                ui::ImageOptionDelayPlaceholder, nullptr, outcome.completion());
         EXPECT_EQ(view->image(), shown);
-        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kLimit));
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(view->image(), placeholder);
     }
     {
