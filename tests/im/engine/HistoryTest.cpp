@@ -30,10 +30,19 @@ class HistoryTest : public MessagingTest {
         ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
     }
 
-    // Asks for history and waits for its one outcome.
-    messagetest::HistoryOutcome Fetch(int type, int64_t recordTime = 1700000005000, int count = 20) {
+    // Asks for history and waits for its one outcome. With unansweredTopic, the server keeps
+    // silent on that topic: once the query has arrived, the engine's clock moves past the
+    // answer time-out instead of the test waiting it out.
+    messagetest::HistoryOutcome Fetch(int type, int64_t recordTime = 1700000005000, int count = 20,
+                                      const char* unansweredTopic = nullptr) {
         HistoryRecorder history;
+        const size_t asked = unansweredTopic ? RequestsOf(server_, im::kQuery, unansweredTopic).size() : 0;
         EXPECT_EQ(Vexaro::GetRemoteHistoryMessages("1002", type, recordTime, count, &history), 1);
+        if (unansweredTopic) {
+            EXPECT_TRUE(kqx::testing::waitFor(
+                [&] { return RequestsOf(server_, im::kQuery, unansweredTopic).size() > asked; }, kThreadsEnd));
+            EXPECT_TRUE(AdvanceClock(timings_.responseTimeout + 1));
+        }
         EXPECT_TRUE(history.WaitForCount(1));
         const auto all = history.All();
         EXPECT_EQ(all.size(), 1u);
@@ -125,7 +134,7 @@ TEST_F(HistoryTest, EveryFailureReports33007) {
     };
     for (const Case& c : cases) {
         server_.routeQuery("qryGMsg", [reply = c.reply](const auto&, const auto&) { return reply; });
-        const auto outcome = Fetch(3);
+        const auto outcome = Fetch(3, 1700000005000, 20, c.reply.answer ? nullptr : "qryGMsg");
         EXPECT_EQ(outcome.error, 33007) << c.name;
     }
 }
