@@ -52,10 +52,12 @@ int Tour::run() {
     freshLaunch("fresh-launch-company");
     walkWelcomePages();
     visitorLoginAndTabs("company", "我要找人才");
+    companyVisitorSettings();
 
     freshLaunch("fresh-launch-password");
     walkWelcomePages();
     passwordLogin();
+    seekerOwnPages();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);

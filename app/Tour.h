@@ -45,6 +45,19 @@ class Tour {
     // Reads the home announcement, when one comes, and confirms it.
     void closeAnnouncement(const std::string& role);
 
+    // The signed-in seeker's own pages, pushed on the "me" tab: settings, binding, about, help
+    // and feedback, maps and the city chooser, scanning and sharing; the sign-out from settings
+    // ends the walk. The company visitor's settings come after its tabs.
+    void seekerOwnPages();
+    void settingsSteps();
+    void aboutHelpAndAdsSteps();
+    void mapAndCitySteps();
+    void scanAndShareSteps();
+    void signOutStep();
+    void companyVisitorSettings();
+    // Pushes a screen on the selected tab's navigation, as the "me" page will.
+    bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
+
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);
     [[nodiscard]] std::string rootClassName() const;
