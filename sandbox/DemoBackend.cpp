@@ -3,38 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <map>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
+#include "sandbox/DemoData.h"
 
 namespace sandbox {
-namespace {
-
-struct Account {
-    std::string password;
-    std::vector<std::string> loginNames;  // besides the user id
-    nlohmann::json record;                // as the login answer carries it
-
-    std::string userId() const { return record.value("UserId", ""); }
-    bool knownAs(const std::string& name) const {
-        return !name.empty() && (name == userId() ||
-                                 std::find(loginNames.begin(), loginNames.end(), name) != loginNames.end());
-    }
-    // The password headers carry the app's request form, deciphered here to its escaped text.
-    bool acceptsPassword(const std::string& sent) const { return sent == requestEscaped(password); }
-};
-
-struct CannedAnswer {
-    std::string controller;
-    std::string action;
-    bool signedIn = false;
-    nlohmann::json answer;
-};
 
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -52,75 +32,12 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& err
     return true;
 }
 
+namespace {
+
 bool isTextArray(const nlohmann::json& value) {
     return value.is_array() &&
            std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) { return v.is_string(); });
 }
-
-}  // namespace
-
-// The demo state every handler sees. Handlers run on the server's threads one at a time
-// under `mutex`, so that later actions may change it (registrations, edits).
-struct DemoData {
-    std::mutex mutex;
-    std::vector<Account> accounts;
-    std::vector<CannedAnswer> canned;
-
-    // An SMS code sent to a phone: for a registration (with the id the new account will
-    // get) or for a password recovery. `checked` once the app has shown it back.
-    struct IssuedCode {
-        std::string phone;
-        std::string code;
-        std::string newUserId;  // registrations only
-        bool checked = false;
-    };
-    std::vector<IssuedCode> registrationCodes;
-    std::map<std::string, IssuedCode> recoveryCodes;  // by phone
-    long nextUserId = 700001;
-
-    Account* findByPhone(const std::string& phone) {
-        for (auto& account : accounts) {
-            if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
-                return &account;
-        }
-        return nullptr;
-    }
-    IssuedCode* registrationCode(const std::string& newUserId) {
-        for (auto& issued : registrationCodes) {
-            if (!newUserId.empty() && issued.newUserId == newUserId) return &issued;
-        }
-        return nullptr;
-    }
-
-    Account* findAccount(const std::string& name) {
-        for (auto& account : accounts) {
-            if (account.knownAs(name)) return &account;
-        }
-        return nullptr;
-    }
-
-    // The account a signed-in call speaks for: its user id and its password header
-    // (`userPwd`, in some actions `LoginPwd`) must match.
-    Account* signedIn(const BackendRequest& request) {
-        const char* header = request.has("userPwd") ? "userPwd" : "LoginPwd";
-        if (request.userId.empty() || !request.has(header)) return nullptr;
-        const std::string password = request.valueOr(header);
-        for (auto& account : accounts) {
-            if (account.userId() == request.userId && account.acceptsPassword(password)) return &account;
-        }
-        return nullptr;
-    }
-};
-
-namespace {
-
-enum class Access { Open, SignedIn };
-
-struct Context {
-    DemoData& data;
-    const BackendRequest& request;
-    Account* account;  // the caller's account, for Access::SignedIn actions
-};
 
 // LoginContacts/Login: "11" with the account record, "00" for an unknown name, "01" for a
 // wrong password. The name travels in userId before the request id's "|".
@@ -146,10 +63,11 @@ nlohmann::json homeAnnouncement(const Context& context) {
         if (canned.signedIn && !context.data.signedIn(context.request)) return envelope("0", "用户验证失败");
         return canned.answer;
     }
-    return envelope("1", "",
-                    nlohmann::json::array({{{"ID", 1},
-                                            {"Title", "平台公告"},
-                                            {"Content", "欢迎来到演示环境：这里的职位、公司和消息都是演示数据。"}}}));
+    return envelope(
+        "1", "",
+        nlohmann::json::array({{{"ID", 1},
+                                {"Title", "平台公告"},
+                                {"Content", "欢迎来到演示环境：这里的职位、公司和消息都是演示数据。"}}}));
 }
 
 // --- Registration and password recovery. Every SMS code "sent" is DemoBackend::kDemoSmsCode.
@@ -168,8 +86,12 @@ nlohmann::json issueRegistrationCode(const Context& context, const char* idKey) 
     return envelope("11", "验证码已发送", nlohmann::json::array({{{idKey, newUserId}}}));
 }
 
-nlohmann::json personalSecurityCode(const Context& context) { return issueRegistrationCode(context, "userId"); }
-nlohmann::json companySecurityCode(const Context& context) { return issueRegistrationCode(context, "companyNo"); }
+nlohmann::json personalSecurityCode(const Context& context) {
+    return issueRegistrationCode(context, "userId");
+}
+nlohmann::json companySecurityCode(const Context& context) {
+    return issueRegistrationCode(context, "companyNo");
+}
 
 // CheckPersonalSecurityCode / CheckCompanySecurityCode: "1" when the code is the one sent
 // for that id.
@@ -276,14 +198,7 @@ nlohmann::json resetPassword(const Context& context) {
     return envelope("0", "用户验证失败");
 }
 
-struct Endpoint {
-    const char* controller;
-    const char* action;
-    Access access;
-    nlohmann::json (*answer)(const Context& context);
-};
-
-// Actions with logic. Later actions are one line here and one function above.
+// Accounts: login, registration, password recovery and change.
 constexpr Endpoint kEndpoints[] = {
     {"LoginContacts", "Login", Access::Open, &login},
     {"HomeContacts", "GetSysVersions", Access::Open, &sysVersions},
@@ -301,6 +216,17 @@ constexpr Endpoint kEndpoints[] = {
 };
 
 }  // namespace
+
+EndpointTable accountEndpoints() {
+    return kEndpoints;
+}
+
+// One line per group of screens, each table in a file of its own.
+std::vector<EndpointTable> allEndpoints() {
+    return {
+        accountEndpoints(),
+    };
+}
 
 DemoBackend::DemoBackend(std::string dataFolder)
     : data_(std::make_shared<DemoData>()), folder_(std::move(dataFolder)) {}
@@ -369,9 +295,19 @@ bool DemoBackend::load(std::string* error) {
         }
     }
 
+    std::map<std::string, nlohmann::json> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        const auto name = entry.path().filename().string();
+        if (entry.path().extension() != ".json" || name == "accounts.json" || name == "answers.json")
+            continue;
+        if (!readJsonFile(entry.path().string(), files[name], reason)) return fail(reason);
+    }
+
     std::lock_guard lock(data_->mutex);
     data_->accounts = std::move(accounts);
     data_->canned = std::move(canned);
+    data_->files = std::move(files);
     return true;
 }
 
@@ -380,18 +316,20 @@ void DemoBackend::install(BackendServer& server) const {
     auto notSignedIn = [] { return envelope("0", "用户验证失败"); };
 
     std::vector<std::pair<std::string, std::string>> coded;
-    for (const Endpoint& endpoint : kEndpoints) {
-        coded.emplace_back(endpoint.controller, endpoint.action);
-        server.handle(endpoint.controller, endpoint.action,
-                      [data, endpoint, notSignedIn](const BackendRequest& request) -> nlohmann::json {
-                          std::lock_guard lock(data->mutex);
-                          Account* account = nullptr;
-                          if (endpoint.access == Access::SignedIn) {
-                              account = data->signedIn(request);
-                              if (!account) return notSignedIn();
-                          }
-                          return endpoint.answer(Context{*data, request, account});
-                      });
+    for (const EndpointTable& table : allEndpoints()) {
+        for (const Endpoint& endpoint : table) {
+            coded.emplace_back(endpoint.controller, endpoint.action);
+            server.handle(endpoint.controller, endpoint.action,
+                          [data, endpoint, notSignedIn](const BackendRequest& request) -> nlohmann::json {
+                              std::lock_guard lock(data->mutex);
+                              Account* account = nullptr;
+                              if (endpoint.access == Access::SignedIn) {
+                                  account = data->signedIn(request);
+                                  if (!account) return notSignedIn();
+                              }
+                              return endpoint.answer(Context{*data, request, account});
+                          });
+        }
     }
 
     std::lock_guard lock(data->mutex);

@@ -1,0 +1,120 @@
+#pragma once
+
+// The demo backend's state and action tables, shared by the files that answer its actions:
+// DemoBackend.cpp (accounts) and one file per group of screens beside it. Each group has a
+// table of actions, listed in allEndpoints() (DemoBackend.cpp), and may keep state here.
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+
+namespace sandbox {
+
+struct Account {
+    std::string password;
+    std::vector<std::string> loginNames;  // besides the user id
+    nlohmann::json record;                // as the login answer carries it
+
+    std::string userId() const { return record.value("UserId", ""); }
+    bool knownAs(const std::string& name) const {
+        return !name.empty() && (name == userId() ||
+                                 std::find(loginNames.begin(), loginNames.end(), name) != loginNames.end());
+    }
+    // The password headers carry the app's request form, deciphered here to its escaped text.
+    bool acceptsPassword(const std::string& sent) const { return sent == requestEscaped(password); }
+};
+
+struct CannedAnswer {
+    std::string controller;
+    std::string action;
+    bool signedIn = false;
+    nlohmann::json answer;
+};
+
+// The demo state every handler sees. Handlers run on the server's threads one at a time
+// under `mutex`, so that later actions may change it (registrations, edits).
+struct DemoData {
+    std::mutex mutex;
+    std::vector<Account> accounts;
+    std::vector<CannedAnswer> canned;
+    // Every other "*.json" of the data folder, by file name ("companies.json"), read at load.
+    std::map<std::string, nlohmann::json> files;
+
+    // An SMS code sent to a phone: for a registration (with the id the new account will
+    // get) or for a password recovery. `checked` once the app has shown it back.
+    struct IssuedCode {
+        std::string phone;
+        std::string code;
+        std::string newUserId;  // registrations only
+        bool checked = false;
+    };
+    std::vector<IssuedCode> registrationCodes;
+    std::map<std::string, IssuedCode> recoveryCodes;  // by phone
+    long nextUserId = 700001;
+
+    Account* findByPhone(const std::string& phone) {
+        for (auto& account : accounts) {
+            if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
+                return &account;
+        }
+        return nullptr;
+    }
+    IssuedCode* registrationCode(const std::string& newUserId) {
+        for (auto& issued : registrationCodes) {
+            if (!newUserId.empty() && issued.newUserId == newUserId) return &issued;
+        }
+        return nullptr;
+    }
+
+    Account* findAccount(const std::string& name) {
+        for (auto& account : accounts) {
+            if (account.knownAs(name)) return &account;
+        }
+        return nullptr;
+    }
+
+    // The account a signed-in call speaks for: its user id and its password header
+    // (`userPwd`, in some actions `LoginPwd`) must match.
+    Account* signedIn(const BackendRequest& request) {
+        const char* header = request.has("userPwd") ? "userPwd" : "LoginPwd";
+        if (request.userId.empty() || !request.has(header)) return nullptr;
+        const std::string password = request.valueOr(header);
+        for (auto& account : accounts) {
+            if (account.userId() == request.userId && account.acceptsPassword(password)) return &account;
+        }
+        return nullptr;
+    }
+};
+
+enum class Access { Open, SignedIn };
+
+struct Context {
+    DemoData& data;
+    const BackendRequest& request;
+    Account* account;  // the caller's account, for Access::SignedIn actions
+};
+
+struct Endpoint {
+    const char* controller;
+    const char* action;
+    Access access;
+    nlohmann::json (*answer)(const Context& context);
+};
+
+using EndpointTable = std::span<const Endpoint>;
+
+// Every table of actions DemoBackend installs.
+std::vector<EndpointTable> allEndpoints();
+EndpointTable accountEndpoints();
+
+// Reads a JSON file; on failure `error` says which file and why.
+bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
+
+}  // namespace sandbox
