@@ -1,7 +1,8 @@
 // Feeds the download answer parser arbitrary answers in arbitrary pieces, sometimes after
 // resumed bytes: the first bytes of the input choose the resumed count and the piece sizes,
 // the rest is the answer. Whatever arrives, nothing is written past the body and a refused
-// answer takes nothing more.
+// answer takes nothing more, and the body buffer never runs ahead of the bytes that came.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (response.HeaderComplete() && response.Accepted() && response.Total() >= 0 &&
         response.BodyBytes() > response.Total() && response.Total() != 0)
         abort();
-    if (response.BodyComplete() && static_cast<int64_t>(response.Body().size()) < response.BodyBytes()) abort();
+    if (response.BodyComplete() && static_cast<int64_t>(response.Body().size()) < response.BodyBytes())
+        abort();
+    // The buffer follows the bytes that arrived, never the size the answer announced.
+    const size_t arrived = static_cast<size_t>(response.BodyBytes());
+    if (response.Body().capacity() > std::max(2 * (arrived + 1), Vexaro::CHttpResponse::kFirstBodyBytes))
+        abort();
     (void)response.Header("Content-Length");
     (void)response.Reason();
     return 0;

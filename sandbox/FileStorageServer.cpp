@@ -102,6 +102,7 @@ int FileStorageServer::start() {
 
 void FileStorageServer::stop() {
     listener_.stop();
+    releaseHeldDownloads();
 }
 
 std::string FileStorageServer::address() const {
@@ -146,6 +147,30 @@ void FileStorageServer::setRawDownloadAnswer(std::optional<std::string> answer) 
 void FileStorageServer::setUploadRefusal(std::optional<std::pair<int, std::string>> statusAndReason) {
     std::lock_guard<std::mutex> guard(lock_);
     uploadRefusal_ = std::move(statusAndReason);
+}
+
+void FileStorageServer::setHoldDownloads(bool hold) {
+    std::lock_guard<std::mutex> guard(lock_);
+    holdDownloads_ = hold;
+}
+
+size_t FileStorageServer::heldDownloads() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return held_.size();
+}
+
+void FileStorageServer::releaseHeldDownloads(size_t count) {
+    std::vector<int> released;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const size_t taken = std::min(count, held_.size());
+        released.assign(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    for (const int fd : released) {
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+    }
 }
 
 std::vector<FileStorageServer::Request> FileStorageServer::requests() const {
@@ -249,6 +274,12 @@ void FileStorageServer::serve(int fd) {
         imsocket::writeAll(fd, answerUpload(*request));
     } else if (request->method == "GET") {
         answerDownload(fd, *request);
+        std::lock_guard<std::mutex> guard(lock_);
+        // The listener closes its descriptor; the copy keeps the connection open.
+        if (const int kept = holdDownloads_ ? ::dup(fd) : -1; kept >= 0) {
+            held_.push_back(kept);
+            return;
+        }
     } else {
         imsocket::writeAll(fd, answer(405, "Method Not Allowed", "method not allowed"));
     }
@@ -277,8 +308,7 @@ std::string FileStorageServer::answerUpload(const Request& request) {
     if (token == nullptr || key == nullptr || file == nullptr || key->content.empty())
         return answer(400, "Bad Request", "token, key and file are needed");
     std::lock_guard<std::mutex> guard(lock_);
-    if (tokens_.count(token->content) == 0)
-        return answer(401, "Unauthorized", "unknown upload token");
+    if (tokens_.count(token->content) == 0) return answer(401, "Unauthorized", "unknown upload token");
     files_[key->content] = file->content;
     const std::string body =
         nlohmann::json{{"key", key->content}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,9 +20,10 @@ namespace sandbox {
 // GET of "/<key>" serves it whole (200) or from a "Range: bytes=N-" on (206), always with
 // "Accept-Ranges: bytes"; unknown keys get 404. Tests read every request and script the
 // faults: a download cut short after some body bytes, ranges ignored (200 with the whole
-// file), any raw download answer, an upload refusal. Requests are served one at a time on
-// the server's own thread and each connection is closed after its answer. Nothing a
-// request carries is ever logged.
+// file), any raw download answer, an upload refusal, download connections held open after
+// their answer. Requests are served one at a time on the server's own thread and each
+// connection is closed after its answer unless it is held. Nothing a request carries is
+// ever logged.
 class FileStorageServer {
   public:
     struct Options {
@@ -76,6 +78,12 @@ class FileStorageServer {
     void setRawDownloadAnswer(std::optional<std::string> answer);
     // Every upload is refused with this status and reason; nullopt ends it.
     void setUploadRefusal(std::optional<std::pair<int, std::string>> statusAndReason);
+    // Download connections stay open after their answer, as if more were to come, until
+    // released (or the server stops).
+    void setHoldDownloads(bool hold);
+    [[nodiscard]] size_t heldDownloads() const;
+    // Closes the oldest held connections, at most count of them.
+    void releaseHeldDownloads(size_t count = SIZE_MAX);
 
     [[nodiscard]] std::vector<Request> requests() const;
     [[nodiscard]] size_t requestCount() const;
@@ -103,6 +111,8 @@ class FileStorageServer {
     bool ignoreRanges_ = false;
     std::optional<std::string> rawDownload_;
     std::optional<std::pair<int, std::string>> uploadRefusal_;
+    bool holdDownloads_ = false;
+    std::vector<int> held_;
     std::vector<Request> requests_;
 };
 

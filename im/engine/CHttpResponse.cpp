@@ -2,7 +2,6 @@
 
 #include <strings.h>
 #include <algorithm>
-#include <cstring>
 
 #include "im/engine/EngineText.h"
 
@@ -150,21 +149,27 @@ bool CHttpResponse::PrepareBody() {
         resumed_.clear();
     }
     if (total_ < 1) return true;
-    body_.assign(static_cast<size_t>(total_) + 1, 0);
-    std::memcpy(body_.data(), resumed_.data(), resumed_.size());
-    bodyBytes_ = static_cast<int64_t>(resumed_.size());
+    const std::string resumed = std::move(resumed_);
     resumed_.clear();
-    resumed_.shrink_to_fit();
-    bodyComplete_ = bodyBytes_ == total_;
-    return true;
+    return Append(reinterpret_cast<const uint8_t*>(resumed.data()), resumed.size());
 }
 
 bool CHttpResponse::TakeBody(const uint8_t* bytes, size_t count) {
     if (count == 0 || !Accepted() || total_ < 1) return true;
     if (static_cast<int64_t>(count) > total_ - bodyBytes_) return Refuse(Fault::Overflow);
-    std::memcpy(body_.data() + bodyBytes_, bytes, count);
-    bodyBytes_ += static_cast<int64_t>(count);
+    return Append(bytes, count);
+}
+
+bool CHttpResponse::Append(const uint8_t* bytes, size_t count) {
+    // The whole body and its closing 0 byte, which the last piece's growth makes room for.
+    const size_t whole = static_cast<size_t>(total_) + 1;
+    const size_t needed = body_.size() + count + 1;
+    if (needed > body_.capacity())
+        body_.reserve(std::min(whole, std::max({needed, body_.capacity() * 2, kFirstBodyBytes})));
+    body_.insert(body_.end(), bytes, bytes + count);
+    bodyBytes_ = static_cast<int64_t>(body_.size());
     bodyComplete_ = bodyBytes_ == total_;
+    if (bodyComplete_) body_.push_back(0);
     return true;
 }
 

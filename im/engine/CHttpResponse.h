@@ -11,7 +11,8 @@
 namespace Vexaro {
 
 // A download answer as it arrives in pieces: the status line and header (at most 4,096
-// bytes), then a body buffer of the announced size, allocated once. Bytes kept from an
+// bytes), then the body, in a buffer that grows with the bytes that arrived (never past the
+// announced size), since the size is only the peer's word. Bytes kept from an
 // earlier attempt are joined only to a 206 answer whose Content-Range starts where they
 // end; any other answer starts the body afresh. Nothing is ever written past the body.
 class CHttpResponse {
@@ -19,6 +20,9 @@ class CHttpResponse {
     static constexpr size_t kMaxHeaderBytes = 4096;
     // Larger announced bodies are refused rather than allocated.
     static constexpr int64_t kMaxBodyBytes = 256LL * 1024 * 1024;
+    // The body buffer's first size (or the whole body, when smaller); it doubles from there
+    // as bytes arrive.
+    static constexpr size_t kFirstBodyBytes = 64 * 1024;
 
     enum class Fault {
         None,
@@ -44,6 +48,7 @@ class CHttpResponse {
     [[nodiscard]] int64_t Total() const { return total_; }
     // Bytes placed in the body so far, resumed bytes included.
     [[nodiscard]] int64_t BodyBytes() const { return bodyBytes_; }
+    // The bytes placed so far; once complete, followed by one 0 byte.
     [[nodiscard]] const std::vector<uint8_t>& Body() const { return body_; }
     [[nodiscard]] Fault GetFault() const { return fault_; }
     [[nodiscard]] static const char* FaultText(Fault fault);
@@ -61,6 +66,7 @@ class CHttpResponse {
     bool ParseHeader();
     bool PrepareBody();
     bool TakeBody(const uint8_t* bytes, size_t count);
+    bool Append(const uint8_t* bytes, size_t count);
 
     int status_ = 0;
     std::string reason_;

@@ -6,27 +6,42 @@
 
 namespace Vexaro {
 
+DetachedThreads::DetachedThreads(int limit) : limit_(limit) {}
+
 bool DetachedThreads::Start(std::function<void()> body) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (limit_ > 0 && running_ >= limit_) {
+            waiting_.push_back(std::move(body));
+            return true;
+        }
         ++running_;
     }
     try {
-        std::thread([this, body = std::move(body)] {
-            body();
-            Ended();
-        }).detach();
+        std::thread([this, body = std::move(body)]() mutable { Run(std::move(body)); }).detach();
         return true;
     } catch (const std::system_error&) {
-        Ended();
+        std::lock_guard<std::mutex> guard(lock_);
+        --running_;
+        ended_.notify_all();
         return false;
     }
 }
 
-void DetachedThreads::Ended() {
-    std::lock_guard<std::mutex> guard(lock_);
-    --running_;
-    ended_.notify_all();
+void DetachedThreads::Run(std::function<void()> body) {
+    while (body) {
+        body();
+        // Released outside the lock: what the body holds may take its time to go.
+        body = nullptr;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (waiting_.empty()) {
+            --running_;
+            ended_.notify_all();
+        } else {
+            body = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+    }
 }
 
 int DetachedThreads::Running() {
@@ -34,9 +49,15 @@ int DetachedThreads::Running() {
     return running_;
 }
 
+int DetachedThreads::Waiting() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<int>(waiting_.size());
+}
+
 bool DetachedThreads::Wait(double seconds) {
     std::unique_lock<std::mutex> guard(lock_);
-    return ended_.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return running_ == 0; });
+    return ended_.wait_for(guard, std::chrono::duration<double>(seconds),
+                           [this] { return running_ == 0 && waiting_.empty(); });
 }
 
 }  // namespace Vexaro

@@ -35,10 +35,11 @@ constexpr size_t kUploadAnswerBytes = 2048;
 constexpr int kTransferFailure = codes::kNetworkUnavailable;
 constexpr int kEmptyTransfer = codes::kEmptyUpload;
 
-// Running transfer threads, so that a test (or shutdown) can wait for them to end.
+// Running transfer threads, so that a test (or shutdown) can wait for them to end. The
+// addresses come from other users' messages: a bounded number run at once, whatever arrives.
 // Lives for the whole process: a detached transfer may end after static destruction began.
 DetachedThreads& Transfers() {
-    static auto* const threads = new DetachedThreads;
+    static auto* const threads = new DetachedThreads(kMaxRunningTransfers);
     return *threads;
 }
 
@@ -222,6 +223,10 @@ void HttpDownload(const std::string& url, IUpdownCallback* callback, double sock
 
 bool WaitForTransfers(double seconds) {
     return Transfers().Wait(seconds);
+}
+
+int QueuedTransfers() {
+    return Transfers().Waiting();
 }
 
 std::string BuildUploadRequest(const std::string& host, int port, const std::string& token,

@@ -7,13 +7,17 @@
 #include "im/engine/EngineTimings.h"
 
 // Media files to and from the messaging service's file-storage server: one multipart POST
-// per upload and one GET per download, each on a detached thread of its own. Progress, the
-// downloaded body and the one result reach the transfer's IUpdownCallback on that thread.
+// per upload and one GET per download, each on a detached thread. At most
+// kMaxRunningTransfers run at a time, uploads and downloads together; later ones wait in
+// arrival order. Progress, the downloaded body and the one result reach the transfer's
+// IUpdownCallback on its thread.
 // A download that breaks off keeps what arrived in a resume file of the cache directory and
 // asks for the rest with a range request the next time the same URL is fetched.
 namespace Vexaro {
 
 class IUpdownCallback;
+
+inline constexpr int kMaxRunningTransfers = 4;
 
 // Uploads the bytes to the upload server (ConnectionManager::UploadHost and UploadPort)
 // under the key. Results: 0 "success"; 32002 "upload data size is 0" without connecting;
@@ -30,8 +34,10 @@ void HttpUpload(const std::string& token, const std::string& key, std::string by
 void HttpDownload(const std::string& url, IUpdownCallback* callback,
                   double socketTimeout = EngineTimings{}.transferSocketTimeout);
 
-// Waits (real time) until no transfer thread runs; false on time-out.
+// Waits (real time) until no transfer runs or waits; false on time-out.
 bool WaitForTransfers(double seconds);
+// Transfers waiting for a running one to end.
+[[nodiscard]] int QueuedTransfers();
 
 // The upload request for the upload server host:port, as sent: head, multipart body of the
 // token, key and file parts, and the closing boundary.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -108,6 +109,43 @@ TEST(CHttpResponseTest, RefusesAnswersItCannotHoldSafely) {
         EXPECT_TRUE(response.Body().empty()) << each.name;
         EXPECT_FALSE(response.Feed(reinterpret_cast<const uint8_t*>("x"), 1)) << each.name;
     }
+}
+
+TEST(CHttpResponseTest, TheBodyGrowsWithWhatArrivedNotWithWhatWasAnnounced) {
+    const auto feed = [](CHttpResponse& response, const std::string& bytes) {
+        return response.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    };
+    const std::string cap = std::to_string(CHttpResponse::kMaxBodyBytes);
+    CHttpResponse atCap;
+    ASSERT_TRUE(feed(atCap, "HTTP/1.1 200 OK\r\nContent-Length: " + cap + "\r\n\r\ntwelve bytes"));
+    EXPECT_EQ(atCap.Total(), CHttpResponse::kMaxBodyBytes);
+    EXPECT_EQ(BodyText(atCap), "twelve bytes");
+    EXPECT_LE(atCap.Body().capacity(), CHttpResponse::kFirstBodyBytes);
+
+    CHttpResponse aboveCap;
+    EXPECT_FALSE(feed(aboveCap, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/" +
+                                    std::to_string(CHttpResponse::kMaxBodyBytes + 1) + "\r\n\r\n0123456789"));
+    EXPECT_EQ(aboveCap.GetFault(), Fault::TooLarge);
+    EXPECT_EQ(aboveCap.Body().capacity(), 0u);
+
+    // Piece by piece, the buffer stays within twice what arrived and ends as the whole body
+    // and its 0 byte; resumed bytes count as arrived.
+    std::string body(1'000'000, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 + i / 4099);
+    const std::string resumed = body.substr(0, 300'000);
+    CHttpResponse growing(resumed);
+    ASSERT_TRUE(
+        feed(growing, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 300000-999999/1000000\r\n\r\n"));
+    for (size_t at = resumed.size(); at < body.size(); at += 4096) {
+        ASSERT_TRUE(feed(growing, body.substr(at, 4096)));
+        const auto arrived = static_cast<size_t>(growing.BodyBytes());
+        ASSERT_LE(growing.Body().capacity(), std::max(2 * (arrived + 1), CHttpResponse::kFirstBodyBytes))
+            << arrived;
+    }
+    ASSERT_TRUE(growing.BodyComplete());
+    EXPECT_EQ(BodyText(growing), body);
+    ASSERT_EQ(growing.Body().size(), body.size() + 1);
+    EXPECT_EQ(growing.Body().back(), 0);
 }
 
 TEST(CHttpResponseTest, AnswersWithoutABodyToKeepCarryTheirStatusAndSize) {

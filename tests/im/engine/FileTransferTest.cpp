@@ -1,12 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+// The allocator's own count of bytes in use, which the sanitizers' allocators keep.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KQX_ALLOCATOR_COUNT 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KQX_ALLOCATOR_COUNT 1
+#endif
+#ifdef KQX_ALLOCATOR_COUNT
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "im/engine/CDownFileCommand.h"
+#include "im/engine/CHttpResponse.h"
 #include "im/engine/CSendFileCommand.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
@@ -85,6 +102,14 @@ bool Rising(const std::vector<int>& progress) {
     return std::is_sorted(progress.begin(), progress.end());
 }
 
+std::optional<size_t> AllocatedBytes() {
+#ifdef KQX_ALLOCATOR_COUNT
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return std::nullopt;
+#endif
+}
+
 // The engine connected as "1001" to the sandbox, whose navigation names the file-storage
 // server as upload server and whose messaging server answers "qnTkn" and "qnUrl".
 class FileTransferTest : public MessagingTest {
@@ -100,6 +125,7 @@ class FileTransferTest : public MessagingTest {
     }
 
     void TearDown() override {
+        files_.releaseHeldDownloads();
         EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
         MessagingTest::TearDown();
     }
@@ -439,6 +465,58 @@ TEST_F(FileTransferTest, AnswersThatCannotBeKeptSafelyAreRefused) {
         EXPECT_EQ(listener.Result(), each.result) << each.name;
         EXPECT_FALSE(base::files::exists(CachedPath(url))) << each.name;
         EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(url))) << each.name;
+    }
+}
+
+TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferWaits) {
+    Connect();
+    // Four answers announcing the largest size taken (268,435,456 bytes) that then send
+    // twelve bytes and keep the connection open.
+    files_.setRawDownloadAnswer(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Vexaro::CHttpResponse::kMaxBodyBytes) +
+        "\r\n\r\ntwelve bytes");
+    files_.setHoldDownloads(true);
+    const std::optional<size_t> before = AllocatedBytes();
+    std::vector<std::unique_ptr<TransferRecorder>> downloads;
+    std::vector<std::string> urls;
+    for (int n = 0; n < Vexaro::kMaxRunningTransfers; ++n) {
+        urls.push_back(files_.url("huge" + std::to_string(n)));
+        downloads.push_back(std::make_unique<TransferRecorder>());
+        Vexaro::DownloadFile("1002", 1, 1, urls.back().c_str(), downloads.back().get());
+    }
+    // A download reports its progress a third time once its header and first bytes are in.
+    ASSERT_TRUE(kqx::testing::waitFor([&] {
+        return std::all_of(downloads.begin(), downloads.end(),
+                           [](const auto& download) { return download->Progress().size() >= 3; });
+    }));
+
+    // The upload has its token, and waits behind the four.
+    TransferRecorder upload;
+    Vexaro::UploadFile("1002", 1, 1, Bytes("photo"), 5, &upload);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedTransfers() == 1; }));
+    EXPECT_EQ(files_.requestCount(), 4u);
+    EXPECT_TRUE(upload.Progress().empty());
+
+    // Allocating the announced sizes would take 1 GiB; the four together stay far below one.
+    if (const std::optional<size_t> after = AllocatedBytes()) {
+        constexpr size_t kBound = 16 * 1024 * 1024;
+        EXPECT_LT(*after, *before + kBound)
+            << "bytes in use grew by " << (*after - std::min(*after, *before));
+    }
+
+    // One ends; the upload runs in its place.
+    files_.releaseHeldDownloads(1);
+    EXPECT_EQ(upload.Result().code, 0);
+    const auto finished = std::count_if(downloads.begin(), downloads.end(),
+                                        [](const auto& download) { return download->Count() > 0; });
+    EXPECT_EQ(finished, 1);
+
+    files_.releaseHeldDownloads();
+    for (size_t n = 0; n < downloads.size(); ++n) {
+        SCOPED_TRACE(urls[n]);
+        EXPECT_EQ(downloads[n]->Result().code, 30002);
+        EXPECT_FALSE(base::files::exists(CachedPath(urls[n])));
+        EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(urls[n])));
     }
 }
 
