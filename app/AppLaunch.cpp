@@ -8,6 +8,7 @@
 #include "Classes/Foundation/RequestOperationManager+Swizzling.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "app/SubsystemScreens.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/Application.h"
@@ -22,8 +23,9 @@ std::shared_ptr<AppDelegate> launchApp(const std::string& freshHome) {
         base::resetForTests();
         std::error_code ignored;
         std::filesystem::remove_all(freshHome, ignored);
-        std::filesystem::create_directories(freshHome, ignored);
         setenv("KQX_HOME", freshHome.c_str(), 1);
+        // Made as every home is: the user's alone.
+        (void)base::paths::home();
         base::Settings::reload();
     }
     installRequestHook();

@@ -207,9 +207,9 @@ int CClient::OpenUserStore(const std::string& userId) {
         documentsDirectory = documentsDirectory_;
         appKey = appKey_;
     }
-    if (!MakeDirectories(cacheDirectory + "/" + userId + "/Cache/", 0777)) return 0;
+    if (!MakeDirectories(cacheDirectory + "/" + userId + "/Cache/", kPrivateDirectoryMode)) return 0;
     const std::string storeDirectory = documentsDirectory + "/" + appKey + "/" + userId + "/";
-    if (!MakeDirectories(storeDirectory, 0777)) return 0;
+    if (!MakeDirectories(storeDirectory, kPrivateDirectoryMode)) return 0;
     if (!MessageStore::Instance().Open(storeDirectory, userId)) return 0;
     MessageStore::Instance().RecordSession(TokenDigest(Token()));
     return 1;

@@ -39,7 +39,7 @@ void CDownFileCommand::Attach(CClient* client) {
     localPath_ =
         LocalPathFor(cacheDirectory_, UserId(), conversationType_, targetId_, mediaType_, urlDigest_);
     if (localPath_.empty()) return;
-    if (!MakeDirectories(localPath_, 0777)) {
+    if (!MakeDirectories(localPath_, kPrivateDirectoryMode)) {
         localPath_.clear();
         refusal_ = kCacheUnavailable;
         refusalText_ = kCacheUnavailableText;
@@ -59,7 +59,8 @@ void CDownFileCommand::Execute() {
 void CDownFileCommand::OnData(int length, const uint8_t* bytes) {
     if (length < 0 || bytes == nullptr) return;
     writeFailed_ = !base::files::writeAtomically(
-        localPath_, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
+        localPath_, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)),
+        /*ownerOnly=*/true);
 }
 
 void CDownFileCommand::OnResponse(int status, const char* text) {

@@ -9,6 +9,11 @@
 // File-system helpers of the engine.
 namespace Vexaro {
 
+// The engine's folders and files (stores with their history, media, caches) are the
+// user's alone.
+inline constexpr mode_t kPrivateDirectoryMode = 0700;
+inline constexpr mode_t kPrivateFileMode = 0600;
+
 // prefix + "__VX-YYYY-MM-DD_<random below 888>_<seconds since 1970>", local date.
 [[nodiscard]] std::string MakeMediaFileName(std::string_view prefix);
 

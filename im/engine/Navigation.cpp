@@ -97,7 +97,7 @@ std::optional<std::string> ReadCacheFile(const std::string& name) {
 bool WriteCacheFile(const std::string& name, const std::string& content) {
     const std::string path = CacheFilePath(name);
     if (path.empty()) return false;
-    return base::files::writeAtomically(path, content);
+    return base::files::writeAtomically(path, content, /*ownerOnly=*/true);
 }
 
 bool ReadNavigationCache(const std::string& appKey, const std::string& token, std::string& xml,

@@ -1,10 +1,14 @@
 #include "im/engine/StoreSchema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "im/engine/EngineFiles.h"
 #include "im/engine/SqlStatement.h"
 
 namespace Vexaro::StoreSchema {
@@ -136,6 +140,16 @@ std::string ReadVersion(sqlite3* db, bool fromBackTable) {
 }
 
 sqlite3* OpenFile(const std::string& path, bool create) {
+    // The store holds the user's whole history, and SQLite gives its journal files the
+    // store's own mode: created owner-only, and a file of an earlier run made so before
+    // SQLite opens anything beside it.
+    if (create) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+        if (fd >= 0) {
+            (void)::fchmod(fd, kPrivateFileMode);
+            ::close(fd);
+        }
+    }
     sqlite3* db = nullptr;
     // Serialised mode per connection: the process-wide setting is never touched, so other
     // connections of the process are not disturbed.

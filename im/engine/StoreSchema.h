@@ -53,7 +53,8 @@ bool TableExists(sqlite3* db, std::string_view name);
 std::string ReadVersion(sqlite3* db, bool fromBackTable = false);
 
 // Opens path (created when missing and create is set) as one connection in serialised mode and proves that
-// it is an SQLite database by reading its schema. Returns null, leaving the file as it
+// it is an SQLite database by reading its schema. With create set, the file is the owner's
+// alone (mode 0600) before SQLite opens it. Returns null, leaving the file's content as it
 // was, when the file cannot be opened or is not a database.
 sqlite3* OpenFile(const std::string& path, bool create);
 

@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,8 @@
 
 namespace base::paths {
 namespace {
+
+constexpr mode_t kOwnerOnly = 0700;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -31,28 +34,39 @@ std::string rootFolder() {
     return userHome() + "/.local/share/kqx";
 }
 
-std::string ensured(std::string folder) {
+// The home's parents are made as any folder; the home and the folders below it, which hold
+// the account, the messages and the caches, are the user's alone. Folders that exist keep
+// their mode.
+std::string ensured(const std::string& below = {}) {
+    const std::string root = rootFolder();
+    std::filesystem::path folder = std::filesystem::path(root).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+    ::mkdir(folder.c_str(), kOwnerOnly);
+    for (const auto& name : std::filesystem::path(below).relative_path()) {
+        folder /= name;
+        ::mkdir(folder.c_str(), kOwnerOnly);
+    }
+    return root + below;
 }
 
 }  // namespace
 
 std::string home() {
-    return ensured(rootFolder());
+    return ensured();
 }
 std::string documents() {
-    return ensured(rootFolder() + "/Documents");
+    return ensured("/Documents");
 }
 std::string caches() {
-    return ensured(rootFolder() + "/Library/Caches");
+    return ensured("/Library/Caches");
 }
 std::string preferences() {
-    return ensured(rootFolder() + "/Library/Preferences");
+    return ensured("/Library/Preferences");
 }
 std::string tmp() {
-    return ensured(rootFolder() + "/tmp");
+    return ensured("/tmp");
 }
 
 }  // namespace base::paths

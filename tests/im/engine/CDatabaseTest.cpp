@@ -203,16 +203,7 @@ TEST(CDatabaseUpgrade, EveryOlderVersionReachesTheCurrentFormWithItsData) {
         Vexaro::ConversationRecord conversation;
         ASSERT_TRUE(store.GetConversation("peer", 1, conversation));
         EXPECT_EQ(conversation.latestMessage.messageId, 9);
-        EXPECT_GT(store.InsertMessage({.targetId = "peer",
-                                       .type = 1,
-                                       .objectName = "VX:TxtMsg",
-                                       .senderId = "peer",
-                                       .content = "{}",
-                                       .received = true,
-                                       .sentStatus = 30,
-                                       .sentTime = 5000,
-                                       .messageUId = "u"}),
-                  9);
+        EXPECT_GT(store.InsertMessage(storetest::ReceivedText("u", 5000)), 9);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -31,11 +32,15 @@
 #include "im/engine/IUpdownCallback.h"
 #include "im/engine/ImageListener.h"
 #include "im/engine/Md5.h"
+#include "im/engine/MessageStore.h"
 #include "platform/base/Files.h"
+#include "platform/base/Paths.h"
 #include "sandbox/FileService.h"
 #include "sandbox/FileStorageServer.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/im/engine/MessagingTestSupport.h"
+#include "tests/im/engine/ReceiveTestSupport.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace messagingtest {
@@ -108,6 +113,12 @@ std::optional<size_t> AllocatedBytes() {
 #else
     return std::nullopt;
 #endif
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
 }
 
 // The engine connected as "1001" to the sandbox, whose navigation names the file-storage
@@ -518,6 +529,47 @@ TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferW
         EXPECT_FALSE(base::files::exists(CachedPath(urls[n])));
         EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(urls[n])));
     }
+}
+
+TEST_F(FileTransferTest, TheHomeTheStoreMediaAndCachesAreTheUsersAlone) {
+    const kqx::testing::ScopedUmask mask(022);
+    // The app makes its home itself and gives the engine its folders from there.
+    const std::string home = kqx::testing::sandboxHome() + "/app";
+    setenv("KQX_HOME", home.c_str(), 1);
+    // The connect's pull brings one message.
+    const auto synced = std::make_shared<std::atomic<bool>>(false);
+    server_.routeQuery(
+        "pullMsg", [synced](const sandbox::MessagingServer::Session&, const sandbox::ImRequest&) {
+            sandbox::MessagingServer::QueryReply reply;
+            const int64_t time = 1'700'000'000'000;
+            if (!synced->exchange(true))
+                reply.payload = receivetest::History(
+                    {receivetest::DownStream("1002", 1, "T:Synced", time, 48, "uid-synced")}, time);
+            return reply;
+        });
+    InitEngine(base::paths::caches(), base::paths::documents());
+    ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+    ASSERT_TRUE(kqx::testing::waitFor(
+        [] { return Vexaro::MessageStore::Instance().CountMessages("1002", 1, false) == 1; }));
+    files_.putFile("photo", Pattern(5000));
+    const std::string url = files_.url("photo");
+    TransferRecorder download;
+    Vexaro::DownloadFile("1002", 1, 1, url.c_str(), &download);
+    const Report downloaded = download.Result();
+    ASSERT_EQ(downloaded.code, 0);
+
+    const std::string store = base::paths::documents() + "/" + kAppKey + "/1001/storage";
+    for (const std::string& file :
+         {store, store + "-wal", store + "-shm", base::paths::caches() + "/navcache", downloaded.text})
+        EXPECT_EQ(ModeOf(file), 0600u) << file;
+    EXPECT_EQ(ModeOf(home), 0700u);
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        const std::string path = entry.path().string();
+        EXPECT_EQ(ModeOf(path), entry.is_directory() ? 0700u : 0600u) << path;
+        ++seen;
+    }
+    EXPECT_GE(seen, 15u);
 }
 
 TEST_F(FileTransferTest, OnlyHttpUrlsAreFetched) {

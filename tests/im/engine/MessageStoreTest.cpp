@@ -1,5 +1,6 @@
 // Opening the store: the schema of a new file, what an existing file keeps, refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "platform/base/Reset.h"
 #include "tests/im/engine/StoreFixture.h"
 #include "tests/im/engine/StoreTestSupport.h"
+#include "tests/support/ScopedUmask.h"
 
 using storetest::RawDb;
 using Vexaro::MessageStore;
@@ -14,15 +16,7 @@ using Vexaro::MessageStore;
 namespace {
 
 // A received text, for the stores that must refuse it.
-const Vexaro::NewMessage kPeerText{.targetId = "peer",
-                                   .type = 1,
-                                   .objectName = "VX:TxtMsg",
-                                   .senderId = "x",
-                                   .content = "{}",
-                                   .received = true,
-                                   .sentStatus = 30,
-                                   .sentTime = 1,
-                                   .messageUId = "u"};
+const Vexaro::NewMessage kPeerText = storetest::ReceivedText("u", 1);
 
 using Columns = std::vector<std::string>;
 
@@ -129,6 +123,30 @@ TEST(MessageStoreOpen, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(storetest::ReadFile(dir + "storage"), "not a database at all " + garbage);
     EXPECT_FALSE(std::filesystem::exists(dir + "storage-wal"));
     EXPECT_EQ(store.InsertMessage(kPeerText), 0);
+}
+
+TEST(MessageStoreOpen, TheStoreAndItsJournalsAreTheOwnersAlone) {
+    const kqx::testing::ScopedUmask mask(022);
+    struct Case {
+        const char* name;
+        bool earlierFile;
+    };
+    for (const Case& each : {Case{"new", false}, Case{"of an earlier run, readable by all", true}}) {
+        SCOPED_TRACE(each.name);
+        const std::string dir = storetest::MakeUserDir(each.earlierFile ? "earlier" : "new");
+        if (each.earlierFile) {
+            { RawDb raw(dir + "storage"); }
+            ASSERT_EQ(::chmod((dir + "storage").c_str(), 0644), 0);
+        }
+        MessageStore store;
+        ASSERT_TRUE(store.Open(dir, "me"));
+        ASSERT_GT(store.InsertMessage(kPeerText), 0);
+        for (const char* name : {"storage", "storage-wal", "storage-shm"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((dir + name).c_str(), &info), 0) << name;
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+        }
+    }
 }
 
 TEST(MessageStoreOpen, IdsThatCouldLeaveTheUserFolderAreRefused) {

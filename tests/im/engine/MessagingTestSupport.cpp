@@ -127,9 +127,13 @@ void MessagingTest::StopEngine() {
 }
 
 void MessagingTest::InitEngine() {
-    ASSERT_NE(Vexaro::InitClient(kAppKey, "com.kqx.test", "", CacheDirectory().c_str(),
-                                 DocumentsDirectory().c_str()),
-              nullptr);
+    InitEngine(CacheDirectory(), DocumentsDirectory());
+}
+
+void MessagingTest::InitEngine(const std::string& cacheDirectory, const std::string& documentsDirectory) {
+    ASSERT_NE(
+        Vexaro::InitClient(kAppKey, "com.kqx.test", "", cacheDirectory.c_str(), documentsDirectory.c_str()),
+        nullptr);
     Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
     Vexaro::SetExceptionListener(&exceptions_);
     ApplyTimings();

@@ -148,8 +148,10 @@ class MessagingTest : public ::testing::Test {
     // Disconnects, uninitialises the client (no listener is called afterwards) and waits
     // until every connection thread has ended.
     void StopEngine();
-    // InitClient with the test's folders, the navigation server's URL and timings_.
+    // InitClient with the test's folders (or the ones given), the navigation server's URL
+    // and timings_.
     void InitEngine();
+    void InitEngine(const std::string& cacheDirectory, const std::string& documentsDirectory);
     // Hands timings_ to the client, for the connections it makes from now on.
     void ApplyTimings();
     // Moves the engine's clock on, and waits until the current connection's loop has checked

@@ -22,6 +22,18 @@ std::string MakeUserDir(const std::string& user, const std::string& app) {
     return dir;
 }
 
+Vexaro::NewMessage ReceivedText(const std::string& uid, int64_t sentTime) {
+    return {.targetId = "peer",
+            .type = 1,
+            .objectName = "VX:TxtMsg",
+            .senderId = "peer",
+            .content = "{}",
+            .received = true,
+            .sentStatus = 30,
+            .sentTime = sentTime,
+            .messageUId = uid};
+}
+
 int64_t ClockMillis() {
     return static_cast<int64_t>(base::Clock::now() * 1000.0);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "im/engine/MessageStore.h"
+
 struct sqlite3;
 
 // Helpers shared by the store's tests: user folders in the test's sandbox, the test clock
@@ -17,6 +19,9 @@ std::string AppDir(const std::string& app = "app");
 // The test clock in milliseconds: what the store reads as "now" once UseTestClock() ran.
 int64_t ClockMillis();
 int64_t (*TestClock())();
+
+// A text received from "peer" in the private conversation with it.
+Vexaro::NewMessage ReceivedText(const std::string& uid, int64_t sentTime);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -10,6 +10,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace base;
@@ -61,6 +62,32 @@ TEST(Paths, HomeFollowsTheEnvironmentAtEveryCall) {
     else
         unsetenv("XDG_DATA_HOME");
     setenv("KQX_HOME", saved.c_str(), 1);
+}
+
+TEST(Paths, ANewHomeAndItsFoldersAreTheUsersAlone) {
+    const kqx::testing::ScopedUmask mask(022);
+    const std::string parent = kqx::testing::sandboxHome() + "/data";
+    const std::string home = parent + "/kqx";
+    setenv("KQX_HOME", (home + "/").c_str(), 1);
+    (void)paths::documents();
+    (void)paths::caches();
+    (void)paths::preferences();
+    (void)paths::tmp();
+    // The home's parents are ordinary folders.
+    EXPECT_EQ(modeOf(parent), 0755u);
+    for (const std::string& folder : {home, home + "/Documents", home + "/Library", home + "/Library/Caches",
+                                      home + "/Library/Preferences", home + "/tmp"})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+
+    // A home that exists keeps its mode.
+    const std::string chosen = kqx::testing::sandboxHome() + "/chosen";
+    ASSERT_TRUE(fs::create_directory(chosen));
+    ::chmod(chosen.c_str(), 0750);
+    setenv("KQX_HOME", chosen.c_str(), 1);
+    EXPECT_EQ(paths::caches(), chosen + "/Library/Caches");
+    EXPECT_EQ(modeOf(chosen), 0750u);
+    EXPECT_EQ(modeOf(chosen + "/Library/Caches"), 0700u);
+    setenv("KQX_HOME", kqx::testing::sandboxHome().c_str(), 1);
 }
 
 TEST(Files, AtomicWriteReplacesWholeFilesWithTheAskedMode) {
