@@ -23,16 +23,17 @@ bool HasStoreTables(sqlite3* db) {
 }  // namespace
 
 MessageStore& MessageStore::Instance() {
-    static MessageStore instance;
-    static const bool registered = [] {
-        base::registerReset([] {
-            instance.Close();
-            instance.SetTimeSource(nullptr);
+    // Never destroyed: detached engine threads (connection attempts, transfers) may still
+    // store what arrives while the process exits.
+    static MessageStore* const instance = [] {
+        auto* created = new MessageStore;
+        base::registerReset([created] {
+            created->Close();
+            created->SetTimeSource(nullptr);
         });
-        return true;
+        return created;
     }();
-    (void)registered;
-    return instance;
+    return *instance;
 }
 
 MessageStore::MessageStore() : timeSource_(&RealNow) {}

@@ -55,6 +55,7 @@ struct NewMessage {
 // 7 app public service, 8 public service).
 class MessageStore {
   public:
+    // The process's store; it lives as long as the process.
     static MessageStore& Instance();
 
     MessageStore();
