@@ -4,7 +4,8 @@
 
 // The app's sandbox folders. The root is read from the environment at every call, so a
 // test that points KQX_HOME elsewhere sees the new folders at once. Each folder is
-// created, with its parents, when asked for.
+// created, with its parents, when asked for; a home made here and the folders in it are
+// the user's alone (0700).
 namespace base::paths {
 
 // KQX_HOME, else $XDG_DATA_HOME/kqx, else ~/.local/share/kqx.
