@@ -160,7 +160,8 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<Annotation>>& ann
         if (!view) view = std::make_shared<PinAnnotationView>(annotation);
         annotations_.push_back(annotation);
         views_[annotation.get()] = view;
-        insertSubviewBelow(view, userLocationView_.get());
+        // Above the user's dot, which stays at the back: a pin on the user's own place shows.
+        addSubview(view);
         place(*view);
         added.push_back(view);
     }
