@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Foundation/ChooseCityViewController.h"
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
 #include "Classes/Foundation/KQLocationConverter.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
@@ -325,6 +328,37 @@ TEST(KQChooseLocationShortAddressTest, ThePlacesRegionIsClippedFromItsAddress) {
         place.name = c.name;
         place.addressDictionary = {c.lines, c.country, c.state, c.city, c.subLocality};
         EXPECT_EQ(KQChooseLocationViewController::clipAddressWithPlacemark(place), c.expected);
+    }
+}
+
+TEST_F(KQMapScreensTest, WithoutRegionTextTheSearchIsTheTypedTextAlone) {
+    auto screen = std::make_shared<KQChooseLocationViewController>();
+    screen->setUserCoordinate(shuibeiBd());
+    show(screen);
+    driver.settle(1);
+    type("address", "科技园");
+    ASSERT_TRUE(tap("search"));
+    driver.settle(1);
+    ASSERT_EQ(screen->mapItems().size(), 1u);
+    EXPECT_EQ(screen->mapItems()[0].name, "科技园");
+    EXPECT_FALSE(hudShows(KQChooseLocationViewController::kNotFoundText));
+}
+
+TEST_F(KQMapScreensTest, VisitorsMayOpenEveryScreenOfPlacesAndCities) {
+    auto visitor = KQAccount::personalVisitorAccount();
+    visitor.setVisitor(true);
+    KQAccountTool::saveAccount(visitor);
+    const std::vector<std::shared_ptr<ui::ViewController>> screens = {
+        std::make_shared<KQShowLocationViewController>(),
+        std::make_shared<KQChooseLocationViewController>(),
+        std::make_shared<ChooseCityViewController>(),
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen->className());
+        show(std::make_shared<ui::ViewController>());
+        push(screen);
+        ASSERT_FALSE(driver.navigationController()->viewControllers().empty());
+        EXPECT_EQ(driver.navigationController()->viewControllers().back()->className(), screen->className());
     }
 }
 
