@@ -2,6 +2,10 @@
 // Each group of steps has a function of its own below.
 #include "app/Tour.h"
 
+#include "Classes/Foundation/ChooseCityViewController.h"
+#include "Classes/Foundation/KQChooseLocationViewController.h"
+#include "Classes/Foundation/KQShowLocationViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -40,7 +44,71 @@ void Tour::aboutHelpAndAdsSteps() {}
 // ---------------------------------------------------------------------------------------------
 // A company on the map, the place chooser and the city chooser.
 
-void Tour::mapAndCitySteps() {}
+void Tour::mapAndCitySteps() {
+    // The demo company's address as the backend stores it (BD-09), in the jewellery district.
+    constexpr KQLocationConverter::Coordinate kCompanyAt{22.550655, 114.133697};
+    constexpr const char* kCompanyName = "深圳金辉珠宝有限公司";
+    constexpr const char* kCompanyAddress = "深圳市罗湖区水贝珠宝产业园B座";
+    auto popToMe = [&] {
+        if (auto navigation = driver_.navigationController())
+            navigation->popToRootViewControllerAnimated(false);
+        // Past the HUD clean-up that follows a pop.
+        driver_.settle(1.5);
+    };
+
+    // The button the home and search tabs hand the chooser; it outlives the chooser's picture.
+    auto cityButton = std::make_shared<ui::Button>();
+    step("city-chooser", [&] {
+        auto chooser = std::make_shared<ChooseCityViewController>();
+        chooser->setCityBtn(cityButton);
+        if (!pushOnMeTab(chooser)) return false;
+        // The first opening asks for locating; the located city then heads the list.
+        const bool located = waitFor([&] {
+            driver_.settle(0.2);
+            return !chooser->cityKeys().empty() &&
+                   chooser->cityKeys().front() == ChooseCityViewController::kNowCityKey;
+        });
+        return located && driver_.hasText("深圳") && driver_.hasText(ChooseCityViewController::kNowCityKey);
+    });
+    popToMe();
+
+    step("company-on-map", [&] {
+        auto screen = std::make_shared<KQShowLocationViewController>();
+        screen->setPointTitle(kCompanyName);
+        screen->setText(kCompanyAddress);
+        screen->setUserCoordinate(kCompanyAt);
+        if (!pushOnMeTab(screen)) return false;
+        const bool found = waitFor([&] {
+            driver_.settle(0.2);
+            return screen->userPlacemark().has_value();
+        });
+        return found && screen->mapView()->annotations().size() == 1 && driver_.hasText(kCompanyName) &&
+               driver_.hasText(kCompanyAddress);
+    });
+    popToMe();
+
+    step("place-chooser-search", [&] {
+        auto chooser = std::make_shared<KQChooseLocationViewController>();
+        chooser->setUserCoordinate(kCompanyAt);
+        chooser->setRootAddress("广东省深圳市");
+        if (!pushOnMeTab(chooser)) return false;
+        auto field = chooser->address();
+        if (!field || !driver_.tap(field)) return false;
+        driver_.clearText();
+        driver_.typeText("深圳\n");
+        const bool answered = waitFor([&] {
+            driver_.settle(0.2);
+            return !chooser->mapItems().empty() && !chooser->isMoveMap();
+        });
+        driver_.settle(1);
+        // Keyboard away, so that the rows show under the map.
+        field->resignFirstResponder();
+        driver_.settle(0.5);
+        return answered && chooser->mapView()->annotations().size() == chooser->mapItems().size() &&
+               driver_.hasText("科技园");
+    });
+    popToMe();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The QR scan screen and the share sheet.

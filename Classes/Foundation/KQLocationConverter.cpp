@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "platform/device/ChinaDatum.h"
+
 namespace {
 
 // The constants are written out as the stored coordinates were made with them; deriving them
-// (a * (1 - ee), pi * 3000 / 180) could differ in the last bit.
+// (pi * 3000 / 180) could differ in the last bit.
 constexpr double kPi = 3.141592653589793;
-constexpr double kA = 6378245.0;
-constexpr double kEe = 0.006693421622965943;
-constexpr double kAOneMinusEe = 6335552.717000426;
 constexpr double kXPi = 52.35987755982988;
 
 bool between(double value, double bound1, double bound2) {
@@ -24,40 +23,21 @@ bool targetBetween(KQLocationConverter::Coordinate target, KQLocationConverter::
 
 }  // namespace
 
+// The forward shift is the map's own datum, kept once in the device layer that draws the map.
 bool KQLocationConverter::isLocationOutOfChina(Coordinate location) {
-    return location.longitude < 72.004 || location.longitude > 137.8347 || location.latitude < 0.8293 ||
-           location.latitude > 55.8271;
+    return device::ChinaDatum::isOutOfChina(location);
 }
 
 double KQLocationConverter::transformLatWithX(double x, double y) {
-    double ret = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x));
-    ret += (20.0 * std::sin(6.0 * x * kPi) + 20.0 * std::sin(2.0 * x * kPi)) * 2.0 / 3.0;
-    ret += (20.0 * std::sin(y * kPi) + 40.0 * std::sin(y * kPi / 3.0)) * 2.0 / 3.0;
-    ret += (160.0 * std::sin(y * kPi / 12.0) + 320.0 * std::sin(y * kPi / 30.0)) * 2.0 / 3.0;
-    return ret;
+    return device::ChinaDatum::latitudeOffset(x, y);
 }
 
 double KQLocationConverter::transformLonWithX(double x, double y) {
-    double ret = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * std::sqrt(std::fabs(x));
-    ret += (20.0 * std::sin(6.0 * x * kPi) + 20.0 * std::sin(2.0 * x * kPi)) * 2.0 / 3.0;
-    ret += (20.0 * std::sin(x * kPi) + 40.0 * std::sin(x * kPi / 3.0)) * 2.0 / 3.0;
-    ret += (150.0 * std::sin(x * kPi / 12.0) + 300.0 * std::sin(x * kPi / 30.0)) * 2.0 / 3.0;
-    return ret;
+    return device::ChinaDatum::longitudeOffset(x, y);
 }
 
 KQLocationConverter::Coordinate KQLocationConverter::transformFromWGSToGCJ(Coordinate wgsLoc) {
-    if (isLocationOutOfChina(wgsLoc)) return wgsLoc;
-    const double lat = wgsLoc.latitude;
-    const double lon = wgsLoc.longitude;
-    double dLat = transformLatWithX(lon - 105.0, lat - 35.0);
-    double dLon = transformLonWithX(lon - 105.0, lat - 35.0);
-    const double radLat = lat / 180.0 * kPi;
-    const double s = std::sin(radLat);
-    const double magic = s * (s * -kEe) + 1.0;
-    const double sqrtMagic = std::sqrt(magic);
-    dLat = (dLat * 180.0) / ((kAOneMinusEe / (magic * sqrtMagic)) * kPi);
-    dLon = (dLon * 180.0) / ((kA / sqrtMagic) * std::cos(radLat) * kPi);
-    return {lat + dLat, lon + dLon};
+    return device::ChinaDatum::wgsToGcj(wgsLoc);
 }
 
 KQLocationConverter::Coordinate KQLocationConverter::transformFromGCJToBaidu(Coordinate gcjLoc) {

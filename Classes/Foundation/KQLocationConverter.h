@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/device/Location.h"
+
 // Converts between the three datums the app meets: WGS-84 from the location service, GCJ-02 of
 // the maps shown in China and BD-09 of every coordinate the backend stores. Stateless; no method
 // fails.
@@ -11,10 +13,8 @@
 // about 0.0002 degrees; callers must not rely on round trips.
 class KQLocationConverter {
   public:
-    struct Coordinate {
-        double latitude = 0;
-        double longitude = 0;
-    };
+    // Latitude then longitude, in degrees: the platform's coordinate.
+    using Coordinate = device::Coordinate2D;
 
     KQLocationConverter() = delete;
 
