@@ -4,7 +4,11 @@
 
 #include "Classes/Foundation/ChooseCityViewController.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
+#include "Classes/Foundation/KQScanViewController.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
+#include "Classes/Foundation/ShareHelper.h"
+#include "platform/kits/Share.h"
+#include "platform/kits/ShareSheetView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -113,7 +117,29 @@ void Tour::mapAndCitySteps() {
 // ---------------------------------------------------------------------------------------------
 // The QR scan screen and the share sheet.
 
-void Tour::scanAndShareSteps() {}
+void Tour::scanAndShareSteps() {
+    // The camera sees the desk of its fixture picture: no code, so the screen stays and scans.
+    step("scan-screen", [&] {
+        auto scan = std::make_shared<KQScanViewController>();
+        if (!pushOnMeTab(scan)) return false;
+        driver_.settle(1);
+        return scan->isScanning() && driver_.hasText(KQScanViewController::kHint) && scan->btnPhoto() &&
+               driver_.isVisible(*scan->btnPhoto());
+    });
+    // The "me" page shares the app: the backend's texts, then the sheet over the page.
+    step("share-sheet", [&] {
+        driver_.tapBack();
+        driver_.settle(1);
+        auto navigation = driver_.navigationController();
+        if (!navigation || navigation->viewControllers().size() != 1) return false;
+        ShareHelper::shareAppWithViewController(navigation->topViewController());
+        const bool shown = waitFor([] { return kits::Share::shared().presentedSheetView() != nullptr; });
+        driver_.settle(1);
+        return shown && driver_.hasText(kits::ShareSheetView::kTitle) && driver_.hasText("微信朋友圈");
+    });
+    driver_.tapText(kits::ShareSheetView::kCancelTitle);
+    driver_.settle(0.5);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The sign-out from settings: the last step of the walk.

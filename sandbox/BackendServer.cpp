@@ -254,6 +254,29 @@ class CapturingServer : public httplib::Server {
     }
 };
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a request target: the query cut off, "%XX" escapes decoded ("+" stays).
+std::string decodedPath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string path;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 &&
+            hexDigit(target[i + 2]) >= 0) {
+            path += static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2]));
+            i += 2;
+        } else {
+            path += target[i];
+        }
+    }
+    return path;
+}
+
 std::string trimmed(std::string_view text) {
     const auto begin = text.find_first_not_of(" \t");
     if (begin == std::string_view::npos) return {};
@@ -331,6 +354,7 @@ struct BackendServer::State {
     mutable std::mutex mutex;  // guards everything below
     std::map<std::string, Handler> handlers;
     std::map<std::string, RawHandler> rawHandlers;
+    std::map<std::string, PageHandler> pages;
     std::deque<BackendRequest> requests;
     bool stopping = false;
     std::condition_variable stopped;
@@ -338,6 +362,7 @@ struct BackendServer::State {
     BackendRequest readRequest(const httplib::Request& req) const;
     RawAnswer answer(const BackendRequest& request);
     void serve(const httplib::Request& req, httplib::Response& res);
+    void servePage(const httplib::Request& req, httplib::Response& res);
 };
 
 BackendRequest BackendServer::State::readRequest(const httplib::Request& req) const {
@@ -414,6 +439,31 @@ void BackendServer::State::serve(const httplib::Request& req, httplib::Response&
     res.set_content(raw.body, raw.contentType.c_str());
 }
 
+void BackendServer::State::servePage(const httplib::Request& req, httplib::Response& res) {
+    const std::string path = decodedPath(req.target.empty() ? req.path : req.target);
+    PageHandler page;
+    {
+        std::lock_guard lock(mutex);
+        std::size_t longest = 0;
+        for (const auto& [prefix, handler] : pages) {
+            if (prefix.size() >= longest && path.compare(0, prefix.size(), prefix) == 0) {
+                longest = prefix.size();
+                page = handler;
+            }
+        }
+    }
+    RawAnswer raw{404, "not found", "text/plain; charset=utf-8", {}};
+    if (page) {
+        try {
+            raw = page(path);
+        } catch (...) {
+            raw = {500, "server error", "text/plain; charset=utf-8", {}};
+        }
+    }
+    res.status = raw.status;
+    res.set_content(raw.body, raw.contentType.c_str());
+}
+
 BackendServer::BackendServer(Options options) : state_(std::make_unique<State>(std::move(options))) {}
 
 BackendServer::~BackendServer() {
@@ -427,6 +477,8 @@ int BackendServer::start() {
     auto serve = [state](const httplib::Request& req, httplib::Response& res) { state->serve(req, res); };
     server->Post(kPathPattern, serve);
     server->Get(kPathPattern, serve);
+    server->Get(R"(/.*)",
+                [state](const httplib::Request& req, httplib::Response& res) { state->servePage(req, res); });
     server->set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { res.status = 500; });
 
@@ -454,6 +506,11 @@ int BackendServer::start() {
     while (!state_->server->is_running() && !*finished)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port;
+}
+
+void BackendServer::handlePage(const std::string& prefix, PageHandler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[prefix] = std::move(handler);
 }
 
 void BackendServer::stop() {

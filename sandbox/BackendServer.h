@@ -81,6 +81,8 @@ class BackendServer {
 
     using Handler = std::function<nlohmann::json(const BackendRequest&)>;
     using RawHandler = std::function<RawAnswer(const BackendRequest&)>;
+    // A page: the request's path with its percent-escapes decoded, without the query.
+    using PageHandler = std::function<RawAnswer(const std::string& path)>;
 
     explicit BackendServer(Options options);
     ~BackendServer();
@@ -100,6 +102,11 @@ class BackendServer {
     // is written the backends' way (see answerText) and enciphered, status 200.
     void handle(const std::string& controller, const std::string& action, Handler handler);
     void handleRaw(const std::string& controller, const std::string& action, RawHandler handler);
+
+    // Registers (or replaces) the handler of GET pages outside the API paths whose path begins
+    // with prefix ("/qrcode/"); the longest matching prefix answers, none gives status 404.
+    // Page requests are not recorded.
+    void handlePage(const std::string& prefix, PageHandler handler);
 
     // The requests received since start or the last clearRequests (at most
     // Options::maxRecordedRequests of the newest), oldest first.

@@ -13,6 +13,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/QrCodePage.h"
 
 namespace sandbox {
 
@@ -225,6 +226,7 @@ EndpointTable accountEndpoints() {
 std::vector<EndpointTable> allEndpoints() {
     return {
         accountEndpoints(),
+        shareEndpoints(),
     };
 }
 
@@ -331,6 +333,8 @@ void DemoBackend::install(BackendServer& server) const {
                           });
         }
     }
+
+    installQrCodePage(server);
 
     std::lock_guard lock(data->mutex);
     for (const auto& canned : data->canned) {

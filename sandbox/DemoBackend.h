@@ -17,6 +17,7 @@ struct DemoData;
 //                  Canned envelopes for actions that need no logic; with "signedIn" the caller's
 //                  userId and password must belong to an account, else status "0".
 // Actions with logic live in one table in DemoBackend.cpp; a canned answer never replaces one.
+// Beside the actions it serves the QR code page (QrCodePage.h).
 class DemoBackend {
   public:
     // The SMS code the demo "sends" for every registration and password recovery.

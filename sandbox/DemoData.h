@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
 
 namespace sandbox {
 
@@ -113,6 +114,7 @@ using EndpointTable = std::span<const Endpoint>;
 // Every table of actions DemoBackend installs.
 std::vector<EndpointTable> allEndpoints();
 EndpointTable accountEndpoints();
+EndpointTable shareEndpoints();
 
 // Reads a JSON file; on failure `error` says which file and why.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);

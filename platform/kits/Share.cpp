@@ -7,6 +7,11 @@
 #include <set>
 
 #include "platform/base/Reset.h"
+#include "platform/kits/ShareSheetView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace kits {
 namespace {
@@ -85,6 +90,7 @@ struct Share::State {
     std::map<ShareTarget, std::string> titles;
     std::map<ShareTarget, std::string> urls;
     std::optional<ShareSheet> sheet;
+    std::shared_ptr<ShareSheetView> sheetView;
     std::vector<ShareResult> sent;
     std::vector<std::string> handledURLs;
 };
@@ -102,7 +108,13 @@ Share::Share() : state_(std::make_unique<State>()) {}
 Share::~Share() = default;
 
 void Share::reset() {
+    removeSheetView();
     state_ = std::make_unique<State>();
+}
+
+void Share::removeSheetView() {
+    if (state_->sheetView) state_->sheetView->removeFromSuperview();
+    state_->sheetView.reset();
 }
 
 void Share::setAppKey(const std::string& appKey) {
@@ -171,7 +183,8 @@ void Share::setUrl(ShareTarget target, const std::string& url) {
     state_->urls[target] = url;
 }
 
-std::vector<ShareTarget> Share::presentShareSheet(const std::string& appKey, const std::string& text,
+std::vector<ShareTarget> Share::presentShareSheet(const std::shared_ptr<ui::ViewController>& presenter,
+                                                  const std::string& appKey, const std::string& text,
                                                   const std::optional<std::string>& image,
                                                   const std::vector<ShareTarget>& targets) {
     ShareSheet sheet;
@@ -185,7 +198,25 @@ std::vector<ShareTarget> Share::presentShareSheet(const std::string& appKey, con
         if (auto it = state_->urls.find(target); it != state_->urls.end()) sheet.urls[target] = it->second;
     }
     state_->sheet = std::move(sheet);
+    showSheetView(presenter);
     return state_->sheet->targets;
+}
+
+void Share::showSheetView(const std::shared_ptr<ui::ViewController>& presenter) {
+    removeSheetView();
+    ui::Window* window = presenter && presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
+    if (!window) window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    auto view = ShareSheetView::make(
+        window->bounds(), state_->sheet->targets, [this](ShareTarget target) { chooseSheetTarget(target); },
+        [this] { dismissShareSheet(); });
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    state_->sheetView = std::move(view);
+}
+
+std::shared_ptr<ShareSheetView> Share::presentedSheetView() const {
+    return state_->sheetView;
 }
 
 std::optional<ShareSheet> Share::presentedSheet() const {
@@ -194,12 +225,14 @@ std::optional<ShareSheet> Share::presentedSheet() const {
 
 void Share::dismissShareSheet() {
     state_->sheet.reset();
+    removeSheetView();
 }
 
 ShareResult Share::chooseSheetTarget(ShareTarget target) {
     if (!state_->sheet) return failure(target, "no share sheet is open");
     const ShareSheet sheet = std::move(*state_->sheet);
     state_->sheet.reset();
+    removeSheetView();
     if (std::find(sheet.targets.begin(), sheet.targets.end(), target) == sheet.targets.end())
         return failure(target, "the share sheet does not show " + shareTargetName(target));
     std::optional<std::string> title;

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class ViewController;
+}
+
 namespace kits {
+
+class ShareSheetView;
 
 // The share sheet's targets, in the order the app lists them.
 enum class ShareTarget { Weibo, QQ, Qzone, WechatSession, WechatTimeline, WechatFavorite, Email };
@@ -74,11 +80,22 @@ class Share {
     void setUrl(ShareTarget target, const std::string& url);
 
     // Opens the sheet (replacing an open one) and returns the targets it shows. appKey may
-    // be empty: the kit's own key is used.
-    std::vector<ShareTarget> presentShareSheet(const std::string& appKey, const std::string& text,
+    // be empty: the kit's own key is used. The sheet shows as a ShareSheetView over the
+    // presenter's window (the key window when the presenter is not on screen; with no window
+    // at all it is only kept): a tapped target does what chooseSheetTarget does, a tap beside
+    // it or on its cancel button what dismissShareSheet does.
+    std::vector<ShareTarget> presentShareSheet(const std::shared_ptr<ui::ViewController>& presenter,
+                                               const std::string& appKey, const std::string& text,
                                                const std::optional<std::string>& image,
                                                const std::vector<ShareTarget>& targets);
+    std::vector<ShareTarget> presentShareSheet(const std::string& appKey, const std::string& text,
+                                               const std::optional<std::string>& image,
+                                               const std::vector<ShareTarget>& targets) {
+        return presentShareSheet(nullptr, appKey, text, image, targets);
+    }
     [[nodiscard]] std::optional<ShareSheet> presentedSheet() const;
+    // The open sheet's view; nullptr when none shows.
+    [[nodiscard]] std::shared_ptr<ShareSheetView> presentedSheetView() const;
     // The user picks a target of the open sheet: it closes and that target is shared to with
     // the sheet's text and image and the target's title and link. An error when no sheet is
     // open or it does not show the target.
@@ -105,6 +122,8 @@ class Share {
     Share();
     ~Share();
     void reset();
+    void showSheetView(const std::shared_ptr<ui::ViewController>& presenter);
+    void removeSheetView();
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
+#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/RequestOperationManager+Swizzling.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -126,6 +129,14 @@ void AccountScreensTest::keychainKeepsNothing() {
     ASSERT_TRUE(base::files::createDirectories(library));
     ASSERT_TRUE(base::files::writeAtomically(base::files::join(library, "Keychain"), "not a folder"));
     ASSERT_EQ(KQDeviceIdentifier::deviceIdentifier(), std::nullopt);
+}
+
+void AccountScreensTest::storeSeekerAccount() {
+    KQAccount account;
+    account.UserId = kSeekerId;
+    account.UserType = "0";
+    account.passwd = Des::encryp(kPassword);
+    KQAccountTool::saveAccount(account);
 }
 
 bool AccountScreensTest::tickTo(const std::shared_ptr<ui::View>& button, const std::string& title) {

@@ -83,6 +83,8 @@ class AccountScreensTest : public ::testing::Test {
     // Takes the keychain's folder's place with a file, so that it keeps nothing: the device
     // has no identifier to send.
     static void keychainKeepsNothing();
+    // Stores the job seeker's account as a password login leaves it (its id, role and password).
+    static void storeSeekerAccount();
 
     // Moves the clock on one second and waits until the button shows title.
     bool tickTo(const std::shared_ptr<ui::View>& button, const std::string& title);

@@ -4,6 +4,7 @@
 
 #include "platform/base/Reset.h"
 #include "platform/kits/KitKeys.h"
+#include "tests/support/ShareKitSetup.h"
 
 using kits::Share;
 using kits::ShareTarget;
@@ -13,18 +14,6 @@ namespace {
 // Configures the kit as the launch does.
 class ShareTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        share.setAppKey(kits::keys::shareAppKey());
-        share.configureQQ(kits::keys::qqAppId(), kits::keys::qqAppKey(), kits::keys::productWebAddress());
-        share.configureWechat(kits::keys::wechatAppId(), kits::keys::wechatAppSecret(),
-                              kits::keys::productWebAddress());
-        share.configureWeibo(kits::keys::weiboAppKey(), kits::keys::weiboAppSecret(),
-                             kits::keys::weiboRedirectUrl());
-        share.hideWhenNotInstalled({ShareTarget::Weibo, ShareTarget::QQ, ShareTarget::Qzone,
-                                    ShareTarget::WechatSession, ShareTarget::WechatTimeline,
-                                    ShareTarget::WechatFavorite});
-    }
-
     // What a share helper does: a title and link per target, then the sheet with all seven.
     std::vector<ShareTarget> openSheet() {
         for (ShareTarget target :
@@ -38,7 +27,7 @@ class ShareTest : public ::testing::Test {
         return share.presentShareSheet("", "text", std::string("icon"), kits::allShareTargets());
     }
 
-    Share& share = Share::shared();
+    Share& share = kqx::testing::shareKitAsLaunched();
 };
 
 TEST_F(ShareTest, KeepsItsConfigurationPerApp) {
