@@ -58,8 +58,8 @@ TEST_F(ShareAndQrCodePageTest, TheQrCodePageDrawsTheTextOfItsAddress) {
 
 TEST_F(ShareAndQrCodePageTest, NoCodeForNothingOrTooMuch) {
     const std::string tooLong = "/qrcode/" + std::string(3000, 'x') + ".png";
-    for (const std::string target : {std::string("/qrcode/.png"), std::string("/qrcode/abc"),
-                                     std::string("/qrcode/"), tooLong, std::string("/elsewhere.png")}) {
+    for (const std::string& target : {std::string("/qrcode/.png"), std::string("/qrcode/abc"),
+                                      std::string("/qrcode/"), tooLong, std::string("/elsewhere.png")}) {
         SCOPED_TRACE(target.substr(0, 40));
         auto answer = get(target);
         ASSERT_TRUE(answer);
