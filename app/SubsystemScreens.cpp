@@ -39,10 +39,11 @@ namespace kqx::app {
 
 namespace {
 
-// For tab roots whose subsystem does not register a storyboard of its own (yet).
+// For tab roots whose subsystem does not register a storyboard of its own (yet). A storyboard
+// that holds only scenes so far (the about page in the personal centres) still gets its root.
 template <class Screen>
 void registerPlainScreen(const char* storyboard) {
-    if (ui::Storyboard::isRegistered(storyboard)) return;
+    if (ui::Storyboard::hasInitialViewController(storyboard)) return;
     ui::Storyboard::registerStoryboard(storyboard, [] { return std::make_shared<Screen>(); });
 }
 
