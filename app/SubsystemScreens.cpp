@@ -10,6 +10,10 @@
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #define KQX_HAS_PERSONAL_HOME 1
 #endif
+#if __has_include("Classes/Jobs/KQPersonSkipCompanyInfoController.h")
+#include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
+#define KQX_HAS_COMPANY_INTRO 1
+#endif
 #if __has_include("Classes/Jobs/KQSearchPositionViewController.h")
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
@@ -25,6 +29,15 @@
 #if __has_include("Classes/Community/KQStatuesTableViewController.h")
 #include "Classes/Community/KQStatuesTableViewController.h"
 #define KQX_HAS_STATUES 1
+#endif
+#if __has_include("Classes/Community/KQPersonalHomePageController.h")
+#include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQStatusDetailController.h"
+#define KQX_HAS_HOME_PAGE_AND_STATUS 1
+#endif
+#if __has_include("Classes/Talent/KQResumeInfoController.h")
+#include "Classes/Talent/KQResumeInfoController.h"
+#define KQX_HAS_RESUME_INFO 1
 #endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
@@ -53,6 +66,9 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_PERSONAL_HOME
     KQPersonalHomePage::registerStoryboard();
 #endif
+#ifdef KQX_HAS_COMPANY_INTRO
+    KQPersonSkipCompanyInfoController::registerScene();
+#endif
 #ifdef KQX_HAS_POSITION_SEARCH
     KQSearchPositionViewController::registerStoryboard();
 #endif
@@ -64,6 +80,13 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_STATUES
     KQStatuesTableViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_HOME_PAGE_AND_STATUS
+    KQPersonalHomePageController::registerStoryboard();
+    KQStatusDetailController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_RESUME_INFO
+    KQResumeInfoController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

@@ -31,4 +31,21 @@ TEST(SubsystemScreensTest, EveryTabRootTheTabBarAsksForIsRegisteredOnce) {
     }
 }
 
+// What the ad router opens by name.
+TEST(SubsystemScreensTest, TheScreensAdsOpenAreThereByName) {
+    kqx::app::registerSubsystemScreens();
+    for (const char* name :
+         {"KQResumeInfoController", "KQPersonalHomePageController", "KQStatusDetailController"}) {
+        auto storyboard = ui::Storyboard::storyboardWithName(name);
+        ASSERT_NE(storyboard, nullptr) << name;
+        auto screen = storyboard->instantiateInitialViewController();
+        ASSERT_NE(screen, nullptr) << name;
+        EXPECT_EQ(screen->className(), name);
+    }
+    auto company = ui::Storyboard::storyboardWithName("KQPersonalHomePage")
+                       ->instantiateViewControllerWithIdentifier("KQPersonSkipCompanyInfoController");
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->className(), "KQPersonSkipCompanyInfoController");
+}
+
 }  // namespace
