@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Classes/Foundation/KQAboutController.h"
+#include "Classes/Foundation/KQAdviseController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -63,6 +65,9 @@ void registerPlainScreen(const char* storyboard) {
 }  // namespace
 
 void registerSubsystemScreens() {
+    // The foundation's pages that the personal centres of both roles open by scene.
+    KQAboutController::registerScenes();
+    KQAdviseController::registerScenes();
 #ifdef KQX_HAS_PERSONAL_HOME
     KQPersonalHomePage::registerStoryboard();
 #endif
