@@ -55,6 +55,9 @@ std::shared_ptr<ui::Button> valueRow(ui::View& parent, KQFormRows& rows, const s
         std::move(action));
     button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Right;
     button->titleLabel()->setFont(ui::Font::systemFont(14));
+    // A long address shrinks rather than losing its middle.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.6);
     button->setTitleColor(ui::Color::rgb255(19, 181, 177));
     return button;
 }
