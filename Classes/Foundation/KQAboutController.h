@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
