@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Classes/Foundation/KQAboutController.h"
+#include "Classes/Foundation/KQAdviseController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -9,6 +11,10 @@
 #if __has_include("Classes/Jobs/KQPersonalHomePage.h")
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #define KQX_HAS_PERSONAL_HOME 1
+#endif
+#if __has_include("Classes/Jobs/KQPersonSkipCompanyInfoController.h")
+#include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
+#define KQX_HAS_COMPANY_INTRO 1
 #endif
 #if __has_include("Classes/Jobs/KQSearchPositionViewController.h")
 #include "Classes/Jobs/KQSearchPositionViewController.h"
@@ -26,6 +32,15 @@
 #include "Classes/Community/KQStatuesTableViewController.h"
 #define KQX_HAS_STATUES 1
 #endif
+#if __has_include("Classes/Community/KQPersonalHomePageController.h")
+#include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQStatusDetailController.h"
+#define KQX_HAS_HOME_PAGE_AND_STATUS 1
+#endif
+#if __has_include("Classes/Talent/KQResumeInfoController.h")
+#include "Classes/Talent/KQResumeInfoController.h"
+#define KQX_HAS_RESUME_INFO 1
+#endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
 #define KQX_HAS_PROFILE 1
@@ -39,18 +54,25 @@ namespace kqx::app {
 
 namespace {
 
-// For tab roots whose subsystem does not register a storyboard of its own (yet).
+// For tab roots whose subsystem does not register a storyboard of its own (yet). A storyboard
+// that holds only scenes so far (the about page in the personal centres) still gets its root.
 template <class Screen>
 void registerPlainScreen(const char* storyboard) {
-    if (ui::Storyboard::isRegistered(storyboard)) return;
+    if (ui::Storyboard::hasInitialViewController(storyboard)) return;
     ui::Storyboard::registerStoryboard(storyboard, [] { return std::make_shared<Screen>(); });
 }
 
 }  // namespace
 
 void registerSubsystemScreens() {
+    // The foundation's pages that the personal centres of both roles open by scene.
+    KQAboutController::registerScenes();
+    KQAdviseController::registerScenes();
 #ifdef KQX_HAS_PERSONAL_HOME
     KQPersonalHomePage::registerStoryboard();
+#endif
+#ifdef KQX_HAS_COMPANY_INTRO
+    KQPersonSkipCompanyInfoController::registerScene();
 #endif
 #ifdef KQX_HAS_POSITION_SEARCH
     KQSearchPositionViewController::registerStoryboard();
@@ -63,6 +85,13 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_STATUES
     KQStatuesTableViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_HOME_PAGE_AND_STATUS
+    KQPersonalHomePageController::registerStoryboard();
+    KQStatusDetailController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_RESUME_INFO
+    KQResumeInfoController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

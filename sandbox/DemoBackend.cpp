@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,7 +34,50 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& err
     return true;
 }
 
+std::string webAddress(const BackendRequest& request, const std::string& path) {
+    if (path.find("://") != std::string::npos) return path;
+    std::string host = "127.0.0.1";
+    for (const auto& [name, value] : request.rawHeaders) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (lower == "host" && !value.empty()) host = value;
+    }
+    return "http://" + host + "/home/api/" + path;
+}
+
 namespace {
+
+const char* contentTypeOf(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    if (extension == ".html" || extension == ".htm") return "text/html; charset=utf-8";
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    return "application/octet-stream";
+}
+
+// The files of "web/<Controller>/": one level of controllers, files directly inside them.
+bool readWebFiles(const std::string& folder, std::vector<DemoData::WebFile>& out, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path web = std::filesystem::path(folder) / "web";
+    if (!std::filesystem::is_directory(web, ec)) return true;
+    for (const auto& controller : std::filesystem::directory_iterator(web, ec)) {
+        if (!controller.is_directory()) continue;
+        for (const auto& file : std::filesystem::directory_iterator(controller.path(), ec)) {
+            if (!file.is_regular_file()) continue;
+            std::ifstream in(file.path(), std::ios::binary);
+            if (!in.is_open()) {
+                error = file.path().string() + ": cannot be read";
+                return false;
+            }
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            out.push_back({controller.path().filename().string(), file.path().filename().string(),
+                           contentTypeOf(file.path()), bytes.str()});
+        }
+    }
+    return true;
+}
 
 bool isTextArray(const nlohmann::json& value) {
     return value.is_array() &&
@@ -227,6 +271,7 @@ std::vector<EndpointTable> allEndpoints() {
     return {
         accountEndpoints(),
         shareEndpoints(),
+        homeAdsEndpoints(),
     };
 }
 
@@ -306,10 +351,14 @@ bool DemoBackend::load(std::string* error) {
         if (!readJsonFile(entry.path().string(), files[name], reason)) return fail(reason);
     }
 
+    std::vector<DemoData::WebFile> webFiles;
+    if (!readWebFiles(folder_, webFiles, reason)) return fail(reason);
+
     std::lock_guard lock(data_->mutex);
     data_->accounts = std::move(accounts);
     data_->canned = std::move(canned);
     data_->files = std::move(files);
+    data_->webFiles = std::move(webFiles);
     return true;
 }
 
@@ -337,6 +386,11 @@ void DemoBackend::install(BackendServer& server) const {
     installQrCodePage(server);
 
     std::lock_guard lock(data->mutex);
+    for (const auto& file : data->webFiles) {
+        server.handleRaw(file.controller, file.name, [file](const BackendRequest&) {
+            return RawAnswer{200, file.body, file.contentType};
+        });
+    }
     for (const auto& canned : data->canned) {
         if (std::find(coded.begin(), coded.end(), std::pair(canned.controller, canned.action)) !=
             coded.end()) {

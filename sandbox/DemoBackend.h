@@ -16,7 +16,11 @@ struct DemoData;
 //                                 "signedIn": bool (optional), "answer": {envelope}}]}
 //                  Canned envelopes for actions that need no logic; with "signedIn" the caller's
 //                  userId and password must belong to an account, else status "0".
-// Actions with logic live in one table in DemoBackend.cpp; a canned answer never replaces one.
+//   *.json         every other JSON file, kept by name for the actions that read it
+//                  (companies.json, resumes.json, ads.json ...).
+//   web/<Controller>/<name>  pages and images served as they are at "/<root>/api/<Controller>/<name>".
+// Actions with logic live in tables, one file per group of screens (see DemoData.h); a canned
+// answer never replaces one.
 // Beside the actions it serves the QR code page (QrCodePage.h).
 class DemoBackend {
   public:

@@ -48,6 +48,16 @@ struct DemoData {
     // Every other "*.json" of the data folder, by file name ("companies.json"), read at load.
     std::map<std::string, nlohmann::json> files;
 
+    // Every file "web/<Controller>/<name>" of the data folder (pages, images), read at load and
+    // served as it is at "/<any root>/api/<Controller>/<name>"; webAddress() names it.
+    struct WebFile {
+        std::string controller;
+        std::string name;
+        std::string contentType;
+        std::string body;
+    };
+    std::vector<WebFile> webFiles;
+
     // An SMS code sent to a phone: for a registration (with the id the new account will
     // get) or for a password recovery. `checked` once the app has shown it back.
     struct IssuedCode {
@@ -114,7 +124,15 @@ using EndpointTable = std::span<const Endpoint>;
 // Every table of actions DemoBackend installs.
 std::vector<EndpointTable> allEndpoints();
 EndpointTable accountEndpoints();
+// Sharing the app (ShareBackend.cpp).
 EndpointTable shareEndpoints();
+// Ads and what they open, the about, help and feedback pages (HomeAdsBackend.cpp).
+EndpointTable homeAdsEndpoints();
+
+// The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
+// server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
+// A text that is an address already ("...://...") is kept as it is.
+std::string webAddress(const BackendRequest& request, const std::string& path);
 
 // Reads a JSON file; on failure `error` says which file and why.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);

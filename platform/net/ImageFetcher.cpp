@@ -134,8 +134,9 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
 void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
     std::weak_ptr<State> weakState = state_;
     // The task hands its hold on the fetch to the main queue, so that what the caller's
-    // blocks captured is released on the main thread, never on the io queue. (An init-capture:
-    // a plain capture of the const reference would be const, and the move below a copy.)
+    // blocks captured is released on the main thread, never on the io queue. The hold is
+    // an init-capture: a plain copy of the const parameter would be const, and "moving" it
+    // would copy, leaving the io task a reference to drop last.
     io_->async([this, weakState, fetch = fetch]() mutable {
         const ImageCacheDisk disk(fetch->diskFolder);
         bool found = false;
@@ -175,6 +176,7 @@ void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
 
 void ImageFetcher::decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
     std::weak_ptr<State> weakState = state_;
+    // An init-capture, as in queryDisk, so that the hold really moves to the main queue.
     io_->async([this, weakState, fetch = fetch, bytes = std::move(bytes)]() mutable {
         const bool decoded = decodes(*fetch, bytes);
         if (decoded && fetch->options.useDisk) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);

@@ -54,6 +54,11 @@ bool Storyboard::isRegistered(const std::string& name) {
     return registry().count(name) > 0;
 }
 
+bool Storyboard::hasInitialViewController(const std::string& name) {
+    auto it = registry().find(name);
+    return it != registry().end() && it->second.initial != nullptr;
+}
+
 std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
     if (!isRegistered(name)) return nullptr;
     return std::make_shared<Storyboard>(name);

@@ -37,6 +37,8 @@ class Storyboard {
     static void registerSegue(const std::string& name, const std::string& identifier,
                               const std::string& sceneIdentifier, SegueKind kind = SegueKind::Push);
     static bool isRegistered(const std::string& name);
+    // Whether the storyboard has an initial screen (scenes may be registered without one).
+    static bool hasInitialViewController(const std::string& name);
 
     // nullptr when no storyboard of that name is registered.
     static std::shared_ptr<Storyboard> storyboardWithName(const std::string& name);

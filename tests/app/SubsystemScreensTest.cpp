@@ -31,4 +31,41 @@ TEST(SubsystemScreensTest, EveryTabRootTheTabBarAsksForIsRegisteredOnce) {
     }
 }
 
+// The about page and the feedback form are scenes of both personal centres; registering them
+// first must not cost a centre its root.
+TEST(SubsystemScreensTest, ThePersonalCentresKeepTheirRootsBesideTheirScenes) {
+    using Tabs = KQCustormTabBarController;
+    kqx::app::registerSubsystemScreens();
+    for (const char* name : {Tabs::kProfileStoryboard, Tabs::kCompanyProfileStoryboard}) {
+        SCOPED_TRACE(name);
+        auto storyboard = ui::Storyboard::storyboardWithName(name);
+        ASSERT_NE(storyboard, nullptr);
+        auto root = storyboard->instantiateInitialViewController();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->className(), name);
+        for (const char* scene : {"KQAboutController", "KQAdviseController"}) {
+            auto screen = storyboard->instantiateViewControllerWithIdentifier(scene);
+            ASSERT_NE(screen, nullptr) << scene;
+            EXPECT_EQ(screen->className(), scene);
+        }
+    }
+}
+
+// What the ad router opens by name.
+TEST(SubsystemScreensTest, TheScreensAdsOpenAreThereByName) {
+    kqx::app::registerSubsystemScreens();
+    for (const char* name :
+         {"KQResumeInfoController", "KQPersonalHomePageController", "KQStatusDetailController"}) {
+        auto storyboard = ui::Storyboard::storyboardWithName(name);
+        ASSERT_NE(storyboard, nullptr) << name;
+        auto screen = storyboard->instantiateInitialViewController();
+        ASSERT_NE(screen, nullptr) << name;
+        EXPECT_EQ(screen->className(), name);
+    }
+    auto company = ui::Storyboard::storyboardWithName("KQPersonalHomePage")
+                       ->instantiateViewControllerWithIdentifier("KQPersonSkipCompanyInfoController");
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->className(), "KQPersonSkipCompanyInfoController");
+}
+
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(DemoBackendTest, CannedAnswersServeLaterActions) {
     writeFile(folder / "answers.json", R"({"answers": [
         {"controller": "LotteryContacts", "action": "GetHomeAnnouncement", "signedIn": true,
          "answer": {"status": "1", "userInfo": [{"ID": "7", "Title": "公告", "Content": "第一行\n第二行"}]}},
-        {"controller": "MemberContacts", "action": "GetInstructions",
+        {"controller": "TestContacts", "action": "CannedOnly",
          "answer": {"status": "1", "userInfo": []}},
         {"controller": "LoginContacts", "action": "Login", "answer": {"status": "11", "userInfo": []}}
     ]})");
@@ -159,7 +159,7 @@ TEST_F(DemoBackendTest, CannedAnswersServeLaterActions) {
     };
     for (const auto& r : refused) EXPECT_EQ(call(path, r.headers)["status"], "0") << r.why;
 
-    EXPECT_EQ(call("/center/api/MemberContacts/GetInstructions", {})["status"], "1");
+    EXPECT_EQ(call("/center/api/TestContacts/CannedOnly", {})["status"], "1");
     // A canned answer never replaces an action with logic.
     EXPECT_EQ(login("nobody", "x")["status"], "00");
 }

@@ -50,6 +50,13 @@ void AccountScreensTest::SetUp() {
     installRequestHook();
     const std::string folder = sandboxHome() + "/backend";
     std::filesystem::create_directories(folder);
+    // The demo world's data and pages; the accounts are the fixture's own.
+    for (const auto& entry : std::filesystem::directory_iterator(KQX_DEMO_DATA_DIR)) {
+        const auto name = entry.path().filename().string();
+        if (name == "accounts.json" || name == "answers.json") continue;
+        std::filesystem::copy(entry.path(), std::filesystem::path(folder) / name,
+                              std::filesystem::copy_options::recursive);
+    }
     std::ofstream(folder + "/accounts.json")
         << accountsFile(kSeekerId, kSeekerPhone, kCompanyId, kPassword).dump();
     demo_ = std::make_unique<sandbox::DemoBackend>(folder);
@@ -64,6 +71,22 @@ void AccountScreensTest::TearDown() {
     // Let answers still on their way land while the screens are alive.
     driver.settle(2);
     window.reset();
+}
+
+void AccountScreensTest::signIn(const std::string& userId, const std::string& userType,
+                                const std::string& password) {
+    KQAccount account;
+    account.UserId = userId;
+    account.UserType = userType;
+    account.passwd = Des::encryp(password);
+    KQAccountTool::saveAccount(account);
+}
+
+void AccountScreensTest::signInAsVisitor() {
+    KQAccount account = KQAccount::personalVisitorAccount();
+    account.UserType = "0";
+    account.setVisitor(true);
+    KQAccountTool::saveAccount(account);
 }
 
 std::shared_ptr<ui::View> AccountScreensTest::find(const std::string& outlet) {
@@ -94,6 +117,18 @@ bool AccountScreensTest::waitForHud(const std::string& text) {
 
 bool AccountScreensTest::waitForAlert(const std::string& message) {
     return waitFor([&] { return driver.findByText(message) != nullptr; });
+}
+
+void AccountScreensTest::refuse(const std::string& controller, const std::string& action,
+                                const std::string& message) {
+    backend->handle(controller, action,
+                    [message](const sandbox::BackendRequest&) { return sandbox::envelope("0", message); });
+}
+
+void AccountScreensTest::failToAnswer(const std::string& controller, const std::string& action) {
+    backend->handleRaw(controller, action, [](const sandbox::BackendRequest&) {
+        return sandbox::RawAnswer{503, "unavailable"};
+    });
 }
 
 size_t AccountScreensTest::requestCount(const std::string& action) {

@@ -24,7 +24,8 @@ namespace kqx::testing {
 
 // The app's screens on a key window, against the demo backend on loopback with a small
 // account file of its own: a job seeker and a company with the password kPassword, and the
-// two visitors. The request-id rewriting is installed as the app installs it.
+// two visitors; the rest of the demo data (companies, resumes, ads, pages) is the sandbox's. The request-id
+// rewriting is installed as the app installs it.
 class AccountScreensTest : public ::testing::Test {
   protected:
     static constexpr const char* kSeekerId = "238514";
@@ -36,6 +37,13 @@ class AccountScreensTest : public ::testing::Test {
     ~AccountScreensTest() override;
     void SetUp() override;
     void TearDown() override;
+
+    // Stores the account as a login would (UserId, UserType, the password in request form).
+    static void signIn(const std::string& userId, const std::string& userType,
+                       const std::string& password = kPassword);
+    static void signInAsSeeker() { signIn(kSeekerId, "0"); }
+    // The job seeker's visitor account.
+    static void signInAsVisitor();
 
     // Puts screen as the root of a new navigation stack on the window.
     template <class Screen>
@@ -71,6 +79,11 @@ class AccountScreensTest : public ::testing::Test {
     bool hudShows(const std::string& text);
     bool waitForHud(const std::string& text);
     bool waitForAlert(const std::string& message);
+
+    // Scripts the backend's action: a refusal (status "0" with the message), or no answer
+    // the app can take (an HTTP error, a transport failure to the app).
+    void refuse(const std::string& controller, const std::string& action, const std::string& message);
+    void failToAnswer(const std::string& controller, const std::string& action);
 
     size_t requestCount(const std::string& action);
     bool waitForRequest(const std::string& action, size_t count = 1);

@@ -21,6 +21,7 @@
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
+#include "platform/base/Clock.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
@@ -283,8 +284,11 @@ TEST_F(KQCustormTabBarControllerTest, TheBadgeBlockMayBeCalledFromAnotherThread)
 
 TEST_F(KQCustormTabBarControllerTest, TheAnnouncementShowsAfterOneSecondUntilConfirmed) {
     signIn(kSeekerId, "0");
+    const double loaded = base::Clock::uptime();
     auto tabs = showTabBar();
-    driver.settle(KQCustormTabBarController::kAnnouncementDelay - 0.1);
+    // Up to just before the delay, counted from the view's load: a request sent at the delay
+    // could reach the backend before the count is read.
+    driver.settle(KQCustormTabBarController::kAnnouncementDelay - 0.1 - (base::Clock::uptime() - loaded));
     EXPECT_EQ(requestCount("GetHomeAnnouncement"), 0u);
     passAnnouncementDelay(1);
     ASSERT_TRUE(announcementShows());

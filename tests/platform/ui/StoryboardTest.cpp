@@ -54,6 +54,19 @@ TEST(Storyboard, FactoriesByNameAndIdentifierMarkWhatTheyMake) {
     EXPECT_EQ(Storyboard::storyboardWithName("Nope"), nullptr);
 }
 
+TEST(Storyboard, ScenesAloneGiveAStoryboardWithoutAnInitialScreen) {
+    Storyboard::registerScene("Centre", "About", [] { return std::make_shared<ViewController>(); });
+    EXPECT_TRUE(Storyboard::isRegistered("Centre"));
+    EXPECT_FALSE(Storyboard::hasInitialViewController("Centre"));
+    EXPECT_EQ(Storyboard::storyboardWithName("Centre")->instantiateInitialViewController(), nullptr);
+
+    Storyboard::registerStoryboard("Centre", [] { return std::make_shared<Login>(); });
+    EXPECT_TRUE(Storyboard::hasInitialViewController("Centre"));
+    EXPECT_NE(Storyboard::storyboardWithName("Centre")->instantiateViewControllerWithIdentifier("About"),
+              nullptr);
+    EXPECT_FALSE(Storyboard::hasInitialViewController("Nope"));
+}
+
 TEST(Storyboard, SeguesLetTheSourcePrepareThenPushOrPresent) {
     Storyboard::registerScene("Jobs", "detail", [] { return std::make_shared<ViewController>(); });
     Storyboard::registerSegue("Jobs", "showDetail", "detail", SegueKind::Push);

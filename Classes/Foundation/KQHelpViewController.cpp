@@ -1,0 +1,101 @@
+#include "Classes/Foundation/KQHelpViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/WebViewController.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr const char* kPageName = "使用帮助列表页";
+// The system's background of grouped tables.
+const ui::Color kGroupedBackground = ui::Color::rgb(0.937, 0.937, 0.957);
+
+}  // namespace
+
+void KQHelpViewController::loadView() {
+    auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
+    auto table = std::make_shared<ui::TableView>(root->bounds(), ui::TableViewStyle::Grouped);
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    auto self = std::static_pointer_cast<KQHelpViewController>(shared_from_this());
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    root->addSubview(table);
+    tableView_ = table;
+    setView(root);
+}
+
+void KQHelpViewController::viewDidLoad() {
+    setTitle("使用说明");
+    auto table = tableView();
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setBackgroundColor(kGroupedBackground);
+    view()->setBackgroundColor(kGroupedBackground);
+    getData();
+}
+
+void KQHelpViewController::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQHelpViewController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQHelpViewController::getData() {
+    KQProgressHUD::showMessage("正在加载");
+    auto account = KQAccountTool::account();
+    std::weak_ptr<KQHelpViewController> weak =
+        std::static_pointer_cast<KQHelpViewController>(shared_from_this());
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "GetInstructions",
+        KQBackendRequest::accountHeaders(account.get()),
+        [weak](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            if (KQBackendRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
+                return;
+            }
+            auto self = weak.lock();
+            if (!self) return;
+            auto entries = answer.find("userInfo");
+            self->data_ = entries == answer.end() ? std::vector<KQHelpEntry>{}
+                                                  : base::recordsFromJson<KQHelpEntry>(*entries);
+            if (auto table = self->tableView()) table->reloadData();
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+int KQHelpViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return int(data_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> KQHelpViewController::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    const auto row = size_t(indexPath.row);
+    cell->textLabel()->setText(row < data_.size() ? data_[row].KeyName.value_or("") : std::string());
+    return cell;
+}
+
+void KQHelpViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto row = size_t(indexPath.row);
+    auto navigation = navigationController();
+    if (row >= data_.size() || !navigation) return;
+    auto web = std::make_shared<WebViewController>();
+    web->setUrl(data_[row].KeyUrl);
+    navigation->pushViewController(web, true);
+}

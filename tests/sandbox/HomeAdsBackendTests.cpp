@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/sandbox/ClientCodec.h"
+
+namespace sandbox {
+namespace {
+
+using sandbox::testing::dealWithData;
+using sandbox::testing::requestForm;
+
+// The demo data's ads, resumes, companies and pages, as the app asks for them.
+class HomeAdsBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DemoBackend demo(KQX_SANDBOX_DATA_DIR);
+        std::string error;
+        ASSERT_TRUE(demo.load(&error)) << error;
+        demo.install(server_);
+        port_ = server_.start();
+        ASSERT_GT(port_, 0);
+    }
+
+    // A signed-in call of the demo job seeker with the action's own values.
+    nlohmann::json call(const std::string& root, const std::string& action, const httplib::Headers& values) {
+        httplib::Headers headers = {{"userId", requestForm("238514|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
+                                    {"userPwd", requestForm("demo123")}};
+        headers.insert(values.begin(), values.end());
+        httplib::Client client("127.0.0.1", port_);
+        auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
+        if (!result) return nullptr;
+        return dealWithData(result->body).value_or(nullptr);
+    }
+
+    // GET of an address the backend gave; the body when it answered 200.
+    std::optional<std::string> get(const std::string& address) {
+        const std::string prefix = "http://127.0.0.1:" + std::to_string(port_);
+        if (address.rfind(prefix, 0) != 0) return std::nullopt;
+        httplib::Client client("127.0.0.1", port_);
+        auto result = client.Get(address.substr(prefix.size()));
+        if (!result || result->status != 200) return std::nullopt;
+        return result->body;
+    }
+
+    BackendServer server_{BackendServer::Options{}};
+    int port_ = -1;
+};
+
+TEST_F(HomeAdsBackendTest, ThreeAdsOfLinkTypesOneToThreeWhoseImagesAndPagesAreServed) {
+    auto answer = call("contacts", "VexaroContacts/GetVexaroGroupAttachment",
+                       {{"typeId", requestForm("3")}, {"groupId", requestForm("12")}});
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["status"], "1");
+    EXPECT_EQ(answer["userInfo"], nlohmann::json::array());
+    ASSERT_TRUE(answer["attachment"].is_array());
+    ASSERT_EQ(answer["attachment"].size(), 3u);
+    std::set<std::string> types;
+    for (const auto& ad : answer["attachment"]) {
+        SCOPED_TRACE(ad.dump());
+        EXPECT_EQ(ad["TypeId"], "3");
+        EXPECT_EQ(ad["GroupId"], "12");
+        types.insert(ad["LinkType"].get<std::string>());
+        auto image = get(ad["Path"].get<std::string>());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->substr(1, 3), "PNG");
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"1", "2", "3"}));
+
+    // Each target is there: the resume, the company, the page.
+    for (const auto& ad : answer["attachment"]) {
+        const std::string type = ad["LinkType"];
+        const std::string target = ad["LinkPath"];
+        if (type == "1") {
+            EXPECT_EQ(call("home", "HomeContacts/GetClientCVInformation",
+                           {{"ClientUserId", requestForm(target)}})["status"],
+                      "1");
+        } else if (type == "2") {
+            EXPECT_EQ(call("home", "HomeContacts/GetClientCompanyInfo",
+                           {{"ClientCompanyId", requestForm(target)}})["status"],
+                      "1");
+        } else {
+            auto page = get(target);
+            ASSERT_TRUE(page) << target;
+            EXPECT_NE(page->find("<title>"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HomeAdsBackendTest, ACompanyCarriesWhatItsPagesAndMapsRead) {
+    auto answer =
+        call("home", "HomeContacts/GetClientCompanyInfo", {{"ClientCompanyId", requestForm("561207")}});
+    ASSERT_EQ(answer["status"], "1");
+    const auto& company = answer["userInfo"].back();
+    EXPECT_EQ(company["FromCompanyId"], "561207");
+    EXPECT_EQ(company["CompanyName"], "深圳金辉珠宝有限公司");
+    for (const char* key : {"Tel", "Email", "Website", "Address", "CompanyInformation", "CompanyType",
+                            "CompanySize", "Latitude", "Longitude"}) {
+        EXPECT_TRUE(company[key].is_string() && !company[key].get<std::string>().empty()) << key;
+    }
+    EXPECT_NE(company["CompanyInformation"].get<std::string>().find('\n'), std::string::npos);
+
+    EXPECT_EQ(
+        call("home", "HomeContacts/GetClientCompanyInfo", {{"ClientCompanyId", requestForm("1")}})["status"],
+        "0");
+    EXPECT_EQ(
+        call("home", "HomeContacts/GetClientCVInformation", {{"ClientUserId", requestForm("1")}})["status"],
+        "0");
+}
+
+TEST_F(HomeAdsBackendTest, HelpPagesAndFeedback) {
+    auto help = call("center", "MemberContacts/GetInstructions", {});
+    ASSERT_EQ(help["status"], "1");
+    ASSERT_FALSE(help["userInfo"].empty());
+    for (const auto& entry : help["userInfo"]) {
+        SCOPED_TRACE(entry.dump());
+        EXPECT_FALSE(entry["KeyName"].get<std::string>().empty());
+        auto page = get(entry["KeyUrl"].get<std::string>());
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->find("<title>" + entry["KeyName"].get<std::string>() + "</title>"),
+                  std::string::npos);
+    }
+
+    EXPECT_EQ(
+        call("center", "MemberContacts/AddFeedback",
+             {{"FeedbackContent", requestForm("很好用")}, {"Contact", requestForm("13800138000")}})["status"],
+        "1");
+    EXPECT_EQ(call("center", "MemberContacts/AddFeedback",
+                   {{"FeedbackContent", requestForm("")}, {"Contact", requestForm("13800138000")}})["status"],
+              "0");
+}
+
+TEST_F(HomeAdsBackendTest, OnlySignedInCallersAreAnswered) {
+    httplib::Client client("127.0.0.1", port_);
+    auto result = client.Post("/center/api/MemberContacts/GetInstructions",
+                              {{"userId", requestForm("238514")}, {"userPwd", requestForm("wrong1")}}, "",
+                              "text/plain");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(dealWithData(result->body).value_or(nullptr)["status"], "0");
+}
+
+}  // namespace
+}  // namespace sandbox
