@@ -5,18 +5,15 @@
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
+#include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/NSString+Des.h"
-#include "im/kit/core/VXIM.h"
 #include "platform/kits/Analytics.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 
 namespace {
 constexpr const char* kPageName = "修改密码页";
@@ -101,11 +98,5 @@ void KQChangePasswdController::chage() {
 }
 
 void KQChangePasswdController::clickedButtonAtIndex(ui::AlertView&, int) {
-    auto* window = isViewLoaded() ? view()->window() : nullptr;
-    KQAccountTool::removeAccount();
-    VXIM::sharedVXIM().logout();
-    if (!window) window = ui::Application::shared().keyWindow();
-    if (!window) return;
-    window->setRootViewController(
-        KQCustormNavigationController::withRootViewController(std::make_shared<KQLoginViewController>()));
+    KQSignOut::signOut(*this, std::make_shared<KQLoginViewController>());
 }
