@@ -33,11 +33,10 @@ int TableViewController::addStaticSection(std::optional<std::string> headerTitle
     return int(staticSections_.size()) - 1;
 }
 
-std::shared_ptr<TableViewCell> TableViewController::addStaticCell(std::shared_ptr<TableViewCell> cell,
-                                                                  std::optional<double> height) {
+void TableViewController::appendStaticCell(std::shared_ptr<TableViewCell> cell,
+                                           std::optional<double> height) {
     if (staticSections_.empty()) addStaticSection();
-    staticSections_.back().rows.push_back({cell, height});
-    return cell;
+    staticSections_.back().rows.push_back({std::move(cell), height});
 }
 
 const TableViewController::StaticSection* TableViewController::staticSection(int section) const {

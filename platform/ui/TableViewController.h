@@ -54,8 +54,12 @@ class TableViewController : public ViewController, public TableViewDataSource, p
                          std::optional<std::string> footerTitle = std::nullopt);
     // Appends cell to the last section (a first section is made when there is none) and
     // returns it. The row is height points high; unset, the table's rowHeight.
-    std::shared_ptr<TableViewCell> addStaticCell(std::shared_ptr<TableViewCell> cell,
-                                                 std::optional<double> height = std::nullopt);
+    template <class Cell>
+    std::shared_ptr<Cell> addStaticCell(std::shared_ptr<Cell> cell,
+                                        std::optional<double> height = std::nullopt) {
+        appendStaticCell(cell, height);
+        return cell;
+    }
     int numberOfStaticSections() const { return int(staticSections_.size()); }
     // 0 outside the scene.
     int numberOfStaticRowsInSection(int section) const;
@@ -77,6 +81,8 @@ class TableViewController : public ViewController, public TableViewDataSource, p
     bool tableViewCanEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
 
   private:
+    void appendStaticCell(std::shared_ptr<TableViewCell> cell, std::optional<double> height);
+
     struct StaticRow {
         std::shared_ptr<TableViewCell> cell;
         std::optional<double> height;
