@@ -225,6 +225,7 @@ EndpointTable accountEndpoints() {
 std::vector<EndpointTable> allEndpoints() {
     return {
         accountEndpoints(),
+        memberSettingsEndpoints(),
     };
 }
 

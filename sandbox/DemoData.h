@@ -57,6 +57,8 @@ struct DemoData {
     };
     std::vector<IssuedCode> registrationCodes;
     std::map<std::string, IssuedCode> recoveryCodes;  // by phone
+    // Codes sent to a number a signed-in user means to bind, by that user's id.
+    std::map<std::string, IssuedCode> bindingCodes;
     long nextUserId = 700001;
 
     Account* findByPhone(const std::string& phone) {
@@ -113,6 +115,7 @@ using EndpointTable = std::span<const Endpoint>;
 // Every table of actions DemoBackend installs.
 std::vector<EndpointTable> allEndpoints();
 EndpointTable accountEndpoints();
+EndpointTable memberSettingsEndpoints();
 
 // Reads a JSON file; on failure `error` says which file and why.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
