@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQLoginOutController.h"
 #include "platform/ui/Storyboard.h"
 
 // Subsystems arrive one by one: each takes part as soon as it is in the tree.
@@ -49,6 +50,7 @@ void registerPlainScreen(const char* storyboard) {
 }  // namespace
 
 void registerSubsystemScreens() {
+    KQLoginOutController::registerStoryboard();
 #ifdef KQX_HAS_PERSONAL_HOME
     KQPersonalHomePage::registerStoryboard();
 #endif
