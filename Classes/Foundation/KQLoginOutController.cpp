@@ -108,11 +108,14 @@ void KQLoginOutController::viewDidLoad() {
     addStaticSection();
     addStaticCell(captionCell("意见反馈"));
 
+    // The sign-out sits below the sections, a row of its own across the table.
     auto footer =
         std::make_shared<ui::View>(ui::Rect::make(0, 0, table->bounds().width(), kSignOutFooterHeight));
-    KQFormRows rows(*footer, 20);
-    auto signOut = KQFormControls::button(*footer, "loginOut", rows.next(44), "退出登录",
-                                          KQFormControls::action(*this, &KQLoginOutController::loginOut));
+    auto signOut =
+        KQFormControls::button(*footer, "loginOut", ui::Rect::make(0, 20, footer->bounds().width(), 44),
+                               "退出登录", KQFormControls::action(*this, &KQLoginOutController::loginOut));
+    signOut->setBackgroundColor(ui::Color::white());
+    signOut->setTitleColor(ui::Color::rgb255(230, 60, 50));
     signOut->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     table->setTableFooterView(footer);
 }
