@@ -86,6 +86,24 @@ TEST_F(KQLoginOutControllerTest,
     }
 }
 
+TEST_F(KQLoginOutControllerTest, TheAccountRowsOpenTheirSettingsScenes) {
+    const char* scenes[] = {"KQChangePasswdController", "KQBindingPhoneViewController",
+                            "KQBindingEmailViewController"};
+    KQAccountTool::saveAccount(account(false));
+    openSettings();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(scenes[row]);
+        ASSERT_TRUE(pickRow(1, row));
+        auto top = topScreen();
+        ASSERT_NE(top, settings);
+        EXPECT_EQ(top->className(), scenes[row]);
+        EXPECT_EQ(top->storyboardName, "Settings");
+        ASSERT_TRUE(driver.tapBack());
+        driver.settle();
+        EXPECT_EQ(topScreen(), settings);
+    }
+}
+
 TEST_F(KQLoginOutControllerTest, TheCancelSheetOpensTheCancellationOnlyByItsDestructiveButton) {
     KQAccountTool::saveAccount(account(false));
     openSettings();
