@@ -5,6 +5,7 @@
 #include "Classes/Foundation/KQAboutController.h"
 #include "Classes/Foundation/KQAdviseController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQLoginOutController.h"
 #include "platform/ui/Storyboard.h"
 
 // Subsystems arrive one by one: each takes part as soon as it is in the tree.
@@ -65,6 +66,7 @@ void registerPlainScreen(const char* storyboard) {
 }  // namespace
 
 void registerSubsystemScreens() {
+    KQLoginOutController::registerStoryboard();
     // The foundation's pages that the personal centres of both roles open by scene.
     KQAboutController::registerScenes();
     KQAdviseController::registerScenes();

@@ -272,6 +272,7 @@ std::vector<EndpointTable> allEndpoints() {
         accountEndpoints(),
         shareEndpoints(),
         homeAdsEndpoints(),
+        memberSettingsEndpoints(),
     };
 }
 

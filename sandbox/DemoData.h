@@ -68,6 +68,8 @@ struct DemoData {
     };
     std::vector<IssuedCode> registrationCodes;
     std::map<std::string, IssuedCode> recoveryCodes;  // by phone
+    // Codes sent to a number a signed-in user means to bind, by that user's id.
+    std::map<std::string, IssuedCode> bindingCodes;
     long nextUserId = 700001;
 
     Account* findByPhone(const std::string& phone) {
@@ -128,6 +130,8 @@ EndpointTable accountEndpoints();
 EndpointTable shareEndpoints();
 // Ads and what they open, the about, help and feedback pages (HomeAdsBackend.cpp).
 EndpointTable homeAdsEndpoints();
+// Settings, binding and cancellation (MemberSettingsBackend.cpp).
+EndpointTable memberSettingsEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

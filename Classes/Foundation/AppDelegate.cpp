@@ -16,6 +16,7 @@
 #include "Classes/Foundation/KQEntranceViewController.h"
 #include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/KQVersionsUpdateUtil.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
@@ -211,11 +212,6 @@ void AppDelegate::autoLogin(const KQAccount& stored) {
         });
 }
 
-std::shared_ptr<ui::ViewController> AppDelegate::signedOutRoot() {
-    return KQCustormNavigationController::withRootViewController(
-        std::make_shared<KQEntranceViewController>());
-}
-
 void AppDelegate::onVXIMConnectionStatusChanged(int status) {
     if (status == kStatusLoginElsewhere) forceSignOut();
 }
@@ -223,9 +219,7 @@ void AppDelegate::onVXIMConnectionStatusChanged(int status) {
 void AppDelegate::forceSignOut() {
     // The button only closes the alert: the sign-out does not wait for it.
     ui::AlertView::make("提示", "您的帐号在别的设备上登录，您被迫下线！", {}, "知道了")->show();
-    KQAccountTool::removeAccount();
-    VXIM::sharedVXIM().logout();
-    if (window_) window_->setRootViewController(signedOutRoot());
+    if (window_) KQSignOut::signOut(window_.get());
 }
 
 void AppDelegate::onVXIMReceiveMessage(const std::shared_ptr<VXMessage>&, int left) {

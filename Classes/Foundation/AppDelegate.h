@@ -70,8 +70,6 @@ class AppDelegate : public ui::ApplicationDelegate,
     [[nodiscard]] static std::string pushTagForVersion(const std::string& shortVersion);
     // A device token as the messaging client wants it: without "<", ">" and blanks.
     [[nodiscard]] static std::string deviceTokenText(const std::string& token);
-    // The signed-out state: a new navigation controller with a new entrance screen.
-    [[nodiscard]] static std::shared_ptr<ui::ViewController> signedOutRoot();
 
   private:
     void startOutsideServices(const ui::LaunchOptions& options);

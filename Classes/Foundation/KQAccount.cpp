@@ -32,3 +32,7 @@ KQAccount KQAccount::personalVisitorAccount() {
 KQAccount KQAccount::corporationVisitorAccount() {
     return visitorAccount(corporationVisitorUserId());
 }
+
+bool KQAccount::acceptsPassword(const std::string& typed) const {
+    return Des::encryp(typed) == passwd;
+}

@@ -43,6 +43,9 @@ struct KQAccount {
     // Set on the two visitor accounts; one of the two visitor user ids counts as well.
     [[nodiscard]] bool isVisitor() const;
     void setVisitor(bool value) { visitor = value; }
+    // Whether typed is the account's password, checked on the device before account changes:
+    // its request form equals the stored one exactly.
+    [[nodiscard]] bool acceptsPassword(const std::string& typed) const;
 
     // New records with only UserId and passwd set (settings "visitor.personUserId",
     // "visitor.companyUserId", "visitor.password"); the login answer fills the rest.

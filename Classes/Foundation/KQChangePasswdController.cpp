@@ -5,18 +5,16 @@
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQCustormNavigationController.h"
+#include "Classes/Foundation/KQFormCell.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
+#include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/NSString+Des.h"
-#include "im/kit/core/VXIM.h"
-#include "platform/kits/Analytics.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 
 namespace {
 constexpr const char* kPageName = "修改密码页";
@@ -27,29 +25,33 @@ void KQChangePasswdController::registerScene() {
                                   [] { return std::make_shared<KQChangePasswdController>(); });
 }
 
+KQChangePasswdController::KQChangePasswdController() : KQSettingsFormController("修改密码", kPageName) {}
+
 void KQChangePasswdController::viewDidLoad() {
-    setTitle("修改密码");
-    auto& root = *view();
-    root.setBackgroundColor(ui::Color::white());
-    using F = KQFormControls;
-    KQFormRows rows(root, 90);
-    orginPasswd_ = F::field(root, "orginPasswd", rows.next(), "请输入原始密码", true);
-    passwd1_ = F::field(root, "passwd1", rows.next(), "请输入6-16位新密码", true);
-    passwd2_ = F::field(root, "passwd2", rows.next(), "请再次输入新密码", true);
-    F::button(root, "chage", rows.next(), "确认修改", F::action(*this, &KQChangePasswdController::chage));
-    F::endEditingOnTap(*this, F::action(*this, &KQChangePasswdController::finishInput));
+    KQSettingsFormController::viewDidLoad();
+    auto table = tableView();
+    table->separatorInset = {};
+    table->layoutMargins = {};
+    addStaticSection();
+    orginPasswd_ = addStaticCell(KQFormCell::makeField("orginPasswd", "请输入原始密码", true))->field();
+    passwd1_ = addStaticCell(KQFormCell::makeField("passwd1", "请输入6-16位新密码", true))->field();
+    passwd2_ = addStaticCell(KQFormCell::makeField("passwd2", "请再次输入新密码", true))->field();
+    addStaticSection();
+    addStaticCell(KQFormCell::makeButton("chage", "确认修改",
+                                         KQFormControls::action(*this, &KQChangePasswdController::chage)));
 }
 
-void KQChangePasswdController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+void KQChangePasswdController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                const ui::IndexPath& indexPath) {
+    finishInput();
+    tableView.deselectRowAtIndexPath(indexPath, true);
 }
 
-void KQChangePasswdController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
-}
-
-void KQChangePasswdController::finishInput() {
-    if (isViewLoaded()) view()->endEditing(true);
+void KQChangePasswdController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&,
+                                                                         ui::TableViewCell& cell,
+                                                                         const ui::IndexPath&) {
+    cell.separatorInset = ui::EdgeInsets{};
+    cell.layoutMargins = {};
 }
 
 void KQChangePasswdController::chage() {
@@ -101,11 +103,5 @@ void KQChangePasswdController::chage() {
 }
 
 void KQChangePasswdController::clickedButtonAtIndex(ui::AlertView&, int) {
-    auto* window = isViewLoaded() ? view()->window() : nullptr;
-    KQAccountTool::removeAccount();
-    VXIM::sharedVXIM().logout();
-    if (!window) window = ui::Application::shared().keyWindow();
-    if (!window) return;
-    window->setRootViewController(
-        KQCustormNavigationController::withRootViewController(std::make_shared<KQLoginViewController>()));
+    KQSignOut::signOut(*this, std::make_shared<KQLoginViewController>());
 }

@@ -15,6 +15,8 @@ class KQCodeCountdown {
   public:
     static constexpr int kStart = 59;
     static constexpr const char* kSendTitle = "发送验证码";
+    // The restored title of the settings screens' code buttons.
+    static constexpr const char* kGetTitle = "获取验证码";
 
     explicit KQCodeCountdown(std::string restoredTitle = kSendTitle);
     // Stops the ticks; the button keeps what it shows.

@@ -7,7 +7,7 @@
 namespace {
 
 // The platform's grouped-table background, used here as a light separator.
-const ui::Color kSeparatorColor = ui::Color::rgb255(239, 239, 244);
+const ui::Color kSeparatorColor = ui::Color::groupTableViewBackground();
 
 }  // namespace
 

@@ -9,13 +9,6 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-namespace {
-
-// The send-code button of the SMS-code row: wide enough for its countdown text.
-constexpr double kCodeButtonWidth = 120;
-
-}  // namespace
-
 KQFormRows::KQFormRows(const ui::View& parent, double top, double gap)
     : width_(std::max(0.0, parent.bounds().width() - 2 * kMargin)), y_(top), gap_(gap) {}
 

@@ -56,6 +56,9 @@ class KQFormRows {
 // find it by the name the screen gives it.
 class KQFormControls {
   public:
+    // The send-code button: wide enough for its countdown text.
+    static constexpr double kCodeButtonWidth = 120;
+
     KQFormControls() = delete;
 
     // A bordered field in the frame with the placeholder; secure fields show bullets.

@@ -12,18 +12,28 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+KQSecurityCodeFlow::KQSecurityCodeFlow(std::string restoredTitle) : countdown_(std::move(restoredTitle)) {}
+
+namespace {
+
+std::optional<std::string> phoneNumberCheck(const std::string& number, const std::string& invalidMessage) {
+    if (number.empty()) return "手机号不能为空";
+    if (!Des::isValidatePhoneNumber(number)) return invalidMessage;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_ptr<ui::TextField>& phone,
                                   const std::shared_ptr<ui::TextField>& code,
                                   const std::shared_ptr<ui::Button>& button, const Request& request,
                                   std::function<void(ui::ViewController&, const nlohmann::json&)> sent) {
     if (requesting_) return;
     const std::string number = phone->text();
-    if (number.empty()) {
-        KQProgressHUD::showError("手机号不能为空");
-        return;
-    }
-    if (!Des::isValidatePhoneNumber(number)) {
-        KQProgressHUD::showError(request.invalidPhoneMessage);
+    const auto failed =
+        request.check ? request.check(number) : phoneNumberCheck(number, request.invalidPhoneMessage);
+    if (failed) {
+        KQProgressHUD::showError(*failed);
         return;
     }
     if (request.focusCode) code->becomeFirstResponder();
@@ -35,7 +45,9 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
     std::weak_ptr<ui::TextField> phoneField = phone;
     std::weak_ptr<ui::Button> codeButton = button;
     KQBackendRequest::post(
-        KQService::Center, request.controller, request.action, {{"phoneNo", Des::encryp(number)}},
+        KQService::Center, request.controller, request.action,
+        request.headers ? request.headers(number)
+                        : KQBackendRequest::Headers{{"phoneNo", Des::encryp(number)}},
         [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
          sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
          sent = std::move(sent)](const nlohmann::json& answer) {
@@ -52,7 +64,7 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
                 return;
             }
             if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
-            if (status == "00") {
+            if (status == "00" && !refusedAlert.empty()) {
                 ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
             } else {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,28 +17,37 @@ class TextField;
 class ViewController;
 }  // namespace ui
 
-// The SMS-code steps the registration and password-recovery screens share: asking the
-// centre service for a code (one request at a time, then the button's countdown) and
-// checking the code the user typed. A flow lives inside the screen it serves; the answers
-// reach the screen only while it is still there.
+// The SMS-code steps the account screens share (registration, password recovery, phone
+// binding, account cancellation): asking the centre service for a code (one request at a
+// time, then the button's countdown) and checking the code the user typed. A flow lives
+// inside the screen it serves; the answers reach the screen only while it is still there.
 class KQSecurityCodeFlow {
   public:
     // How one screen asks for its code.
     struct Request {
         std::string controller;
         std::string action;
-        // Shown when the phone number is not one.
+        // The checks before anything is sent, given the number typed: the text of the first
+        // that fails, or nullopt when all pass. Unset: the number must be there ("手机号不能为空")
+        // and be a phone number (invalidPhoneMessage).
+        std::function<std::optional<std::string>(const std::string& number)> check;
         std::string invalidPhoneMessage;
+        // The request's headers for the number. Unset: "phoneNo", its request form.
+        std::function<KQBackendRequest::Headers(const std::string& number)> headers;
         // Moves the focus to the code field once the request leaves.
         bool focusCode = true;
         // The answer statuses that mean the code went out.
         std::vector<std::string> sentStatuses;
         std::string sentMessage;
-        // The alert for status "00" (the number is not usable for this screen).
+        // The alert for status "00" (the number is not usable for this screen); empty: "00"
+        // shows its message like any other refusal.
         std::string refusedAlert;
     };
 
-    // Checks the phone number in `phone`, then requests the code. A call while a request
+    // restoredTitle: the button's title once its countdown is over.
+    explicit KQSecurityCodeFlow(std::string restoredTitle = KQCodeCountdown::kSendTitle);
+
+    // Runs the request's checks on the number in `phone`, then requests the code. A call while a request
     // runs sends nothing more. Once the code went out `sent` runs with the answer, the
     // phone field locks and the button counts down; otherwise the button opens again.
     template <class Screen>

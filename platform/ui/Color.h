@@ -25,9 +25,13 @@ struct Color {
     static Color gray() { return white(0.5); }
     static Color lightGray() { return white(2.0 / 3); }
     static Color darkGray() { return white(1.0 / 3); }
+    // The background of grouped tables, also the separators of some of the app's tables.
+    static Color groupTableViewBackground() { return rgb255(239, 239, 244); }
     static Color red_() { return rgb(1, 0, 0); }
     static Color blue_() { return rgb(0, 0, 1); }
-    static Color withPattern(std::shared_ptr<const Image> image) { return Color{0, 0, 0, 1, std::move(image)}; }
+    static Color withPattern(std::shared_ptr<const Image> image) {
+        return Color{0, 0, 0, 1, std::move(image)};
+    }
 
     Color withAlpha(double a) const {
         Color c = *this;
@@ -36,7 +40,8 @@ struct Color {
     }
     bool isClear() const { return !pattern && alpha <= 0; }
     friend bool operator==(const Color& l, const Color& r) {
-        return l.red == r.red && l.green == r.green && l.blue == r.blue && l.alpha == r.alpha && l.pattern == r.pattern;
+        return l.red == r.red && l.green == r.green && l.blue == r.blue && l.alpha == r.alpha &&
+               l.pattern == r.pattern;
     }
 };
 

@@ -1,0 +1,53 @@
+#include "Classes/Foundation/KQBindingEmailViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQFormCell.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+
+KQBindingEmailViewController::KQBindingEmailViewController()
+    : KQSettingsFormController("绑定电子邮箱", "绑定电子邮箱页") {}
+
+void KQBindingEmailViewController::viewDidLoad() {
+    KQSettingsFormController::viewDidLoad();
+    addStaticSection();
+    pwd_ = addStaticCell(KQFormCell::makeField("pwd", "请输入当前密码", true))->field();
+    email_ = addStaticCell(KQFormCell::makeField("email", "请输入电子邮箱"))->field();
+    email_->keyboardType = ui::KeyboardType::EmailAddress;
+    addStaticSection();
+    okButton_ =
+        addStaticCell(KQFormCell::makeButton(
+                          "ok", "确定", KQFormControls::action(*this, &KQBindingEmailViewController::ok)))
+            ->button();
+}
+
+void KQBindingEmailViewController::ok() {
+    (void)view();
+    auto address = email_;
+    // This screen words a wrong password its own way.
+    if (!passes({passwordCheck(pwd_, "密码错误"), [address]() -> std::optional<std::string> {
+                     if (Des::isValidateEmail(address->text())) return std::nullopt;
+                     return "邮箱格式错误";
+                 }})) {
+        return;
+    }
+    auto account = KQAccountTool::account();
+    const std::string newAddress = email_->text();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("Email", Des::encryp(newAddress));
+    submit<KQBindingEmailViewController>(
+        okButton_, "MemberContacts", "UpdateUserEmail", headers,
+        [account, newAddress](KQBindingEmailViewController* screen, const nlohmann::json&) {
+            KQAccount bound = *account;
+            bound.Email = newAddress;
+            // Verified only once the user follows the mail.
+            bound.EmailState = "0";
+            storeAndPop(screen, "已向您的邮箱发送验证邮件,请进入该邮箱绑定", bound);
+        });
+}

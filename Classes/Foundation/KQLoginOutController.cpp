@@ -1,0 +1,339 @@
+#include "Classes/Foundation/KQLoginOutController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQBindingEmailViewController.h"
+#include "Classes/Foundation/KQBindingPhoneViewController.h"
+#include "Classes/Foundation/KQCancelAccountViewController.h"
+#include "Classes/Foundation/KQChangePasswdController.h"
+#include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQDeviceIdentifier.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSignOut.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/KQHelpViewController.h"
+#include "Classes/Foundation/WebViewController.h"
+#include "platform/kits/Analytics.h"
+#include "platform/net/ImageFetcher.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Switch.h"
+
+namespace {
+
+constexpr double kSignOutFooterHeight = 84;
+
+std::shared_ptr<ui::TableViewCell> captionCell(
+    const std::string& caption, ui::TableViewCellStyle style = ui::TableViewCellStyle::Default) {
+    auto cell = std::make_shared<ui::TableViewCell>(style);
+    cell->textLabel()->setText(caption);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    return cell;
+}
+
+std::string twoDecimals(double value, const char* unit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%s", value, unit);
+    return text;
+}
+
+}  // namespace
+
+void KQLoginOutController::registerStoryboard() {
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQLoginOutController>(); });
+    KQChangePasswdController::registerScene();
+    ui::Storyboard::registerScene(kStoryboard, KQBindingPhoneViewController::kScene,
+                                  [] { return std::make_shared<KQBindingPhoneViewController>(); });
+    ui::Storyboard::registerScene(kStoryboard, KQBindingEmailViewController::kScene,
+                                  [] { return std::make_shared<KQBindingEmailViewController>(); });
+    ui::Storyboard::registerScene(kStoryboard, KQCancelAccountViewController::kScene,
+                                  [] { return std::make_shared<KQCancelAccountViewController>(); });
+}
+
+std::string KQLoginOutController::clearedNotice(size_t files, uint64_t bytes) {
+    const std::string prefix = "已清除" + std::to_string(files) + "个文件,共";
+    const double size = double(bytes);
+    if (bytes <= 1023) return prefix + std::to_string(bytes) + "B";
+    if (bytes < 1048576) return prefix + twoDecimals(size / 1024, "KB");
+    if (bytes < 1073741824) return prefix + twoDecimals(size / 1024 / 1024, "MB");
+    return prefix + twoDecimals(size / 1024 / 1024 / 1024, "GB");
+}
+
+KQLoginOutController::KQLoginOutController() : ui::TableViewController(ui::TableViewStyle::Grouped) {}
+
+void KQLoginOutController::viewDidLoad() {
+    setTitle("设置");
+    auto table = tableView();
+    table->separatorStyle = ui::TableViewCellSeparatorStyle::SingleLine;
+    table->separatorColor = ui::Color::groupTableViewBackground();
+    table->separatorInset = {};
+    table->layoutMargins = {};
+
+    addStaticSection();
+    addStaticCell(captionCell("我的二维码"));
+    addStaticSection();
+    addStaticCell(captionCell("修改密码"));
+    nowPhone_ = addStaticCell(captionCell("绑定手机号", ui::TableViewCellStyle::Value1))->detailTextLabel();
+    nowPhone_->setAccessibilityLabel("nowPhone");
+    nowEmail_ = addStaticCell(captionCell("绑定邮箱", ui::TableViewCellStyle::Value1))->detailTextLabel();
+    nowEmail_->setAccessibilityLabel("nowEmail");
+    addStaticSection();
+    auto option = addStaticCell(captionCell("接收消息推送"));
+    option->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    option->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    pushSwitch_ = std::make_shared<ui::Switch>();
+    pushSwitch_->setAccessibilityLabel("pushSwitch");
+    pushSwitch_->addTarget(this, ui::ControlEventValueChanged,
+                           [changed = KQFormControls::action(*this, &KQLoginOutController::pushChanged)](
+                               ui::Control&) { changed(); });
+    option->setAccessoryView(pushSwitch_);
+    addStaticSection();
+    addStaticCell(captionCell("清除缓存"));
+    addStaticSection();
+    addStaticCell(captionCell("注销账号"));
+    addStaticSection();
+    addStaticCell(captionCell("关于宽桥轩"));
+    addStaticSection();
+    addStaticCell(captionCell("使用帮助"));
+    addStaticSection();
+    addStaticCell(captionCell("意见反馈"));
+
+    // The sign-out sits below the sections, a row of its own across the table.
+    auto footer =
+        std::make_shared<ui::View>(ui::Rect::make(0, 0, table->bounds().width(), kSignOutFooterHeight));
+    auto signOut =
+        KQFormControls::button(*footer, "loginOut", ui::Rect::make(0, 20, footer->bounds().width(), 44),
+                               "退出登录", KQFormControls::action(*this, &KQLoginOutController::loginOut));
+    signOut->setBackgroundColor(ui::Color::white());
+    signOut->setTitleColor(ui::Color::rgb255(230, 60, 50));
+    signOut->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    table->setTableFooterView(footer);
+}
+
+void KQLoginOutController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    kits::Analytics::shared().beginLogPageView(kPageName);
+    initUI();
+}
+
+void KQLoginOutController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQLoginOutController::initUI() {
+    (void)view();
+    auto account = KQAccountTool::account();
+    KQAccount shown = account ? *account : KQAccount{};
+    nowPhone_->setText(shown.Phone.value_or(""));
+    // An address never bound shows empty before its state, never a placeholder text.
+    nowEmail_->setText(shown.Email.value_or("") + "(" + (shown.EmailState == "1" ? "已验证" : "未验证") +
+                       ")");
+    pushSwitch_->setOn(shown.IsAccept == "True");
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+bool KQLoginOutController::isPersonAccount() {
+    auto account = KQAccountTool::account();
+    return account && account->UserType == "0";
+}
+
+ui::IndexPath KQLoginOutController::scenePath(const ui::IndexPath& indexPath) {
+    if (indexPath.section >= kCompanyOptionSection && isPersonAccount()) {
+        return ui::IndexPath::forRow(indexPath.row, indexPath.section + 1);
+    }
+    return indexPath;
+}
+
+int KQLoginOutController::numberOfSectionsInTableView(ui::TableView& tableView) {
+    const int sections = ui::TableViewController::numberOfSectionsInTableView(tableView);
+    return isPersonAccount() ? sections - 1 : sections;
+}
+
+std::shared_ptr<ui::TableViewCell> KQLoginOutController::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    return ui::TableViewController::tableViewCellForRowAtIndexPath(tableView, scenePath(indexPath));
+}
+
+std::optional<double> KQLoginOutController::tableViewHeightForHeaderInSection(ui::TableView&, int) {
+    return 0.1;
+}
+
+std::optional<double> KQLoginOutController::tableViewHeightForFooterInSection(ui::TableView&, int) {
+    return 10;
+}
+
+void KQLoginOutController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&, ui::TableViewCell& cell,
+                                                                     const ui::IndexPath&) {
+    cell.separatorInset = ui::EdgeInsets{};
+    cell.layoutMargins = {};
+}
+
+void KQLoginOutController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                            const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    const ui::IndexPath path = scenePath(indexPath);
+    switch (path.section) {
+        case kQrCodeSection:
+            showQrCode();
+            return;
+        case kAccountSection:
+            if (path.row == 0) pushScene(kStoryboard, KQChangePasswdController::kScene);
+            if (path.row == 1) pushScene(kStoryboard, KQBindingPhoneViewController::kScene);
+            if (path.row == 2) pushScene(kStoryboard, KQBindingEmailViewController::kScene);
+            return;
+        case kClearCacheSection:
+            clearCache();
+            return;
+        case kCancelAccountSection:
+            showCancelSheet();
+            return;
+        case kAboutSection:
+            openPersonalCentreScene("KQAboutController");
+            return;
+        case kHelpSection:
+            // The help screen is made in code.
+            if (auto navigation = navigationController())
+                navigation->pushViewController(std::make_shared<KQHelpViewController>(), true);
+            return;
+        case kAdviseSection:
+            openPersonalCentreScene("KQAdviseController");
+            return;
+        default:
+            return;
+    }
+}
+
+void KQLoginOutController::pushScene(const std::string& storyboard, const std::string& scene) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    auto screen = board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
+    auto navigation = navigationController();
+    if (screen && navigation) navigation->pushViewController(screen, true);
+}
+
+void KQLoginOutController::openPersonalCentreScene(const std::string& scene) {
+    const char* centre = isPersonAccount() ? KQCustormTabBarController::kProfileStoryboard
+                                           : KQCustormTabBarController::kCompanyProfileStoryboard;
+    auto board = ui::Storyboard::storyboardWithName(centre);
+    auto screen = board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
+    auto navigation = navigationController();
+    if (screen && navigation) navigation->pushViewController(screen, true);
+}
+
+void KQLoginOutController::showQrCode() {
+    KQProgressHUD::showMessage("正在加载二维码");
+    auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    // Lower case here, unlike the login's "Udid".
+    headers.emplace_back("udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier()));
+    auto weak = std::weak_ptr<ui::ViewController>(shared_from_this());
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "GetQrCodePath", headers,
+        [weak](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            if (KQBackendRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
+                return;
+            }
+            auto screen = weak.lock();
+            auto navigation = screen ? screen->navigationController() : nullptr;
+            if (!navigation) return;
+            auto page = std::make_shared<WebViewController>();
+            page->setUrl(KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "qrCodePath"));
+            page->setFixedTitle("我的二维码");
+            navigation->pushViewController(page, true);
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQLoginOutController::clearCache() {
+    KQProgressHUD::showMessage("清除中");
+    ui::ImageLoader::shared().cancelAll();
+    auto& fetcher = net::ImageFetcher::shared();
+    fetcher.cancelAll();
+    ui::ImageLoader::shared().clearMemory();
+    // Counted before anything goes, so the notice says what was there.
+    const std::string notice = clearedNotice(fetcher.diskFileCount(), fetcher.diskSize());
+    fetcher.clearDisk([notice] {
+        KQProgressHUD::hideHUD();
+        KQProgressHUD::showSuccess(notice);
+    });
+}
+
+void KQLoginOutController::showCancelSheet() {
+    auto self = std::static_pointer_cast<KQLoginOutController>(shared_from_this());
+    auto sheet =
+        ui::ActionSheet::make("该账户注销后无法再次登陆，但该账户对应的手机号可注册新账户使用，是否继续？",
+                              std::weak_ptr<ui::ActionSheetDelegate>(self), "取消", "注销账号");
+    sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    sheet->showInView(view().get());
+}
+
+void KQLoginOutController::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+    if (buttonIndex != actionSheet.destructiveButtonIndex()) return;
+    pushScene(kStoryboard, KQCancelAccountViewController::kScene);
+}
+
+void KQLoginOutController::loginOut() {
+    auto self = std::static_pointer_cast<KQLoginOutController>(shared_from_this());
+    ui::AlertView::make("提示", "是否要退出登录？", std::weak_ptr<ui::AlertViewDelegate>(self), "取消",
+                        {"退出"})
+        ->show();
+}
+
+void KQLoginOutController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
+    if (buttonIndex == 0) return;
+    KQSignOut::signOut(*this);
+}
+
+void KQLoginOutController::pushChanged() {
+    (void)view();
+    auto account = KQAccountTool::account();
+    const bool on = pushSwitch_->isOn();
+    // One change at a time: the switch waits for the backend's word on this one.
+    pushSwitch_->setUserInteractionEnabled(false);
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("IsAccept", Des::encryp(on ? "1" : "0"));
+    std::weak_ptr<ui::Switch> weakSwitch = pushSwitch_;
+    // A change the backend did not take puts the switch back where it was.
+    auto restore = [weakSwitch, on] {
+        if (auto control = weakSwitch.lock()) control->setOn(!on, true);
+    };
+    auto reopen = [weakSwitch] {
+        if (auto control = weakSwitch.lock()) control->setUserInteractionEnabled(true);
+    };
+    const std::string userId = account ? account->UserId : std::string();
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "UpdateCompanyOptions", headers,
+        [restore, reopen, on, userId](const nlohmann::json& answer) {
+            reopen();
+            if (KQBackendRequest::status(answer) != "1") {
+                restore();
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
+                return;
+            }
+            KQProgressHUD::showSuccess("设置成功");
+            // Kept in the account, so the page shows the option as set until the next login.
+            auto stored = KQAccountTool::account();
+            if (!stored || stored->UserId != userId) return;
+            stored->IsAccept = on ? "True" : "False";
+            KQAccountTool::saveAccount(*stored);
+        },
+        [restore, reopen] {
+            reopen();
+            restore();
+            KQProgressHUD::showNotNetWork();
+        });
+}

@@ -1,0 +1,112 @@
+#include "Classes/Foundation/KQSettingsFormController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+KQSettingsFormController::KQSettingsFormController(std::string title, std::string pageName)
+    : ui::TableViewController(ui::TableViewStyle::Grouped), pageName_(std::move(pageName)) {
+    setTitle(title);
+}
+
+void KQSettingsFormController::viewDidLoad() {
+    KQFormControls::endEditingOnTap(*this,
+                                    KQFormControls::action(*this, &KQSettingsFormController::finishInput));
+}
+
+void KQSettingsFormController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    kits::Analytics::shared().beginLogPageView(pageName_);
+}
+
+void KQSettingsFormController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(pageName_);
+}
+
+void KQSettingsFormController::finishInput() {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+std::optional<std::string> KQSettingsFormController::firstFailure(const std::vector<Check>& checks) {
+    for (const auto& check : checks) {
+        if (auto failed = check()) return failed;
+    }
+    return std::nullopt;
+}
+
+bool KQSettingsFormController::passes(const std::vector<Check>& checks) {
+    if (auto failed = firstFailure(checks)) {
+        KQProgressHUD::showError(*failed);
+        return false;
+    }
+    return true;
+}
+
+KQSettingsFormController::Check KQSettingsFormController::passwordCheck(
+    const std::shared_ptr<ui::TextField>& field, std::string message) {
+    return [field, message = std::move(message)]() -> std::optional<std::string> {
+        auto account = KQAccountTool::account();
+        if (account && account->acceptsPassword(field->text())) return std::nullopt;
+        return message;
+    };
+}
+
+KQSettingsFormController::Check KQSettingsFormController::phoneNumberCheck(
+    const std::shared_ptr<ui::TextField>& field, std::string message) {
+    return [field, message = std::move(message)]() -> std::optional<std::string> {
+        if (Des::isValidatePhoneNumber(field->text())) return std::nullopt;
+        return message;
+    };
+}
+
+KQSettingsFormController::Check KQSettingsFormController::codeCheck(
+    const std::shared_ptr<ui::TextField>& field) {
+    return [field]() -> std::optional<std::string> {
+        if (!field->text().empty()) return std::nullopt;
+        return "请填写验证码";
+    };
+}
+
+void KQSettingsFormController::storeAndPop(KQSettingsFormController* screen, const std::string& success,
+                                           const KQAccount& changed) {
+    KQProgressHUD::showSuccess(success);
+    KQAccountTool::saveAccount(changed);
+    if (!screen) return;
+    if (auto navigation = screen->navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+void KQSettingsFormController::submitRequest(
+    const std::shared_ptr<ui::Button>& button, const std::string& controller, const std::string& action,
+    const KQBackendRequest::Headers& headers,
+    std::function<void(ui::ViewController*, const nlohmann::json&)> succeeded) {
+    button->setUserInteractionEnabled(false);
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    std::weak_ptr<ui::Button> weakButton = button;
+    auto reopen = [weakButton] {
+        if (auto closed = weakButton.lock()) closed->setUserInteractionEnabled(true);
+    };
+    KQBackendRequest::post(
+        KQService::Center, controller, action, headers,
+        [weak, reopen, succeeded = std::move(succeeded)](const nlohmann::json& answer) {
+            reopen();
+            if (KQBackendRequest::status(answer) != "1") {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
+                return;
+            }
+            auto owner = weak.lock();
+            succeeded(owner.get(), answer);
+        },
+        [reopen] {
+            reopen();
+            KQProgressHUD::showNotNetWork();
+        });
+}

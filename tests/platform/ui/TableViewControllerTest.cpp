@@ -1,0 +1,163 @@
+#include "platform/ui/TableViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+using namespace ui;
+
+namespace {
+
+std::shared_ptr<TableViewCell> caption(const std::string& text) {
+    auto cell = std::make_shared<TableViewCell>();
+    cell->textLabel()->setText(text);
+    return cell;
+}
+
+// A scene of three sections: two rows, one tall row, one row; with `hideMiddle` the middle
+// section is left out the way a screen hides a section for some users.
+struct Scene : TableViewController {
+    explicit Scene(bool hideMiddle = false)
+        : TableViewController(TableViewStyle::Grouped), hideMiddle(hideMiddle) {}
+    bool hideMiddle;
+    std::vector<IndexPath> picked;
+    int appearances = 0;
+
+    void viewDidLoad() override {
+        addStaticSection("账号");
+        addStaticCell(caption("修改密码"));
+        addStaticCell(caption("绑定手机"));
+        addStaticSection(std::nullopt, "仅企业可见");
+        addStaticCell(caption("企业选项"), 80);
+        addStaticSection();
+        addStaticCell(caption("清除缓存"));
+    }
+    void viewWillAppear(bool animated) override {
+        TableViewController::viewWillAppear(animated);
+        ++appearances;
+    }
+    IndexPath scenePath(const IndexPath& path) const {
+        return hideMiddle && path.section >= 1 ? IndexPath::forRow(path.row, path.section + 1) : path;
+    }
+    int numberOfSectionsInTableView(TableView& table) override {
+        return TableViewController::numberOfSectionsInTableView(table) - (hideMiddle ? 1 : 0);
+    }
+    int tableViewNumberOfRowsInSection(TableView& table, int section) override {
+        return TableViewController::tableViewNumberOfRowsInSection(table, scenePath({section, 0}).section);
+    }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table,
+                                                                  const IndexPath& path) override {
+        return TableViewController::tableViewCellForRowAtIndexPath(table, scenePath(path));
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(TableView& table, const IndexPath& path) override {
+        return TableViewController::tableViewHeightForRowAtIndexPath(table, scenePath(path));
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+        picked.push_back(scenePath(path));
+    }
+};
+
+struct Dynamic : TableViewController {
+    std::vector<std::string> names{"a", "b", "c"};
+    int tableViewNumberOfRowsInSection(TableView&, int) override { return int(names.size()); }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table,
+                                                                  const IndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("name", path);
+        cell->textLabel()->setText(names[size_t(path.row)]);
+        return cell;
+    }
+};
+
+struct TableViewControllerTest : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    ui::testing::Driver driver;
+
+    std::shared_ptr<NavigationController> show(const std::shared_ptr<ViewController>& screen) {
+        auto navigation = NavigationController::withRootViewController(screen);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        driver.settle();
+        return navigation;
+    }
+    static std::string text(const std::shared_ptr<TableViewCell>& cell) {
+        return cell ? cell->textLabel()->text() : std::string("(none)");
+    }
+};
+
+}  // namespace
+
+TEST_F(TableViewControllerTest, TheViewIsATableThatShowsTheScenesCellsWithTheirHeightsAndTitles) {
+    auto scene = std::make_shared<Scene>();
+    show(scene);
+    auto table = scene->tableView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table, scene->view());
+    EXPECT_EQ(table->style(), TableViewStyle::Grouped);
+    EXPECT_EQ(table->dataSource(), scene);
+
+    ASSERT_EQ(table->numberOfSections(), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 1);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 1);
+    EXPECT_EQ(text(table->cellForRowAtIndexPath({0, 1})), "绑定手机");
+    // The cell the table shows is the one the scene declared, where it declared it.
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0}), scene->staticCellAtIndexPath({1, 0}));
+    EXPECT_EQ(scene->indexPathForStaticCell(scene->staticCellAtIndexPath({2, 0}).get()),
+              IndexPath::forRow(0, 2));
+    EXPECT_EQ(scene->indexPathForStaticCell(caption("其他").get()), std::nullopt);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).height(), 80);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), table->rowHeight);
+    EXPECT_TRUE(driver.hasText("账号"));
+    EXPECT_TRUE(driver.hasText("仅企业可见"));
+    EXPECT_TRUE(driver.hasText("清除缓存"));
+}
+
+TEST_F(TableViewControllerTest, AScreenThatHidesASectionMapsRowsAndSelectionToTheScene) {
+    auto scene = std::make_shared<Scene>(true);
+    show(scene);
+    auto table = scene->tableView();
+    ASSERT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(text(table->cellForRowAtIndexPath({1, 0})), "清除缓存");
+    EXPECT_FALSE(driver.hasText("企业选项"));
+
+    ASSERT_TRUE(driver.selectRow(table, 1, 0));
+    ASSERT_TRUE(driver.selectRow(table, 0, 1));
+    EXPECT_EQ(scene->picked, (std::vector<IndexPath>{IndexPath::forRow(0, 2), IndexPath::forRow(1, 0)}));
+}
+
+TEST_F(TableViewControllerTest, ASelectedRowIsDeselectedWhenTheScreenAppearsAgainUnlessItKeepsIt) {
+    for (bool clears : {true, false}) {
+        SCOPED_TRACE(clears);
+        auto scene = std::make_shared<Scene>();
+        scene->clearsSelectionOnViewWillAppear = clears;
+        auto navigation = show(scene);
+        ASSERT_TRUE(driver.selectRow(scene->tableView(), 0, 0));
+        navigation->pushViewController(std::make_shared<ViewController>(), false);
+        driver.settle();
+        navigation->popViewControllerAnimated(false);
+        driver.settle();
+        EXPECT_EQ(scene->appearances, 2);
+        EXPECT_EQ(scene->tableView()->indexPathForSelectedRow().has_value(), !clears);
+    }
+}
+
+TEST_F(TableViewControllerTest, StaticRowsCannotBeSwipedAwayButDynamicOnesAnswerAsAnyDataSource) {
+    auto scene = std::make_shared<Scene>();
+    show(scene);
+    EXPECT_FALSE(scene->tableView()->showDeleteConfirmationForRow({0, 0}));
+
+    auto dynamic = std::make_shared<Dynamic>();
+    show(dynamic);
+    auto table = dynamic->tableView();
+    EXPECT_EQ(dynamic->numberOfStaticSections(), 0);
+    ASSERT_EQ(table->numberOfSections(), 1);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(text(table->cellForRowAtIndexPath({0, 2})), "c");
+    EXPECT_TRUE(table->showDeleteConfirmationForRow({0, 1}));
+}
