@@ -22,6 +22,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace kqx::app {
@@ -68,8 +69,14 @@ void Tour::settingsSteps() {
         auto page = settings.lock();
         if (!page || !driver_.selectRow(page->tableView(), 0, 0)) return false;
         const bool shown = waitFor([&] { return topScreenClassName() == "WebViewController"; });
+        // The picture comes from the sandbox's QR page.
+        const bool drawn = waitFor([&] {
+            auto views = driver_.findAllByClassName("WebView", true);
+            auto web = views.empty() ? nullptr : std::dynamic_pointer_cast<ui::WebView>(views.front());
+            return web && !web->isLoading() && web->pageView();
+        });
         driver_.settle(1.5);
-        return shown && driver_.hasText("我的二维码");
+        return shown && drawn && driver_.hasText("我的二维码");
     });
     step("settings-bind-phone-counting-down", [&] {
         auto page = settings.lock();

@@ -1,6 +1,11 @@
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 namespace ui {
 namespace {
@@ -82,6 +87,7 @@ void WebView::loadRequest(const std::string& url) {
             return;
         }
         body_ = std::move(page.body);
+        showPage();
         if (auto d = this->delegate()) d->webViewDidFinishLoad(*this);
     });
 }
@@ -117,6 +123,84 @@ std::string WebView::titleOfPage(const std::string& html) {
     const std::string raw =
         html.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
     return collapsedBlanks(decodeEntities(raw));
+}
+
+std::string WebView::textOfPage(const std::string& html) {
+    static const char* const kBlocks[] = {"p",  "div", "br", "li", "tr", "h1",
+                                          "h2", "h3",  "h4", "h5", "h6", "title"};
+    static const char* const kHidden[] = {"script", "style", "head"};
+    std::string raw;
+    const std::string lower = lowered(html);
+    size_t i = 0;
+    while (i < html.size()) {
+        if (html[i] != '<') {
+            // Line breaks in the source are blanks; only blocks start lines.
+            raw += html[i] == '\n' || html[i] == '\r' ? ' ' : html[i];
+            ++i;
+            continue;
+        }
+        const size_t close = html.find('>', i);
+        if (close == std::string::npos) break;  // a cut tag shows nothing
+        size_t k = i + 1;
+        const bool closing = k < close && lower[k] == '/';
+        if (closing) ++k;
+        std::string name;
+        for (; k < close && std::isalnum(static_cast<unsigned char>(lower[k])); ++k) name += lower[k];
+        i = close + 1;
+        if (!closing &&
+            std::any_of(std::begin(kHidden), std::end(kHidden), [&](const char* h) { return name == h; })) {
+            const size_t end = lower.find("</" + name, i);
+            i = end == std::string::npos ? html.size() : end;
+            continue;
+        }
+        if (std::any_of(std::begin(kBlocks), std::end(kBlocks), [&](const char* b) { return name == b; }))
+            raw += '\n';
+    }
+    // Blanks collapse within a line; empty lines go.
+    std::string out;
+    size_t start = 0;
+    const std::string decoded = decodeEntities(raw);
+    while (start <= decoded.size()) {
+        size_t end = decoded.find('\n', start);
+        if (end == std::string::npos) end = decoded.size();
+        const std::string line = collapsedBlanks(decoded.substr(start, end - start));
+        if (!line.empty()) out += (out.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return out;
+}
+
+void WebView::showPage() {
+    if (pageView_) pageView_->removeFromSuperview();
+    pageView_.reset();
+    if (auto picture = Image::withData(body_)) {
+        auto imageView = std::make_shared<ImageView>();
+        imageView->setImage(picture);
+        imageView->setContentMode(ContentMode::ScaleAspectFit);
+        pageView_ = imageView;
+    } else {
+        auto label = std::make_shared<Label>();
+        label->setNumberOfLines(0);
+        label->setFont(Font::systemFont(15));
+        label->setText(textOfPage(body_));
+        pageView_ = label;
+    }
+    addSubview(pageView_);
+    setNeedsLayout();
+}
+
+void WebView::layoutSubviews() {
+    if (!pageView_) return;
+    const Rect area = bounds();
+    if (std::dynamic_pointer_cast<ImageView>(pageView_)) {
+        pageView_->setFrame(area);
+        return;
+    }
+    constexpr double kMargin = 15;
+    const double width = std::max(0.0, area.size.width - 2 * kMargin);
+    const Size fits = pageView_->sizeThatFits({width, 0});
+    pageView_->setFrame(
+        {{kMargin, kMargin}, {width, std::min(fits.height, std::max(0.0, area.size.height - 2 * kMargin))}});
 }
 
 }  // namespace ui

@@ -38,7 +38,9 @@ struct WebPage {
 };
 
 // A headless page view: it fetches a page through its loader (the app gives it one that
-// speaks HTTP), keeps the body and answers "document.title" from the page's <title>. Only
+// speaks HTTP), keeps the body and answers "document.title" from the page's <title>. It
+// shows a loaded picture fitted to its width, and a page's text as plain lines (no styles,
+// no scripts, no images inside a page). Only
 // http and https addresses are opened; anything else fails as an unsupported address. The
 // delegate hears start, finish and failure on the main thread.
 class WebView : public View {
@@ -70,13 +72,22 @@ class WebView : public View {
     // The text of the first <title> element, entities decoded and blanks collapsed.
     [[nodiscard]] static std::string titleOfPage(const std::string& html);
     [[nodiscard]] static bool isWebAddress(const std::string& url);
+    // The text a reader sees in a page: no markup, scripts or styles; blocks on lines of their
+    // own; entities decoded.
+    [[nodiscard]] static std::string textOfPage(const std::string& html);
+
+    void layoutSubviews() override;
+    // What shows the loaded page: an image view or a label; none before a page has loaded.
+    [[nodiscard]] std::shared_ptr<View> pageView() const { return pageView_; }
 
   private:
     void fail(const WebViewError& error);
+    void showPage();
     std::weak_ptr<WebViewDelegate> delegate_;
     Loader loader_;
     std::string url_;
     std::string body_;
+    std::shared_ptr<View> pageView_;
     bool loading_ = false;
     // Tells a loader's answer whether it still belongs to the current load.
     unsigned long generation_ = 0;

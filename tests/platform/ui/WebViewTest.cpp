@@ -1,3 +1,6 @@
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,46 @@ TEST_F(WebViewTest, ReadsTheTitleOfAPage) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(WebView::titleOfPage(c.html), c.title) << c.html;
+}
+
+TEST_F(WebViewTest, ReadsTheTextOfAPage) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<html><head><title>Help</title><style>p{}</style></head><body><h1>使用帮助</h1>"
+         "<p>第一步 &amp; 第二步</p><ul><li>one</li><li>two</li></ul></body></html>",
+         "使用帮助\n第一步 & 第二步\none\ntwo"},
+        {"<p>a <b>bold</b>\n  word</p><script>var x = '<p>no</p>';</script><p>after</p>",
+         "a bold word\nafter"},
+        {"line<br>break<br/>here", "line\nbreak\nhere"},
+        {"<p>cut <b", "cut"},
+        {"<script>never closed", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebView::textOfPage(c.html), c.text) << c.html;
+}
+
+TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
+    view->setFrame({{0, 0}, {320, 480}});
+    EXPECT_FALSE(view->pageView());
+    const auto png = ui::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xff000000))->pngData();
+    ASSERT_TRUE(png);
+    view->loadRequest("http://example.com/code.png");
+    pages.answer("http://example.com/code.png", WebPage{*png, std::nullopt});
+    view->layoutIfNeeded();
+    auto image = std::dynamic_pointer_cast<ui::ImageView>(view->pageView());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->image());
+    EXPECT_EQ(image->frame().size.width, 320);
+
+    view->loadRequest("http://example.com/help.html");
+    pages.answer("http://example.com/help.html", WebPage{"<p>帮助</p>", std::nullopt});
+    view->layoutIfNeeded();
+    auto text = std::dynamic_pointer_cast<ui::Label>(view->pageView());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "帮助");
+    EXPECT_EQ(view->subviews().size(), 1u);  // the picture went
 }
 
 TEST_F(WebViewTest, ALoadStartsAsksItsLoaderAndFinishesWithThePage) {
