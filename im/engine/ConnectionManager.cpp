@@ -120,8 +120,7 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
         std::string text = fileServer;
         std::string host;
         int port = UploadPort();
-        SplitHostPort(text, &host, port);
-        SetUploadServer(host, port);
+        if (SplitHostPort(text, &host, port)) SetUploadServer(host, port);
     }
     if (!cacheDirectory.empty()) SetCacheDirectory(cacheDirectory);
     auto manager = std::make_shared<ConnectionManager>(packageName, appKey, token, deviceId,
