@@ -2,7 +2,15 @@
 
 set(KQX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-if(KQX_SANITIZE)
+if(KQX_SANITIZE STREQUAL "thread")
+  # Data races and lock-order inversions; scripts/tsan builds the tests of the threaded
+  # libraries this way in a folder of their own.
+  if(KQX_FUZZ)
+    message(FATAL_ERROR "KQX_SANITIZE=thread does not go with KQX_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(KQX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -117,7 +117,7 @@ void CClient::Uninit() {
     {
         std::lock_guard<std::mutex> guard(syncLock_);
         pendingOwnMessages_.clear();
-        pendingSyncNotices_.clear();
+        pendingSyncNotice_.reset();
     }
     {
         std::lock_guard<std::mutex> guard(deliveryLock_);
@@ -190,7 +190,7 @@ void CClient::Disconnect(int reason) {
     publicServicesLoaded_.store(false);
     {
         std::lock_guard<std::mutex> guard(syncLock_);
-        pendingSyncNotices_.clear();
+        pendingSyncNotice_.reset();
     }
     std::lock_guard<std::mutex> guard(chatroomLock_);
     chatroomStates_.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,9 +103,20 @@ class CClient {
     void PullChatroom(const std::string& chatroomId, int64_t syncTime, bool force);
     void SetChatroomPulling(const std::string& chatroomId, bool pulling);
     void OnChatroomPullDone(const std::string& chatroomId);
+    // A chatroom has a state only once the server accepted the user's join (SetChatroomQuit
+    // with quit false); notices, messages and pulls of any other chatroom change nothing
+    // here, so that no server can make the client keep state for rooms of its choosing.
+    // An unknown chatroom's sync time reads as 0.
     int64_t GetChatroomSyncTime(const std::string& chatroomId);
     void SetChatroomSyncTime(const std::string& chatroomId, int64_t time);
+    // quit false: the server accepted a join, the chatroom is known from now on; quit true:
+    // the user left it, its notices are ignored.
     void SetChatroomQuit(const std::string& chatroomId, bool quit);
+    // The chatrooms the client keeps a state for.
+    [[nodiscard]] size_t KnownChatroomCount();
+    // The notice times kept while pulls are in flight: at most one for the message pull and
+    // one per known chatroom, the newest.
+    [[nodiscard]] size_t PendingNoticeCount();
     // Held while a chatroom pull answer is stored and delivered.
     [[nodiscard]] std::mutex& ReceiveLock() { return receiveLock_; }
     // The worker thread's loop: a pass per second until Uninit.
@@ -267,7 +279,8 @@ class CClient {
     // Receiving and synchronisation.
     struct ChatroomSyncState {
         int64_t syncTime = 0;  // ms
-        std::vector<int64_t> pendingNotices;
+        // The newest notice that arrived while a pull was in flight.
+        std::optional<int64_t> pendingNotice;
         int64_t lastPullTime = 0;  // s
         bool pulling = false;
         bool quit = false;
@@ -279,8 +292,10 @@ class CClient {
     void OnOwnMessageAck(const PublishInfo& info);
     void OnNotice(const uint8_t* payload, int length);
     // The larger of the newest stored chatroom time and the chatroom's sync time; when both
-    // are 0 and withFallback, the first pending notice.
+    // are 0 and withFallback, the pending notice.
     int64_t ChatroomBaseTime(const std::string& chatroomId, bool withFallback);
+    // The state of a known chatroom, else null; under the chatroom lock.
+    ChatroomSyncState* FindChatroomLocked(const std::string& chatroomId);
     void StartWorker();
     void StopWorker();
 
@@ -297,9 +312,10 @@ class CClient {
     std::condition_variable workerWake_;
     std::atomic<bool> lastSyncPull_{false};
     std::mutex receiveLock_;
-    // Guards the pending sync notices and the pending own messages.
+    // Guards the pending sync notice and the pending own messages.
     std::mutex syncLock_;
-    std::vector<int64_t> pendingSyncNotices_;
+    // The newest sync notice that arrived while a message pull was in flight.
+    std::optional<int64_t> pendingSyncNotice_;
     std::map<uint16_t, std::unique_ptr<MessageRecord>> pendingOwnMessages_;
     std::mutex saveLock_;
     // Guards the records waiting for delivery and whether a thread is delivering them.

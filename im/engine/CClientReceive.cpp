@@ -74,26 +74,27 @@ void CClient::OnSyncDone() {
     int64_t newest = 0;
     {
         std::lock_guard<std::mutex> guard(syncLock_);
-        if (pendingSyncNotices_.empty()) return;
-        newest = pendingSyncNotices_.back();
-        pendingSyncNotices_.pop_back();
+        if (!pendingSyncNotice_) return;
+        newest = *pendingSyncNotice_;
+        pendingSyncNotice_.reset();
     }
-    if (StoredSyncTime() < newest) {
-        Sync(false, false);
-        return;
-    }
-    std::lock_guard<std::mutex> guard(syncLock_);
-    pendingSyncNotices_.clear();
+    if (StoredSyncTime() < newest) Sync(false, false);
+}
+
+CClient::ChatroomSyncState* CClient::FindChatroomLocked(const std::string& chatroomId) {
+    const auto found = chatroomStates_.find(chatroomId);
+    return found == chatroomStates_.end() ? nullptr : &found->second;
 }
 
 void CClient::PullChatroom(const std::string& chatroomId, int64_t syncTime, bool force) {
     bool start = false;
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
-        ChatroomSyncState& state = chatroomStates_[chatroomId];
-        if (force) state.pulling = false;
-        if (!state.pulling) {
-            state.pulling = true;
+        ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+        if (state == nullptr) return;
+        if (force) state->pulling = false;
+        if (!state->pulling) {
+            state->pulling = true;
             start = true;
         }
     }
@@ -101,56 +102,73 @@ void CClient::PullChatroom(const std::string& chatroomId, int64_t syncTime, bool
         Start(new CChatMessageCommand(chatroomId, syncTime, 0));
     }
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    chatroomStates_[chatroomId].lastPullTime = NowSeconds();
+    if (ChatroomSyncState* state = FindChatroomLocked(chatroomId)) state->lastPullTime = NowSeconds();
 }
 
 void CClient::SetChatroomPulling(const std::string& chatroomId, bool pulling) {
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    chatroomStates_[chatroomId].pulling = pulling;
+    if (ChatroomSyncState* state = FindChatroomLocked(chatroomId)) state->pulling = pulling;
 }
 
 void CClient::OnChatroomPullDone(const std::string& chatroomId) {
     int64_t newest = 0;
-    bool quit = false;
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
-        const auto found = chatroomStates_.find(chatroomId);
-        if (found == chatroomStates_.end() || found->second.pendingNotices.empty()) return;
-        newest = found->second.pendingNotices.back();
-        found->second.pendingNotices.pop_back();
-        quit = found->second.quit;
+        ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+        if (state == nullptr || !state->pendingNotice) return;
+        newest = *state->pendingNotice;
+        state->pendingNotice.reset();
+        if (state->quit) return;
     }
-    const int64_t base = quit ? 0 : ChatroomBaseTime(chatroomId, true);
-    if (quit || base >= newest) {
-        std::lock_guard<std::mutex> guard(chatroomLock_);
-        chatroomStates_[chatroomId].pendingNotices.clear();
-        return;
-    }
-    PullChatroom(chatroomId, base, false);
+    const int64_t base = ChatroomBaseTime(chatroomId, true);
+    if (base < newest) PullChatroom(chatroomId, base, false);
 }
 
 int64_t CClient::GetChatroomSyncTime(const std::string& chatroomId) {
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    return chatroomStates_[chatroomId].syncTime;
+    const ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+    return state == nullptr ? 0 : state->syncTime;
 }
 
 void CClient::SetChatroomSyncTime(const std::string& chatroomId, int64_t time) {
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    chatroomStates_[chatroomId].syncTime = time;
+    if (ChatroomSyncState* state = FindChatroomLocked(chatroomId)) state->syncTime = time;
 }
 
 void CClient::SetChatroomQuit(const std::string& chatroomId, bool quit) {
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    chatroomStates_[chatroomId].quit = quit;
+    if (!quit) {
+        chatroomStates_[chatroomId].quit = false;
+    } else if (ChatroomSyncState* state = FindChatroomLocked(chatroomId)) {
+        state->quit = true;
+    }
+}
+
+size_t CClient::KnownChatroomCount() {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    return chatroomStates_.size();
+}
+
+size_t CClient::PendingNoticeCount() {
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(syncLock_);
+        if (pendingSyncNotice_) ++count;
+    }
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    for (const auto& [chatroomId, state] : chatroomStates_)
+        if (state.pendingNotice) ++count;
+    return count;
 }
 
 int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallback) {
     const int64_t latest =
         MessageStore::Instance().GetLatestSendTime(conversation::kChatroom, chatroomId, true);
     std::lock_guard<std::mutex> guard(chatroomLock_);
-    const ChatroomSyncState& state = chatroomStates_[chatroomId];
-    const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), state.syncTime);
-    if (base == 0 && withFallback && !state.pendingNotices.empty()) return state.pendingNotices.front();
+    const ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+    const int64_t syncTime = state == nullptr ? 0 : state->syncTime;
+    const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), syncTime);
+    if (base == 0 && withFallback && state != nullptr && state->pendingNotice) return *state->pendingNotice;
     return base;
 }
 
@@ -176,7 +194,7 @@ void CClient::WorkerPass(int64_t nowSeconds) {
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
         for (const auto& [chatroomId, state] : chatroomStates_) {
-            if (!state.quit && !state.pendingNotices.empty() && state.pulling &&
+            if (!state.quit && state.pendingNotice && state.pulling &&
                 static_cast<double>(nowSeconds - state.lastPullTime) > timings.chatroomPullRetry)
                 stalled.push_back(chatroomId);
         }
@@ -305,7 +323,7 @@ void CClient::OnNotice(const uint8_t* payload, int length) {
         {
             std::lock_guard<std::mutex> guard(syncLock_);
             if (pulling_.load()) {
-                pendingSyncNotices_.push_back(time);
+                pendingSyncNotice_ = std::max(pendingSyncNotice_.value_or(time), time);
                 return;
             }
         }
@@ -317,10 +335,10 @@ void CClient::OnNotice(const uint8_t* payload, int length) {
     const int64_t base = ChatroomBaseTime(chatroomId, false);
     {
         std::lock_guard<std::mutex> guard(chatroomLock_);
-        ChatroomSyncState& state = chatroomStates_[chatroomId];
-        if (state.quit || base >= time) return;
-        if (state.pulling) {
-            state.pendingNotices.push_back(time);
+        ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+        if (state == nullptr || state->quit || base >= time) return;
+        if (state->pulling) {
+            state->pendingNotice = std::max(state->pendingNotice.value_or(time), time);
             return;
         }
     }
@@ -412,9 +430,10 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
     if (type == conversation::kChatroom) {
         if (sender == userId) received = false;
         std::lock_guard<std::mutex> guard(chatroomLock_);
-        ChatroomSyncState& state = chatroomStates_[target];
-        state.lastPullTime = NowSeconds();
-        if (mode == 1) state.syncTime = dataTime;
+        if (ChatroomSyncState* state = FindChatroomLocked(target)) {
+            state->lastPullTime = NowSeconds();
+            if (mode == 1) state->syncTime = dataTime;
+        }
     }
     if (conversation::IsPublicService(type) && stored && publicServicesLoaded_.load())
         stored = store.UserExists(target, type);

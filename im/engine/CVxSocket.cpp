@@ -365,7 +365,10 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
     md5.Update(targetId.data(), targetId.size());
     if (payload != nullptr && length > 0) md5.Update(payload, static_cast<size_t>(length));
     const std::string digest = md5.HexDigest();
+    uint16_t messageId = 0;
     {
+        // Looked up and entered under one lock, so that an identical query made meanwhile
+        // joins this one instead of sending its own.
         MutexLock guard(waitingLock_);
         for (auto& [id, entry] : waiting_) {
             if (entry->Digest() && *entry->Digest() == digest) {
@@ -373,19 +376,17 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
                 return;
             }
         }
+        messageId = ++messageCounter_;
+        auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
+        entry->SetDigest(digest);
+        waiting_[messageId] = std::move(entry);
     }
-    const uint16_t messageId = ++messageCounter_;
+    // Sent outside the lock: a failed send reports to the listeners, which may query again.
+    // The entry is in place before the bytes leave, so the answer always finds it.
     CVmtpQuery packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId, qos,
                       command);
     packet.Prepare();
-    auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
-    entry->SetDigest(digest);
-    int sent;
-    {
-        MutexLock guard(waitingLock_);
-        waiting_[messageId] = std::move(entry);
-        sent = SendPackage(packet.Data(), packet.Size());
-    }
+    const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) ReportOwnException(codes::kSendFailed, "");
 }
 

@@ -71,8 +71,8 @@ ConnectionManager::ConnectionManager(const std::string& packageName, const std::
       connectCallback_(ownedCallback_.get()),
       addressInfoMode_(addressInfoMode),
       selectWait_(timings_.selectWaitMillis) {
-    handler_ = std::make_unique<SocketHandler>(timings_);
-    socket_ = std::make_unique<CVxSocket>(*handler_, this);
+    handler_ = std::make_shared<SocketHandler>(timings_);
+    socket_ = std::make_shared<CVxSocket>(*handler_, this);
 }
 
 ConnectionManager::~ConnectionManager() {
@@ -120,8 +120,7 @@ std::shared_ptr<ConnectionManager> ConnectionManager::Connect(
         std::string text = fileServer;
         std::string host;
         int port = UploadPort();
-        SplitHostPort(text, &host, port);
-        SetUploadServer(host, port);
+        if (SplitHostPort(text, &host, port)) SetUploadServer(host, port);
     }
     if (!cacheDirectory.empty()) SetCacheDirectory(cacheDirectory);
     auto manager = std::make_shared<ConnectionManager>(packageName, appKey, token, deviceId,
@@ -151,9 +150,16 @@ void ConnectionManager::Disconnect(int reason) {
 }
 
 bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action) {
-    std::lock_guard<std::recursive_mutex> guard(socketLock_);
-    if (!socket_) return false;
-    action(*socket_);
+    // The socket goes before its handler when the last copy is dropped.
+    std::shared_ptr<SocketHandler> handler;
+    std::shared_ptr<CVxSocket> socket;
+    {
+        std::lock_guard<std::mutex> guard(socketLock_);
+        handler = handler_;
+        socket = socket_;
+    }
+    if (!socket) return false;
+    action(*socket);
     return true;
 }
 
@@ -307,25 +313,25 @@ std::string ConnectionManager::LoggedInUserId() {
 }
 
 void ConnectionManager::ResetSocket(bool recreate) {
-    std::unique_ptr<CVxSocket> oldSocket;
-    std::unique_ptr<SocketHandler> oldHandler;
+    std::shared_ptr<SocketHandler> oldHandler;
+    std::shared_ptr<CVxSocket> oldSocket;
     {
-        std::lock_guard<std::recursive_mutex> guard(socketLock_);
+        std::lock_guard<std::mutex> guard(socketLock_);
         if (socket_) socket_->Close();
     }
     SleepSeconds(timings_.releaseWait);
     {
-        std::lock_guard<std::recursive_mutex> guard(socketLock_);
+        std::lock_guard<std::mutex> guard(socketLock_);
         if (socket_) socket_->DetachManager();
         oldSocket = std::move(socket_);
         oldHandler = std::move(handler_);
         if (recreate) {
-            handler_ = std::make_unique<SocketHandler>(timings_);
-            socket_ = std::make_unique<CVxSocket>(*handler_, this);
+            handler_ = std::make_shared<SocketHandler>(timings_);
+            socket_ = std::make_shared<CVxSocket>(*handler_, this);
         }
     }
     // Outside the lock: the old socket answers its waiting commands, whose completions
-    // may post again.
+    // may post again. A command still using the socket ends it instead, when done.
     oldSocket.reset();
     oldHandler.reset();
 }

@@ -132,10 +132,12 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     int serverPort_ = 0;
     std::shared_ptr<ICallback> ownedCallback_;
     std::atomic<ICallback*> connectCallback_;
-    // Guards replacing and deleting socket and handler against their use by commands.
-    std::recursive_mutex socketLock_;
-    std::unique_ptr<SocketHandler> handler_;
-    std::unique_ptr<CVxSocket> socket_;
+    // Guards replacing socket and handler. Whoever uses them holds copies instead of the lock,
+    // which keep both alive until the use ends: a socket reports failures to listeners, and
+    // a listener may post again, from this thread or from another one.
+    std::mutex socketLock_;
+    std::shared_ptr<SocketHandler> handler_;
+    std::shared_ptr<CVxSocket> socket_;
     std::atomic<bool> running_{false};
     std::atomic<bool> retry_{false};
     std::atomic<bool> disconnecting_{false};

@@ -41,15 +41,18 @@ bool IsDottedNumeric(std::string_view text) {
     return true;
 }
 
-void SplitHostPort(std::string& text, std::string* host, int& port) {
+bool SplitHostPort(std::string& text, std::string* host, int& port) {
+    bool valid = true;
     const size_t colon = text.find(':');
     if (colon != std::string::npos) {
+        // Refused rather than cut to 16 bits, which would turn 65616 into 80.
         const int64_t value = ParseDecimal(std::string_view(text).substr(colon + 1));
-        port = value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                       : static_cast<int>(value);
+        valid = value >= 1 && value <= 65535;
+        if (valid) port = static_cast<int>(value);
         text.resize(colon);
     }
     if (host != nullptr) *host = text;
+    return valid;
 }
 
 std::string TrimCharacters(std::string_view text, std::string_view characters) {

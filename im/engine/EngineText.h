@@ -23,8 +23,9 @@ int ReplaceAll(std::string& text, std::string_view search, std::string_view repl
 [[nodiscard]] bool IsDottedNumeric(std::string_view text);
 
 // When the text holds ":", cuts it at the first ":" and sets port to the number after
-// it; otherwise leaves port alone. Then copies the (cut) text into host when given.
-void SplitHostPort(std::string& text, std::string* host, int& port);
+// it; otherwise leaves port alone. Then copies the (cut) text into host when given. False,
+// with port left alone, when the number after ":" is no port (1 to 65535).
+[[nodiscard]] bool SplitHostPort(std::string& text, std::string* host, int& port);
 
 // The text without the given characters at its ends (ASCII blanks, line ends).
 [[nodiscard]] std::string TrimCharacters(std::string_view text, std::string_view characters);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "im/engine/EngineTime.h"
 #include "im/engine/StoreSchema.h"
 #include "platform/base/Reset.h"
@@ -52,8 +54,14 @@ int64_t MessageStore::Now() const {
 }
 
 bool MessageStore::IsPlainId(std::string_view id) {
-    return !id.empty() && id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos &&
-           id.find("..") == std::string_view::npos;
+    // "." names the folder it is joined to, so a store for it would land one level up.
+    if (id.empty() || id == "." || id.find('/') != std::string_view::npos ||
+        id.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 bool MessageStore::Open(const std::string& directory, const std::string& userId) {

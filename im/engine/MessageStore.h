@@ -67,7 +67,8 @@ class MessageStore {
     using TimeSource = int64_t (*)();
     void SetTimeSource(TimeSource source);
 
-    // Whether id may name a folder: not empty, no "/", no "..", no NUL.
+    // Whether id may name a folder: not empty, not ".", no "/", no "..", no control
+    // character (NUL included).
     [[nodiscard]] static bool IsPlainId(std::string_view id);
 
     // Opens directory + "storage" (the directory ends with "/") for userId, creating the

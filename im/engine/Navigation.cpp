@@ -62,8 +62,7 @@ std::optional<ParsedUrl> ParseUrl(const std::string& url) {
     ParsedUrl parsed;
     std::string hostPort = url.substr(scheme + 3, slash - scheme - 3);
     parsed.path = url.substr(slash);
-    SplitHostPort(hostPort, &parsed.host, parsed.port);
-    if (parsed.host.empty()) return std::nullopt;
+    if (!SplitHostPort(hostPort, &parsed.host, parsed.port) || parsed.host.empty()) return std::nullopt;
     return parsed;
 }
 
@@ -243,12 +242,16 @@ int ParseServerInfo(const std::string& xml, std::string& host, int& port) {
     if (!upload.empty()) {
         std::string uploadHost;
         int uploadPort = ConnectionManager::UploadPort();
-        SplitHostPort(upload, &uploadHost, uploadPort);
-        ConnectionManager::SetUploadServer(uploadHost, uploadPort);
+        if (SplitHostPort(upload, &uploadHost, uploadPort))
+            ConnectionManager::SetUploadServer(uploadHost, uploadPort);
     }
     std::string server = ExtractTagText(xml, "<server>", "</server>");
-    if (server.empty()) return codes::kNavigationWithoutServer;
-    SplitHostPort(server, &host, port);
+    std::string serverHost;
+    int serverPort = port;
+    if (server.empty() || !SplitHostPort(server, &serverHost, serverPort))
+        return codes::kNavigationWithoutServer;
+    host = serverHost;
+    port = serverPort;
     return 0;
 }
 

@@ -47,7 +47,9 @@ void WriteNavigationCache(const std::string& appKey, const std::string& token, c
                                         bool addressInfoMode,
                                         double socketTimeout = EngineTimings{}.navigationSocketTimeout);
 [[nodiscard]] NavigationAnswer ParseNavigationAnswer(const std::string& text);
-// 0 or 30008; also sets the process-wide upload server when the XML names one.
+// 0, or 30008 when the XML names no server or one whose port is not 1 to 65535 (host and
+// port are then left alone); also sets the process-wide upload server when the XML names
+// a usable one.
 [[nodiscard]] int ParseServerInfo(const std::string& xml, std::string& host, int& port);
 // The text between the tags, blanks trimmed; empty when either tag is missing.
 [[nodiscard]] std::string ExtractTagText(const std::string& text, const std::string& open,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "im/engine/CClient.h"
@@ -32,9 +33,38 @@ namespace {
 
 std::mutex gOutputLock;
 
+// The line with every control character (C0, DEL and C1) written as an escape: texts and
+// ids come from other users and the server, and must not steer the terminal.
+std::string Escaped(std::string_view line) {
+    std::string shown;
+    char escape[8];
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            shown += escape;
+            ++i;
+        } else if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        } else {
+            shown += line[i];
+        }
+    }
+    return shown;
+}
+
 void PrintLine(const std::string& line) {
+    const std::string shown = Escaped(line);
     std::lock_guard<std::mutex> guard(gOutputLock);
-    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fprintf(stdout, "%s\n", shown.c_str());
     std::fflush(stdout);
 }
 
@@ -268,8 +298,12 @@ int main(int argc, char** argv) {
     // The listeners above end with main: nothing may call them afterwards.
     Vexaro::Disconnect(2);
     if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
-    if (!Vexaro::ConnectionManager::WaitForThreads(60))
+    if (!Vexaro::ConnectionManager::WaitForThreads(60)) {
+        // Its thread may still call the listeners above: leave at once rather than return.
         std::fprintf(stderr, "kqx-im: a connection did not end\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     PrintLine("status disconnected");
     return 0;
 }

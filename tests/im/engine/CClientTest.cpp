@@ -38,13 +38,30 @@ TEST_F(CClientTest, AKnownTokenOpensItsStoreBeforeTheServerAnswers) {
 
 TEST_F(CClientTest, AUserIdThatIsNoPlainNameOpensNothing) {
     InitEngine();
-    EXPECT_EQ(ConnectAndWait("token-evil"), (Report{33002, "../evil"}));
-    EXPECT_FALSE(Vexaro::MessageStore::Instance().IsOpen());
-    EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+    struct Case {
+        std::string token;
+        std::string userId;
+    };
+    const Case cases[] = {
+        {"token-evil", "../evil"},
+        {"token-dot", "."},  // the store would land in the app key's own folder
+        {"token-control", "evil\n\x1b[2J"},
+    };
+    const std::string appFolder = DocumentsDirectory() + "/testappkey";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(ConnectAndWait(c.token), (Report{33002, c.userId}));
+        EXPECT_FALSE(Vexaro::MessageStore::Instance().IsOpen());
+        EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+        // The connection was closed.
+        EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
+    }
     EXPECT_FALSE(std::filesystem::exists(DocumentsDirectory() + "/evil"));
     EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/../evil"));
-    // The connection was closed.
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
+    EXPECT_FALSE(std::filesystem::exists(appFolder + "/storage"));
+    // Nothing but the app key's folder itself (made by the start-up's upgrade) was created.
+    EXPECT_TRUE(!std::filesystem::exists(appFolder) || std::filesystem::is_empty(appFolder));
+    EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/Cache"));
 }
 
 TEST_F(CClientTest, ExceptionsReachTheListenerAndResetCodesDisconnect) {

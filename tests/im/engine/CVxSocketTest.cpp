@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EngineTime.h"
 #include "im/engine/EntryPoints.h"
+#include "im/engine/ExceptionListener.h"
 #include "im/engine/MessageStore.h"
 #include "tests/im/engine/MessagingTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -331,6 +340,138 @@ TEST_F(CVxSocketTest, DisconnectTellsTheServerItsReason) {
     ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
     EXPECT_EQ(exceptions_.Count(), 0u);
     EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+}
+
+// A one-way gate between threads: one thread waits at it (within the cross-thread limit)
+// until another opens it.
+class Gate {
+  public:
+    void Arrive() {
+        std::unique_lock<std::mutex> guard(lock_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait_for(guard, std::chrono::duration<double>(kThreadsEnd), [&] { return open_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    [[nodiscard]] bool Arrived() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return arrived_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
+// A query whose completion holds the connection thread at the gate: meanwhile nothing on that
+// thread notices that the server went away, and the next send finds out instead.
+class HoldingQuery : public Vexaro::CCommand {
+  public:
+    explicit HoldingQuery(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    void Execute() override { PostQuery("hold", "", nullptr, 0); }
+    void Decode() override {}
+    void Complete() override {
+        const std::shared_ptr<Gate> gate = gate_;
+        delete this;
+        gate->Arrive();
+    }
+
+  private:
+    std::shared_ptr<Gate> gate_;
+};
+
+// True once the predicate holds, polled in short steps; false after seconds. For threads
+// other than the main one, which cannot run the main loop while they wait.
+bool PollUntil(const std::function<bool()>& predicate, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The queries a caller sent and their outcomes.
+struct SentQueries {
+    std::atomic<int> posted{0};
+    std::shared_ptr<RecordingQuery::Result> result = std::make_shared<RecordingQuery::Result>();
+    void PostOne() { Post(new RecordingQuery(result, "qryPMsg", std::to_string(++posted))); }
+    [[nodiscard]] bool AllAnswered() const { return result->completions.load() == posted.load(); }
+};
+
+// From inside each of its calls queries again, as a listener that re-synchronises after a
+// failure would. When told that the connection is lost, it also waits until every query
+// sent before has its outcome: those end with the connection, which the connection thread
+// has to get to meanwhile, reporting failures of its own to this listener on the way.
+class QueryingExceptionListener : public Vexaro::ExceptionListener, public Recorder {
+  public:
+    QueryingExceptionListener(Gate& gate, SentQueries& sent) : gate_(gate), sent_(sent) {}
+    void OnException(int code, const char* text) override {
+        Post(new RecordingQuery(nested, "qryAfterFailure", ""));
+        if (code == 30011) {
+            gate_.Open();
+            if (!PollUntil([&] { return sent_.AllAnswered(); }, kThreadsEnd)) ++waitsInVain;
+        }
+        Add(code, text);
+    }
+    std::shared_ptr<RecordingQuery::Result> nested = std::make_shared<RecordingQuery::Result>();
+    std::atomic<int> waitsInVain{0};
+
+  private:
+    Gate& gate_;
+    SentQueries& sent_;
+};
+
+class FailedSendTest : public CVxSocketTest {
+  protected:
+    void TearDown() override {
+        gate_->Open();
+        CVxSocketTest::TearDown();
+    }
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    SentQueries sent_;
+    QueryingExceptionListener listener_{*gate_, sent_};
+};
+
+TEST_F(FailedSendTest, AListenerThatQueriesFromItsExceptionCallbackDoesNotDeadlock) {
+    LogIn();
+    Vexaro::SetExceptionListener(&listener_);
+    Post(new HoldingQuery(gate_));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return gate_->Arrived(); }, kThreadsEnd));
+    server_.dropConnections();
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.openConnections() == 0; }, kThreadsEnd));
+
+    // Another thread queries until a send fails, which reports to the listener on that thread.
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        do {
+            sent_.PostOne();
+        } while (!PollUntil([&] { return listener_.Count() > 0; }, 0.005) && sent_.posted.load() < 10000);
+        done.store(true);
+    });
+    const bool returned = kqx::testing::waitFor([&] { return done.load(); }, 3 * kThreadsEnd);
+    gate_->Open();
+    if (!returned) {
+        caller.detach();  // stuck for good: the process cannot end this test cleanly
+        FAIL() << "the query whose send failed never returned";
+    }
+    caller.join();
+
+    ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
+    EXPECT_TRUE(sent_.AllAnswered());
+    EXPECT_EQ(listener_.waitsInVain.load(), 0);
+    EXPECT_FALSE(Vexaro::CClient::Global()->IsConnected());
+    const auto reports = listener_.Reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), Report{30011, "socket disconnect."}), reports.end());
+    // Each call's own query was refused at once: the connection is gone.
+    EXPECT_EQ(listener_.nested->completions.load(), static_cast<int>(reports.size()));
+    EXPECT_NE(listener_.nested->status.load(), 0);
 }
 
 }  // namespace

@@ -63,25 +63,35 @@ TEST(EngineText, SplitHostPortCutsAtTheFirstColon) {
         std::string text;
         std::string host;
         int port;
+        bool valid;
     };
     const Case cases[] = {
-        {"example.test:8080", "example.test", 8080},
-        {"example.test", "example.test", 443},  // the port is left as it was
-        {"a:1:2", "a", 1},
-        {":9", "", 9},
+        {"example.test:8080", "example.test", 8080, true},
+        {"example.test", "example.test", 443, true},  // the port is left as it was
+        {"a:1:2", "a", 1, true},
+        {":9", "", 9, true},
+        {"h:65535", "h", 65535, true},
+        // No port: refused, never clamped or cut to 16 bits (65616 would be 80).
+        {"h:65616", "h", 443, false},
+        {"h:65536", "h", 443, false},
+        {"h:0", "h", 443, false},
+        {"h:", "h", 443, false},
+        {"h:-80", "h", 443, false},
+        {"h:99999999999999999999999", "h", 443, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         std::string text = c.text;
         std::string host;
         int port = 443;
-        Vexaro::SplitHostPort(text, &host, port);
-        EXPECT_EQ(host, c.host) << c.text;
-        EXPECT_EQ(text, c.host) << c.text;
-        EXPECT_EQ(port, c.port) << c.text;
+        EXPECT_EQ(Vexaro::SplitHostPort(text, &host, port), c.valid);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(text, c.host);
+        EXPECT_EQ(port, c.port);
     }
     std::string text = "h:1";
     int port = 0;
-    Vexaro::SplitHostPort(text, nullptr, port);
+    EXPECT_TRUE(Vexaro::SplitHostPort(text, nullptr, port));
     EXPECT_EQ(port, 1);
 }
 

@@ -153,14 +153,18 @@ TEST(MessageStoreOpen, IdsThatCouldLeaveTheUserFolderAreRefused) {
     const std::string dir = storetest::MakeUserDir("me");
     MessageStore store;
     ASSERT_TRUE(store.Open(dir, "me"));
-    for (const std::string& id : {std::string(""), std::string("a/b"), std::string(".."),
-                                  std::string("../me"), std::string("x/../../y"), std::string("a\0b", 3)}) {
-        EXPECT_FALSE(store.Open(dir, id)) << id;
+    for (const std::string& id :
+         {std::string(""), std::string("a/b"), std::string(".."), std::string("../me"),
+          std::string("x/../../y"), std::string("a\0b", 3), std::string("."), std::string("a\nb"),
+          std::string("\x1b[2J"), std::string("tab\t"), std::string("del\x7f")}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(store.Open(dir, id));
         // Refusing never leaves the previous user's store answering for the new one.
-        EXPECT_FALSE(store.IsOpen()) << id;
+        EXPECT_FALSE(store.IsOpen());
         ASSERT_TRUE(store.Open(dir, "me"));
     }
-    EXPECT_TRUE(MessageStore::IsPlainId("user-01_A.b"));
+    for (const char* id : {"user-01_A.b", ".hidden", "a.", "金价 1001"})
+        EXPECT_TRUE(MessageStore::IsPlainId(id)) << id;
 }
 
 TEST(MessageStoreOpen, AFileOfTheOldLayoutIsOpenedWithoutBeingStampedCurrent) {

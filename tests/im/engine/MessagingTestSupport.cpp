@@ -92,7 +92,11 @@ sandbox::MessagingServer::Options MessagingTest::MessagingServerOptions() {
     sandbox::MessagingServer::Options options;
     const auto mask = Vexaro::EngineSettings::GetBodyMask();
     std::copy(mask.begin(), mask.end(), options.mask.begin());
-    options.tokens = {{"token-a", "1001"}, {"token-b", "1002"}, {"token-evil", "../evil"}};
+    options.tokens = {{"token-a", "1001"},
+                      {"token-b", "1002"},
+                      {"token-evil", "../evil"},
+                      {"token-dot", "."},
+                      {"token-control", "evil\n\x1b[2J"}};
     return options;
 }
 

@@ -133,8 +133,8 @@ void Post(Vexaro::CCommand* command);
 [[nodiscard]] std::vector<sandbox::MessagingServer::Received> RequestsOf(
     const sandbox::MessagingServer& server, uint8_t type, const std::string& topic = "");
 
-// Tokens known to the server: "token-a" -> "1001", "token-b" -> "1002", and one whose
-// user id is not a plain name.
+// Tokens known to the server: "token-a" -> "1001", "token-b" -> "1002", and three whose
+// user ids are not plain names ("token-evil", "token-dot", "token-control").
 class MessagingTest : public ::testing::Test {
   protected:
     static constexpr const char* kAppKey = "testappkey";

@@ -140,6 +140,33 @@ TEST_F(NavigationTest, ReportsRefusedAndUnusableAnswers) {
     EXPECT_EQ(server_.acceptedConnections(), 0);
 }
 
+TEST_F(NavigationTest, AServerPortOutsideThePortRangeMakesTheAnswerUnreadable) {
+    InitEngine();
+    const std::string host = "127.0.0.1:";
+    const int port = server_.port();
+    const std::string servers[] = {
+        host + std::to_string(port + 65536),  // cut to 16 bits, this would be the server itself
+        host + "65536",
+        host + "0",
+        host + "-1",
+        host,
+        host + "99999999999999999999",
+    };
+    for (const std::string& server : servers) {
+        SCOPED_TRACE(server);
+        navigation_->setRawAnswer("HTTP/1.1 200 OK\r\n\r\n<navi><server>" + server + "</server></navi>");
+        EXPECT_EQ(ConnectAndWait("token-a"), (Report{30008, "navi:get server info error."}));
+        Vexaro::Disconnect(4);
+        ASSERT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kThreadsEnd));
+    }
+    EXPECT_EQ(server_.acceptedConnections(), 0);
+    EXPECT_FALSE(std::filesystem::exists(CacheDirectory() + "/navcache"));
+
+    navigation_->setRawAnswer("HTTP/1.1 200 OK\r\n\r\n<navi><server>" + host + std::to_string(port) +
+                              "</server></navi>");
+    EXPECT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
+}
+
 TEST_F(NavigationTest, RetriesOnceWithAFreshLookupWhenTheCachedAddressIsRefused) {
     InitEngine();
     Vexaro::ConnectionManager::SetNavigationUrl("http://localhost:" + std::to_string(navigation_->port()) +
@@ -190,6 +217,15 @@ TEST(NavigationAnswerText, TrimsTheServerAndSetsTheUploadServer) {
         Vexaro::ParseServerInfo(
             "<navi><server> 10.0.0.1:8443 \n</server><uploadServer>up.example:81</uploadServer>", host, port),
         0);
+    EXPECT_EQ(host, "10.0.0.1");
+    EXPECT_EQ(port, 8443);
+    EXPECT_EQ(Vexaro::ConnectionManager::UploadHost(), "up.example");
+    EXPECT_EQ(Vexaro::ConnectionManager::UploadPort(), 81);
+    // An upload server whose port is no port is not taken; neither is such a server.
+    EXPECT_EQ(Vexaro::ParseServerInfo("<navi><server>10.0.0.2:65616</server><uploadServer>up.other:65617"
+                                      "</uploadServer>",
+                                      host, port),
+              30008);
     EXPECT_EQ(host, "10.0.0.1");
     EXPECT_EQ(port, 8443);
     EXPECT_EQ(Vexaro::ConnectionManager::UploadHost(), "up.example");

@@ -275,6 +275,7 @@ TEST_F(ReceiveTest, UndecodablePayloadsAreDroppedAndTheConnectionStays) {
     ASSERT_TRUE(WaitForPulls("pullMsg", 3));
 
     // The same for a chatroom pull.
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
     QueueAnswer("chrmPull", Garbage());
     Push("s_ntf", Notice(2, 500, "room-1"));
     ASSERT_TRUE(WaitForPulls("chrmPull", 1));

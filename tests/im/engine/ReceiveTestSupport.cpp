@@ -4,6 +4,7 @@
 #include "im/engine/EngineSettings.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/MessageStore.h"
+#include "im/engine/PublishAckListener.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -170,6 +171,17 @@ int64_t ReceiveTest::StoredSyncTime() {
     int64_t time = 0;
     if (!Vexaro::MessageStore::Instance().GetSyncTime(time)) return -1;
     return time;
+}
+
+int ReceiveTest::JoinChatroom(const std::string& chatroomId) {
+    struct Outcome : Vexaro::PublishAckListener, messagingtest::Kept<int> {
+        void OnComplete(int status, const char*, int64_t) override { Add(status); }
+    };
+    auto outcome = std::make_shared<Outcome>();
+    joins_.push_back(outcome);
+    Vexaro::JoinChatroom(chatroomId.c_str(), 4, -1, outcome.get(), false);
+    if (!outcome->WaitForCount(1)) return -1;
+    return outcome->All()[0];
 }
 
 void ReceiveTest::ConnectUser(const std::map<std::string, int>& types) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class ReceiveTest : public messagingtest::MessagingTest {
     // Init, registers the object names with their flags, listens, connects as "1001" and
     // waits for the connect's public-service pull and forced message pull.
     void ConnectUser(const std::map<std::string, int>& types = {});
+    // Joins the chatroom (the server's answer: status) and waits for the outcome; only a
+    // joined chatroom's notices are followed.
+    int JoinChatroom(const std::string& chatroomId);
     // Answers of "pullMsg", "chrmPull" and "pullMp" in order; an empty queue answers an empty
     // "HistoryMessagesOuput" (or "PullMpOutput").
     void QueueAnswer(const std::string& topic, std::string payload, uint16_t status = 0);
@@ -107,6 +111,8 @@ class ReceiveTest : public messagingtest::MessagingTest {
     std::string held_;
     std::vector<Pull> pulls_;
     std::map<std::string, std::deque<sandbox::MessagingServer::QueryReply>> answers_;
+    // The listeners of the joins, alive until the test ends.
+    std::vector<std::shared_ptr<void>> joins_;
 };
 
 }  // namespace receivetest

@@ -140,6 +140,7 @@ TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {
 TEST_F(ReceiveTest, ChatroomNoticesPullFromTheBaseTime) {
     ConnectUser({{"T:Txt", 3}});
     CClient& client = *CClient::Global();
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
 
     // No stored time: the notice's own time is the base.
     QueueAnswer("chrmPull", History({DownStream("2001", 4, "T:Txt", 600, 0, "c-1", "room-1"),
@@ -176,14 +177,94 @@ TEST_F(ReceiveTest, ChatroomNoticesPullFromTheBaseTime) {
     Barrier();
     EXPECT_EQ(Pulls("chrmPull").size(), 4u);
 
-    // A quit chatroom ignores its notices.
+    // A quit chatroom ignores its notices until it is joined again.
     client.SetChatroomQuit("room-1", true);
     Push("s_ntf", Notice(2, 5000, "room-1"));
     Barrier();
     EXPECT_EQ(Pulls("chrmPull").size(), 4u);
-    client.SetChatroomQuit("room-1", false);
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
     Push("s_ntf", Notice(2, 5000, "room-1"));
     ASSERT_TRUE(WaitForPulls("chrmPull", 5));
+}
+
+TEST_F(ReceiveTest, OnlyAChatroomTheServerLetTheUserJoinGetsAState) {
+    ConnectUser({{"T:Txt", 3}});
+    CClient& client = *CClient::Global();
+    server_.setQueryAnswer(1, "");
+    ASSERT_EQ(JoinChatroom("room-refused"), 1);
+    server_.setQueryAnswer(0, "");
+    struct Case {
+        const char* what;
+        std::string topic;
+        std::string payload;
+        uint8_t qos;
+    };
+    const Case cases[] = {
+        {"a notice for a chatroom never joined", "s_ntf", Notice(2, 500, "room-x"), 0},
+        {"a notice for the chatroom whose join was refused", "s_ntf", Notice(2, 500, "room-refused"), 0},
+        {"a chatroom message pushed with QoS 1", "s_msg",
+         DownStream("2001", 4, "T:Txt", 600, 1, "c-1", "room-y"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Push(c.topic, c.payload, "", c.qos);
+        Barrier();
+        EXPECT_EQ(client.KnownChatroomCount(), 0u);
+        EXPECT_TRUE(Pulls("chrmPull").empty());
+    }
+    for (int i = 0; i < 500; ++i) Push("s_ntf", Notice(2, 500, "room-" + std::to_string(i)));
+    Barrier();
+    EXPECT_EQ(client.KnownChatroomCount(), 0u);
+    EXPECT_TRUE(Pulls("chrmPull").empty());
+
+    ASSERT_EQ(JoinChatroom("room-ok"), 0);
+    EXPECT_EQ(client.KnownChatroomCount(), 1u);
+    Push("s_ntf", Notice(2, 500, "room-ok"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 1));
+    EXPECT_EQ(Pulls("chrmPull")[0].targetId, "room-ok");
+}
+
+TEST_F(ReceiveTest, NoticesDuringAPullKeepOnlyTheNewest) {
+    ConnectUser({{"T:Txt", 3}});
+    CClient& client = *CClient::Global();
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
+    struct Case {
+        const char* topic;
+        int noticeType;
+        std::string chatroomId;
+        std::string answer;  // brings the client up to 2250
+    };
+    const Case cases[] = {
+        {"pullMsg", 1, "", History({}, 2250)},
+        {"chrmPull", 2, "room-1", History({DownStream("2001", 4, "T:Txt", 2250, 0, "c-1", "room-1")}, 0)},
+    };
+    int marker = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        const size_t before = Pulls(c.topic).size();
+        Hold(c.topic);
+        QueueAnswer(c.topic, c.answer);
+        Push("s_ntf", Notice(c.noticeType, 1000, c.chatroomId));
+        ASSERT_TRUE(WaitForPulls(c.topic, before + 1));
+        // Newest first: the last one to arrive is the oldest.
+        for (int64_t time = 2299; time >= 2000; --time)
+            Push("s_ntf", Notice(c.noticeType, time, c.chatroomId));
+        // Handled in order: once a message pushed after them is delivered, so are they.
+        const size_t delivered = messages_.Count();
+        ++marker;
+        Push("s_msg", DownStream("2001", 1, "T:Txt", 100 + marker, 0, "marker-" + std::to_string(marker)));
+        ASSERT_TRUE(messages_.WaitForCount(delivered + 1));
+        EXPECT_EQ(client.PendingNoticeCount(), 1u);
+
+        // The newest notice is still newer than the answer: one more pull, from there.
+        Release();
+        ASSERT_TRUE(WaitForPulls(c.topic, before + 2));
+        Barrier();
+        const auto pulls = Pulls(c.topic);
+        ASSERT_EQ(pulls.size(), before + 2);
+        EXPECT_EQ(pulls.back().syncTime, 2250);
+        EXPECT_EQ(client.PendingNoticeCount(), 0u);
+    }
 }
 
 TEST(SyncWorker, ForcesAPullOnlyAfterMoreThan180Seconds) {
@@ -214,6 +295,7 @@ TEST_F(ReceiveTest, WorkerPassRepairsStalledPulls) {
     EXPECT_EQ(Pulls("pullMsg")[1].isPull, 0);
 
     // A chatroom pull left unanswered while notices wait is forced again after 3 seconds.
+    ASSERT_EQ(JoinChatroom("room-9"), 0);
     QueueSilence("chrmPull");
     Push("s_ntf", Notice(2, 500, "room-9"));
     ASSERT_TRUE(WaitForPulls("chrmPull", 1));
@@ -243,14 +325,21 @@ TEST_F(ReceiveTest, FailedPullKeepsThePullingFlagUntilTheWorkerForcesOne) {
 TEST_F(ReceiveTest, DisconnectForgetsChatroomsAndQueuedNotices) {
     ConnectUser();
     CClient& client = *CClient::Global();
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
+    ASSERT_EQ(JoinChatroom("room-2"), 0);
     client.SetChatroomSyncTime("room-1", 700);
     client.SetChatroomQuit("room-2", true);
     Vexaro::Disconnect(2);
     EXPECT_EQ(client.GetChatroomSyncTime("room-1"), 0);
+    EXPECT_EQ(client.KnownChatroomCount(), 0u);
 
-    // The forgotten quit no longer silences room-2 after the next connection.
+    // After the next connection a chatroom is followed again once it is joined again.
     ASSERT_EQ(ConnectAndWait("token-a").code, 0);
     ASSERT_TRUE(WaitForPulls("pullMsg", 2));
+    Push("s_ntf", Notice(2, 500, "room-2"));
+    Barrier();
+    EXPECT_TRUE(Pulls("chrmPull").empty());
+    ASSERT_EQ(JoinChatroom("room-2"), 0);
     Push("s_ntf", Notice(2, 500, "room-2"));
     ASSERT_TRUE(WaitForPulls("chrmPull", 1));
 }

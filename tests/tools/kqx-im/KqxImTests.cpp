@@ -48,7 +48,13 @@ TEST(KqxIm, PrintsExceptionsAsTheyHappen) {
     EXPECT_EQ(im.stopWith(SIGTERM, kLimit), 0);
 }
 
-TEST(KqxIm, SendsATextThatTheOtherDemoUserReceives) {
+// The text as a pattern that matches it literally.
+std::string Literally(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+TEST(KqxIm, SendsTextsThatTheOtherDemoUserReceivesWithControlCharactersEscaped) {
     Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
     const auto navigation =
         sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
@@ -58,14 +64,31 @@ TEST(KqxIm, SendsATextThatTheOtherDemoUserReceives) {
     ASSERT_TRUE(company.waitForOutput(std::regex("status connected user 561207\n"), kLimit))
         << company.output();
 
-    Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation, "--to",
-                    "561207", "--text", "您好，周三下午两点面试可以吗？", "--once"});
-    EXPECT_TRUE(seeker.waitForOutput(std::regex("sent \\S+ at \\d{13}\n"), kLimit)) << seeker.output();
-    EXPECT_EQ(seeker.stopWith(0, kLimit), 0);
-    EXPECT_TRUE(company.waitForOutput(
-        std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+: 您好，周三下午两点面试可以吗？\n"),
-        kLimit))
-        << company.output();
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"您好，周三下午两点面试可以吗？", "您好，周三下午两点面试可以吗？"},
+        // A title change, a bell, a screen clear, a tab, line breaks, DEL and the one-byte CSI.
+        {"\x1b]0;owned\x07\x1b[2J面试\t时间\n下午\r\x7f\xc2\x9b"
+         "31m",
+         R"(\x1b]0;owned\x07\x1b[2J面试\t时间\n下午\r\x7f\u009b31m)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation, "--to",
+                        "561207", "--text", c.text, "--once"});
+        EXPECT_TRUE(seeker.waitForOutput(std::regex("sent \\S+ at \\d{13}\n"), kLimit)) << seeker.output();
+        EXPECT_EQ(seeker.stopWith(0, kLimit), 0);
+        EXPECT_TRUE(company.waitForOutput(
+            std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+: " + Literally(c.shown) + "\n"),
+            kLimit))
+            << company.output();
+    }
+    for (const char raw : {'\x1b', '\x07', '\t', '\r', '\x7f'})
+        EXPECT_EQ(company.output().find(raw), std::string::npos) << static_cast<int>(raw);
+    EXPECT_EQ(company.output().find("\xc2\x9b"), std::string::npos);
     EXPECT_EQ(company.stopWith(SIGTERM, kLimit), 0);
 }
 
