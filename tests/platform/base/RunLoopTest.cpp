@@ -16,8 +16,10 @@ TEST(Clock, ManualClockMovesOnlyWhenAdvanced) {
     const double start = Clock::uptime();
     const double wall = Clock::now();
     Clock::advance(120);
-    EXPECT_DOUBLE_EQ(Clock::uptime() - start, 120);
-    EXPECT_DOUBLE_EQ(Clock::now() - wall, 120);
+    // Within rounding: the clock reads seconds since boot and since 1970, where a double's
+    // last bit is worth far more than a few units of 120's.
+    EXPECT_NEAR(Clock::uptime() - start, 120, 1e-6);
+    EXPECT_NEAR(Clock::now() - wall, 120, 1e-6);
 }
 
 TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {
