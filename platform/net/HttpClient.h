@@ -47,8 +47,9 @@ struct FilePart {
 // failure, a cancellation, a request refused before sending) is called, once, on the main
 // queue. Redirects are followed only within the same scheme, host and port: every
 // parameter travels as a header field, and none of them may reach another server, so a
-// redirect elsewhere fails the request as a transport failure. Requests may be started from any thread; they
-// run on the transfer thread, many at once. Header values and bodies are never logged.
+// redirect elsewhere fails the request as a transport failure. Requests may be started
+// from any thread; they run on the transfer thread, many at once. Header values and
+// bodies are never logged.
 class RequestManager : public std::enable_shared_from_this<RequestManager> {
   public:
     using Success = std::function<void(const HttpResponse&)>;
