@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Json.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Text.h"
 
@@ -186,9 +187,9 @@ std::optional<nlohmann::json> decodeAnswerText(std::string_view deciphered) {
     // A byte order mark is no longer cut away with the controls; it is not JSON either.
     std::string_view json = text;
     if (json.starts_with(kByteOrderMark)) json.remove_prefix(kByteOrderMark.size());
-    auto result = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (!result.is_object() && !result.is_array()) return std::nullopt;
-    addNewLineWithMutableContainers(result);
+    auto result = base::parseJson(json);
+    if (!result) return std::nullopt;
+    addNewLineWithMutableContainers(*result);
     return result;
 }
 

@@ -32,7 +32,8 @@ enum class CipherOperation : int { Encrypt = 0, Decrypt = 1 };
 
 // The answer decoder: decipher, unescape, parse (the top level must be an object or an
 // array), then "$@$" -> newline in every string at any depth. nullopt for an absent body,
-// a body that does not decipher, or one that does not parse.
+// a body that does not decipher, or one that does not parse (nesting deeper than
+// base::kMaxJsonDepth does not parse).
 [[nodiscard]] std::optional<nlohmann::json> dealWithData(const std::optional<std::string>& body);
 // The decoder's steps after deciphering; exposed for the fuzzer and the benchmark.
 [[nodiscard]] std::optional<nlohmann::json> decodeAnswerText(std::string_view deciphered);

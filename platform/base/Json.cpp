@@ -16,11 +16,42 @@ int64_t clampToInt64(double value) {
     return static_cast<int64_t>(value);
 }
 
+// The library's own value builder, stopping the parse at the first container that opens
+// deeper than kMaxJsonDepth, so that a hostile text is refused before it is read further.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+  public:
+    explicit DepthLimitedBuilder(nlohmann::json& result) : Builder(result, /*allow_exceptions_=*/false) {}
+
+    bool start_object(std::size_t size) { return enter() && Builder::start_object(size); }
+    bool end_object() {
+        --depth_;
+        return Builder::end_object();
+    }
+    bool start_array(std::size_t size) { return enter() && Builder::start_array(size); }
+    bool end_array() {
+        --depth_;
+        return Builder::end_array();
+    }
+
+  private:
+    bool enter() { return ++depth_ <= kMaxJsonDepth; }
+
+    int depth_ = 0;
+};
+
 }  // namespace
 
 std::optional<nlohmann::json> parseJson(std::string_view text, bool allowFragments) {
-    nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
+    nlohmann::json value;
+    try {
+        DepthLimitedBuilder builder(value);
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || builder.is_errored())
+            return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
     if (!allowFragments && !value.is_object() && !value.is_array()) return std::nullopt;
     return value;
 }

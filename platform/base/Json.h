@@ -10,8 +10,13 @@
 // a null reads as empty text everywhere.
 namespace base {
 
+// Arrays and objects nested deeper than this make a text unreadable. Copying, comparing and
+// writing a value recurse once per level, so a deeper value from outside would overflow the
+// stack; nothing the app reads nests more than a few levels.
+inline constexpr int kMaxJsonDepth = 256;
+
 // An object or an array at the top (any value with allowFragments); nullopt for anything
-// that is not JSON. Never throws.
+// that is not JSON or nests deeper than kMaxJsonDepth. Never throws.
 std::optional<nlohmann::json> parseJson(std::string_view text, bool allowFragments = false);
 // Compact text. Invalid UTF-8 inside strings is replaced, never thrown on.
 std::string toJsonText(const nlohmann::json& value);

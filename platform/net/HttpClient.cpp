@@ -81,6 +81,14 @@ double RequestManager::timeoutInterval() const {
     return timeout_;
 }
 
+void RequestManager::setMaximumBodySize(size_t bytes) {
+    maxBodyBytes_ = bytes;
+}
+
+size_t RequestManager::maximumBodySize() const {
+    return maxBodyBytes_;
+}
+
 void RequestManager::setPrePostHook(std::function<void(RequestManager&)> hook) {
     std::lock_guard lock(gHookMutex);
     prePostHook() = std::move(hook);
@@ -133,6 +141,7 @@ void RequestManager::GET(const std::string& url, Success success, Failure failur
 void RequestManager::start(HttpRequest request, Success success, Failure failure, std::string refusal) {
     request.headers = headers_;
     request.timeoutSeconds = timeout_;
+    request.maxBodyBytes = maxBodyBytes_;
     HttpEngine& engine = HttpEngine::shared();
     const uint64_t generation = engine.generation();
     // The completion holds the manager, which keeps it alive until the answer has been

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace net {
+
+// The most bytes of an answer's body a request takes unless its manager says otherwise:
+// room for any backend answer or web page. A longer body fails the request as a transport
+// failure, so that a server cannot make the app hold whatever it sends.
+inline constexpr size_t kMaxAnswerBodyBytes = 16 * 1024 * 1024;
 
 class HttpTransfer;
 struct HttpRequest;
@@ -20,7 +26,9 @@ struct HttpResponse {
 };
 
 struct HttpError {
-    int statusCode = 0;  // 0 for transport failures (refused, timed out, cancelled, refused to send)
+    // 0 for transport failures (refused, timed out, cancelled, refused to send, a body over
+    // the limit, a redirect to another host)
+    int statusCode = 0;
     std::string message;
     std::string body;  // the answer's body for HTTP errors
 };
@@ -37,8 +45,11 @@ struct FilePart {
 //
 // Exactly one of success (status 200-299) and failure (any other status, a transport
 // failure, a cancellation, a request refused before sending) is called, once, on the main
-// queue. Requests may be started from any thread; they run on the transfer thread, many at
-// once. Header values and bodies are never logged.
+// queue. Redirects are followed only within the same scheme, host and port: every
+// parameter travels as a header field, and none of them may reach another server, so a
+// redirect elsewhere fails the request as a transport failure. Requests may be started
+// from any thread; they run on the transfer thread, many at once. Header values and
+// bodies are never logged.
 class RequestManager : public std::enable_shared_from_this<RequestManager> {
   public:
     using Success = std::function<void(const HttpResponse&)>;
@@ -58,6 +69,9 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
 
     void setTimeoutInterval(double seconds);  // bounds each request as a whole; default 60
     [[nodiscard]] double timeoutInterval() const;
+    // The most body bytes each request takes; default kMaxAnswerBodyBytes.
+    void setMaximumBodySize(size_t bytes);
+    [[nodiscard]] size_t maximumBodySize() const;
 
     // A POST with an empty body: Content-Length 0 and no Content-Type.
     void POST(const std::string& url, Success success, Failure failure);
@@ -92,6 +106,7 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
 
     Headers headers_;
     double timeout_ = 60;
+    size_t maxBodyBytes_ = kMaxAnswerBodyBytes;
     mutable std::mutex transfersMutex_;
     std::vector<std::weak_ptr<HttpTransfer>> transfers_;
 };

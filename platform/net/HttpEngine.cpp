@@ -7,12 +7,15 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/base/Reset.h"
+#include "platform/base/Text.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace net {
@@ -47,6 +50,13 @@ struct Active {
     curl_mime* mime = nullptr;
     HttpResult result;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // Where the request is now (it moves with each redirect followed), and the status and
+    // Location of the answer whose fields are arriving.
+    std::string url;
+    int answerStatus = 0;
+    std::string location;
+    // Why a callback stopped the transfer.
+    std::string stopReason;
 
     ~Active() {
         // The easy handle refers to the list and the form until it is closed.
@@ -56,10 +66,89 @@ struct Active {
     }
 };
 
+std::string tooLongReason(size_t limit) {
+    return "The answer's body is longer than the " + std::to_string(limit) +
+           " bytes this request takes; it was not read.";
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* active = static_cast<Active*>(user);
+    const size_t limit = active->transfer->request().maxBodyBytes;
+    if (size * count > limit - active->result.body.size()) {
+        active->stopReason = tooLongReason(limit);
+        return 0;  // ends the transfer
+    }
     active->result.body.append(data, size * count);
     return size * count;
+}
+
+// Where a redirect leads (its Location resolved as curl resolves the one it follows), the
+// origin there (scheme, host and port) and the origin it leaves.
+struct Redirect {
+    std::string url;
+    std::string origin;
+    std::string baseOrigin;
+};
+
+std::optional<std::string> originOf(CURLU* url) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    std::optional<std::string> origin;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = base::text::toLower(std::string(scheme) + "://" + host + ":" + port);
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    return origin;
+}
+
+// nullopt when base or the Location does not read as a URL.
+std::optional<Redirect> redirectOf(const std::string& from, const std::string& location) {
+    CURLU* url = curl_url();
+    if (!url) return std::nullopt;
+    std::optional<Redirect> redirect;
+    char* text = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK) {
+        auto baseOrigin = originOf(url);
+        if (baseOrigin &&
+            curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) ==
+                CURLUE_OK &&
+            curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+            if (auto origin = originOf(url))
+                redirect = Redirect{text, std::move(*origin), std::move(*baseOrigin)};
+        }
+    }
+    curl_free(text);
+    curl_url_cleanup(url);
+    return redirect;
+}
+
+int statusOf(std::string_view statusLine) {
+    const auto space = statusLine.find(' ');
+    if (space == std::string_view::npos) return 0;
+    int status = 0;
+    for (size_t i = space + 1; i < statusLine.size() && i < space + 4; ++i) {
+        if (statusLine[i] < '0' || statusLine[i] > '9') return 0;
+        status = status * 10 + (statusLine[i] - '0');
+    }
+    return status;
+}
+
+// At the end of an answer's fields: a redirect is let through only to where the request
+// already is (scheme, host and port).
+bool redirectAllowed(Active& active) {
+    if (active.answerStatus < 300 || active.answerStatus > 399 || active.location.empty()) return true;
+    const auto redirect = redirectOf(active.url, active.location);
+    if (!redirect || redirect->origin != redirect->baseOrigin) {
+        active.stopReason = "The server redirected the request to another host; it was not followed.";
+        return false;
+    }
+    active.url = redirect->url;
+    return true;
 }
 
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
@@ -69,9 +158,15 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     // interim 1xx answers).
     if (line.starts_with("HTTP/")) {
         active->result.headers.clear();
+        active->answerStatus = statusOf(line);
+        active->location.clear();
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        active->result.headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                                            std::string(trimmed(line.substr(colon + 1))));
+        const std::string_view name = trimmed(line.substr(0, colon));
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        if (sameField(name, "Location")) active->location = value;
+        active->result.headers.emplace_back(std::string(name), std::string(value));
+    } else if (trimmed(line).empty() && !redirectAllowed(*active)) {
+        return 0;  // ends the transfer before curl follows
     }
     return size * count;
 }
@@ -105,6 +200,9 @@ std::string configure(Active& active) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &active);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &active);
+    // An announced length over the limit fails at once; an unannounced one in onBody.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    active.url = request.url;
 
     const double timeout = request.timeoutSeconds;
     if (std::isfinite(timeout) && timeout > 0) {
@@ -164,7 +262,14 @@ HttpResult resultOf(Active& active, CURLcode code) {
     } else {
         result.answered = false;
         result.statusCode = 0;
-        result.error = active.errorBuffer[0] ? active.errorBuffer : curl_easy_strerror(code);
+        result.body.clear();
+        if (!active.stopReason.empty()) {
+            result.error = std::move(active.stopReason);
+        } else if (code == CURLE_FILESIZE_EXCEEDED) {
+            result.error = tooLongReason(active.transfer->request().maxBodyBytes);
+        } else {
+            result.error = active.errorBuffer[0] ? active.errorBuffer : curl_easy_strerror(code);
+        }
     }
     return result;
 }
@@ -211,6 +316,11 @@ HttpEngine::~HttpEngine() = default;
 
 uint64_t HttpEngine::generation() const {
     return state_->generation.load();
+}
+
+size_t HttpEngine::transfersUnderWay() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->live.size();
 }
 
 void HttpEngine::start(std::shared_ptr<HttpTransfer> transfer) {
@@ -291,8 +401,8 @@ void HttpEngine::run() {
                 problem = "The request could not be started.";
             if (!problem.empty()) {
                 active.reset();
-                forget(transfer);
                 transfer->finish(errorResult(std::move(problem)));
+                forget(transfer);
                 continue;
             }
             s.active.emplace(transfer.get(), std::move(active));
@@ -313,8 +423,8 @@ void HttpEngine::run() {
             HttpResult result = resultOf(*active, code);
             auto transfer = std::move(active->transfer);
             active.reset();
-            forget(transfer);
             transfer->finish(std::move(result));
+            forget(transfer);
         }
         curl_multi_poll(s.multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
     }

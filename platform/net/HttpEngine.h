@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,10 @@ class HttpEngine {
     void start(std::shared_ptr<HttpTransfer> transfer);
     // Thread-safe. Drops the transfer's connection; the caller finishes the transfer.
     void cancel(const std::shared_ptr<HttpTransfer>& transfer);
+
+    // Thread-safe. Transfers started and not yet finished; once one is off this count, its
+    // completion has been called.
+    [[nodiscard]] size_t transfersUnderWay() const;
 
     // Advances on every reset; completions carry the value they started under and are
     // dropped when it has moved on, so that no answer reaches a later test.

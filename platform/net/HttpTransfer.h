@@ -19,6 +19,7 @@ struct HttpRequest {
     bool multipart = false;
     std::vector<FilePart> parts;
     double timeoutSeconds = 60;
+    size_t maxBodyBytes = kMaxAnswerBodyBytes;
 };
 
 // What came back, before the success/failure split.

@@ -158,6 +158,7 @@ void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
 void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
     std::weak_ptr<State> weakState = state_;
     fetch->request = RequestManager::manager();
+    fetch->request->setMaximumBodySize(kMaxImageBodyBytes);
     fetch->request->GET(
         fetch->url,
         [this, weakState, fetch](const HttpResponse& response) {

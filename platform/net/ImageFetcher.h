@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@ class Queue;
 
 namespace net {
 
+// The most bytes of one image a fetch takes (room for any photo); a longer answer fails
+// the fetch as a network error.
+inline constexpr size_t kMaxImageBodyBytes = 32 * 1024 * 1024;
+
 // Where an image came from.
 enum class ImageCacheType {
     None,    // the network
@@ -23,7 +28,7 @@ enum class ImageCacheType {
 struct ImageLoadError {
     enum class Kind {
         InvalidURL,  // not an http or https URL of printable ASCII
-        Network,     // no answer: refused, timed out, cut off
+        Network,     // no answer: refused, timed out, cut off, longer than kMaxImageBodyBytes
         HttpStatus,  // an answer outside 200-299
         NotAnImage,  // bytes that the decoder refused
     };

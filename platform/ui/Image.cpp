@@ -17,6 +17,13 @@
 namespace ui {
 namespace {
 
+// Decoding holds about eight bytes a pixel, so the size is checked from the header before
+// anything is allocated: a small file can claim a huge image.
+bool decodableSize(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384 &&
+           width * height <= Image::kMaxPixels;
+}
+
 // Premultiplied ARGB from straight RGBA bytes.
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     auto mul = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
@@ -25,7 +32,9 @@ uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 void unpremultiply(uint32_t p, uint8_t* rgba) {
     const uint32_t a = p >> 24;
-    auto un = [a](uint32_t c) { return a == 0 ? uint8_t(0) : uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+    auto un = [a](uint32_t c) {
+        return a == 0 ? uint8_t(0) : uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+    };
     rgba[0] = un((p >> 16) & 0xff);
     rgba[1] = un((p >> 8) & 0xff);
     rgba[2] = un(p & 0xff);
@@ -59,7 +68,7 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
     png_set_read_fn(png, &reader, pngRead);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "size");
+    if (!decodableSize(width, height)) png_error(png, "size");
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -87,18 +96,21 @@ bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* o
     if (!tj) return false;
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool ok = tjDecompressHeader3(tj, src, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) == 0 &&
-              width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    bool ok = tjDecompressHeader3(tj, src, (unsigned long)bytes.size(), &width, &height, &subsamp,
+                                  &colorspace) == 0 &&
+              width > 0 && height > 0 && decodableSize(uint64_t(width), uint64_t(height));
     std::vector<uint8_t> rgba;
     if (ok) {
         rgba.resize(size_t(width) * height * 4);
-        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA, 0) == 0;
+        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA,
+                           0) == 0;
     }
     tjDestroy(tj);
     if (!ok) return false;
     out->resize(size_t(width) * height);
-    for (size_t i = 0; i < out->size(); ++i) (*out)[i] = 0xFF000000u | (uint32_t(rgba[i * 4]) << 16) |
-                                                        (uint32_t(rgba[i * 4 + 1]) << 8) | rgba[i * 4 + 2];
+    for (size_t i = 0; i < out->size(); ++i)
+        (*out)[i] =
+            0xFF000000u | (uint32_t(rgba[i * 4]) << 16) | (uint32_t(rgba[i * 4 + 1]) << 8) | rgba[i * 4 + 2];
     *w = width;
     *h = height;
     return true;
@@ -110,12 +122,12 @@ std::vector<uint32_t> redraw(const Image& image, const Rect& src, int w, int h, 
     std::vector<uint32_t> out(size_t(w) * h, 0);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     if (stride != w * 4 || w <= 0 || h <= 0) return out;
-    cairo_surface_t* target =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, stride);
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, stride);
     auto* data = const_cast<uint32_t*>(image.pixels().data());
-    cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
-                                                                  image.pixelWidth(), image.pixelHeight(),
-                                                                  image.pixelWidth() * 4);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
+                                            image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
     cairo_t* cr = cairo_create(target);
     cairo_scale(cr, w / src.width(), h / src.height());
     cairo_set_source_surface(cr, source, -src.x(), -src.y());
@@ -142,10 +154,10 @@ std::map<std::string, std::shared_ptr<const Image>>& namedCache() {
     return *cache;
 }
 
-
 }  // namespace
 
-std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::vector<uint32_t> argb, double scale) {
+std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::vector<uint32_t> argb,
+                                               double scale) {
     if (width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height)) return nullptr;
     auto image = std::shared_ptr<Image>(new Image);
     image->width_ = width;
@@ -167,7 +179,9 @@ std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) 
     if (!bytes) return nullptr;
     const auto slash = path.find_last_of('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const double scale = file.find("@3x.") != std::string::npos ? 3 : file.find("@2x.") != std::string::npos ? 2 : 1;
+    const double scale = file.find("@3x.") != std::string::npos   ? 3
+                         : file.find("@2x.") != std::string::npos ? 2
+                                                                  : 1;
     auto image = withData(*bytes, scale);
     if (!image) return nullptr;
     auto named = std::const_pointer_cast<Image>(image);
@@ -229,11 +243,12 @@ std::optional<std::string> Image::pngData() const {
         return std::nullopt;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) unpremultiply((*pixels_)[size_t(y) * width_ + x], &row[size_t(x) * 4]);
+        for (int x = 0; x < width_; ++x)
+            unpremultiply((*pixels_)[size_t(y) * width_ + x], &row[size_t(x) * 4]);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -247,14 +262,16 @@ std::optional<std::string> Image::jpegData(double quality) const {
         uint8_t rgba[4];
         unpremultiply((*pixels_)[i], rgba);
         // JPEG has no alpha: composite over white, as saving a transparent image does.
-        for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = uint8_t((rgba[k] * rgba[3] + 255 * (255 - rgba[3]) + 127) / 255);
+        for (int k = 0; k < 3; ++k)
+            rgb[i * 3 + k] = uint8_t((rgba[k] * rgba[3] + 255 * (255 - rgba[3]) + 127) / 255);
     }
     tjhandle tj = tjInitCompress();
     if (!tj) return std::nullopt;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
-    const bool ok = tjCompress2(tj, rgb.data(), width_, 0, height_, TJPF_RGB, &buffer, &size, TJSAMP_420, q, 0) == 0;
+    const bool ok =
+        tjCompress2(tj, rgb.data(), width_, 0, height_, TJPF_RGB, &buffer, &size, TJSAMP_420, q, 0) == 0;
     std::optional<std::string> out;
     if (ok) out = std::string(reinterpret_cast<const char*>(buffer), size);
     tjFree(buffer);
@@ -280,7 +297,8 @@ std::shared_ptr<const Image> Image::stretchableImage(int leftCapWidth, int topCa
 
 std::shared_ptr<const Image> Image::scaledToSize(Size size, double scale) const {
     if (scale <= 0) scale = scale_;
-    const int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+    const int w = std::max(1, int(std::lround(size.width * scale))),
+              h = std::max(1, int(std::lround(size.height * scale)));
     return fromPixels(w, h, redraw(*this, Rect::make(0, 0, width_, height_), w, h), scale);
 }
 
@@ -290,12 +308,14 @@ std::shared_ptr<const Image> Image::cropped(const Rect& pixelRect) const {
     const int x0 = int(r.x()), y0 = int(r.y()), w = int(r.width()), h = int(r.height());
     std::vector<uint32_t> out(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-        std::copy_n(pixels_->begin() + long(size_t(y0 + y) * width_ + x0), w, out.begin() + long(size_t(y) * w));
+        std::copy_n(pixels_->begin() + long(size_t(y0 + y) * width_ + x0), w,
+                    out.begin() + long(size_t(y) * w));
     return fromPixels(w, h, std::move(out), scale_);
 }
 
 std::shared_ptr<const Image> Image::scaledToFillAndCropped(Size size, double scale) const {
-    const int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+    const int w = std::max(1, int(std::lround(size.width * scale))),
+              h = std::max(1, int(std::lround(size.height * scale)));
     const double factor = std::max(double(w) / width_, double(h) / height_);
     const double srcW = w / factor, srcH = h / factor;
     const Rect src = Rect::make((width_ - srcW) / 2, (height_ - srcH) / 2, srcW, srcH);
@@ -310,7 +330,8 @@ std::shared_ptr<const Image> Image::fittedInto(Size box, bool allowEnlarging, do
 }
 
 std::shared_ptr<const Image> Image::withAlpha(double alpha) const {
-    return fromPixels(width_, height_, redraw(*this, Rect::make(0, 0, width_, height_), width_, height_, alpha), scale_);
+    return fromPixels(width_, height_,
+                      redraw(*this, Rect::make(0, 0, width_, height_), width_, height_, alpha), scale_);
 }
 
 std::shared_ptr<const Image> Image::withScale(double scale) const {

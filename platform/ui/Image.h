@@ -16,15 +16,19 @@ enum class ImageResizingMode { Tile, Stretch };
 // An immutable bitmap: premultiplied ARGB, 32 bits a pixel (native byte order), with a
 // scale (pixels per point). Images are shared: every operation returns a new image.
 class Image {
-public:
+  public:
     // Looks up "<name>@2x.png", "<name>.png", "<name>@2x.jpg", "<name>.jpg" and the name as
     // given, in the bundle's resources. Cached by name.
     static std::shared_ptr<const Image> named(const std::string& name);
     static std::shared_ptr<const Image> withContentsOfFile(const std::string& path);
-    // PNG or JPEG bytes.
+    // The most pixels a decoded image may have (a 12-megapixel photo has room to spare).
+    static constexpr uint64_t kMaxPixels = 40'000'000;
+
+    // PNG or JPEG bytes; null for anything else and for an image of more than kMaxPixels.
     static std::shared_ptr<const Image> withData(std::string_view bytes, double scale = 1);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
-    static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
+    static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
+                                                   double scale = 1);
 
     Size size() const { return {width_ / scale_, height_ / scale_}; }  // points
     double scale() const { return scale_; }
@@ -40,7 +44,8 @@ public:
 
     // Stretchable images: drawing a larger rectangle stretches the middle, keeping the caps.
     const EdgeInsets& capInsets() const { return capInsets_; }
-    std::shared_ptr<const Image> resizableImage(EdgeInsets capInsets, ImageResizingMode mode = ImageResizingMode::Stretch) const;
+    std::shared_ptr<const Image> resizableImage(EdgeInsets capInsets,
+                                                ImageResizingMode mode = ImageResizingMode::Stretch) const;
     std::shared_ptr<const Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
     bool isResizable() const { return resizable_; }
 
@@ -58,7 +63,7 @@ public:
     // Where the image came from, for the tree dump ("back", "home_selected", a file name).
     const std::string& name() const { return name_; }
 
-private:
+  private:
     Image() = default;
     int width_ = 0;
     int height_ = 0;

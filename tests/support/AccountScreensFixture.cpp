@@ -15,6 +15,8 @@
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Button.h"
+#include "sandbox/BackendCipher.h"
+#include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
 
 namespace kqx::testing {
@@ -172,6 +174,18 @@ void AccountScreensTest::storeSeekerAccount() {
     account.UserType = "0";
     account.passwd = Des::encryp(kPassword);
     KQAccountTool::saveAccount(account);
+}
+
+sandbox::RawAnswer AccountScreensTest::deeplyNestedAnswer(const nlohmann::json& envelope, int depth) {
+    constexpr std::string_view kPlaceholder = "\"nested here\"";
+    nlohmann::json marked = envelope;
+    marked["userInfo"].back()["Extra"] = "nested here";
+    std::string text = sandbox::answerText(marked);
+    const size_t at = text.find(kPlaceholder);
+    text.replace(at, kPlaceholder.size(), std::string(depth, '[') + std::string(depth, ']'));
+    sandbox::RawAnswer answer;
+    answer.body = sandbox::BackendCipher("quorvale").encipher(text);
+    return answer;
 }
 
 bool AccountScreensTest::tickTo(const std::shared_ptr<ui::View>& button, const std::string& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -98,6 +99,10 @@ class AccountScreensTest : public ::testing::Test {
     static void keychainKeepsNothing();
     // Stores the job seeker's account as a password login leaves it (its id, role and password).
     static void storeSeekerAccount();
+
+    // A hostile answer: envelope as the backend writes it, enciphered, with arrays nested
+    // depth deep (two bytes a level) under "Extra" in its last userInfo record.
+    static sandbox::RawAnswer deeplyNestedAnswer(const nlohmann::json& envelope, int depth);
 
     // Moves the clock on one second and waits until the button shows title.
     bool tickTo(const std::shared_ptr<ui::View>& button, const std::string& title);

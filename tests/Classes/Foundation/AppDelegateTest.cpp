@@ -11,18 +11,21 @@
 #include "Classes/Foundation/KQEntranceViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Foundation/KQVersionsUpdateUtil.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/client/VXIMClient.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Queue.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/HotPatch.h"
 #include "platform/kits/Push.h"
 #include "platform/kits/PushRegistration.h"
 #include "platform/kits/Share.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -246,6 +249,42 @@ TEST_F(AppDelegateTest, AutomaticLoginWithoutAnAnswerKeepsTheAccount) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->UserId, kSeekerId);
     EXPECT_NE(entrance(), nullptr);
+}
+
+// Anyone on the plain-HTTP path can answer the launch's calls with a million nested arrays
+// (about 2 MB): the version check shows nothing and the automatic login fails as for any
+// answer that does not decode.
+TEST_F(AppDelegateTest, DeeplyNestedAnswersAtLaunchTakeTheFailurePaths) {
+    constexpr int kDepth = 1'000'000;
+    storeAccount(kSeekerId, kPassword, "token-before");
+    const auto versionAnswer = deeplyNestedAnswer(
+        sandbox::envelope(
+            "1", "",
+            nlohmann::json::array(
+                {{{"URL", "https://example.com/app"}, {"Message", "新版本"}, {"UpdateType", 2}}})),
+        kDepth);
+    const auto loginAnswer = deeplyNestedAnswer(
+        sandbox::envelope(
+            "11", "",
+            nlohmann::json::array({{{"UserId", kSeekerId}, {"UserType", "0"}, {"Token", "token-hostile"}}})),
+        kDepth);
+    ASSERT_GT(versionAnswer.body.size(), 2'000'000u);
+    backend->handleRaw("HomeContacts", "GetSysVersions",
+                       [&](const sandbox::BackendRequest&) { return versionAnswer; });
+    backend->handleRaw("LoginContacts", "Login", [&](const sandbox::BackendRequest&) { return loginAnswer; });
+
+    launch();
+    ASSERT_TRUE(waitForHud(AppDelegate::kAutoLoginFailedText));
+    ASSERT_EQ(requestCount("GetSysVersions"), 1u);
+    // Both answers have been handed to their callers.
+    ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
+    base::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(driver.topmostAlertView(), nullptr);
+    EXPECT_EQ(KQVersionsUpdateUtil::shareInstance().url(), std::nullopt);
+    EXPECT_EQ(KQAccountTool::account(), nullptr);
+    EXPECT_NE(entrance(), nullptr);
+    EXPECT_FALSE(ChatDataSource::shareInstance().pendingAccount());
 }
 
 TEST_F(AppDelegateTest, LoginElsewhereForcesTheSignOutWithItsAlert) {

@@ -204,6 +204,23 @@ TEST_F(KQLoginViewControllerTest, AnswersThatAreNotTheConventionOrNoAnswerAtAllK
     EXPECT_EQ(KQAccountTool::account(), nullptr);
 }
 
+// A login answer of a million nested arrays (about 2 MB) that starts like a success is
+// undecodable: the screen stays and nothing is stored.
+TEST_F(KQLoginViewControllerTest, DeeplyNestedAnswerKeepsTheScreen) {
+    const auto hostile = deeplyNestedAnswer(
+        sandbox::envelope(
+            "11", "",
+            nlohmann::json::array({{{"UserId", kSeekerId}, {"UserType", "0"}, {"Token", "token-hostile"}}})),
+        1'000'000);
+    backend->handleRaw("LoginContacts", "Login", [&](const sandbox::BackendRequest&) { return hostile; });
+    login(kSeekerPhone, kPassword);
+    ASSERT_TRUE(waitForRequest("Login"));
+    ASSERT_TRUE(waitFor([&] { return !driver.findByText("正在登陆"); }));  // the answer is in
+    EXPECT_EQ(KQAccountTool::account(), nullptr);
+    EXPECT_EQ(rootClassName(), "KQCustormNavigationController");
+    EXPECT_FALSE(ChatDataSource::shareInstance().pendingAccount());
+}
+
 TEST_F(KQLoginViewControllerTest, ReturnKeyMovesToThePasswordThenLogsIn) {
     ASSERT_TRUE(tap("account"));
     driver.typeText(std::string(kSeekerPhone) + "\n");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Json.h"
 #include "sandbox/BackendCipher.h"
 #include "tests/support/BackendTestServer.h"
 
@@ -184,16 +185,45 @@ TEST(DesTest, AddNewLineWalksContainersAndLeavesOtherValues) {
     EXPECT_EQ(text, "a$@$b");
 }
 
-TEST(DesTest, DeeplyNestedAnswersDoNotExhaustTheStack) {
-    const int depth = 100000;
+// Arrays nested depth deep around inner.
+std::string nestedArrays(int depth, std::string_view inner) {
     std::string text(depth, '[');
-    text += "\"$@$\"";
+    text += inner;
     text += std::string(depth, ']');
-    auto decoded = Des::decodeAnswerText(text);
-    ASSERT_TRUE(decoded.has_value());
-    const json* inner = &*decoded;
-    for (int i = 0; i < depth; ++i) inner = &(*inner)[0];
-    EXPECT_EQ(*inner, "\n");
+    return text;
+}
+
+// Copying and writing a value recurse once per level: an answer nested past the limit is
+// undecodable, whichever kind of container nests; one at the limit decodes in full.
+TEST(DesTest, AnswersNestedPastTheDepthLimitDoNotDecode) {
+    struct Case {
+        std::string deciphered;
+        bool decodes;
+    };
+    std::string deepObjects;
+    for (int i = 0; i < base::kMaxJsonDepth + 1; ++i) deepObjects += "{\"a\":";
+    deepObjects += "1" + std::string(base::kMaxJsonDepth + 1, '}');
+    const Case cases[] = {
+        {nestedArrays(base::kMaxJsonDepth, "\"$@$\""), true},
+        {"{\"userInfo\":" + nestedArrays(base::kMaxJsonDepth - 1, "") + "}", true},
+        {nestedArrays(base::kMaxJsonDepth + 1, ""), false},
+        {"{\"status\":\"1\",\"userInfo\":[{\"URL\":" + nestedArrays(base::kMaxJsonDepth - 1, "") + "}]}",
+         false},
+        {deepObjects, false},
+        {nestedArrays(1'000'000, ""), false},
+        {std::string(1'000'000, '['), false},  // never closed
+    };
+    for (const auto& [deciphered, decodes] : cases) {
+        SCOPED_TRACE(deciphered.substr(0, 40) + "... (" + std::to_string(deciphered.size()) + " bytes)");
+        auto decoded = Des::decodeAnswerText(deciphered);
+        EXPECT_EQ(decoded.has_value(), decodes);
+        EXPECT_EQ(Des::dealWithData(backendCipher(deciphered)).has_value(), decodes);
+        if (!decoded || !decoded->is_array()) continue;
+        const json copy = *decoded;  // copies recurse: safe at the limit
+        const json* inner = &copy;
+        for (int i = 1; i < base::kMaxJsonDepth; ++i) inner = &(*inner)[0];
+        EXPECT_EQ(*inner, json::array({"\n"}));
+    }
 }
 
 }  // namespace

@@ -32,6 +32,37 @@ TEST(Json, ParseTopLevelRules) {
     for (const auto& c : cases) EXPECT_EQ(parseJson(c.text, c.fragments).has_value(), c.parses) << c.text;
 }
 
+// Every JSON text from outside comes through here: past the depth limit it is no JSON, so
+// that nothing later (copies, comparisons, the text form) recurses deeper than the limit.
+TEST(Json, ParseRefusesNestingPastTheDepthLimit) {
+    const auto nested = [](int depth, std::string_view open, std::string_view inner, char close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        return text + std::string(inner) + std::string(depth, close);
+    };
+    struct Case {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {nested(kMaxJsonDepth, "[", "1", ']'), true},
+        {nested(kMaxJsonDepth, "{\"k\":", "1", '}'), true},
+        {"[" + nested(kMaxJsonDepth - 2, "{\"k\":", "[]", '}') + "]", true},
+        {nested(kMaxJsonDepth + 1, "[", "", ']'), false},
+        {nested(kMaxJsonDepth + 1, "{\"k\":", "1", '}'), false},
+        {"[" + nested(kMaxJsonDepth - 2, "{\"k\":", "[[]]", '}') + "]", false},
+        {nested(1'000'000, "[", "", ']'), false},
+        {std::string(1'000'000, '['), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 24) + "... (" + std::to_string(c.text.size()) + " bytes)");
+        for (bool fragments : {false, true}) {
+            auto value = parseJson(c.text, fragments);
+            ASSERT_EQ(value.has_value(), c.parses);
+            if (value) EXPECT_EQ(toJsonText(*value), c.text);  // the text form recurses: safe here
+        }
+    }
+}
+
 TEST(Json, TextOfAValueAsThePhonePrintsIt) {
     const json object = json::parse(R"({"s":"abc","i":42,"neg":-7,"d":3.25,"whole":5.0,"tiny":0.1,
         "t":true,"f":false,"n":null,"u":18446744073709551615,"arr":[1,"a"],"obj":{"k":1}})");

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/base/Queue.h"
@@ -12,6 +15,7 @@
 #include "platform/base/RunLoop.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -22,7 +26,6 @@ using net::FilePart;
 using net::HttpError;
 using net::HttpResponse;
 using net::RequestManager;
-
 
 // What came back to one request's completion blocks.
 struct Outcome {
@@ -432,6 +435,147 @@ TEST_F(HttpClientTest, ManagerLivesUntilItsCompletionRan) {
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_TRUE(waitFor([&] { return weak.expired(); }, kCrossThreadLimit));
+}
+
+// However long a body runs, the request stops at the limit, fails as a transport failure
+// and holds no more than about three times the limit meanwhile (a growing buffer briefly
+// lives beside its successor).
+TEST_F(HttpClientTest, EndlessBodiesFailAtTheLimitWithinBoundedMemory) {
+    struct Case {
+        nettest::Framing framing;
+        std::optional<size_t> limit;  // the manager's default when none
+    };
+    const Case cases[] = {{nettest::Framing::UntilClose, std::nullopt},
+                          {nettest::Framing::Chunked, std::nullopt},
+                          {nettest::Framing::AnnouncedLength, std::nullopt},
+                          {nettest::Framing::UntilClose, 1024 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.framing));
+        const size_t limit = c.limit.value_or(net::kMaxAnswerBodyBytes);
+        const size_t bound = 3 * limit + 16 * 1024 * 1024;
+        nettest::RawHttpPeer peer(nettest::endlessBody(c.framing));
+        Outcome outcome;
+        {
+            kqx::testing::AllocationPeak peak;
+            auto manager = RequestManager::manager();
+            if (c.limit) manager->setMaximumBodySize(*c.limit);
+            EXPECT_EQ(manager->maximumBodySize(), limit);
+            manager->POST(peer.url("/api/HomeContacts/GetSysVersions"), outcome.success(), outcome.failure());
+            const bool done =
+                waitFor([&] { return outcome.done() || peak.growth() >= bound; }, kCrossThreadLimit);
+            EXPECT_LT(peak.growth(), bound);
+            ASSERT_TRUE(done);
+        }
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.error.statusCode, 0);
+        EXPECT_NE(outcome.error.message.find(std::to_string(limit) + " bytes"), std::string::npos)
+            << outcome.error.message;
+        EXPECT_TRUE(outcome.error.body.empty());
+    }
+}
+
+TEST_F(HttpClientTest, BodyOfExactlyTheLimitArrivesWhole) {
+    constexpr size_t kLimit = 256 * 1024;
+    nettest::LoopbackServer server;
+    server.serve("/exact", std::string(kLimit, 'a'));
+    server.serve("/over", std::string(kLimit + 1, 'a'));
+    server.serve("/over-error", std::string(kLimit + 1, 'a'), 500);
+    server.start();
+    for (const char* path : {"/exact", "/over", "/over-error"}) {
+        SCOPED_TRACE(path);
+        auto manager = RequestManager::manager();
+        manager->setMaximumBodySize(kLimit);
+        Outcome outcome;
+        manager->GET(server.url(path), outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        if (std::string_view(path) == "/exact") {
+            ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+            EXPECT_EQ(outcome.response.body.size(), kLimit);
+        } else {
+            ASSERT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error.statusCode, 0);  // even an error page over the limit
+        }
+    }
+}
+
+// Every parameter, the password included, travels as a header field: a redirect may lead
+// only to where the request already is. Anywhere else, nothing is sent there and the
+// request fails as a transport failure.
+TEST_F(HttpClientTest, RedirectsLeaveNeitherHostNorSchemeNorPort) {
+    struct Received {
+        std::mutex mutex;
+        std::vector<std::string> passwords;  // the userPwd of each request that arrived
+        void record(const httplib::Request& request) {
+            std::lock_guard lock(mutex);
+            passwords.push_back(request.get_header_value("userPwd"));
+        }
+        size_t count() {
+            std::lock_guard lock(mutex);
+            return passwords.size();
+        }
+    };
+    Received atStart, atOther;
+    std::string target;  // where /start sends the request; set before each case
+    nettest::LoopbackServer start;
+    nettest::LoopbackServer other;
+    const auto redirect = [&](const httplib::Request& request, httplib::Response& response) {
+        atStart.record(request);
+        response.set_redirect(target, std::stoi(request.get_header_value("X-Status")));
+    };
+    const auto landing = [](Received& received) {
+        return [&received](const httplib::Request& request, httplib::Response& response) {
+            received.record(request);
+            response.set_content("landed", "text/plain");
+        };
+    };
+    start.server().Post("/start", redirect);
+    start.server().Post("/landing", landing(atStart));
+    start.server().Get("/landing", landing(atStart));
+    other.server().Post("/landing", landing(atOther));
+    other.server().Get("/landing", landing(atOther));
+    start.start();
+    other.start();
+    const std::string startPort = start.url("").substr(start.url("").rfind(':') + 1);
+
+    struct Case {
+        std::string target;
+        int status;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/landing", 302, true},
+        {start.url("/landing"), 307, true},
+        {other.url("/landing"), 302, false},                          // another port
+        {other.url("/landing"), 307, false},                          // ... keeping the method
+        {"http://localhost:" + startPort + "/landing", 302, false},   // another host name
+        {"//localhost:" + startPort + "/landing", 301, false},        // the same, scheme-relative
+        {"https://127.0.0.1:" + startPort + "/landing", 308, false},  // another scheme
+        {"ftp://127.0.0.1/landing", 302, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " " + std::to_string(c.status));
+        target = c.target;
+        const size_t startedBefore = atStart.count();
+        const size_t otherBefore = atOther.count();
+        auto manager = RequestManager::manager();
+        manager->setValue("ciphered-password", "userPwd");
+        manager->setValue(std::to_string(c.status), "X-Status");
+        Outcome outcome;
+        manager->POST(start.url("/start"), outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        EXPECT_EQ(atOther.count(), otherBefore);
+        if (c.followed) {
+            ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+            EXPECT_EQ(outcome.response.body, "landed");
+            EXPECT_EQ(atStart.count(), startedBefore + 2);
+        } else {
+            ASSERT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error.statusCode, 0);
+            EXPECT_EQ(atStart.count(), startedBefore + 1);  // only the first request arrived
+        }
+    }
+    std::lock_guard lock(atOther.mutex);
+    EXPECT_TRUE(atOther.passwords.empty());
 }
 
 // A request still out when the process state is reset (between tests) must never reach

@@ -15,6 +15,7 @@
 #include "tests/platform/net/ImageOutcome.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -25,7 +26,6 @@ using net::ImageCacheType;
 using net::ImageFetcher;
 using net::ImageFetchOptions;
 using net::ImageLoadError;
-
 
 // The decoder of these tests: an "image" is any bytes starting with "IMG".
 bool isImage(std::string_view bytes) {
@@ -159,7 +159,8 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     Outcome cancelledOne, cancelledByAll, kept;
     auto one = start(cancelledOne, server.url("/slow"));
     start(cancelledByAll, server.url("/slow"));
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kCrossThreadLimit));  // past the disk, at the server
+    ASSERT_TRUE(
+        waitFor([&] { return gate.waiting() == 2; }, kCrossThreadLimit));  // past the disk, at the server
     fetcher.cancel(*one);
     EXPECT_EQ(fetcher.runningFetches(), 1u);
     fetcher.cancelAll();
@@ -300,6 +301,40 @@ TEST(ImageCacheDiskTest, FileNamesNeverComeFromTheKey) {
     disk.clear();
     EXPECT_EQ(disk.fileCount(), 0u);
     EXPECT_TRUE(base::files::isDirectory(folder));
+}
+
+// An image host that never stops sending: the fetch fails as a network error at the image
+// limit, holding no more than about three times the limit meanwhile.
+TEST_F(ImageFetcherTest, EndlessImageFailsAtTheLimitWithinBoundedMemory) {
+    nettest::RawHttpPeer peer(nettest::endlessBody(nettest::Framing::UntilClose));
+    Outcome outcome;
+    {
+        kqx::testing::AllocationPeak peak;
+        start(outcome, peer.url("/endless.jpg"));
+        const size_t bound = 3 * net::kMaxImageBodyBytes + 16 * 1024 * 1024;
+        const bool done =
+            waitFor([&] { return outcome.done() || peak.growth() >= bound; }, kCrossThreadLimit);
+        EXPECT_LT(peak.growth(), bound);
+        ASSERT_TRUE(done);
+    }
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, ImageLoadError::Kind::Network);
+    EXPECT_NE(outcome.error->message.find(std::to_string(net::kMaxImageBodyBytes) + " bytes"),
+              std::string::npos)
+        << outcome.error->message;
+    EXPECT_TRUE(outcome.decoded.empty());
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 0u);
+}
+
+// An image of exactly the limit is still taken.
+TEST_F(ImageFetcherTest, ImageOfExactlyTheLimitIsTaken) {
+    nettest::LoopbackServer host;
+    host.serve("/large", "IMG" + std::string(net::kMaxImageBodyBytes - 3, 'p'));
+    host.start();
+    const Outcome outcome = fetchAndWait(host.url("/large"), {.useDisk = false});
+    EXPECT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.decoded.size(), 1u);
+    EXPECT_EQ(outcome.decoded[0].size(), net::kMaxImageBodyBytes);
 }
 
 }  // namespace

@@ -22,10 +22,15 @@ LoopbackServer::~LoopbackServer() {
 }
 
 void LoopbackServer::serve(const std::string& path, std::string body, int status, Gate* gate) {
-    auto& counter = hits_[path];
-    counter = std::make_unique<std::atomic<int>>(0);
-    server_.Get(path, [hits = counter.get(), body = std::move(body), status, gate](const httplib::Request&,
-                                                                                   httplib::Response& res) {
+    std::atomic<int>* counter = nullptr;
+    {
+        std::lock_guard lock(hitsMutex_);
+        auto& slot = hits_[path];
+        slot = std::make_unique<std::atomic<int>>(0);
+        counter = slot.get();
+    }
+    server_.Get(path, [hits = counter, body = std::move(body), status, gate](const httplib::Request&,
+                                                                             httplib::Response& res) {
         ++*hits;
         if (gate) gate->wait();
         res.status = status;
@@ -34,6 +39,7 @@ void LoopbackServer::serve(const std::string& path, std::string body, int status
 }
 
 int LoopbackServer::hits(const std::string& path) const {
+    std::lock_guard lock(hitsMutex_);
     auto it = hits_.find(path);
     return it == hits_.end() ? 0 : it->second->load();
 }

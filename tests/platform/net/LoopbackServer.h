@@ -25,14 +25,15 @@ class LoopbackServer {
     // A GET route answering body with status, counting its hits; held at gate first when
     // one is given. Before start().
     void serve(const std::string& path, std::string body, int status = 200, Gate* gate = nullptr);
-    // The hits of a route made by serve().
+    // The hits of a route made by serve(). Any thread.
     [[nodiscard]] int hits(const std::string& path) const;
     void start();
     [[nodiscard]] std::string url(const std::string& path) const;
 
   private:
     httplib::Server server_;
-    std::map<std::string, std::unique_ptr<std::atomic<int>>> hits_;  // complete before start()
+    mutable std::mutex hitsMutex_;  // the server's threads count while tests read
+    std::map<std::string, std::unique_ptr<std::atomic<int>>> hits_;
     std::thread thread_;
     int port_ = -1;
 };

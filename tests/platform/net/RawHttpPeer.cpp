@@ -40,7 +40,7 @@ size_t contentLength(const std::string& head) {
 
 }  // namespace
 
-RawHttpPeer::RawHttpPeer() {
+RawHttpPeer::RawHttpPeer(Answer answer) : answer_(std::move(answer)) {
     listener_ = boundLoopbackSocket(port_);
     ::listen(listener_, 64);
     thread_ = std::thread([this] { serve(); });
@@ -88,8 +88,40 @@ void RawHttpPeer::handle(int connection) {
         std::lock_guard lock(mutex_);
         requests_.push_back(received);
     }
-    const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    ::send(connection, answer, sizeof answer - 1, MSG_NOSIGNAL);
+    if (answer_) {
+        answer_(*this, connection, received);
+        return;
+    }
+    send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+bool RawHttpPeer::send(int connection, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (stopping_) return false;
+        pollfd entry{connection, POLLOUT, 0};
+        if (::poll(&entry, 1, 20) <= 0) continue;
+        const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+RawHttpPeer::Answer endlessBody(Framing framing) {
+    return [framing](RawHttpPeer& peer, int connection, const std::string&) {
+        constexpr size_t kPiece = 64 * 1024;
+        constexpr size_t kPeerLimit = size_t(1) << 30;
+        std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+        if (framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+        if (framing == Framing::AnnouncedLength) head += "Content-Length: 1099511627776\r\n";
+        if (!peer.send(connection, head + "\r\n")) return;
+        std::string piece(kPiece, 'x');
+        if (framing == Framing::Chunked) piece = "10000\r\n" + piece + "\r\n";
+        for (size_t sent = 0; sent < kPeerLimit; sent += kPiece) {
+            if (!peer.send(connection, piece)) return;
+        }
+    };
 }
 
 ClosedPort::ClosedPort() {
