@@ -190,7 +190,9 @@ void AppDelegate::autoLogin(const KQAccount& stored) {
         [stored, hideHud, weakWindow](const KQLoginRequest::Outcome& outcome) {
             hideHud();
             if (!outcome.account) {
-                KQAccountTool::removeAccount();
+                // Only a refusal costs the stored sign-in: an answer that does not decode (a
+                // portal's page, a damaged or hostile answer) keeps it for the next launch.
+                if (!outcome.status.empty()) KQAccountTool::removeAccount();
                 KQProgressHUD::showError(kAutoLoginFailedText);
                 return;
             }

@@ -253,7 +253,7 @@ TEST_F(AppDelegateTest, AutomaticLoginWithoutAnAnswerKeepsTheAccount) {
 
 // Anyone on the plain-HTTP path can answer the launch's calls with a million nested arrays
 // (about 2 MB): the version check shows nothing and the automatic login fails as for any
-// answer that does not decode.
+// answer that does not decode, keeping the stored account for the next launch.
 TEST_F(AppDelegateTest, DeeplyNestedAnswersAtLaunchTakeTheFailurePaths) {
     constexpr int kDepth = 1'000'000;
     storeAccount(kSeekerId, kPassword, "token-before");
@@ -282,7 +282,9 @@ TEST_F(AppDelegateTest, DeeplyNestedAnswersAtLaunchTakeTheFailurePaths) {
 
     EXPECT_EQ(driver.topmostAlertView(), nullptr);
     EXPECT_EQ(KQVersionsUpdateUtil::shareInstance().url(), std::nullopt);
-    EXPECT_EQ(KQAccountTool::account(), nullptr);
+    auto kept = KQAccountTool::account();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Token.value_or(""), "token-before");
     EXPECT_NE(entrance(), nullptr);
     EXPECT_FALSE(ChatDataSource::shareInstance().pendingAccount());
 }
