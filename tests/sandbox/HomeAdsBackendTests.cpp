@@ -8,6 +8,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
@@ -16,17 +17,8 @@ using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 
 // The demo data's ads, resumes, companies and pages, as the app asks for them.
-class HomeAdsBackendTest : public ::testing::Test {
+class HomeAdsBackendTest : public sandbox::testing::DemoServerTest {
   protected:
-    void SetUp() override {
-        DemoBackend demo(KQX_SANDBOX_DATA_DIR);
-        std::string error;
-        ASSERT_TRUE(demo.load(&error)) << error;
-        demo.install(server_);
-        port_ = server_.start();
-        ASSERT_GT(port_, 0);
-    }
-
     // A signed-in call of the demo job seeker with the action's own values.
     nlohmann::json call(const std::string& root, const std::string& action, const httplib::Headers& values) {
         httplib::Headers headers = {{"userId", requestForm("238514|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
@@ -47,9 +39,6 @@ class HomeAdsBackendTest : public ::testing::Test {
         if (!result || result->status != 200) return std::nullopt;
         return result->body;
     }
-
-    BackendServer server_{BackendServer::Options{}};
-    int port_ = -1;
 };
 
 TEST_F(HomeAdsBackendTest, ThreeAdsOfLinkTypesOneToThreeWhoseImagesAndPagesAreServed) {

@@ -8,6 +8,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
@@ -17,17 +18,8 @@ using sandbox::testing::requestForm;
 
 constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
 
-class MemberSettingsBackendTest : public ::testing::Test {
+class MemberSettingsBackendTest : public sandbox::testing::DemoServerTest {
   protected:
-    void SetUp() override {
-        DemoBackend demo(KQX_SANDBOX_DATA_DIR);
-        std::string error;
-        ASSERT_TRUE(demo.load(&error)) << error;
-        demo.install(server_);
-        port_ = server_.start();
-        ASSERT_GT(port_, 0);
-    }
-
     // A call as the app makes it: every value in request form, the user id with a request id.
     nlohmann::json call(const std::string& controller, const std::string& action, const std::string& userId,
                         const std::vector<std::pair<std::string, std::string>>& values,
@@ -45,9 +37,6 @@ class MemberSettingsBackendTest : public ::testing::Test {
     nlohmann::json login(const std::string& name) {
         return call("LoginContacts", "Login", name, {{"Udid", "device"}});
     }
-
-    BackendServer server_{BackendServer::Options{}};
-    int port_ = -1;
 };
 
 TEST_F(MemberSettingsBackendTest, TheQrCodeIsAnImageOfTheUserIdOnTheHostTheAppReached) {

@@ -150,7 +150,8 @@ TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
         error.clear();
         EXPECT_TRUE(imTokensOf(readAccountRecords(broken, &error)).empty()) << text;
     }
-    EXPECT_TRUE(imTokensOf(readAccountRecords(kqx::testing::sandboxHome() + "/missing.json", &error)).empty());
+    EXPECT_TRUE(
+        imTokensOf(readAccountRecords(kqx::testing::sandboxHome() + "/missing.json", &error)).empty());
     EXPECT_FALSE(error.empty());
 }
 

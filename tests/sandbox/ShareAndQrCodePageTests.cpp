@@ -6,6 +6,7 @@
 #include "sandbox/DemoBackend.h"
 #include "sandbox/QrCodePage.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
@@ -13,24 +14,12 @@ namespace {
 using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 
-class ShareAndQrCodePageTest : public ::testing::Test {
+class ShareAndQrCodePageTest : public sandbox::testing::DemoServerTest {
   protected:
-    void SetUp() override {
-        DemoBackend demo(KQX_SANDBOX_DATA_DIR);
-        std::string error;
-        ASSERT_TRUE(demo.load(&error)) << error;
-        demo.install(server_);
-        port_ = server_.start();
-        ASSERT_GT(port_, 0);
-    }
-
     httplib::Result get(const std::string& target) {
         httplib::Client client("127.0.0.1", port_);
         return client.Get(target);
     }
-
-    BackendServer server_{BackendServer::Options{}};
-    int port_ = -1;
 };
 
 TEST_F(ShareAndQrCodePageTest, TheQrCodePageDrawsTheTextOfItsAddress) {
