@@ -100,7 +100,6 @@ void KQAdviseController::commit() {
         return;
     }
     finishInput();
-    KQProgressHUD::showMessage("正在提交");
     adviseView->setText(cleanAdvise);
     contactView->setText(cleanContact);
 
@@ -110,21 +109,12 @@ void KQAdviseController::commit() {
     headers.emplace_back("FeedbackContent", Des::encryp(cleanAdvise));
     headers.emplace_back("Contact", Des::encryp(cleanContact));
     std::weak_ptr<KQAdviseController> weak = std::static_pointer_cast<KQAdviseController>(shared_from_this());
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "AddFeedback", headers,
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto self = weak.lock();
-            if (self) self->sending_ = false;
-            if (KQBackendRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
-            if (self) self->thank();
+    KQBackendRequest::postShowingProgress(
+        KQService::Center, "MemberContacts", "AddFeedback", headers, "正在提交",
+        [weak](const nlohmann::json&) {
+            if (auto self = weak.lock()) self->thank();
         },
         [weak] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
             if (auto self = weak.lock()) self->sending_ = false;
         });
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "platform/net/HttpClient.h"
@@ -37,6 +38,29 @@ void KQBackendRequest::post(KQService service, std::string_view controller, std:
         },
         [failure = std::move(failure)](const net::HttpError&) {
             if (failure) failure();
+        });
+}
+
+void KQBackendRequest::postShowingProgress(KQService service, std::string_view controller,
+                                           std::string_view action, const Headers& headers,
+                                           const std::string& busyText, Answer accepted,
+                                           std::function<void()> ended) {
+    KQProgressHUD::showMessage(busyText);
+    post(
+        service, controller, action, headers,
+        [accepted = std::move(accepted), ended](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            if (ended) ended();
+            if (status(answer) != "1") {
+                KQProgressHUD::showError(message(answer));
+                return;
+            }
+            if (accepted) accepted(answer);
+        },
+        [ended] {
+            KQProgressHUD::hideHUD();
+            if (ended) ended();
+            KQProgressHUD::showNotNetWork();
         });
 }
 

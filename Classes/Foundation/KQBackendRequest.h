@@ -41,6 +41,12 @@ class KQBackendRequest {
     // failures silently (the calls that report nothing). Start it from any thread.
     static void post(KQService service, std::string_view controller, std::string_view action,
                      const Headers& headers, Answer answer, Failure failure);
+    // A screen's request with the busy HUD saying busyText while it runs: an answer whose
+    // status is not "1" shows its message, a transport failure the no-network notice, and
+    // accepted gets the answer of a success. ended, when given, runs first on every outcome.
+    static void postShowingProgress(KQService service, std::string_view controller, std::string_view action,
+                                    const Headers& headers, const std::string& busyText, Answer accepted,
+                                    std::function<void()> ended = nullptr);
 
     // The standard headers of a signed-in call: "userId" (request form of the account's
     // UserId) and the password header (the stored password, already in request form). Both

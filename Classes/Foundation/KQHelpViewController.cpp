@@ -51,29 +51,18 @@ void KQHelpViewController::viewWillDisappear(bool) {
 }
 
 void KQHelpViewController::getData() {
-    KQProgressHUD::showMessage("正在加载");
     auto account = KQAccountTool::account();
     std::weak_ptr<KQHelpViewController> weak =
         std::static_pointer_cast<KQHelpViewController>(shared_from_this());
-    KQBackendRequest::post(
+    KQBackendRequest::postShowingProgress(
         KQService::Center, "MemberContacts", "GetInstructions",
-        KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
+        KQBackendRequest::accountHeaders(account.get()), "正在加载", [weak](const nlohmann::json& answer) {
             auto self = weak.lock();
             if (!self) return;
             auto entries = answer.find("userInfo");
             self->data_ = entries == answer.end() ? std::vector<KQHelpEntry>{}
                                                   : base::recordsFromJson<KQHelpEntry>(*entries);
             if (auto table = self->tableView()) table->reloadData();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
         });
 }
 

@@ -14,10 +14,10 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQHelpViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/KQHelpViewController.h"
 #include "Classes/Foundation/WebViewController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/net/ImageFetcher.h"
@@ -230,20 +230,14 @@ void KQLoginOutController::openPersonalCentreScene(const std::string& scene) {
 }
 
 void KQLoginOutController::showQrCode() {
-    KQProgressHUD::showMessage("正在加载二维码");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     // Lower case here, unlike the login's "Udid".
     headers.emplace_back("udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier()));
     auto weak = std::weak_ptr<ui::ViewController>(shared_from_this());
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetQrCodePath", headers,
+    KQBackendRequest::postShowingProgress(
+        KQService::Center, "MemberContacts", "GetQrCodePath", headers, "正在加载二维码",
         [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
             auto screen = weak.lock();
             auto navigation = screen ? screen->navigationController() : nullptr;
             if (!navigation) return;
@@ -251,10 +245,6 @@ void KQLoginOutController::showQrCode() {
             page->setUrl(KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "qrCodePath"));
             page->setFixedTitle("我的二维码");
             navigation->pushViewController(page, true);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
         });
 }
 

@@ -51,17 +51,11 @@ void ShareHelper::shareWithViewController(const std::shared_ptr<ui::ViewControll
 }
 
 void ShareHelper::shareAppWithViewController(const std::shared_ptr<ui::ViewController>& viewController) {
-    KQProgressHUD::showMessage(kPreparing);
     const auto account = KQAccountTool::account();
     std::weak_ptr<ui::ViewController> weak = viewController;
-    KQBackendRequest::post(
+    KQBackendRequest::postShowingProgress(
         KQService::Center, "MemberContacts", "ShareKQXAPP", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
+        kPreparing, [weak](const nlohmann::json& answer) {
             // A screen that went while the texts came has nowhere to show the sheet.
             auto screen = weak.lock();
             if (!screen) return;
@@ -69,10 +63,6 @@ void ShareHelper::shareAppWithViewController(const std::shared_ptr<ui::ViewContr
             shareAppWithViewController(screen, KQBackendRequest::text(record, "title"),
                                        KQBackendRequest::text(record, "content"),
                                        KQBackendRequest::text(record, "url"));
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
         });
 }
 
