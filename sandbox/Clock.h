@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace sandbox {
 
@@ -26,6 +28,29 @@ class IncreasingClock {
 
   private:
     int64_t last_ = 0;
+};
+
+// The demo world's clock: the wall clock, or another source that a test sets (the app's test
+// clock), so that the demo's dates agree with the app's idea of now. Demo dates count back
+// from the moment it was started, taken in whole seconds so that a time written to the second
+// ("yyyy-MM-dd HH:mm:ss") and read back never falls before it. Not thread-safe: its owner's
+// lock guards it.
+class DemoClock {
+  public:
+    using Source = std::function<int64_t()>;  // milliseconds since 1970
+
+    // Reads the source (the wall clock when none is set) and counts from there.
+    void start() { startedAt_ = now() / 1000 * 1000; }
+    void use(Source source) {
+        source_ = std::move(source);
+        start();
+    }
+    [[nodiscard]] int64_t now() const { return source_ ? source_() : nowMillis(); }
+    [[nodiscard]] int64_t startedAt() const { return startedAt_; }
+
+  private:
+    Source source_;
+    int64_t startedAt_ = 0;
 };
 
 }  // namespace sandbox

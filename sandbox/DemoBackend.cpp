@@ -273,6 +273,7 @@ std::vector<EndpointTable> allEndpoints() {
         shareEndpoints(),
         homeAdsEndpoints(),
         memberSettingsEndpoints(),
+        jobSearchEndpoints(),
     };
 }
 
@@ -360,7 +361,13 @@ bool DemoBackend::load(std::string* error) {
     data_->canned = std::move(canned);
     data_->files = std::move(files);
     data_->webFiles = std::move(webFiles);
+    data_->clock.start();
     return true;
+}
+
+void DemoBackend::setClock(std::function<int64_t()> nowMillis) {
+    std::lock_guard lock(data_->mutex);
+    data_->clock.use(std::move(nowMillis));
 }
 
 void DemoBackend::install(BackendServer& server) const {

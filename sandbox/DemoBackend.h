@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +19,7 @@ struct DemoData;
 //                  Canned envelopes for actions that need no logic; with "signedIn" the caller's
 //                  userId and password must belong to an account, else status "0".
 //   *.json         every other JSON file, kept by name for the actions that read it
-//                  (companies.json, resumes.json, ads.json ...).
+//                  (companies.json, resumes.json, ads.json, positions.json ...).
 //   web/<Controller>/<name>  pages and images served as they are at "/<root>/api/<Controller>/<name>".
 // Actions with logic live in tables, one file per group of screens (see DemoData.h); a canned
 // answer never replaces one.
@@ -34,6 +36,11 @@ class DemoBackend {
 
     // Reads the data folder. On failure nothing is kept and `error` says which file and why.
     [[nodiscard]] bool load(std::string* error = nullptr);
+
+    // The demo world's clock, milliseconds since 1970 (the wall clock unless set): the dates of
+    // the demo positions count back from the moment this is called (or from load()), and
+    // "new since" questions are answered by it. Tests give it the app's test clock.
+    void setClock(std::function<int64_t()> nowMillis);
 
     // Registers every demo action on the server. The server may outlive this object.
     void install(BackendServer& server) const;

@@ -15,6 +15,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
+#include "sandbox/Clock.h"
 
 namespace sandbox {
 
@@ -71,6 +72,22 @@ struct DemoData {
     // Codes sent to a number a signed-in user means to bind, by that user's id.
     std::map<std::string, IssuedCode> bindingCodes;
     long nextUserId = 700001;
+
+    // Now, and the moment the demo world started (the dates of its positions count back from
+    // it); DemoBackend::setClock sets its source.
+    DemoClock clock;
+
+    // A seeker's mark on a position: collected or applied to (with the company applied to),
+    // and when.
+    struct PositionMark {
+        std::string positionId;
+        std::string companyId;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+    };
+    // By user id, oldest first, each position once: what the search answers and the position
+    // pages show as collected ("IsCollect") and applied to ("IsApply").
+    std::map<std::string, std::vector<PositionMark>> collectedPositions;
+    std::map<std::string, std::vector<PositionMark>> appliedPositions;
 
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
@@ -132,6 +149,9 @@ EndpointTable shareEndpoints();
 EndpointTable homeAdsEndpoints();
 // Settings, binding and cancellation (MemberSettingsBackend.cpp).
 EndpointTable memberSettingsEndpoints();
+// Hot names and job classes, the position search, collecting and applying, the count of new
+// positions (JobSearchBackend.cpp).
+EndpointTable jobSearchEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

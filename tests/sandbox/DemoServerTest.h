@@ -16,10 +16,14 @@ class DemoServerTest : public ::testing::Test {
         DemoBackend demo(KQX_SANDBOX_DATA_DIR);
         std::string error;
         ASSERT_TRUE(demo.load(&error)) << error;
+        prepare(demo);
         demo.install(server_);
         port_ = server_.start();
         ASSERT_GT(port_, 0);
     }
+
+    // Called once the data is loaded, before the actions are installed (to set a clock, say).
+    virtual void prepare(DemoBackend&) {}
 
     BackendServer server_{BackendServer::Options{}};
     int port_ = -1;
