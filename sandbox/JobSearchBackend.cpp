@@ -140,7 +140,8 @@ std::optional<int64_t> localMillis(const std::string& value) {
                     &local.tm_mday, &consumed, &local.tm_hour, &local.tm_min, &local.tm_sec, &consumed);
     if ((fields != 3 && fields != 6) || consumed != static_cast<int>(value.size())) return std::nullopt;
     if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 ||
-        local.tm_hour > 23 || local.tm_min > 59 || local.tm_sec > 60) {
+        local.tm_hour < 0 || local.tm_hour > 23 || local.tm_min < 0 || local.tm_min > 59 ||
+        local.tm_sec < 0 || local.tm_sec > 60) {
         return std::nullopt;
     }
     local.tm_year -= 1900;

@@ -307,6 +307,7 @@ TEST_F(JobSearchBackendTest, ValuesThatDoNotReadAreRefusedWithAReason) {
         {{{"Latitude", "north"}, {"Longitude", "114.1"}}, "位置信息有误"},
         {{{"Latitude", "22.5"}}, "位置信息有误"},
         {{{"CreateDateTime", "yesterday"}}, "时间标记有误"},
+        {{{"CreateDateTime", "2026-12-14 -1:00:00"}}, "时间标记有误"},
         {{{"PageIndex", "0"}}, "分页参数有误"},
         {{{"PageSize", "x"}}, "分页参数有误"},
     };
