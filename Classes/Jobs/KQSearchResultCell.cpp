@@ -113,6 +113,8 @@ void KQSearchResultCell::build() {
     auto logo = std::make_shared<ui::ImageView>();
     logo->setAccessibilityLabel("companyImg");
     logo->layer().cornerRadius = 4;
+    // A logo still loading, or none, leaves a quiet square rather than a hole.
+    logo->setBackgroundColor(ui::Color::groupTableViewBackground());
     logo->setClipsToBounds(true);
     content.addSubview(logo);
     companyImg_ = logo;

@@ -60,7 +60,8 @@ class KQSearchResultCell : public ui::TableViewCell {
     }
     [[nodiscard]] std::shared_ptr<ui::Button> jobType() const { return jobType_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::ImageView> tagImg() const { return tagImg_.lock(); }
-    // Hidden until a list that ticks positions shows it and sets its tag, target and state.
+    // Hidden until a list that ticks positions shows it while filling the row (the row is laid
+    // out after that) and sets its tag, target and state.
     [[nodiscard]] std::shared_ptr<ui::Button> selectedBtn() const { return selectedBtn_.lock(); }
 
     void layoutSubviews() override;

@@ -81,8 +81,10 @@ TEST_F(KQSearchResultCellTest, ARowShowsThePositionItsCompanyDateSalaryAndTags) 
     item->AcademicRequirements = "大专";
     item->JobType = "全职";
     item->distance = "0.35";
+    item->DisplayTag = "认证企业";
     auto cell = show(item);
     ASSERT_NE(cell, nullptr);
+    (void)driver.snapshot("search-result-cell");
     for (const char* text :
          {"珠宝设计师", "金辉珠宝", "05月03日", "3-5千/月", "深圳", "1-3年", "大专", "全职", "350米"})
         EXPECT_TRUE(driver.hasText(text)) << text;
