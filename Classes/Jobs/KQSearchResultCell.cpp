@@ -28,10 +28,13 @@ constexpr double kLogoSide = 60;
 constexpr double kTagHeight = 20;
 constexpr double kTagGap = 6;
 constexpr double kMarkSide = 14;
-const ui::Font kTagFont = ui::Font::systemFont(11);
 
 ui::Color theme() {
     return ui::Color::rgb255(19, 181, 177);
+}
+
+ui::Font tagFont() {
+    return ui::Font::systemFont(11);
 }
 
 uint32_t argb(const ui::Color& color) {
@@ -72,7 +75,7 @@ std::shared_ptr<const ui::Image> roundMark(double side, const ui::Color& color, 
 std::shared_ptr<ui::Button> addTag(ui::View& parent, const std::string& outlet) {
     auto tag = std::make_shared<ui::Button>();
     tag->setAccessibilityLabel(outlet);
-    tag->titleLabel()->setFont(kTagFont);
+    tag->titleLabel()->setFont(tagFont());
     tag->setTitleColor(ui::Color::darkGray());
     tag->layer().borderWidth = 0.5;
     tag->layer().borderColor = ui::Color::lightGray();
@@ -87,7 +90,7 @@ double placeTag(ui::Button& tag, double x, double y, double right) {
     const std::string title = tag.titleForState(ui::ControlStateNormal).value_or("");
     tag.setHidden(title.empty());
     if (title.empty()) return x;
-    const double width = std::min(Des::sizeWithFont(title, kTagFont).width + 12, std::max(0.0, right - x));
+    const double width = std::min(Des::sizeWithFont(title, tagFont()).width + 12, std::max(0.0, right - x));
     tag.setFrame(ui::Rect::make(x, y, width, kTagHeight));
     return x + width + kTagGap;
 }
@@ -109,6 +112,7 @@ void KQSearchResultCell::registerWithTable(ui::TableView& table) {
 }
 
 void KQSearchResultCell::build() {
+    if (positonName()) return;
     auto& content = *contentView();
     auto logo = std::make_shared<ui::ImageView>();
     logo->setAccessibilityLabel("companyImg");
@@ -169,6 +173,8 @@ std::string KQSearchResultCell::distanceText(const std::optional<std::string>& d
 void KQSearchResultCell::setModel(std::shared_ptr<KQSearResultModel> model) {
     model_ = std::move(model);
     if (!model_) return;
+    // A cell the table made by plain construction gets its outlets here.
+    build();
     KQSearResultModel& item = *model_;
     if (auto logo = companyImg())
         KQLoadeRemoteImage::kq_setImageWithURLString(*logo, item.getCompanyUrl().value_or(""));
@@ -190,6 +196,7 @@ void KQSearchResultCell::setModel(std::shared_ptr<KQSearResultModel> model) {
 
 void KQSearchResultCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    if (!positonName()) return;
     const double width = contentView()->bounds().width();
     auto tick = selectedBtn();
     double left = kInset;

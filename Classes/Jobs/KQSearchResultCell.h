@@ -67,6 +67,7 @@ class KQSearchResultCell : public ui::TableViewCell {
     void layoutSubviews() override;
 
   private:
+    // Makes the outlets once.
     void build();
 
     std::shared_ptr<KQSearResultModel> model_;

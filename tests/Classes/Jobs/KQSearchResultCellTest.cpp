@@ -161,6 +161,17 @@ TEST_F(KQSearchResultCellTest, EmptyRequirementsBecomeAnyOnTheSharedItem) {
     EXPECT_EQ(cell->academicRequirements()->titleForState(ui::ControlStateNormal), "不限");
 }
 
+// A list that registers the class itself, as the lists' layouts name it.
+TEST_F(KQSearchResultCellTest, ACellMadeByPlainConstructionShowsItsItemToo) {
+    table->registerClass<KQSearchResultCell>(KQSearchResultCell::kReuseIdentifier);
+    auto item = position();
+    item->DisplayTag = "认证企业";
+    auto cell = show(item);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(driver.hasText("珠宝设计师"));
+    EXPECT_TRUE(Driver::isVisible(*cell->tagImg()));
+}
+
 TEST_F(KQSearchResultCellTest, AReusedRowShowsItsNewItemOnly) {
     std::vector<std::shared_ptr<KQSearResultModel>> many;
     for (int i = 0; i < 30; ++i) {
