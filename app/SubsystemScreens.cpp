@@ -21,6 +21,10 @@
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
+#if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
+#include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
+#define KQX_HAS_POSITION_DETAILS 1
+#endif
 #if __has_include("Classes/Company/KQCompanyHomePage.h")
 #include "Classes/Company/KQCompanyHomePage.h"
 #define KQX_HAS_COMPANY_HOME 1
@@ -41,6 +45,12 @@
 #if __has_include("Classes/Talent/KQResumeInfoController.h")
 #include "Classes/Talent/KQResumeInfoController.h"
 #define KQX_HAS_RESUME_INFO 1
+#endif
+#if __has_include("Classes/Talent/KQSearchResumeController.h")
+#include "Classes/Talent/KQSearchResumeCell.h"
+#include "Classes/Talent/KQSearchResumeController.h"
+#include "Classes/Talent/KQSearchResumeResultController.h"
+#define KQX_HAS_RESUME_SEARCH 1
 #endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
@@ -79,6 +89,9 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_POSITION_SEARCH
     KQSearchPositionViewController::registerStoryboard();
 #endif
+#ifdef KQX_HAS_POSITION_DETAILS
+    KQPositionAndCompanyDetailsController::registerStoryboard();
+#endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();
 #endif
@@ -94,6 +107,11 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_RESUME_INFO
     KQResumeInfoController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_RESUME_SEARCH
+    KQSearchResumeController::registerStoryboard();
+    KQSearchResumeResultController::registerScene();
+    KQSearchResumeCell::registerNib();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

@@ -4,7 +4,9 @@
 
 #include "Classes/Foundation/KQCodeCountdown.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -58,6 +60,18 @@ std::shared_ptr<ui::Button> KQFormControls::button(ui::View& parent, const std::
     }
     parent.addSubview(button);
     return button;
+}
+
+std::shared_ptr<ui::Label> KQFormControls::label(ui::View& parent, const std::string& outlet,
+                                                 const ui::Rect& frame, double fontSize,
+                                                 const ui::Color& color, ui::TextAlignment alignment) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setAccessibilityLabel(outlet);
+    label->setFont(ui::Font::systemFont(fontSize));
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    parent.addSubview(label);
+    return label;
 }
 
 KQFormControls::CodeRow KQFormControls::codeRow(ui::View& parent, KQFormRows& rows,

@@ -5,11 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 namespace ui {
 class Button;
 class Control;
+class Label;
 class TextField;
 class View;
 class ViewController;
@@ -51,9 +54,9 @@ class KQFormRows {
     double gap_;
 };
 
-// The fields and buttons of the account screens (login, registration, passwords), laid out
-// in code: each carries its outlet name as accessibility label, so that tools and tests
-// find it by the name the screen gives it.
+// The fields, buttons and labels of the screens and cells laid out in code (the account screens:
+// login, registration, passwords; list cells): each carries its outlet name as accessibility
+// label, so that tools and tests find it by the name the screen gives it.
 class KQFormControls {
   public:
     // The send-code button: wide enough for its countdown text.
@@ -69,6 +72,10 @@ class KQFormControls {
     static std::shared_ptr<ui::Button> button(ui::View& parent, const std::string& outlet,
                                               const ui::Rect& frame, const std::string& title,
                                               std::function<void()> action);
+    // A label in the frame in the system font of fontSize (the outlets of rows and cells).
+    static std::shared_ptr<ui::Label> label(ui::View& parent, const std::string& outlet,
+                                            const ui::Rect& frame, double fontSize, const ui::Color& color,
+                                            ui::TextAlignment alignment = ui::TextAlignment::Left);
     // The SMS-code row: a number field and, at its right end, the send-code button running
     // send on touch-up-inside.
     struct CodeRow {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -66,6 +67,30 @@ TEST(SubsystemScreensTest, TheScreensAdsOpenAreThereByName) {
                        ->instantiateViewControllerWithIdentifier("KQPersonSkipCompanyInfoController");
     ASSERT_NE(company, nullptr);
     EXPECT_EQ(company->className(), "KQPersonSkipCompanyInfoController");
+}
+
+// What the job search opens of the talent subsystem, and a position's details, all by name.
+TEST(SubsystemScreensTest, TheSearchScreensFindTheResumeSearchAndThePositionDetailsByName) {
+    kqx::app::registerSubsystemScreens();
+    struct Case {
+        const char* storyboard;
+        const char* scene;  // nullptr: the initial scene
+        const char* screenClass;
+    } cases[] = {
+        {"KQSearchResumeController", nullptr, "KQSearchResumeController"},
+        {"KQSearchResumeController", "KQSearchResumeResultController", "KQSearchResumeResultController"},
+        {"KQPositionAndCompanyDetailsController", nullptr, "KQPositionAndCompanyDetailsController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        auto storyboard = ui::Storyboard::storyboardWithName(c.storyboard);
+        ASSERT_NE(storyboard, nullptr);
+        auto screen = c.scene ? storyboard->instantiateViewControllerWithIdentifier(c.scene)
+                              : storyboard->instantiateInitialViewController();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->className(), c.screenClass);
+    }
+    EXPECT_TRUE(ui::Nib::isRegistered("KQSearchResumeCell"));
 }
 
 }  // namespace
