@@ -1,6 +1,7 @@
 #include "Classes/Foundation/AnnouncementViewController.h"
 
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr double kPanelMargin = 30;
 constexpr double kPanelHeight = 360;
-const ui::Color kThemeColor = ui::Color::rgb255(19, 181, 177);
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void AnnouncementViewController::loadView() {
     auto confirm =
         ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(15, kPanelHeight - 60, panelWidth - 30, 44));
     confirm->setTitle(kConfirmTitle);
-    confirm->setBackgroundColor(kThemeColor);
+    confirm->setBackgroundColor(KQThemeColor());
     confirm->setAccessibilityLabel("btn");
     confirm->addTarget(this, ui::ControlEventTouchUpInside,
                        KQFormControls::action(*this, &AnnouncementViewController::btnClick));

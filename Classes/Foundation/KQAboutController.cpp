@@ -3,6 +3,7 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/WebViewController.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Settings.h"
@@ -58,7 +59,7 @@ std::shared_ptr<ui::Button> valueRow(ui::View& parent, KQFormRows& rows, const s
     // A long address shrinks rather than losing its middle.
     button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     button->titleLabel()->setMinimumScaleFactor(0.6);
-    button->setTitleColor(ui::Color::rgb255(19, 181, 177));
+    button->setTitleColor(KQThemeColor());
     return button;
 }
 
@@ -82,8 +83,7 @@ void KQAboutController::viewDidLoad() {
     root.setBackgroundColor(ui::Color::white(0.94));
     KQFormRows rows(root, 60, 0);
 
-    auto name =
-        label(root, rows.next(40), "宽桥轩", ui::Font::boldSystemFont(28), ui::Color::rgb255(19, 181, 177));
+    auto name = label(root, rows.next(40), "宽桥轩", ui::Font::boldSystemFont(28), KQThemeColor());
     name->setTextAlignment(ui::TextAlignment::Center);
     auto version = KQFormControls::button(root, "version", rows.next(30), versionTitle(),
                                           KQFormControls::action(*this, &KQAboutController::versionClick));

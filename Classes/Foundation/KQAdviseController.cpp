@@ -7,6 +7,7 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
@@ -59,7 +60,7 @@ void KQAdviseController::viewDidLoad() {
     rows.skip(10);
     auto send =
         F::button(root, "commit", rows.next(44), "提交", F::action(*this, &KQAdviseController::commit));
-    send->setBackgroundColor(ui::Color::rgb255(19, 181, 177));
+    send->setBackgroundColor(KQThemeColor());
     send->setTitleColor(ui::Color::white());
     send->layer().cornerRadius = 4;
     F::endEditingOnTap(*this, F::action(*this, &KQAdviseController::finishInput));

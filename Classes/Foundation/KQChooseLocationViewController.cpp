@@ -2,6 +2,7 @@
 
 #include "Classes/Foundation/KQMapScreens.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/device/LocalSearch.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
@@ -55,7 +56,7 @@ void KQChooseLocationViewController::loadView() {
     searchButton->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     searchButton->setTitle(std::string(kSearchTitle));
     searchButton->setTitleColor(ui::Color::white());
-    searchButton->setBackgroundColor(KQMapScreens::themeColor());
+    searchButton->setBackgroundColor(KQThemeColor());
     searchButton->layer().cornerRadius = 4;
     searchButton->setAccessibilityLabel("search");
     searchButton->addTarget(this, ui::ControlEventTouchUpInside, [self](ui::Control&) {

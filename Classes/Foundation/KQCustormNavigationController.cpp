@@ -4,6 +4,7 @@
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/UIBarButtonItem+Extension.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Application.h"
@@ -42,7 +43,7 @@ void KQCustormNavigationController::setupNavBarTheme() {
     // White titles on the app's teal bar with the "head_bg" image; light status bar text.
     auto& look = ui::NavigationBar::appearance();
     look.backgroundImage = ui::Image::named("head_bg");
-    look.barTintColor = ui::Color::rgb255(19, 181, 177);
+    look.barTintColor = KQThemeColor();
     look.barStyle = ui::BarStyle::Black;
     look.titleColor = ui::Color::white();
     look.titleFont = ui::Font::systemFont(19);

@@ -4,6 +4,7 @@
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const ui::Color kTheme = ui::Color::rgb255(19, 181, 177);
 constexpr double kBannerHeight = 200;
 constexpr double kPolicyDistance = 110;
 
@@ -37,7 +37,7 @@ void KQEntranceViewController::viewDidLoad() {
 
     const double width = root.bounds().width();
     auto banner = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kBannerHeight));
-    banner->setBackgroundColor(kTheme);
+    banner->setBackgroundColor(KQThemeColor());
     root.addSubview(banner);
     makeLabel(*banner, ui::Rect::make(0, 50, width, 50), "宽桥轩", ui::Font::boldSystemFont(36),
               ui::Color::white());
@@ -53,10 +53,10 @@ void KQEntranceViewController::viewDidLoad() {
     auto login =
         F::button(root, "login", rows.next(), "登录", F::action(*this, &KQEntranceViewController::login));
     for (const auto& button : {job, talent}) {
-        button->setBackgroundColor(kTheme);
+        button->setBackgroundColor(KQThemeColor());
         button->setTitleColor(ui::Color::white());
     }
-    login->setTitleColor(kTheme);
+    login->setTitleColor(KQThemeColor());
     // The privacy link stands apart, near the foot of the screen.
     rows.skip(kPolicyDistance);
     auto policy = F::button(root, "lookPrivacyPolicy", rows.next(), "隐私政策",

@@ -16,10 +16,6 @@ std::shared_ptr<ui::View> KQMapScreens::rootView() {
     return root;
 }
 
-ui::Color KQMapScreens::themeColor() {
-    return ui::Color::rgb255(19, 181, 177);
-}
-
 bool KQMapScreens::showsScale() {
     return device::DeviceFacts::systemMajorVersion() >= 9;
 }

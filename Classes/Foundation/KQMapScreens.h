@@ -13,7 +13,7 @@ namespace ui {
 class View;
 }
 
-// What the two map screens share: their root view, the theme, the system-dependent choices
+// What the two map screens share: their root view, the system-dependent choices
 // (the scale from system 9 on; directions by transit from 9 on, on foot before) and the
 // 2000 m view around a point.
 class KQMapScreens {
@@ -23,7 +23,6 @@ class KQMapScreens {
     static constexpr double kRegionMetres = 2000;
 
     [[nodiscard]] static std::shared_ptr<ui::View> rootView();
-    [[nodiscard]] static ui::Color themeColor();
     [[nodiscard]] static bool showsScale();
     [[nodiscard]] static device::DirectionsMode directionsMode();
     // The map shows kRegionMetres both ways around coordinate (GCJ-02), fitted, animated.

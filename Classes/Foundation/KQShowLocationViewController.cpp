@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQShowLocationViewController.h"
 
 #include "Classes/Foundation/KQMapScreens.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/device/MapItem.h"
 #include "platform/device/MapView.h"
 #include "platform/kits/Analytics.h"
@@ -40,7 +41,7 @@ void KQShowLocationViewController::loadView() {
     directions->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
     directions->setTitle(std::string(kDirectionsTitle));
     directions->setTitleColor(ui::Color::white());
-    directions->setBackgroundColor(KQMapScreens::themeColor());
+    directions->setBackgroundColor(KQThemeColor());
     directions->setAccessibilityLabel("openMapApp");
     std::weak_ptr<ViewController> weak = weak_from_this();
     directions->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {

@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQTabbarButton.h"
 
 #include "Classes/Foundation/KQBadgeButton.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr double kTitleFontSize = 11;
 const ui::Color kNormalTitleColor = ui::Color::white(0.6);
-const ui::Color kSelectedTitleColor = ui::Color::rgb(0.0745, 0.7098, 0.6941);
 constexpr const char* kObservedKeys[] = {"badgeValue", "title", "image", "selectedImage"};
 
 }  // namespace
@@ -20,7 +20,7 @@ KQTabbarButton::KQTabbarButton() {
     titleLabel()->setTextAlignment(ui::TextAlignment::Center);
     titleLabel()->setFont(ui::Font::systemFont(kTitleFontSize));
     setTitleColor(kNormalTitleColor, ui::ControlStateNormal);
-    setTitleColor(kSelectedTitleColor, ui::ControlStateSelected);
+    setTitleColor(KQThemeColor(), ui::ControlStateSelected);
     (void)badgeButton();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/base/Date.h"
@@ -28,10 +29,6 @@ constexpr double kLogoSide = 60;
 constexpr double kTagHeight = 20;
 constexpr double kTagGap = 6;
 constexpr double kMarkSide = 14;
-
-ui::Color theme() {
-    return ui::Color::rgb255(19, 181, 177);
-}
 
 ui::Font tagFont() {
     return ui::Font::systemFont(11);
@@ -145,7 +142,7 @@ void KQSearchResultCell::build() {
     auto tick = std::make_shared<ui::Button>();
     tick->setAccessibilityLabel("selectedBtn");
     tick->setImage(roundMark(20, ui::Color::lightGray(), false), ui::ControlStateNormal);
-    tick->setImage(roundMark(20, theme(), true), ui::ControlStateSelected);
+    tick->setImage(roundMark(20, KQThemeColor(), true), ui::ControlStateSelected);
     tick->setHidden(true);
     content.addSubview(tick);
     selectedBtn_ = tick;
