@@ -6,8 +6,10 @@
 #include "Classes/Foundation/KQSearchHistory.h"
 #include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Foundation/KQShaixuanModel.h"
+#include "Classes/Jobs/KQZhaopinSearchTextView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ void KQSearchResumeResultController::viewDidLoad() {
     notice_ = notice;
 
     takeCriteria();
+    addSearchField();
     std::fprintf(stderr, "resume search: the resume list comes with the talent screens\n");
 }
 
@@ -51,6 +54,26 @@ void KQSearchResumeResultController::takeCriteria() {
     searchModel_->SearchType = "1";
     searchModel_->SerachArea = "";
     model_->workType = searchModel_->jobType;
+}
+
+void KQSearchResumeResultController::addSearchField() {
+    auto field = KQZhaopinSearchTextView::loadFromNib();
+    if (!field) return;
+    field->setBounds(ui::Rect::make(0, 0, 285, 32));
+    field->setTargetVC(weak_from_this().lock());
+    if (auto text = field->searchTextField()) {
+        text->setPlaceholder("搜索简历");
+        text->placeholderColor = ui::Color::white();
+        text->returnKeyType = ui::ReturnKeyType::Done;
+        if (searchModel_) text->setText(searchModel_->keyWord.value_or(""));
+    }
+    // Until the resume list exists, a chosen keyword only stays in the field.
+    std::weak_ptr<KQZhaopinSearchTextView> weakField = field;
+    field->searchKeyWordBlock = [weakField](const std::string& keyword) {
+        if (auto view = weakField.lock()) view->setOrigSearchText(keyword);
+    };
+    navigationItem().titleView = field;
+    searchTextView_ = field;
 }
 
 void KQSearchResumeResultController::saveSearchModle(int32_t count) {

@@ -8,6 +8,7 @@
 #include "Classes/Foundation/KQShowsSearchResults.h"
 #include "platform/ui/ViewController.h"
 
+class KQZhaopinSearchTextView;
 struct KQSearchPositonModel;
 struct KQShaixuanModel;
 
@@ -44,15 +45,21 @@ class KQSearchResumeResultController : public ui::ViewController,
     // the resume search history.
     void saveSearchModle(int32_t count);
 
-    // Where the search field of the position search sits once it is built, above the results.
+    // The place above the results kept for the resume search's own bar.
     [[nodiscard]] std::shared_ptr<ui::View> searchFieldHost() const { return searchFieldHost_.lock(); }
+    // The keyword field with class suggestions, the navigation item's title view.
+    [[nodiscard]] std::shared_ptr<KQZhaopinSearchTextView> searchTextView() const {
+        return searchTextView_.lock();
+    }
     [[nodiscard]] std::shared_ptr<ui::Label> notice() const { return notice_.lock(); }
 
   private:
     void takeCriteria();
+    void addSearchField();
 
     std::shared_ptr<KQSearchPositonModel> searchModel_;
     std::shared_ptr<KQShaixuanModel> model_;
     std::weak_ptr<ui::View> searchFieldHost_;
+    std::weak_ptr<KQZhaopinSearchTextView> searchTextView_;
     std::weak_ptr<ui::Label> notice_;
 };

@@ -12,9 +12,11 @@
 #include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Foundation/KQShaixuanModel.h"
 #include "Classes/Foundation/KQShowsSearchResults.h"
+#include "Classes/Jobs/KQZhaopinSearchTextView.h"
 #include "Classes/Talent/KQSearchResumeController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -110,6 +112,28 @@ TEST_F(KQSearchResumeResultControllerTest, ShowsThatTheResumeSearchComesLaterBel
     EXPECT_EQ(host->frame().minY(), 0);
     EXPECT_EQ(host->frame().width(), screen->view()->bounds().width());
     EXPECT_GE(screen->notice()->frame().minY(), host->frame().maxY());
+}
+
+TEST_F(KQSearchResumeResultControllerTest, HostsTheKeywordFieldInTheNavigationBar) {
+    auto criteria = std::make_shared<KQSearchPositonModel>();
+    criteria->keyWord = "珠宝设计";
+    auto screen = std::dynamic_pointer_cast<KQSearchResumeResultController>(openWith(criteria));
+    ASSERT_NE(screen, nullptr);
+    auto field = screen->searchTextView();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(screen->navigationItem().titleView, field);
+    EXPECT_EQ(field->targetVC(), screen);
+    EXPECT_EQ(field->bounds().width(), 285);
+    EXPECT_EQ(field->bounds().height(), 32);
+    auto text = field->searchTextField();
+    EXPECT_EQ(text->placeholder(), "搜索简历");
+    EXPECT_EQ(text->returnKeyType, ui::ReturnKeyType::Done);
+    EXPECT_EQ(text->text(), "珠宝设计");
+    // A chosen keyword stays in the field once editing ends.
+    ASSERT_TRUE(field->searchKeyWordBlock);
+    field->searchKeyWordBlock("起版师");
+    field->cancel();
+    EXPECT_EQ(text->text(), "起版师");
 }
 
 TEST_F(KQSearchResumeResultControllerTest,
