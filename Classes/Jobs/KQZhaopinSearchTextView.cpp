@@ -5,6 +5,8 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
@@ -27,7 +29,11 @@ struct KQZhaopinSearchTextViewNib {
         field->setAccessibilityLabel("searchTextField");
         field->font = ui::Font::systemFont(14);
         field->textColor = ui::Color::white();
-        field->borderStyle = ui::TextBorderStyle::RoundedRect;
+        // A light band on the bar, so that the white text and placeholder read on it.
+        field->setBackgroundColor(ui::Color::white(1, 0.25));
+        field->layer().cornerRadius = 4;
+        field->setLeftView(std::make_shared<ui::View>(ui::Rect::make(0, 0, 8, 32)));
+        field->leftViewMode = ui::TextFieldViewMode::Always;
         field->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
         field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         std::weak_ptr<KQZhaopinSearchTextView> weakView = view;
@@ -45,6 +51,20 @@ struct KQZhaopinSearchTextViewNib {
         return view;
     }
 };
+
+namespace {
+
+// The bar reads a screen's items when the screen comes on top; one changed while it is there is
+// shown by asking the bar again.
+void setRightBarButtonItem(const std::weak_ptr<ui::ViewController>& host,
+                           std::shared_ptr<ui::BarButtonItem> item) {
+    auto screen = host.lock();
+    if (!screen) return;
+    screen->navigationItem().setRightBarButtonItem(std::move(item));
+    if (auto navigation = screen->navigationController()) navigation->navigationBar()->syncItems();
+}
+
+}  // namespace
 
 std::shared_ptr<KQZhaopinSearchTextView> KQZhaopinSearchTextView::loadFromNib() {
     if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, &KQZhaopinSearchTextViewNib::build);
@@ -96,9 +116,8 @@ void KQZhaopinSearchTextView::editBegin() {
         if (auto view = weakSelf.lock()) view->cancel();
     });
     std::weak_ptr<ui::ViewController> weakHost = host;
-    ui::View::animate(kAnimationDuration, [weakHost, cancelItem] {
-        if (auto screen = weakHost.lock()) screen->navigationItem().setRightBarButtonItem(cancelItem);
-    });
+    ui::View::animate(kAnimationDuration,
+                      [weakHost, cancelItem] { setRightBarButtonItem(weakHost, cancelItem); });
 }
 
 void KQZhaopinSearchTextView::editChange() {
@@ -117,9 +136,7 @@ void KQZhaopinSearchTextView::cancel() {
     if (auto field = searchTextField()) field->setText(origSearchText_);
     std::weak_ptr<ui::ViewController> weakHost = targetVC_;
     auto orig = origRightBarButtonItem_;
-    ui::View::animate(kAnimationDuration, [weakHost, orig] {
-        if (auto screen = weakHost.lock()) screen->navigationItem().setRightBarButtonItem(orig);
-    });
+    ui::View::animate(kAnimationDuration, [weakHost, orig] { setRightBarButtonItem(weakHost, orig); });
     if (tableView_) {
         tableView_->removeFromSuperview();
         tableView_.reset();

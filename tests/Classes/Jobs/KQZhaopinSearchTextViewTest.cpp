@@ -154,8 +154,12 @@ TEST_F(KQZhaopinSearchTextViewTest, CancelPutsBackTextCountAndTheHostsButton) {
     auto cancel = host->navigationItem().rightBarButtonItem();
     ASSERT_NE(cancel, nullptr);
     ASSERT_EQ(cancel->title, "取消");
+    EXPECT_TRUE(driver.hasText("取消"));
+    EXPECT_FALSE(driver.hasText("筛选"));
     cancel->press();
     driver.settle();
+    EXPECT_TRUE(driver.hasText("筛选"));
+    EXPECT_FALSE(driver.hasText("取消"));
     EXPECT_TRUE(keywords.empty());
     EXPECT_FALSE(field->isSearchStatus());
     EXPECT_EQ(field->searchTextField()->text(), "钻戒");
