@@ -12,17 +12,6 @@
 #include <vector>
 
 // The allocator's own count of bytes in use, which the sanitizers' allocators keep.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define KQX_ALLOCATOR_COUNT 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KQX_ALLOCATOR_COUNT 1
-#endif
-#ifdef KQX_ALLOCATOR_COUNT
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include "im/engine/CDownFileCommand.h"
 #include "im/engine/CHttpResponse.h"
 #include "im/engine/CSendFileCommand.h"
@@ -40,6 +29,7 @@
 #include "sandbox/payloads.pb.h"
 #include "tests/im/engine/MessagingTestSupport.h"
 #include "tests/im/engine/ReceiveTestSupport.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/ScopedUmask.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -105,14 +95,6 @@ std::string Md5Hex(const std::string& text) {
 
 bool Rising(const std::vector<int>& progress) {
     return std::is_sorted(progress.begin(), progress.end());
-}
-
-std::optional<size_t> AllocatedBytes() {
-#ifdef KQX_ALLOCATOR_COUNT
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return std::nullopt;
-#endif
 }
 
 unsigned ModeOf(const std::string& path) {
@@ -487,7 +469,7 @@ TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferW
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Vexaro::CHttpResponse::kMaxBodyBytes) +
         "\r\n\r\ntwelve bytes");
     files_.setHoldDownloads(true);
-    const std::optional<size_t> before = AllocatedBytes();
+    const size_t before = kqx::testing::allocatedBytes();
     std::vector<std::unique_ptr<TransferRecorder>> downloads;
     std::vector<std::string> urls;
     for (int n = 0; n < Vexaro::kMaxRunningTransfers; ++n) {
@@ -509,11 +491,9 @@ TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferW
     EXPECT_TRUE(upload.Progress().empty());
 
     // Allocating the announced sizes would take 1 GiB; the four together stay far below one.
-    if (const std::optional<size_t> after = AllocatedBytes()) {
-        constexpr size_t kBound = 16 * 1024 * 1024;
-        EXPECT_LT(*after, *before + kBound)
-            << "bytes in use grew by " << (*after - std::min(*after, *before));
-    }
+    const size_t after = kqx::testing::allocatedBytes();
+    constexpr size_t kBound = 16 * 1024 * 1024;
+    EXPECT_LT(after, before + kBound) << "bytes in use grew by " << (after - std::min(after, before));
 
     // One ends; the upload runs in its place.
     files_.releaseHeldDownloads(1);
