@@ -87,7 +87,8 @@ double placeTag(ui::Button& tag, double x, double y, double right) {
     const std::string title = tag.titleForState(ui::ControlStateNormal).value_or("");
     tag.setHidden(title.empty());
     if (title.empty()) return x;
-    const double width = std::min(Des::sizeWithFont(title, tagFont()).width + 12, std::max(0.0, right - x));
+    // The tag's own measurement of its title, which its layout then reuses.
+    const double width = std::min(tag.sizeThatFits({}).width + 12, std::max(0.0, right - x));
     tag.setFrame(ui::Rect::make(x, y, width, kTagHeight));
     return x + width + kTagGap;
 }

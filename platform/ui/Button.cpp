@@ -140,8 +140,14 @@ void Button::setHighlighted(bool highlighted) {
     refresh();
 }
 
-// Puts the current state's title and image into the subviews.
+// Puts the current state's title and image into the subviews and lays them out again.
 void Button::refresh() {
+    showState();
+    setNeedsLayout();
+}
+
+// Puts the current state's title and image into the subviews.
+void Button::showState() {
     const unsigned s = state();
     if (titleLabel_) {
         if (auto attributed = lookup(attributedTitles_, s))
@@ -156,13 +162,18 @@ void Button::refresh() {
             isHighlighted() && adjustsImageWhenHighlighted && !images_.count(ControlStateHighlighted) ? 0.7
                                                                                                       : 1.0);
     }
-    setNeedsLayout();
 }
 
 Size Button::titleSize() const {
     if (!titleLabel_ || titleLabel_->text().empty()) return {0, 0};
+    // A plain title is measured once per text and font: layout asks for it several times.
+    const bool plain = !titleLabel_->attributedText();
+    if (plain && titleMeasure_ && titleMeasure_->text == titleLabel_->text() &&
+        titleMeasure_->font == titleLabel_->font())
+        return titleMeasure_->size;
     const Size s = boundingSize(titleLabel_->displayText(), {1e7, 1e7}, 0, titleLabel_->font());
-    return {s.width, s.height};
+    if (plain) titleMeasure_ = TitleMeasure{titleLabel_->text(), titleLabel_->font(), s};
+    return s;
 }
 
 Size Button::imageSize() const {
@@ -194,7 +205,8 @@ Rect Button::titleRectForContentRect(const Rect& content) const {
 }
 
 void Button::layoutSubviews() {
-    refresh();
+    // Only shows the state: marking the layout again here would lay the button out on every pass.
+    showState();
     const Rect content = contentRectForBounds(bounds());
     if (imageView_) imageView_->setFrame(imageRectForContentRect(content));
     if (titleLabel_) titleLabel_->setFrame(titleRectForContentRect(content));

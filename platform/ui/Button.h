@@ -7,6 +7,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 
 namespace ui {
@@ -70,9 +71,16 @@ class Button : public Control {
     template <typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& values, unsigned state);
     void refresh();
+    void showState();
     Size titleSize() const;
     Size imageSize() const;
 
+    struct TitleMeasure {
+        std::string text;
+        Font font;
+        Size size;
+    };
+    mutable std::optional<TitleMeasure> titleMeasure_;
     ButtonType type_;
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, AttributedString> attributedTitles_;

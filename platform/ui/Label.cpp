@@ -7,6 +7,11 @@
 
 namespace ui {
 
+void Label::setFont(const Font& font) {
+    font_ = font;
+    if (auto parent = superview()) parent->setNeedsLayout();
+}
+
 void Label::setText(const std::string& text) {
     text_ = text;
     attributedText_.reset();

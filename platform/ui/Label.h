@@ -19,7 +19,8 @@ class Label : public View {
     const std::optional<AttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<AttributedString> text);
     const Font& font() const { return font_; }
-    void setFont(const Font& font) { font_ = font; }
+    // A new font also lays out the superview again (a button places its title by its size).
+    void setFont(const Font& font);
     const Color& textColor() const { return textColor_; }
     void setTextColor(const Color& color) { textColor_ = color; }
     const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }
