@@ -22,6 +22,7 @@
 #include "Classes/Jobs/KQSalaryRangeController.h"
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Jobs/KQSearchResultController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -94,6 +95,7 @@ void registerSubsystemScreens() {
     KQSearchOrderByTableViewController::registerScene();
     KQSalaryRangeController::registerScene();
     KQMoreFilterController::registerScene();
+    KQSearchResultController::registerScene();
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();
