@@ -3,6 +3,7 @@
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
@@ -43,6 +44,11 @@ void KQSearchOrderByTableViewController::loadData() {
 
 void KQSearchOrderByTableViewController::setSearchModel(std::shared_ptr<KQSearchPositonModel> searchModel) {
     searchModel_ = std::move(searchModel);
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+bool KQSearchOrderByTableViewController::isCurrentOrder(const nlohmann::json& order) const {
+    return searchModel_ && searchModel_->SearchType && *searchModel_->SearchType == KQBackendRequest::text(order, "KeyValue");
 }
 
 void KQSearchOrderByTableViewController::setSelectedOrderBy(std::function<void()> selectedOrderBy) {
@@ -56,8 +62,13 @@ int KQSearchOrderByTableViewController::tableViewNumberOfRowsInSection(ui::Table
 std::shared_ptr<ui::TableViewCell> KQSearchOrderByTableViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath);
+    const nlohmann::json& order = data_.at(size_t(indexPath.row));
+    const bool current = isCurrentOrder(order);
     cell->textLabel()->setFont(ui::Font::systemFont(15));
-    cell->textLabel()->setText(KQBackendRequest::text(data_.at(size_t(indexPath.row)), "KeyUrl"));
+    cell->textLabel()->setTextColor(current ? KQThemeColor() : ui::Color::rgb255(51, 51, 51));
+    cell->textLabel()->setText(KQBackendRequest::text(order, "KeyUrl"));
+    cell->setTintColor(KQThemeColor());
+    cell->setAccessoryType(current ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
     return cell;
 }
 
@@ -70,6 +81,7 @@ void KQSearchOrderByTableViewController::tableViewDidSelectRowAtIndexPath(ui::Ta
         searchModel_->SearchType = KQBackendRequest::text(order, "KeyValue");
         searchModel_->SearchTypeName = KQBackendRequest::text(order, "KeyUrl");
     }
+    tableView.reloadData();
     // Keep the block alive while it runs: it may hand the panel a new one.
     if (auto selectedOrderBy = selectedOrderBy_) selectedOrderBy();
 }

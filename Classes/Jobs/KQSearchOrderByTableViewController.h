@@ -14,7 +14,8 @@ struct KQSearchPositonModel;
 // of the storyboard "KQSearchPositionController"): the sort orders the backend offers, one row
 // each, loaded once when the panel loads. A chosen row is written into the criteria at once
 // (`SearchType` = its "KeyValue", `SearchTypeName` = its "KeyUrl") and then reported through the
-// block. A refused or failed list leaves the panel empty and says nothing.
+// block. The order the criteria hold is ticked. A refused or failed list leaves the panel empty
+// and says nothing.
 class KQSearchOrderByTableViewController : public ui::TableViewController {
   public:
     static constexpr const char* kStoryboard = "KQSearchPositionController";
@@ -43,6 +44,7 @@ class KQSearchOrderByTableViewController : public ui::TableViewController {
 
   private:
     void loadData();
+    [[nodiscard]] bool isCurrentOrder(const nlohmann::json& order) const;
 
     nlohmann::json data_ = nlohmann::json::array();
     std::shared_ptr<KQSearchPositonModel> searchModel_;

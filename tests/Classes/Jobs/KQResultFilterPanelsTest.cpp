@@ -437,7 +437,6 @@ TEST_F(SortPanelTest, ShowsTheBackendsOrdersAndWritesAChoiceIntoTheCriteriaBefor
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitFor([&] { return panel->data().size() == 4; }));
     driver.settle();
-    snapshot("sort-panel");
     EXPECT_EQ(rows(panel), (std::vector<std::string>{"智能排序", "距离最近", "最新发布", "薪资最高"}));
     auto request = backend->lastRequest(kSortAction);
     ASSERT_TRUE(request.has_value());
@@ -454,6 +453,15 @@ TEST_F(SortPanelTest, ShowsTheBackendsOrdersAndWritesAChoiceIntoTheCriteriaBefor
     ASSERT_TRUE(driver.selectRow(panel->tableView(), 0, 3));
     driver.settle();
     EXPECT_EQ(seen, (decltype(seen){{"2", "距离最近"}, {"4", "薪资最高"}}));
+    // The criteria's order is the ticked row.
+    std::vector<int> ticked;
+    for (int row = 0; row < 4; ++row) {
+        auto cell = panel->tableView()->cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr);
+        if (cell->accessoryType() == ui::TableViewCellAccessoryType::Checkmark) ticked.push_back(row);
+    }
+    EXPECT_EQ(ticked, std::vector<int>{3});
+    snapshot("sort-panel");
     EXPECT_EQ(criteria->SearchType, "4");
     EXPECT_EQ(criteria->SearchTypeName, "薪资最高");
     // Loaded once: showing it again asks nothing more.
