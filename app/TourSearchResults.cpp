@@ -3,8 +3,11 @@
 // positions collected.
 #include "app/Tour.h"
 
+#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Foundation/KQShowsSearchResults.h"
+#include "Classes/Jobs/KQMoreFilterController.h"
+#include "Classes/Jobs/KQSalaryRangeController.h"
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Jobs/KQSearchResultController.h"
@@ -107,7 +110,7 @@ void Tour::searchResultsSteps() {
         if (!page || !tapOutlet("nearbyBtn")) return false;
         return waitFor([&] { return answered(*page) && page->nearbyBtn()->isSelected(); });
     });
-    step("search-results-ticks-collected", [&] {
+    step("search-results-two-ticks", [&] {
         auto page = screen();
         if (!page) return false;
         auto table = page->tableView();
@@ -115,10 +118,14 @@ void Tour::searchResultsSteps() {
             auto cell = std::dynamic_pointer_cast<KQSearchResultCell>(table->cellForRowAtIndexPath({0, row}));
             if (!cell || !driver_.tap(cell->selectedBtn())) return false;
         }
-        if (page->seletedArr().size() != 2 || !tapOutlet("shoucang")) return false;
+        return page->seletedArr().size() == 2;
+    });
+    step("search-results-ticks-collected", [&] {
+        auto page = screen();
+        if (!page || !tapOutlet("shoucang")) return false;
         return waitFor([&] {
             for (const auto& text : driver_.hudTexts())
-                if (text == "收藏成功") return true;
+                if (text == "收藏成功") return page->seletedArr().empty();
             return false;
         });
     });

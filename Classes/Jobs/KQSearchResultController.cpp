@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +76,25 @@ std::vector<std::shared_ptr<KQSearResultModel>> itemsOf(const nlohmann::json& en
     return items;
 }
 
+// The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in
+// the theme colour while it is open.
+std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
+    constexpr int kScale = 2;
+    const int width = static_cast<int>(kTabImageSide * kScale), height = width / 2;
+    const auto byte = [](double v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    const uint32_t pixel = 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        // Rows narrow towards the point.
+        const int fromPoint = up ? y : height - 1 - y;
+        for (int x = height - 1 - fromPoint; x <= height + fromPoint && x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = pixel;
+    }
+    return ui::Image::fromPixels(width, height, std::move(pixels), kScale);
+}
+
 std::string degrees(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%lf", value);
@@ -143,8 +163,8 @@ void KQSearchResultController::buildFilterBar(ui::View& root) {
 
     // Three tabs (label and arrow) and the nearby switch share the bar in four equal parts.
     const double part = width / 4;
-    auto down = ui::Image::named("navigationbar_arrow_down");
-    auto up = ui::Image::named("navigationbar_arrow_up");
+    auto down = tabArrow(ui::Color::rgb255(153, 153, 153), false);
+    auto up = tabArrow(KQThemeColor(), true);
     struct TabSpec {
         const char* action;
         const char* labelOutlet;
@@ -173,8 +193,9 @@ void KQSearchResultController::buildFilterBar(ui::View& root) {
         label->setText(spec.title);
         label->setHighlightedTextColor(KQThemeColor());
         label->setUserInteractionEnabled(false);
-        auto image = std::make_shared<ui::ImageView>(ui::Rect::make(
-            part - kTabImageSide - 6, (kFilterBarHeight - kTabImageSide) / 2, kTabImageSide, kTabImageSide));
+        auto image = std::make_shared<ui::ImageView>(
+            ui::Rect::make(part - kTabImageSide - 6, (kFilterBarHeight - kTabImageSide / 2) / 2,
+                           kTabImageSide, kTabImageSide / 2));
         image->setAccessibilityLabel(spec.imageOutlet);
         image->setImage(down);
         image->setHighlightedImage(up);

@@ -355,6 +355,24 @@ TEST_F(KQSearchResultControllerTest, FooterShowsNoMoreDataOnceTheListHoldsTheCou
     }
 }
 
+TEST_F(KQSearchResultControllerTest, ANewSearchAfterTheLastPageCanPageAgain) {
+    scriptPages([](const sandbox::BackendRequest& request) {
+        if (request.valueOr("PostName") == "保安") return page(10, 10);
+        const int index = std::stoi(request.valueOr("PageIndex", "1"));
+        return page(20, 60, (index - 1) * 20 + 1);
+    });
+    auto screen = openAnswered(criteria("保安"));
+    ASSERT_NE(screen, nullptr);
+    auto footer = screen->tableView()->refreshFooter();
+    ASSERT_EQ(footer->state(), ui::RefreshState::NoMoreData);
+    searchFor(screen, "珠宝");
+    ASSERT_TRUE(waitForAnswer(screen));
+    EXPECT_EQ(footer->state(), ui::RefreshState::Idle);
+    ASSERT_TRUE(loadMore(screen));
+    ASSERT_TRUE(waitFor([&] { return screen->dataArr().size() == 40; }));
+    EXPECT_EQ(header(searches().back(), "PageIndex"), "2");
+}
+
 TEST_F(KQSearchResultControllerTest, ARefusedFirstPageSaysWhyByCountAndStillGoesIntoTheHistory) {
     struct Case {
         int count;
