@@ -431,17 +431,20 @@ KQBackendRequest::Headers KQSearchResultController::searchHeaders(int pageIndex,
     return headers;
 }
 
+std::function<std::shared_ptr<KQSearchResultController>()> KQSearchResultController::whileCurrent() {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    return [weak, generation = generation_]() -> std::shared_ptr<KQSearchResultController> {
+        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
+        return screen && screen->generation_ == generation ? screen : nullptr;
+    };
+}
+
 void KQSearchResultController::loadNewData() {
     showKeyword();
     const bool more = creatDateTime_.empty();
     auto headers = searchHeaders(loadNewPage_, more ? "more" : "new");
     if (more) ++loadMorePage_;
-    const uint64_t generation = generation_;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto current = [weak, generation]() -> std::shared_ptr<KQSearchResultController> {
-        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-        return screen && screen->generation_ == generation ? screen : nullptr;
-    };
+    auto current = whileCurrent();
     KQBackendRequest::post(
         KQService::Center, kController, kSearchAction, headers,
         [current](const nlohmann::json& envelope) {
@@ -496,12 +499,7 @@ void KQSearchResultController::firstPageFailed() {
 
 void KQSearchResultController::loadMoreData() {
     auto headers = searchHeaders(loadMorePage_, "more");
-    const uint64_t generation = generation_;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto current = [weak, generation]() -> std::shared_ptr<KQSearchResultController> {
-        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-        return screen && screen->generation_ == generation ? screen : nullptr;
-    };
+    auto current = whileCurrent();
     KQBackendRequest::post(
         KQService::Center, kController, kSearchAction, headers,
         [current](const nlohmann::json& envelope) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,9 @@ class KQSearchResultController : public ui::ViewController,
     void refreshSortName();
     void showKeyword();
 
+    // The screen while no reset has come since this call, else nullptr: what an answer asks
+    // before it touches the list.
+    [[nodiscard]] std::function<std::shared_ptr<KQSearchResultController>()> whileCurrent();
     [[nodiscard]] KQBackendRequest::Headers searchHeaders(int pageIndex,
                                                           const std::string& operateType) const;
     void firstPageAnswered(const nlohmann::json& envelope);
