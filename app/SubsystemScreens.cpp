@@ -18,7 +18,11 @@
 #define KQX_HAS_COMPANY_INTRO 1
 #endif
 #if __has_include("Classes/Jobs/KQSearchPositionViewController.h")
+#include "Classes/Jobs/KQMoreFilterController.h"
+#include "Classes/Jobs/KQSalaryRangeController.h"
+#include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Jobs/KQSearchResultController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -88,6 +92,10 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_POSITION_SEARCH
     KQSearchPositionViewController::registerStoryboard();
+    KQSearchOrderByTableViewController::registerScene();
+    KQSalaryRangeController::registerScene();
+    KQMoreFilterController::registerScene();
+    KQSearchResultController::registerScene();
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();

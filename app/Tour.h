@@ -55,6 +55,9 @@ class Tour {
     void scanAndShareSteps();
     void signOutStep();
     void companyVisitorSettings();
+    // The signed-in seeker's position search results on the search tab: a keyword's results,
+    // each filter panel, the nearest-first order, the nearby switch and two ticks collected.
+    void searchResultsSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 

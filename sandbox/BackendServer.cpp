@@ -357,7 +357,10 @@ struct BackendServer::State {
     std::map<std::string, PageHandler> pages;
     std::deque<BackendRequest> requests;
     bool stopping = false;
-    std::condition_variable stopped;
+    std::condition_variable stopped;  // also told of releases
+    std::function<bool(const BackendRequest&)> hold;
+    std::size_t held = 0;
+    uint64_t releases = 0;
 
     BackendRequest readRequest(const httplib::Request& req) const;
     RawAnswer answer(const BackendRequest& request);
@@ -434,6 +437,15 @@ void BackendServer::State::serve(const httplib::Request& req, httplib::Response&
     if (raw.delay.count() > 0) {
         std::unique_lock lock(mutex);
         stopped.wait_for(lock, raw.delay, [&] { return stopping; });
+    }
+    {
+        std::unique_lock lock(mutex);
+        if (hold && hold(request)) {
+            ++held;
+            const uint64_t release = releases;
+            stopped.wait(lock, [&] { return stopping || releases != release; });
+            --held;
+        }
     }
     res.status = raw.status;
     res.set_content(raw.body, raw.contentType.c_str());
@@ -567,6 +579,25 @@ std::optional<BackendRequest> BackendServer::lastRequest(const std::string& acti
 
 std::string BackendServer::encodeAnswer(const nlohmann::json& answer) const {
     return state_->cipher.encipher(answerText(answer));
+}
+
+void BackendServer::holdAnswers(std::function<bool(const BackendRequest&)> hold) {
+    std::lock_guard lock(state_->mutex);
+    state_->hold = std::move(hold);
+}
+
+void BackendServer::releaseHeld() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->hold = nullptr;
+        ++state_->releases;
+    }
+    state_->stopped.notify_all();
+}
+
+std::size_t BackendServer::heldCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
 }
 
 }  // namespace sandbox

@@ -117,6 +117,15 @@ class BackendServer {
     // The enciphered body of an answer, as handle() sends it.
     [[nodiscard]] std::string encodeAnswer(const nlohmann::json& answer) const;
 
+    // For tests that need answers to arrive in an order of their choosing: the answer to every
+    // request `hold` picks is made as usual and then waits, unsent, until releaseHeld() or stop().
+    // `hold` runs on a worker thread under the server's lock: it must not call the server.
+    void holdAnswers(std::function<bool(const BackendRequest&)> hold);
+    // Sends every answer held so far and holds no more.
+    void releaseHeld();
+    // How many answers wait now.
+    [[nodiscard]] std::size_t heldCount() const;
+
   private:
     struct State;
     std::unique_ptr<State> state_;

@@ -252,6 +252,39 @@ TEST_F(BackendServerTest, StopEndsADelayedAnswerAtOnce) {
     EXPECT_TRUE(returned);
 }
 
+TEST_F(BackendServerTest, HeldAnswersWaitUntilReleasedWhileOthersFlow) {
+    server_.handle("Echo", "Named", [](const BackendRequest& request) {
+        return envelope("1", request.valueOr("Name"));
+    });
+    server_.holdAnswers([](const BackendRequest& request) { return request.valueOr("Name") == "A"; });
+    std::atomic<bool> answeredA = false;
+    std::string messageA;
+    std::thread callerA([&] {
+        messageA = call("/center/api/Echo/Named", {{"Name", requestForm("A")}}).value("message", "");
+        answeredA = true;
+    });
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.heldCount() == 1; }));
+    // Another request passes the held one.
+    EXPECT_EQ(call("/center/api/Echo/Named", {{"Name", requestForm("B")}})["message"], "B");
+    EXPECT_FALSE(answeredA);
+
+    server_.releaseHeld();
+    callerA.join();
+    EXPECT_EQ(messageA, "A");
+    EXPECT_EQ(server_.heldCount(), 0u);
+    // Nothing is held after a release.
+    EXPECT_EQ(call("/center/api/Echo/Named", {{"Name", requestForm("A")}})["message"], "A");
+}
+
+TEST_F(BackendServerTest, StopSendsHeldAnswers) {
+    server_.holdAnswers([](const BackendRequest&) { return true; });
+    std::thread caller([&] { static_cast<void>(post("/center/api/Echo/Values")); });
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.heldCount() == 1; }));
+    server_.stop();
+    caller.join();
+    EXPECT_EQ(server_.heldCount(), 0u);
+}
+
 TEST_F(BackendServerTest, StopDoesNotWaitForIdleKeptAliveConnections) {
     httplib::Client client("127.0.0.1", port_);
     client.set_keep_alive(true);

@@ -1,0 +1,821 @@
+#include "Classes/Jobs/KQSearchResultController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQFooterRefresh.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQHeaderRefresh.h"
+#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/KQSearchHistory.h"
+#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Foundation/KQShaixuanModel.h"
+#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Jobs/KQMoreFilterController.h"
+#include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
+#include "Classes/Jobs/KQSalaryRangeController.h"
+#include "Classes/Jobs/KQSearchOrderByTableViewController.h"
+#include "Classes/Jobs/KQSearchResultCell.h"
+#include "Classes/Jobs/KQZhaopinSearchTextView.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr const char* kController = "MemberContacts";
+constexpr const char* kSearchAction = "SearchJobOffersMore";
+constexpr double kSearchFieldWidth = 285;
+constexpr double kSearchFieldHeight = 32;
+constexpr double kTabImageSide = 12;
+
+// Option texts meaning "any" are sent as empty texts.
+std::string optionHeader(const std::optional<std::string>& value) {
+    if (!value || *value == "不限") return {};
+    return *value;
+}
+
+// The publication-time window as the backend counts it, in days.
+std::string recentlyTime(const std::optional<std::string>& publicTime) {
+    if (publicTime == "不限") return {};
+    if (publicTime == "近三天") return "3";
+    if (publicTime == "近一周") return "7";
+    if (publicTime == "近两周") return "15";
+    if (publicTime == "近一月") return "30";
+    return "60";
+}
+
+// The answer's count of matches in all pages (`Count`, capital C); 0 when absent or unreadable.
+int countOf(const nlohmann::json& envelope) {
+    return std::atoi(KQBackendRequest::text(envelope, "Count").c_str());
+}
+
+std::vector<std::shared_ptr<KQSearResultModel>> itemsOf(const nlohmann::json& envelope) {
+    std::vector<std::shared_ptr<KQSearResultModel>> items;
+    auto userInfo = envelope.find("userInfo");
+    if (userInfo == envelope.end()) return items;
+    for (auto& record : base::recordsFromJson<KQSearResultModel>(*userInfo))
+        items.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
+    return items;
+}
+
+// The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in
+// the theme colour while it is open.
+std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
+    constexpr int kScale = 2;
+    const int width = static_cast<int>(kTabImageSide * kScale), height = width / 2;
+    const auto byte = [](double v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    const uint32_t pixel = 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        // Rows narrow towards the point.
+        const int fromPoint = up ? y : height - 1 - y;
+        for (int x = height - 1 - fromPoint; x <= height + fromPoint && x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = pixel;
+    }
+    return ui::Image::fromPixels(width, height, std::move(pixels), kScale);
+}
+
+std::string degrees(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return text;
+}
+
+}  // namespace
+
+void KQSearchResultController::registerScene() {
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQSearchResultController>(); });
+}
+
+// --- Loading
+
+void KQSearchResultController::viewDidLoad() {
+    if (!searchModel_) searchModel_ = std::make_shared<KQSearchPositonModel>();
+    buildLayout();
+    setupNaviBar();
+    model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
+    model_->workType = searchModel_->jobType;
+    searchModel_->shortenArea();
+
+    auto table = tableView();
+    table->setRefreshFooter(
+        KQFooterRefresh::make(KQFormControls::action(*this, &KQSearchResultController::loadMoreData)));
+    initFilter();
+    updateLocation();
+    resetList();
+}
+
+void KQSearchResultController::buildLayout() {
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::white());
+    const auto bounds = root.bounds();
+
+    auto table = std::make_shared<ui::TableView>(ui::Rect::make(
+        0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight - kButtonBarHeight));
+    table->setAccessibilityLabel("tableView");
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    KQSearchResultCell::registerWithTable(*table);
+    auto self = std::static_pointer_cast<KQSearchResultController>(shared_from_this());
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setTableFooterView(std::make_shared<ui::View>());
+    root.addSubview(table);
+    tableView_ = table;
+
+    buildFilterBar(root);
+    buildButtonBars(root);
+}
+
+void KQSearchResultController::buildFilterBar(ui::View& root) {
+    const double width = root.bounds().width();
+    auto bar = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kFilterBarHeight));
+    bar->setAccessibilityLabel("headerView");
+    bar->setBackgroundColor(ui::Color::white());
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    root.addSubview(bar);
+    headerView_ = bar;
+
+    auto line = std::make_shared<ui::View>(ui::Rect::make(0, kFilterBarHeight - 0.5, width, 0.5));
+    line->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
+    line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    bar->addSubview(line);
+
+    // Three tabs (label and arrow) and the nearby switch share the bar in four equal parts.
+    const double part = width / 4;
+    auto down = tabArrow(ui::Color::rgb255(153, 153, 153), false);
+    auto up = tabArrow(KQThemeColor(), true);
+    struct TabSpec {
+        const char* action;
+        const char* labelOutlet;
+        const char* imageOutlet;
+        const char* title;
+        void (KQSearchResultController::*method)();
+        std::weak_ptr<ui::Label>* label;
+        std::weak_ptr<ui::ImageView>* image;
+    };
+    const TabSpec tabs[] = {
+        {"orderBy", "orderbyLabel", "orderbyImg", kDefaultOrderName, &KQSearchResultController::orderBy,
+         &orderbyLabel_, &orderbyImg_},
+        {"SalaryRange", "xinzhiLabel", "xinzhiImg", "薪资", &KQSearchResultController::SalaryRange,
+         &xinzhiLabel_, &xinzhiImg_},
+        {"MoreScreening", "gengduoLabel", "gengduoImg", "更多", &KQSearchResultController::MoreScreening,
+         &gengduoLabel_, &gengduoImg_},
+    };
+    double x = 0;
+    for (const auto& spec : tabs) {
+        auto tab =
+            KQFormControls::button(*bar, spec.action, ui::Rect::make(x, 0, part, kFilterBarHeight - 0.5), "",
+                                   KQFormControls::action(*this, spec.method));
+        auto label = KQFormControls::label(
+            *tab, spec.labelOutlet, ui::Rect::make(4, 0, part - kTabImageSide - 12, kFilterBarHeight - 0.5),
+            14, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Right);
+        label->setText(spec.title);
+        label->setHighlightedTextColor(KQThemeColor());
+        label->setUserInteractionEnabled(false);
+        auto image = std::make_shared<ui::ImageView>(
+            ui::Rect::make(part - kTabImageSide - 6, (kFilterBarHeight - kTabImageSide / 2) / 2,
+                           kTabImageSide, kTabImageSide / 2));
+        image->setAccessibilityLabel(spec.imageOutlet);
+        image->setImage(down);
+        image->setHighlightedImage(up);
+        tab->addSubview(image);
+        *spec.label = label;
+        *spec.image = image;
+        x += part;
+    }
+
+    auto nearby =
+        ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(x, 0, width - x, kFilterBarHeight - 0.5));
+    nearby->setAccessibilityLabel("nearbyBtn");
+    nearby->setTitle("附近");
+    nearby->setTitle("附近 ✓", ui::ControlStateSelected);
+    nearby->setTitleColor(ui::Color::rgb255(51, 51, 51));
+    nearby->setTitleColor(KQThemeColor(), ui::ControlStateSelected);
+    nearby->titleLabel()->setFont(ui::Font::systemFont(14));
+    nearby->addTarget(this, ui::ControlEventTouchUpInside,
+                      KQFormControls::action(*this, &KQSearchResultController::clickNearbyBtn));
+    bar->addSubview(nearby);
+    nearbyBtn_ = nearby;
+}
+
+void KQSearchResultController::buildButtonBars(ui::View& root) {
+    const auto bounds = root.bounds();
+    const double half = bounds.width() / 2;
+    const auto barFrame =
+        ui::Rect::make(0, bounds.height() - kButtonBarHeight, bounds.width(), kButtonBarHeight);
+    const unsigned atBottom = ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin;
+
+    // Collect and apply to the ticked positions.
+    auto actions = std::make_shared<ui::View>(barFrame);
+    actions->setAccessibilityLabel("actionBar");
+    actions->setAutoresizingMask(atBottom);
+    root.addSubview(actions);
+    auto collect =
+        KQFormControls::button(*actions, "shoucang", ui::Rect::make(0, 0, half, kButtonBarHeight), "收藏职位",
+                               KQFormControls::action(*this, &KQSearchResultController::shoucang));
+    collect->setBackgroundColor(ui::Color::rgb255(245, 166, 35));
+    auto apply = KQFormControls::button(*actions, "shenqing", ui::Rect::make(half, 0, half, kButtonBarHeight),
+                                        "申请职位",
+                                        KQFormControls::action(*this, &KQSearchResultController::shenqing));
+    apply->setBackgroundColor(KQThemeColor());
+    for (const auto& button : {collect, apply}) {
+        button->setTitleColor(ui::Color::white());
+        button->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    }
+    collect->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleRightMargin);
+    apply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleLeftMargin);
+
+    // Reset and OK of the salary and more panels, over the button bar while one of them is open.
+    auto footer = std::make_shared<ui::View>(barFrame);
+    footer->setAccessibilityLabel("footer2View");
+    footer->setBackgroundColor(ui::Color::white());
+    footer->setAutoresizingMask(atBottom);
+    footer->setHidden(true);
+    root.addSubview(footer);
+    footer2View_ = footer;
+    auto reset =
+        KQFormControls::button(*footer, "reSelection", ui::Rect::make(0, 0, half, kButtonBarHeight), "重置",
+                               KQFormControls::action(*this, &KQSearchResultController::reSelection));
+    reset->setTitleColor(ui::Color::rgb255(51, 51, 51));
+    reset->setBackgroundColor(ui::Color::rgb255(238, 238, 238));
+    reset->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleRightMargin);
+    auto ok =
+        KQFormControls::button(*footer, "okSelection", ui::Rect::make(half, 0, half, kButtonBarHeight),
+                               "确定", KQFormControls::action(*this, &KQSearchResultController::okSelection));
+    ok->setTitleColor(ui::Color::white());
+    ok->setBackgroundColor(KQThemeColor());
+    ok->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleLeftMargin);
+}
+
+void KQSearchResultController::setupNaviBar() {
+    auto field = KQZhaopinSearchTextView::loadFromNib();
+    if (!field) return;
+    field->setBounds(ui::Rect::make(0, 0, kSearchFieldWidth, kSearchFieldHeight));
+    field->setTargetVC(weak_from_this().lock());
+    if (auto text = field->searchTextField()) {
+        text->setPlaceholder("搜索职位");
+        text->placeholderColor = ui::Color::white();
+        text->returnKeyType = ui::ReturnKeyType::Search;
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    field->searchKeyWordBlock = [weak](const std::string& keyword) {
+        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
+        if (!screen) return;
+        screen->searchModel_->keyWord = keyword;
+        screen->resetList();
+        if (auto view = screen->searchTextView()) view->setOrigSearchText(keyword);
+    };
+    navigationItem().titleView = field;
+    searchTextView_ = field;
+}
+
+void KQSearchResultController::initFilter() {
+    auto board = ui::Storyboard::storyboardWithName(kStoryboard);
+    auto make = [&](const char* scene) {
+        return board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
+    };
+    auto sort = std::dynamic_pointer_cast<KQSearchOrderByTableViewController>(
+        make(KQSearchOrderByTableViewController::kScene));
+    auto salary = std::dynamic_pointer_cast<KQSalaryRangeController>(make(KQSalaryRangeController::kScene));
+    auto more = std::dynamic_pointer_cast<KQMoreFilterController>(make(KQMoreFilterController::kScene));
+
+    auto& root = *view();
+    const auto bounds = root.bounds();
+    const double top = kFilterBarHeight;
+    const double footerTop = bounds.height() - kButtonBarHeight;
+    auto place = [&](const std::shared_ptr<ui::ViewController>& panel, double bottom) {
+        if (!panel) return;
+        addChildViewController(panel);
+        auto panelView = panel->view();
+        panelView->setFrame(ui::Rect::make(0, top, bounds.width(), bottom - top));
+        panelView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        panelView->setHidden(true);
+        root.addSubview(panelView);
+        panel->didMoveToParentViewController(this);
+    };
+    place(sort, bounds.height());
+    place(salary, footerTop);
+    place(more, footerTop);
+    // The OK button lets both panels write, so both see the record from the start: an OK of a
+    // panel never opened then writes back what the record holds (the job type copied above).
+    if (salary) salary->setModel(model_);
+    if (more) more->setModel(model_);
+    if (sort) {
+        std::weak_ptr<ui::ViewController> weak = weak_from_this();
+        sort->setSelectedOrderBy([weak] {
+            if (auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock())) {
+                // The sort block: the chosen order is in the criteria already.
+                screen->refreshSortName();
+                screen->searchModel_->Latitude = "";
+                screen->searchModel_->Longitude = "";
+                if (screen->searchModel_->SearchType == "2" && !screen->takeLocation()) {
+                    KQProgressHUD::showError(kNoLocationText);
+                    return;
+                }
+                screen->okSelection();
+            }
+        });
+    }
+    searchOrderByController_ = sort;
+    salaryRangeController_ = salary;
+    moreFilterController_ = more;
+    // The panels lie over the list; the bars stay on top of them.
+    if (auto footer = footer2View()) root.bringSubviewToFront(footer.get());
+    refreshSortName();
+}
+
+void KQSearchResultController::refreshSortName() {
+    auto label = orderbyLabel();
+    if (!label) return;
+    const auto& name = searchModel_->SearchTypeName;
+    label->setText(name && !name->empty() ? *name : kDefaultOrderName);
+}
+
+// --- Appearing
+
+void KQSearchResultController::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+    if (isNeedRefresh_) {
+        isNeedRefresh_ = false;
+        resetList();
+    }
+}
+
+void KQSearchResultController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQSearchResultController::viewDidDisappear(bool) {
+    if (!locationManager_) return;
+    locationManager_->stopUpdatingLocation();
+    locationManager_->setDelegate({});
+}
+
+// --- The list
+
+void KQSearchResultController::resetList() {
+    ++generation_;
+    dataArr_.clear();
+    clearTicks();
+    auto table = tableView();
+    if (!table) return;
+    table->reloadData();
+    loadNewPage_ = 1;
+    loadMorePage_ = 1;
+    creatDateTime_.clear();
+    // A load-more of the earlier search will not answer here; its footer starts afresh.
+    if (auto footer = table->refreshFooter()) {
+        if (footer->isRefreshing()) footer->endRefreshing();
+        footer->resetNoMoreData();
+    }
+    auto header =
+        KQHeaderRefresh::make(KQFormControls::action(*this, &KQSearchResultController::loadNewData));
+    table->setRefreshHeader(header);
+    header->beginRefreshing();
+}
+
+void KQSearchResultController::showKeyword() {
+    auto field = searchTextView();
+    auto text = field ? field->searchTextField() : nullptr;
+    if (text) text->setText(searchModel_->keyWord.value_or(""));
+}
+
+KQBackendRequest::Headers KQSearchResultController::searchHeaders(int pageIndex,
+                                                                  const std::string& operateType) const {
+    auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    const auto& criteria = *searchModel_;
+    const auto& filters = *model_;
+    auto add = [&](const char* name, const std::optional<std::string>& value) {
+        headers.emplace_back(name, KQBackendRequest::requestForm(value));
+    };
+    add("PostName", criteria.keyWord == "全部" ? std::string() : criteria.keyWord);
+    add("PostCity", optionHeader(criteria.area));
+    add("RecentlyTime", recentlyTime(criteria.publicTime));
+    add("ExperienceYear", optionHeader(filters.experience));
+    add("AcademicRequirements", optionHeader(filters.education));
+    add("MonPayroll", filters.MonPayroll);
+    add("DayPayroll", filters.DayPayroll);
+    add("HourPayroll", filters.HourPayroll);
+    add("CompanySize", optionHeader(filters.guiMo));
+    add("JobType", optionHeader(filters.workType));
+    add("CompanyType", optionHeader(filters.xingZhi));
+    add("CreateDateTime", creatDateTime_);
+    add("OperateType", operateType);
+    add("PageIndex", std::to_string(pageIndex));
+    add("PageSize", std::to_string(kPageSize));
+    add("Latitude", criteria.Latitude);
+    add("Longitude", criteria.Longitude);
+    add("SearchType", criteria.SearchType);
+    return headers;
+}
+
+std::function<std::shared_ptr<KQSearchResultController>()> KQSearchResultController::whileCurrent() {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    return [weak, generation = generation_]() -> std::shared_ptr<KQSearchResultController> {
+        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
+        return screen && screen->generation_ == generation ? screen : nullptr;
+    };
+}
+
+void KQSearchResultController::loadNewData() {
+    showKeyword();
+    const bool more = creatDateTime_.empty();
+    auto headers = searchHeaders(loadNewPage_, more ? "more" : "new");
+    if (more) ++loadMorePage_;
+    auto current = whileCurrent();
+    KQBackendRequest::post(
+        KQService::Center, kController, kSearchAction, headers,
+        [current](const nlohmann::json& envelope) {
+            if (auto screen = current()) screen->firstPageAnswered(envelope);
+        },
+        [current, more] {
+            auto screen = current();
+            if (!screen) return;
+            // The page was never shown: the next try asks for it again, and the load-more after
+            // it for the page after it.
+            if (more) --screen->loadMorePage_;
+            screen->firstPageFailed();
+        });
+}
+
+void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope) {
+    const int count = countOf(envelope);
+    auto table = tableView();
+    const bool accepted = KQBackendRequest::status(envelope) == "1";
+    if (accepted) {
+        creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
+        auto items = itemsOf(envelope);
+        dataArr_.insert(dataArr_.begin(), items.begin(), items.end());
+        ++loadNewPage_;
+        KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
+    } else {
+        KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
+                                                          : "没有找到此类工作哦");
+    }
+    searchModel_->positionNum = count;
+    saveSearchModle();
+    if (auto field = searchTextView(); field && field->postCountLabel()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "共%i个职位", static_cast<int>(searchModel_->positionNum));
+        field->postCountLabel()->setText(text);
+    }
+    if (!table) return;
+    // An answered list has no pull-to-refresh until the next search.
+    if (auto header = table->refreshHeader()) header->endRefreshing();
+    table->setRefreshHeader(nullptr);
+    // Before the rows come in: a footer that comes into view asks for the next page at once.
+    if (static_cast<int>(dataArr_.size()) >= count) {
+        if (auto footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
+    }
+    if (accepted) table->reloadData();
+}
+
+void KQSearchResultController::firstPageFailed() {
+    if (auto table = tableView(); table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
+    KQProgressHUD::showCustomViewNotNetWorkToView(view().get());
+}
+
+void KQSearchResultController::loadMoreData() {
+    auto headers = searchHeaders(loadMorePage_, "more");
+    auto current = whileCurrent();
+    KQBackendRequest::post(
+        KQService::Center, kController, kSearchAction, headers,
+        [current](const nlohmann::json& envelope) {
+            if (auto screen = current()) screen->nextPageAnswered(envelope);
+        },
+        [current] {
+            if (auto screen = current()) screen->nextPageFailed();
+        });
+}
+
+void KQSearchResultController::nextPageAnswered(const nlohmann::json& envelope) {
+    KQProgressHUD::hideHUD();
+    if (KQBackendRequest::status(envelope) == "1") {
+        creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
+        auto items = itemsOf(envelope);
+        dataArr_.insert(dataArr_.end(), items.begin(), items.end());
+        if (auto table = tableView()) table->reloadData();
+        ++loadMorePage_;
+    } else {
+        KQProgressHUD::showMessageWithoutImage("没有更多数据了");
+    }
+    endFooter(countOf(envelope));
+}
+
+void KQSearchResultController::nextPageFailed() {
+    KQProgressHUD::hideHUD();
+    KQProgressHUD::showNotNetWork();
+    if (auto table = tableView(); table && table->refreshFooter()) table->refreshFooter()->endRefreshing();
+}
+
+void KQSearchResultController::endFooter(int count) {
+    auto table = tableView();
+    auto footer = table ? table->refreshFooter() : nullptr;
+    if (!footer) return;
+    if (static_cast<int>(dataArr_.size()) >= count)
+        footer->endRefreshingWithNoMoreData();
+    else
+        footer->endRefreshing();
+}
+
+void KQSearchResultController::saveSearchModle() {
+    KQSearchHistory::add(*searchModel_, KQSearchHistory::positionHistoryPath());
+}
+
+// --- Rows
+
+int KQSearchResultController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(dataArr_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> KQSearchResultController::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<KQSearchResultCell>(
+        tableView.dequeueReusableCellWithIdentifier(KQSearchResultCell::kReuseIdentifier));
+    if (!cell) cell = KQSearchResultCell::make();
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return cell;
+    const auto& item = dataArr_[static_cast<size_t>(indexPath.row)];
+    if (auto tick = cell->selectedBtn()) {
+        tick->setHidden(false);
+        tick->setTag(indexPath.row);
+        tick->removeTarget(this);
+        tick->addTarget(this, ui::ControlEventTouchUpInside,
+                        KQFormControls::action(*this, &KQSearchResultController::selectedBtnClick));
+        tick->setSelected(item->IsSelected);
+    }
+    cell->setModel(item);
+    return cell;
+}
+
+std::optional<double> KQSearchResultController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                 const ui::IndexPath&) {
+    return KQSearchResultCell::kRowHeight;
+}
+
+void KQSearchResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
+    auto details = std::make_shared<KQPositionAndCompanyDetailsController>();
+    details->setPositionManagementId(dataArr_[static_cast<size_t>(indexPath.row)]->ID.value_or(""));
+    details->setIsAdd("1");
+    if (auto navigation = navigationController()) navigation->pushViewController(details, true);
+}
+
+// --- Ticks, collect and apply
+
+void KQSearchResultController::selectedBtnClick(ui::Button& sender) {
+    const int row = sender.tag();
+    if (row < 0 || row >= static_cast<int>(dataArr_.size())) return;
+    auto& item = *dataArr_[static_cast<size_t>(row)];
+    sender.setSelected(!sender.isSelected());
+    item.IsSelected = sender.isSelected();
+    const std::string id = item.ID.value_or("");
+    const std::string company = item.getFromCompanyId().value_or("");
+    if (item.IsSelected) {
+        seletedArr_.push_back(id);
+        seletedCompanyArr_.push_back(company);
+        return;
+    }
+    std::erase(seletedArr_, id);
+    // One entry of the company per ticked position of it.
+    if (auto it = std::find(seletedCompanyArr_.begin(), seletedCompanyArr_.end(), company);
+        it != seletedCompanyArr_.end()) {
+        seletedCompanyArr_.erase(it);
+    }
+}
+
+void KQSearchResultController::shoucang() {
+    sendTicks(false);
+}
+
+void KQSearchResultController::shenqing() {
+    sendTicks(true);
+}
+
+void KQSearchResultController::sendTicks(bool apply) {
+    auto account = KQAccountTool::account();
+    if (account && account->isVisitor()) {
+        // The visitor gate shows the login screen instead.
+        if (auto navigation = navigationController()) navigation->pushViewController(nullptr, true);
+        return;
+    }
+    if (seletedArr_.empty()) {
+        KQProgressHUD::showError(apply ? "请选择您要申请的职位" : "请选择您要收藏的职位");
+        return;
+    }
+    if (sendingTicks_) return;
+    auto join = [](const std::vector<std::string>& list) {
+        std::string joined;
+        for (const auto& piece : list) joined += (joined.empty() ? "" : ",") + piece;
+        return joined;
+    };
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    if (apply) headers.emplace_back("ToCompanyId", Des::encryp(join(seletedCompanyArr_)));
+    headers.emplace_back("PositionManagementId", Des::encryp(join(seletedArr_)));
+    KQProgressHUD::showMessage(apply ? "正在申请" : "正在收藏");
+    sendingTicks_ = true;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    KQBackendRequest::post(
+        KQService::Center, kController, apply ? "AddReceiveCV" : "CollectionJobs", headers,
+        [weak, apply](const nlohmann::json& envelope) {
+            KQProgressHUD::hideHUD();
+            auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
+            if (!screen) return;
+            screen->sendingTicks_ = false;
+            screen->clearTicks();
+            if (auto table = screen->tableView()) table->reloadData();
+            if (KQBackendRequest::status(envelope) == "1")
+                KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
+            else
+                KQProgressHUD::showError(KQBackendRequest::message(envelope));
+        },
+        [weak] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+            if (auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock()))
+                screen->sendingTicks_ = false;
+        });
+}
+
+void KQSearchResultController::clearTicks() {
+    for (const auto& item : dataArr_) item->IsSelected = false;
+    seletedArr_.clear();
+    seletedCompanyArr_.clear();
+}
+
+// --- Filter bar
+
+void KQSearchResultController::orderBy() {
+    openTab(Tab::Sort);
+}
+
+void KQSearchResultController::SalaryRange() {
+    openTab(Tab::Salary);
+}
+
+void KQSearchResultController::MoreScreening() {
+    openTab(Tab::More);
+}
+
+void KQSearchResultController::openTab(Tab tab) {
+    auto image = tab == Tab::Sort ? orderbyImg() : tab == Tab::Salary ? xinzhiImg() : gengduoImg();
+    if (image && image->isHighlighted()) {
+        hideFilterView();
+        return;
+    }
+    auto sort = searchOrderByController();
+    auto salary = salaryRangeController();
+    auto more = moreFilterController();
+    if (tab == Tab::Sort && sort) sort->setSearchModel(searchModel_);
+    if (tab == Tab::Salary && salary) salary->setModel(model_);
+    if (tab == Tab::More && more) more->setModel(model_);
+    auto show = [](const std::shared_ptr<ui::ViewController>& panel, bool shown) {
+        if (panel) panel->view()->setHidden(!shown);
+    };
+    show(sort, tab == Tab::Sort);
+    show(salary, tab == Tab::Salary);
+    show(more, tab == Tab::More);
+    if (auto footer = footer2View()) footer->setHidden(tab == Tab::Sort);
+    setSwipeBack(false);
+    highlightTab(tab);
+}
+
+void KQSearchResultController::highlightTab(std::optional<Tab> tab) {
+    const std::pair<Tab, std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::ImageView>>> tabs[] = {
+        {Tab::Sort, {orderbyLabel(), orderbyImg()}},
+        {Tab::Salary, {xinzhiLabel(), xinzhiImg()}},
+        {Tab::More, {gengduoLabel(), gengduoImg()}},
+    };
+    for (const auto& [which, views] : tabs) {
+        const bool on = tab == which;
+        if (views.first) {
+            views.first->setHighlighted(on);
+            views.first->setNeedsDisplay();
+        }
+        if (views.second) {
+            views.second->setHighlighted(on);
+            views.second->setNeedsDisplay();
+        }
+    }
+}
+
+void KQSearchResultController::setSwipeBack(bool enabled) {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    if (auto gesture = navigation->interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
+}
+
+void KQSearchResultController::hideFilterView() {
+    if (auto footer = footer2View()) footer->setHidden(true);
+    for (const std::shared_ptr<ui::ViewController>& panel :
+         {std::static_pointer_cast<ui::ViewController>(searchOrderByController()),
+          std::static_pointer_cast<ui::ViewController>(salaryRangeController()),
+          std::static_pointer_cast<ui::ViewController>(moreFilterController())}) {
+        if (panel) panel->view()->setHidden(true);
+    }
+    setSwipeBack(true);
+    highlightTab(std::nullopt);
+}
+
+void KQSearchResultController::reSelection() {
+    model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
+    if (auto salary = salaryRangeController()) salary->setModel(model_);
+    if (auto more = moreFilterController()) more->setModel(model_);
+    refreshSortName();
+}
+
+void KQSearchResultController::okSelection() {
+    hideFilterView();
+    if (auto salary = salaryRangeController()) salary->ok();
+    if (auto more = moreFilterController()) more->ok();
+    resetList();
+}
+
+// --- Nearby
+
+void KQSearchResultController::clickNearbyBtn(ui::Button& sender) {
+    if (sender.isSelected()) {
+        // The coordinates go before the new search's first page is sent.
+        searchModel_->Latitude = "";
+        searchModel_->Longitude = "";
+        sender.setSelected(false);
+        resetList();
+        return;
+    }
+    if (!location_) {
+        KQProgressHUD::showError(kNoLocationText);
+        return;
+    }
+    takeLocation();
+    sender.setSelected(true);
+    resetList();
+}
+
+bool KQSearchResultController::takeLocation() {
+    if (!location_) return false;
+    const auto gcj = KQLocationConverter::transformFromWGSToGCJ(location_->coordinate);
+    const auto bd = KQLocationConverter::transformFromGCJToBaidu(gcj);
+    searchModel_->Latitude = degrees(bd.latitude);
+    searchModel_->Longitude = degrees(bd.longitude);
+    return true;
+}
+
+void KQSearchResultController::updateLocation() {
+    const auto status = device::LocationManager::authorizationStatus();
+    if (!device::LocationManager::locationServicesEnabled() ||
+        status == device::AuthorizationStatus::Restricted || status == device::AuthorizationStatus::Denied) {
+        return;
+    }
+    locationManager_ = device::LocationManager::create();
+    locationManager_->setDelegate(std::static_pointer_cast<device::LocationManagerDelegate>(
+        std::static_pointer_cast<KQSearchResultController>(shared_from_this())));
+    if (status == device::AuthorizationStatus::NotDetermined)
+        locationManager_->requestWhenInUseAuthorization();
+    else
+        locationManager_->startUpdatingLocation();
+}
+
+void KQSearchResultController::didChangeAuthorizationStatus(device::LocationManager& manager,
+                                                            device::AuthorizationStatus status) {
+    if (status == device::AuthorizationStatus::AuthorizedAlways ||
+        status == device::AuthorizationStatus::AuthorizedWhenInUse) {
+        manager.startUpdatingLocation();
+    }
+}
+
+void KQSearchResultController::didFailWithError(device::LocationManager& manager,
+                                                const device::LocationError& error) {
+    if (error.code != device::LocationErrorDenied) return;
+    manager.stopUpdatingLocation();
+    manager.setDelegate({});
+}
+
+void KQSearchResultController::didUpdateLocations(device::LocationManager& manager,
+                                                  const std::vector<device::Location>& locations) {
+    if (locations.empty() || location_) return;
+    location_ = locations.back();
+    manager.stopUpdatingLocation();
+}
