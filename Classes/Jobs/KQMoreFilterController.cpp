@@ -25,7 +25,8 @@ class ButtonGroupCell : public ui::TableViewCell {
     static constexpr double kBottom = 12;
 
     // Built once the cell is owned, so that its own content lies above the standard labels.
-    static std::shared_ptr<ButtonGroupCell> make(const std::string& caption, const std::vector<std::string>& titles) {
+    static std::shared_ptr<ButtonGroupCell> make(const std::string& caption,
+                                                 const std::vector<std::string>& titles) {
         auto cell = std::make_shared<ButtonGroupCell>();
         cell->build(caption, titles);
         return cell;
@@ -62,8 +63,8 @@ class ButtonGroupCell : public ui::TableViewCell {
         for (size_t i = 0; i < buttons.size(); ++i) {
             const double column = double(i % kColumns), row = double(i / kColumns);
             buttons[i]->setFrame(ui::Rect::make(kMargin + column * (buttonWidth + kGap),
-                                                top + row * (KQFilterOptionButton::kHeight + kGap), buttonWidth,
-                                                KQFilterOptionButton::kHeight));
+                                                top + row * (KQFilterOptionButton::kHeight + kGap),
+                                                buttonWidth, KQFilterOptionButton::kHeight));
         }
     }
 
@@ -80,7 +81,8 @@ std::vector<std::string> anyAnd(std::vector<std::string> options) {
 }  // namespace
 
 void KQMoreFilterController::registerScene() {
-    ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQMoreFilterController>(); });
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQMoreFilterController>(); });
 }
 
 KQMoreFilterController::KQMoreFilterController() {
@@ -104,13 +106,16 @@ void KQMoreFilterController::viewDidLoad() {
         void (KQMoreFilterController::*action)(ui::Button&);
     };
     const Row rows[] = {
-        {kWorkType, "工作性质", anyAnd(KQArrayConst::workTypeArray()), &KQMoreFilterController::selectedWorkType},
+        {kWorkType, "工作性质", anyAnd(KQArrayConst::workTypeArray()),
+         &KQMoreFilterController::selectedWorkType},
         {kExperience, "工作经验", anyAnd(KQArrayConst::workExperienceArray()),
          &KQMoreFilterController::selectedExperience},
         {kEducation, "学历要求", anyAnd(KQArrayConst::educationalBackgroundArray()),
          &KQMoreFilterController::selectedEducation},
-        {kXingZhi, "公司性质", anyAnd(KQArrayConst::companyTypeArray()), &KQMoreFilterController::selectedXingZhi},
-        {kGuiMo, "公司规模", anyAnd(KQArrayConst::companySizeArray()), &KQMoreFilterController::selectedGuiMo},
+        {kXingZhi, "公司性质", anyAnd(KQArrayConst::companyTypeArray()),
+         &KQMoreFilterController::selectedXingZhi},
+        {kGuiMo, "公司规模", anyAnd(KQArrayConst::companySizeArray()),
+         &KQMoreFilterController::selectedGuiMo},
     };
     std::weak_ptr<KQMoreFilterController> weakSelf =
         std::static_pointer_cast<KQMoreFilterController>(shared_from_this());
@@ -119,9 +124,11 @@ void KQMoreFilterController::viewDidLoad() {
                                   ButtonGroupCell::heightFor(row.titles.size()));
         Group& group = groups_[row.index];
         for (const auto& button : cell->buttons) {
-            button->addTarget(this, ui::ControlEventTouchUpInside, [weakSelf, action = row.action](ui::Control& sender) {
-                if (auto self = weakSelf.lock()) ((*self).*action)(static_cast<ui::Button&>(sender));
-            });
+            button->addTarget(this, ui::ControlEventTouchUpInside,
+                              [weakSelf, action = row.action](ui::Control& sender) {
+                                  if (auto self = weakSelf.lock())
+                                      ((*self).*action)(static_cast<ui::Button&>(sender));
+                              });
             group.buttons.push_back(button);
         }
     }

@@ -48,8 +48,12 @@ class KQMoreFilterController : public ui::TableViewController {
     void selectedGuiMo(ui::Button& button) { select(kGuiMo, button); }
 
     [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> workTypeBtns() const { return buttons(kWorkType); }
-    [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> experienceBtns() const { return buttons(kExperience); }
-    [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> educationBtns() const { return buttons(kEducation); }
+    [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> experienceBtns() const {
+        return buttons(kExperience);
+    }
+    [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> educationBtns() const {
+        return buttons(kEducation);
+    }
     [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> xingZhiBtns() const { return buttons(kXingZhi); }
     [[nodiscard]] std::vector<std::shared_ptr<ui::Button>> guiMoBtns() const { return buttons(kGuiMo); }
     [[nodiscard]] const std::optional<std::string>& workType() const { return groups_[kWorkType].text; }

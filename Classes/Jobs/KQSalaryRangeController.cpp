@@ -33,7 +33,8 @@ class SalaryRangeCell : public ui::TableViewCell {
 
     // Built once the cell is owned, so that its own content lies above the standard labels.
     static std::shared_ptr<SalaryRangeCell> make(const std::string& outletPrefix, const std::string& title,
-                                                 const std::string& unit, const KQSalaryRangeController::Scale& scale) {
+                                                 const std::string& unit,
+                                                 const KQSalaryRangeController::Scale& scale) {
         auto cell = std::make_shared<SalaryRangeCell>();
         cell->build(outletPrefix, title, unit, scale);
         return cell;
@@ -76,7 +77,8 @@ class SalaryRangeCell : public ui::TableViewCell {
         button->setFrame(ui::Rect::make(kMargin, 12, 64, KQFilterOptionButton::kHeight));
         unitLabel->setFrame(ui::Rect::make(width - kMargin - 120, 12, 120, KQFilterOptionButton::kHeight));
         const double sliderWidth = std::max(0.0, width - 2 * kMargin);
-        holder->setFrame(ui::Rect::make(kMargin, 52, sliderWidth, kMarkHeight + 2 + ui::RangeSlider::kHandleDiameter));
+        holder->setFrame(
+            ui::Rect::make(kMargin, 52, sliderWidth, kMarkHeight + 2 + ui::RangeSlider::kHandleDiameter));
         slider->setFrame(ui::Rect::make(0, kMarkHeight + 2, sliderWidth, ui::RangeSlider::kHandleDiameter));
         // The handles moved with the width.
         KQSalaryRangeController::updateMarkWithRangeSlider(*slider, *leftMark, *rightMark);
@@ -104,7 +106,8 @@ class SalaryRangeCell : public ui::TableViewCell {
 }  // namespace
 
 void KQSalaryRangeController::registerScene() {
-    ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQSalaryRangeController>(); });
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQSalaryRangeController>(); });
 }
 
 KQSalaryRangeController::KQSalaryRangeController() {

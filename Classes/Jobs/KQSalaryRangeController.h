@@ -56,7 +56,8 @@ class KQSalaryRangeController : public ui::TableViewController, public ui::Range
     static void updateMarkWithRangeSlider(const ui::RangeSlider& slider, ui::Button& leftMark,
                                           ui::Button& rightMark);
 
-    void rangeSliderDidChange(ui::RangeSlider& slider, double selectedMinimum, double selectedMaximum) override;
+    void rangeSliderDidChange(ui::RangeSlider& slider, double selectedMinimum,
+                              double selectedMaximum) override;
 
     [[nodiscard]] std::shared_ptr<ui::Button> monthlyBtn() const { return pays_[kMonthly].button.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> dailyBtn() const { return pays_[kDaily].button.lock(); }
@@ -70,13 +71,21 @@ class KQSalaryRangeController : public ui::TableViewController, public ui::Range
     [[nodiscard]] std::shared_ptr<ui::RangeSlider> hourlySalaryRangeSlider() const {
         return pays_[kHourly].slider.lock();
     }
-    [[nodiscard]] std::shared_ptr<ui::Button> monthlySalaryLeftMark() const { return pays_[kMonthly].leftMark.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::Button> monthlySalaryLeftMark() const {
+        return pays_[kMonthly].leftMark.lock();
+    }
     [[nodiscard]] std::shared_ptr<ui::Button> monthlySalaryRightMark() const {
         return pays_[kMonthly].rightMark.lock();
     }
-    [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryLeftMark() const { return pays_[kDaily].leftMark.lock(); }
-    [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryRightMark() const { return pays_[kDaily].rightMark.lock(); }
-    [[nodiscard]] std::shared_ptr<ui::Button> hourlySalaryLeftMark() const { return pays_[kHourly].leftMark.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryLeftMark() const {
+        return pays_[kDaily].leftMark.lock();
+    }
+    [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryRightMark() const {
+        return pays_[kDaily].rightMark.lock();
+    }
+    [[nodiscard]] std::shared_ptr<ui::Button> hourlySalaryLeftMark() const {
+        return pays_[kHourly].leftMark.lock();
+    }
     [[nodiscard]] std::shared_ptr<ui::Button> hourlySalaryRightMark() const {
         return pays_[kHourly].rightMark.lock();
     }

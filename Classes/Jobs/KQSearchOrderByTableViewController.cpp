@@ -48,7 +48,8 @@ void KQSearchOrderByTableViewController::setSearchModel(std::shared_ptr<KQSearch
 }
 
 bool KQSearchOrderByTableViewController::isCurrentOrder(const nlohmann::json& order) const {
-    return searchModel_ && searchModel_->SearchType && *searchModel_->SearchType == KQBackendRequest::text(order, "KeyValue");
+    return searchModel_ && searchModel_->SearchType &&
+           *searchModel_->SearchType == KQBackendRequest::text(order, "KeyValue");
 }
 
 void KQSearchOrderByTableViewController::setSelectedOrderBy(std::function<void()> selectedOrderBy) {
@@ -68,7 +69,8 @@ std::shared_ptr<ui::TableViewCell> KQSearchOrderByTableViewController::tableView
     cell->textLabel()->setTextColor(current ? KQThemeColor() : ui::Color::rgb255(51, 51, 51));
     cell->textLabel()->setText(KQBackendRequest::text(order, "KeyUrl"));
     cell->setTintColor(KQThemeColor());
-    cell->setAccessoryType(current ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+    cell->setAccessoryType(current ? ui::TableViewCellAccessoryType::Checkmark
+                                   : ui::TableViewCellAccessoryType::None);
     return cell;
 }
 

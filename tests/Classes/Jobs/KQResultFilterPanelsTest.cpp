@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Foundation/KQShaixuanModel.h"
 #include "Classes/Jobs/KQMoreFilterController.h"
@@ -53,13 +56,15 @@ class KQResultFilterPanelsTest : public kqx::testing::AccountScreensTest {
         auto storyboard = ui::Storyboard::storyboardWithName(kStoryboard);
         EXPECT_NE(storyboard, nullptr);
         if (!storyboard) return nullptr;
-        auto panel = std::dynamic_pointer_cast<Panel>(storyboard->instantiateViewControllerWithIdentifier(scene));
+        auto panel =
+            std::dynamic_pointer_cast<Panel>(storyboard->instantiateViewControllerWithIdentifier(scene));
         EXPECT_NE(panel, nullptr) << scene;
         if (!panel) return nullptr;
         host->addChildViewController(panel);
         host->view()->addSubview(panel->view());
         const ui::Rect bounds = host->view()->bounds();
-        panel->view()->setFrame(ui::Rect::make(0, kPanelTop, bounds.width(), bounds.height() - kPanelTop - bottomGap));
+        panel->view()->setFrame(
+            ui::Rect::make(0, kPanelTop, bounds.width(), bounds.height() - kPanelTop - bottomGap));
         driver.settle();
         return panel;
     }
@@ -100,14 +105,16 @@ class SalaryPanelTest : public KQResultFilterPanelsTest {
         slider.setSelectedMinimum(minimum);
         slider.setSelectedMaximum(maximum);
     }
-    static std::string title(const std::shared_ptr<ui::Button>& mark) { return mark->currentTitle().value_or(""); }
+    static std::string title(const std::shared_ptr<ui::Button>& mark) {
+        return mark->currentTitle().value_or("");
+    }
 
     // The marks stand over their handles: centred on them and just above them.
     static void expectMarksOverHandles(const ui::RangeSlider& slider, const ui::Button& left,
                                        const ui::Button& right) {
         const ui::Rect sliderFrame = onScreen(slider);
-        for (const auto& [mark, handle] : {std::pair{&left, slider.leftHandleFrame()},
-                                           std::pair{&right, slider.rightHandleFrame()}}) {
+        for (const auto& [mark, handle] :
+             {std::pair{&left, slider.leftHandleFrame()}, std::pair{&right, slider.rightHandleFrame()}}) {
             const ui::Rect markFrame = onScreen(*mark);
             EXPECT_NEAR(markFrame.midX(), sliderFrame.minX() + handle.midX(), 0.01);
             EXPECT_LE(markFrame.maxY(), sliderFrame.minY() + handle.minY());
@@ -127,24 +134,27 @@ TEST_F(SalaryPanelTest, OkWritesEachPayKindAsOffWholeScaleOrRange) {
         const char* hourly;
     } cases[] = {
         {"all on, whole scales", [](KQSalaryRangeController&) {}, "0", "0", "0"},
-        {"monthly switched off", [this](KQSalaryRangeController& p) { EXPECT_TRUE(driver.tap(p.monthlyBtn())); },
-         "-1", "0", "0"},
+        {"monthly switched off",
+         [this](KQSalaryRangeController& p) { EXPECT_TRUE(driver.tap(p.monthlyBtn())); }, "-1", "0", "0"},
         {"monthly off whatever its slider shows",
          [this](KQSalaryRangeController& p) {
              choose(*p.monthlySalaryRangeSlider(), 3, 8);
              EXPECT_TRUE(driver.tap(p.monthlyBtn()));
          },
          "-1", "0", "0"},
-        {"monthly 3 to 8 thousand", [](KQSalaryRangeController& p) { choose(*p.monthlySalaryRangeSlider(), 3, 8); },
-         "3000-8000", "0", "0"},
-        {"daily 80 to 150", [](KQSalaryRangeController& p) { choose(*p.dailySalaryRangeSlider(), 80, 150); }, "0",
-         "80-150", "0"},
+        {"monthly 3 to 8 thousand",
+         [](KQSalaryRangeController& p) { choose(*p.monthlySalaryRangeSlider(), 3, 8); }, "3000-8000", "0",
+         "0"},
+        {"daily 80 to 150", [](KQSalaryRangeController& p) { choose(*p.dailySalaryRangeSlider(), 80, 150); },
+         "0", "80-150", "0"},
         {"hourly rounded half away from zero",
-         [](KQSalaryRangeController& p) { choose(*p.hourlySalaryRangeSlider(), 20.5, 40.49); }, "0", "0", "21-40"},
-        {"monthly half thousands", [](KQSalaryRangeController& p) { choose(*p.monthlySalaryRangeSlider(), 3.5, 12.25); },
-         "3500-12250", "0", "0"},
-        {"only the lower end moved", [](KQSalaryRangeController& p) { choose(*p.dailySalaryRangeSlider(), 0, 300); },
-         "0", "0-300", "0"},
+         [](KQSalaryRangeController& p) { choose(*p.hourlySalaryRangeSlider(), 20.5, 40.49); }, "0", "0",
+         "21-40"},
+        {"monthly half thousands",
+         [](KQSalaryRangeController& p) { choose(*p.monthlySalaryRangeSlider(), 3.5, 12.25); }, "3500-12250",
+         "0", "0"},
+        {"only the lower end moved",
+         [](KQSalaryRangeController& p) { choose(*p.dailySalaryRangeSlider(), 0, 300); }, "0", "0-300", "0"},
         {"moved away and back to both ends",
          [](KQSalaryRangeController& p) {
              auto& slider = *p.monthlySalaryRangeSlider();
@@ -222,8 +232,9 @@ TEST_F(SalaryPanelTest, ARecordShowsItsRangesWithMarksOverTheHandles) {
 TEST_F(SalaryPanelTest, AValueThatDoesNotReadLeavesItsPayKindAsItShows) {
     auto monthly = panel->monthlySalaryRangeSlider();
     for (const std::optional<std::string>& value :
-         {std::optional<std::string>("3000"), std::optional<std::string>("abc"), std::optional<std::string>(""),
-          std::optional<std::string>("-"), std::optional<std::string>("1-2-3"), std::optional<std::string>()}) {
+         {std::optional<std::string>("3000"), std::optional<std::string>("abc"),
+          std::optional<std::string>(""), std::optional<std::string>("-"),
+          std::optional<std::string>("1-2-3"), std::optional<std::string>()}) {
         SCOPED_TRACE(value.value_or("(absent)"));
         choose(*monthly, 5, 9);
         auto model = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
@@ -249,8 +260,7 @@ TEST_F(SalaryPanelTest, DraggingAHandleMovesItsMarkWithIt) {
     EXPECT_EQ(monthly->selectedMinimum(), 5);
     EXPECT_LT(monthly->selectedMaximum(), 12);
     EXPECT_EQ(std::fmod(monthly->selectedMaximum(), 1.0), 0.0);
-    EXPECT_EQ(title(panel->monthlySalaryRightMark()),
-              std::to_string(int(monthly->selectedMaximum())));
+    EXPECT_EQ(title(panel->monthlySalaryRightMark()), std::to_string(int(monthly->selectedMaximum())));
     expectMarksOverHandles(*monthly, *panel->monthlySalaryLeftMark(), *panel->monthlySalaryRightMark());
     panel->ok();
     EXPECT_EQ(model->MonPayroll, "5000-" + std::to_string(int(monthly->selectedMaximum()) * 1000));
@@ -394,23 +404,81 @@ TEST_F(MoreFilterPanelTest, OkOfAPanelNeverGivenARecordWritesNothing) {
     EXPECT_EQ(model->guiMo, "不限");
 }
 
-// Every option the panel offers besides "不限" is one the sandbox's positions or companies carry
-// or one of the app's own lists, and the sandbox's values all have a button: each choice filters.
-TEST_F(MoreFilterPanelTest, EveryValueTheDemoDataUsesHasAButton) {
+// What the panels write, sent as the results screen sends it, filters the demo backend's
+// positions: every option the demo data carries finds some, the others find none.
+TEST_F(MoreFilterPanelTest, EachOptionAndPayRangeFiltersTheDemoPositions) {
+    // The Count of a first page searched with header = value.
+    const auto count = [](const std::string& header, const std::string& value) -> std::optional<int> {
+        auto account = KQAccountTool::account();
+        KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
+        for (const auto& [name, text] : {std::pair<std::string, std::string>{"PageIndex", "1"},
+                                         {"PageSize", "1"},
+                                         {"OperateType", "more"},
+                                         {"MonPayroll", "0"},
+                                         {"DayPayroll", "0"},
+                                         {"HourPayroll", "0"}}) {
+            if (name != header) headers.emplace_back(name, KQBackendRequest::requestForm(text));
+        }
+        headers.emplace_back(header, KQBackendRequest::requestForm(value));
+        // Shared with the completion, which may outlive a wait that gave up.
+        struct Outcome {
+            std::optional<int> count;
+            bool done = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        KQBackendRequest::post(
+            KQService::Center, "MemberContacts", "SearchJobOffersMore", headers,
+            [outcome](const nlohmann::json& envelope) {
+                const auto it = envelope.find("Count");
+                if (it != envelope.end() && it->is_number_integer()) outcome->count = it->get<int>();
+                outcome->done = true;
+            },
+            [outcome] { outcome->done = true; });
+        EXPECT_TRUE(waitFor([&] { return outcome->done; }));
+        return outcome->count;
+    };
+    const std::optional<int> all = count("PageIndex", "1");
+    ASSERT_TRUE(all.has_value());
+
     struct Group {
-        const char* name;
+        const char* header;
         Buttons buttons;
-        std::vector<std::string> values;
+        std::vector<std::string> carried;  // the values the demo data uses
     } groups[] = {
-        {"work type", panel->workTypeBtns(), {"全职", "兼职", "实习"}},
-        {"experience", panel->experienceBtns(), {"应届毕业生", "1年", "2年", "3-4年", "5-7年", "8-9年", "10年以上"}},
-        {"education", panel->educationBtns(), {"初中", "高中", "中专", "大专", "本科", "硕士"}},
-        {"company nature", panel->xingZhiBtns(), {"民营企业", "三资企业"}},
-        {"company scale", panel->guiMoBtns(), {"1-20人", "101-500人", "501-1000人"}},
+        {"JobType", panel->workTypeBtns(), {"全职", "兼职", "实习"}},
+        {"ExperienceYear",
+         panel->experienceBtns(),
+         {"应届毕业生", "1年", "2年", "3-4年", "5-7年", "8-9年", "10年以上"}},
+        {"AcademicRequirements", panel->educationBtns(), {"初中", "高中", "中专", "大专", "本科", "硕士"}},
+        {"CompanyType", panel->xingZhiBtns(), {"民营企业", "三资企业"}},
+        {"CompanySize", panel->guiMoBtns(), {"1-20人", "101-500人", "501-1000人"}},
     };
     for (const auto& g : groups) {
-        SCOPED_TRACE(g.name);
-        for (const auto& value : g.values) EXPECT_NE(titled(g.buttons, value), nullptr) << value;
+        SCOPED_TRACE(g.header);
+        for (const auto& value : g.carried) EXPECT_NE(titled(g.buttons, value), nullptr) << value;
+        for (const auto& button : g.buttons) {
+            const std::string title = button->currentTitle().value_or("");
+            if (title == KQMoreFilterController::kAny) continue;
+            const bool carried = std::find(g.carried.begin(), g.carried.end(), title) != g.carried.end();
+            const std::optional<int> found = count(g.header, title);
+            ASSERT_TRUE(found.has_value()) << title;
+            if (carried) {
+                EXPECT_GT(*found, 0) << title;
+                EXPECT_LT(*found, *all) << title;
+            } else {
+                EXPECT_EQ(*found, 0) << title;
+            }
+        }
+    }
+
+    // The salary panel's examples: each pay kind narrowed finds fewer positions than all.
+    for (const auto& [header, range] : {std::pair{"MonPayroll", "3000-8000"},
+                                        std::pair{"DayPayroll", "80-150"}, std::pair{"HourPayroll", "-1"}}) {
+        SCOPED_TRACE(header);
+        const std::optional<int> found = count(header, range);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_GT(*found, 0);
+        EXPECT_LT(*found, *all);
     }
 }
 
