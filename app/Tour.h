@@ -55,6 +55,9 @@ class Tour {
     void scanAndShareSteps();
     void signOutStep();
     void companyVisitorSettings();
+    // The position search form on the search tab: the area picker, the time screen and the
+    // form with both chosen.
+    void searchFormSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 
