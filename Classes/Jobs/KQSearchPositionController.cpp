@@ -45,6 +45,8 @@ constexpr double kFooterHeight = 64;
 
 const ui::Color kCaptionColor = ui::Color::rgb255(51, 51, 51);
 const ui::Color kValueColor = ui::Color::rgb255(102, 102, 102);
+// The rows of the form part as a table's rows do.
+const ui::Color kSeparatorColor = ui::Color::rgb255(200, 199, 204);
 const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
 
 std::vector<std::string> splitArea(const std::string& text) {
@@ -183,10 +185,14 @@ void KQSearchPositionController::buildHeader(ui::View& header) {
     y += kKeywordBandHeight + kGap;
 
     choiceRow(header, y, "工作地点", "area", area_, &KQSearchPositionController::chooseArea);
-    if (auto label = area()) label->setText(kAny);
+    showChoice(area_, kAny);
     y += kRowHeight;
+    auto separator = std::make_shared<ui::View>(ui::Rect::make(kMargin, y - 0.5, width - kMargin, 0.5));
+    separator->setBackgroundColor(kSeparatorColor);
+    separator->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    header.addSubview(separator);
     choiceRow(header, y, "发布时间", "publicTime", publicTime_, &KQSearchPositionController::chooseTime);
-    if (auto label = publicTime()) label->setText(kAny);
+    showChoice(publicTime_, kAny);
     y += kRowHeight + kGap;
 
     // One button per job type, the first ("不限") chosen.
@@ -282,8 +288,21 @@ void KQSearchPositionController::buildFooter(ui::TableView& table) {
     table.setTableFooterView(foot);
 }
 
+void KQSearchPositionController::showChoice(const std::weak_ptr<ui::Label>& label, const std::string& text) {
+    auto shown = label.lock();
+    if (!shown) return;
+    shown->setText(text);
+    // The value label sits in its row's content view; the row sizes it to its text.
+    for (auto* view = shown->superviewPtr(); view; view = view->superviewPtr()) {
+        if (auto* row = dynamic_cast<ui::TableViewCell*>(view)) {
+            row->setNeedsLayout();
+            break;
+        }
+    }
+}
+
 void KQSearchPositionController::viewWillAppear(bool) {
-    if (auto label = publicTime()) label->setText(time_.value_or(kAny));
+    showChoice(publicTime_, time_.value_or(kAny));
     readHistory();
     kits::Analytics::shared().beginLogPageView(kPageName);
 }
@@ -325,9 +344,7 @@ void KQSearchPositionController::chooseArea() {
     std::weak_ptr<ui::Label> weakLabel = label;
     KKAreaPicker::showPickerWithTitle(
         kAreaPickerTitle, kAreaPickerColumns, true, address, [](KKAreaPicker&) {},
-        [weakLabel](KKAreaPicker&, const KKAdrress& picked) {
-            if (auto shown = weakLabel.lock()) shown->setText(areaTextForAddress(picked));
-        });
+        [weakLabel](KKAreaPicker&, const KKAdrress& picked) { showChoice(weakLabel, areaTextForAddress(picked)); });
 }
 
 void KQSearchPositionController::chooseTime() {

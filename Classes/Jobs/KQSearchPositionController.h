@@ -110,6 +110,8 @@ class KQSearchPositionController : public ui::ViewController,
                                         const std::string& outlet, std::weak_ptr<ui::Label>& value,
                                         void (KQSearchPositionController::*action)());
     void buildFooter(ui::TableView& table);
+    // Shows text in a choice row's value label; the row fits the label to its new text.
+    static void showChoice(const std::weak_ptr<ui::Label>& label, const std::string& text);
     void readHistory();
     void updateFooter();
     void openResults(const std::shared_ptr<KQSearchPositonModel>& criteria);

@@ -287,6 +287,9 @@ TEST_F(KQSearchPositionControllerTest, CommittingThePickerShowsTheMostPreciseCho
             pick(*picker, int(component), c.picked[component]);
         tapPickerItem(*picker, 4);
         EXPECT_EQ(form->area()->text(), c.label);
+        // The row fits its value to the new text, never cut short.
+        window->layoutIfNeeded();
+        EXPECT_GE(form->area()->frame().width(), form->area()->sizeThatFits({0, 44}).width);
     }
     // An empty district counts as none.
     EXPECT_EQ(KQSearchPositionController::areaTextForAddress({"广东省", "深圳市", ""}), "广东省-深圳市");
@@ -323,6 +326,8 @@ TEST_F(KQSearchPositionControllerTest, TheTimeScreenWritesItsChoiceIntoTheFormAn
     ASSERT_EQ(top(), form);
     EXPECT_EQ(form->time(), "近一周");
     EXPECT_EQ(form->publicTime()->text(), "近一周");
+    window->layoutIfNeeded();
+    EXPECT_GE(form->publicTime()->frame().width(), form->publicTime()->sizeThatFits({0, 44}).width);
     auto results = search();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->searchModel->publicTime, "近一周");
@@ -366,6 +371,7 @@ TEST_F(KQSearchPositionControllerTest, AHistoryRowSearchesWithItsStoredCriteria)
     auto form = openForm();
     EXPECT_EQ(historyRows(*form), (Strings{"翡翠|广州|近三天|全职", "黄金|深圳|近两周|兼职"}));
     expectFooterListing(*form, true);
+    (void)driver.snapshot("search-form-history");
 
     // The form's own choices differ; the row searches with what it stored.
     ASSERT_TRUE(driver.tap(driver.findByText("实习")));
