@@ -52,7 +52,8 @@ void Tour::searchFormSteps() {
         auto navigation = driver_.navigationController();
         auto board = ui::Storyboard::storyboardWithName(KQSearchPositionController::kStoryboard);
         auto form = std::dynamic_pointer_cast<KQSearchPositionController>(
-            board ? board->instantiateViewControllerWithIdentifier(KQSearchPositionController::kScene) : nullptr);
+            board ? board->instantiateViewControllerWithIdentifier(KQSearchPositionController::kScene)
+                  : nullptr);
         if (!navigation || !form) return false;
         weakForm = form;
         navigation->pushViewController(form, true);

@@ -49,17 +49,6 @@ const ui::Color kValueColor = ui::Color::rgb255(102, 102, 102);
 const ui::Color kSeparatorColor = ui::Color::rgb255(200, 199, 204);
 const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
 
-std::vector<std::string> splitArea(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t dash = text.find('-', start);
-        parts.push_back(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
-        if (dash == std::string::npos) return parts;
-        start = dash + 1;
-    }
-}
-
 bool restricts(const std::optional<std::string>& part) {
     return part && !part->empty() && *part != KQSearchPositionController::kAny;
 }
@@ -105,7 +94,7 @@ KKAdrress KQSearchPositionController::defaultAddressForArea(const std::string& a
         address.provice = kAny;
         return address;
     }
-    const std::vector<std::string> parts = splitArea(areaText);
+    const std::vector<std::string> parts = base::text::split(areaText, "-");
     if (parts.size() > 3) return address;
     address.provice = parts[0];
     if (parts.size() > 1) address.city = parts[1];
@@ -115,8 +104,7 @@ KKAdrress KQSearchPositionController::defaultAddressForArea(const std::string& a
 
 std::string KQSearchPositionController::areaTextForAddress(const KKAdrress& address) {
     const std::string province = address.provice.value_or("");
-    if (restricts(address.area))
-        return province + "-" + address.city.value_or("") + "-" + *address.area;
+    if (restricts(address.area)) return province + "-" + address.city.value_or("") + "-" + *address.area;
     if (restricts(address.city)) return province + "-" + *address.city;
     return province;
 }
@@ -222,9 +210,9 @@ void KQSearchPositionController::buildHeader(ui::View& header) {
     }
     y += kJobTypeBandHeight + 2 * kGap;
 
-    auto search = KQFormControls::button(header, "searchBtn",
-                                         ui::Rect::make(kMargin, y, width - 2 * kMargin, kSearchButtonHeight),
-                                         "搜索", KQFormControls::action(*this, &KQSearchPositionController::searchBtnClick));
+    auto search = KQFormControls::button(
+        header, "searchBtn", ui::Rect::make(kMargin, y, width - 2 * kMargin, kSearchButtonHeight), "搜索",
+        KQFormControls::action(*this, &KQSearchPositionController::searchBtnClick));
     search->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     search->setTitleColor(ui::Color::white());
     search->titleLabel()->setFont(ui::Font::boldSystemFont(17));
@@ -238,11 +226,9 @@ void KQSearchPositionController::buildHeader(ui::View& header) {
     header.setFrame(frame);
 }
 
-std::shared_ptr<ui::View> KQSearchPositionController::choiceRow(ui::View& header, double y,
-                                                               const std::string& caption,
-                                                               const std::string& outlet,
-                                                               std::weak_ptr<ui::Label>& value,
-                                                               void (KQSearchPositionController::*action)()) {
+std::shared_ptr<ui::View> KQSearchPositionController::choiceRow(
+    ui::View& header, double y, const std::string& caption, const std::string& outlet,
+    std::weak_ptr<ui::Label>& value, void (KQSearchPositionController::*action)()) {
     auto row = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, outlet + "Row");
     row->setFrame(ui::Rect::make(0, y, header.bounds().width(), kRowHeight));
     row->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
@@ -272,9 +258,9 @@ void KQSearchPositionController::buildFooter(ui::TableView& table) {
                                         ui::TextAlignment::Center);
     notice->setText("暂无搜索记录");
     notice->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    auto clear = KQFormControls::button(*foot, "footBtn", ui::Rect::make((width - 160) / 2, 14, 160, 36),
-                                        "清空搜索记录",
-                                        KQFormControls::action(*this, &KQSearchPositionController::clearHistory));
+    auto clear = KQFormControls::button(
+        *foot, "footBtn", ui::Rect::make((width - 160) / 2, 14, 160, 36), "清空搜索记录",
+        KQFormControls::action(*this, &KQSearchPositionController::clearHistory));
     clear->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin);
     clear->setTitleColor(KQThemeColor());
     clear->titleLabel()->setFont(ui::Font::systemFont(15));
@@ -344,7 +330,9 @@ void KQSearchPositionController::chooseArea() {
     std::weak_ptr<ui::Label> weakLabel = label;
     KKAreaPicker::showPickerWithTitle(
         kAreaPickerTitle, kAreaPickerColumns, true, address, [](KKAreaPicker&) {},
-        [weakLabel](KKAreaPicker&, const KKAdrress& picked) { showChoice(weakLabel, areaTextForAddress(picked)); });
+        [weakLabel](KKAreaPicker&, const KKAdrress& picked) {
+            showChoice(weakLabel, areaTextForAddress(picked));
+        });
 }
 
 void KQSearchPositionController::chooseTime() {
@@ -404,8 +392,8 @@ std::shared_ptr<ui::TableViewCell> KQSearchPositionController::tableViewCellForR
     auto entry = row < dataArr_.size() ? dataArr_[row] : nullptr;
     if (auto cell = KQSearchHistoryCell::cellWithTableView(tableView, entry)) return cell;
     // Without the history row's nib, a plain row still names the search.
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle,
-                                                    KQSearchHistoryCell::kNibName);
+    auto cell =
+        std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, KQSearchHistoryCell::kNibName);
     if (entry) cell->textLabel()->setText(entry->keyWord.value_or(""));
     return cell;
 }

@@ -77,12 +77,16 @@ class KQSearchPositionController : public ui::ViewController,
     [[nodiscard]] const std::optional<std::string>& time() const { return time_; }
 
     [[nodiscard]] const std::shared_ptr<KQSearchPositonModel>& searchModel() const { return searchModel_; }
-    [[nodiscard]] const std::vector<std::shared_ptr<KQSearchPositonModel>>& dataArr() const { return dataArr_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQSearchPositonModel>>& dataArr() const {
+        return dataArr_;
+    }
 
     [[nodiscard]] std::shared_ptr<ui::TextField> searTextField() const { return searTextField_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Label> area() const { return area_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Label> publicTime() const { return publicTime_.lock(); }
-    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& jobTypeButtons() const { return jobTypeButtons_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& jobTypeButtons() const {
+        return jobTypeButtons_;
+    }
     [[nodiscard]] std::shared_ptr<ui::View> headerView() const { return headerView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::View> footView() const { return footView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Label> footLabel() const { return footLabel_.lock(); }
@@ -90,9 +94,10 @@ class KQSearchPositionController : public ui::ViewController,
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
 
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
-    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& tableView,
+                                                                int section) override;
     // History rows are not deleted one by one; the clear button empties the list.
     bool tableViewCanEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
         return false;

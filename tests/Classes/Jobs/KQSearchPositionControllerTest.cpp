@@ -43,8 +43,8 @@ class ResultsStandIn : public ui::ViewController, public KQShowsSearchResults {
 };
 
 std::string describe(const KQSearchPositonModel& model) {
-    return model.keyWord.value_or("-") + "|" + model.area.value_or("-") + "|" + model.publicTime.value_or("-") +
-           "|" + model.jobType.value_or("-");
+    return model.keyWord.value_or("-") + "|" + model.area.value_or("-") + "|" +
+           model.publicTime.value_or("-") + "|" + model.jobType.value_or("-");
 }
 
 // Stands in for the history row of the talent screens, which the form makes by its nib's name.
@@ -59,8 +59,8 @@ class HistoryRowStandIn : public ui::TableViewCell, public KQShowsSearchCriteria
     std::shared_ptr<KQSearchPositonModel> model;
 };
 
-KQSearchPositonModel criteria(const std::string& keyWord, const std::string& area, const std::string& publicTime,
-                              const std::string& jobType) {
+KQSearchPositonModel criteria(const std::string& keyWord, const std::string& area,
+                              const std::string& publicTime, const std::string& jobType) {
     KQSearchPositonModel model;
     model.keyWord = keyWord;
     model.area = area;
@@ -88,7 +88,8 @@ class KQSearchPositionControllerTest : public kqx::testing::AccountScreensTest {
     std::shared_ptr<KQSearchPositionController> pushForm() {
         auto board = ui::Storyboard::storyboardWithName(KQSearchPositionController::kStoryboard);
         auto form = std::dynamic_pointer_cast<KQSearchPositionController>(
-            board ? board->instantiateViewControllerWithIdentifier(KQSearchPositionController::kScene) : nullptr);
+            board ? board->instantiateViewControllerWithIdentifier(KQSearchPositionController::kScene)
+                  : nullptr);
         EXPECT_NE(form, nullptr);
         if (form) push(form);
         return form;
@@ -219,7 +220,8 @@ TEST_F(KQSearchPositionControllerTest, JobTypeButtonsChooseOneTypeForTheSearch) 
         const char* tapped;
         const char* jobType;
     };
-    const Step steps[] = {{"全职", "全职"}, {"全职", "全职"}, {"实习", "实习"}, {"不限", "不限"}, {"兼职", "兼职"}};
+    const Step steps[] = {
+        {"全职", "全职"}, {"全职", "全职"}, {"实习", "实习"}, {"不限", "不限"}, {"兼职", "兼职"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.tapped);
         ASSERT_TRUE(driver.tap(button(step.tapped)));
