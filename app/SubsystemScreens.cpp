@@ -23,6 +23,7 @@
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Jobs/KQSearchResultController.h"
+#include "Classes/Jobs/KQSearchPositionController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -96,6 +97,7 @@ void registerSubsystemScreens() {
     KQSalaryRangeController::registerScene();
     KQMoreFilterController::registerScene();
     KQSearchResultController::registerScene();
+    KQSearchPositionController::registerScenes();
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();

@@ -58,6 +58,9 @@ class Tour {
     // The signed-in seeker's position search results on the search tab: a keyword's results,
     // each filter panel, the nearest-first order, the nearby switch and two ticks collected.
     void searchResultsSteps();
+    // The position search form on the search tab: the area picker, the time screen and the
+    // form with both chosen.
+    void searchFormSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 

@@ -14,11 +14,20 @@ std::map<std::string, Nib::Factory>& registry() {
 }  // namespace
 
 void Nib::registerNib(const std::string& name, Factory factory) {
+    if (!factory) {
+        registry().erase(name);
+        return;
+    }
     registry()[name] = std::move(factory);
 }
 
 bool Nib::isRegistered(const std::string& name) {
     return registry().count(name) > 0;
+}
+
+Nib::Factory Nib::factory(const std::string& name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second;
 }
 
 std::shared_ptr<View> Nib::loadNibNamed(const std::string& name) {

@@ -22,8 +22,11 @@ class Nib {
   public:
     using Factory = std::function<std::shared_ptr<View>()>;
 
+    // An empty factory takes the name's registration away.
     static void registerNib(const std::string& name, Factory factory);
     static bool isRegistered(const std::string& name);
+    // The factory registered under the name; empty when there is none.
+    static Factory factory(const std::string& name);
     // The nib's view after awakeFromNib, or nullptr for an unknown name.
     static std::shared_ptr<View> loadNibNamed(const std::string& name);
 };

@@ -42,6 +42,10 @@ void Storyboard::registerStoryboard(const std::string& name, Factory initial) {
 }
 
 void Storyboard::registerScene(const std::string& name, const std::string& identifier, Factory factory) {
+    if (!factory) {
+        if (auto it = registry().find(name); it != registry().end()) it->second.scenes.erase(identifier);
+        return;
+    }
     registry()[name].scenes[identifier] = std::move(factory);
 }
 
@@ -52,6 +56,13 @@ void Storyboard::registerSegue(const std::string& name, const std::string& ident
 
 bool Storyboard::isRegistered(const std::string& name) {
     return registry().count(name) > 0;
+}
+
+Storyboard::Factory Storyboard::sceneFactory(const std::string& name, const std::string& identifier) {
+    auto it = registry().find(name);
+    if (it == registry().end()) return nullptr;
+    auto scene = it->second.scenes.find(identifier);
+    return scene == it->second.scenes.end() ? nullptr : scene->second;
 }
 
 bool Storyboard::hasInitialViewController(const std::string& name) {

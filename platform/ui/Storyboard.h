@@ -33,10 +33,13 @@ class Storyboard {
     using Factory = std::function<std::shared_ptr<ViewController>()>;
 
     static void registerStoryboard(const std::string& name, Factory initial);
+    // An empty factory takes the scene's registration away.
     static void registerScene(const std::string& name, const std::string& identifier, Factory factory);
     static void registerSegue(const std::string& name, const std::string& identifier,
                               const std::string& sceneIdentifier, SegueKind kind = SegueKind::Push);
     static bool isRegistered(const std::string& name);
+    // The factory registered for the scene; empty when there is none.
+    static Factory sceneFactory(const std::string& name, const std::string& identifier);
     // Whether the storyboard has an initial screen (scenes may be registered without one).
     static bool hasInitialViewController(const std::string& name);
 

@@ -101,3 +101,34 @@ TEST(Nib, LoadsTheLastTopLevelViewAndWakesIt) {
     EXPECT_EQ(Nib::loadNibNamed("KQMissing"), nullptr);
     EXPECT_TRUE(Nib::isRegistered("KQJobCell"));
 }
+
+TEST(Storyboard, ASceneFactoryCanBeTakenAndPutBackAndAnEmptyOneRemovesTheScene) {
+    Storyboard::registerScene("Swap", "list", [] { return std::make_shared<Login>(); });
+    auto previous = Storyboard::sceneFactory("Swap", "list");
+    ASSERT_TRUE(previous);
+    EXPECT_FALSE(Storyboard::sceneFactory("Swap", "missing"));
+    EXPECT_FALSE(Storyboard::sceneFactory("NoSuchBoard", "list"));
+
+    Storyboard::registerScene("Swap", "list", [] { return std::make_shared<ViewController>(); });
+    EXPECT_EQ(Storyboard("Swap").instantiateViewControllerWithIdentifier("list")->className(), "ViewController");
+    Storyboard::registerScene("Swap", "list", previous);
+    EXPECT_EQ(Storyboard("Swap").instantiateViewControllerWithIdentifier("list")->className(),
+              "KQLoginViewController");
+
+    Storyboard::registerScene("Swap", "list", nullptr);
+    EXPECT_FALSE(Storyboard::sceneFactory("Swap", "list"));
+    EXPECT_EQ(Storyboard("Swap").instantiateViewControllerWithIdentifier("list"), nullptr);
+}
+
+TEST(Nib, AFactoryCanBeTakenAndPutBackAndAnEmptyOneUnregistersTheName) {
+    Nib::registerNib("KQSwapCell", [] { return std::make_shared<Cell>(); });
+    auto previous = Nib::factory("KQSwapCell");
+    ASSERT_TRUE(previous);
+    EXPECT_FALSE(Nib::factory("KQNeverRegistered"));
+
+    Nib::registerNib("KQSwapCell", nullptr);
+    EXPECT_FALSE(Nib::isRegistered("KQSwapCell"));
+    EXPECT_EQ(Nib::loadNibNamed("KQSwapCell"), nullptr);
+    Nib::registerNib("KQSwapCell", previous);
+    EXPECT_NE(std::dynamic_pointer_cast<Cell>(Nib::loadNibNamed("KQSwapCell")), nullptr);
+}
