@@ -19,6 +19,7 @@
 #endif
 #if __has_include("Classes/Jobs/KQSearchPositionViewController.h")
 #include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Jobs/KQZhaopinClassificationsViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -88,6 +89,7 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_POSITION_SEARCH
     KQSearchPositionViewController::registerStoryboard();
+    KQZhaopinClassificationsViewController::registerScene();
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();
