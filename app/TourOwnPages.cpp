@@ -32,6 +32,7 @@ void Tour::seekerOwnPages() {
     aboutHelpAndAdsSteps();
     mapAndCitySteps();
     scanAndShareSteps();
+    searchTabSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

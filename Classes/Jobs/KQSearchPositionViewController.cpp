@@ -18,6 +18,7 @@
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/UIImage+Color.h"
 #include "Classes/Jobs/KQHotPositionTableViewCell.h"
 #include "Classes/Jobs/KQSearchHeadViews.h"
 #include "Classes/Jobs/KQSearchHistoryTableViewCell.h"
@@ -36,6 +37,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -165,7 +168,8 @@ void KQSearchPositionViewController::buildHeader(ui::View& header) {
                                   kJobTypes[i]);
         button->setTitleColor(ui::Color::rgb255(102, 102, 102));
         button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
-        button->setBackgroundImage(nullptr);
+        button->setBackgroundImage(Color::imageWithColor(KQThemeColor()), ui::ControlStateSelected);
+        button->setClipsToBounds(true);
         button->layer().cornerRadius = 4;
         button->layer().borderWidth = 1;
         button->layer().borderColor = ui::Color::groupTableViewBackground();
@@ -273,6 +277,12 @@ void KQSearchPositionViewController::readHistory() {
 
 void KQSearchPositionViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    // The table runs under the tab bar; its last rows scroll out from under it.
+    if (auto tabs = tabBarController(); tabs && tableView()) {
+        auto inset = tableView()->contentInset();
+        inset.bottom = tabs->tabBar()->frame().height();
+        tableView()->setContentInset(inset);
+    }
     readHistory();
     if (auto table = tableView(); table && data_) table->reloadSections({kHistorySection}, ui::TableViewRowAnimation::None);
     if (isPerson()) {

@@ -67,6 +67,7 @@ void KQZhaopinClassificationsTableViewCell::awake() {
     buttons->setTag(kButtonsViewTag);
     buttons->setAccessibilityLabel("buttonsView");
     buttons->setBackgroundColor(ui::Color::groupTableViewBackground());
+    buttons->setClipsToBounds(true);
     content.addSubview(buttons);
     buttonsView_ = buttons;
 
@@ -155,6 +156,8 @@ void KQZhaopinClassificationsTableViewCell::showRow(int row, const std::vector<s
             }
         }
     }
+    // The pointer lies above the buttons, also those laid into the content view.
+    content.bringSubviewToFront(pointerView.get());
     if (look.border) {
         buttons->layer().borderWidth = 1;
         buttons->layer().borderColor = ui::Color::groupTableViewBackground();
