@@ -29,6 +29,12 @@ std::shared_ptr<KQSearchHistoryTableViewCell> KQSearchHistoryTableViewCell::make
     label->setTextColor(ui::Color::rgb255(51, 51, 51));
     content.addSubview(label);
     cell->textLab_ = label;
+    // Rows of the history part by a hairline, the table's own separators being off.
+    auto line = std::make_shared<ui::View>();
+    line->setAccessibilityLabel("separator");
+    line->setBackgroundColor(ui::Color::groupTableViewBackground());
+    content.addSubview(line);
+    cell->separator_ = line;
     return cell;
 }
 
@@ -43,4 +49,5 @@ void KQSearchHistoryTableViewCell::layoutSubviews() {
         image->setFrame(ui::Rect::make(kInset, (b.height() - kImageSide) / 2, kImageSide, kImageSide));
     const double x = kInset + kImageSide + 10;
     if (auto label = textLab()) label->setFrame(ui::Rect::make(x, 0, std::max(0.0, b.width() - x - kInset), b.height()));
+    if (auto line = separator_.lock()) line->setFrame(ui::Rect::make(kInset, b.height() - 0.5, b.width() - kInset, 0.5));
 }

@@ -35,4 +35,5 @@ class KQSearchHistoryTableViewCell : public ui::TableViewCell {
   private:
     std::weak_ptr<ui::ImageView> imgView_;
     std::weak_ptr<ui::Label> textLab_;
+    std::weak_ptr<ui::View> separator_;
 };

@@ -210,7 +210,7 @@ void KQSearchPositionViewController::buildHeader(ui::View& header) {
 
 void KQSearchPositionViewController::viewDidLoad() {
     sizes_ = KQZhaopinClassificationsTableViewCell::Sizes::forWidth(ui::Screen::main().bounds().width());
-    selectedIndex_ = -1;
+    unfolding_.selectedIndex = -1;
     auto self = std::static_pointer_cast<KQSearchPositionViewController>(shared_from_this());
     auto table = tableView();
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
@@ -262,7 +262,7 @@ void KQSearchPositionViewController::loadClasses() {
         if (!self || !data) return;
         self->data_ = std::move(data);
         // A class index the new list does not have is folded.
-        if (self->selectedIndex_ >= static_cast<int>(self->data_->jobtypeList.size())) self->selectedIndex_ = -1;
+        self->unfolding_.fit(self->data_->jobtypeList);
         if (auto table = self->tableView()) table->reloadData();
     });
 }
@@ -366,15 +366,8 @@ void KQSearchPositionViewController::searchBtnClick(ui::Button&) {
 }
 
 void KQSearchPositionViewController::positionTypeBtnClick(ui::Button& sender) {
-    const int old = selectedIndex_;
-    const int tapped = sender.tag();
-    selectedIndex_ = old == tapped ? -1 : tapped;
     std::vector<ui::IndexPath> rows;
-    for (int index : {selectedIndex_, old}) {
-        if (index < 0) continue;
-        const auto path = ui::IndexPath::forRow(index / KQZhaopinClassificationsTableViewCell::kColumns, kClassSection);
-        if (std::ranges::find(rows, path) == rows.end()) rows.push_back(path);
-    }
+    for (int row : unfolding_.toggle(sender.tag())) rows.push_back(ui::IndexPath::forRow(row, kClassSection));
     if (auto table = tableView(); table && isShowClassifications_)
         table->reloadRowsAtIndexPaths(rows, ui::TableViewRowAnimation::Automatic);
 }
@@ -420,13 +413,6 @@ void KQSearchPositionViewController::setCollectionViewHeight(double height) {
     if (auto table = tableView()) table->reloadSections({kHotSection}, ui::TableViewRowAnimation::Automatic);
 }
 
-std::vector<std::string> KQSearchPositionViewController::classNames() const {
-    std::vector<std::string> names;
-    if (!data_) return names;
-    for (const auto& jobClass : data_->jobtypeList) names.push_back(jobClass.name);
-    return names;
-}
-
 // --- Table
 
 int KQSearchPositionViewController::numberOfSectionsInTableView(ui::TableView&) {
@@ -470,11 +456,8 @@ std::shared_ptr<ui::TableViewCell> KQSearchPositionViewController::tableViewCell
             tableView.dequeueReusableCellWithIdentifier(KQZhaopinClassificationsTableViewCell::kReuseIdentifier));
         if (!cell || !data_) return cell;
         const auto& classes = data_->jobtypeList;
-        const std::vector<std::string> none;
-        const auto& sub = selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(classes.size())
-                              ? classes[static_cast<size_t>(selectedIndex_)].jobtype
-                              : none;
-        cell->showRow(indexPath.row, classNames(), selectedIndex_, sub, sizes_, {},
+        cell->showRow(indexPath.row, KQZhaopinClassificationsTableViewCell::namesOf(classes), unfolding_.selectedIndex,
+                      unfolding_.subClasses(classes), sizes_, {},
                       [screen](ui::Button& button) {
                           if (auto self = screen()) self->positionTypeBtnClick(button);
                       },
@@ -501,12 +484,8 @@ std::optional<double> KQSearchPositionViewController::tableViewHeightForRowAtInd
             return collectionViewHeight_ > 0 ? collectionViewHeight_ : 1;
         case kHistorySection:
             return searchHistoryTableViewHeight_;
-        case kClassSection: {
-            if (!data_ || selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(data_->jobtypeList.size()))
-                return sizes_.ch;
-            const bool holds = indexPath.row == selectedIndex_ / KQZhaopinClassificationsTableViewCell::kColumns;
-            return sizes_.rowHeight(data_->jobtypeList[static_cast<size_t>(selectedIndex_)].jobtype.size(), holds);
-        }
+        case kClassSection:
+            return data_ ? unfolding_.rowHeight(sizes_, data_->jobtypeList, indexPath.row) : sizes_.ch;
         default:
             return sizes_.ch;
     }

@@ -98,7 +98,7 @@ class KQSearchPositionViewController : public ui::ViewController,
     // The role's history file.
     [[nodiscard]] static std::string searchHistoryPath();
     [[nodiscard]] const KQZhaopinClassificationsTableViewCell::Sizes& sizes() const { return sizes_; }
-    [[nodiscard]] int selectedIndex() const { return selectedIndex_; }
+    [[nodiscard]] int selectedIndex() const { return unfolding_.selectedIndex; }
     [[nodiscard]] bool isShowClassifications() const { return isShowClassifications_; }
     [[nodiscard]] double collectionViewHeight() const { return collectionViewHeight_; }
     [[nodiscard]] double searchHistoryTableViewHeight() const { return searchHistoryTableViewHeight_; }
@@ -142,7 +142,6 @@ class KQSearchPositionViewController : public ui::ViewController,
     void loadClasses();
     void readHistory();
     void setCollectionViewHeight(double height);
-    [[nodiscard]] std::vector<std::string> classNames() const;
 
     std::weak_ptr<KQExchangeImageTitleButton> areaBtn_;
     std::weak_ptr<KQZhaopinSearchTextView> searchTextView_;
@@ -152,7 +151,7 @@ class KQSearchPositionViewController : public ui::ViewController,
     std::optional<KQPositionClassificationsModel::Data> data_;
     std::vector<std::shared_ptr<KQSearchPositonModel>> searchHistoryData_;
     KQZhaopinClassificationsTableViewCell::Sizes sizes_;
-    int selectedIndex_ = -1;
+    KQZhaopinClassificationsTableViewCell::Unfolding unfolding_;
     bool isShowClassifications_ = false;
     double collectionViewHeight_ = 0;
     double searchHistoryTableViewHeight_ = kHistoryRowHeight;

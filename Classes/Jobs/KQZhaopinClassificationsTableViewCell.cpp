@@ -45,6 +45,40 @@ double KQZhaopinClassificationsTableViewCell::Sizes::rowHeight(size_t subClassCo
     return bh + rowsFor(subClassCount) * ch;
 }
 
+std::vector<int> KQZhaopinClassificationsTableViewCell::Unfolding::toggle(int index) {
+    const int old = selectedIndex;
+    selectedIndex = old == index ? -1 : index;
+    std::vector<int> rows;
+    for (int unfolded : {selectedIndex, old}) {
+        if (unfolded < 0) continue;
+        const int row = unfolded / kColumns;
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+    return rows;
+}
+
+void KQZhaopinClassificationsTableViewCell::Unfolding::fit(const Classes& classes) {
+    if (selectedIndex >= static_cast<int>(classes.size())) selectedIndex = -1;
+}
+
+const std::vector<std::string>& KQZhaopinClassificationsTableViewCell::Unfolding::subClasses(
+    const Classes& classes) const {
+    static const std::vector<std::string> none;
+    if (selectedIndex < 0 || selectedIndex >= static_cast<int>(classes.size())) return none;
+    return classes[static_cast<size_t>(selectedIndex)].jobtype;
+}
+
+double KQZhaopinClassificationsTableViewCell::Unfolding::rowHeight(const Sizes& sizes, const Classes& classes,
+                                                                   int row) const {
+    return sizes.rowHeight(subClasses(classes).size(), selectedIndex >= 0 && row == selectedIndex / kColumns);
+}
+
+std::vector<std::string> KQZhaopinClassificationsTableViewCell::namesOf(const Unfolding::Classes& classes) {
+    std::vector<std::string> names;
+    for (const auto& jobClass : classes) names.push_back(jobClass.name);
+    return names;
+}
+
 std::shared_ptr<KQZhaopinClassificationsTableViewCell> KQZhaopinClassificationsTableViewCell::make(
     std::string reuseIdentifier) {
     auto cell = std::make_shared<KQZhaopinClassificationsTableViewCell>(ui::TableViewCellStyle::Default,

@@ -36,6 +36,26 @@ class KQZhaopinClassificationsTableViewCell : public ui::TableViewCell {
         [[nodiscard]] double rowHeight(size_t subClassCount, bool holdsUnfolded) const;
     };
 
+    // The unfolded class of a class grid: at most one at a time, none at start.
+    struct Unfolding {
+        using Classes = std::vector<KQPositionClassificationsModel::JobClass>;
+        // The index of the unfolded class; -1 for none.
+        int selectedIndex = -1;
+
+        // A tap on the class at index: it unfolds, or folds when it is the unfolded one. Gives the
+        // rows that hold the new and the old unfolded class, each once, for reloading.
+        std::vector<int> toggle(int index);
+        // A class the list no longer has is folded.
+        void fit(const Classes& classes);
+        // The sub-classes of the unfolded class; none when no class is unfolded.
+        [[nodiscard]] const std::vector<std::string>& subClasses(const Classes& classes) const;
+        // The height of grid row `row`.
+        [[nodiscard]] double rowHeight(const Sizes& sizes, const Classes& classes, int row) const;
+    };
+
+    // The classes' names in their order.
+    [[nodiscard]] static std::vector<std::string> namesOf(const Unfolding::Classes& classes);
+
     // How a screen lays its grid out.
     struct Look {
         // The buttons go into the content view (clearing its subviews of tag 0 and more)

@@ -59,7 +59,7 @@ void KQZhaopinClassificationsViewController::loadView() {
 void KQZhaopinClassificationsViewController::viewDidLoad() {
     setTitle(isPerson_ ? "职位分类" : "人才分类");
     sizes_ = KQZhaopinClassificationsTableViewCell::Sizes::forWidth(ui::Screen::main().bounds().width());
-    selectedIndex_ = -1;
+    unfolding_.selectedIndex = -1;
     auto self = std::static_pointer_cast<KQZhaopinClassificationsViewController>(shared_from_this());
     auto field = searchTF();
     auto icon = std::make_shared<ui::ImageView>(ui::Image::named("search_icon"));
@@ -100,7 +100,7 @@ void KQZhaopinClassificationsViewController::loadData() {
         if (data) {
             self->data_ = std::move(data);
             // A class index the new list does not have is folded.
-            if (self->selectedIndex_ >= static_cast<int>(self->data_->jobtypeList.size())) self->selectedIndex_ = -1;
+            self->unfolding_.fit(self->data_->jobtypeList);
             if (table) table->reloadData();
         }
         if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
@@ -110,11 +110,8 @@ void KQZhaopinClassificationsViewController::loadData() {
 std::vector<std::string> KQZhaopinClassificationsViewController::namesOf(int section) const {
     std::vector<std::string> names;
     if (!data_) return names;
-    if (section == kHotSection) {
-        for (const auto& hot : data_->popularJob) names.push_back(hot.name);
-    } else {
-        for (const auto& jobClass : data_->jobtypeList) names.push_back(jobClass.name);
-    }
+    if (section != kHotSection) return KQZhaopinClassificationsTableViewCell::namesOf(data_->jobtypeList);
+    for (const auto& hot : data_->popularJob) names.push_back(hot.name);
     return names;
 }
 
@@ -125,15 +122,8 @@ void KQZhaopinClassificationsViewController::typeBtnClick(ui::Button& sender) {
 }
 
 void KQZhaopinClassificationsViewController::jobTypeBtnClick(ui::Button& sender) {
-    const int old = selectedIndex_;
-    const int tapped = sender.tag();
-    selectedIndex_ = old == tapped ? -1 : tapped;
     std::vector<ui::IndexPath> rows;
-    for (int index : {selectedIndex_, old}) {
-        if (index < 0) continue;
-        const auto path = ui::IndexPath::forRow(index / KQZhaopinClassificationsTableViewCell::kColumns, kClassSection);
-        if (std::ranges::find(rows, path) == rows.end()) rows.push_back(path);
-    }
+    for (int row : unfolding_.toggle(sender.tag())) rows.push_back(ui::IndexPath::forRow(row, kClassSection));
     if (auto table = tableView()) table->reloadRowsAtIndexPaths(rows, ui::TableViewRowAnimation::Automatic);
 }
 
@@ -172,10 +162,7 @@ std::shared_ptr<ui::TableViewCell> KQZhaopinClassificationsViewController::table
     };
     const bool classes = indexPath.section == kClassSection;
     const std::vector<std::string> none;
-    const auto& list = data_->jobtypeList;
-    const auto& sub = classes && selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(list.size())
-                          ? list[static_cast<size_t>(selectedIndex_)].jobtype
-                          : none;
+    const auto& sub = classes ? unfolding_.subClasses(data_->jobtypeList) : none;
     KQZhaopinClassificationsTableViewCell::Look look;
     look.intoContentView = true;
     look.fontSize = 14;
@@ -186,18 +173,15 @@ std::shared_ptr<ui::TableViewCell> KQZhaopinClassificationsViewController::table
     KQZhaopinClassificationsTableViewCell::Action unfold = [screen](ui::Button& button) {
         if (auto self = screen()) self->jobTypeBtnClick(button);
     };
-    cell->showRow(indexPath.row, namesOf(indexPath.section), classes ? selectedIndex_ : -1, sub, sizes_, look,
+    cell->showRow(indexPath.row, namesOf(indexPath.section), classes ? unfolding_.selectedIndex : -1, sub, sizes_, look,
                   classes ? unfold : search, search);
     return cell;
 }
 
 std::optional<double> KQZhaopinClassificationsViewController::tableViewHeightForRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    if (indexPath.section != kClassSection || !data_ || selectedIndex_ < 0 ||
-        selectedIndex_ >= static_cast<int>(data_->jobtypeList.size()))
-        return sizes_.ch;
-    const bool holds = indexPath.row == selectedIndex_ / KQZhaopinClassificationsTableViewCell::kColumns;
-    return sizes_.rowHeight(data_->jobtypeList[static_cast<size_t>(selectedIndex_)].jobtype.size(), holds);
+    if (indexPath.section != kClassSection || !data_) return sizes_.ch;
+    return unfolding_.rowHeight(sizes_, data_->jobtypeList, indexPath.row);
 }
 
 std::optional<double> KQZhaopinClassificationsViewController::tableViewHeightForHeaderInSection(ui::TableView&, int) {

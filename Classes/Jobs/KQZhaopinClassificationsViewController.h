@@ -52,7 +52,7 @@ class KQZhaopinClassificationsViewController : public ui::ViewController,
     // Absent until the first accepted answer; then replaced by each one.
     [[nodiscard]] const std::optional<KQPositionClassificationsModel::Data>& data() const { return data_; }
     [[nodiscard]] const KQZhaopinClassificationsTableViewCell::Sizes& sizes() const { return sizes_; }
-    [[nodiscard]] int selectedIndex() const { return selectedIndex_; }
+    [[nodiscard]] int selectedIndex() const { return unfolding_.selectedIndex; }
 
     // Actions.
     void typeBtnClick(ui::Button& sender);
@@ -80,6 +80,6 @@ class KQZhaopinClassificationsViewController : public ui::ViewController,
     std::weak_ptr<ui::TableView> tableView_;
     std::optional<KQPositionClassificationsModel::Data> data_;
     KQZhaopinClassificationsTableViewCell::Sizes sizes_;
-    int selectedIndex_ = -1;
+    KQZhaopinClassificationsTableViewCell::Unfolding unfolding_;
     bool isPerson_ = false;
 };

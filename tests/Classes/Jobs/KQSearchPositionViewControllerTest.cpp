@@ -89,21 +89,12 @@ class KQSearchPositionViewControllerTest : public kqx::testing::AccountScreensTe
     }
 
     static std::shared_ptr<KQZhaopinClassificationsTableViewCell> classRow(Tab& tab, int row) {
-        auto table = tab.tableView();
-        const auto path = ui::IndexPath::forRow(row, Tab::kClassSection);
-        table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Top, false);
-        table->layoutIfNeeded();
-        return std::dynamic_pointer_cast<KQZhaopinClassificationsTableViewCell>(table->cellForRowAtIndexPath(path));
+        return kqx::testing::gridRow(*tab.tableView(), Tab::kClassSection, row);
     }
 
-    // The grid buttons of a class row: (title, tag) in the order they were laid.
+    // The grid buttons of a class row in the order they were laid.
     static std::vector<std::shared_ptr<ui::Button>> gridButtons(KQZhaopinClassificationsTableViewCell& cell) {
-        std::vector<std::shared_ptr<ui::Button>> buttons;
-        for (const auto& view : cell.buttonsView()->subviews()) {
-            if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->tag() >= 0)
-                buttons.push_back(button);
-        }
-        return buttons;
+        return kqx::testing::gridButtons(*cell.buttonsView());
     }
 
     std::shared_ptr<ui::Button> classButton(Tab& tab, int index) {
@@ -183,14 +174,7 @@ TEST_F(KQSearchPositionViewControllerTest, EachRoleGetsItsTextsItsHistoryItsResu
         ASSERT_TRUE(driver.selectItem(hot->collectionView(), 0, 1));
         driver.settle();
         ASSERT_EQ(OpenedScene::opened().size(), 1u);
-        EXPECT_EQ(OpenedScene::opened()[0].storyboard, c.resultsStoryboard);
-        EXPECT_EQ(OpenedScene::opened()[0].scene, c.resultsScene);
-        auto searched = OpenedScene::opened()[0].criteria;
-        ASSERT_NE(searched, nullptr);
-        EXPECT_EQ(searched->keyWord, "珠宝销售");
-        EXPECT_EQ(searched->area, "不限");
-        EXPECT_EQ(searched->publicTime, "不限");
-        EXPECT_EQ(searched->jobType, "不限");
+        OpenedScene::expectNameSearch(0, c.resultsStoryboard, c.resultsScene, "珠宝销售");
         driver.tapBack();
         driver.settle();
 
@@ -231,6 +215,7 @@ TEST_F(KQSearchPositionViewControllerTest, ReappearingShowsTheHistoryAddedMeanwh
     driver.tapBack();
     driver.settle();
     EXPECT_EQ(historyRows(*tab), std::vector<std::string>{"“起版师” + 广州 + 兼职"});
+    (void)driver.snapshot("search-tab-history");
 }
 
 TEST_F(KQSearchPositionViewControllerTest, TheGridFoldsUnfoldsAndFillsTheLastSubRow) {

@@ -43,21 +43,12 @@ class KQZhaopinClassificationsViewControllerTest : public kqx::testing::AccountS
     }
 
     static std::shared_ptr<KQZhaopinClassificationsTableViewCell> row(Screen& screen, int section, int row) {
-        auto table = screen.tableView();
-        const auto path = ui::IndexPath::forRow(row, section);
-        table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Top, false);
-        table->layoutIfNeeded();
-        return std::dynamic_pointer_cast<KQZhaopinClassificationsTableViewCell>(table->cellForRowAtIndexPath(path));
+        return kqx::testing::gridRow(*screen.tableView(), section, row);
     }
 
     // The buttons the row laid into its content view.
     static std::vector<std::shared_ptr<ui::Button>> buttons(KQZhaopinClassificationsTableViewCell& cell) {
-        std::vector<std::shared_ptr<ui::Button>> found;
-        for (const auto& view : cell.contentView()->subviews()) {
-            if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->tag() >= 0)
-                found.push_back(button);
-        }
-        return found;
+        return kqx::testing::gridButtons(*cell.contentView());
     }
 
     std::shared_ptr<ui::Button> button(Screen& screen, int section, const std::string& title) {
@@ -113,14 +104,7 @@ TEST_F(KQZhaopinClassificationsViewControllerTest, EachRoleGetsItsTextsResultsAn
         ASSERT_TRUE(driver.tap(button(*screen, 0, "店长")));
         driver.settle();
         ASSERT_EQ(OpenedScene::opened().size(), 1u);
-        EXPECT_EQ(OpenedScene::opened()[0].storyboard, c.resultsStoryboard);
-        EXPECT_EQ(OpenedScene::opened()[0].scene, c.resultsScene);
-        auto searched = OpenedScene::opened()[0].criteria;
-        ASSERT_NE(searched, nullptr);
-        EXPECT_EQ(searched->keyWord, "店长");
-        EXPECT_EQ(searched->area, "不限");
-        EXPECT_EQ(searched->publicTime, "不限");
-        EXPECT_EQ(searched->jobType, "不限");
+        OpenedScene::expectNameSearch(0, c.resultsStoryboard, c.resultsScene, "店长");
         driver.tapBack();
         driver.settle();
 
