@@ -21,9 +21,10 @@
 #include "Classes/Jobs/KQMoreFilterController.h"
 #include "Classes/Jobs/KQSalaryRangeController.h"
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
+#include "Classes/Jobs/KQSearchPositionController.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Jobs/KQSearchResultController.h"
-#include "Classes/Jobs/KQSearchPositionController.h"
+#include "Classes/Jobs/KQZhaopinClassificationsViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -98,6 +99,7 @@ void registerSubsystemScreens() {
     KQMoreFilterController::registerScene();
     KQSearchResultController::registerScene();
     KQSearchPositionController::registerScenes();
+    KQZhaopinClassificationsViewController::registerScene();
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();

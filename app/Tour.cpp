@@ -53,6 +53,7 @@ int Tour::run() {
     walkWelcomePages();
     visitorLoginAndTabs("company", "我要找人才");
     companyVisitorSettings();
+    companyVisitorSearchTab();
 
     freshLaunch("fresh-launch-password");
     walkWelcomePages();

@@ -7,6 +7,8 @@
 
 #include "platform/ui/testing/Driver.h"
 
+class KQSearchPositionViewController;
+
 namespace kqx::app {
 
 // The headless walk through the app: first launch, welcome pages, entrance, visitor login as
@@ -61,6 +63,12 @@ class Tour {
     // The position search form on the search tab: the area picker, the time screen and the
     // form with both chosen.
     void searchFormSteps();
+    // The search tab: the seeker's unfolded class and history, the suggestions while typing and
+    // the classifications; the company visitor's tab.
+    void searchTabSteps();
+    void companyVisitorSearchTab();
+    std::shared_ptr<KQSearchPositionViewController> searchTab();
+    bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 

@@ -33,6 +33,7 @@ void Tour::seekerOwnPages() {
     mapAndCitySteps();
     scanAndShareSteps();
     searchResultsSteps();
+    searchTabSteps();
     searchFormSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();

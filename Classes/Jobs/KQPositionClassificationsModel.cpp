@@ -61,20 +61,25 @@ KQPositionClassificationsModel& KQPositionClassificationsModel::shareInstance() 
     return *instance;
 }
 
-void KQPositionClassificationsModel::loadDataWithSuccess(std::function<void()> success) {
+void KQPositionClassificationsModel::requestClasses(std::function<void(std::optional<Data>)> done) {
     auto account = KQAccountTool::account();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "GetpPopularAndJobClass",
         KQBackendRequest::accountHeaders(account.get()),
-        [this, success = std::move(success)](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) != "1") return;
-            auto data = dataOf(envelope);
-            if (!data) return;
-            data_ = std::move(data);
-            allPositionWithData();
-            if (success) success();
+        [done](const nlohmann::json& envelope) {
+            if (KQBackendRequest::status(envelope) != "1") return done(std::nullopt);
+            done(dataOf(envelope));
         },
-        nullptr);
+        [done] { done(std::nullopt); });
+}
+
+void KQPositionClassificationsModel::loadDataWithSuccess(std::function<void()> success) {
+    requestClasses([this, success = std::move(success)](std::optional<Data> data) {
+        if (!data) return;
+        data_ = std::move(data);
+        allPositionWithData();
+        if (success) success();
+    });
 }
 
 void KQPositionClassificationsModel::allPositionWithData() {

@@ -26,6 +26,11 @@ class KQPositionClassificationsModel {
     // Created on the first call (thread-safely), never released. Main thread only after that.
     static KQPositionClassificationsModel& shareInstance();
 
+    // One request for the hot positions and classes (no HUD), as every screen that shows them
+    // sends it: done gets the lists of an accepted answer, or nullopt for a refusal, a malformed
+    // answer or a transport failure. Runs on the main queue.
+    static void requestClasses(std::function<void(std::optional<Data>)> done);
+
     // Asks the backend for the hot positions and classes (no HUD). On an accepted answer fills
     // data and allPosition, then calls success; a refusal, a malformed answer or a transport
     // failure change nothing and do not call it.
