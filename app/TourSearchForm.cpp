@@ -59,7 +59,8 @@ void Tour::searchFormSteps() {
         navigation->pushViewController(form, true);
         driver_.settle(1);
         driver_.typeText("黄金");
-        return topScreenClassName() == "KQSearchPositionController" && driver_.hasText("暂无搜索记录");
+        // The results walked before this left their search in the history, with its clear button.
+        return topScreenClassName() == "KQSearchPositionController" && driver_.hasText("清空搜索记录");
     });
     step("search-form-area-picker", [&] {
         auto area = driver_.findByAccessibilityLabel("areaRow");
