@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQMapScreens.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "platform/base/Bundle.h"
@@ -73,11 +74,7 @@ void ChooseCityViewController::viewDidLoad() {
     setTitle(kTitle);
     auto self = std::static_pointer_cast<ChooseCityViewController>(shared_from_this());
     auto field = searchTextField();
-    auto icon = std::make_shared<ui::ImageView>(ui::Image::named("search_icon"));
-    icon->setFrame(ui::Rect::make(0, 0, 30, 30));
-    icon->setContentMode(ui::ContentMode::Center);
-    field->setLeftView(icon);
-    field->leftViewMode = ui::TextFieldViewMode::Always;
+    KQFormControls::setSearchIcon(*field);
     field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
     std::weak_ptr<ViewController> weak = self;
     field->addTarget(this, ui::ControlEventEditingChanged, [weak](ui::Control&) {

@@ -6,6 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -34,6 +36,14 @@ std::pair<ui::Rect, ui::Rect> KQFormRows::nextSplit(double rightWidth, double he
 
 void KQFormRows::skip(double points) {
     y_ += points;
+}
+
+void KQFormControls::setSearchIcon(ui::TextField& field) {
+    auto icon = std::make_shared<ui::ImageView>(ui::Image::named("search_icon"));
+    icon->setFrame(ui::Rect::make(0, 0, 30, 30));
+    icon->setContentMode(ui::ContentMode::Center);
+    field.setLeftView(icon);
+    field.leftViewMode = ui::TextFieldViewMode::Always;
 }
 
 std::shared_ptr<ui::TextField> KQFormControls::field(ui::View& parent, const std::string& outlet,

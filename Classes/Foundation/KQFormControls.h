@@ -83,6 +83,8 @@ class KQFormControls {
         std::shared_ptr<ui::Button> button;
     };
     static CodeRow codeRow(ui::View& parent, KQFormRows& rows, std::function<void()> send);
+    // The magnifier "search_icon" as the field's left view, 30 points square, always shown.
+    static void setSearchIcon(ui::TextField& field);
     // A tap on the background ends editing in the controller's view (its `finishInput`).
     static void endEditingOnTap(ui::ViewController& controller, std::function<void()> finishInput);
 

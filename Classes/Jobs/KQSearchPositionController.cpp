@@ -164,11 +164,7 @@ void KQSearchPositionController::buildHeader(ui::View& header) {
     field->font = ui::Font::systemFont(15);
     field->placeholderColor = ui::Color::rgb255(170, 170, 170);
     field->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
-    auto magnifier = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 30, 30));
-    magnifier->setImage(ui::Image::named("search_icon"));
-    magnifier->setContentMode(ui::ContentMode::Center);
-    field->setLeftView(magnifier);
-    field->leftViewMode = ui::TextFieldViewMode::Always;
+    KQFormControls::setSearchIcon(*field);
     searTextField_ = field;
     y += kKeywordBandHeight + kGap;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQHeaderRefresh.h"
 #include "Classes/Jobs/KQSearchHeadViews.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
@@ -62,11 +63,7 @@ void KQZhaopinClassificationsViewController::viewDidLoad() {
     unfolding_.selectedIndex = -1;
     auto self = std::static_pointer_cast<KQZhaopinClassificationsViewController>(shared_from_this());
     auto field = searchTF();
-    auto icon = std::make_shared<ui::ImageView>(ui::Image::named("search_icon"));
-    icon->setFrame(ui::Rect::make(0, 0, 30, 30));
-    icon->setContentMode(ui::ContentMode::Center);
-    field->setLeftView(icon);
-    field->leftViewMode = ui::TextFieldViewMode::Always;
+    KQFormControls::setSearchIcon(*field);
     field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
     field->setPlaceholder(std::string(isPerson_ ? "请输入要搜索的职位关键字" : "请输入要搜索的简历关键字"));
     auto table = tableView();
