@@ -274,6 +274,7 @@ std::vector<EndpointTable> allEndpoints() {
         homeAdsEndpoints(),
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
+        positionActionsEndpoints(),
     };
 }
 
@@ -392,6 +393,7 @@ void DemoBackend::install(BackendServer& server) const {
     }
 
     installQrCodePage(server);
+    installPositionSharePage(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

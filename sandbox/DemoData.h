@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -89,6 +90,15 @@ struct DemoData {
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
 
+    // A seeker's call to the company of a position, recorded before the phone dials.
+    struct CallRecord {
+        std::string userId;
+        std::string positionId;
+        std::string phone;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+    };
+    std::vector<CallRecord> callRecords;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -152,6 +162,11 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// The call records of the position pages (PositionActionsBackend.cpp).
+EndpointTable positionActionsEndpoints();
+// The page a shared position link opens, "<home root>/Share/JobDetails/<user>/<password>/<position>/<company>"
+// (PositionActionsBackend.cpp); the segments are deciphered with the server's key.
+void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
