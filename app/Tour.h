@@ -67,6 +67,11 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // A position's bottom bar: the signed-in seeker's contact menu and share sheet; the seeker
+    // visitor's apply, which asks for a login.
+    void positionActionsSteps();
+    void visitorApplyStep();
+    bool openPositionWithActions();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
