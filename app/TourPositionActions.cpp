@@ -39,12 +39,7 @@ class PositionActionsHost : public ui::ViewController, public KQAllowGuestAccess
         model->Payroll = "18-23元/小时";
         model->Tel = "0755-82345678";
         actions_ = std::make_shared<KQPositionActions>(*this, model);
-        const ui::Rect bounds = view()->bounds();
-        auto bar = actions_->makeBottomBar(bounds.size.width);
-        bar->setFrame(ui::Rect::make(0, bounds.size.height - KQPositionActions::kBarHeight, bounds.size.width,
-                                     KQPositionActions::kBarHeight));
-        bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-        view()->addSubview(bar);
+        actions_->addBottomBarTo(*view());
     }
 
   private:

@@ -97,6 +97,15 @@ std::shared_ptr<ui::View> KQPositionActions::makeBottomBar(double width) {
     return bar;
 }
 
+std::shared_ptr<ui::View> KQPositionActions::addBottomBarTo(ui::View& view) {
+    const ui::Rect bounds = view.bounds();
+    auto bar = makeBottomBar(bounds.size.width);
+    bar->setFrame(ui::Rect::make(0, bounds.size.height - kBarHeight, bounds.size.width, kBarHeight));
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    view.addSubview(bar);
+    return bar;
+}
+
 std::string KQPositionActions::mainButtonTitle(const KQPositionDetailsModel& model) {
     return model.IsApply || model.IsNeedCall != 0 ? "电话联系" : "申请职位";
 }

@@ -41,6 +41,8 @@ class KQPositionActions : public ui::ActionSheetDelegate,
     // The 55-point bar with mainBtn, moreBtn, collectionBtn and shareBtn, wired to the actions;
     // the main button titled by the record, the collect button selected when it is collected.
     std::shared_ptr<ui::View> makeBottomBar(double width);
+    // The same bar added along the bottom edge of view, staying there as the view resizes.
+    std::shared_ptr<ui::View> addBottomBarTo(ui::View& view);
 
     // "电话联系" when the record's IsApply is true or IsNeedCall is not 0, else "申请职位".
     [[nodiscard]] static std::string mainButtonTitle(const KQPositionDetailsModel& model);

@@ -47,12 +47,7 @@ class ActionsHost : public ui::ViewController, public KQAllowGuestAccess {
     void viewDidLoad() override {
         view()->setBackgroundColor(ui::Color::white());
         actions = std::make_shared<KQPositionActions>(*this, model_);
-        const ui::Rect bounds = view()->bounds();
-        auto bar = actions->makeBottomBar(bounds.size.width);
-        bar->setFrame(ui::Rect::make(0, bounds.size.height - KQPositionActions::kBarHeight, bounds.size.width,
-                                     KQPositionActions::kBarHeight));
-        bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-        view()->addSubview(bar);
+        actions->addBottomBarTo(*view());
     }
     std::shared_ptr<KQPositionActions> actions;
 
