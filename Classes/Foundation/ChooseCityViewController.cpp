@@ -40,15 +40,14 @@ bool isAuthorized(device::AuthorizationStatus status) {
            status == device::AuthorizationStatus::AuthorizedWhenInUse;
 }
 
-// The name a city is listed by: "深圳市" is listed as "深圳".
-std::string withoutCitySuffix(std::string name) {
+}  // namespace
+
+std::string ChooseCityViewController::withoutCitySuffix(std::string name) {
     static const std::string suffix = "市";
     if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.erase(name.size() - suffix.size());
     return name;
 }
-
-}  // namespace
 
 void ChooseCityViewController::loadView() {
     auto root = KQMapScreens::rootView();
