@@ -2,7 +2,7 @@
 // recommended positions in one answer, the seeker's career objective behind the shortcut
 // searches, and the resume refresh.
 //
-// The carousel and the tiles show the ads of ads.json (images and pages from the web folder);
+// The carousel's pages and the tiles are home.json's (images and pages from the web folder);
 // the recommended positions are simply the newest of positions.json (the demo does not match
 // them to the seeker). The career objective is the desired position of the seeker's resume in
 // resumes.json.
@@ -32,7 +32,7 @@ std::string text(const nlohmann::json& record, const char* key) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// An ad's target as the app opens it: a web page (link type "3") becomes an address here.
+// A page's or tile's target as the app opens it: a web page (link type "3") becomes an address here.
 std::string target(const Context& context, const nlohmann::json& ad) {
     const std::string path = text(ad, "LinkPath");
     return text(ad, "LinkType") == "3" ? webAddress(context.request, path) : path;
@@ -40,14 +40,14 @@ std::string target(const Context& context, const nlohmann::json& ad) {
 
 nlohmann::json carouselPages(const Context& context) {
     nlohmann::json pages = nlohmann::json::array();
-    const nlohmann::json* ads = fileArray(context, "ads.json", "ads");
-    if (!ads) return pages;
+    const nlohmann::json* records = fileArray(context, "home.json", "pages");
+    if (!records) return pages;
     int sequence = 1;
-    for (const auto& ad : *ads) {
-        if (!ad.is_object()) continue;
-        pages.push_back({{"url", target(context, ad)},
-                         {"publicType", text(ad, "LinkType")},
-                         {"paPath", webAddress(context.request, text(ad, "Path"))},
+    for (const auto& page : *records) {
+        if (!page.is_object()) continue;
+        pages.push_back({{"url", target(context, page)},
+                         {"publicType", text(page, "LinkType")},
+                         {"paPath", webAddress(context.request, text(page, "Path"))},
                          {"Sequence", std::to_string(sequence++)},
                          {"StartDateTime", ""},
                          {"EndDateTime", ""}});
@@ -55,17 +55,16 @@ nlohmann::json carouselPages(const Context& context) {
     return pages;
 }
 
-// The same ads as tiles, last first, so that the strip does not repeat the carousel's order.
 nlohmann::json hotTiles(const Context& context) {
     nlohmann::json tiles = nlohmann::json::array();
-    const nlohmann::json* ads = fileArray(context, "ads.json", "ads");
-    if (!ads) return tiles;
-    for (auto ad = ads->rbegin(); ad != ads->rend(); ++ad) {
-        if (!ad->is_object()) continue;
-        tiles.push_back({{"Title", text(*ad, "Title")},
-                         {"Path", webAddress(context.request, text(*ad, "Path"))},
-                         {"LinkType", text(*ad, "LinkType")},
-                         {"LinkPath", target(context, *ad)}});
+    const nlohmann::json* records = fileArray(context, "home.json", "tiles");
+    if (!records) return tiles;
+    for (const auto& tile : *records) {
+        if (!tile.is_object()) continue;
+        tiles.push_back({{"Title", text(tile, "Title")},
+                         {"Path", webAddress(context.request, text(tile, "Path"))},
+                         {"LinkType", text(tile, "LinkType")},
+                         {"LinkPath", target(context, tile)}});
     }
     return tiles;
 }

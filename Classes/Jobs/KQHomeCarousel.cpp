@@ -5,11 +5,30 @@
 #include "Classes/Foundation/KQRotationTimer.h"
 #include "Classes/Foundation/KQTheme.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 
 namespace {
 
 constexpr double kPageControlHeight = 20;
+
+// A page: its image fills it, cut to its shape.
+class CarouselPage : public ui::Button {
+  public:
+    using ui::Button::Button;
+    std::string className() const override { return "CarouselPage"; }
+    ui::Rect imageRectForContentRect(const ui::Rect& content) const override { return content; }
+
+    static std::shared_ptr<CarouselPage> make(ui::Rect frame) {
+        auto page = std::make_shared<CarouselPage>(frame);
+        page->titleLabel();
+        auto image = page->imageView();
+        image->setContentMode(ui::ContentMode::ScaleAspectFill);
+        image->setClipsToBounds(true);
+        page->adjustsImageWhenHighlighted = false;
+        return page;
+    }
+};
 
 }  // namespace
 
@@ -65,7 +84,7 @@ void KQHomeCarousel::setPageCount(int count) {
 
     std::weak_ptr<KQHomeCarousel> weak = std::static_pointer_cast<KQHomeCarousel>(shared_from_this());
     for (int i = 0; i < pageCount_; ++i) {
-        auto page = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(width * i, 0, width, height));
+        auto page = CarouselPage::make(ui::Rect::make(width * i, 0, width, height));
         page->setBackgroundColor(ui::Color::groupTableViewBackground());
         page->setTag(i);
         page->setAccessibilityLabel("carouselPage");

@@ -65,6 +65,7 @@ constexpr double kBandHeight = 30;
 constexpr double kTilesHeight = 95;
 constexpr double kTileWidth = 110;
 constexpr double kRefreshedHudSeconds = 1.0;
+constexpr double kBarItemGap = 6;
 
 struct Shortcut {
     const char* title;
@@ -254,7 +255,11 @@ void KQPersonalHomePage::setupNaviBar() {
                     });
     auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
     space->width = -10;
-    navigationItem().leftBarButtonItems = {space, ui::BarButtonItem::withCustomView(city)};
+    // The bar's one item is its own: the navigation controller's hidden bar must not take its
+    // views, as it would take those of the screen's own item.
+    barItem_ = std::make_shared<ui::ViewController>();
+    ui::NavigationItem& item = barItem_->navigationItem();
+    item.leftBarButtonItems = {space, ui::BarButtonItem::withCustomView(city)};
     cityBtn_ = city;
 
     auto search = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 0, 250, 30));
@@ -267,19 +272,33 @@ void KQPersonalHomePage::setupNaviBar() {
     search->setTitleColor(ui::Color::gray());
     search->titleLabel()->setFont(ui::Font::systemFont(13));
     search->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
-    search->imageEdgeInsets = ui::EdgeInsets{0, 10, 0, 0};
-    search->titleEdgeInsets = ui::EdgeInsets{0, 15, 0, 0};
+    search->imageEdgeInsets = ui::EdgeInsets{0, 10, 0, -10};
+    search->titleEdgeInsets = ui::EdgeInsets{0, 15, 0, -15};
     search->addTarget(this, ui::ControlEventTouchUpInside,
                       [action = KQFormControls::action(*this, &KQPersonalHomePage::goSearch)](ui::Control&) {
                           action();
                       });
-    navigationItem().titleView = search;
-    navigationItem().setRightBarButtonItem(Extension::itemWithTarget(
+    item.titleView = search;
+    item.setRightBarButtonItem(Extension::itemWithTarget(
         this, KQFormControls::action(*this, &KQPersonalHomePage::rightClick), "reward", "reward"));
 
     tableView()->addSubview(bar);
     navBar_ = bar;
-    bar->showItems(shared_from_this(), nullptr);
+    bar->showItems(barItem_, nullptr);
+    // The bar's images fade; nothing is painted under them.
+    bar->setTranslucent(false);
+    bar->setBarTintColor(ui::Color::clear());
+    // The search box keeps clear of the items beside it, as a phone's bar narrows a title view
+    // that does not fit between them.
+    bar->layoutIfNeeded();
+    double left = 0, right = width;
+    for (const auto& view : bar->leftItemViews()) left = std::max(left, view->frame().maxX());
+    for (const auto& view : bar->rightItemViews()) right = std::min(right, view->frame().x());
+    const double room = 2 * (std::min(width / 2 - left, right - width / 2) - kBarItemGap);
+    if (room < search->frame().width()) {
+        search->setFrame(ui::Rect::make(0, 0, std::max(room, 0.0), search->frame().height()));
+        bar->setNeedsLayout();
+    }
     scrollViewDidScroll(*tableView());
 }
 

@@ -168,6 +168,8 @@ class KQPersonalHomePage : public ui::TableViewController,
     device::Geocoder geocoder_;
     bool refreshing_ = false;
 
+    // Holds the navigation item of the screen's own bar.
+    std::shared_ptr<ui::ViewController> barItem_;
     std::weak_ptr<ui::View> tableHeaderView_;
     std::weak_ptr<KQHomeCarousel> carousel_;
     std::weak_ptr<ui::CollectionView> popularRecommendCollectionView_;

@@ -236,6 +236,17 @@ TEST_F(KQPersonalHomePageTest, TheBarFadesWithThePullAndStaysOnTop) {
     auto table = home->tableView();
     auto bar = home->navBar();
     ASSERT_NE(bar, nullptr);
+    // The screen's own bar shows its items (the navigation controller's is hidden and takes none),
+    // the search box clear of the city button.
+    EXPECT_TRUE(driver.navigationController()->isNavigationBarHidden());
+    auto city = home->cityBtn();
+    auto search = driver.findByAccessibilityLabel("searchBtn", true);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(city->superviewPtr(), bar.get());
+    EXPECT_EQ(search->superviewPtr(), bar.get());
+    EXPECT_EQ(bar->rightItemViews().size(), 1u);
+    EXPECT_LE(city->frame().maxX(), search->frame().x());
+    EXPECT_LE(search->frame().maxX(), bar->rightItemViews().front()->frame().x());
     struct Case {
         double y;
         double alpha;
