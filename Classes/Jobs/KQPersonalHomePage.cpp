@@ -14,6 +14,7 @@
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQHeaderRefresh.h"
 #include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Foundation/KQSearchPositonModel.h"
@@ -83,11 +84,6 @@ constexpr Shortcut kShortcuts[] = {
     {"刷新简历", "refreshResume", &KQPersonalHomePage::refreshResume},
     {"分享应用", "shareApp", &KQPersonalHomePage::shareApp},
 };
-
-bool isAuthorized(device::AuthorizationStatus status) {
-    return status == device::AuthorizationStatus::AuthorizedAlways ||
-           status == device::AuthorizationStatus::AuthorizedWhenInUse;
-}
 
 bool isVisitor() {
     auto account = KQAccountTool::account();
@@ -341,9 +337,7 @@ void KQPersonalHomePage::viewWillDisappear(bool animated) {
 
 void KQPersonalHomePage::viewDidDisappear(bool animated) {
     ui::TableViewController::viewDidDisappear(animated);
-    if (!locationManager_) return;
-    locationManager_->stopUpdatingLocation();
-    locationManager_->setDelegate({});
+    locating_.stop();
 }
 
 // --- Home data
@@ -693,39 +687,17 @@ void KQPersonalHomePage::searchPositionWithKeyWord(const std::string& keyWord, c
 // --- Location
 
 void KQPersonalHomePage::updateLocation() {
-    const auto status = device::LocationManager::authorizationStatus();
-    if (!device::LocationManager::locationServicesEnabled() ||
-        status == device::AuthorizationStatus::Restricted || status == device::AuthorizationStatus::Denied) {
+    auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
+    if (!locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(self)))
         KQProgressHUD::showError(kLocatingOffText);
-        return;
-    }
-    locationManager_ = device::LocationManager::create();
-    locationManager_->setDelegate(std::static_pointer_cast<device::LocationManagerDelegate>(
-        std::static_pointer_cast<KQPersonalHomePage>(shared_from_this())));
-    if (status == device::AuthorizationStatus::NotDetermined)
-        locationManager_->requestWhenInUseAuthorization();
-    else
-        startUpdatingForAWhile();
-}
-
-void KQPersonalHomePage::startUpdatingForAWhile() {
-    if (!locationManager_) return;
-    locationManager_->startUpdatingLocation();
-    if (stopUpdating_) stopUpdating_->cancel();
-    std::weak_ptr<device::LocationManager> weak = locationManager_;
-    stopUpdating_ = base::mainQueue().asyncAfter(kUpdatingSeconds, [weak] {
-        if (auto manager = weak.lock()) manager->stopUpdatingLocation();
-    });
 }
 
 void KQPersonalHomePage::didChangeAuthorizationStatus(device::LocationManager&, device::AuthorizationStatus status) {
-    if (isAuthorized(status)) startUpdatingForAWhile();
+    locating_.didChangeAuthorizationStatus(status);
 }
 
 void KQPersonalHomePage::didFailWithError(device::LocationManager& manager, const device::LocationError& error) {
-    if (error.code != device::LocationErrorDenied) return;
-    manager.stopUpdatingLocation();
-    manager.setDelegate({});
+    locating_.didFailWithError(manager, error);
 }
 
 void KQPersonalHomePage::didUpdateLocations(device::LocationManager&, const std::vector<device::Location>& locations) {

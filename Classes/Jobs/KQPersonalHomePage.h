@@ -10,6 +10,7 @@
 #include "Classes/Foundation/KQADModel.h"
 #include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQHomePageAdModel.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -20,9 +21,6 @@ class KQExchangeImageTitleButton;
 class KQHomeCarousel;
 struct KQSearResultModel;
 
-namespace base {
-class DelayedCall;
-}
 namespace ui {
 class Button;
 class CollectionView;
@@ -60,7 +58,6 @@ class KQPersonalHomePage : public ui::TableViewController,
     static constexpr const char* kTileIdentifier = "cell";
     // The bar is gone after this much pull.
     static constexpr double kFadeDistance = 50;
-    static constexpr double kUpdatingSeconds = 10;
 
     // Makes this screen the initial scene of its storyboard.
     static void registerStoryboard();
@@ -109,7 +106,7 @@ class KQPersonalHomePage : public ui::TableViewController,
     [[nodiscard]] bool isTimerRunning() const;
     [[nodiscard]] const std::optional<device::Location>& location() const { return location_; }
     [[nodiscard]] const std::shared_ptr<device::LocationManager>& locationManager() const {
-        return locationManager_;
+        return locating_.manager();
     }
 
     // --- Outlets.
@@ -155,7 +152,6 @@ class KQPersonalHomePage : public ui::TableViewController,
     void setupScrollViewAndPageContol();
     void homeDataAnswered(const nlohmann::json& envelope);
     void endRefreshing();
-    void startUpdatingForAWhile();
     void push(const std::shared_ptr<ui::ViewController>& screen);
     void showRefreshedHud();
 
@@ -163,8 +159,7 @@ class KQPersonalHomePage : public ui::TableViewController,
     std::vector<std::shared_ptr<KQSearResultModel>> recommendJobArr_;
     std::optional<std::vector<KQADModel>> hotArr_;
     std::optional<device::Location> location_;
-    std::shared_ptr<device::LocationManager> locationManager_;
-    std::shared_ptr<base::DelayedCall> stopUpdating_;
+    KQLocationUpdates locating_;
     device::Geocoder geocoder_;
     bool refreshing_ = false;
 
