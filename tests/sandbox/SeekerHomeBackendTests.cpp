@@ -7,36 +7,17 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
-#include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
 
-using sandbox::testing::dealWithData;
-using sandbox::testing::requestForm;
-
 // The seeker's home tab as the demo data answers it.
 class SeekerHomeBackendTest : public sandbox::testing::DemoServerTest {
   protected:
-    // A signed-in call of the account (the demo seeker by default).
     nlohmann::json call(const std::string& root, const std::string& action, const std::string& userId = "238514",
                         const std::string& password = "demo123") {
-        httplib::Headers headers = {{"userId", requestForm(userId + "|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
-                                    {"userPwd", requestForm(password)}};
-        httplib::Client client("127.0.0.1", port_);
-        auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
-        if (!result) return nullptr;
-        return dealWithData(result->body).value_or(nullptr);
-    }
-
-    std::optional<std::string> get(const std::string& address) {
-        const std::string prefix = "http://127.0.0.1:" + std::to_string(port_);
-        if (address.rfind(prefix, 0) != 0) return std::nullopt;
-        httplib::Client client("127.0.0.1", port_);
-        auto result = client.Get(address.substr(prefix.size()));
-        if (!result || result->status != 200) return std::nullopt;
-        return result->body;
+        return signedInCall(root, action, {}, userId, password);
     }
 };
 
@@ -53,12 +34,12 @@ TEST_F(SeekerHomeBackendTest, TheHomeHasThreePagesTilesAndTenRecommendedPosition
             SCOPED_TRACE(page.dump());
             EXPECT_FALSE(page["publicType"].get<std::string>().empty());
             EXPECT_FALSE(page["url"].get<std::string>().empty());
-            auto image = get(page["paPath"].get<std::string>());
+            auto image = served(page["paPath"].get<std::string>());
             ASSERT_TRUE(image);
             EXPECT_EQ(image->substr(1, 3), "PNG");
         }
         EXPECT_EQ(home["hotList"].size(), 3u);
-        for (const auto& tile : home["hotList"]) EXPECT_TRUE(get(tile["Path"].get<std::string>()));
+        for (const auto& tile : home["hotList"]) EXPECT_TRUE(served(tile["Path"].get<std::string>()));
         ASSERT_EQ(home["popList"].size(), 10u);
         for (const auto& position : home["popList"]) {
             EXPECT_FALSE(position["ID"].get<std::string>().empty());
