@@ -111,6 +111,27 @@ std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize
     return button;
 }
 
+// Touching the control up inside runs the screen's action while the screen lives.
+void onTap(ui::Control& control, KQPersonalHomePage& screen, void (KQPersonalHomePage::*action)()) {
+    control.addTarget(&screen, ui::ControlEventTouchUpInside,
+                      [run = KQFormControls::action(screen, action)](ui::Control&) { run(); });
+}
+
+// A heading on the left of the header and a link on its right, in a band of the given height.
+void addBand(KQPersonalHomePage& screen, ui::View& header, ui::Rect band, const char* heading, const char* link,
+             const char* outlet, void (KQPersonalHomePage::*action)()) {
+    auto title = std::make_shared<ui::Label>(ui::Rect::make(12, band.y(), 150, band.height()));
+    title->setText(heading);
+    title->setFont(ui::Font::boldSystemFont(15));
+    header.addSubview(title);
+    auto button = textButton(link, 13, KQThemeColor());
+    button->setFrame(ui::Rect::make(band.width() - 102, band.y(), 90, band.height()));
+    button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Right;
+    button->setAccessibilityLabel(outlet);
+    onTap(*button, screen, action);
+    header.addSubview(button);
+}
+
 }  // namespace
 
 void KQPersonalHomePage::registerStoryboard() {
@@ -167,8 +188,7 @@ void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
         auto button = textButton(shortcut.title, 13, ui::Color::darkGray());
         button->setFrame(ui::Rect::make(x, y, width, kShortcutRowHeight));
         button->setAccessibilityLabel(shortcut.outlet);
-        button->addTarget(this, ui::ControlEventTouchUpInside,
-                          [action = KQFormControls::action(*this, shortcut.action)](ui::Control&) { action(); });
+        onTap(*button, *this, shortcut.action);
         header.addSubview(button);
         ++index;
     }
@@ -181,17 +201,8 @@ void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
 // recommended companies.
 void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     const double width = header.bounds().width();
-    auto title = std::make_shared<ui::Label>(ui::Rect::make(12, top, 150, kBandHeight));
-    title->setText("热门推荐");
-    title->setFont(ui::Font::boldSystemFont(15));
-    header.addSubview(title);
-    auto more = textButton("更多 ›", 13, KQThemeColor());
-    more->setFrame(ui::Rect::make(width - 72, top, 60, kBandHeight));
-    more->setAccessibilityLabel("morePopulaiPosition");
-    more->addTarget(this, ui::ControlEventTouchUpInside,
-                    [action = KQFormControls::action(*this, &KQPersonalHomePage::morePopulaiPosition)](
-                        ui::Control&) { action(); });
-    header.addSubview(more);
+    addBand(*this, header, ui::Rect::make(0, top, width, kBandHeight), "热门推荐", "更多 ›", "morePopulaiPosition",
+            &KQPersonalHomePage::morePopulaiPosition);
     top += kBandHeight;
 
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
@@ -203,10 +214,7 @@ void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     tiles->setAccessibilityLabel("popularRecommendCollectionView");
     tiles->setBackgroundColor(ui::Color::white());
     tiles->showsHorizontalScrollIndicator = false;
-    tiles->registerClass([](const std::string&) {
-        auto cell = std::make_shared<KQSingleImageCollectionViewCell>();
-        return cell;
-    }, kTileIdentifier);
+    tiles->registerClass<KQSingleImageCollectionViewCell>(kTileIdentifier);
     auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
     tiles->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
     tiles->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
@@ -214,21 +222,11 @@ void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     popularRecommendCollectionView_ = tiles;
     top += kTilesHeight;
 
-    const double band = header.bounds().height() - top;
-    auto rows = std::make_shared<ui::Label>(ui::Rect::make(12, top, 150, band));
-    rows->setText("推荐职位");
-    rows->setFont(ui::Font::boldSystemFont(15));
-    header.addSubview(rows);
-    auto companies = textButton("优秀企业 ›", 13, KQThemeColor());
-    companies->setFrame(ui::Rect::make(width - 102, top, 90, band));
-    companies->setAccessibilityLabel("moreCompanies");
-    companies->addTarget(this, ui::ControlEventTouchUpInside,
-                         [action = KQFormControls::action(*this, &KQPersonalHomePage::moreCompanies)](
-                             ui::Control&) { action(); });
-    header.addSubview(companies);
     auto rule = std::make_shared<ui::View>(ui::Rect::make(0, top, width, 8));
     rule->setBackgroundColor(ui::Color::groupTableViewBackground());
     header.addSubview(rule);
+    addBand(*this, header, ui::Rect::make(0, top + 8, width, header.bounds().height() - top - 8), "推荐职位",
+            "优秀企业 ›", "moreCompanies", &KQPersonalHomePage::moreCompanies);
 }
 
 // --- The bar
@@ -245,10 +243,7 @@ void KQPersonalHomePage::setupNaviBar() {
     city->setTitle(std::string(kDefaultCity));
     city->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     city->titleLabel()->setFont(ui::Font::systemFont(15));
-    city->addTarget(this, ui::ControlEventTouchUpInside,
-                    [action = KQFormControls::action(*this, &KQPersonalHomePage::leftClick)](ui::Control&) {
-                        action();
-                    });
+    onTap(*city, *this, &KQPersonalHomePage::leftClick);
     auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
     space->width = -10;
     // The bar's one item is its own: the navigation controller's hidden bar must not take its
@@ -270,10 +265,7 @@ void KQPersonalHomePage::setupNaviBar() {
     search->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     search->imageEdgeInsets = ui::EdgeInsets{0, 10, 0, -10};
     search->titleEdgeInsets = ui::EdgeInsets{0, 15, 0, -15};
-    search->addTarget(this, ui::ControlEventTouchUpInside,
-                      [action = KQFormControls::action(*this, &KQPersonalHomePage::goSearch)](ui::Control&) {
-                          action();
-                      });
+    onTap(*search, *this, &KQPersonalHomePage::goSearch);
     item.titleView = search;
     item.setRightBarButtonItem(Extension::itemWithTarget(
         this, KQFormControls::action(*this, &KQPersonalHomePage::rightClick), "reward", "reward"));

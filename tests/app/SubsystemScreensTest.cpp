@@ -14,6 +14,13 @@
 
 namespace {
 
+// The storyboard's scene, or its initial screen for a null scene; nullptr when there is none.
+std::shared_ptr<ui::ViewController> screenNamed(const char* storyboard, const char* scene) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    if (!board) return nullptr;
+    return scene ? board->instantiateViewControllerWithIdentifier(scene) : board->instantiateInitialViewController();
+}
+
 TEST(SubsystemScreensTest, EveryTabRootTheTabBarAsksForIsRegisteredOnce) {
     using Tabs = KQCustormTabBarController;
     const char* storyboards[] = {Tabs::kChatStoryboard, Tabs::kProfileStoryboard};
@@ -88,10 +95,7 @@ TEST(SubsystemScreensTest, TheSearchScreensFindTheResumeSearchAndThePositionDeta
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenClass);
-        auto storyboard = ui::Storyboard::storyboardWithName(c.storyboard);
-        ASSERT_NE(storyboard, nullptr);
-        auto screen = c.scene ? storyboard->instantiateViewControllerWithIdentifier(c.scene)
-                              : storyboard->instantiateInitialViewController();
+        auto screen = screenNamed(c.storyboard, c.scene);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->className(), c.screenClass);
     }
@@ -115,21 +119,17 @@ TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenClass);
-        auto storyboard = ui::Storyboard::storyboardWithName(c.storyboard);
-        ASSERT_NE(storyboard, nullptr);
-        auto screen = c.scene ? storyboard->instantiateViewControllerWithIdentifier(c.scene)
-                              : storyboard->instantiateInitialViewController();
+        auto screen = screenNamed(c.storyboard, c.scene);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->className(), c.screenClass);
         EXPECT_EQ(dynamic_cast<KQAllowGuestAccess*>(screen.get()) != nullptr, c.openToVisitors);
     }
-    auto states = ui::Storyboard::storyboardWithName("ResumeState")
-                      ->instantiateViewControllerWithIdentifier("KQResumeStateViewController");
+    auto states = screenNamed("ResumeState", "KQResumeStateViewController");
     auto* shows = dynamic_cast<KQShowsResumeStates*>(states.get());
     ASSERT_NE(shows, nullptr);
     shows->setInitViewIndex(KQShowsResumeStates::kInterviews);
     EXPECT_EQ(std::dynamic_pointer_cast<KQResumeStateViewController>(states)->initViewIndex(), 1);
-    auto preview = ui::Storyboard::storyboardWithName("KQResumeDetailsController")->instantiateInitialViewController();
+    auto preview = screenNamed("KQResumeDetailsController", nullptr);
     ASSERT_NE(dynamic_cast<KQShowsUserResume*>(preview.get()), nullptr);
     dynamic_cast<KQShowsUserResume*>(preview.get())->setToUserId("238514");
     EXPECT_EQ(std::dynamic_pointer_cast<KQResumeDetailsController>(preview)->toUserId(), "238514");
