@@ -67,6 +67,10 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
+    // visitor's home tab and the recommended positions a visitor gets.
+    void seekerHomeSteps();
+    void seekerVisitorHome();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

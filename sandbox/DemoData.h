@@ -152,6 +152,14 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
+// the resume refresh (SeekerHomeBackend.cpp).
+EndpointTable seekerHomeEndpoints();
+
+// The positions of positions.json with these ids, as every position list receives them (with
+// their company's fields and the caller's marks), in the order given; unknown ids are left out
+// (JobSearchBackend.cpp).
+nlohmann::json positionListItems(const Context& context, const std::vector<std::string>& ids);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

@@ -596,4 +596,13 @@ EndpointTable jobSearchEndpoints() {
     return kEndpoints;
 }
 
+nlohmann::json positionListItems(const Context& context, const std::vector<std::string>& ids) {
+    const auto positions = allPositions(context);
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& id : ids) {
+        if (const Position* position = findPosition(positions, id)) items.push_back(listItem(context, *position));
+    }
+    return items;
+}
+
 }  // namespace sandbox
