@@ -35,6 +35,10 @@
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #define KQX_HAS_POSITION_DETAILS 1
 #endif
+#if __has_include("Classes/Jobs/KQSearchResultDetailController.h")
+#include "Classes/Jobs/KQSearchResultDetailController.h"
+#define KQX_HAS_LIST_POSITION_DETAIL 1
+#endif
 #if __has_include("Classes/Company/KQCompanyHomePage.h")
 #include "Classes/Company/KQCompanyHomePage.h"
 #define KQX_HAS_COMPANY_HOME 1
@@ -110,6 +114,8 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_COMPANY_PAGES
     KQCompanyDetailsController::registerScene();
+#ifdef KQX_HAS_LIST_POSITION_DETAIL
+    KQSearchResultDetailController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();
