@@ -114,6 +114,7 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_COMPANY_PAGES
     KQCompanyDetailsController::registerScene();
+#endif
 #ifdef KQX_HAS_LIST_POSITION_DETAIL
     KQSearchResultDetailController::registerStoryboard();
 #endif
