@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ struct DemoData {
     // pages show as collected ("IsCollect") and applied to ("IsApply").
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
+    // By user id, the ids of the company accounts the user follows (CommunityContacts/
+    // AddOrDelAttention); the position details answer it as "IsAttention".
+    std::map<std::string, std::set<std::string>> followedCompanies;
+
+    bool follows(const std::string& userId, const std::string& companyId) const {
+        auto it = followedCompanies.find(userId);
+        return it != followedCompanies.end() && it->second.count(companyId) > 0;
+    }
 
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
@@ -152,6 +161,8 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
+EndpointTable companyPagesEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
