@@ -35,8 +35,6 @@ class KQSearchResultDetailController : public ui::ViewController,
     static constexpr const char* kStoryboard = "KQSearchResultDetailController";
     static constexpr const char* kPageName = "职位详情";
     static constexpr double kToolBarHeight = 55;
-    static constexpr const char* kCallSheetTitle =
-        "请在通话中说明您是通过宽桥轩获取到该招聘信息，以便企业后续快速联系到您！";
 
     // Makes this screen the initial screen of kStoryboard (repeating is harmless).
     static void registerStoryboard();
