@@ -275,6 +275,7 @@ std::vector<EndpointTable> allEndpoints() {
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
         companyPagesEndpoints(),
+        favouritesEndpoints(),
     };
 }
 
@@ -363,6 +364,7 @@ bool DemoBackend::load(std::string* error) {
     data_->files = std::move(files);
     data_->webFiles = std::move(webFiles);
     data_->clock.start();
+    seedFavourites(*data_);
     return true;
 }
 

@@ -89,6 +89,8 @@ struct DemoData {
     // pages show as collected ("IsCollect") and applied to ("IsApply").
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
+    // By position id, how often its page was opened (MemberContacts/UpdateJobOffersReadCount).
+    std::map<std::string, long> positionReadCounts;
     // By user id, the ids of the company accounts the user follows (CommunityContacts/
     // AddOrDelAttention); the position details answer it as "IsAttention".
     std::map<std::string, std::set<std::string>> followedCompanies;
@@ -161,6 +163,14 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// The positions with these ids as the lists receive them (their companies' fields, the caller's
+// marks), in the same order; null for an id that names no position (JobSearchBackend.cpp).
+std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids);
+// Favourite positions and the read count of a position (FavouritesBackend.cpp).
+EndpointTable favouritesEndpoints();
+// Gives the demo users the favourites of favourites.json, stamped that many hours before the demo
+// world started; a seed naming no position is left out (FavouritesBackend.cpp).
+void seedFavourites(DemoData& data);
 // A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
 EndpointTable companyPagesEndpoints();
 
