@@ -276,6 +276,7 @@ std::vector<EndpointTable> allEndpoints() {
         jobSearchEndpoints(),
         companyPagesEndpoints(),
         favouritesEndpoints(),
+        positionActionsEndpoints(),
     };
 }
 
@@ -395,6 +396,7 @@ void DemoBackend::install(BackendServer& server) const {
     }
 
     installQrCodePage(server);
+    installPositionSharePage(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -100,6 +101,15 @@ struct DemoData {
         return it != followedCompanies.end() && it->second.count(companyId) > 0;
     }
 
+    // A seeker's call to the company of a position, recorded before the phone dials.
+    struct CallRecord {
+        std::string userId;
+        std::string positionId;
+        std::string phone;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+    };
+    std::vector<CallRecord> callRecords;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -173,6 +183,11 @@ EndpointTable favouritesEndpoints();
 void seedFavourites(DemoData& data);
 // A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
 EndpointTable companyPagesEndpoints();
+// The call records of the position pages (PositionActionsBackend.cpp).
+EndpointTable positionActionsEndpoints();
+// The page a shared position link opens, "<home root>/Share/JobDetails/<user>/<password>/<position>/<company>"
+// (PositionActionsBackend.cpp); the segments are deciphered with the server's key.
+void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
