@@ -67,6 +67,9 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
+    // the position page from lists (position tab, company tab), then the list back at its end.
+    void favouritesSteps();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -30,7 +30,8 @@ void KQFuliView::setArrs(std::vector<std::string> arrs) {
         tag->setBackgroundColor(ui::Color::clear());
         tag->titleLabel()->setFont(ui::Font::systemFont(13));
         tag->setTitleColor(ui::Color::rgb255(107, 107, 107));
-        tag->titleEdgeInsets = ui::EdgeInsets{0, 5, 0, 0};
+        // Moves the title off the tick without taking its room.
+        tag->titleEdgeInsets = ui::EdgeInsets{0, 5, 0, -5};
         addSubview(tag);
         btnArr_.push_back(tag);
     }

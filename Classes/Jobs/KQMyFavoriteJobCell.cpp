@@ -4,6 +4,7 @@
 
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
@@ -42,7 +43,7 @@ void KQMyFavoriteJobCell::build() {
     area_ = KQFormControls::label(content, "area", {}, 12, grey);
     aptitudes_ = KQFormControls::label(content, "aptitudes", {}, 12, grey);
     auto duties = KQFormControls::label(content, "responsibility", {}, 12, grey);
-    duties->setNumberOfLines(2);
+    duties->setNumberOfLines(3);
     responsibility_ = duties;
 
     auto badge = std::make_shared<ui::View>();
@@ -105,8 +106,10 @@ void KQMyFavoriteJobCell::layoutSubviews() {
     companyName()->setFrame(ui::Rect::make(kInset, 36, textWidth, 18));
     tagView()->setFrame(ui::Rect::make(right - 64, 36, 64, 18));
     tagLabel()->setFrame(ui::Rect::make(0, 0, 64, 18));
-    const double areaWidth = 110;
-    area()->setFrame(ui::Rect::make(kInset, 58, areaWidth, 18));
+    auto place = area();
+    const double areaWidth =
+        std::min(Des::sizeWithFont(place->text(), place->font()).width + 12, (right - kInset) / 2);
+    place->setFrame(ui::Rect::make(kInset, 58, areaWidth, 18));
     aptitudes()->setFrame(ui::Rect::make(kInset + areaWidth, 58, std::max(0.0, right - kInset - areaWidth), 18));
-    responsibility()->setFrame(ui::Rect::make(kInset, 80, std::max(0.0, right - kInset), 32));
+    responsibility()->setFrame(ui::Rect::make(kInset, 80, std::max(0.0, right - kInset), 48));
 }

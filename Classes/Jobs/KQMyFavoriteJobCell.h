@@ -19,7 +19,7 @@ class View;
 class KQMyFavoriteJobCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "FavoriteJobCell";
-    static constexpr double kRowHeight = 118;
+    static constexpr double kRowHeight = 136;
 
     explicit KQMyFavoriteJobCell(std::string reuseIdentifier = kReuseIdentifier);
     // A cell with its outlets in place.

@@ -1,9 +1,12 @@
 #include "Classes/Jobs/KQPositionInfo.h"
 
+#include <algorithm>
+
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
 #include "Classes/Foundation/KQTheme.h"
+#include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Foundation/UIView+ViewController.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
@@ -42,7 +45,7 @@ std::shared_ptr<ui::View> KQPositionInfo::fromNib() {
         return made;
     };
     info->positonName_ = label("positonName", kInset, 12, width * 0.55, 17, ui::Color::black());
-    info->positonType_ = label("positonType", kInset + width * 0.55, 12, width * 0.45 - 2 * kInset, 13, grey);
+    info->positonType_ = label("positonType", kInset + width * 0.55, 14, width * 0.45 - 2 * kInset, 13, grey);
     info->salary_ = label("salary", kInset, 38, width - 2 * kInset, 15, ui::Color::rgb255(250, 100, 40));
     info->companyName_ = label("companyName", kInset, 64, width - 2 * kInset, 14, ui::Color::darkGray());
     double y = 90;
@@ -79,8 +82,15 @@ void KQPositionInfo::setModel(std::shared_ptr<KQSearResultModel> model) {
     model_ = std::move(model);
     if (!model_ || !positonName()) return;
     const KQSearResultModel& item = *model_;
-    positonName()->setText(item.PostName.value_or(""));
+    auto name = positonName();
+    name->setText(item.PostName.value_or(""));
     positonType()->setText("(" + item.JobType.value_or("") + ")");
+    // The kind of work follows the title.
+    const double nameWidth = std::min(Des::sizeWithFont(name->text(), name->font()).width + 4,
+                                      bounds().width() * 0.6);
+    name->setFrame(ui::Rect::make(kInset, name->frame().y(), nameWidth, kLine));
+    positonType()->setFrame(ui::Rect::make(kInset + nameWidth, name->frame().y(),
+                                           bounds().width() - 2 * kInset - nameWidth, kLine));
     salary()->setText("薪资：" + item.FormatPayroll().value_or(""));
     companyName()->setText(item.CompanyName.value_or(""));
     xingzhi()->setText(item.CompanyType.value_or(""));
