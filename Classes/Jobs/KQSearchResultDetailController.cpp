@@ -319,44 +319,46 @@ static bool visitorGoesToLogin(ui::ViewController& screen) {
 }
 
 void KQSearchResultDetailController::scBtnClick(ui::Button&) {
-    if (visitorGoesToLogin(*this) || collecting_) return;
+    if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
-    collecting_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, kController, "CollectionJobs", headers, "正在收藏",
-        [weak](const nlohmann::json&) {
-            KQProgressHUD::showSuccess("收藏成功");
-            auto screen = std::static_pointer_cast<KQSearchResultDetailController>(weak.lock());
-            if (auto button = screen ? screen->scBtn() : nullptr) button->setEnabled(false);
-        },
-        [weak] {
-            if (auto screen = std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()))
-                screen->collecting_ = false;
-        });
+    sendMark("CollectionJobs", "正在收藏", headers, &KQSearchResultDetailController::collecting_,
+             [](KQSearchResultDetailController& screen) {
+                 KQProgressHUD::showSuccess("收藏成功");
+                 if (auto button = screen.scBtn()) button->setEnabled(false);
+             });
 }
 
 void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
-    if (visitorGoesToLogin(*this) || applying_) return;
+    if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("ToCompanyId", Des::encryp(model_->getFromCompanyId().value_or("")));
     headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
-    applying_ = true;
+    sendMark("AddReceiveCV", "正在申请", headers, &KQSearchResultDetailController::applying_,
+             [](KQSearchResultDetailController& screen) {
+                 if (auto button = screen.mainBtn()) {
+                     button->setEnabled(false);
+                     button->setTitle("已申请", ui::ControlStateDisabled);
+                 }
+                 KQProgressHUD::showSuccess("申请成功");
+             });
+}
+
+void KQSearchResultDetailController::sendMark(const char* action, const char* busyText,
+                                              const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
+                                              bool KQSearchResultDetailController::*running,
+                                              void (*accepted)(KQSearchResultDetailController&)) {
+    if (this->*running) return;
+    this->*running = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()); };
     KQBackendRequest::postShowingProgress(
-        KQService::Center, kController, "AddReceiveCV", headers, "正在申请",
-        [weak](const nlohmann::json&) {
-            auto screen = std::static_pointer_cast<KQSearchResultDetailController>(weak.lock());
-            if (auto button = screen ? screen->mainBtn() : nullptr) {
-                button->setEnabled(false);
-                button->setTitle("已申请", ui::ControlStateDisabled);
-            }
-            KQProgressHUD::showSuccess("申请成功");
+        KQService::Center, kController, action, headers, busyText,
+        [screen, accepted](const nlohmann::json&) {
+            if (auto self = screen()) accepted(*self);
         },
-        [weak] {
-            if (auto screen = std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()))
-                screen->applying_ = false;
+        [screen, running] {
+            if (auto self = screen()) (*self).*running = false;
         });
 }
 

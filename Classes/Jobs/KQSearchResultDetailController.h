@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
@@ -79,6 +81,12 @@ class KQSearchResultDetailController : public ui::ViewController,
     void buildPositionTab();
     void buildCompanyTab();
     void sendReadCount();
+    // A favourite or an application with the busy HUD: nothing more while one of its kind runs
+    // (`running`), and `accepted` acts on the screen after a good answer. A refusal shows its
+    // message, a failure the no-network notice; the buttons stay as they are.
+    void sendMark(const char* action, const char* busyText,
+                  const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
+                  bool KQSearchResultDetailController::*running, void (*accepted)(KQSearchResultDetailController&));
 
     std::shared_ptr<KQSearResultModel> model_;
     double toolBarHeight_ = 0;
