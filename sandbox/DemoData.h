@@ -161,6 +161,11 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// The positions companyId posted as the lists receive them (its fields, its company's, the
+// caller's marks), newest first (JobSearchBackend.cpp).
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId);
+// A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
+std::string timeFlagText(int64_t millis);
 // A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
 EndpointTable companyPagesEndpoints();
 
