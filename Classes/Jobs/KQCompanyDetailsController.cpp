@@ -1,6 +1,7 @@
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "Classes/Foundation/KQFormControls.h"
@@ -104,6 +105,7 @@ void KQCompanyDetailsController::buildHead() {
     head->setAccessibilityLabel("headContentView");
     head->setBackgroundColor(ui::Color::white());
     headContentView_ = head;
+    tableView()->setTableHeaderView(head);
 
     auto band = std::make_shared<ui::ImageView>();
     band->setAccessibilityLabel("bgImg");
@@ -229,14 +231,29 @@ void KQCompanyDetailsController::companyUrlClick() {
     auto navigation = navigationController();
     if (!label || !navigation) return;
     const std::string address = label->text();
-    // Only web pages open: an address of another scheme (a local file, an app link) opens nothing.
-    if (address.empty() || !ui::WebView::isWebAddress(WebViewController::normalizedURL(address))) {
+    // The web site is another user's text: only web pages open.
+    if (!opensAsWebPage(address)) {
         KQProgressHUD::showError(kLoadErrorText);
         return;
     }
     auto web = std::make_shared<WebViewController>();
     web->setUrl(address);
     navigation->pushViewController(web, true);
+}
+
+bool KQCompanyDetailsController::opensAsWebPage(const std::string& site) {
+    if (site.empty()) return false;
+    // A scheme is letters (then letters, digits, "+", "-", ".") before a ":" that does not start
+    // a port number; without one the web page gets "http://".
+    const auto colon = site.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(site[0]))) {
+        const bool schemeLike = std::all_of(site.begin(), site.begin() + static_cast<long>(colon), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
+        const bool port = colon + 1 < site.size() && std::isdigit(static_cast<unsigned char>(site[colon + 1]));
+        if (schemeLike && !port) return ui::WebView::isWebAddress(site);
+    }
+    return ui::WebView::isWebAddress(WebViewController::normalizedURL(site));
 }
 
 void KQCompanyDetailsController::companyAddressClick() {

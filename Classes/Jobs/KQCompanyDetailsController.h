@@ -52,6 +52,10 @@ class KQCompanyDetailsController : public ui::ViewController,
     [[nodiscard]] const std::shared_ptr<KQPositionDetailsModel>& model() const { return model_; }
     [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& postList() const { return postList_; }
 
+    // Whether the company's web site opens in the browser: http and https pages only (an
+    // address without a scheme is taken as http); a local file or an app link opens nothing.
+    [[nodiscard]] static bool opensAsWebPage(const std::string& site);
+
     // The scene's actions.
     void guanzhuBtnClick();
     void companyUrlClick();
