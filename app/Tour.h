@@ -67,6 +67,9 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // The company pages: the recommended companies, a company's introduction, its positions and
+    // one of them, the company's map and the company tab of the position details.
+    void companyPagesSteps();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -133,7 +133,7 @@ void KQCompanyDetailsController::buildHead() {
     mark->setAccessibilityLabel("vIcon");
     mark->setBackgroundColor(ui::Color::rgb255(250, 160, 30));
     mark->layer().cornerRadius = 7;
-    mark->setFrame(ui::Rect::make(textLeft + kLogoSide + 6, 26, 14, 14));
+    mark->setFrame(ui::Rect::make(textLeft, 26, 14, 14));
     mark->setHidden(true);
     head->addSubview(mark);
     vIcon_ = mark;
@@ -172,6 +172,12 @@ void KQCompanyDetailsController::fillHead() {
     if (auto logo = headImg()) KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.Path.value_or(""));
     vIcon()->setHidden(company.DisplayTag != kCertifiedTag);
     companyName()->setText(company.CompanyName.value_or(""));
+    // The mark follows the name.
+    if (auto name = companyName(); auto mark = vIcon()) {
+        const double nameWidth = std::min(name->frame().width(),
+                                          std::ceil(Des::sizeWithFont(name->text(), ui::Font::systemFont(17)).width));
+        mark->setFrame(ui::Rect::make(name->frame().minX() + nameWidth + 6, name->frame().minY() + 4, 14, 14));
+    }
     companyNature()->setTitle(company.CompanyType.value_or(""));
     companySize()->setTitle(company.CompanySize.value_or(""));
     companyIntroduce()->setText(company.CompanyInformation.value_or(""));

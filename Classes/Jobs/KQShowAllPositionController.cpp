@@ -94,7 +94,7 @@ void KQShowAllPositionCell::layoutSubviews() {
     }
     companyName()->setFrame(ui::Rect::make(kInset, 34, companyRight - kInset, 18));
     aptitudes()->setFrame(ui::Rect::make(kInset, 56, right - kInset, 18));
-    responsibility()->setFrame(ui::Rect::make(kInset, 78, right - kInset, 32));
+    responsibility()->setFrame(ui::Rect::make(kInset, 78, right - kInset, 38));
 }
 
 // --- The list

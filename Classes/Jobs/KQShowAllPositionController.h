@@ -25,7 +25,7 @@ class View;
 class KQShowAllPositionCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "KQShowAllPositionCell";
-    static constexpr double kRowHeight = 118;
+    static constexpr double kRowHeight = 126;
 
     using ui::TableViewCell::TableViewCell;
     static std::shared_ptr<KQShowAllPositionCell> make(std::string reuseIdentifier = kReuseIdentifier);
