@@ -29,6 +29,8 @@
 #endif
 #if __has_include("Classes/Jobs/KQCompanyDetailsController.h")
 #include "Classes/Jobs/KQCompanyDetailsController.h"
+#include "Classes/Jobs/KQRecommendCompanyController.h"
+#include "Classes/Jobs/KQShowAllPositionController.h"
 #define KQX_HAS_COMPANY_PAGES 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -115,6 +117,8 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_COMPANY_PAGES
     KQCompanyDetailsController::registerScene();
+    KQShowAllPositionController::registerScene();
+    KQRecommendCompanyController::registerScene();
 #endif
 #ifdef KQX_HAS_LIST_POSITION_DETAIL
     KQSearchResultDetailController::registerStoryboard();

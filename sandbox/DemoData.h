@@ -181,6 +181,11 @@ EndpointTable favouritesEndpoints();
 // Gives the demo users the favourites of favourites.json, stamped that many hours before the demo
 // world started; a seed naming no position is left out (FavouritesBackend.cpp).
 void seedFavourites(DemoData& data);
+// The positions companyId posted as the lists receive them (its fields, its company's, the
+// caller's marks), newest first (JobSearchBackend.cpp).
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId);
+// A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
+std::string timeFlagText(int64_t millis);
 // A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
 EndpointTable companyPagesEndpoints();
 // The call records of the position pages (PositionActionsBackend.cpp).

@@ -607,4 +607,20 @@ EndpointTable jobSearchEndpoints() {
     return kEndpoints;
 }
 
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId) {
+    std::vector<Position> positions = allPositions(context);
+    std::vector<Position*> own;
+    for (Position& position : positions) {
+        if (position.companyId() == companyId) own.push_back(&position);
+    }
+    sortPositions(own, "3", false);
+    std::vector<nlohmann::json> items;
+    for (const Position* position : own) items.push_back(listItem(context, *position));
+    return items;
+}
+
+std::string timeFlagText(int64_t millis) {
+    return localText(millis, true);
+}
+
 }  // namespace sandbox

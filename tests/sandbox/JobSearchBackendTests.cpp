@@ -211,8 +211,13 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
     }
     EXPECT_EQ(units, (std::set<std::string>{"", "/月", "/天", "/小时"}));
 
-    // Each company's positions lie in its city, within 40 km of it.
+    // Each posting company's positions lie in its city, within 40 km of it (the other companies
+    // are only recommended).
+    std::set<std::string> posting;
+    for (const auto& item : all) posting.insert(item["FromCompanyId"].get<std::string>());
+    EXPECT_EQ(posting, (std::set<std::string>{"561207", "562310", "563418"}));
     for (const auto& [id, company] : companies) {
+        if (!posting.count(id)) continue;
         SCOPED_TRACE(id);
         const auto near = everyItem({{"PostName", company["CompanyName"].get<std::string>()},
                                      {"Latitude", company["Latitude"].get<std::string>()},
