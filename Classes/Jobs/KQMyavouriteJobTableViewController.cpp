@@ -185,7 +185,7 @@ std::shared_ptr<ui::TableViewCell> KQMyavouriteJobTableViewController::tableView
 
 std::optional<double> KQMyavouriteJobTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                           const ui::IndexPath&) {
-    return KQMyFavoriteJobCell::kRowHeight;
+    return KQShowAllPositionCell::kRowHeight;
 }
 
 void KQMyavouriteJobTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,

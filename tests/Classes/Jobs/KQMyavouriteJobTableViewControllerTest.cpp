@@ -284,6 +284,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, TheCellWritesItsDefaultsIntoTheRe
         EXPECT_EQ(cell->positionName()->text(), "起版师(2026-12-01 09:30)");
         EXPECT_EQ(cell->aptitudes()->text(), c.aptitudes);
         EXPECT_EQ(cell->area()->text(), c.areaText);
+        EXPECT_EQ(cell->responsibility()->text(), "");
         EXPECT_EQ(cell->tagView()->isHidden(), !c.tagShown);
         EXPECT_FALSE(item->AcademicRequirements.value_or("").empty());
         EXPECT_FALSE(item->ExperienceYear.value_or("").empty());
