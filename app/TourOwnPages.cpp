@@ -36,6 +36,8 @@ void Tour::seekerOwnPages() {
     searchTabSteps();
     searchFormSteps();
     seekerHomeSteps();
+    companyPagesSteps();
+    favouritesSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

@@ -94,8 +94,10 @@ std::vector<std::string> newestPositionIds(const Context& context) {
 
 // HomeContacts/GetPersonalHomeInfo: one record with "paList", "popList" and "hotList".
 nlohmann::json personalHomeInfo(const Context& context) {
-    nlohmann::json positions = positionListItems(context, newestPositionIds(context));
-    if (positions.size() > kRecommendedCount) positions.erase(positions.begin() + kRecommendedCount, positions.end());
+    nlohmann::json positions = nlohmann::json::array();
+    for (auto& item : positionListItems(context, newestPositionIds(context))) {
+        if (!item.is_null() && positions.size() < kRecommendedCount) positions.push_back(std::move(item));
+    }
     nlohmann::json home = {{"paList", carouselPages(context)}, {"popList", positions}, {"hotList", hotTiles(context)}};
     return envelope("1", "", nlohmann::json::array({home}));
 }
