@@ -38,6 +38,7 @@
 #define KQX_HAS_POSITION_DETAILS 1
 #endif
 #if __has_include("Classes/Jobs/KQSearchResultDetailController.h")
+#include "Classes/Jobs/KQMyavouriteJobTableViewController.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
 #define KQX_HAS_LIST_POSITION_DETAIL 1
 #endif
@@ -121,6 +122,7 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_LIST_POSITION_DETAIL
     KQSearchResultDetailController::registerStoryboard();
+    KQMyavouriteJobTableViewController::registerScene();
 #endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();

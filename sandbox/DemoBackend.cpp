@@ -275,6 +275,8 @@ std::vector<EndpointTable> allEndpoints() {
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
         companyPagesEndpoints(),
+        favouritesEndpoints(),
+        positionActionsEndpoints(),
     };
 }
 
@@ -363,6 +365,7 @@ bool DemoBackend::load(std::string* error) {
     data_->files = std::move(files);
     data_->webFiles = std::move(webFiles);
     data_->clock.start();
+    seedFavourites(*data_);
     return true;
 }
 
@@ -393,6 +396,7 @@ void DemoBackend::install(BackendServer& server) const {
     }
 
     installQrCodePage(server);
+    installPositionSharePage(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

@@ -592,6 +592,17 @@ constexpr Endpoint kEndpoints[] = {
 
 }  // namespace
 
+std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids) {
+    const auto positions = allPositions(context);
+    std::vector<nlohmann::json> items;
+    items.reserve(ids.size());
+    for (const auto& id : ids) {
+        const Position* position = findPosition(positions, id);
+        items.push_back(position ? listItem(context, *position) : nlohmann::json());
+    }
+    return items;
+}
+
 EndpointTable jobSearchEndpoints() {
     return kEndpoints;
 }
