@@ -274,6 +274,7 @@ std::vector<EndpointTable> allEndpoints() {
         homeAdsEndpoints(),
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
+        positionPagesEndpoints(),
     };
 }
 

@@ -89,6 +89,21 @@ struct DemoData {
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
 
+    // A comment on a position, with who voted it up (likes) and down (treads).
+    struct PositionComment {
+        std::string id;
+        std::string userId;
+        std::string realName;
+        std::string headPath;
+        std::string content;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+        std::set<std::string> likes;
+        std::set<std::string> treads;
+    };
+    // By position id, newest first; a position gets its demo comments when they are first asked.
+    std::map<std::string, std::vector<PositionComment>> positionComments;
+    long nextCommentId = 1;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -152,6 +167,9 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// A position's details with the caller's marks, its comments and their votes
+// (PositionPagesBackend.cpp).
+EndpointTable positionPagesEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
