@@ -27,9 +27,17 @@
 #include "Classes/Jobs/KQZhaopinClassificationsViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
+#if __has_include("Classes/Jobs/KQCompanyDetailsController.h")
+#include "Classes/Jobs/KQCompanyDetailsController.h"
+#define KQX_HAS_COMPANY_PAGES 1
+#endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #define KQX_HAS_POSITION_DETAILS 1
+#endif
+#if __has_include("Classes/Jobs/KQSearchResultDetailController.h")
+#include "Classes/Jobs/KQSearchResultDetailController.h"
+#define KQX_HAS_LIST_POSITION_DETAIL 1
 #endif
 #if __has_include("Classes/Company/KQCompanyHomePage.h")
 #include "Classes/Company/KQCompanyHomePage.h"
@@ -103,6 +111,12 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_COMPANY_PAGES
+    KQCompanyDetailsController::registerScene();
+#endif
+#ifdef KQX_HAS_LIST_POSITION_DETAIL
+    KQSearchResultDetailController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();

@@ -275,6 +275,7 @@ std::vector<EndpointTable> allEndpoints() {
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
         positionPagesEndpoints(),
+        companyPagesEndpoints(),
     };
 }
 

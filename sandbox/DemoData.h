@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ struct DemoData {
     // pages show as collected ("IsCollect") and applied to ("IsApply").
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
+    // By user id, the ids of the company accounts the user follows (CommunityContacts/
+    // AddOrDelAttention); the position details answer it as "IsAttention".
+    std::map<std::string, std::set<std::string>> followedCompanies;
+
+    bool follows(const std::string& userId, const std::string& companyId) const {
+        auto it = followedCompanies.find(userId);
+        return it != followedCompanies.end() && it->second.count(companyId) > 0;
+    }
 
     // A comment on a position, with who voted it up (likes) and down (treads).
     struct PositionComment {
@@ -170,6 +179,8 @@ EndpointTable jobSearchEndpoints();
 // A position's details with the caller's marks, its comments and their votes
 // (PositionPagesBackend.cpp).
 EndpointTable positionPagesEndpoints();
+// A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
+EndpointTable companyPagesEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
