@@ -109,8 +109,13 @@ void KQPositionCommentInfoCell::build() {
     caiImg_ = addMark(content, "caiImg", false);
     caiCount_ = KQFormControls::label(content, "caiCount", {}, 12, ui::Color::gray());
 
-    auto action = [this](void (KQPositionCommentInfoCell::*method)(ui::Button&)) {
-        return KQFormControls::action(*this, method);
+    // The buttons are the cell's own subviews; their actions hold the cell weakly all the same.
+    std::weak_ptr<KQPositionCommentInfoCell> weak =
+        std::static_pointer_cast<KQPositionCommentInfoCell>(shared_from_this());
+    auto action = [weak](void (KQPositionCommentInfoCell::*method)(ui::Button&)) {
+        return [weak, method](ui::Control& sender) {
+            if (auto cell = weak.lock()) (cell.get()->*method)(static_cast<ui::Button&>(sender));
+        };
     };
     zanBtn_ = KQFormControls::button(content, "zanBtn", {}, "", nullptr);
     zanBtn()->addTarget(this, ui::ControlEventTouchUpInside, action(&KQPositionCommentInfoCell::zan));

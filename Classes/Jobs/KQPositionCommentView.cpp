@@ -36,11 +36,17 @@ std::shared_ptr<KQPositionCommentView> KQPositionCommentView::make() {
 
 void KQPositionCommentView::build() {
     setAccessibilityLabel("replyView");
+    std::weak_ptr<KQPositionCommentView> weak = std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
+    auto action = [weak](void (KQPositionCommentView::*method)(ui::Button&)) {
+        return [weak, method](ui::Control& sender) {
+            if (auto view = weak.lock()) (view.get()->*method)(static_cast<ui::Button&>(sender));
+        };
+    };
     auto dismiss = KQFormControls::button(*this, "dismissBtn", {}, "", nullptr);
     dismiss->setBackgroundColor(ui::Color::black().withAlpha(0.3));
     dismiss->layer().borderWidth = 0;
     dismiss->addTarget(this, ui::ControlEventTouchUpInside,
-                       KQFormControls::action(*this, &KQPositionCommentView::dismissCommentView));
+                       action(&KQPositionCommentView::dismissCommentView));
     dismissBtn_ = dismiss;
 
     auto area = std::make_shared<ui::View>();
@@ -61,7 +67,7 @@ void KQPositionCommentView::build() {
     send->setTitleColor(ui::Color::white());
     send->layer().cornerRadius = 4;
     send->addTarget(this, ui::ControlEventTouchUpInside,
-                    KQFormControls::action(*this, &KQPositionCommentView::sendComment));
+                    action(&KQPositionCommentView::sendComment));
     sendCommentBtn_ = send;
 }
 
