@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/MessageComposeViewController.h"
 #include "platform/ui/ActionSheet.h"
 
 struct KQPositionDetailsModel;
@@ -15,9 +16,6 @@ class View;
 class ViewController;
 }  // namespace ui
 
-namespace device {
-class MessageComposeViewController;
-}
 
 // The position tab's bottom bar and what its buttons do: apply, call (after a call record to the
 // backend), SMS, in-app chat, collect or uncollect, share. It works on the tab's record and
@@ -30,6 +28,7 @@ class MessageComposeViewController;
 // Actions needing an account send a visitor to the login screen (a push of nothing that the
 // visitor gate turns into it); sharing works for everyone. Main thread only.
 class KQPositionActions : public ui::ActionSheetDelegate,
+                          public device::MessageComposeViewControllerDelegate,
                           public std::enable_shared_from_this<KQPositionActions> {
   public:
     static constexpr double kBarHeight = 55;
@@ -68,6 +67,14 @@ class KQPositionActions : public ui::ActionSheetDelegate,
 
     // The call sheet's choice.
     void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
+    // The SMS composer's end: dismissed at once, then an alert with the result.
+    void messageComposeViewControllerDidFinishWithResult(device::MessageComposeViewController& controller,
+                                                         device::MessageComposeResult result) override;
+
+    // What the contact menu, the composer's end and the alerts say.
+    static constexpr const char* kAlertTitle = "提示信息";
+    static constexpr const char* kNoTextMessages = "设备没有短信功能";
+    static constexpr const char* kComposerTitle = "发送短信";
 
     // --- The bar's buttons once made, and the SMS composer while it is shown.
     [[nodiscard]] std::shared_ptr<ui::Button> mainBtn() const { return mainBtn_.lock(); }
@@ -80,6 +87,12 @@ class KQPositionActions : public ui::ActionSheetDelegate,
     [[nodiscard]] const std::shared_ptr<KQPositionDetailsModel>& model() const { return model_; }
 
   private:
+    // A visitor: asks for a login (a push of nothing) and answers true.
+    bool sendVisitorToLogin();
+    void sendCallRecord(const std::string& number);
+    void sendCollect(ui::Button* sender, bool collect);
+    std::shared_ptr<ui::ViewController> tab() const;
+
     ui::ViewController& tab_;
     std::shared_ptr<KQPositionDetailsModel> model_;
     std::weak_ptr<ui::Button> mainBtn_;

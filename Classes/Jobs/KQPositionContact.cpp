@@ -1,27 +1,84 @@
 #include "Classes/Jobs/KQPositionContact.h"
 
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQServiceURL.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Foundation/ShareHelper.h"
+#include "platform/ui/Application.h"
+
 namespace KQPositionContact {
 
-std::vector<std::string> splitNumbers(std::string_view) {
-    return {};
+namespace {
+
+constexpr std::string_view kSeparator = "、";
+
+std::string segment(std::string_view text) {
+    return Des::replaceURLCode(Des::encryp(text));
 }
 
-std::optional<std::string> telURL(std::string_view) {
-    return std::nullopt;
+std::string headline(std::string_view companyName, std::string_view postName, std::string_view payroll) {
+    std::string text;
+    text.append(companyName).append("正在热招").append(postName).append("，待遇").append(payroll).append("。");
+    return text;
 }
 
-bool dial(std::string_view) {
-    return false;
+}  // namespace
+
+std::vector<std::string> splitNumbers(std::string_view tel) {
+    std::vector<std::string> numbers;
+    size_t start = 0;
+    while (start <= tel.size()) {
+        const size_t end = tel.find(kSeparator, start);
+        const std::string_view piece = tel.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!piece.empty()) numbers.emplace_back(piece);
+        if (end == std::string_view::npos) break;
+        start = end + kSeparator.size();
+    }
+    return numbers;
 }
 
-std::string shareLink(const KQAccount*, std::string_view, std::string_view) {
-    return {};
+std::optional<std::string> telURL(std::string_view number) {
+    std::string kept;
+    bool hasDigit = false;
+    for (const char c : number) {
+        if (c >= '0' && c <= '9') {
+            kept += c;
+            hasDigit = true;
+        } else if (c == '+' || c == '-' || c == ' ') {
+            kept += c;
+        }
+    }
+    // Signs and blanks alone are no number.
+    if (!hasDigit) return std::nullopt;
+    return "tel:" + kept;
 }
 
-ShareTexts shareTexts(std::string_view, std::string_view, std::string_view, const std::string&) {
-    return {};
+bool dial(std::string_view number) {
+    const auto url = telURL(number);
+    return url && ui::Application::shared().openURL(*url);
 }
 
-void share(const std::shared_ptr<ui::ViewController>&, const ShareTexts&) {}
+std::string shareLink(const KQAccount* account, std::string_view positionId, std::string_view companyId) {
+    // The stored password is a cipher of the app's fixed key: anyone holding the link could read
+    // it. The page keeps its four segments; the password's is the cipher of nothing.
+    return KQHomeServiceURL() + "/Share/JobDetails/" + segment(account ? account->UserId : std::string()) + "/" +
+           segment("") + "/" + segment(positionId) + "/" + segment(companyId);
+}
+
+ShareTexts shareTexts(std::string_view companyName, std::string_view postName, std::string_view payroll,
+                      const std::string& link) {
+    const std::string line = headline(companyName, postName, payroll);
+    ShareTexts texts;
+    texts.title = kShareTitle;
+    texts.text = line + "\r\n" + kShareTitle + "\r\n" + link;
+    texts.detailTitle = std::string(kShareTitle) + line + "\r\n" + link;
+    texts.url = link;
+    return texts;
+}
+
+void share(const std::shared_ptr<ui::ViewController>& screen, const ShareTexts& texts) {
+    ShareHelper::shareWithViewController(screen, texts.title, texts.detailTitle, texts.text, texts.url);
+}
 
 }  // namespace KQPositionContact

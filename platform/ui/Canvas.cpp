@@ -99,6 +99,16 @@ void Canvas::fillRoundedRect(const Rect& rect, double radius, const Color& color
     cairo_fill(C(cr_));
 }
 
+void Canvas::fillPolygon(const std::vector<Point>& points, const Color& color) {
+    if (points.size() < 3) return;
+    cairo_new_path(C(cr_));
+    cairo_move_to(C(cr_), points.front().x, points.front().y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(C(cr_), points[i].x, points[i].y);
+    cairo_close_path(C(cr_));
+    setColor(color);
+    cairo_fill(C(cr_));
+}
+
 void Canvas::strokeRect(const Rect& rect, const Color& color, double width) { strokeRoundedRect(rect, 0, color, width); }
 
 void Canvas::strokeRoundedRect(const Rect& rect, double radius, const Color& color, double width) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
@@ -30,6 +31,8 @@ public:
     void strokeRect(const Rect& rect, const Color& color, double width);
     void strokeRoundedRect(const Rect& rect, double radius, const Color& color, double width);
     void fillEllipse(const Rect& rect, const Color& color);
+    // A closed polygon through the points (fewer than three fill nothing).
+    void fillPolygon(const std::vector<Point>& points, const Color& color);
     void strokeEllipse(const Rect& rect, const Color& color, double width);
     void drawLine(Point from, Point to, const Color& color, double width);
     void fillRadialGradient(Point center, double radius, const Color& inner, const Color& outer);
