@@ -154,6 +154,7 @@ void KQPositionDetailsController::loadView() {
     header->setBackgroundColor(ui::Color::white());
     buildHeader(*header);
     headerView_ = header;
+    table->setTableHeaderView(header);
 
     auto bottom = std::make_shared<ui::View>(
         ui::Rect::make(0, b.height() - kBottomBarHeight, b.width(), kBottomBarHeight));
@@ -278,7 +279,7 @@ void KQPositionDetailsController::viewWillDisappear(bool) {
 }
 
 void KQPositionDetailsController::viewDidLayoutSubviews() {
-    auto header = headerView_.lock();
+    auto header = headerView_;
     auto table = tableView();
     if (header && table && header->bounds().width() != table->bounds().width()) fitTableHeader();
 }
@@ -315,7 +316,7 @@ void KQPositionDetailsController::fillHeader() {
 }
 
 void KQPositionDetailsController::fitTableHeader() {
-    auto header = headerView_.lock();
+    auto header = headerView_;
     auto table = tableView();
     if (!header || !table) return;
     const double width = table->bounds().width();

@@ -167,7 +167,8 @@ class KQPositionDetailsController : public ui::ViewController,
     std::shared_ptr<KQPositionCommentInfoCell> templateCell_;
 
     std::weak_ptr<ui::TableView> tableView_;
-    std::weak_ptr<ui::View> headerView_;
+    // The table's header, kept while the header is refitted and set on the table again.
+    std::shared_ptr<ui::View> headerView_;
     // The header's section titles and captions by outlet name.
     std::map<std::string, std::weak_ptr<ui::View>> headerParts_;
     std::weak_ptr<ui::Label> positionName_;
