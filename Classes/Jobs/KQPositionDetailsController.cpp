@@ -457,6 +457,8 @@ void KQPositionDetailsController::setupReplyView() {
     if (!reply) return;
     const ui::Rect b = view()->bounds();
     reply->setFrame(ui::Rect::make(0, 0, b.width(), b.height() + KQPositionCommentView::kWritingAreaHeight));
+    // It follows the tab's size, its writing area staying below the tab's visible part.
+    reply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     reply->setHidden(true);
     view()->addSubview(reply);
     replyView_ = reply;
