@@ -67,6 +67,9 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // A position with comments opened in the details container: its position tab, the comments,
+    // the composer with a comment sent, and its company tab.
+    void positionPagesSteps();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -35,6 +35,7 @@ void Tour::seekerOwnPages() {
     searchResultsSteps();
     searchTabSteps();
     searchFormSteps();
+    positionPagesSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

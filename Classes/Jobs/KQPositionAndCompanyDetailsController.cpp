@@ -128,5 +128,11 @@ std::shared_ptr<ui::View> KQPositionAndCompanyDetailsController::addTab(const ch
     tabView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     view()->addSubview(tabView);
     tab->didMoveToParentViewController(this);
+    // Made while the container shows: the tab comes into view now. Later appearances reach it
+    // with the container's.
+    if (isVisible()) {
+        tab->beginAppearance(true, false);
+        tab->endAppearance(false);
+    }
     return tabView;
 }
