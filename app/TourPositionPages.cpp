@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kCommentedPosition = "810003";
 constexpr const char* kTourComment = "环境很好，请问试用期多久？";
 
-std::shared_ptr<KQPositionDetailsController> positionTab(const KQPositionAndCompanyDetailsController& screen) {
+std::shared_ptr<KQPositionDetailsController> positionTab(
+    const KQPositionAndCompanyDetailsController& screen) {
     for (const auto& child : screen.childViewControllers()) {
         if (auto tab = std::dynamic_pointer_cast<KQPositionDetailsController>(child)) return tab;
     }
@@ -56,7 +57,8 @@ void Tour::positionPagesSteps() {
     step("position-details-comments", [&] {
         auto page = tab();
         if (!page) return false;
-        page->tableView()->scrollToRowAtIndexPath(ui::IndexPath{0, 0}, ui::TableViewScrollPosition::Top, false);
+        page->tableView()->scrollToRowAtIndexPath(ui::IndexPath{0, 0}, ui::TableViewScrollPosition::Top,
+                                                  false);
         driver_.settle(0.5);
         return page->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}) != nullptr;
     });
@@ -78,7 +80,8 @@ void Tour::positionPagesSteps() {
             return !comments.empty() && comments.front()->Content == kTourComment;
         });
         driver_.settle(1.5);
-        page->tableView()->scrollToRowAtIndexPath(ui::IndexPath{0, 0}, ui::TableViewScrollPosition::Top, false);
+        page->tableView()->scrollToRowAtIndexPath(ui::IndexPath{0, 0}, ui::TableViewScrollPosition::Top,
+                                                  false);
         return added && reply->isHidden();
     });
     step("position-details-company-tab", [&] {

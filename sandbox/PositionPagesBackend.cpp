@@ -48,8 +48,8 @@ const nlohmann::json* findRecord(const Context& context, const char* file, const
     return nullptr;
 }
 
-bool hasMark(const std::map<std::string, std::vector<DemoData::PositionMark>>& marks, const std::string& userId,
-             const std::string& positionId) {
+bool hasMark(const std::map<std::string, std::vector<DemoData::PositionMark>>& marks,
+             const std::string& userId, const std::string& positionId) {
     auto it = marks.find(userId);
     return it != marks.end() && std::any_of(it->second.begin(), it->second.end(),
                                             [&](const auto& mark) { return mark.positionId == positionId; });
@@ -78,9 +78,9 @@ std::size_t utf16Units(const std::string& value) {
 nlohmann::json positionDetails(const Context& context) {
     const std::string id = context.request.valueOr("PositionManagementId");
     const nlohmann::json* position = findRecord(context, "positions.json", "positions", "ID", id);
-    const nlohmann::json* company =
-        position ? findRecord(context, "companies.json", "companies", "CompanyId", text(*position, "CompanyId"))
-                 : nullptr;
+    const nlohmann::json* company = position ? findRecord(context, "companies.json", "companies", "CompanyId",
+                                                          text(*position, "CompanyId"))
+                                             : nullptr;
     if (!company) return envelope("0", "职位不存在或已下架");
     nlohmann::json details = *position;
     details.erase("JobClass");
@@ -88,9 +88,10 @@ nlohmann::json positionDetails(const Context& context) {
     details.erase("Area");
     details["PostCity"] = text(*position, "Area");
     const auto needsCall = position->find("IsNeedCall");
-    details["IsNeedCall"] = needsCall != position->end() && needsCall->is_boolean() && needsCall->get<bool>() ? 1 : 0;
-    for (const char* key : {"CompanyName", "Address", "Tel", "CompanyType", "CompanySize", "Email", "DisplayTag",
-                            "Website", "CompanyInformation"}) {
+    details["IsNeedCall"] =
+        needsCall != position->end() && needsCall->is_boolean() && needsCall->get<bool>() ? 1 : 0;
+    for (const char* key : {"CompanyName", "Address", "Tel", "CompanyType", "CompanySize", "Email",
+                            "DisplayTag", "Website", "CompanyInformation"}) {
         details[key] = text(*company, key);
     }
     details["Path"] = text(*company, "CompanyUrl");
@@ -117,10 +118,8 @@ constexpr DemoCommenter kCommenters[] = {
     {"300101", "陈静"}, {"300102", "王磊"}, {"300103", "周小玲"}, {"300104", "刘洋"}, {"300105", "黄雅琪"},
 };
 constexpr const char* kDemoTexts[] = {
-    "面试流程很快，HR回复也及时，推荐！",
-    "工作环境不错，师傅带得很用心。",
-    "请问这个岗位需要自带工具吗？",
-    "待遇和描述的一致，就是旺季会忙一些。",
+    "面试流程很快，HR回复也及时，推荐！", "工作环境不错，师傅带得很用心。",
+    "请问这个岗位需要自带工具吗？",       "待遇和描述的一致，就是旺季会忙一些。",
     "去年在这里做过，团队氛围挺好的。",
 };
 
@@ -166,7 +165,8 @@ nlohmann::json commentRecord(const DemoData::PositionComment& comment, const std
 // newest first. A position without comments is refused, as an empty list is.
 nlohmann::json positionCommentInfo(const Context& context) {
     const std::string id = context.request.valueOr("positionId");
-    if (!findRecord(context, "positions.json", "positions", "ID", id)) return envelope("0", "职位不存在或已下架");
+    if (!findRecord(context, "positions.json", "positions", "ID", id))
+        return envelope("0", "职位不存在或已下架");
     const auto& comments = commentsOf(context, id);
     if (comments.empty()) return envelope("0", "暂无评论");
     nlohmann::json list = nlohmann::json::array();
@@ -205,7 +205,8 @@ nlohmann::json operatePositionComment(const Context& context) {
 nlohmann::json addPositionComment(const Context& context) {
     const std::string id = context.request.valueOr("positionId");
     const std::string content = context.request.valueOr("content");
-    if (!findRecord(context, "positions.json", "positions", "ID", id)) return envelope("0", "职位不存在或已下架");
+    if (!findRecord(context, "positions.json", "positions", "ID", id))
+        return envelope("0", "职位不存在或已下架");
     if (content.empty()) return envelope("0", "评论内容不能为空");
     if (utf16Units(content) > kMaxCommentUnits) return envelope("0", "评论不能超过140字");
     auto& comments = commentsOf(context, id);

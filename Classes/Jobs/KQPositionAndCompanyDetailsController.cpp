@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kPositionScene = "KQPositionDetailsController";
 constexpr const char* kCompanyScene = "KQCompanyDetailsController";
 
-std::shared_ptr<KQButton> segment(int tag, ui::Rect frame, const std::string& title, const std::string& image) {
+std::shared_ptr<KQButton> segment(int tag, ui::Rect frame, const std::string& title,
+                                  const std::string& image) {
     auto button = std::make_shared<KQButton>(frame);
     button->setTag(tag);
     button->setAccessibilityLabel(tag == 0 ? "zw" : "gs");

@@ -13,6 +13,7 @@
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/NSDate+Extension.h"
 #include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Foundation/UIImage+Color.h"
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
@@ -40,11 +41,6 @@ ui::Font textFont() {
     return ui::Font::systemFont(14);
 }
 
-uint32_t argb(const ui::Color& color) {
-    auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
-}
-
 // A vote mark: a triangle pointing up (an up vote) or down, in colour.
 std::shared_ptr<const ui::Image> voteMark(bool up, const ui::Color& color) {
     constexpr int kScale = 2;
@@ -56,7 +52,8 @@ std::shared_ptr<const ui::Image> voteMark(bool up, const ui::Color& color) {
         const double half = (fromTip - 2) * 0.5 * n / (n - 4);
         if (fromTip < 2 || fromTip > n - 3) continue;
         for (int x = 0; x < n; ++x) {
-            if (std::abs(x + 0.5 - n / 2.0) <= half) pixels[static_cast<size_t>(y) * n + x] = argb(color);
+            if (std::abs(x + 0.5 - n / 2.0) <= half)
+                pixels[static_cast<size_t>(y) * n + x] = Color::opaquePixel(color);
         }
     }
     return ui::Image::fromPixels(n, n, std::move(pixels), kScale);
@@ -72,7 +69,8 @@ std::shared_ptr<ui::ImageView> addMark(ui::View& parent, const std::string& outl
 
 }  // namespace
 
-KQPositionCommentInfoCell::KQPositionCommentInfoCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+KQPositionCommentInfoCell::KQPositionCommentInfoCell(ui::TableViewCellStyle style,
+                                                     std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {}
 
 std::shared_ptr<KQPositionCommentInfoCell> KQPositionCommentInfoCell::make(std::string reuseIdentifier) {
@@ -175,15 +173,16 @@ void KQPositionCommentInfoCell::layoutSubviews() {
     headImgBtn()->setFrame(headImg()->frame());
     userName()->setFrame(ui::Rect::make(left, kInset, textWidth * 0.6, kNameHeight));
     commentTime()->setFrame(ui::Rect::make(left + textWidth * 0.6, kInset, textWidth * 0.4, kNameHeight));
-    const double textHeight = std::ceil(Des::sizeWithFont(commentText()->text(), textFont(), textWidth).height);
+    const double textHeight =
+        std::ceil(Des::sizeWithFont(commentText()->text(), textFont(), textWidth).height);
     const double textTop = kInset + kNameHeight + kTextTop;
     commentText()->setFrame(ui::Rect::make(left, textTop, textWidth, textHeight));
     // The votes at the right end of the row below the text: up, then down.
     const double voteTop = textTop + textHeight + kVoteRowGap;
     const double markTop = voteTop + (kVoteRowHeight - kMarkSide) / 2;
     double x = width - kInset - 2 * (kMarkSide + 4 + kCountWidth);
-    for (const auto& [mark, count, button] : {std::tuple{zanImg(), zanCount(), zanBtn()},
-                                              std::tuple{caiImg(), caiCount(), caiBtn()}}) {
+    for (const auto& [mark, count, button] :
+         {std::tuple{zanImg(), zanCount(), zanBtn()}, std::tuple{caiImg(), caiCount(), caiBtn()}}) {
         mark->setFrame(ui::Rect::make(x, markTop, kMarkSide, kMarkSide));
         count->setFrame(ui::Rect::make(x + kMarkSide + 4, voteTop, kCountWidth, kVoteRowHeight));
         button->setFrame(ui::Rect::make(x - 4, voteTop - 4, kMarkSide + 8 + kCountWidth, kVoteRowHeight + 8));
@@ -196,7 +195,8 @@ double KQPositionCommentInfoCell::fittingHeight() const {
     const double textWidth = std::max(0.0, width - kInset * 3 - kHeadSide);
     const std::string text = model_ ? model_->Content.value_or("") : std::string();
     const double textHeight = std::ceil(Des::sizeWithFont(text, textFont(), textWidth).height);
-    const double height = kInset + kNameHeight + kTextTop + textHeight + kVoteRowGap + kVoteRowHeight + kInset;
+    const double height =
+        kInset + kNameHeight + kTextTop + textHeight + kVoteRowGap + kVoteRowHeight + kInset;
     return std::max(height, kInset * 2 + kHeadSide);
 }
 

@@ -36,7 +36,8 @@ std::shared_ptr<KQPositionCommentView> KQPositionCommentView::make() {
 
 void KQPositionCommentView::build() {
     setAccessibilityLabel("replyView");
-    std::weak_ptr<KQPositionCommentView> weak = std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
+    std::weak_ptr<KQPositionCommentView> weak =
+        std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
     auto action = [weak](void (KQPositionCommentView::*method)(ui::Button&)) {
         return [weak, method](ui::Control& sender) {
             if (auto view = weak.lock()) (view.get()->*method)(static_cast<ui::Button&>(sender));
@@ -66,8 +67,7 @@ void KQPositionCommentView::build() {
     send->setBackgroundColor(KQThemeColor());
     send->setTitleColor(ui::Color::white());
     send->layer().cornerRadius = 4;
-    send->addTarget(this, ui::ControlEventTouchUpInside,
-                    action(&KQPositionCommentView::sendComment));
+    send->addTarget(this, ui::ControlEventTouchUpInside, action(&KQPositionCommentView::sendComment));
     sendCommentBtn_ = send;
 }
 
@@ -102,7 +102,8 @@ void KQPositionCommentView::sendComment(ui::Button&) {
     headers.emplace_back("positionId", KQBackendRequest::requestForm(positionId));
     headers.emplace_back("content", KQBackendRequest::requestForm(content));
     sending_ = true;
-    std::weak_ptr<KQPositionCommentView> weak = std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
+    std::weak_ptr<KQPositionCommentView> weak =
+        std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
     KQBackendRequest::postShowingProgress(
         KQService::Center, "MemberContacts", "AddPositionComment", headers, "评论中...",
         [weak](const nlohmann::json& envelope) {

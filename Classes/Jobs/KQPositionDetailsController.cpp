@@ -15,6 +15,7 @@
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Foundation/UIImage+Color.h"
 #include "Classes/Jobs/KQPositionActions.h"
 #include "Classes/Jobs/KQPositionCommentInfoCell.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
@@ -76,7 +77,8 @@ std::shared_ptr<ui::Label> addCaption(ui::View& parent, const std::string& outle
     return caption;
 }
 
-std::shared_ptr<ui::Label> addSectionTitle(ui::View& parent, const std::string& outlet, const std::string& text) {
+std::shared_ptr<ui::Label> addSectionTitle(ui::View& parent, const std::string& outlet,
+                                           const std::string& text) {
     auto title = KQFormControls::label(parent, outlet, {}, 15, ui::Color::black());
     title->setFont(ui::Font::boldSystemFont(15));
     title->setText(text);
@@ -88,9 +90,7 @@ std::shared_ptr<const ui::Image> badgeImage() {
     constexpr int kScale = 2;
     const int n = static_cast<int>(kBadgeSide * kScale);
     std::vector<uint32_t> pixels(static_cast<size_t>(n) * n, 0);
-    const ui::Color theme = KQThemeColor();
-    const auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    const uint32_t disc = 0xFF000000u | byte(theme.red) << 16 | byte(theme.green) << 8 | byte(theme.blue);
+    const uint32_t disc = Color::opaquePixel(KQThemeColor());
     const double r = n / 2.0;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
@@ -110,7 +110,8 @@ std::shared_ptr<const ui::Image> badgeImage() {
 }  // namespace
 
 void KQPositionDetailsController::registerScene() {
-    ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQPositionDetailsController>(); });
+    ui::Storyboard::registerScene(kStoryboard, kScene,
+                                  [] { return std::make_shared<KQPositionDetailsController>(); });
     KQPositionCommentView::registerNib();
 }
 
@@ -141,8 +142,8 @@ void KQPositionDetailsController::loadView() {
     root.setBackgroundColor(ui::Color::white());
     const ui::Rect b = root.bounds();
 
-    auto table = std::make_shared<ui::TableView>(ui::Rect::make(0, 0, b.width(), b.height() - kBottomBarHeight),
-                                                 ui::TableViewStyle::Plain);
+    auto table = std::make_shared<ui::TableView>(
+        ui::Rect::make(0, 0, b.width(), b.height() - kBottomBarHeight), ui::TableViewStyle::Plain);
     table->setAccessibilityLabel("tableView");
     table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     KQPositionCommentInfoCell::registerWithTable(*table);
@@ -177,21 +178,25 @@ void KQPositionDetailsController::buildHeader(ui::View& header) {
     workExperience_ = addTag(header, "workExperience");
     educationalBackground_ = addTag(header, "educationalBackground");
     jobType_ = addTag(header, "jobType");
-    for (const auto& tag : {workExperience(), educationalBackground(), jobType()}) tag->setUserInteractionEnabled(false);
+    for (const auto& tag : {workExperience(), educationalBackground(), jobType()})
+        tag->setUserInteractionEnabled(false);
 
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->minimumInteritemSpacing = 8;
     layout->minimumLineSpacing = 8;
-    auto collection = std::make_shared<ui::CollectionView>(ui::Rect::make(kMargin, 0, header.bounds().width() - 2 * kMargin, 0),
-                                                           layout);
+    auto collection = std::make_shared<ui::CollectionView>(
+        ui::Rect::make(kMargin, 0, header.bounds().width() - 2 * kMargin, 0), layout);
     collection->setAccessibilityLabel("benefitsCollectionView");
     collection->setBackgroundColor(ui::Color::white());
     collection->setScrollEnabled(false);
-    collection->registerClass<KQSimpleTextCollectionViewCell>(KQSimpleTextCollectionViewCell::kReuseIdentifier);
+    collection->registerClass<KQSimpleTextCollectionViewCell>(
+        KQSimpleTextCollectionViewCell::kReuseIdentifier);
     header.addSubview(collection);
     benefitsCollectionView_ = collection;
 
-    auto part = [this](const std::shared_ptr<ui::View>& view) { headerParts_[view->accessibilityLabel()] = view; };
+    auto part = [this](const std::shared_ptr<ui::View>& view) {
+        headerParts_[view->accessibilityLabel()] = view;
+    };
     part(addSectionTitle(header, "jobDescriptionsTitle", "职位描述"));
     auto duties = KQFormControls::label(header, "jobDescriptions", {}, 14, ui::Color::darkGray());
     duties->setNumberOfLines(0);
@@ -334,7 +339,8 @@ void KQPositionDetailsController::fitTableHeader() {
         const std::string title = tag->titleForState(ui::ControlStateNormal).value_or("");
         tag->setHidden(title.empty());
         if (title.empty()) continue;
-        const double tagWidth = std::min(tag->sizeThatFits({}).width + 14, std::max(0.0, width - kMargin - x));
+        const double tagWidth =
+            std::min(tag->sizeThatFits({}).width + 14, std::max(0.0, width - kMargin - x));
         tag->setFrame(ui::Rect::make(x, y, tagWidth, kTagHeight));
         x += tagWidth + kTagGap;
     }
@@ -357,16 +363,18 @@ void KQPositionDetailsController::fitTableHeader() {
     line(byName("jobRequirementsTitle"), kSectionTitleHeight);
     multiline(jobRequirements());
     line(byName("companyTitle"), kSectionTitleHeight);
-    const double nameWidth = std::min(Des::sizeWithFont(companyName()->text(), ui::Font::systemFont(15)).width + 2,
-                                      inner - kBadgeSide - 6);
+    const double nameWidth = std::min(
+        Des::sizeWithFont(companyName()->text(), ui::Font::systemFont(15)).width + 2, inner - kBadgeSide - 6);
     companyName()->setFrame(ui::Rect::make(kMargin, y, std::max(0.0, nameWidth), kLineHeight + 2));
-    vIcon()->setFrame(ui::Rect::make(kMargin + nameWidth + 6, y + (kLineHeight + 2 - kBadgeSide) / 2, kBadgeSide,
-                                     kBadgeSide));
+    vIcon()->setFrame(ui::Rect::make(kMargin + nameWidth + 6, y + (kLineHeight + 2 - kBadgeSide) / 2,
+                                     kBadgeSide, kBadgeSide));
     y += kLineHeight + 6;
-    for (const auto& value : {companyAddress(), companyEmail(), companyTel(), companyNature(), companySize()}) {
+    for (const auto& value :
+         {companyAddress(), companyEmail(), companyTel(), companyNature(), companySize()}) {
         auto caption = byName(value->accessibilityLabel() + "Caption");
         if (caption) caption->setFrame(ui::Rect::make(kMargin, y, kCaptionWidth, kLineHeight));
-        value->setFrame(ui::Rect::make(kMargin + kCaptionWidth, y, std::max(0.0, inner - kCaptionWidth), kLineHeight));
+        value->setFrame(
+            ui::Rect::make(kMargin + kCaptionWidth, y, std::max(0.0, inner - kCaptionWidth), kLineHeight));
         y += kLineHeight + 2;
     }
     y += 10;
@@ -383,8 +391,8 @@ int KQPositionDetailsController::collectionViewNumberOfItemsInSection(ui::Collec
 std::shared_ptr<ui::CollectionViewCell> KQPositionDetailsController::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<KQSimpleTextCollectionViewCell>(
-        collectionView.dequeueReusableCellWithReuseIdentifier(KQSimpleTextCollectionViewCell::kReuseIdentifier,
-                                                              indexPath));
+        collectionView.dequeueReusableCellWithReuseIdentifier(
+            KQSimpleTextCollectionViewCell::kReuseIdentifier, indexPath));
     const auto item = static_cast<size_t>(indexPath.item());
     if (cell && item < benefitsArray_.size()) cell->textLabel()->setText(benefitsArray_[item]);
     return cell;
@@ -470,7 +478,8 @@ void KQPositionDetailsController::keyboardDidChangeFrame(const base::Notificatio
     if (auto window = view()->window()) window->setBackgroundColor(ui::Color::white());
     const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
     const ui::Rect end = notification.value<ui::Rect>("endFrame");
-    double offset = end.y() - KQPositionCommentView::kWritingAreaHeight - kTopBarsHeight - view()->bounds().height();
+    double offset =
+        end.y() - KQPositionCommentView::kWritingAreaHeight - kTopBarsHeight - view()->bounds().height();
     if (offset == -KQPositionCommentView::kWritingAreaHeight) {
         reply->setHidden(true);
         offset = 0;
@@ -478,7 +487,8 @@ void KQPositionDetailsController::keyboardDidChangeFrame(const base::Notificatio
         reply->setHidden(false);
         view()->bringSubviewToFront(reply.get());
     }
-    ui::View::animate(duration, [reply, offset] { reply->setTransform(ui::AffineTransform::translation(0, offset)); });
+    ui::View::animate(duration,
+                      [reply, offset] { reply->setTransform(ui::AffineTransform::translation(0, offset)); });
 }
 
 void KQPositionDetailsController::commentBtnClick(ui::Button&) {
@@ -518,8 +528,8 @@ std::shared_ptr<ui::TableViewCell> KQPositionDetailsController::tableViewCellFor
     return cell;
 }
 
-std::optional<double> KQPositionDetailsController::tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
-                                                                                   const ui::IndexPath& indexPath) {
+std::optional<double> KQPositionDetailsController::tableViewHeightForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < 0 || row >= static_cast<int>(commentArray_.size())) return 0.0;
     if (auto cached = rowHeights_.find(row); cached != rowHeights_.end()) return cached->second;
@@ -535,15 +545,16 @@ std::optional<double> KQPositionDetailsController::tableViewHeightForHeaderInSec
     return kCommentsHeaderHeight;
 }
 
-std::shared_ptr<ui::View> KQPositionDetailsController::tableViewViewForHeaderInSection(ui::TableView& tableView,
-                                                                                       int) {
+std::shared_ptr<ui::View> KQPositionDetailsController::tableViewViewForHeaderInSection(
+    ui::TableView& tableView, int) {
     const double width = tableView.bounds().width();
     auto head = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kCommentsHeaderHeight));
     head->setAccessibilityLabel("headCell");
     head->setBackgroundColor(ui::Color::groupTableViewBackground());
     head->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    auto title = KQFormControls::label(*head, "commentsTitle", ui::Rect::make(kMargin, 0, 120, kCommentsHeaderHeight),
-                                       15, ui::Color::black());
+    auto title =
+        KQFormControls::label(*head, "commentsTitle", ui::Rect::make(kMargin, 0, 120, kCommentsHeaderHeight),
+                              15, ui::Color::black());
     title->setText("职位评论");
     auto button = KQFormControls::button(*head, "commentBtn", ui::Rect::make(width - kMargin - 90, 6, 90, 28),
                                          "我要评论", nullptr);

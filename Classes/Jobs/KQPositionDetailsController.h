@@ -46,12 +46,12 @@ class View;
 // kCommentsDelay seconds after the view loaded; a new comment goes on top of them locally, votes
 // change them in place. Open to visitors. Main thread only.
 class KQPositionDetailsController : public ui::ViewController,
-                                   public KQAllowGuestAccess,
-                                   public ui::TableViewDataSource,
-                                   public ui::TableViewDelegate,
-                                   public ui::CollectionViewDataSource,
-                                   public ui::CollectionViewDelegateFlowLayout,
-                                   public ui::ScrollViewObserver {
+                                    public KQAllowGuestAccess,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate,
+                                    public ui::CollectionViewDataSource,
+                                    public ui::CollectionViewDelegateFlowLayout,
+                                    public ui::ScrollViewObserver {
   public:
     static constexpr const char* kStoryboard = "KQPositionAndCompanyDetailsController";
     static constexpr const char* kScene = "KQPositionDetailsController";
@@ -131,8 +131,8 @@ class KQPositionDetailsController : public ui::ViewController,
 
     // ui::TableViewDataSource / ui::TableViewDelegate
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForHeaderInSection(ui::TableView& tableView, int section) override;
@@ -142,9 +142,9 @@ class KQPositionDetailsController : public ui::ViewController,
     int collectionViewNumberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(
         ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;
-    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                       ui::CollectionViewLayout& layout,
-                                                                       const ui::IndexPath& indexPath) override;
+    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(
+        ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+        const ui::IndexPath& indexPath) override;
     // The welfare tags' content height.
     void scrollViewContentSizeDidChange(ui::ScrollView& scrollView) override;
 

@@ -4,7 +4,8 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
-KQSimpleTextCollectionViewCell::KQSimpleTextCollectionViewCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
+KQSimpleTextCollectionViewCell::KQSimpleTextCollectionViewCell(ui::Rect frame)
+    : ui::CollectionViewCell(frame) {
     auto& content = *contentView();
     content.layer().cornerRadius = 3;
     content.layer().borderWidth = 0.5;

@@ -62,8 +62,9 @@ TEST_F(PositionPagesBackendTest, DetailsJoinThePositionItsCompanyAndTheCallersOw
     EXPECT_EQ(record["IsAttention"], false);
 
     ASSERT_EQ(status(seeker("CollectionJobs", {{"PositionManagementId", kPosition}})), "1");
-    ASSERT_EQ(status(seeker("AddReceiveCV", {{"PositionManagementId", kPosition}, {"ToCompanyId", "561207"}})),
-              "1");
+    ASSERT_EQ(
+        status(seeker("AddReceiveCV", {{"PositionManagementId", kPosition}, {"ToCompanyId", "561207"}})),
+        "1");
     record = details();
     EXPECT_EQ(record["IsApply"], true);
     EXPECT_EQ(record["CollectType"], 1);
@@ -90,8 +91,8 @@ TEST_F(PositionPagesBackendTest, AVoteOfOneKindTakesTheOtherBackAndAWithdrawalNe
     auto counts = [&] {
         for (const auto& comment : comments()) {
             if (comment["ID"] == id)
-                return std::vector<nlohmann::json>{comment["IsLike"], comment["LikeCount"], comment["IsTread"],
-                                                   comment["TreadCount"]};
+                return std::vector<nlohmann::json>{comment["IsLike"], comment["LikeCount"],
+                                                   comment["IsTread"], comment["TreadCount"]};
         }
         return std::vector<nlohmann::json>{};
     };

@@ -18,6 +18,7 @@
 #include "Classes/Jobs/KQPositionCommentView.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
 #include "Classes/Jobs/KQSimpleTextCollectionViewCell.h"
+#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -84,7 +85,8 @@ class KQPositionAndCompanyDetailsControllerTest : public kqx::testing::AccountSc
         return nullptr;
     }
 
-    static int childrenOfKind(const std::shared_ptr<ui::ViewController>& screen, const std::string& className) {
+    static int childrenOfKind(const std::shared_ptr<ui::ViewController>& screen,
+                              const std::string& className) {
         int count = 0;
         for (const auto& child : screen->childViewControllers()) count += child->className() == className;
         return count;
@@ -176,8 +178,8 @@ TEST_F(KQPositionAndCompanyDetailsControllerTest, ARefusalOrNoNetworkShowsWhyAnd
         bool refused;
         const char* hud;
     };
-    for (const Case& c : {Case{"refused", true, "职位已下架"},
-                          Case{"no network", false, KQProgressHUD::kNotNetWorkText}}) {
+    for (const Case& c :
+         {Case{"refused", true, "职位已下架"}, Case{"no network", false, KQProgressHUD::kNotNetWorkText}}) {
         SCOPED_TRACE(c.name);
         if (c.refused)
             refuse("MemberContacts", kDetails, c.hud);
@@ -288,7 +290,8 @@ TEST_F(KQPositionAndCompanyDetailsControllerTest, TheMainButtonCallsWhenAppliedO
     }
 }
 
-TEST_F(KQPositionAndCompanyDetailsControllerTest, ACompanysOwnPositionHasTheCommentButtonInTheBarAndNoBottomBar) {
+TEST_F(KQPositionAndCompanyDetailsControllerTest,
+       ACompanysOwnPositionHasTheCommentButtonInTheBarAndNoBottomBar) {
     signIn(kCompanyId, "1");
     auto board = ui::Storyboard::storyboardWithName(KQPositionDetailsController::kStoryboard);
     ASSERT_NE(board, nullptr);
@@ -323,6 +326,28 @@ TEST_F(KQPositionAndCompanyDetailsControllerTest, ACompanysOwnPositionHasTheComm
     EXPECT_TRUE(window->isKeyboardVisible());
     ASSERT_NE(tab->replyView(), nullptr);
     EXPECT_FALSE(tab->replyView()->isHidden());
+}
+
+TEST_F(KQPositionAndCompanyDetailsControllerTest, ThePositionTabCountsEachTimeItComesIntoViewAndLeaves) {
+    auto screen = openAnswered(kDemoPosition);
+    ASSERT_NE(screen, nullptr);
+    auto pageEvents = [] {
+        std::vector<std::string> events;
+        for (const auto& event : kits::Analytics::loggedEvents())
+            if (event.page == KQPositionDetailsController::kPageName) events.push_back(event.event);
+        return events;
+    };
+    EXPECT_EQ(pageEvents(), (std::vector<std::string>{"begin"}));
+    // A screen pushed above and popped again.
+    auto navigation = driver.navigationController();
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver.settle();
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(pageEvents(), (std::vector<std::string>{"begin", "end", "begin"}));
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(pageEvents(), (std::vector<std::string>{"begin", "end", "begin", "end"}));
 }
 
 }  // namespace

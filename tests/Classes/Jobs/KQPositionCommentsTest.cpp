@@ -35,16 +35,11 @@ constexpr const char* kAdd = "AddPositionComment";
 constexpr const char* kPosition = "810001";
 
 nlohmann::json comment(const std::string& id, const std::string& content = "师傅带得很用心") {
-    return {{"ID", id},
-            {"IsLike", false},
-            {"IsTread", false},
-            {"LikeCount", 0},
-            {"TreadCount", 0},
-            {"Content", content},
-            {"UserId", "300101"},
-            {"HeadPath", ""},
-            {"RealName", "陈静"},
-            {"CreateDateTime", "2026-01-02 09:05:00"}};
+    return {{"ID", id},           {"IsLike", false},
+            {"IsTread", false},   {"LikeCount", 0},
+            {"TreadCount", 0},    {"Content", content},
+            {"UserId", "300101"}, {"HeadPath", ""},
+            {"RealName", "陈静"}, {"CreateDateTime", "2026-01-02 09:05:00"}};
 }
 
 std::string repeat(const std::string& piece, int times) {
@@ -70,9 +65,10 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
     // The position tab as the container makes it, pushed; its comments asked and answered.
     std::shared_ptr<KQPositionDetailsController> openTab(bool waitForComments = true) {
         auto board = ui::Storyboard::storyboardWithName(KQPositionDetailsController::kStoryboard);
-        auto tab = board ? std::dynamic_pointer_cast<KQPositionDetailsController>(
-                               board->instantiateViewControllerWithIdentifier(KQPositionDetailsController::kScene))
-                         : nullptr;
+        auto tab =
+            board ? std::dynamic_pointer_cast<KQPositionDetailsController>(
+                        board->instantiateViewControllerWithIdentifier(KQPositionDetailsController::kScene))
+                  : nullptr;
         if (!tab) return nullptr;
         auto model = std::make_shared<KQPositionDetailsModel>();
         model->ID = kPosition;
@@ -95,7 +91,8 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
         return landed;
     }
 
-    std::shared_ptr<KQPositionCommentInfoCell> row(const std::shared_ptr<KQPositionDetailsController>& tab, int index) {
+    std::shared_ptr<KQPositionCommentInfoCell> row(const std::shared_ptr<KQPositionDetailsController>& tab,
+                                                   int index) {
         auto table = tab->tableView();
         table->scrollToRowAtIndexPath(ui::IndexPath{0, index}, ui::TableViewScrollPosition::Top, false);
         driver.settle();
@@ -202,9 +199,8 @@ TEST_F(KQPositionCommentsTest, AVoteSendsOneRequestAndMovesTheCountsInPlace) {
         {"withdraw a down vote", false, true, 0, 1, false, "2", "0", false, false, "0", "0"},
         {"up on a comment without my vote", false, false, 0, 5, true, "1", "1", true, false, "+1", "-5"},
     };
-    backend->handle("MemberContacts", kVote, [](const sandbox::BackendRequest&) {
-        return sandbox::envelope("1", "操作成功");
-    });
+    backend->handle("MemberContacts", kVote,
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "操作成功"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto record = comment("c9");
@@ -267,7 +263,8 @@ TEST_F(KQPositionCommentsTest, AtMost140UnitsAreSentAndTheNewCommentGoesOnTop) {
     EXPECT_DOUBLE_EQ(reply->transform().ty, keyboardTop - KQPositionCommentView::kWritingAreaHeight -
                                                 KQPositionDetailsController::kTopBarsHeight -
                                                 tab->view()->bounds().height());
-    EXPECT_EQ(reply->frame().height(), tab->view()->bounds().height() + KQPositionCommentView::kWritingAreaHeight);
+    EXPECT_EQ(reply->frame().height(),
+              tab->view()->bounds().height() + KQPositionCommentView::kWritingAreaHeight);
 
     struct Case {
         const char* name;
