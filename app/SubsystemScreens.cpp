@@ -29,6 +29,8 @@
 #endif
 #if __has_include("Classes/Jobs/KQCompanyDetailsController.h")
 #include "Classes/Jobs/KQCompanyDetailsController.h"
+#include "Classes/Jobs/KQRecommendCompanyController.h"
+#include "Classes/Jobs/KQShowAllPositionController.h"
 #define KQX_HAS_COMPANY_PAGES 1
 #endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
@@ -36,6 +38,7 @@
 #define KQX_HAS_POSITION_DETAILS 1
 #endif
 #if __has_include("Classes/Jobs/KQSearchResultDetailController.h")
+#include "Classes/Jobs/KQMyavouriteJobTableViewController.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
 #define KQX_HAS_LIST_POSITION_DETAIL 1
 #endif
@@ -114,9 +117,12 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_COMPANY_PAGES
     KQCompanyDetailsController::registerScene();
+    KQShowAllPositionController::registerScene();
+    KQRecommendCompanyController::registerScene();
 #endif
 #ifdef KQX_HAS_LIST_POSITION_DETAIL
     KQSearchResultDetailController::registerStoryboard();
+    KQMyavouriteJobTableViewController::registerScene();
 #endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();

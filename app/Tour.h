@@ -70,6 +70,12 @@ class Tour {
     // A position with comments opened in the details container: its position tab, the comments,
     // the composer with a comment sent, and its company tab.
     void positionPagesSteps();
+    // The company pages: the recommended companies, a company's introduction, its positions and
+    // one of them, the company's map and the company tab of the position details.
+    void companyPagesSteps();
+    // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
+    // the position page from lists (position tab, company tab), then the list back at its end.
+    void favouritesSteps();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -545,6 +545,10 @@ std::string BackendServer::root(Service service) const {
     return "http://" + state_->options.host + ":" + std::to_string(state_->port) + "/" + serviceName(service);
 }
 
+std::string BackendServer::cipherKey() const {
+    return state_->options.cipherKey;
+}
+
 void BackendServer::handle(const std::string& controller, const std::string& action, Handler handler) {
     std::lock_guard lock(state_->mutex);
     const auto key = handlerKey(controller, action);

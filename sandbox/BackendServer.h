@@ -97,6 +97,8 @@ class BackendServer {
 
     // "http://<host>:<port>/center" | "/community" | "/home" | "/contacts".
     [[nodiscard]] std::string root(Service service) const;
+    // The key the server enciphers with (pages that carry enciphered segments decipher them).
+    [[nodiscard]] std::string cipherKey() const;
 
     // Registers (or replaces) the handler of Controller/Action on every service root. Its JSON
     // is written the backends' way (see answerText) and enciphered, status 200.

@@ -276,6 +276,8 @@ std::vector<EndpointTable> allEndpoints() {
         jobSearchEndpoints(),
         positionPagesEndpoints(),
         companyPagesEndpoints(),
+        favouritesEndpoints(),
+        positionActionsEndpoints(),
     };
 }
 
@@ -364,6 +366,7 @@ bool DemoBackend::load(std::string* error) {
     data_->files = std::move(files);
     data_->webFiles = std::move(webFiles);
     data_->clock.start();
+    seedFavourites(*data_);
     return true;
 }
 
@@ -394,6 +397,7 @@ void DemoBackend::install(BackendServer& server) const {
     }
 
     installQrCodePage(server);
+    installPositionSharePage(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

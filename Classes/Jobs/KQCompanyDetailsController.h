@@ -44,11 +44,17 @@ class KQCompanyDetailsController : public ui::ViewController,
 
     std::string className() const override { return "KQCompanyDetailsController"; }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // The container's record; set before the view loads.
     void setModel(std::shared_ptr<KQPositionDetailsModel> model) { model_ = std::move(model); }
     [[nodiscard]] const std::shared_ptr<KQPositionDetailsModel>& model() const { return model_; }
     [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& postList() const { return postList_; }
+
+    // Whether the company's web site opens in the browser: http and https pages only (an
+    // address without a scheme is taken as http); a local file or an app link opens nothing.
+    [[nodiscard]] static bool opensAsWebPage(const std::string& site);
 
     // The scene's actions.
     void guanzhuBtnClick();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
@@ -35,8 +37,6 @@ class KQSearchResultDetailController : public ui::ViewController,
     static constexpr const char* kStoryboard = "KQSearchResultDetailController";
     static constexpr const char* kPageName = "职位详情";
     static constexpr double kToolBarHeight = 55;
-    static constexpr const char* kCallSheetTitle =
-        "请在通话中说明您是通过宽桥轩获取到该招聘信息，以便企业后续快速联系到您！";
 
     // Makes this screen the initial screen of kStoryboard (repeating is harmless).
     static void registerStoryboard();
@@ -81,6 +81,12 @@ class KQSearchResultDetailController : public ui::ViewController,
     void buildPositionTab();
     void buildCompanyTab();
     void sendReadCount();
+    // A favourite or an application with the busy HUD: nothing more while one of its kind runs
+    // (`running`), and `accepted` acts on the screen after a good answer. A refusal shows its
+    // message, a failure the no-network notice; the buttons stay as they are.
+    void sendMark(const char* action, const char* busyText,
+                  const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
+                  bool KQSearchResultDetailController::*running, void (*accepted)(KQSearchResultDetailController&));
 
     std::shared_ptr<KQSearResultModel> model_;
     double toolBarHeight_ = 0;

@@ -38,6 +38,12 @@ class PopupMenu::Bubble : public View {
         : options_(options), direction_(direction), arrowX_(arrowX), rowHeight_(rowHeight), rows_(rows) {}
     std::string className() const override { return "PopupMenuBubble"; }
 
+    // Touches between the rows stop here: they would reach the menu and close it.
+    void touchesBegan(const Touches&) override {}
+    void touchesMoved(const Touches&) override {}
+    void touchesEnded(const Touches&) override {}
+    void touchesCancelled(const Touches&) override {}
+
     Rect body() const {
         const Rect b = bounds();
         const double arrow = options_.arrowSize;
