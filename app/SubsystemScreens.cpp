@@ -69,6 +69,19 @@
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
+#if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQResumeStateViewController.h"
+#define KQX_HAS_RESUME_STATES_AND_EDITOR 1
+#endif
+#if __has_include("Classes/Talent/KQResumeDetailsController.h")
+#include "Classes/Talent/KQResumeDetailsController.h"
+#define KQX_HAS_RESUME_DETAILS 1
+#endif
+#if __has_include("Classes/Community/RecommendedRewardsViewController.h")
+#include "Classes/Community/RecommendedRewardsViewController.h"
+#define KQX_HAS_REWARDS 1
+#endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
 #define KQX_HAS_PROFILE 1
@@ -144,6 +157,16 @@ void registerSubsystemScreens() {
     KQSearchResumeController::registerStoryboard();
     KQSearchResumeResultController::registerScene();
     KQSearchResumeCell::registerNib();
+#endif
+#ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
+    KQResumeStateViewController::registerScene();
+    KQResumeEditController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_RESUME_DETAILS
+    KQResumeDetailsController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_REWARDS
+    RecommendedRewardsViewController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

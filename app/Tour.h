@@ -76,6 +76,10 @@ class Tour {
     // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
     // the position page from lists (position tab, company tab), then the list back at its end.
     void favouritesSteps();
+    // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
+    // visitor's home tab and the recommended positions a visitor gets.
+    void seekerHomeSteps();
+    void seekerVisitorHome();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

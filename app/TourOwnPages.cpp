@@ -38,6 +38,7 @@ void Tour::seekerOwnPages() {
     positionPagesSteps();
     companyPagesSteps();
     favouritesSteps();
+    seekerHomeSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

@@ -278,6 +278,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyPagesEndpoints(),
         favouritesEndpoints(),
         positionActionsEndpoints(),
+        seekerHomeEndpoints(),
     };
 }
 

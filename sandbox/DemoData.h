@@ -210,6 +210,10 @@ EndpointTable positionActionsEndpoints();
 // The page a shared position link opens, "<home root>/Share/JobDetails/<user>/<password>/<position>/<company>"
 // (PositionActionsBackend.cpp); the segments are deciphered with the server's key.
 void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
+// The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
+// the resume refresh (SeekerHomeBackend.cpp).
+EndpointTable seekerHomeEndpoints();
+
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

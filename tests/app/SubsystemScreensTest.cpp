@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Resume/KQResumeStateViewController.h"
+#include "Classes/Talent/KQResumeDetailsController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -91,6 +96,43 @@ TEST(SubsystemScreensTest, TheSearchScreensFindTheResumeSearchAndThePositionDeta
         EXPECT_EQ(screen->className(), c.screenClass);
     }
     EXPECT_TRUE(ui::Nib::isRegistered("KQSearchResumeCell"));
+}
+
+// What the seeker's home tab opens of the resume, talent and community subsystems, by name; the
+// resume states keep the list they are asked to show first, the preview whose resume it loads.
+TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
+    kqx::app::registerSubsystemScreens();
+    struct Case {
+        const char* storyboard;
+        const char* scene;  // nullptr: the initial scene
+        const char* screenClass;
+        bool openToVisitors;
+    } cases[] = {
+        {"ResumeState", "KQResumeStateViewController", "KQResumeStateViewController", false},
+        {"KQResumeEditController", nullptr, "KQResumeEditController", false},
+        {"KQResumeDetailsController", nullptr, "KQResumeDetailsController", true},
+        {"RecommendedRewardsViewController", nullptr, "RecommendedRewardsViewController", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        auto storyboard = ui::Storyboard::storyboardWithName(c.storyboard);
+        ASSERT_NE(storyboard, nullptr);
+        auto screen = c.scene ? storyboard->instantiateViewControllerWithIdentifier(c.scene)
+                              : storyboard->instantiateInitialViewController();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->className(), c.screenClass);
+        EXPECT_EQ(dynamic_cast<KQAllowGuestAccess*>(screen.get()) != nullptr, c.openToVisitors);
+    }
+    auto states = ui::Storyboard::storyboardWithName("ResumeState")
+                      ->instantiateViewControllerWithIdentifier("KQResumeStateViewController");
+    auto* shows = dynamic_cast<KQShowsResumeStates*>(states.get());
+    ASSERT_NE(shows, nullptr);
+    shows->setInitViewIndex(KQShowsResumeStates::kInterviews);
+    EXPECT_EQ(std::dynamic_pointer_cast<KQResumeStateViewController>(states)->initViewIndex(), 1);
+    auto preview = ui::Storyboard::storyboardWithName("KQResumeDetailsController")->instantiateInitialViewController();
+    ASSERT_NE(dynamic_cast<KQShowsUserResume*>(preview.get()), nullptr);
+    dynamic_cast<KQShowsUserResume*>(preview.get())->setToUserId("238514");
+    EXPECT_EQ(std::dynamic_pointer_cast<KQResumeDetailsController>(preview)->toUserId(), "238514");
 }
 
 }  // namespace

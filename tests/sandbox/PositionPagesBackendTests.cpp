@@ -22,6 +22,12 @@ constexpr const char* kPosition = "810001";
 
 class PositionPagesBackendTest : public sandbox::testing::DemoServerTest {
   protected:
+    nlohmann::json post(const std::string& root, const std::string& path, const std::string& userId,
+                        const std::string& password, const Values& values) {
+        httplib::Headers headers;
+        for (const auto& [name, value] : values) headers.emplace(name, sandbox::testing::requestForm(value));
+        return signedInCall(root, path, headers, userId, password);
+    }
     nlohmann::json seeker(const std::string& path, const Values& values) {
         return post("center", "MemberContacts/" + path, kSeeker, "demo123", values);
     }
