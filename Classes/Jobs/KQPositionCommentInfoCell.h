@@ -66,7 +66,7 @@ class KQPositionCommentInfoCell : public ui::TableViewCell {
 
     void layoutSubviews() override;
     // The row's height for its comment at its width (the template cell's fitting height).
-    [[nodiscard]] double fittingHeight() const;
+    [[nodiscard]] double fittingHeight() const override;
 
   private:
     void build();

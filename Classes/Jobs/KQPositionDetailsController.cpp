@@ -448,7 +448,6 @@ void KQPositionDetailsController::loadPositionCommentInfo() {
 
 void KQPositionDetailsController::commentsAnswered(const nlohmann::json& envelope) {
     commentArray_.clear();
-    rowHeights_.clear();
     if (KQBackendRequest::status(envelope) == "1") {
         auto list = envelope.find("userInfo");
         if (list != envelope.end() && list->is_array()) {
@@ -505,7 +504,6 @@ void KQPositionDetailsController::commentBtnClick(ui::Button&) {
         auto tab = std::static_pointer_cast<KQPositionDetailsController>(weak.lock());
         if (!tab) return;
         tab->commentArray_.insert(tab->commentArray_.begin(), std::move(comment));
-        tab->rowHeights_.clear();
         if (auto table = tab->tableView())
             table->insertRowsAtIndexPaths({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::Automatic);
     };
@@ -528,17 +526,14 @@ std::shared_ptr<ui::TableViewCell> KQPositionDetailsController::tableViewCellFor
     return cell;
 }
 
-std::optional<double> KQPositionDetailsController::tableViewHeightForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+std::optional<double> KQPositionDetailsController::tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                                                   const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < 0 || row >= static_cast<int>(commentArray_.size())) return 0.0;
-    if (auto cached = rowHeights_.find(row); cached != rowHeights_.end()) return cached->second;
-    if (!templateCell_) templateCell_ = KQPositionCommentInfoCell::make();
-    templateCell_->setFrame(ui::Rect::make(0, 0, tableView.bounds().width(), 100));
-    templateCell_->setModel(commentArray_[static_cast<size_t>(row)]);
-    const double height = templateCell_->fittingHeight();
-    rowHeights_[row] = height;
-    return height;
+    return tableView.heightForCellWithIdentifier(
+        KQPositionCommentInfoCell::kReuseIdentifier, indexPath, [&](ui::TableViewCell& cell) {
+            static_cast<KQPositionCommentInfoCell&>(cell).setModel(commentArray_[static_cast<size_t>(row)]);
+        });
 }
 
 std::optional<double> KQPositionDetailsController::tableViewHeightForHeaderInSection(ui::TableView&, int) {

@@ -162,9 +162,6 @@ class KQPositionDetailsController : public ui::ViewController,
     std::vector<std::string> benefitsArray_;
     double benefitsCollectionViewHeight_ = 0;
     double bottomViewHeight_ = kBottomBarHeight;
-    // Row heights of the comments by row, from a template cell; cleared when rows move.
-    std::map<int, double> rowHeights_;
-    std::shared_ptr<KQPositionCommentInfoCell> templateCell_;
 
     std::weak_ptr<ui::TableView> tableView_;
     // The table's header, kept while the header is refitted and set on the table again.
