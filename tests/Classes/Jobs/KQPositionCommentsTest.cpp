@@ -76,7 +76,9 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
         model->CompanyId = kCompanyId;
         tab->setModel(model);
         show(std::make_shared<ui::ViewController>());
-        push(tab);
+        // Pushed without moving the clock: the comments' delay counts from here.
+        driver.navigationController()->pushViewController(tab, false);
+        driver.settle(0);
         if (waitForComments) {
             const size_t before = requestCount(kList);
             driver.settle(KQPositionDetailsController::kCommentsDelay + 0.1);
@@ -123,9 +125,9 @@ TEST_F(KQPositionCommentsTest, TheListIsAskedOnceHalfASecondAfterTheTabLoadsInTh
     answerComments(nlohmann::json::array({comment("c2", "第二条"), comment("c1", "第一条")}));
     auto tab = openTab(false);
     ASSERT_NE(tab, nullptr);
-    driver.settle(0.3);
+    driver.settle(KQPositionDetailsController::kCommentsDelay - 0.1);
     EXPECT_EQ(requestCount(kList), 0u);
-    driver.settle(0.3);
+    driver.settle(0.2);
     ASSERT_TRUE(waitForRequest(kList));
     ASSERT_TRUE(allAnswersLanded());
     auto requests = sent(kList);
