@@ -4,6 +4,7 @@
 
 #include "Classes/Foundation/KQPositionDetailsModel.h"
 #include "Classes/Foundation/KQShowsPosition.h"
+#include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
 #include "Classes/Jobs/KQPositionCommentView.h"
@@ -88,7 +89,13 @@ void Tour::positionPagesSteps() {
         auto screen = details.lock();
         if (!screen || !screen->gs() || !driver_.tap(screen->gs())) return false;
         driver_.settle(1);
-        return screen->gsView() != nullptr && !screen->gsView()->isHidden() && screen->gs()->isSelected();
+        std::shared_ptr<KQCompanyDetailsController> company;
+        for (const auto& child : screen->childViewControllers()) {
+            if (auto tab = std::dynamic_pointer_cast<KQCompanyDetailsController>(child)) company = tab;
+        }
+        // The company's positions under its head.
+        return company && screen->gs()->isSelected() && !screen->gsView()->isHidden() &&
+               waitFor([&] { return !company->postList().empty(); });
     });
     // Back to the search tab's own page for the steps after these.
     if (auto navigation = driver_.navigationController()) {
