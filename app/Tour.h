@@ -67,16 +67,19 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // A position with comments opened in the details container: its position tab, the comments,
+    // the composer with a comment sent, and its company tab.
+    void positionPagesSteps();
+    // The company pages: the recommended companies, a company's introduction, its positions and
+    // one of them, the company's map and the company tab of the position details.
+    void companyPagesSteps();
+    // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
+    // the position page from lists (position tab, company tab), then the list back at its end.
+    void favouritesSteps();
     // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
     // visitor's home tab and the recommended positions a visitor gets.
     void seekerHomeSteps();
     void seekerVisitorHome();
-    // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
-    // the position page from lists (position tab, company tab), then the list back at its end.
-    void favouritesSteps();
-    // The company pages: the recommended companies, a company's introduction, its positions and
-    // one of them, the company's map and the company tab of the position details.
-    void companyPagesSteps();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -36,6 +36,7 @@ void Tour::seekerOwnPages() {
     searchTabSteps();
     searchFormSteps();
     seekerHomeSteps();
+    positionPagesSteps();
     companyPagesSteps();
     favouritesSteps();
     // Later segments go here, before the sign-out that ends the walk.

@@ -274,10 +274,11 @@ std::vector<EndpointTable> allEndpoints() {
         homeAdsEndpoints(),
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
-        seekerHomeEndpoints(),
+        positionPagesEndpoints(),
         companyPagesEndpoints(),
         favouritesEndpoints(),
         positionActionsEndpoints(),
+        seekerHomeEndpoints(),
     };
 }
 
