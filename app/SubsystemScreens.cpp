@@ -27,9 +27,20 @@
 #include "Classes/Jobs/KQZhaopinClassificationsViewController.h"
 #define KQX_HAS_POSITION_SEARCH 1
 #endif
+#if __has_include("Classes/Jobs/KQCompanyDetailsController.h")
+#include "Classes/Jobs/KQCompanyDetailsController.h"
+#include "Classes/Jobs/KQRecommendCompanyController.h"
+#include "Classes/Jobs/KQShowAllPositionController.h"
+#define KQX_HAS_COMPANY_PAGES 1
+#endif
 #if __has_include("Classes/Jobs/KQPositionAndCompanyDetailsController.h")
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #define KQX_HAS_POSITION_DETAILS 1
+#endif
+#if __has_include("Classes/Jobs/KQSearchResultDetailController.h")
+#include "Classes/Jobs/KQMyavouriteJobTableViewController.h"
+#include "Classes/Jobs/KQSearchResultDetailController.h"
+#define KQX_HAS_LIST_POSITION_DETAIL 1
 #endif
 #if __has_include("Classes/Company/KQCompanyHomePage.h")
 #include "Classes/Company/KQCompanyHomePage.h"
@@ -57,6 +68,19 @@
 #include "Classes/Talent/KQSearchResumeController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #define KQX_HAS_RESUME_SEARCH 1
+#endif
+#if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQResumeStateViewController.h"
+#define KQX_HAS_RESUME_STATES_AND_EDITOR 1
+#endif
+#if __has_include("Classes/Talent/KQResumeDetailsController.h")
+#include "Classes/Talent/KQResumeDetailsController.h"
+#define KQX_HAS_RESUME_DETAILS 1
+#endif
+#if __has_include("Classes/Community/RecommendedRewardsViewController.h")
+#include "Classes/Community/RecommendedRewardsViewController.h"
+#define KQX_HAS_REWARDS 1
 #endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
@@ -104,6 +128,15 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_POSITION_DETAILS
     KQPositionAndCompanyDetailsController::registerStoryboard();
 #endif
+#ifdef KQX_HAS_COMPANY_PAGES
+    KQCompanyDetailsController::registerScene();
+    KQShowAllPositionController::registerScene();
+    KQRecommendCompanyController::registerScene();
+#endif
+#ifdef KQX_HAS_LIST_POSITION_DETAIL
+    KQSearchResultDetailController::registerStoryboard();
+    KQMyavouriteJobTableViewController::registerScene();
+#endif
 #ifdef KQX_HAS_COMPANY_HOME
     KQCompanyHomePage::registerStoryboard();
 #endif
@@ -124,6 +157,16 @@ void registerSubsystemScreens() {
     KQSearchResumeController::registerStoryboard();
     KQSearchResumeResultController::registerScene();
     KQSearchResumeCell::registerNib();
+#endif
+#ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
+    KQResumeStateViewController::registerScene();
+    KQResumeEditController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_RESUME_DETAILS
+    KQResumeDetailsController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_REWARDS
+    RecommendedRewardsViewController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

@@ -48,6 +48,7 @@ int Tour::run() {
     freshLaunch("first-launch");
     walkWelcomePages();
     visitorLoginAndTabs("seeker", "我要找工作");
+    seekerVisitorHome();
     visitorApplyStep();
 
     freshLaunch("fresh-launch-company");

@@ -67,6 +67,19 @@ class Tour {
     // the classifications; the company visitor's tab.
     void searchTabSteps();
     void companyVisitorSearchTab();
+    // A position with comments opened in the details container: its position tab, the comments,
+    // the composer with a comment sent, and its company tab.
+    void positionPagesSteps();
+    // The company pages: the recommended companies, a company's introduction, its positions and
+    // one of them, the company's map and the company tab of the position details.
+    void companyPagesSteps();
+    // The signed-in seeker's favourite positions, pushed on the "me" tab, one of them opened in
+    // the position page from lists (position tab, company tab), then the list back at its end.
+    void favouritesSteps();
+    // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
+    // visitor's home tab and the recommended positions a visitor gets.
+    void seekerHomeSteps();
+    void seekerVisitorHome();
     // A position's bottom bar: the signed-in seeker's contact menu and share sheet; the seeker
     // visitor's apply, which asks for a login.
     void positionActionsSteps();

@@ -35,7 +35,11 @@ void Tour::seekerOwnPages() {
     searchResultsSteps();
     searchTabSteps();
     searchFormSteps();
+    seekerHomeSteps();
+    positionPagesSteps();
     positionActionsSteps();
+    companyPagesSteps();
+    favouritesSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

@@ -274,7 +274,11 @@ std::vector<EndpointTable> allEndpoints() {
         homeAdsEndpoints(),
         memberSettingsEndpoints(),
         jobSearchEndpoints(),
+        positionPagesEndpoints(),
+        companyPagesEndpoints(),
+        favouritesEndpoints(),
         positionActionsEndpoints(),
+        seekerHomeEndpoints(),
     };
 }
 
@@ -363,6 +367,7 @@ bool DemoBackend::load(std::string* error) {
     data_->files = std::move(files);
     data_->webFiles = std::move(webFiles);
     data_->clock.start();
+    seedFavourites(*data_);
     return true;
 }
 

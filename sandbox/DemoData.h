@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -89,7 +90,31 @@ struct DemoData {
     // pages show as collected ("IsCollect") and applied to ("IsApply").
     std::map<std::string, std::vector<PositionMark>> collectedPositions;
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
+    // By position id, how often its page was opened (MemberContacts/UpdateJobOffersReadCount).
+    std::map<std::string, long> positionReadCounts;
+    // By user id, the ids of the company accounts the user follows (CommunityContacts/
+    // AddOrDelAttention); the position details answer it as "IsAttention".
+    std::map<std::string, std::set<std::string>> followedCompanies;
 
+    bool follows(const std::string& userId, const std::string& companyId) const {
+        auto it = followedCompanies.find(userId);
+        return it != followedCompanies.end() && it->second.count(companyId) > 0;
+    }
+
+    // A comment on a position, with who voted it up (likes) and down (treads).
+    struct PositionComment {
+        std::string id;
+        std::string userId;
+        std::string realName;
+        std::string headPath;
+        std::string content;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+        std::set<std::string> likes;
+        std::set<std::string> treads;
+    };
+    // By position id, newest first; a position gets its demo comments when they are first asked.
+    std::map<std::string, std::vector<PositionComment>> positionComments;
+    long nextCommentId = 1;
     // A seeker's call to the company of a position, recorded before the phone dials.
     struct CallRecord {
         std::string userId;
@@ -162,11 +187,32 @@ EndpointTable memberSettingsEndpoints();
 // Hot names and job classes, the position search, collecting and applying, the count of new
 // positions (JobSearchBackend.cpp).
 EndpointTable jobSearchEndpoints();
+// A position's details with the caller's marks, its comments and their votes
+// (PositionPagesBackend.cpp).
+EndpointTable positionPagesEndpoints();
+// The positions companyId posted as the lists receive them (its fields, its company's, the
+// caller's marks), newest first (JobSearchBackend.cpp).
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId);
+// A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
+std::string timeFlagText(int64_t millis);
+// The positions with these ids as the lists receive them (their companies' fields, the caller's
+// marks), in the same order; null for an id that names no position (JobSearchBackend.cpp).
+std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids);
+// Favourite positions and the read count of a position (FavouritesBackend.cpp).
+EndpointTable favouritesEndpoints();
+// Gives the demo users the favourites of favourites.json, stamped that many hours before the demo
+// world started; a seed naming no position is left out (FavouritesBackend.cpp).
+void seedFavourites(DemoData& data);
+// A company's positions, the recommended companies, following companies (CompanyPagesBackend.cpp).
+EndpointTable companyPagesEndpoints();
 // The call records of the position pages (PositionActionsBackend.cpp).
 EndpointTable positionActionsEndpoints();
 // The page a shared position link opens, "<home root>/Share/JobDetails/<user>/<password>/<position>/<company>"
 // (PositionActionsBackend.cpp); the segments are deciphered with the server's key.
 void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
+// The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
+// the resume refresh (SeekerHomeBackend.cpp).
+EndpointTable seekerHomeEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

@@ -592,8 +592,35 @@ constexpr Endpoint kEndpoints[] = {
 
 }  // namespace
 
+std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids) {
+    const auto positions = allPositions(context);
+    std::vector<nlohmann::json> items;
+    items.reserve(ids.size());
+    for (const auto& id : ids) {
+        const Position* position = findPosition(positions, id);
+        items.push_back(position ? listItem(context, *position) : nlohmann::json());
+    }
+    return items;
+}
+
 EndpointTable jobSearchEndpoints() {
     return kEndpoints;
+}
+
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId) {
+    std::vector<Position> positions = allPositions(context);
+    std::vector<Position*> own;
+    for (Position& position : positions) {
+        if (position.companyId() == companyId) own.push_back(&position);
+    }
+    sortPositions(own, "3", false);
+    std::vector<nlohmann::json> items;
+    for (const Position* position : own) items.push_back(listItem(context, *position));
+    return items;
+}
+
+std::string timeFlagText(int64_t millis) {
+    return localText(millis, true);
 }
 
 }  // namespace sandbox

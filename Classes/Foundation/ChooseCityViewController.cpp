@@ -35,20 +35,14 @@ std::vector<std::string> textsOf(const nlohmann::json& list) {
     return texts;
 }
 
-bool isAuthorized(device::AuthorizationStatus status) {
-    return status == device::AuthorizationStatus::AuthorizedAlways ||
-           status == device::AuthorizationStatus::AuthorizedWhenInUse;
-}
+}  // namespace
 
-// The name a city is listed by: "深圳市" is listed as "深圳".
-std::string withoutCitySuffix(std::string name) {
+std::string ChooseCityViewController::withoutCitySuffix(std::string name) {
     static const std::string suffix = "市";
     if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.erase(name.size() - suffix.size());
     return name;
 }
-
-}  // namespace
 
 void ChooseCityViewController::loadView() {
     auto root = KQMapScreens::rootView();
@@ -98,9 +92,7 @@ void ChooseCityViewController::viewWillDisappear(bool animated) {
 }
 
 void ChooseCityViewController::viewDidDisappear(bool animated) {
-    if (!locationManager_) return;
-    locationManager_->stopUpdatingLocation();
-    locationManager_->setDelegate({});
+    locating_.stop();
 }
 
 // --- Lists
@@ -152,41 +144,19 @@ void ChooseCityViewController::insertNowCity() {
 // --- Locating
 
 void ChooseCityViewController::updateLocation() {
-    const auto status = device::LocationManager::authorizationStatus();
-    if (!device::LocationManager::locationServicesEnabled() ||
-        status == device::AuthorizationStatus::Restricted || status == device::AuthorizationStatus::Denied) {
+    auto self = std::static_pointer_cast<ChooseCityViewController>(shared_from_this());
+    if (!locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(self)))
         KQProgressHUD::showError(kLocatingOffText);
-        return;
-    }
-    locationManager_ = device::LocationManager::create();
-    locationManager_->setDelegate(std::static_pointer_cast<device::LocationManagerDelegate>(
-        std::static_pointer_cast<ChooseCityViewController>(shared_from_this())));
-    if (status == device::AuthorizationStatus::NotDetermined)
-        locationManager_->requestWhenInUseAuthorization();
-    else
-        startUpdatingForAWhile();
-}
-
-void ChooseCityViewController::startUpdatingForAWhile() {
-    if (!locationManager_) return;
-    locationManager_->startUpdatingLocation();
-    if (stopUpdating_) stopUpdating_->cancel();
-    std::weak_ptr<device::LocationManager> weak = locationManager_;
-    stopUpdating_ = base::mainQueue().asyncAfter(kUpdatingSeconds, [weak] {
-        if (auto manager = weak.lock()) manager->stopUpdatingLocation();
-    });
 }
 
 void ChooseCityViewController::didChangeAuthorizationStatus(device::LocationManager&,
                                                             device::AuthorizationStatus status) {
-    if (isAuthorized(status)) startUpdatingForAWhile();
+    locating_.didChangeAuthorizationStatus(status);
 }
 
 void ChooseCityViewController::didFailWithError(device::LocationManager& manager,
                                                 const device::LocationError& error) {
-    if (error.code != device::LocationErrorDenied) return;
-    manager.stopUpdatingLocation();
-    manager.setDelegate({});
+    locating_.didFailWithError(manager, error);
 }
 
 void ChooseCityViewController::didUpdateLocations(device::LocationManager&,

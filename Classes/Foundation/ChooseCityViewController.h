@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -13,9 +14,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
-namespace base {
-class DelayedCall;
-}
 namespace ui {
 class Button;
 class TableView;
@@ -38,7 +36,10 @@ class ChooseCityViewController : public ui::ViewController,
     static constexpr const char* kNowCityIndexTitle = "#";
     static constexpr const char* kLocatingOffText = "定位服务当前可能尚未打开，请设置打开！";
     // Locating runs this long (seconds) once started.
-    static constexpr double kUpdatingSeconds = 10;
+    static constexpr double kUpdatingSeconds = KQLocationUpdates::kUpdatingSeconds;
+
+    // The name a city is listed and shown by: "深圳市" is listed as "深圳".
+    [[nodiscard]] static std::string withoutCitySuffix(std::string name);
 
     using CityLists = std::map<std::string, std::vector<std::string>>;
 
@@ -51,7 +52,7 @@ class ChooseCityViewController : public ui::ViewController,
     [[nodiscard]] const std::vector<std::string>& cityKeys() const { return cityKeys_; }
     [[nodiscard]] const CityLists& cityDic() const { return cityDic_; }
     [[nodiscard]] const std::shared_ptr<device::LocationManager>& locationManager() const {
-        return locationManager_;
+        return locating_.manager();
     }
     [[nodiscard]] const std::string& nowCity() const { return nowCity_; }
     // Held weakly: the button belongs to the opener.
@@ -86,7 +87,6 @@ class ChooseCityViewController : public ui::ViewController,
                                       device::AuthorizationStatus status) override;
 
   private:
-    void startUpdatingForAWhile();
     [[nodiscard]] const std::vector<std::string>* citiesInSection(int section) const;
 
     std::weak_ptr<ui::TextField> searchTextField_;
@@ -95,8 +95,7 @@ class ChooseCityViewController : public ui::ViewController,
     CityLists fixedCityDic_;
     std::vector<std::string> cityKeys_;
     CityLists cityDic_;
-    std::shared_ptr<device::LocationManager> locationManager_;
-    std::shared_ptr<base::DelayedCall> stopUpdating_;
+    KQLocationUpdates locating_;
     std::string nowCity_;
     std::weak_ptr<ui::Button> cityBtn_;
     device::Geocoder geocoder_;

@@ -57,4 +57,9 @@ void drawLinearGradient(const ui::Image& image, ui::Canvas& canvas) {
     }
 }
 
+uint32_t opaquePixel(const ui::Color& color) {
+    auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
+}
+
 }  // namespace Color

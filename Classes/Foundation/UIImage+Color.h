@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/Geometry.h"
@@ -21,5 +22,7 @@ namespace Color {
 // Draws into canvas a vertical gradient from (0, 0) to (0, the image's height): colour
 // (33, 33, 33) from alpha 0.5 down to alpha 0, with the start colour also above y 0.
 void drawLinearGradient(const ui::Image& image, ui::Canvas& canvas);
+// The colour as one opaque pixel of ui::Image::fromPixels (0xFFRRGGBB; alpha is left out).
+[[nodiscard]] uint32_t opaquePixel(const ui::Color& color);
 
 }  // namespace Color

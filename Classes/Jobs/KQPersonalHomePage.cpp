@@ -1,7 +1,708 @@
 #include "Classes/Jobs/KQPersonalHomePage.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "Classes/Foundation/ChooseCityViewController.h"
+#include "Classes/Foundation/KQADUtil.h"
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQExchangeImageTitleButton.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQHeaderRefresh.h"
+#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Foundation/KQShowsPosition.h"
+#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Foundation/KQShowsSearchResults.h"
+#include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Foundation/KQSingleImageCollectionViewCell.h"
+#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Foundation/ShareHelper.h"
+#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Foundation/UIImage+Color.h"
+#include "Classes/Foundation/UIImage+Extension.h"
+#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Jobs/KQHomeCarousel.h"
+#include "Classes/Jobs/KQSearchResultCell.h"
+#include "platform/base/Queue.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr double kBarHeight = 64;
+// The header: the carousel (width / 1.8 high), then kHeaderExtra points of shortcuts, the hot
+// tiles and the link to the recommended companies.
+constexpr double kCarouselRatio = 1.8;
+constexpr double kHeaderExtra = 315;
+constexpr double kShortcutRowHeight = 75;
+constexpr double kBandHeight = 30;
+constexpr double kTilesHeight = 95;
+constexpr double kTileWidth = 110;
+constexpr double kRefreshedHudSeconds = 1.0;
+constexpr double kBarItemGap = 6;
+
+struct Shortcut {
+    const char* title;
+    const char* outlet;
+    void (KQPersonalHomePage::*action)();
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {"谁看过我", "beViewed", &KQPersonalHomePage::beViewed},
+    {"面试邀请", "interview", &KQPersonalHomePage::interview},
+    {"附近职位", "nearPosition", &KQPersonalHomePage::nearPosition},
+    {"推荐职位", "recommendPosition", &KQPersonalHomePage::recommendPosition},
+    {"简历预览", "resumePreview", &KQPersonalHomePage::resumePreview},
+    {"编辑简历", "resumeEdit", &KQPersonalHomePage::resumeEdit},
+    {"刷新简历", "refreshResume", &KQPersonalHomePage::refreshResume},
+    {"分享应用", "shareApp", &KQPersonalHomePage::shareApp},
+};
+
+bool isVisitor() {
+    auto account = KQAccountTool::account();
+    return account && account->isVisitor();
+}
+
+std::string degrees(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return text;
+}
+
+template <class Record>
+std::vector<Record> recordsAt(const nlohmann::json& info, const char* key) {
+    auto list = info.find(key);
+    if (list == info.end() || !list->is_array()) return {};
+    return base::recordsFromJson<Record>(*list);
+}
+
+std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& color) {
+    auto button = ui::Button::make(ui::ButtonType::Custom);
+    button->setTitle(title);
+    button->setTitleColor(color);
+    button->titleLabel()->setFont(ui::Font::systemFont(fontSize));
+    return button;
+}
+
+// Touching the control up inside runs the screen's action while the screen lives.
+void onTap(ui::Control& control, KQPersonalHomePage& screen, void (KQPersonalHomePage::*action)()) {
+    control.addTarget(&screen, ui::ControlEventTouchUpInside,
+                      [run = KQFormControls::action(screen, action)](ui::Control&) { run(); });
+}
+
+// A heading on the left of the header and a link on its right, in a band of the given height.
+void addBand(KQPersonalHomePage& screen, ui::View& header, ui::Rect band, const char* heading, const char* link,
+             const char* outlet, void (KQPersonalHomePage::*action)()) {
+    auto title = std::make_shared<ui::Label>(ui::Rect::make(12, band.y(), 150, band.height()));
+    title->setText(heading);
+    title->setFont(ui::Font::boldSystemFont(15));
+    header.addSubview(title);
+    auto button = textButton(link, 13, KQThemeColor());
+    button->setFrame(ui::Rect::make(band.width() - 102, band.y(), 90, band.height()));
+    button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Right;
+    button->setAccessibilityLabel(outlet);
+    onTap(*button, screen, action);
+    header.addSubview(button);
+}
+
+}  // namespace
 
 void KQPersonalHomePage::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQPersonalHomePage>(); });
+}
+
+KQPersonalHomePage::KQPersonalHomePage() : ui::TableViewController(ui::TableViewStyle::Plain) {}
+
+KQPersonalHomePage::~KQPersonalHomePage() = default;
+
+// --- Loading
+
+void KQPersonalHomePage::viewDidLoad() {
+    auto table = tableView();
+    table->setAccessibilityLabel("tableView");
+    KQSearchResultCell::registerWithTable(*table);
+    buildHeader();
+    table->setRefreshHeader(KQHeaderRefresh::make(KQFormControls::action(*this, &KQPersonalHomePage::getData)));
+    setupScrollViewAndPageContol();
+    setupNaviBar();
+    getData();
+    updateLocation();
+}
+
+void KQPersonalHomePage::buildHeader() {
+    const double width = ui::Screen::main().bounds().width();
+    const double carouselHeight = width / kCarouselRatio;
+    auto header = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, carouselHeight + kHeaderExtra));
+    header->setAccessibilityLabel("tableHeaderView");
+    header->setBackgroundColor(ui::Color::white());
+
+    auto carousel = KQHomeCarousel::make(ui::Rect::make(0, 0, width, carouselHeight));
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    carousel->onPageTap = [weak](int page) {
+        if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) self->imageBtnClick(page);
+    };
+    header->addSubview(carousel);
+    carousel_ = carousel;
+
+    double top = carouselHeight;
+    buildShortcuts(*header, top);
+    top += 2 * kShortcutRowHeight;
+    buildTiles(*header, top);
+
+    tableHeaderView_ = header;
+    tableView()->setTableHeaderView(header);
+}
+
+void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
+    const double width = header.bounds().width() / 4;
+    int index = 0;
+    for (const auto& shortcut : kShortcuts) {
+        const double x = (index % 4) * width, y = top + (index / 4) * kShortcutRowHeight;
+        auto button = textButton(shortcut.title, 13, ui::Color::darkGray());
+        button->setFrame(ui::Rect::make(x, y, width, kShortcutRowHeight));
+        button->setAccessibilityLabel(shortcut.outlet);
+        onTap(*button, *this, shortcut.action);
+        header.addSubview(button);
+        ++index;
+    }
+    auto rule = std::make_shared<ui::View>(ui::Rect::make(0, top + 2 * kShortcutRowHeight - 1, header.bounds().width(), 1));
+    rule->setBackgroundColor(ui::Color::groupTableViewBackground());
+    header.addSubview(rule);
+}
+
+// "热门推荐" with its "更多" link, the tiles, then the band over the rows with the link to the
+// recommended companies.
+void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
+    const double width = header.bounds().width();
+    addBand(*this, header, ui::Rect::make(0, top, width, kBandHeight), "热门推荐", "更多 ›", "morePopulaiPosition",
+            &KQPersonalHomePage::morePopulaiPosition);
+    top += kBandHeight;
+
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->scrollDirection = ui::CollectionViewScrollDirection::Horizontal;
+    layout->itemSize = ui::Size{kTileWidth, kTilesHeight - 16};
+    layout->sectionInset = ui::EdgeInsets{8, 12, 8, 12};
+    layout->minimumLineSpacing = 8;
+    auto tiles = std::make_shared<ui::CollectionView>(ui::Rect::make(0, top, width, kTilesHeight), layout);
+    tiles->setAccessibilityLabel("popularRecommendCollectionView");
+    tiles->setBackgroundColor(ui::Color::white());
+    tiles->showsHorizontalScrollIndicator = false;
+    tiles->registerClass<KQSingleImageCollectionViewCell>(kTileIdentifier);
+    auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
+    tiles->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    tiles->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+    header.addSubview(tiles);
+    popularRecommendCollectionView_ = tiles;
+    top += kTilesHeight;
+
+    auto rule = std::make_shared<ui::View>(ui::Rect::make(0, top, width, 8));
+    rule->setBackgroundColor(ui::Color::groupTableViewBackground());
+    header.addSubview(rule);
+    addBand(*this, header, ui::Rect::make(0, top + 8, width, header.bounds().height() - top - 8), "推荐职位",
+            "优秀企业 ›", "moreCompanies", &KQPersonalHomePage::moreCompanies);
+}
+
+// --- The bar
+
+void KQPersonalHomePage::setupNaviBar() {
+    const double width = ui::Screen::main().bounds().width();
+    auto bar = std::make_shared<ui::NavigationBar>(ui::Rect::make(0, 0, width, kBarHeight));
+    bar->setAccessibilityLabel("navBar");
+    bar->setBarStyle(ui::BarStyle::Black);
+
+    auto city = KQExchangeImageTitleButton::make(ui::Rect::make(0, 0, 50, 25));
+    city->setAccessibilityLabel("cityBtn");
+    city->setImage(ui::Image::named("homgpage_navi_left"));
+    city->setTitle(std::string(kDefaultCity));
+    city->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
+    city->titleLabel()->setFont(ui::Font::systemFont(15));
+    onTap(*city, *this, &KQPersonalHomePage::leftClick);
+    auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
+    space->width = -10;
+    // The bar's one item is its own: the navigation controller's hidden bar must not take its
+    // views, as it would take those of the screen's own item.
+    barItem_ = std::make_shared<ui::ViewController>();
+    ui::NavigationItem& item = barItem_->navigationItem();
+    item.leftBarButtonItems = {space, ui::BarButtonItem::withCustomView(city)};
+    cityBtn_ = city;
+
+    auto search = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 0, 250, 30));
+    search->setAccessibilityLabel("searchBtn");
+    search->setBackgroundColor(ui::Color::white(1, 0.7));
+    search->layer().cornerRadius = 3;
+    search->setImage(ui::Image::named("search_icon"));
+    search->setImage(ui::Image::named("search_icon"), ui::ControlStateHighlighted);
+    search->setTitle(std::string(kSearchPlaceholder));
+    search->setTitleColor(ui::Color::gray());
+    search->titleLabel()->setFont(ui::Font::systemFont(13));
+    search->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
+    search->imageEdgeInsets = ui::EdgeInsets{0, 10, 0, -10};
+    search->titleEdgeInsets = ui::EdgeInsets{0, 15, 0, -15};
+    onTap(*search, *this, &KQPersonalHomePage::goSearch);
+    item.titleView = search;
+    item.setRightBarButtonItem(Extension::itemWithTarget(
+        this, KQFormControls::action(*this, &KQPersonalHomePage::rightClick), "reward", "reward"));
+
+    tableView()->addSubview(bar);
+    navBar_ = bar;
+    bar->showItems(barItem_, nullptr);
+    // The bar's images fade; nothing is painted under them.
+    bar->setTranslucent(false);
+    bar->setBarTintColor(ui::Color::clear());
+    // The search box keeps clear of the items beside it, as a phone's bar narrows a title view
+    // that does not fit between them.
+    bar->layoutIfNeeded();
+    double left = 0, right = width;
+    for (const auto& view : bar->leftItemViews()) left = std::max(left, view->frame().maxX());
+    for (const auto& view : bar->rightItemViews()) right = std::min(right, view->frame().x());
+    const double room = 2 * (std::min(width / 2 - left, right - width / 2) - kBarItemGap);
+    if (room < search->frame().width()) {
+        search->setFrame(ui::Rect::make(0, 0, std::max(room, 0.0), search->frame().height()));
+        bar->setNeedsLayout();
+    }
+    scrollViewDidScroll(*tableView());
+}
+
+void KQPersonalHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    auto table = tableView();
+    auto bar = navBar();
+    if (&scrollView != table.get() || !bar) return;
+    const double y = scrollView.contentOffset().y;
+    auto frame = bar->frame();
+    bar->setFrame(ui::Rect::make(frame.x(), y, frame.width(), frame.height()));
+    table->bringSubviewToFront(bar.get());
+    if (y < 0) {
+        bar->setAlpha(y / kFadeDistance + 1);
+        return;
+    }
+    bar->setAlpha(1);
+    if (y < 10) {
+        bar->setBackgroundImage(Extension::resizedImageWithName("head_bg_gradient", 0.5, 1));
+        return;
+    }
+    auto background = ui::Image::named("head_bg");
+    auto faded = background ? Color::imageByApplyingAlpha(*background, std::min(y / 100, 1.0)) : nullptr;
+    if (!faded) return;
+    const ui::Size size = faded->size();
+    bar->setBackgroundImage(faded->stretchableImage(int(size.width / 2), int(size.height / 2)));
+}
+
+void KQPersonalHomePage::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(true, !navigation->isNavigationBarHidden() && animated);
+    setPreferredStatusBarStyle(ui::StatusBarStyle::LightContent);
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQPersonalHomePage::viewWillDisappear(bool animated) {
+    ui::TableViewController::viewWillDisappear(animated);
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQPersonalHomePage::viewDidDisappear(bool animated) {
+    ui::TableViewController::viewDidDisappear(animated);
+    locating_.stop();
+}
+
+// --- Home data
+
+void KQPersonalHomePage::getData() {
+    auto account = KQAccountTool::account();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    KQBackendRequest::post(
+        KQService::Home, "HomeContacts", "GetPersonalHomeInfo", KQBackendRequest::accountHeaders(account.get()),
+        [weak](const nlohmann::json& envelope) {
+            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
+                self->homeDataAnswered(envelope);
+                self->endRefreshing();
+            }
+        },
+        [weak] {
+            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
+                KQProgressHUD::hideHUD();
+                self->endRefreshing();
+            }
+        });
+}
+
+void KQPersonalHomePage::homeDataAnswered(const nlohmann::json& envelope) {
+    if (KQBackendRequest::status(envelope) != "1") {
+        KQProgressHUD::showError(KQBackendRequest::message(envelope));
+        return;
+    }
+    const nlohmann::json info = KQBackendRequest::lastUserInfo(envelope);
+    adArr_ = recordsAt<KQHomePageAdModel>(info, "paList");
+    recommendJobArr_.clear();
+    for (auto& record : recordsAt<KQSearResultModel>(info, "popList"))
+        recommendJobArr_.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
+    hotArr_ = recordsAt<KQADModel>(info, "hotList");
+    setupScrollViewAndPageContol();
+    if (auto pages = carousel()) {
+        for (int i = 0; i < pages->pageCount() && i < static_cast<int>(adArr_.size()); ++i) {
+            if (auto page = pages->pageButton(i))
+                KQLoadeRemoteImage::kq_setImageWithURLString(*page, adArr_[size_t(i)].paPath.value_or(""),
+                                                             ui::ControlStateNormal);
+        }
+    }
+    tableView()->reloadData();
+    if (auto tiles = popularRecommendCollectionView()) tiles->reloadData();
+    KQProgressHUD::hideHUD();
+}
+
+// Each load lays out its own pages: a load without records leaves none and stops the rotation,
+// rather than keeping pages whose records are gone.
+void KQPersonalHomePage::setupScrollViewAndPageContol() {
+    if (auto pages = carousel()) pages->setPageCount(static_cast<int>(adArr_.size()));
+}
+
+void KQPersonalHomePage::endRefreshing() {
+    if (auto header = tableView()->refreshHeader()) header->endRefreshing();
+}
+
+int KQPersonalHomePage::kImageCount() const {
+    return static_cast<int>(adArr_.size());
+}
+
+bool KQPersonalHomePage::isTimerRunning() const {
+    auto pages = carousel();
+    return pages && pages->isRotating();
+}
+
+std::shared_ptr<ui::ScrollView> KQPersonalHomePage::headerScrollView() const {
+    auto pages = carousel();
+    return pages ? pages->headerScrollView() : nullptr;
+}
+
+std::shared_ptr<ui::PageControl> KQPersonalHomePage::pageControl() const {
+    auto pages = carousel();
+    return pages ? pages->pageControl() : nullptr;
+}
+
+void KQPersonalHomePage::imageBtnClick(int tag) {
+    if (tag < 0 || tag >= static_cast<int>(adArr_.size())) return;
+    const auto& ad = adArr_[size_t(tag)];
+    KQADUtil::ADClickWithType(ad.publicType.value_or(""), ad.url.value_or(""), shared_from_this());
+}
+
+// --- Rows
+
+int KQPersonalHomePage::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(recommendJobArr_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> KQPersonalHomePage::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<KQSearchResultCell>(
+        tableView.dequeueReusableCellWithIdentifier(KQSearchResultCell::kReuseIdentifier, indexPath));
+    if (!cell) cell = KQSearchResultCell::make();
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(recommendJobArr_.size()))
+        cell->setModel(recommendJobArr_[size_t(indexPath.row)]);
+    return cell;
+}
+
+std::optional<double> KQPersonalHomePage::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return KQSearchResultCell::kRowHeight;
+}
+
+void KQPersonalHomePage::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(recommendJobArr_.size())) return;
+    auto& item = recommendJobArr_[size_t(indexPath.row)];
+    item->isRead = true;
+    auto board = ui::Storyboard::storyboardWithName(KQShowsPosition::kStoryboard);
+    auto details = board ? board->instantiateInitialViewController() : nullptr;
+    auto* position = dynamic_cast<KQShowsPosition*>(details.get());
+    if (!position) return;
+    position->setPositionManagementId(item->ID.value_or(""));
+    position->setIsAdd("1");
+    push(details);
+}
+
+// --- Hot tiles
+
+int KQPersonalHomePage::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {
+    return hotArr_ ? static_cast<int>(hotArr_->size()) : 0;
+}
+
+std::shared_ptr<ui::CollectionViewCell> KQPersonalHomePage::collectionViewCellForItemAtIndexPath(
+    ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<KQSingleImageCollectionViewCell>(
+        collectionView.dequeueReusableCellWithReuseIdentifier(kTileIdentifier, indexPath));
+    if (!cell) return std::make_shared<KQSingleImageCollectionViewCell>();
+    auto image = cell->imageView.lock();
+    if (!image) {
+        image = std::make_shared<ui::ImageView>(cell->contentView()->bounds());
+        image->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        image->setContentMode(ui::ContentMode::ScaleAspectFill);
+        image->setClipsToBounds(true);
+        image->setBackgroundColor(ui::Color::groupTableViewBackground());
+        cell->contentView()->addSubview(image);
+        cell->imageView = image;
+    }
+    if (hotArr_ && indexPath.item() >= 0 && indexPath.item() < static_cast<int>(hotArr_->size()))
+        KQLoadeRemoteImage::kq_setImageWithURLString(*image, (*hotArr_)[size_t(indexPath.item())].Path.value_or(""));
+    return cell;
+}
+
+void KQPersonalHomePage::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    if (!hotArr_ || indexPath.item() < 0 || indexPath.item() >= static_cast<int>(hotArr_->size())) return;
+    const auto& tile = (*hotArr_)[size_t(indexPath.item())];
+    KQADUtil::ADClickWithType(tile.LinkType.value_or(""), tile.LinkPath.value_or(""), shared_from_this());
+}
+
+// --- Actions
+
+void KQPersonalHomePage::push(const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+}
+
+void KQPersonalHomePage::goSearch() {
+    if (auto tabs = std::dynamic_pointer_cast<KQCustormTabBarController>(tabBarController()))
+        tabs->selectedVCIndex(1);
+}
+
+void KQPersonalHomePage::leftClick() {
+    auto chooser = std::make_shared<ChooseCityViewController>();
+    chooser->setCityBtn(cityBtn());
+    push(chooser);
+}
+
+namespace {
+
+std::shared_ptr<ui::ViewController> initialScreen(const char* storyboard) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    auto screen = board ? board->instantiateInitialViewController() : nullptr;
+    if (!screen) std::fprintf(stderr, "home: no screen \"%s\" yet\n", storyboard);
+    return screen;
+}
+
+std::shared_ptr<ui::ViewController> scene(const char* storyboard, const char* identifier) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    auto screen = board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+    if (!screen) std::fprintf(stderr, "home: no scene \"%s\" of \"%s\" yet\n", identifier, storyboard);
+    return screen;
+}
+
+}  // namespace
+
+void KQPersonalHomePage::rightClick() {
+    if (auto rewards = initialScreen("RecommendedRewardsViewController")) push(rewards);
+}
+
+void KQPersonalHomePage::beViewed() {
+    auto states = scene(KQShowsResumeStates::kStoryboard, KQShowsResumeStates::kScene);
+    auto* shows = dynamic_cast<KQShowsResumeStates*>(states.get());
+    if (!shows) return;
+    shows->setInitViewIndex(KQShowsResumeStates::kBeViewed);
+    push(states);
+}
+
+void KQPersonalHomePage::interview() {
+    auto states = scene(KQShowsResumeStates::kStoryboard, KQShowsResumeStates::kScene);
+    auto* shows = dynamic_cast<KQShowsResumeStates*>(states.get());
+    if (!shows) return;
+    shows->setInitViewIndex(KQShowsResumeStates::kInterviews);
+    push(states);
+}
+
+void KQPersonalHomePage::nearPosition() {
+    if (!location_) {
+        KQProgressHUD::showError(kNoLocationText);
+        return;
+    }
+    searchPositionWithSearchType("2");
+}
+
+void KQPersonalHomePage::recommendPosition() {
+    searchPositionWithSearchType("1");
+}
+
+void KQPersonalHomePage::resumePreview() {
+    if (isVisitor()) {
+        push(nullptr);
+        return;
+    }
+    auto preview = initialScreen(KQShowsUserResume::kStoryboard);
+    auto* shows = dynamic_cast<KQShowsUserResume*>(preview.get());
+    if (!shows) return;
+    auto account = KQAccountTool::account();
+    shows->setToUserId(account ? account->UserId : std::string());
+    push(preview);
+}
+
+void KQPersonalHomePage::resumeEdit() {
+    if (auto editor = initialScreen("KQResumeEditController")) push(editor);
+}
+
+void KQPersonalHomePage::shareApp() {
+    ShareHelper::shareAppWithViewController(shared_from_this());
+}
+
+void KQPersonalHomePage::moreCompanies() {
+    if (auto companies = scene(kStoryboard, kCompaniesScene)) push(companies);
+}
+
+void KQPersonalHomePage::morePopulaiPosition() {
+    auto criteria = std::make_shared<KQSearchPositonModel>();
+    criteria->keyWord = kPopularKeyword;
+    criteria->area = "不限";
+    criteria->publicTime = "不限";
+    criteria->jobType = "不限";
+    auto results = scene("KQSearchPositionController", "KQSearchResultController");
+    auto* shows = dynamic_cast<KQShowsSearchResults*>(results.get());
+    if (!shows) return;
+    shows->setSearchModel(criteria);
+    push(results);
+}
+
+// The refresh is reported as the backend answers it: the success text only for "1".
+void KQPersonalHomePage::refreshResume() {
+    if (isVisitor()) {
+        push(nullptr);
+        return;
+    }
+    auto account = KQAccountTool::account();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "UpdatePersonalResume", KQBackendRequest::accountHeaders(account.get()),
+        [weak](const nlohmann::json& envelope) {
+            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
+            if (!self) return;
+            if (KQBackendRequest::status(envelope) == "1")
+                self->showRefreshedHud();
+            else
+                KQProgressHUD::showError(KQBackendRequest::message(envelope));
+        },
+        [weak] {
+            if (weak.lock()) KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQPersonalHomePage::showRefreshedHud() {
+    auto* window = Extension::lastWindow();
+    if (!window) return;
+    auto hud = ui::ProgressHUD::showHUDAddedTo(window, true);
+    hud->setMode(ui::ProgressHUDMode::CustomView);
+    hud->setDimBackground(true);
+    auto label = std::make_shared<ui::Label>(ui::Rect::make(0, 0, 250, 64));
+    label->setNumberOfLines(0);
+    label->setTextColor(ui::Color::white());
+    label->setText(std::string(kRefreshedText));
+    hud->setCustomView(label);
+    std::weak_ptr<ui::ProgressHUD> weakHud = hud;
+    base::mainQueue().asyncAfter(kRefreshedHudSeconds, [weakHud] {
+        if (auto shown = weakHud.lock()) shown->hide(true);
+    });
+}
+
+// --- Shortcut searches
+
+void KQPersonalHomePage::searchPositionWithSearchType(const std::string& type) {
+    if (isVisitor()) {
+        searchPositionWithKeyWord("", type);
+        return;
+    }
+    KQProgressHUD::showMessage(kSearchingText);
+    auto account = KQAccountTool::account();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "GetCareerObjective", KQBackendRequest::accountHeaders(account.get()),
+        [weak, type](const nlohmann::json& envelope) {
+            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
+            if (!self) return;
+            KQProgressHUD::hideHUD();
+            std::string keyWord;
+            // The desired position is the FIRST record's, unlike most answers.
+            auto info = envelope.find("userInfo");
+            if (KQBackendRequest::status(envelope) == "1" && info != envelope.end() && info->is_array() &&
+                !info->empty())
+                keyWord = KQBackendRequest::text(info->front(), "Position");
+            self->searchPositionWithKeyWord(keyWord, type);
+        },
+        [weak] {
+            if (!weak.lock()) return;
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQPersonalHomePage::searchPositionWithKeyWord(const std::string& keyWord, const std::string& type) {
+    auto criteria = std::make_shared<KQSearchPositonModel>();
+    criteria->keyWord = keyWord;
+    criteria->area = "不限";
+    criteria->publicTime = "不限";
+    criteria->jobType = "不限";
+    criteria->SearchType = type;
+    if (type == "2" && location_) {
+        criteria->SearchTypeName = kNearestName;
+        // The backend keeps BD-09, as the results' own nearby switch sends it.
+        const auto bd = KQLocationConverter::transformFromGCJToBaidu(
+            KQLocationConverter::transformFromWGSToGCJ(location_->coordinate));
+        criteria->Latitude = degrees(bd.latitude);
+        criteria->Longitude = degrees(bd.longitude);
+    }
+    auto results = scene("KQSearchPositionController", "KQSearchResultController");
+    auto* shows = dynamic_cast<KQShowsSearchResults*>(results.get());
+    if (!shows) return;
+    shows->setSearchModel(criteria);
+    push(results);
+}
+
+// --- Location
+
+void KQPersonalHomePage::updateLocation() {
+    auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
+    if (!locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(self)))
+        KQProgressHUD::showError(kLocatingOffText);
+}
+
+void KQPersonalHomePage::didChangeAuthorizationStatus(device::LocationManager&, device::AuthorizationStatus status) {
+    locating_.didChangeAuthorizationStatus(status);
+}
+
+void KQPersonalHomePage::didFailWithError(device::LocationManager& manager, const device::LocationError& error) {
+    locating_.didFailWithError(manager, error);
+}
+
+void KQPersonalHomePage::didUpdateLocations(device::LocationManager&, const std::vector<device::Location>& locations) {
+    if (locations.empty()) return;
+    location_ = locations.back();
+    geocoder_.cancelGeocode();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    geocoder_.reverseGeocodeLocation(*location_, [weak](const std::vector<device::Placemark>& found, const auto&) {
+        auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
+        if (!self || found.empty()) return;
+        const device::Placemark& place = found.front();
+        if (auto city = self->cityBtn())
+            city->setTitle(ChooseCityViewController::withoutCitySuffix(
+                place.locality.empty() ? place.administrativeArea : place.locality));
+    });
 }

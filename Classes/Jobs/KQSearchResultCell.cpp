@@ -10,6 +10,7 @@
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Foundation/UIImage+Color.h"
 #include "platform/base/Date.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
@@ -34,11 +35,6 @@ ui::Font tagFont() {
     return ui::Font::systemFont(11);
 }
 
-uint32_t argb(const ui::Color& color) {
-    auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
-}
-
 double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax, dy = by - ay;
     const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
@@ -57,13 +53,13 @@ std::shared_ptr<const ui::Image> roundMark(double side, const ui::Color& color, 
             const double d = std::hypot(px - r, py - r);
             uint32_t& pixel = pixels[static_cast<size_t>(y) * n + x];
             if (!filled) {
-                if (d <= r && d >= r - stroke) pixel = argb(color);
+                if (d <= r && d >= r - stroke) pixel = Color::opaquePixel(color);
                 continue;
             }
             if (d > r) continue;
             const bool check = segmentDistance(px, py, 0.28 * n, 0.52 * n, 0.44 * n, 0.68 * n) <= stroke ||
                                segmentDistance(px, py, 0.44 * n, 0.68 * n, 0.74 * n, 0.34 * n) <= stroke;
-            pixel = argb(check ? ui::Color::white() : color);
+            pixel = Color::opaquePixel(check ? ui::Color::white() : color);
         }
     }
     return ui::Image::fromPixels(n, n, std::move(pixels), kScale);

@@ -80,6 +80,8 @@ class NavigationController : public ViewController {
     Rect contentFrame();
 
     void loadView() override;
+    // It sends the appearance calls to the child it shows itself.
+    bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TemplateCellHeightCache.h"
 
 namespace ui {
 
@@ -71,6 +72,25 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
                                                                             const IndexPath&) {
     if (auto cell = dequeueReusableCellWithIdentifier(identifier)) return cell;
     return std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+}
+
+std::shared_ptr<TableViewCell> TableView::makeCellWithIdentifier(const std::string& identifier) const {
+    return reusePool_.make(identifier, identifier);
+}
+
+TemplateCellHeightCache& TableView::heightCache() {
+    if (!heightCache_) heightCache_ = std::make_unique<TemplateCellHeightCache>(*this);
+    return *heightCache_;
+}
+
+double TableView::heightForCellWithIdentifier(const std::string& identifier,
+                                              const std::function<void(TableViewCell&)>& configuration) {
+    return heightCache().heightForCellWithIdentifier(identifier, configuration);
+}
+
+double TableView::heightForCellWithIdentifier(const std::string& identifier, const IndexPath& indexPath,
+                                              const std::function<void(TableViewCell&)>& configuration) {
+    return heightCache().heightForCellWithIdentifier(identifier, indexPath, configuration);
 }
 
 void TableView::registerHeaderFooterClass(HeaderFooterFactory factory, const std::string& identifier) {
@@ -487,6 +507,7 @@ void TableView::placeSectionViews(const Rect& visible) {
 // --- Changes
 
 void TableView::reloadData() {
+    if (heightCache_) heightCache_->invalidate();
     needsReload_ = true;
     tile();
 }
@@ -520,6 +541,8 @@ void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
 }
 
 void TableView::record(Update update) {
+    // Rows that moved, came or went make the kept heights of every row after them wrong.
+    if (heightCache_) heightCache_->invalidate();
     pendingUpdates_.push_back(std::move(update));
     if (updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
 }

@@ -20,6 +20,8 @@
 
 namespace ui {
 
+class TemplateCellHeightCache;
+
 enum class TableViewStyle { Plain, Grouped };
 // The phone's codes, which callers pass through: fade 0, none 5, automatic 100.
 enum class TableViewRowAnimation {
@@ -76,9 +78,18 @@ class TableView : public ScrollView {
     // Never nullptr: with nothing registered, a default-style cell.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                      const IndexPath& indexPath);
+    // A new cell of the identifier's registered class (never from the pool), else nullptr.
+    std::shared_ptr<TableViewCell> makeCellWithIdentifier(const std::string& identifier) const;
     void registerHeaderFooterClass(HeaderFooterFactory factory, const std::string& identifier);
     std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
         const std::string& identifier);
+
+    // --- Row heights measured on template cells (see TemplateCellHeightCache.h).
+    double heightForCellWithIdentifier(const std::string& identifier,
+                                       const std::function<void(TableViewCell&)>& configuration);
+    double heightForCellWithIdentifier(const std::string& identifier, const IndexPath& indexPath,
+                                       const std::function<void(TableViewCell&)>& configuration);
+    TemplateCellHeightCache& heightCache();
 
     // --- Data
     void reloadData();
@@ -199,6 +210,7 @@ class TableView : public ScrollView {
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
     std::map<int, std::shared_ptr<View>> headerViews_;
     std::map<int, std::shared_ptr<View>> footerViews_;
+    std::unique_ptr<TemplateCellHeightCache> heightCache_;
     ReusePool<TableViewCell> reusePool_;
     ReusePool<TableViewHeaderFooterView> headerFooterPool_;
     std::shared_ptr<View> tableHeaderView_;

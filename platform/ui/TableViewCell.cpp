@@ -274,4 +274,21 @@ void TableViewCell::draw(Canvas& canvas, const Rect& rect) const {
     }
 }
 
+double TableViewCell::fittingHeight() const {
+    auto content = contentView();
+    if (!content) return 0;
+    // The standard labels and image fill the content view whether or not they show anything.
+    const auto text = textLabel(), detail = detailTextLabel();
+    const auto image = imageView();
+    double bottom = 0;
+    for (const auto& view : content->subviews()) {
+        if (view->isHidden()) continue;
+        if (view == text && text->text().empty()) continue;
+        if (detail && view == detail && detail->text().empty()) continue;
+        if (view == image && !image->image()) continue;
+        bottom = std::max(bottom, content->frame().y() + view->frame().maxY());
+    }
+    return bottom;
+}
+
 }  // namespace ui

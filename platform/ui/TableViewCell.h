@@ -73,6 +73,10 @@ class TableViewCell : public View {
 
     // Called before the cell comes back from a dequeue.
     virtual void prepareForReuse();
+    // The height the cell needs at its width once filled and laid out, for the template-cell
+    // height cache: by default the bottom of the content view's lowest shown subview. A cell
+    // whose content does not say so itself (a margin below, views that grow) overrides it.
+    virtual double fittingHeight() const;
 
     void layoutSubviews() override;
     void draw(Canvas& canvas, const Rect& rect) const override;

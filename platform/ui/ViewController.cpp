@@ -59,6 +59,7 @@ void ViewController::beginAppearance(bool appearing, bool animated) {
         appearance_ = Appearance::Disappearing;
         viewWillDisappear(animated);
     }
+    for (const auto& child : childrenShownWithView()) child->beginAppearance(appearing, animated);
 }
 
 void ViewController::endAppearance(bool animated) {
@@ -73,7 +74,19 @@ void ViewController::endAppearance(bool animated) {
     } else if (appearance_ == Appearance::Disappearing) {
         appearance_ = Appearance::Disappeared;
         viewDidDisappear(animated);
+    } else {
+        return;
     }
+    for (const auto& child : childrenShownWithView()) child->endAppearance(animated);
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::childrenShownWithView() const {
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (!shouldAutomaticallyForwardAppearanceMethods() || !view_) return shown;
+    for (const auto& child : children_) {
+        if (child->isViewLoaded() && child->view_->isDescendantOf(view_.get())) shown.push_back(child);
+    }
+    return shown;
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {

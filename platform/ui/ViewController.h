@@ -47,9 +47,13 @@ public:
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
 
-    // Containers call these; they forward to children that are shown with the parent.
+    // Containers call these. They forward to the children whose views lie in this view's
+    // hierarchy (hidden or not), unless shouldAutomaticallyForwardAppearanceMethods says no.
     void beginAppearance(bool appearing, bool animated);
     void endAppearance(bool animated);
+    // Containers that send their children's appearance calls themselves (the navigation and tab
+    // bar controllers, for the one child they show) return false.
+    virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
     bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
 
     // --- Title and items
@@ -94,6 +98,8 @@ protected:
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    // The children that appearance calls reach with this controller's.
+    std::vector<std::shared_ptr<ViewController>> childrenShownWithView() const;
     std::shared_ptr<View> view_;
     std::string title_;
     NavigationItem navigationItem_;

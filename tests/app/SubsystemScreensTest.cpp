@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Resume/KQResumeStateViewController.h"
+#include "Classes/Talent/KQResumeDetailsController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
+
+// The storyboard's scene, or its initial screen for a null scene; nullptr when there is none.
+std::shared_ptr<ui::ViewController> screenNamed(const char* storyboard, const char* scene) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    if (!board) return nullptr;
+    return scene ? board->instantiateViewControllerWithIdentifier(scene) : board->instantiateInitialViewController();
+}
 
 TEST(SubsystemScreensTest, EveryTabRootTheTabBarAsksForIsRegisteredOnce) {
     using Tabs = KQCustormTabBarController;
@@ -83,14 +95,44 @@ TEST(SubsystemScreensTest, TheSearchScreensFindTheResumeSearchAndThePositionDeta
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenClass);
-        auto storyboard = ui::Storyboard::storyboardWithName(c.storyboard);
-        ASSERT_NE(storyboard, nullptr);
-        auto screen = c.scene ? storyboard->instantiateViewControllerWithIdentifier(c.scene)
-                              : storyboard->instantiateInitialViewController();
+        auto screen = screenNamed(c.storyboard, c.scene);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->className(), c.screenClass);
     }
     EXPECT_TRUE(ui::Nib::isRegistered("KQSearchResumeCell"));
+}
+
+// What the seeker's home tab opens of the resume, talent and community subsystems, by name; the
+// resume states keep the list they are asked to show first, the preview whose resume it loads.
+TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
+    kqx::app::registerSubsystemScreens();
+    struct Case {
+        const char* storyboard;
+        const char* scene;  // nullptr: the initial scene
+        const char* screenClass;
+        bool openToVisitors;
+    } cases[] = {
+        {"ResumeState", "KQResumeStateViewController", "KQResumeStateViewController", false},
+        {"KQResumeEditController", nullptr, "KQResumeEditController", false},
+        {"KQResumeDetailsController", nullptr, "KQResumeDetailsController", true},
+        {"RecommendedRewardsViewController", nullptr, "RecommendedRewardsViewController", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        auto screen = screenNamed(c.storyboard, c.scene);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->className(), c.screenClass);
+        EXPECT_EQ(dynamic_cast<KQAllowGuestAccess*>(screen.get()) != nullptr, c.openToVisitors);
+    }
+    auto states = screenNamed("ResumeState", "KQResumeStateViewController");
+    auto* shows = dynamic_cast<KQShowsResumeStates*>(states.get());
+    ASSERT_NE(shows, nullptr);
+    shows->setInitViewIndex(KQShowsResumeStates::kInterviews);
+    EXPECT_EQ(std::dynamic_pointer_cast<KQResumeStateViewController>(states)->initViewIndex(), 1);
+    auto preview = screenNamed("KQResumeDetailsController", nullptr);
+    ASSERT_NE(dynamic_cast<KQShowsUserResume*>(preview.get()), nullptr);
+    dynamic_cast<KQShowsUserResume*>(preview.get())->setToUserId("238514");
+    EXPECT_EQ(std::dynamic_pointer_cast<KQResumeDetailsController>(preview)->toUserId(), "238514");
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
+#include "tests/sandbox/ClientCodec.h"
 
 namespace sandbox::testing {
 
@@ -24,6 +30,30 @@ class DemoServerTest : public ::testing::Test {
 
     // Called once the data is loaded, before the actions are installed (to set a clock, say).
     virtual void prepare(DemoBackend&) {}
+
+    // A signed-in call as the app makes it: the user id with a request id and the password, in
+    // request form, beside the action's headers as given; null when no answer decodes.
+    nlohmann::json signedInCall(const std::string& root, const std::string& action,
+                                const httplib::Headers& values = {}, const std::string& userId = "238514",
+                                const std::string& password = "demo123") {
+        httplib::Headers headers = {{"userId", requestForm(userId + "|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
+                                    {"userPwd", requestForm(password)}};
+        headers.insert(values.begin(), values.end());
+        httplib::Client client("127.0.0.1", port_);
+        auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
+        if (!result) return nullptr;
+        return dealWithData(result->body).value_or(nullptr);
+    }
+
+    // GET of an address the backend gave; the body when it answered 200.
+    std::optional<std::string> served(const std::string& address) {
+        const std::string prefix = "http://127.0.0.1:" + std::to_string(port_);
+        if (address.rfind(prefix, 0) != 0) return std::nullopt;
+        httplib::Client client("127.0.0.1", port_);
+        auto result = client.Get(address.substr(prefix.size()));
+        if (!result || result->status != 200) return std::nullopt;
+        return result->body;
+    }
 
     BackendServer server_{BackendServer::Options{}};
     int port_ = -1;

@@ -19,26 +19,10 @@ using sandbox::testing::requestForm;
 // The demo data's ads, resumes, companies and pages, as the app asks for them.
 class HomeAdsBackendTest : public sandbox::testing::DemoServerTest {
   protected:
-    // A signed-in call of the demo job seeker with the action's own values.
     nlohmann::json call(const std::string& root, const std::string& action, const httplib::Headers& values) {
-        httplib::Headers headers = {{"userId", requestForm("238514|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
-                                    {"userPwd", requestForm("demo123")}};
-        headers.insert(values.begin(), values.end());
-        httplib::Client client("127.0.0.1", port_);
-        auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
-        if (!result) return nullptr;
-        return dealWithData(result->body).value_or(nullptr);
+        return signedInCall(root, action, values);
     }
-
-    // GET of an address the backend gave; the body when it answered 200.
-    std::optional<std::string> get(const std::string& address) {
-        const std::string prefix = "http://127.0.0.1:" + std::to_string(port_);
-        if (address.rfind(prefix, 0) != 0) return std::nullopt;
-        httplib::Client client("127.0.0.1", port_);
-        auto result = client.Get(address.substr(prefix.size()));
-        if (!result || result->status != 200) return std::nullopt;
-        return result->body;
-    }
+    std::optional<std::string> get(const std::string& address) { return served(address); }
 };
 
 TEST_F(HomeAdsBackendTest, ThreeAdsOfLinkTypesOneToThreeWhoseImagesAndPagesAreServed) {

@@ -88,6 +88,19 @@ class JobSearchBackendTest : public sandbox::testing::DemoServerTest {
         return dealWithData(result->body).value_or(nullptr);
     }
 
+    // The positions the demo data gives the user as favourites from the start (favourites.json).
+    std::set<std::string> seededFavourites(const std::string& userId) {
+        std::set<std::string> ids;
+        const nlohmann::json file = demoFile("favourites.json");
+        for (const auto& seed : file["favourites"]) {
+            if (seed["UserId"] == userId) ids.insert(seed["PositionId"].get<std::string>());
+        }
+        return ids;
+    }
+    std::string seededMark(const std::string& userId, const nlohmann::json& item) {
+        return seededFavourites(userId).count(item["ID"].get<std::string>()) ? "True" : "False";
+    }
+
     nlohmann::json search(const Values& values, const std::string& userId = kSeeker,
                           const std::string& password = "demo123") {
         return call("center", "MemberContacts/SearchJobOffersMore", values, userId, password);
@@ -198,8 +211,13 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
     }
     EXPECT_EQ(units, (std::set<std::string>{"", "/月", "/天", "/小时"}));
 
-    // Each company's positions lie in its city, within 40 km of it.
+    // Each posting company's positions lie in its city, within 40 km of it (the other companies
+    // are only recommended).
+    std::set<std::string> posting;
+    for (const auto& item : all) posting.insert(item["FromCompanyId"].get<std::string>());
+    EXPECT_EQ(posting, (std::set<std::string>{"561207", "562310", "563418"}));
     for (const auto& [id, company] : companies) {
+        if (!posting.count(id)) continue;
         SCOPED_TRACE(id);
         const auto near = everyItem({{"PostName", company["CompanyName"].get<std::string>()},
                                      {"Latitude", company["Latitude"].get<std::string>()},
@@ -425,7 +443,7 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
     for (const auto& item : all) {
         ids.push_back(item["ID"].get<std::string>());
         companies.push_back(item["FromCompanyId"].get<std::string>());
-        EXPECT_EQ(item["IsCollect"], "False");
+        EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
         EXPECT_EQ(item["IsApply"], "False");
     }
     const auto collect = [&](const std::string& list, const std::string& user, const std::string& password) {
@@ -461,8 +479,10 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
     // The company account collects another.
     EXPECT_EQ(collect(ids[3], kCompany, "demo123")["status"], "1");
 
+    std::set<std::string> seekerCollected = seededFavourites(kSeeker);
+    seekerCollected.insert({ids[0], ids[1]});
     const std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> expected = {
-        {kSeeker, {{ids[0], ids[1]}, {ids[1], ids[2]}}},
+        {kSeeker, {seekerCollected, {ids[1], ids[2]}}},
         {kCompany, {{ids[3]}, {}}},
         {"69135588", {{}, {}}},  // the seekers' visitor account
     };
@@ -532,7 +552,7 @@ TEST_F(JobSearchBackendTest, SignedOutCallsAreRefusedAndChangeNothing) {
         }
     }
     for (const auto& item : everyItem({{"PostName", "微镶工"}})) {
-        EXPECT_EQ(item["IsCollect"], "False");
+        EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
         EXPECT_EQ(item["IsApply"], "False");
     }
 }

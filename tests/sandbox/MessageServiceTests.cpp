@@ -155,6 +155,9 @@ TEST_F(MessageServiceTest, PullPagesBySyncTimeAndNoticesWhatRemains) {
     std::vector<int64_t> sent;
     for (int i = 0; i < 7; ++i)
         sent.push_back(seeker->send("ppMsgP", kCompany, textMessage(std::to_string(i))).time());
+    // The notices to the recipient follow each acknowledgement on the sender's connection; one more
+    // round trip there makes sure the last of them went out before the company connects.
+    seeker->pull(0);
     auto company = login(kCompany);
 
     struct Page {

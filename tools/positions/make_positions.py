@@ -2,8 +2,9 @@
 """Writes the demo positions, hot names and job classes of the sandbox:
     python3 tools/positions/make_positions.py sandbox/data
 
-It reads sandbox/data/companies.json (every position belongs to one of its companies) and
-writes sandbox/data/positions.json:
+It reads sandbox/data/companies.json (every position belongs to one of its companies; only the
+companies of DISTRICTS post positions, the others are shown only among the recommended
+companies) and writes sandbox/data/positions.json:
 
     {"popularJob":  [{"name": text}, ...],                       the hot names
      "jobtypeList": [{"name": text, "jobtype": [{"name": text}, ...]}, ...],  the classes
@@ -160,11 +161,12 @@ def main():
     folder = sys.argv[1]
     with open(os.path.join(folder, "companies.json"), encoding="utf-8") as f:
         companies = json.load(f)["companies"]
-    missing = [c["CompanyId"] for c in companies if c["CompanyId"] not in DISTRICTS]
+    posting = [c for c in companies if c["CompanyId"] in DISTRICTS]
+    missing = sorted(set(DISTRICTS) - {c["CompanyId"] for c in posting})
     if missing:
-        sys.exit("no districts for companies %s" % ", ".join(missing))
+        sys.exit("companies.json lacks the posting companies %s" % ", ".join(missing))
     with open(os.path.join(folder, "positions.json"), "w", encoding="utf-8") as f:
-        json.dump(make(companies), f, ensure_ascii=False, indent=1)
+        json.dump(make(posting), f, ensure_ascii=False, indent=1)
         f.write("\n")
 
 

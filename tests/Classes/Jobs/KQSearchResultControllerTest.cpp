@@ -185,12 +185,13 @@ TEST_F(KQSearchResultControllerTest, AFreshScreenAsksPageOneThenLoadMoreAsksPage
     EXPECT_EQ(header(sent[0], "CreateDateTime"), "");
     EXPECT_EQ(header(sent[0], "PageSize"), "20");
     ASSERT_EQ(screen->dataArr().size(), 20u);
-    const std::string flag = screen->creatDateTime();
-    EXPECT_FALSE(flag.empty());
+    EXPECT_FALSE(screen->creatDateTime().empty());
     EXPECT_EQ(countText(screen), "共300个职位");
 
     for (const char* expected : {"2", "3"}) {
         SCOPED_TRACE(expected);
+        // The flag of the latest accepted answer (each page's answer brings its own).
+        const std::string flag = screen->creatDateTime();
         const size_t listed = screen->dataArr().size();
         ASSERT_TRUE(loadMore(screen));
         ASSERT_TRUE(waitFor([&] { return screen->dataArr().size() == listed + 20; }));

@@ -76,7 +76,7 @@ TEST_F(ConnectionManagerTest, AnOlderAttemptIsDisconnectedBeforeANewOne) {
     ASSERT_NE(disconnect, received.end());
     EXPECT_EQ(disconnect->connection, 1);
     EXPECT_EQ(sandbox::ImBodyReader(disconnect->body).u16(), 3);
-    EXPECT_EQ(exceptions_.Count(), 0u);
+    EXPECT_EQ(exceptions_.Reports(), std::vector<Report>{});
 }
 
 // The client's first pulls after a connect go through the connection it knows: a new

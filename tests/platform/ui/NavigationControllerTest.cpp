@@ -332,3 +332,41 @@ TEST_F(NavigationFixture, TheDriverSeesTitlesSetAfterTheScreenAppeared) {
     EXPECT_TRUE(driver.hasText("消息(3)"));
     EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string>{"消息(3)"}));
 }
+
+// A screen made of child screens: the children whose views it holds appear and disappear with
+// it, right after it, hidden or not; a child whose view it does not hold hears nothing.
+TEST_F(NavigationFixture, ChildScreensInTheParentsViewAppearAndDisappearWithIt) {
+    auto parent = std::make_shared<LoggedScreen>("P", &log);
+    auto shown = std::make_shared<LoggedScreen>("S", &log);
+    auto hidden = std::make_shared<LoggedScreen>("H", &log);
+    auto detached = std::make_shared<LoggedScreen>("D", &log);
+    for (const auto& child : {shown, hidden, detached}) parent->addChildViewController(child);
+    parent->view()->addSubview(shown->view());
+    parent->view()->addSubview(hidden->view());
+    hidden->view()->setHidden(true);
+    auto nav = NavigationController::withRootViewController(a);
+    show(nav);
+    // The parent's and its children's calls, in the order they came.
+    auto family = [&] {
+        Log lines;
+        for (const auto& line : log)
+            if ((line[0] == 'P' || line[0] == 'S' || line[0] == 'H' || line[0] == 'D') &&
+                line.find("didLoad") == std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+
+    nav->pushViewController(parent, false);
+    driver.settle();
+    EXPECT_EQ(family(), (Log{"P.willAppear", "S.willAppear", "H.willAppear", "P.didAppear", "S.didAppear",
+                             "H.didAppear"}));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(detached->isVisible());
+
+    log.clear();
+    nav->pushViewController(b, false);
+    driver.settle();
+    EXPECT_EQ(family(), (Log{"P.willDisappear", "S.willDisappear", "H.willDisappear", "P.didDisappear",
+                             "S.didDisappear", "H.didDisappear"}));
+    EXPECT_FALSE(shown->isVisible());
+}

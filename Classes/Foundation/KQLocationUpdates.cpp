@@ -1,0 +1,51 @@
+#include "Classes/Foundation/KQLocationUpdates.h"
+
+#include "platform/base/Queue.h"
+
+KQLocationUpdates::KQLocationUpdates() = default;
+
+KQLocationUpdates::~KQLocationUpdates() {
+    if (stopUpdating_) stopUpdating_->cancel();
+}
+
+bool KQLocationUpdates::start(std::weak_ptr<device::LocationManagerDelegate> delegate) {
+    const auto status = device::LocationManager::authorizationStatus();
+    if (!device::LocationManager::locationServicesEnabled() || status == device::AuthorizationStatus::Restricted ||
+        status == device::AuthorizationStatus::Denied)
+        return false;
+    manager_ = device::LocationManager::create();
+    manager_->setDelegate(std::move(delegate));
+    if (status == device::AuthorizationStatus::NotDetermined)
+        manager_->requestWhenInUseAuthorization();
+    else
+        startUpdatingForAWhile();
+    return true;
+}
+
+void KQLocationUpdates::startUpdatingForAWhile() {
+    if (!manager_) return;
+    manager_->startUpdatingLocation();
+    if (stopUpdating_) stopUpdating_->cancel();
+    std::weak_ptr<device::LocationManager> weak = manager_;
+    stopUpdating_ = base::mainQueue().asyncAfter(kUpdatingSeconds, [weak] {
+        if (auto manager = weak.lock()) manager->stopUpdatingLocation();
+    });
+}
+
+void KQLocationUpdates::didChangeAuthorizationStatus(device::AuthorizationStatus status) {
+    if (status == device::AuthorizationStatus::AuthorizedAlways ||
+        status == device::AuthorizationStatus::AuthorizedWhenInUse)
+        startUpdatingForAWhile();
+}
+
+void KQLocationUpdates::didFailWithError(device::LocationManager& manager, const device::LocationError& error) {
+    if (error.code != device::LocationErrorDenied) return;
+    manager.stopUpdatingLocation();
+    manager.setDelegate({});
+}
+
+void KQLocationUpdates::stop() {
+    if (!manager_) return;
+    manager_->stopUpdatingLocation();
+    manager_->setDelegate({});
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/device/LocationManager.h"
+
+namespace base {
+class DelayedCall;
+}
+
+// The screens' one-shot locating (the city chooser, the seeker's home tab): a location manager
+// that updates for kUpdatingSeconds once it may, asking for when-in-use permission first when
+// the user has not decided yet. The screen stays the manager's delegate and hands on the
+// authorisation changes and failures it hears of. Main thread only.
+class KQLocationUpdates {
+  public:
+    static constexpr double kUpdatingSeconds = 10;
+
+    KQLocationUpdates();
+    ~KQLocationUpdates();
+    KQLocationUpdates(const KQLocationUpdates&) = delete;
+    KQLocationUpdates& operator=(const KQLocationUpdates&) = delete;
+
+    // Makes the manager with the delegate and starts it, or asks for permission. False, with
+    // nothing made, while location services are off, restricted or denied.
+    bool start(std::weak_ptr<device::LocationManagerDelegate> delegate);
+    // A permission granted later starts the updates.
+    void didChangeAuthorizationStatus(device::AuthorizationStatus status);
+    // A denial stops the updates and drops the delegate; other errors change nothing.
+    void didFailWithError(device::LocationManager& manager, const device::LocationError& error);
+    // Stops the updates and drops the delegate (the screen went away).
+    void stop();
+
+    [[nodiscard]] const std::shared_ptr<device::LocationManager>& manager() const { return manager_; }
+
+  private:
+    void startUpdatingForAWhile();
+
+    std::shared_ptr<device::LocationManager> manager_;
+    std::shared_ptr<base::DelayedCall> stopUpdating_;
+};

@@ -1,0 +1,60 @@
+#include "Classes/Jobs/KQCompanyPostListCell.h"
+
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Jobs/KQSearchResultCell.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+constexpr double kInset = 15;
+}  // namespace
+
+std::shared_ptr<KQCompanyPostListCell> KQCompanyPostListCell::make(std::string reuseIdentifier) {
+    auto cell = std::make_shared<KQCompanyPostListCell>(ui::TableViewCellStyle::Default, std::move(reuseIdentifier));
+    cell->build();
+    return cell;
+}
+
+void KQCompanyPostListCell::registerWithTable(ui::TableView& table) {
+    table.registerClass([](const std::string& identifier) { return make(identifier); }, kReuseIdentifier);
+}
+
+void KQCompanyPostListCell::build() {
+    if (postName()) return;
+    auto& content = *contentView();
+    postName_ = KQFormControls::label(content, "postName", {}, 16, ui::Color::black());
+    salary_ = KQFormControls::label(content, "salary", {}, 14, ui::Color::rgb255(250, 100, 40),
+                                    ui::TextAlignment::Right);
+    postInfo_ = KQFormControls::label(content, "postInfo", {}, 13, ui::Color::darkGray());
+    createDate_ =
+        KQFormControls::label(content, "createDate", {}, 12, ui::Color::gray(), ui::TextAlignment::Right);
+}
+
+std::string KQCompanyPostListCell::postInfoText(const KQSearResultModel& item) {
+    return KQSearchResultCell::cityText(item.Area) + "/" + item.ExperienceYear.value_or("") + "/" +
+           item.JobType.value_or("");
+}
+
+void KQCompanyPostListCell::setModel(std::shared_ptr<KQSearResultModel> model) {
+    model_ = std::move(model);
+    if (!model_) return;
+    build();
+    const KQSearResultModel& item = *model_;
+    postName()->setText(item.PostName.value_or(""));
+    salary()->setText(item.Payroll.value_or(""));
+    createDate()->setText(KQSearchResultCell::createDateText(item.CreateDateTime));
+    postInfo()->setText(postInfoText(item));
+    setNeedsLayout();
+}
+
+void KQCompanyPostListCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (!postName()) return;
+    const double width = contentView()->bounds().width();
+    const double right = width - kInset;
+    salary()->setFrame(ui::Rect::make(right - 120, 10, 120, 22));
+    postName()->setFrame(ui::Rect::make(kInset, 10, right - 120 - kInset - 8, 22));
+    createDate()->setFrame(ui::Rect::make(right - 90, 36, 90, 18));
+    postInfo()->setFrame(ui::Rect::make(kInset, 36, right - 90 - kInset - 8, 18));
+}

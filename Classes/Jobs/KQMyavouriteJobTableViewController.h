@@ -1,0 +1,70 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TableViewController.h"
+
+struct KQSearResultModel;
+
+// The positions the signed-in job seeker has collected (scene kScene of the seeker's personal
+// centre storyboard), twenty a page with load-more. Rows are removed by a swipe or in editing
+// mode; a row opens the position's page from lists. The list is loaded once per visit.
+//
+// A removal leaves the list at once and comes back at its place when the backend refuses it or
+// cannot be reached. A page that does not arrive is asked for again by the next load-more. Main
+// thread only.
+class KQMyavouriteJobTableViewController : public ui::TableViewController {
+  public:
+    static constexpr const char* kScene = "KQMyavouriteJobTableViewController";
+    static constexpr const char* kPageName = "收藏的职位页";
+    static constexpr int kPageSize = 20;
+
+    // Makes the scene known to the seeker's personal centre storyboard (repeating is harmless).
+    static void registerScene();
+
+    std::string className() const override { return "KQMyavouriteJobTableViewController"; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // --- Actions.
+    // The right bar button: enters or leaves editing mode ("编辑" / "完成").
+    void edit();
+    // The first page.
+    void getData();
+    // The next page (the load-more footer's action).
+    void getMoreData();
+
+    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const { return dataArr_; }
+    // The last page asked for.
+    [[nodiscard]] int32_t PageIndex() const { return PageIndex_; }
+
+    // --- Rows.
+    int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
+                                                      const ui::IndexPath& indexPath) override;
+
+  private:
+    [[nodiscard]] std::vector<std::pair<std::string, std::optional<std::string>>> pageHeaders(int32_t page) const;
+    void firstPageAnswered(const nlohmann::json& envelope);
+    void nextPageAnswered(const nlohmann::json& envelope);
+    void nextPageMissed();
+    // The footer offers more while the page that came was full.
+    void endFooter(size_t rowsOnPage);
+    // A removal the backend did not take: the item goes back at its place.
+    void restore(std::shared_ptr<KQSearResultModel> item, size_t row);
+
+    std::vector<std::shared_ptr<KQSearResultModel>> dataArr_;
+    int32_t PageIndex_ = 1;
+};

@@ -1,0 +1,389 @@
+#include "Classes/Jobs/KQSearchResultDetailController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQButton.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Jobs/KQCompanyInfo.h"
+#include "Classes/Jobs/KQFuliView.h"
+#include "Classes/Jobs/KQPositionContact.h"
+#include "Classes/Jobs/KQPositionInfo.h"
+#include "platform/base/Text.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+constexpr const char* kController = "MemberContacts";
+constexpr double kTextInset = 16;
+constexpr const char* kTrue = "True";
+
+// A white block of the position tab: a heading, and under it a text of any number of lines. Its
+// height ends at the text's bottom.
+std::shared_ptr<ui::View> textBlock(ui::View& content, double y, const std::string& heading,
+                                    const std::string& text) {
+    const double width = content.bounds().width();
+    auto block = std::make_shared<ui::View>(ui::Rect::make(0, y, width, 0));
+    block->setBackgroundColor(ui::Color::white());
+    block->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    auto title = KQFormControls::label(*block, heading, ui::Rect::make(kTextInset, 10, width - 2 * kTextInset, 18),
+                                       14, ui::Color::rgb255(172, 172, 172));
+    title->setText(heading);
+    const auto font = ui::Font::systemFont(13);
+    const double textWidth = width - 2 * kTextInset;
+    const double height = std::ceil(Des::sizeWithFont(text, font, textWidth).height) + 15;
+    auto body = KQFormControls::label(*block, heading + "Text",
+                                      ui::Rect::make(kTextInset, 10 + 18 + 6, textWidth, height), 13,
+                                      ui::Color::rgb255(126, 126, 126));
+    body->setNumberOfLines(0);
+    body->setText(text);
+    block->setFrame(ui::Rect::make(0, y, width, body->frame().maxY()));
+    content.addSubview(block);
+    return block;
+}
+
+// A tab's scroll view, on the group background, ending toolBarHeight above the screen's bottom,
+// with a content view as wide as itself.
+std::pair<std::shared_ptr<ui::ScrollView>, std::shared_ptr<ui::View>> tabScrollView(ui::View& root,
+                                                                                    double toolBarHeight,
+                                                                                    const char* outlet) {
+    const auto bounds = root.bounds();
+    auto scroll = std::make_shared<ui::ScrollView>(
+        ui::Rect::make(0, 0, bounds.width(), bounds.height() - toolBarHeight));
+    scroll->setAccessibilityLabel(outlet);
+    scroll->setBackgroundColor(ui::Color::groupTableViewBackground());
+    scroll->showsVerticalScrollIndicator = false;
+    scroll->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    root.addSubview(scroll);
+    auto content = std::make_shared<ui::View>(ui::Rect::make(0, 0, bounds.width(), 0));
+    content->setBackgroundColor(ui::Color::groupTableViewBackground());
+    scroll->addSubview(content);
+    return {scroll, content};
+}
+
+void finishContent(ui::ScrollView& scroll, ui::View& content, double bottom) {
+    content.setFrame(ui::Rect::make(0, 0, content.frame().width(), bottom));
+    scroll.setContentSize({content.frame().width(), bottom});
+}
+
+}  // namespace
+
+void KQSearchResultDetailController::registerStoryboard() {
+    ui::Storyboard::registerStoryboard(kStoryboard,
+                                       [] { return std::make_shared<KQSearchResultDetailController>(); });
+}
+
+void KQSearchResultDetailController::viewDidLoad() {
+    if (!model_) model_ = std::make_shared<KQSearResultModel>();
+    view()->setBackgroundColor(ui::Color::groupTableViewBackground());
+    buildTitleSwitch();
+    auto account = KQAccountTool::account();
+    if (account && account->UserType == "0") {
+        toolBarHeight_ = kToolBarHeight;
+        buildToolBar();
+    } else {
+        toolBarHeight_ = 0;
+    }
+    buildPositionTab();
+    buildCompanyTab();
+    sendReadCount();
+}
+
+void KQSearchResultDetailController::viewWillAppear(bool) {
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQSearchResultDetailController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+// --- Building
+
+void KQSearchResultDetailController::buildTitleSwitch() {
+    auto titleView = std::make_shared<ui::View>(ui::Rect::make(0, 0, 101, 26));
+    struct Segment {
+        const char* outlet;
+        const char* title;
+        const char* image;
+        const char* selectedImage;
+        double x;
+        double width;
+        std::weak_ptr<ui::Button>* slot;
+    };
+    const Segment segments[] = {
+        {"zw", "职位", "segment_zhiwei", "segment_zhiwei_selected", 0, 55, &zw_},
+        {"gs", "公司", "segment_gongsi", "segment_gongsi_selected", 55, 56, &gs_},
+    };
+    int tag = 0;
+    for (const auto& segment : segments) {
+        auto button = std::make_shared<KQButton>(ui::Rect::make(segment.x, 0, segment.width, 30));
+        button->setAccessibilityLabel(segment.outlet);
+        button->setTag(tag++);
+        button->adjustsImageWhenHighlighted = false;
+        button->adjustsImageWhenDisabled = false;
+        button->setBackgroundImage(ui::Image::named(segment.image), ui::ControlStateNormal);
+        button->setBackgroundImage(ui::Image::named(segment.selectedImage), ui::ControlStateSelected);
+        // The images are frames only: the segment names itself.
+        button->setTitle(segment.title);
+        button->setTitleColor(ui::Color::white());
+        button->setTitleColor(ui::Color::rgb255(19, 181, 177), ui::ControlStateSelected);
+        button->titleLabel()->setFont(ui::Font::systemFont(14));
+        button->addTarget(this, ui::ControlEventTouchUpInside,
+                          KQFormControls::action(*this, &KQSearchResultDetailController::change));
+        titleView->addSubview(button);
+        *segment.slot = button;
+    }
+    zw()->setSelected(true);
+    navigationItem().titleView = titleView;
+}
+
+void KQSearchResultDetailController::buildToolBar() {
+    auto& root = *view();
+    const auto bounds = root.bounds();
+    auto bar = std::make_shared<ui::View>(
+        ui::Rect::make(0, bounds.height() - toolBarHeight_, bounds.width(), toolBarHeight_));
+    bar->setAccessibilityLabel("toolBar");
+    bar->setBackgroundColor(ui::Color::rgb255(214, 215, 216));
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    root.addSubview(bar);
+    toolBar_ = bar;
+    auto line = std::make_shared<ui::View>(ui::Rect::make(0, 0, bounds.width(), 1));
+    line->setBackgroundColor(ui::Color::rgb255(230, 230, 230));
+    line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    bar->addSubview(line);
+
+    const KQSearResultModel& item = *model_;
+    auto favourite = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(20, 0, 60, toolBarHeight_));
+    favourite->setAccessibilityLabel("scBtn");
+    favourite->setImage(ui::Image::named("shoucang"), ui::ControlStateNormal);
+    favourite->setImage(ui::Image::named("shoucang_selected"), ui::ControlStateDisabled);
+    favourite->adjustsImageWhenHighlighted = false;
+    favourite->addTarget(this, ui::ControlEventTouchUpInside,
+                         KQFormControls::action(*this, &KQSearchResultDetailController::scBtnClick));
+    if (item.IsCollect == kTrue) favourite->setEnabled(false);
+    bar->addSubview(favourite);
+    scBtn_ = favourite;
+
+    auto share = ui::Button::make(ui::ButtonType::Custom,
+                                  ui::Rect::make(bounds.width() - 20 - 60, 0, 60, toolBarHeight_));
+    share->setAccessibilityLabel("fxBtn");
+    share->setImage(ui::Image::named("fenxiang2"), ui::ControlStateNormal);
+    share->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    share->addTarget(this, ui::ControlEventTouchUpInside,
+                     [run = KQFormControls::action(*this, &KQSearchResultDetailController::fxBtnClick)](ui::Control&) { run(); });
+    bar->addSubview(share);
+    fxBtn_ = share;
+
+    auto main = ui::Button::make(
+        ui::ButtonType::Custom, ui::Rect::make((bounds.width() - 150) / 2, 10, 150, toolBarHeight_ - 20));
+    main->setAccessibilityLabel("mainBtn");
+    main->setBackgroundColor(ui::Color::rgb255(59, 201, 209));
+    main->setTitleColor(ui::Color::white());
+    main->layer().cornerRadius = 3;
+    main->setClipsToBounds(true);
+    main->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin);
+    if (item.IsNeedCall) {
+        main->setTitle("拨打电话");
+        main->addTarget(this, ui::ControlEventTouchUpInside,
+                        [run = KQFormControls::action(*this, &KQSearchResultDetailController::callPhone)](ui::Control&) { run(); });
+    } else {
+        main->setTitle("申请职位");
+        main->addTarget(this, ui::ControlEventTouchUpInside,
+                        KQFormControls::action(*this, &KQSearchResultDetailController::sqBtnClick));
+    }
+    if (item.IsApply == kTrue) {
+        main->setEnabled(false);
+        main->setTitle("已申请", ui::ControlStateDisabled);
+    }
+    bar->addSubview(main);
+    mainBtn_ = main;
+}
+
+void KQSearchResultDetailController::buildPositionTab() {
+    auto [scroll, content] = tabScrollView(*view(), toolBarHeight_, "zwScrollView");
+    zwScrollView_ = scroll;
+    const double width = content->bounds().width();
+    const KQSearResultModel& item = *model_;
+
+    auto info = KQPositionInfo::loadFromNib();
+    info->setFrame(ui::Rect::make(0, 0, width, KQPositionInfo::kHeight));
+    content->addSubview(info);
+    info->setModel(model_);
+    positionInfo_ = info;
+
+    auto strip = std::make_shared<ui::View>(ui::Rect::make(0, info->frame().maxY() + 5, width, 15));
+    strip->setBackgroundColor(ui::Color::white());
+    strip->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    content->addSubview(strip);
+
+    // An absent welfare text has no tags; an empty one is one (empty) tag.
+    std::vector<std::string> welfare;
+    if (item.Welfare) welfare = base::text::split(*item.Welfare, ",");
+    const double fuliHeight = KQFuliView::kRowHeight * KQFuliView::rowsForCount(welfare.size()) + 5;
+    auto fuli = std::make_shared<KQFuliView>();
+    fuli->setAccessibilityLabel("fuliView");
+    fuli->setFrame(ui::Rect::make(0, strip->frame().maxY() - 10, width, fuliHeight));
+    fuli->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    content->addSubview(fuli);
+    fuli->setArrs(std::move(welfare));
+    fuliView_ = fuli;
+
+    auto duties = textBlock(*content, fuli->frame().maxY() + 5, "岗位职责",
+                            Des::addNewLine(item.JobDescription.value_or("")));
+    auto requirements = textBlock(*content, duties->frame().maxY() + 5, "任职资格",
+                                  Des::addNewLine(item.Requirements.value_or("")));
+    finishContent(*scroll, *content, requirements->frame().maxY());
+}
+
+void KQSearchResultDetailController::buildCompanyTab() {
+    auto [scroll, content] = tabScrollView(*view(), toolBarHeight_, "gsScrollView");
+    scroll->setHidden(true);
+    gsScrollView_ = scroll;
+    const double width = content->bounds().width();
+
+    auto company = KQCompanyInfo::loadFromNib();
+    company->setFrame(ui::Rect::make(0, 0, width, KQCompanyInfo::kHeight));
+    content->addSubview(company);
+    company->setModel(model_);
+    companyInfo_ = company;
+
+    auto block = std::make_shared<ui::View>(ui::Rect::make(0, company->frame().maxY() + 10, width, 0));
+    block->setBackgroundColor(ui::Color::white());
+    block->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    content->addSubview(block);
+    auto heading = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(16, 15, 100, 20));
+    heading->setAccessibilityLabel("companyIntroTitle");
+    heading->setTitle(" 公司介绍");
+    heading->setTitleColor(ui::Color::lightGray());
+    heading->titleLabel()->setFont(ui::Font::systemFont(12));
+    heading->setImage(ui::Image::named("info_icon"), ui::ControlStateNormal);
+    heading->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
+    block->addSubview(heading);
+
+    const std::string text = Des::addNewLine(model_->CompanyInformation.value_or(""));
+    const auto font = ui::Font::systemFont(13);
+    const double height = std::ceil(Des::sizeWithFont(text, font, width - 32).height) + 10;
+    auto intro = KQFormControls::label(*block, "companyInformation",
+                                       ui::Rect::make(32, heading->frame().maxY() + 5, width - 48, height), 13,
+                                       ui::Color::darkGray());
+    intro->setNumberOfLines(0);
+    intro->setText(text);
+    block->setFrame(ui::Rect::make(0, block->frame().y(), width, intro->frame().maxY()));
+    finishContent(*scroll, *content, block->frame().maxY());
+}
+
+// --- Title switch
+
+void KQSearchResultDetailController::change(ui::Button& sender) {
+    if (sender.isSelected()) return;
+    const bool company = sender.tag() != 0;
+    gs()->setSelected(company);
+    zw()->setSelected(!company);
+    zwScrollView()->setHidden(company);
+    gsScrollView()->setHidden(!company);
+}
+
+// --- Requests
+
+void KQSearchResultDetailController::sendReadCount() {
+    auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    KQBackendRequest::post(KQService::Center, kController, "UpdateJobOffersReadCount", headers,
+                           [](const nlohmann::json&) {}, nullptr);
+}
+
+// The visitor gate turns a push of no screen into the login screen; true when that happened.
+static bool visitorGoesToLogin(ui::ViewController& screen) {
+    auto account = KQAccountTool::account();
+    if (account && !account->isVisitor()) return false;
+    if (auto navigation = screen.navigationController()) navigation->pushViewController(nullptr, true);
+    return true;
+}
+
+void KQSearchResultDetailController::scBtnClick(ui::Button&) {
+    if (visitorGoesToLogin(*this)) return;
+    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    sendMark("CollectionJobs", "正在收藏", headers, &KQSearchResultDetailController::collecting_,
+             [](KQSearchResultDetailController& screen) {
+                 KQProgressHUD::showSuccess("收藏成功");
+                 if (auto button = screen.scBtn()) button->setEnabled(false);
+             });
+}
+
+void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
+    if (visitorGoesToLogin(*this)) return;
+    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+    headers.emplace_back("ToCompanyId", Des::encryp(model_->getFromCompanyId().value_or("")));
+    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    sendMark("AddReceiveCV", "正在申请", headers, &KQSearchResultDetailController::applying_,
+             [](KQSearchResultDetailController& screen) {
+                 if (auto button = screen.mainBtn()) {
+                     button->setEnabled(false);
+                     button->setTitle("已申请", ui::ControlStateDisabled);
+                 }
+                 KQProgressHUD::showSuccess("申请成功");
+             });
+}
+
+void KQSearchResultDetailController::sendMark(const char* action, const char* busyText,
+                                              const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
+                                              bool KQSearchResultDetailController::*running,
+                                              void (*accepted)(KQSearchResultDetailController&)) {
+    if (this->*running) return;
+    this->*running = true;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()); };
+    KQBackendRequest::postShowingProgress(
+        KQService::Center, kController, action, headers, busyText,
+        [screen, accepted](const nlohmann::json&) {
+            if (auto self = screen()) accepted(*self);
+        },
+        [screen, running] {
+            if (auto self = screen()) (*self).*running = false;
+        });
+}
+
+// --- Call and share
+
+void KQSearchResultDetailController::callPhone() {
+    phones_ = KQPositionContact::splitNumbers(model_->PostPhone.value_or(""));
+    auto self = std::dynamic_pointer_cast<ui::ActionSheetDelegate>(shared_from_this());
+    auto sheet = ui::ActionSheet::make(KQPositionContact::kCallSheetTitle, self, "取消", std::nullopt, phones_);
+    sheet->showInView(view().get());
+}
+
+void KQSearchResultDetailController::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+    if (buttonIndex == actionSheet.cancelButtonIndex()) return;
+    const int number = buttonIndex - actionSheet.firstOtherButtonIndex();
+    if (number < 0 || number >= static_cast<int>(phones_.size())) return;
+    KQPositionContact::dial(phones_[static_cast<size_t>(number)]);
+}
+
+void KQSearchResultDetailController::fxBtnClick() {
+    const KQSearResultModel& item = *model_;
+    auto account = KQAccountTool::account();
+    const std::string link =
+        KQPositionContact::shareLink(account.get(), item.ID.value_or(""), item.getFromCompanyId().value_or(""));
+    KQPositionContact::share(shared_from_this(),
+                             KQPositionContact::shareTexts(item.CompanyName.value_or(""), item.PostName.value_or(""),
+                                                           item.Payroll.value_or(""), link));
+}

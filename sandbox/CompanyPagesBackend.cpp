@@ -1,0 +1,162 @@
+// The demo backend's company pages: a company's open positions, the recommended companies and
+// following companies.
+//
+// HomeContacts/GetClientJobOffers   `CompanyId`, `PageIndex`, `PageSize` (at most 200): the
+//                                   company's positions as the lists receive them, newest
+//                                   first. A page without positions is refused (status "0").
+// HomeContacts/ExcellentEnterpriseMore
+//                                   `PageIndex`, `PageSize` (at most 200): every company of
+//                                   companies.json in the file's order, as recommended-company
+//                                   records (their keys are the app's property names), with
+//                                   `Count`, all of them, and `timeFlag`, now. The list does not
+//                                   change while the sandbox runs, so `CreateDateTime` (an
+//                                   earlier `timeFlag`) shifts nothing. A page past the end is
+//                                   refused with `Count` all the same.
+// CommunityContacts/AddOrDelAttention
+//                                   `AttentionId`, a company of companies.json, and
+//                                   `AttentionType`, "1" follow or "0" unfollow, for the caller;
+//                                   the follow state is DemoData::followedCompanies.
+// The paging headers may be absent (page 1 of 20); an unreadable one is refused.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoData.h"
+
+namespace sandbox {
+namespace {
+
+constexpr long kMaxPageSize = 200;
+constexpr int64_t kDayMillis = 24LL * 60 * 60 * 1000;
+
+struct Page {
+    std::size_t first = 0;
+    std::size_t size = 20;
+};
+
+std::optional<long> number(const std::string& text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The page the paging headers ask for; nullopt for values that do not read.
+std::optional<Page> pageOf(const BackendRequest& request) {
+    const std::string indexText = request.has("PageIndex") ? request.value("PageIndex") : "";
+    const std::string sizeText = request.has("PageSize") ? request.value("PageSize") : "";
+    const auto index = indexText.empty() ? std::optional<long>(1) : number(indexText);
+    const auto size = sizeText.empty() ? std::optional<long>(20) : number(sizeText);
+    if (!index || !size || *index < 1 || *size < 1) return std::nullopt;
+    Page page;
+    page.size = static_cast<std::size_t>(std::min(*size, kMaxPageSize));
+    page.first = static_cast<std::size_t>(*index - 1) * page.size;
+    return page;
+}
+
+const nlohmann::json* companies(const Context& context) {
+    auto it = context.data.files.find("companies.json");
+    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
+    auto list = it->second.find("companies");
+    return list != it->second.end() && list->is_array() ? &*list : nullptr;
+}
+
+std::string text(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool isCompany(const Context& context, const std::string& companyId) {
+    const nlohmann::json* list = companies(context);
+    return list && !companyId.empty() && std::any_of(list->begin(), list->end(), [&](const nlohmann::json& c) {
+               return c.is_object() && text(c, "CompanyId") == companyId;
+           });
+}
+
+// HomeContacts/GetClientJobOffers
+nlohmann::json clientJobOffers(const Context& context) {
+    const auto page = pageOf(context.request);
+    if (!page) return envelope("0", "分页参数有误");
+    const std::string companyId = context.request.value("CompanyId");
+    if (!isCompany(context, companyId)) return envelope("0", "企业不存在");
+    const auto all = companyPositionItems(context, companyId);
+    nlohmann::json items = nlohmann::json::array();
+    for (std::size_t i = page->first; i < all.size() && items.size() < page->size; ++i) items.push_back(all[i]);
+    if (items.empty()) return envelope("0", "该企业暂无职位");
+    return envelope("1", "", std::move(items));
+}
+
+// A company as the recommended companies list gives it. Line breaks travel as "$@$".
+nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& company, std::size_t index) {
+    const std::string id = text(company, "CompanyId");
+    std::string information = text(company, "CompanyInformation");
+    for (std::size_t at = information.find('\n'); at != std::string::npos; at = information.find('\n', at + 3))
+        information.replace(at, 1, "$@$");
+    const int64_t start = context.data.clock.startedAt();
+    return {{"userId", id},
+            {"ellPath", text(company, "CompanyUrl")},
+            {"companyName", text(company, "CompanyName")},
+            {"jobCount", std::to_string(companyPositionItems(context, id).size())},
+            {"tel", text(company, "Tel")},
+            {"email", text(company, "Email")},
+            {"website", text(company, "Website")},
+            {"address", text(company, "Address")},
+            {"companyInformation", information},
+            {"Sequence", std::to_string(index + 1)},
+            {"StartDateTime", timeFlagText(start - 30 * kDayMillis)},
+            {"EndDateTime", timeFlagText(start + 365 * kDayMillis)},
+            {"Longitude", text(company, "Longitude")},
+            {"Latitude", text(company, "Latitude")}};
+}
+
+// HomeContacts/ExcellentEnterpriseMore
+nlohmann::json excellentEnterpriseMore(const Context& context) {
+    const auto page = pageOf(context.request);
+    if (!page) return envelope("0", "分页参数有误");
+    const nlohmann::json* list = companies(context);
+    const std::size_t count = list ? list->size() : 0;
+    nlohmann::json items = nlohmann::json::array();
+    for (std::size_t i = page->first; i < count && items.size() < page->size; ++i) {
+        if ((*list)[i].is_object()) items.push_back(recommendedRecord(context, (*list)[i], i));
+    }
+    auto answer = items.empty() ? envelope("0", "没有更多数据了") : envelope("1", "", std::move(items));
+    answer["Count"] = count;
+    answer["timeFlag"] = timeFlagText(context.data.clock.now());
+    return answer;
+}
+
+// CommunityContacts/AddOrDelAttention
+nlohmann::json addOrDelAttention(const Context& context) {
+    const std::string companyId = context.request.value("AttentionId");
+    const std::string type = context.request.value("AttentionType");
+    if (!isCompany(context, companyId)) return envelope("0", "关注的企业不存在");
+    auto& followed = context.data.followedCompanies[context.account->userId()];
+    if (type == "1") {
+        followed.insert(companyId);
+        return envelope("1", "关注成功");
+    }
+    if (type == "0") {
+        followed.erase(companyId);
+        return envelope("1", "已取消关注");
+    }
+    return envelope("0", "关注类型有误");
+}
+
+constexpr Endpoint kEndpoints[] = {
+    {"HomeContacts", "GetClientJobOffers", Access::SignedIn, &clientJobOffers},
+    {"HomeContacts", "ExcellentEnterpriseMore", Access::SignedIn, &excellentEnterpriseMore},
+    {"CommunityContacts", "AddOrDelAttention", Access::SignedIn, &addOrDelAttention},
+};
+
+}  // namespace
+
+EndpointTable companyPagesEndpoints() {
+    return kEndpoints;
+}
+
+}  // namespace sandbox

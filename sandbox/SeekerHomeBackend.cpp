@@ -1,0 +1,142 @@
+// The demo backend's side of the job seeker's home tab: the carousel, the hot tiles and the
+// recommended positions in one answer, the seeker's career objective behind the shortcut
+// searches, and the resume refresh.
+//
+// The carousel's pages and the tiles are home.json's (images and pages from the web folder);
+// the recommended positions are simply the newest of positions.json (the demo does not match
+// them to the seeker). The career objective is the desired position of the seeker's resume in
+// resumes.json.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoData.h"
+
+namespace sandbox {
+namespace {
+
+constexpr size_t kRecommendedCount = 10;
+
+const nlohmann::json* fileArray(const Context& context, const char* file, const char* key) {
+    auto it = context.data.files.find(file);
+    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
+    auto list = it->second.find(key);
+    return list != it->second.end() && list->is_array() ? &*list : nullptr;
+}
+
+std::string text(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A page's or tile's target as the app opens it: a web page (link type "3") becomes an address here.
+std::string target(const Context& context, const nlohmann::json& ad) {
+    const std::string path = text(ad, "LinkPath");
+    return text(ad, "LinkType") == "3" ? webAddress(context.request, path) : path;
+}
+
+nlohmann::json carouselPages(const Context& context) {
+    nlohmann::json pages = nlohmann::json::array();
+    const nlohmann::json* records = fileArray(context, "home.json", "pages");
+    if (!records) return pages;
+    int sequence = 1;
+    for (const auto& page : *records) {
+        if (!page.is_object()) continue;
+        pages.push_back({{"url", target(context, page)},
+                         {"publicType", text(page, "LinkType")},
+                         {"paPath", webAddress(context.request, text(page, "Path"))},
+                         {"Sequence", std::to_string(sequence++)},
+                         {"StartDateTime", ""},
+                         {"EndDateTime", ""}});
+    }
+    return pages;
+}
+
+nlohmann::json hotTiles(const Context& context) {
+    nlohmann::json tiles = nlohmann::json::array();
+    const nlohmann::json* records = fileArray(context, "home.json", "tiles");
+    if (!records) return tiles;
+    for (const auto& tile : *records) {
+        if (!tile.is_object()) continue;
+        tiles.push_back({{"Title", text(tile, "Title")},
+                         {"Path", webAddress(context.request, text(tile, "Path"))},
+                         {"LinkType", text(tile, "LinkType")},
+                         {"LinkPath", target(context, tile)}});
+    }
+    return tiles;
+}
+
+// The newest positions (fewest days old, then by id).
+std::vector<std::string> newestPositionIds(const Context& context) {
+    struct Entry {
+        long daysAgo;
+        std::string id;
+    };
+    std::vector<Entry> entries;
+    if (const nlohmann::json* positions = fileArray(context, "positions.json", "positions")) {
+        for (const auto& record : *positions) {
+            if (!record.is_object() || text(record, "ID").empty()) continue;
+            auto days = record.find("DaysAgo");
+            entries.push_back({days != record.end() && days->is_number_integer() ? days->get<long>() : 0,
+                               text(record, "ID")});
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.daysAgo != b.daysAgo ? a.daysAgo < b.daysAgo : a.id < b.id;
+    });
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < entries.size() && ids.size() < kRecommendedCount * 3; ++i) ids.push_back(entries[i].id);
+    return ids;
+}
+
+// HomeContacts/GetPersonalHomeInfo: one record with "paList", "popList" and "hotList".
+nlohmann::json personalHomeInfo(const Context& context) {
+    nlohmann::json positions = nlohmann::json::array();
+    for (auto& item : positionListItems(context, newestPositionIds(context))) {
+        if (!item.is_null() && positions.size() < kRecommendedCount) positions.push_back(std::move(item));
+    }
+    nlohmann::json home = {{"paList", carouselPages(context)}, {"popList", positions}, {"hotList", hotTiles(context)}};
+    return envelope("1", "", nlohmann::json::array({home}));
+}
+
+const nlohmann::json* resumeOf(const Context& context) {
+    const nlohmann::json* resumes = fileArray(context, "resumes.json", "resumes");
+    if (!resumes || !context.account) return nullptr;
+    for (const auto& resume : *resumes) {
+        if (resume.is_object() && text(resume, "UserId") == context.account->userId()) return &resume;
+    }
+    return nullptr;
+}
+
+// MemberContacts/GetCareerObjective: the desired position as "Position" of the only record.
+nlohmann::json careerObjective(const Context& context) {
+    const nlohmann::json* resume = resumeOf(context);
+    if (!resume) return envelope("0", "您还没有填写求职意向");
+    nlohmann::json objective = {{"Position", text(*resume, "PostName")},
+                                {"WorkPlace", text(*resume, "Living")},
+                                {"Salary", text(*resume, "FormatSalary")}};
+    return envelope("1", "", nlohmann::json::array({objective}));
+}
+
+// MemberContacts/UpdatePersonalResume: only a seeker with a resume can bring it to the front.
+nlohmann::json updatePersonalResume(const Context& context) {
+    if (!resumeOf(context)) return envelope("0", "请先完善您的简历");
+    return envelope("1", "刷新成功");
+}
+
+constexpr Endpoint kEndpoints[] = {
+    {"HomeContacts", "GetPersonalHomeInfo", Access::SignedIn, &personalHomeInfo},
+    {"MemberContacts", "GetCareerObjective", Access::SignedIn, &careerObjective},
+    {"MemberContacts", "UpdatePersonalResume", Access::SignedIn, &updatePersonalResume},
+};
+
+}  // namespace
+
+EndpointTable seekerHomeEndpoints() {
+    return kEndpoints;
+}
+
+}  // namespace sandbox
