@@ -444,7 +444,6 @@ TEST_F(KQPositionActionsTest, CollectAndUncollectFlipOnlyOnAGoodAnswer) {
 }
 
 TEST_F(KQPositionActionsTest, CollectingThenUncollectingAgainstTheDemoBackend) {
-    answerOk("DelMyCollectionJobs");
     open();
     ASSERT_TRUE(tap("collectionBtn"));
     EXPECT_TRUE(hudThenIdle("收藏成功"));
