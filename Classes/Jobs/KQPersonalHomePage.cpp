@@ -324,6 +324,8 @@ void KQPersonalHomePage::viewWillAppear(bool animated) {
 
 void KQPersonalHomePage::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
+    // The bar hidden for this screen comes back for the screens pushed over it (their back button).
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
     kits::Analytics::shared().endLogPageView(kPageName);
 }
 

@@ -352,6 +352,11 @@ TEST_F(KQPersonalHomePageTest, ARowTapMarksThePositionReadAndOpensItsDetails) {
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->positionId, item->ID.value_or("?"));
     EXPECT_EQ(details->isAdd, "1");
+    // The pushed screen has the navigation bar, with its way back; the home hides it again.
+    EXPECT_FALSE(driver.navigationController()->isNavigationBarHidden());
+    driver.navigationController()->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_TRUE(driver.navigationController()->isNavigationBarHidden());
 }
 
 // The refresh says it worked only when the backend says so.
