@@ -10,8 +10,8 @@
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Jobs/KQPositionContact.h"
-#include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -253,11 +253,8 @@ void KQPositionActions::messageComposeViewControllerDidFinishWithResult(device::
 
 void KQPositionActions::talk() {
     if (sendVisitorToLogin()) return;
-    auto conversation = std::make_shared<VXConversationViewController>();
-    conversation->setConversationType(VXConversationTypePrivate);
-    conversation->setTargetId(text(model_->CompanyId));
-    conversation->setTitle(text(model_->CompanyName));
-    if (auto navigation = tab_.navigationController()) navigation->pushViewController(conversation, true);
+    if (auto navigation = tab_.navigationController())
+        KQPositionChat::push(*navigation, text(model_->CompanyId), text(model_->CompanyName));
 }
 
 // --- Applying

@@ -3,6 +3,7 @@
 #include <string>
 
 namespace ui {
+class NavigationController;
 class View;
 }
 
@@ -12,5 +13,7 @@ class View;
 namespace KQPositionChat {
 
 void open(const ui::View& from, const std::string& userId, const std::string& title);
+// Pushes that conversation screen on navigation.
+void push(ui::NavigationController& navigation, const std::string& userId, const std::string& title);
 
 }  // namespace KQPositionChat
