@@ -422,7 +422,8 @@ std::optional<std::vector<Seed>> readSeeds(const nlohmann::json& json, int64_t n
         seed.from = text("from");
         seed.to = text("to");
         seed.type = entry["type"].get<int>();
-        if (seed.from.empty() || seed.to.empty() || seed.type < kPrivate || seed.type > kCustomerService) {
+        if (seed.from.empty() || seed.to.empty() || seed.type < kPrivate || seed.type > kPublicServiceLast ||
+            seed.type == kSystem) {
             error = "message " + std::to_string(seeds.size() + 1) + " has no sender, target or known type";
             return std::nullopt;
         }

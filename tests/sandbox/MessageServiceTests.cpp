@@ -488,18 +488,25 @@ TEST_F(MessageServiceTest, DemoConversationsArePulledAfterAFreshLogin) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const auto pulled = seeker->pull(0);
-    int fromCompany = 0, own = 0, group = 0;
+    int fromCompany = 0, own = 0, group = 0, news = 0;
+    std::set<std::string> kinds;
     int64_t last = 0;
     for (const auto& message : pulled.list()) {
         EXPECT_LT(message.datatime(), now);
         EXPECT_GT(message.datatime(), last);
         last = message.datatime();
-        EXPECT_EQ(message.classname(), "VX:TxtMsg");
+        kinds.insert(message.classname());
         const auto content = nlohmann::json::parse(message.content(), nullptr, false);
-        EXPECT_TRUE(content.is_object() && content["content"].is_string() && !content["content"].empty());
+        EXPECT_TRUE(content.is_object()) << message.classname();
+        if (message.classname() == "VX:TxtMsg")
+            EXPECT_TRUE(content["content"].is_string() && !content["content"].empty());
         if (message.type() == 3) {
             EXPECT_EQ(message.groupid(), "800001");
             ++group;
+        } else if (message.type() == 8) {
+            EXPECT_EQ(message.fromuserid(), "kqx_news");
+            EXPECT_TRUE(content["articles"].is_array() && !content["articles"].empty());
+            ++news;
         } else if (message.direction() != 0) {
             // The user's own message names the other side as its sender.
             EXPECT_EQ(message.fromuserid(), kCompany);
@@ -510,12 +517,17 @@ TEST_F(MessageServiceTest, DemoConversationsArePulledAfterAFreshLogin) {
             ++fromCompany;
         }
     }
-    EXPECT_GE(fromCompany + own, 6);
-    EXPECT_LE(fromCompany + own, 10);
+    // A message of every kind the demo world shows, and the public service's two articles.
+    EXPECT_EQ(kinds, (std::set<std::string>{"VX:TxtMsg", "VX:ImgMsg", "VX:VcMsg", "VX:LBSMsg", "VX:ImgTextMsg",
+                                             "VX:InfoNtf", "VX:ContactNtf", "VX:CmdNtf", "VX:ProfileNtf",
+                                             "VX:GrpNtf", "VX:PSImgTxtMsg", "VX:PSMultiImgTxtMsg"}));
+    EXPECT_EQ(news, 2);
+    EXPECT_GE(fromCompany + own, 14);
+    EXPECT_LE(fromCompany + own, 20);
     EXPECT_GT(fromCompany, 0);
     EXPECT_GT(own, 0);
-    EXPECT_GE(group, 3);
-    EXPECT_EQ(timesOf(history(*seeker, "qryPMsg", kCompany, 0, 20)).size(), size_t(fromCompany + own));
+    EXPECT_GE(group, 4);
+    EXPECT_EQ(timesOf(history(*seeker, "qryPMsg", kCompany, 0, 40)).size(), size_t(fromCompany + own));
 
     auto third = login(kThird);
     EXPECT_GT(third->pull(0).list_size(), 0);
