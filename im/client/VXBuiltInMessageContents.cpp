@@ -13,9 +13,9 @@
 // #include "im/client/VXCommandNotificationMessage.h"
 // #include "im/client/VXInformationNotificationMessage.h"
 // #include "im/client/VXLocationMessage.h"
-// #include "im/client/VXPublicServiceMultiRichContentMessage.h"
-// #include "im/client/VXPublicServiceRichContentMessage.h"
-// #include "im/client/VXPublicServiceCommandMessage.h"
+#include "im/client/VXPublicServiceMultiRichContentMessage.h"
+#include "im/client/VXPublicServiceRichContentMessage.h"
+#include "im/client/VXPublicServiceCommandMessage.h"
 // #include "im/client/VXReadReceiptMessage.h"
 // #include "im/client/VXCommandMessage.h"
 // #include "im/client/VXTypingStatusMessage.h"
@@ -65,13 +65,13 @@ const std::vector<VXMessageContentClass>& VXBuiltInMessageContentClasses() {
         // list.push_back(VXMessageContentClass::of<VXLocationMessage>());
 
         // 12 public-service multi-article
-        // list.push_back(VXMessageContentClass::of<VXPublicServiceMultiRichContentMessage>());
+        list.push_back(VXMessageContentClass::of<VXPublicServiceMultiRichContentMessage>());
 
         // 13 public-service article
-        // list.push_back(VXMessageContentClass::of<VXPublicServiceRichContentMessage>());
+        list.push_back(VXMessageContentClass::of<VXPublicServiceRichContentMessage>());
 
         // 14 public-service command
-        // list.push_back(VXMessageContentClass::of<VXPublicServiceCommandMessage>());
+        list.push_back(VXMessageContentClass::of<VXPublicServiceCommandMessage>());
 
         // 15 read receipt
         // list.push_back(VXMessageContentClass::of<VXReadReceiptMessage>());
