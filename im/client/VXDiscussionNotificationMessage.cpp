@@ -1,0 +1,34 @@
+#include "im/client/VXDiscussionNotificationMessage.h"
+
+#include <nlohmann/json.hpp>
+
+#include "im/client/VXDictionary.h"
+
+std::shared_ptr<VXDiscussionNotificationMessage> VXDiscussionNotificationMessage::notificationWithType(
+    int64_t type, std::optional<std::string> operatorId, std::optional<std::string> extension) {
+    auto notification = std::make_shared<VXDiscussionNotificationMessage>();
+    notification->type = type;
+    notification->operatorId = operatorId.value_or("");
+    notification->extension = extension.value_or("");
+    return notification;
+}
+
+std::optional<std::string> VXDiscussionNotificationMessage::encode() const {
+    nlohmann::json body = nlohmann::json::object();
+    body["type"] = type;
+    // A fixed list of pairs: peers expect it to stop at the first absent value.
+    if (operatorId) {
+        body["operator"] = *operatorId;
+        if (extension) body["extension"] = *extension;
+    }
+    encodeUserInfo(body);
+    return jsonData(body);
+}
+
+void VXDiscussionNotificationMessage::decodeWithData(const std::optional<std::string>& data) {
+    decodeBody(data, [this](const VXDictionary& body) {
+        type = body.int64ForKey("type").value_or(0);
+        operatorId = body.stringObjectForKey("operator");
+        extension = body.stringObjectForKey("extension");
+    });
+}
