@@ -4,6 +4,10 @@
 
 #include "im/client/VXDictionary.h"
 
+namespace {
+[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXContactNotificationMessage>(VXContactNotificationMessage::className());
+}  // namespace
+
 std::shared_ptr<VXContactNotificationMessage> VXContactNotificationMessage::notificationWithOperation(
     std::optional<std::string> operation, std::optional<std::string> sourceUserId,
     std::optional<std::string> targetUserId, std::optional<std::string> message, std::optional<std::string> extra) {
@@ -35,4 +39,20 @@ void VXContactNotificationMessage::decodeWithData(const std::optional<std::strin
         message = body.stringObjectForKey("message");
         extra = body.stringObjectForKey("extra");
     });
+}
+
+void VXContactNotificationMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeString(operation, "operation");
+    coder.encodeString(sourceUserId, "sourceUserId");
+    coder.encodeString(targetUserId, "targetUserId");
+    coder.encodeString(message, "message");
+    coder.encodeString(extra, "extra");
+}
+
+void VXContactNotificationMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    operation = coder.decodeString("operation");
+    sourceUserId = coder.decodeString("sourceUserId");
+    targetUserId = coder.decodeString("targetUserId");
+    message = coder.decodeString("message");
+    extra = coder.decodeString("extra");
 }

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "im/client/VXMessageContent.h"
+#include "platform/base/ObjectArchive.h"
 
 // "VX:ContactNtf": a friend request or its answer, stored but not counted as unread.
-class VXContactNotificationMessage : public VXMessageContent {
+class VXContactNotificationMessage : public VXMessageContent, public base::archive::Coding {
     VX_MESSAGE_CONTENT_CLASS(VXContactNotificationMessage)
   public:
     static std::string getObjectName() { return "VX:ContactNtf"; }
@@ -26,4 +27,9 @@ class VXContactNotificationMessage : public VXMessageContent {
     std::optional<std::string> targetUserId;
     std::optional<std::string> message;  // the request or answer text
     std::optional<std::string> extra;
+
+    // Archive keys "operation", "sourceUserId", "targetUserId", "message", "extra" (the sender is not archived).
+    [[nodiscard]] std::string archiveClassName() const override { return className(); }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
 };

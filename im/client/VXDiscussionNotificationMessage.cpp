@@ -4,6 +4,10 @@
 
 #include "im/client/VXDictionary.h"
 
+namespace {
+[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXDiscussionNotificationMessage>(VXDiscussionNotificationMessage::className());
+}  // namespace
+
 std::shared_ptr<VXDiscussionNotificationMessage> VXDiscussionNotificationMessage::notificationWithType(
     int64_t type, std::optional<std::string> operatorId, std::optional<std::string> extension) {
     auto notification = std::make_shared<VXDiscussionNotificationMessage>();
@@ -31,4 +35,16 @@ void VXDiscussionNotificationMessage::decodeWithData(const std::optional<std::st
         operatorId = body.stringObjectForKey("operator");
         extension = body.stringObjectForKey("extension");
     });
+}
+
+void VXDiscussionNotificationMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeString(operatorId, "operatorId");
+    coder.encodeString(extension, "extension");
+    coder.encodeInteger(type, "type");
+}
+
+void VXDiscussionNotificationMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    operatorId = coder.decodeString("operatorId");
+    extension = coder.decodeString("extension");
+    type = coder.decodeInteger("type");
 }

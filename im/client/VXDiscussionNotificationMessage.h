@@ -5,10 +5,11 @@
 #include <string>
 
 #include "im/client/VXMessageContent.h"
+#include "platform/base/ObjectArchive.h"
 
 // "VX:DizNtf": something happened in a discussion. Stored, not counted as unread; the
 // library itself acts on it when it arrives.
-class VXDiscussionNotificationMessage : public VXMessageContent {
+class VXDiscussionNotificationMessage : public VXMessageContent, public base::archive::Coding {
     VX_MESSAGE_CONTENT_CLASS(VXDiscussionNotificationMessage)
   public:
     static std::string getObjectName() { return "VX:DizNtf"; }
@@ -33,4 +34,9 @@ class VXDiscussionNotificationMessage : public VXMessageContent {
     int64_t type = 0;
     std::optional<std::string> operatorId;  // the member who acted
     std::optional<std::string> extension;
+
+    // Archive keys "operatorId", "extension", "type" (the sender is not archived).
+    [[nodiscard]] std::string archiveClassName() const override { return className(); }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
 };

@@ -4,6 +4,10 @@
 
 #include "im/client/VXDictionary.h"
 
+namespace {
+[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXTextMessage>(VXTextMessage::className());
+}  // namespace
+
 std::shared_ptr<VXTextMessage> VXTextMessage::messageWithContent(std::optional<std::string> content) {
     auto message = std::make_shared<VXTextMessage>();
     message->content = std::move(content);
@@ -26,4 +30,14 @@ void VXTextMessage::decodeWithData(const std::optional<std::string>& data) {
         extra = body.stringObjectForKey("extra");
     });
     if (!read) rawJSONData = std::move(keptRawData);
+}
+
+void VXTextMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeString(content, "content");
+    coder.encodeString(extra, "extra");
+}
+
+void VXTextMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    content = coder.decodeString("content");
+    extra = coder.decodeString("extra");
 }

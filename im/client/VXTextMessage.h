@@ -4,9 +4,10 @@
 #include <string>
 
 #include "im/client/VXMessageContent.h"
+#include "platform/base/ObjectArchive.h"
 
 // "VX:TxtMsg": a chat text, stored and counted as unread.
-class VXTextMessage : public VXMessageContent {
+class VXTextMessage : public VXMessageContent, public base::archive::Coding {
     VX_MESSAGE_CONTENT_CLASS(VXTextMessage)
   public:
     static std::string getObjectName() { return "VX:TxtMsg"; }
@@ -20,4 +21,9 @@ class VXTextMessage : public VXMessageContent {
 
     std::optional<std::string> content;
     std::optional<std::string> extra;  // free text for the app
+
+    // Archive keys "content", "extra" (the sender is not archived).
+    [[nodiscard]] std::string archiveClassName() const override { return className(); }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
 };
