@@ -1,0 +1,37 @@
+#pragma once
+
+// The numeric kinds the messaging records carry; the values are the ones the engine stores.
+
+enum VXConversationType : unsigned {
+    VXConversationTypePrivate = 1,
+    VXConversationTypeDiscussion = 2,
+    VXConversationTypeGroup = 3,
+    VXConversationTypeChatroom = 4,
+    VXConversationTypeCustomerService = 5,
+    VXConversationTypeSystem = 6,
+    VXConversationTypeAppPublicService = 7,
+    VXConversationTypePublicService = 8,
+};
+
+enum VXMessageDirection : unsigned {
+    VXMessageDirectionSend = 1,
+    VXMessageDirectionReceive = 2,
+};
+
+enum VXReceivedStatus : unsigned {
+    VXReceivedStatusUnread = 0,
+    VXReceivedStatusRead = 1,
+    VXReceivedStatusListened = 2,
+};
+
+enum VXSentStatus : unsigned {
+    VXSentStatusSending = 10,
+    VXSentStatusFailed = 20,
+    VXSentStatusSent = 30,
+    VXSentStatusRead = 50,
+};
+
+// The engine's records carry the direction as a flag: zero is an own message.
+constexpr VXMessageDirection VXMessageDirectionFromFlag(int flag) {
+    return flag != 0 ? VXMessageDirectionReceive : VXMessageDirectionSend;
+}
