@@ -38,9 +38,9 @@ std::shared_ptr<VXConversation> VXConversation::conversationWithProperties(const
 
 std::string VXConversation::description() const {
     // The pairs are taken in order and stop at the first absent value.
-    nlohmann::ordered_json pairs = nlohmann::ordered_json::object();
-    auto done = [&] { return base::toJsonText(nlohmann::json(pairs)); };
-    if (!conversationTitle) return base::toJsonText(nlohmann::json::object());
+    nlohmann::json pairs = nlohmann::json::object();
+    auto done = [&] { return base::toJsonText(pairs); };
+    if (!conversationTitle) return done();
     pairs["conversationTitle"] = *conversationTitle;
     if (!targetId) return done();
     pairs["targetId"] = *targetId;

@@ -71,6 +71,7 @@ std::shared_ptr<ProbeMessage> decodeProbe(const std::optional<std::string>& body
 struct RawBodyCase {
     const char* name;
     std::string body;
+    friend void PrintTo(const RawBodyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VXMessageContentRawBodyTest : public ::testing::TestWithParam<RawBodyCase> {};
@@ -131,6 +132,7 @@ struct FieldCase {
     int32_t width;
     double ratio;
     bool flag;
+    friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.body; }
 };
 
 class VXMessageContentFieldTest : public ::testing::TestWithParam<FieldCase> {};
@@ -217,6 +219,7 @@ struct UserCase {
     const char* body;
     // Expected sender; nullopt: the sender set before decoding stays.
     std::optional<VXUserInfo> sender;
+    friend void PrintTo(const UserCase& c, std::ostream* os) { *os << c.body; }
 };
 
 class VXMessageContentUserTest : public ::testing::TestWithParam<UserCase> {};
@@ -292,6 +295,7 @@ struct PlainContentCase {
     VXMessageContentClass cls;
     const char* objectName;
     VXMessagePersistent flag;
+    friend void PrintTo(const PlainContentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VXMessageContentPlainTest : public ::testing::TestWithParam<PlainContentCase> {};
