@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -142,6 +143,21 @@ TEST(VXVoiceAndLocationTest, LocationListStopsAtTheFirstAbsentValue) {
         EXPECT_EQ(read->location.latitude, c.content->location.latitude);
         EXPECT_EQ(read->location.longitude, c.content->location.longitude);
     }
+}
+
+// A fix that is not a number cannot be written as JSON: it goes out as null and comes back as
+// the coordinate (0, 0) instead of failing the send.
+TEST(VXVoiceAndLocationTest, CoordinateThatIsNoNumberEncodesWithoutThrowing) {
+    auto message = std::make_shared<VXLocationMessage>();
+    message->location = {std::nan(""), 121.5};
+    message->locationName = std::string("a\xff");
+    std::optional<std::string> body;
+    ASSERT_NO_THROW(body = message->encode());
+    ASSERT_TRUE(body.has_value());
+    auto read = decodeThroughRegistry<VXLocationMessage>(body);
+    EXPECT_EQ(read->location.latitude, 0);
+    EXPECT_EQ(read->location.longitude, 0);
+    EXPECT_EQ(read->locationName, "a\xEF\xBF\xBD");
 }
 
 TEST(VXVoiceAndLocationTest, CoordinateIsTakenOnlyWhenBothAreNumbers) {
