@@ -13,31 +13,6 @@ double doubleValue(const nlohmann::json* value) { return value ? base::jsonDoubl
 
 }  // namespace
 
-VXPublicServiceProfile::VXPublicServiceProfile() = default;
-VXPublicServiceProfile::~VXPublicServiceProfile() = default;
-
-VXPublicServiceProfile::VXPublicServiceProfile(const VXPublicServiceProfile& other) { *this = other; }
-
-VXPublicServiceProfile& VXPublicServiceProfile::operator=(const VXPublicServiceProfile& other) {
-    if (this == &other) return *this;
-    name = other.name;
-    introduction = other.introduction;
-    publicServiceId = other.publicServiceId;
-    portraitUrl = other.portraitUrl;
-    owner = other.owner;
-    ownerUrl = other.ownerUrl;
-    publicServiceTel = other.publicServiceTel;
-    histroyMsgUrl = other.histroyMsgUrl;
-    location = other.location;
-    scope = other.scope;
-    publicServiceType = other.publicServiceType;
-    followed = other.followed;
-    menu = other.menu;
-    global = other.global;
-    jsonDict_ = other.jsonDict_ ? std::make_unique<nlohmann::json>(*other.jsonDict_) : nullptr;
-    return *this;
-}
-
 std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfile::publicServiceWithProperties(
     const nlohmann::json& properties) {
     auto profile = std::make_shared<VXPublicServiceProfile>();
@@ -56,7 +31,7 @@ std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfile::publicServiceWit
     profile->global = boolValue(dictionary->objectForKey("isGlobal"));
     profile->location.coordinate.latitude = doubleValue(dictionary->objectForKey("latitude"));
     profile->location.coordinate.longitude = doubleValue(dictionary->objectForKey("longitude"));
-    profile->jsonDict_ = std::make_unique<nlohmann::json>(properties);
+    profile->jsonDict_ = std::make_shared<const nlohmann::json>(properties);
     return profile;
 }
 

@@ -13,11 +13,6 @@
 // conversation (conversation type 7 or 8, the service's id as target id).
 class VXPublicServiceProfile {
   public:
-    VXPublicServiceProfile();
-    ~VXPublicServiceProfile();
-    VXPublicServiceProfile(const VXPublicServiceProfile& other);
-    VXPublicServiceProfile& operator=(const VXPublicServiceProfile& other);
-
     // A profile filled from a properties dictionary ("name", "descriptions", "userID",
     // "thumbnailUrl", "owner", "ownerUrl", "serviceTel", "histroyMsgUrl", "scope" as texts,
     // "followed" and "isGlobal" as booleans, "latitude" and "longitude" as the location, 0
@@ -51,5 +46,6 @@ class VXPublicServiceProfile {
     const nlohmann::json* jsonDict() const { return jsonDict_.get(); }
 
   private:
-    std::unique_ptr<nlohmann::json> jsonDict_;
+    // Never changed once kept, so copies of a profile share it.
+    std::shared_ptr<const nlohmann::json> jsonDict_;
 };
