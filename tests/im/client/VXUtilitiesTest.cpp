@@ -129,6 +129,11 @@ TEST(VXUtilities, AspectFitScalesByTheSmallerRatioWithoutPadding) {
     }
     EXPECT_EQ(VXUtilities::imageByScalingAndCropSize(nullptr, {100, 100}), nullptr);
     EXPECT_EQ(VXUtilities::imageByScalingAndCropSize(solid(200, 100), {0, 100}), nullptr);
+    // A bitmap of an absurd size is refused, not allocated.
+    EXPECT_EQ(VXUtilities::imageByScalingAndCropSize(solid(200, 100), {1e6, 1e6}), nullptr);
+    EXPECT_EQ(VXUtilities::compressedImageAndScalingSizeTargetSizeMaxDataLen(solid(200, 100), {1e6, 1e6}, 100),
+              std::nullopt);
+    EXPECT_EQ(VXUtilities::scaleToSize({1e5, 1e5}, solid(2, 1)), nullptr);
 
     EXPECT_EQ(pixelSize(VXUtilities::scaleImage(solid(200, 100), 0.5f)), (ui::Size{100, 50}));
     EXPECT_EQ(pixelSize(VXUtilities::scaleImage(solid(200, 100), 1.5f)), (ui::Size{300, 150}));
