@@ -18,8 +18,12 @@ namespace {
 
 using ImagePtr = VXUtilities::ImagePtr;
 
-// A drawing target needs at least one whole pixel each way; NaN fails the test too.
-bool drawable(ui::Size size) { return size.width >= 0.5 && size.height >= 0.5; }
+// A drawing target needs at least one whole pixel each way (NaN fails the test too), and no
+// more pixels than a decoded image may have: a bitmap of an absurd size is refused rather
+// than allocated.
+bool drawable(ui::Size size) {
+    return size.width >= 0.5 && size.height >= 0.5 && size.width * size.height <= double(ui::Image::kMaxPixels);
+}
 
 ImagePtr drawnAtSize(const ImagePtr& image, ui::Size size) {
     if (!image || !drawable(size)) return nullptr;
@@ -106,27 +110,13 @@ ImagePtr VXUtilities::imageByScalingAndCropSize(const ImagePtr& image, ui::Size 
 
 ImagePtr VXUtilities::scaleToSize(ui::Size size, const ImagePtr& original) {
     if (!original || !drawable(size)) return nullptr;
-    const int width = int(std::lround(size.width)), height = int(std::lround(size.height));
     // The factor is worked out in single precision from the pixel dimensions, as drawn.
     const float factor = std::min(float(size.height) / float(original->pixelHeight()),
                                   float(size.width) / float(original->pixelWidth()));
     const ui::Size scaled{original->pixelWidth() * double(factor), original->pixelHeight() * double(factor)};
-    ImagePtr drawn = drawnAtSize(original, scaled);
-    if (!drawn) return nullptr;
-    const int originX = int(std::trunc((size.width - scaled.width) / 2));
-    const int originY = int(std::trunc((size.height - scaled.height) / 2));
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);  // transparent margins
-    const std::vector<uint32_t>& source = drawn->pixels();
-    for (int y = 0; y < drawn->pixelHeight(); ++y) {
-        const int ty = originY + y;
-        if (ty < 0 || ty >= height) continue;
-        for (int x = 0; x < drawn->pixelWidth(); ++x) {
-            const int tx = originX + x;
-            if (tx < 0 || tx >= width) continue;
-            pixels[size_t(ty) * size_t(width) + size_t(tx)] = source[size_t(y) * size_t(drawn->pixelWidth()) + size_t(x)];
-        }
-    }
-    return ui::Image::fromPixels(width, height, std::move(pixels), 1);
+    if (!drawable(scaled)) return nullptr;
+    const ui::Point origin{std::trunc((size.width - scaled.width) / 2), std::trunc((size.height - scaled.height) / 2)};
+    return original->drawnInCanvas(size, ui::Rect{origin, scaled}, 1);
 }
 
 std::optional<std::string> VXUtilities::compressedImageWithMaxDataLength(const ImagePtr& image,
