@@ -7,6 +7,7 @@
 #include "im/client/VXDictionary.h"
 #include "im/client/VXUtilities.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageArchiving.h"
@@ -25,11 +26,6 @@ ThumbnailSettings thumbnailSettings() { return ThumbnailSettings{}; }
 // The folders under which the library keeps images, relative to the home.
 constexpr const char* kDocuments = "Documents";
 constexpr const char* kImageCache = "Library/Caches/Vexaro";
-
-std::string joinPath(const std::string& home, const std::string& rest) {
-    if (!home.empty() && home.back() == '/') return home + rest;
-    return home + "/" + rest;
-}
 
 [[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXImageMessage>(VXImageMessage::className());
 
@@ -100,14 +96,14 @@ std::optional<std::string> VXImageMessage::imageUrl() const {
     if (!imageUrl_ || !isLocalPath(*imageUrl_)) return imageUrl_;
     const std::string& path = *imageUrl_;
     const std::string home = base::paths::home();
-    if (path.find(joinPath(home, kDocuments)) != std::string::npos ||
-        path.find(joinPath(home, kImageCache)) != std::string::npos) {
+    if (path.find(base::files::join(home, kDocuments)) != std::string::npos ||
+        path.find(base::files::join(home, kImageCache)) != std::string::npos) {
         return imageUrl_;
     }
     size_t from = path.find(kDocuments);
     if (from == std::string::npos) from = path.find(kImageCache);
     if (from == std::string::npos) return imageUrl_;
-    imageUrl_ = joinPath(home, path.substr(from));
+    imageUrl_ = base::files::join(home, path.substr(from));
     return imageUrl_;
 }
 
