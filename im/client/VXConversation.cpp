@@ -4,6 +4,7 @@
 
 #include "im/client/VXDictionary.h"
 #include "im/client/VXMessageMapper.h"
+#include "im/client/VXRecordArchiving.h"
 #include "platform/base/Json.h"
 
 std::shared_ptr<VXConversation> VXConversation::conversationWithProperties(const nlohmann::json& columns) {
@@ -37,9 +38,9 @@ std::shared_ptr<VXConversation> VXConversation::conversationWithProperties(const
 
 std::string VXConversation::description() const {
     // The pairs are taken in order and stop at the first absent value.
-    nlohmann::ordered_json pairs = nlohmann::ordered_json::object();
-    auto done = [&] { return base::toJsonText(nlohmann::json(pairs)); };
-    if (!conversationTitle) return base::toJsonText(nlohmann::json::object());
+    nlohmann::json pairs = nlohmann::json::object();
+    auto done = [&] { return base::toJsonText(pairs); };
+    if (!conversationTitle) return done();
     pairs["conversationTitle"] = *conversationTitle;
     if (!targetId) return done();
     pairs["targetId"] = *targetId;
@@ -53,3 +54,52 @@ std::string VXConversation::description() const {
     pairs["senderUserId"] = *senderUserId;
     return done();
 }
+
+void VXConversation::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeInteger(conversationType, "conversationType");
+    coder.encodeString(targetId, "targetId");
+    coder.encodeString(conversationTitle, "conversationTitle");
+    coder.encodeInt32(unreadMessageCount, "unreadMsgCount");
+    coder.encodeBool(isTop, "isTop");
+    coder.encodeInteger(receivedStatus, "receivedStatus");
+    coder.encodeInteger(sentStatus, "sentStatus");
+    coder.encodeInt64(receivedTime, "receivedTime");
+    coder.encodeInt64(sentTime, "sentTime");
+    coder.encodeString(draft, "draft");
+    coder.encodeString(objectName, "objectName");
+    coder.encodeString(senderUserId, "senderId");
+    coder.encodeString(senderUserName, "senderName");
+    coder.encodeInteger(lastestMessageId, "lastestMsgId");
+    VXRecordArchiving::encodeContent(coder, lastestMessage, "lastestMsg");
+    if (jsonDict) coder.encodeJSON(*jsonDict, "jsonDict");
+}
+
+void VXConversation::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    conversationType = VXRecordArchiving::decodeUnsigned(coder, "conversationType");
+    targetId = coder.decodeString("targetId");
+    conversationTitle = coder.decodeString("conversationTitle");
+    unreadMessageCount = coder.decodeInt32("unreadMsgCount");
+    isTop = coder.decodeBool("isTop");
+    receivedStatus = VXRecordArchiving::decodeUnsigned(coder, "receivedStatus");
+    sentStatus = VXRecordArchiving::decodeUnsigned(coder, "sentStatus");
+    receivedTime = coder.decodeInt64("receivedTime");
+    sentTime = coder.decodeInt64("sentTime");
+    draft = coder.decodeString("draft");
+    objectName = coder.decodeString("objectName");
+    senderUserId = coder.decodeString("senderId");
+    senderUserName = coder.decodeString("senderName");
+    lastestMessageId = coder.decodeInteger("lastestMsgId");
+    lastestMessage = VXRecordArchiving::decodeContent(coder, "lastestMsg");
+    if (coder.containsValueForKey("jsonDict")) {
+        jsonDict = std::make_shared<nlohmann::json>(coder.decodeJSON("jsonDict"));
+    }
+}
+
+void VXConversation::registerArchiveClasses() {
+    base::archive::registerClass<VXConversation>("VXConversation");
+    VXUserInfo::registerArchiveClasses();
+}
+
+namespace {
+[[maybe_unused]] const bool kArchiveClassesRegistered = (VXConversation::registerArchiveClasses(), true);
+}  // namespace

@@ -7,9 +7,15 @@
 #include <string>
 
 #include "im/client/VXMessageContent.h"
+#include "platform/base/ObjectArchive.h"
 
 // A conversation of the store with its last message.
-class VXConversation {
+//
+// Archive keys: "conversationType", "targetId", "conversationTitle", "unreadMsgCount"
+// (32-bit), "isTop", "receivedStatus", "sentStatus", "receivedTime", "sentTime", "draft",
+// "objectName", "senderId", "senderName", "lastestMsgId", "lastestMsg" (an object, kept only
+// when the content is archivable), "jsonDict".
+class VXConversation : public base::archive::Coding {
   public:
     // A conversation from a dictionary with the store's column names; jsonDict is the
     // dictionary itself and lastestMessage its "content" decoded under "object_name".
@@ -20,9 +26,10 @@ class VXConversation {
     // first absent value.
     [[nodiscard]] std::string description() const;
 
-    // The keyed archive of the conversation (lastestMessageUId left out).
-    [[nodiscard]] std::string archivedData() const;
-    static std::shared_ptr<VXConversation> unarchiveFromData(std::string_view data);
+    [[nodiscard]] std::string archiveClassName() const override { return "VXConversation"; }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
+    static void registerArchiveClasses();
 
     unsigned conversationType = 0;
     std::optional<std::string> targetId;

@@ -4,6 +4,7 @@
 
 #include "im/client/VXDictionary.h"
 #include "im/client/VXMessageMapper.h"
+#include "im/client/VXRecordArchiving.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Json.h"
 
@@ -61,3 +62,43 @@ std::shared_ptr<VXMessage> VXMessage::copy() const {
     message->messageUId.reset();
     return message;
 }
+
+void VXMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeInteger(conversationType, "conversationType");
+    coder.encodeString(targetId, "targetId");
+    coder.encodeInt64(messageId, "messageId");
+    coder.encodeInt32(static_cast<int32_t>(messageDirection), "messageDirection");
+    coder.encodeString(senderUserId, "senderUserId");
+    coder.encodeInteger(receivedStatus, "receivedStatus");
+    coder.encodeInteger(sentStatus, "sentStatus");
+    coder.encodeInt64(receivedTime, "receivedTime");
+    coder.encodeInt64(sentTime, "sentTime");
+    coder.encodeString(objectName, "objectName");
+    VXRecordArchiving::encodeContent(coder, content, "content");
+    coder.encodeString(extra, "extra");
+}
+
+void VXMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    conversationType = VXRecordArchiving::decodeUnsigned(coder, "conversationType");
+    targetId = coder.decodeString("targetId");
+    messageId = coder.decodeInt64("messageId");
+    messageDirection = VXRecordArchiving::decodeUnsigned(coder, "messageDirection");
+    senderUserId = coder.decodeString("senderUserId");
+    receivedStatus = VXRecordArchiving::decodeUnsigned(coder, "receivedStatus");
+    sentStatus = VXRecordArchiving::decodeUnsigned(coder, "sentStatus");
+    receivedTime = coder.decodeInt64("receivedTime");
+    sentTime = coder.decodeInt64("sentTime");
+    objectName = coder.decodeString("objectName");
+    content = VXRecordArchiving::decodeContent(coder, "content");
+    extra = coder.decodeString("extra");
+}
+
+void VXMessage::registerArchiveClasses() {
+    base::archive::registerClass<VXMessage>("VXMessage");
+    VXUserInfo::registerArchiveClasses();
+}
+
+namespace {
+// Messages read back from archives wherever the program holds messages.
+[[maybe_unused]] const bool kArchiveClassesRegistered = (VXMessage::registerArchiveClasses(), true);
+}  // namespace

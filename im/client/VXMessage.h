@@ -8,10 +8,15 @@
 
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessagingTypes.h"
+#include "platform/base/ObjectArchive.h"
 
 // One message as the library hands it around. Messages are shared (std::shared_ptr); a
 // copy is made with copy(), which, like the archive, does not carry messageUId.
-class VXMessage {
+//
+// Archive keys: "conversationType", "targetId", "messageId" (64-bit), "messageDirection"
+// (32-bit), "senderUserId", "receivedStatus", "sentStatus", "receivedTime", "sentTime",
+// "objectName", "content" (an object, kept only when the content is archivable), "extra".
+class VXMessage : public base::archive::Coding {
   public:
     VXMessage() = default;
     // Sets the five given fields, the object name registered for the content's class (absent
@@ -29,11 +34,12 @@ class VXMessage {
     // A new message with every field shared except messageUId.
     [[nodiscard]] std::shared_ptr<VXMessage> copy() const;
 
-    // The keyed archive of the message (messageUId left out); the content is kept as an
-    // object with its class name, so only archivable contents survive it.
-    [[nodiscard]] std::string archivedData() const;
-    // The message from archivedData(); nullptr when the data is no message archive.
-    static std::shared_ptr<VXMessage> unarchiveFromData(std::string_view data);
+    [[nodiscard]] std::string archiveClassName() const override { return "VXMessage"; }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
+    // Makes the message, and the records it holds, known to the archive reader (done once at
+    // start-up). The classes of archivable contents register themselves the same way.
+    static void registerArchiveClasses();
 
     unsigned conversationType = 0;
     std::optional<std::string> targetId;

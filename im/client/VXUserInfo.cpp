@@ -18,3 +18,20 @@ std::optional<std::string> VXDetailUserInfo::jsonString() const {
     object["name"] = name();
     return base::toJsonText(object);
 }
+
+void VXUserInfo::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeString(userId_, "userId");
+    coder.encodeString(name(), "name");
+    coder.encodeString(portraitUri_, "portraitUri");
+}
+
+void VXUserInfo::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    userId_ = coder.decodeString("userId");
+    name_ = coder.decodeString("name");
+    portraitUri_ = coder.decodeString("portraitUri");
+}
+
+void VXUserInfo::registerArchiveClasses() {
+    base::archive::registerClass<VXUserInfo>("VXUserInfo");
+    base::archive::registerClass<VXDetailUserInfo>("VXDetailUserInfo");
+}

@@ -3,14 +3,23 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ObjectArchive.h"
+
 // A user as the messaging library knows it: id, name and portrait. Contents carry the
-// sender's copy inside their body under "user".
-class VXUserInfo {
+// sender's copy inside their body under "user". Archived under "userId", "name" (through the
+// getter, so a user without a name comes back named "user<ID>") and "portraitUri".
+class VXUserInfo : public base::archive::Coding {
   public:
     VXUserInfo() = default;
     VXUserInfo(std::optional<std::string> userId, std::optional<std::string> name,
                std::optional<std::string> portrait);
-    virtual ~VXUserInfo() = default;
+    ~VXUserInfo() override = default;
+
+    [[nodiscard]] std::string archiveClassName() const override { return "VXUserInfo"; }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
+    // Makes the user classes known to the archive reader (done by the records that hold them).
+    static void registerArchiveClasses();
 
     [[nodiscard]] const std::optional<std::string>& userId() const { return userId_; }
     void setUserId(std::optional<std::string> userId) { userId_ = std::move(userId); }
@@ -38,6 +47,7 @@ class VXUserInfo {
 class VXDetailUserInfo : public VXUserInfo {
   public:
     using VXUserInfo::VXUserInfo;
+    [[nodiscard]] std::string archiveClassName() const override { return "VXDetailUserInfo"; }
     // {"name": name} as JSON text, the name through the getter.
     [[nodiscard]] std::optional<std::string> jsonString() const;
 };
