@@ -13,6 +13,7 @@
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXGroup.h"
 #include "im/client/VXImageMessage.h"
+#include "im/client/VXLocalConfiguration.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXTextMessage.h"
 #include "platform/base/Crypto.h"
@@ -73,6 +74,12 @@ TEST(VXImageMessageTest, ThumbnailFitsTheBoxKeepingTheAspectRatio) {
     }
 }
 
+TEST(VXImageMessageTest, ThumbnailBoxComesFromTheLocalConfiguration) {
+    VXLocalConfiguration::sharedInstance().setThumbnailWidth(100);
+    VXLocalConfiguration::sharedInstance().setThumbnailHeight(200);
+    expectPixelSize(VXImageMessage::messageWithImage(picture(480, 240))->thumbnailImage(), 100, 50);
+}
+
 TEST(VXImageMessageTest, PictureFromAFileGetsItsThumbnailAndPath) {
     std::string path = writeFile("photo.png", *picture(480, 240)->pngData());
     auto message = VXImageMessage::messageWithImageURI(path);
@@ -95,7 +102,8 @@ TEST(VXImageMessageTest, PathThatHoldsNoPictureGivesAnEmptyContent) {
         EXPECT_FALSE(message->thumbnailImage());
         EXPECT_EQ(bodyOf(*message), Json({{"imageUri", path}, {"content", ""}}));
     }
-    EXPECT_EQ(bodyOf(*VXImageMessage::messageWithImageURI(std::nullopt)), Json({{"imageUri", ""}, {"content", ""}}));
+    EXPECT_EQ(bodyOf(*VXImageMessage::messageWithImageURI(std::nullopt)),
+              Json({{"imageUri", ""}, {"content", ""}}));
 }
 
 TEST(VXImageMessageTest, RoundTripThroughTheRegistryKeepsFieldsAndThumbnailSize) {
@@ -145,8 +153,8 @@ TEST(VXImageMessageTest, OptionalFieldsAbsentWriteOnlyAnEmptyContent) {
 
 TEST(VXImageMessageTest, FullIsTrueOnlyForANonZeroNumberOrTrue) {
     const std::pair<const char*, bool> cases[] = {
-        {R"({"full":true})", true}, {R"({"full":1})", true},     {R"({"full":2.5})", true},
-        {R"({"full":"1"})", false}, {R"({"full":0})", false},    {R"({"full":false})", false},
+        {R"({"full":true})", true},  {R"({"full":1})", true},    {R"({"full":2.5})", true},
+        {R"({"full":"1"})", false},  {R"({"full":0})", false},   {R"({"full":false})", false},
         {R"({"full":null})", false}, {R"({"full":[1]})", false}, {"{}", false},
     };
     for (const auto& [body, full] : cases) {
@@ -191,10 +199,10 @@ TEST(VXImageMessageTest, LocalPathsOfAnEarlierHomeMoveIntoTheCurrentOne) {
         {"/var/mobile/Containers/OLD/Library/Caches/Vexaro/u/VXImageCache/Image_3",
          home + "/Library/Caches/Vexaro/u/VXImageCache/Image_3"},
         {"~/Documents/b.png", home + "/Documents/b.png"},
-        {home + "/Documents/c.jpg", home + "/Documents/c.jpg"},                    // already here
+        {home + "/Documents/c.jpg", home + "/Documents/c.jpg"},  // already here
         {home + "/Library/Caches/Vexaro/d.jpg", home + "/Library/Caches/Vexaro/d.jpg"},
-        {"/tmp/elsewhere/e.jpg", "/tmp/elsewhere/e.jpg"},                          // neither folder
-        {"http://files/Documents/f.jpg", "http://files/Documents/f.jpg"},          // remote
+        {"/tmp/elsewhere/e.jpg", "/tmp/elsewhere/e.jpg"},                  // neither folder
+        {"http://files/Documents/f.jpg", "http://files/Documents/f.jpg"},  // remote
         {"", ""},
     };
     for (const auto& c : cases) {
