@@ -14,6 +14,7 @@
 #include "im/client/VXGroup.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXTextMessage.h"
 #include "platform/base/Crypto.h"
@@ -260,6 +261,19 @@ TEST(ContentArchiveTest, ArchivableContentsComeBackWithTheirFieldsButNoSender) {
     EXPECT_EQ(imageBack->extra, "e");
     expectPixelSize(imageBack->thumbnailImage(), 240, 120);
     expectPixelSize(imageBack->originalImage, 480, 240);
+}
+
+TEST(ContentArchiveTest, MessageArchiveKeepsAnArchivableContent) {
+    VXMessage::registerArchiveClasses();
+    auto image = VXImageMessage::messageWithImage(picture(480, 240));
+    image->setImageUrl("http://files/2.jpg");
+    VXMessage message(VXConversationTypePrivate, "peer", VXMessageDirectionSend, 7, image);
+    auto back = archivedAndBack(message);
+    ASSERT_TRUE(back);
+    auto imageBack = std::dynamic_pointer_cast<VXImageMessage>(back->content);
+    ASSERT_TRUE(imageBack);
+    EXPECT_EQ(imageBack->imageUrl(), "http://files/2.jpg");
+    expectPixelSize(imageBack->thumbnailImage(), 240, 120);
 }
 
 TEST(ContentArchiveTest, GroupRecordKeepsItsThreeFields) {
