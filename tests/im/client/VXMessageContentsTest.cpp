@@ -56,6 +56,11 @@ ContentPtr decodeThroughRegistry(const VXMessageContentClass& cls, const std::op
     return VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(cls.objectName, body);
 }
 
+template <class T>
+std::shared_ptr<T> decodeAs(const std::optional<std::string>& body) {
+    return std::dynamic_pointer_cast<T>(decodeThroughRegistry(VXMessageContentClass::of<T>(), body));
+}
+
 struct RoundTripCase {
     const char* name;
     std::function<ContentPtr()> make;
@@ -345,8 +350,7 @@ TEST(CustomerServiceContentsTest, EndNoticeReadsCodeMessageAndSessionId) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXCSTerminateMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXCSTerminateMessage>(), c.body));
+        auto decoded = decodeAs<VXCSTerminateMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->code, c.code);
         EXPECT_EQ(decoded->msg, c.msg);
@@ -371,8 +375,7 @@ TEST(CustomerServiceContentsTest, UpdateNoticeTakesTheNewSessionIdFromSid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXCSUpdateMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXCSUpdateMessage>(), c.body));
+        auto decoded = decodeAs<VXCSUpdateMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->contentClass().objectName, "VX:CsUpdate");
         EXPECT_EQ(decoded->cid, c.cid);
@@ -418,8 +421,7 @@ TEST(ContentDecodingTest, ReadReceiptNumbersComeFromNumbersOrDigitTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXReadReceiptMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXReadReceiptMessage>(), c.body));
+        auto decoded = decodeAs<VXReadReceiptMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->lastMessageSendTime, c.time);
         EXPECT_EQ(decoded->type, c.type);
@@ -428,15 +430,13 @@ TEST(ContentDecodingTest, ReadReceiptNumbersComeFromNumbersOrDigitTexts) {
 }
 
 TEST(ContentDecodingTest, TextKeysTakeTextsAndObjectsAsTheirJsonText) {
-    auto text = std::dynamic_pointer_cast<VXTextMessage>(decodeThroughRegistry(
-        VXMessageContentClass::of<VXTextMessage>(), R"({"content":{"a":1},"extra":5})"));
+    auto text = decodeAs<VXTextMessage>(R"({"content":{"a":1},"extra":5})");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->content, R"({"a":1})");
     EXPECT_FALSE(text->extra);
 
-    auto start = std::dynamic_pointer_cast<VXRealTimeLocationStartMessage>(
-        decodeThroughRegistry(VXMessageContentClass::of<VXRealTimeLocationStartMessage>(),
-                              R"({"extra":{"a":1},"user":{"id":"u","icon":"i"}})"));
+    auto start =
+        decodeAs<VXRealTimeLocationStartMessage>(R"({"extra":{"a":1},"user":{"id":"u","icon":"i"}})");
     ASSERT_TRUE(start && start->senderUserInfo);
     EXPECT_FALSE(start->extra);  // only a JSON text counts here
     EXPECT_EQ(start->senderUserInfo->portraitUri(), "i");
@@ -445,16 +445,13 @@ TEST(ContentDecodingTest, TextKeysTakeTextsAndObjectsAsTheirJsonText) {
 }
 
 TEST(ContentDecodingTest, DiscussionTypeIsReadOnlyAsANumberAndRecallTimeAlsoFromDigits) {
-    auto discussion = std::dynamic_pointer_cast<VXDiscussionNotificationMessage>(
-        decodeThroughRegistry(VXMessageContentClass::of<VXDiscussionNotificationMessage>(),
-                              R"({"type":"3","operator":"o","extension":"n"})"));
+    auto discussion =
+        decodeAs<VXDiscussionNotificationMessage>(R"({"type":"3","operator":"o","extension":"n"})");
     ASSERT_TRUE(discussion);
     EXPECT_EQ(discussion->type, 0);
     EXPECT_EQ(discussion->operatorId, "o");
 
-    auto recall = std::dynamic_pointer_cast<VXRecallMessage>(
-        decodeThroughRegistry(VXMessageContentClass::of<VXRecallMessage>(),
-                              R"({"serverSentTime":"1700000000123","user":{"id":"u"}})"));
+    auto recall = decodeAs<VXRecallMessage>(R"({"serverSentTime":"1700000000123","user":{"id":"u"}})");
     ASSERT_TRUE(recall);
     EXPECT_EQ(recall->serverSentTime, 1700000000123);
     EXPECT_FALSE(recall->senderUserInfo);
