@@ -9,8 +9,8 @@
 struct VXDiscussion {
     VXDiscussion() = default;
     VXDiscussion(std::optional<std::string> discussionId, std::optional<std::string> discussionName,
-                 std::optional<std::string> creatorId, int32_t conversationType, std::vector<std::string> memberIdList,
-                 int32_t inviteStatus, int32_t msgNotificationStatus);
+                 std::optional<std::string> creatorId, int32_t conversationType,
+                 std::vector<std::string> memberIdList, int32_t inviteStatus, int32_t msgNotificationStatus);
 
     // The member ids of the engine's member text (ids separated by line feeds); an empty
     // text gives one empty id.

@@ -10,12 +10,15 @@
 
 namespace {
 
-int64_t nowInMilliseconds() { return static_cast<int64_t>(base::Clock::now() * 1000); }
+int64_t nowInMilliseconds() {
+    return static_cast<int64_t>(base::Clock::now() * 1000);
+}
 
 }  // namespace
 
-VXMessage::VXMessage(VXConversationType type, std::optional<std::string> targetId, VXMessageDirection direction,
-                     int64_t messageId, std::shared_ptr<VXMessageContent> content)
+VXMessage::VXMessage(VXConversationType type, std::optional<std::string> targetId,
+                     VXMessageDirection direction, int64_t messageId,
+                     std::shared_ptr<VXMessageContent> content)
     : conversationType(type),
       targetId(std::move(targetId)),
       messageId(messageId),
@@ -23,11 +26,13 @@ VXMessage::VXMessage(VXConversationType type, std::optional<std::string> targetI
       sentTime(nowInMilliseconds()),
       content(std::move(content)) {
     if (this->content) {
-        objectName = VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(this->content->contentClass());
+        objectName =
+            VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(this->content->contentClass());
     }
 }
 
-std::shared_ptr<VXMessage> VXMessage::initWithType(VXConversationType type, std::optional<std::string> targetId,
+std::shared_ptr<VXMessage> VXMessage::initWithType(VXConversationType type,
+                                                   std::optional<std::string> targetId,
                                                    VXMessageDirection direction, int64_t messageId,
                                                    std::shared_ptr<VXMessageContent> content) {
     return std::make_shared<VXMessage>(type, std::move(targetId), direction, messageId, std::move(content));
@@ -37,15 +42,18 @@ std::shared_ptr<VXMessage> VXMessage::messageWithJSON(const nlohmann::json& colu
     auto message = std::make_shared<VXMessage>();
     auto row = VXDictionary::initWithDictionary(columns);
     if (!row) return message;
-    message->conversationType = static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("conversation_category")));
+    message->conversationType =
+        static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("conversation_category")));
     message->targetId = row->stringObjectForKey("target_id");
     message->messageId = row->integerValueForKey("id");
     const nlohmann::json* direction = row->objectForKey("message_direction");
     bool received = direction && base::jsonBool(*direction).value_or(false);
     message->messageDirection = received ? VXMessageDirectionReceive : VXMessageDirectionSend;
     message->senderUserId = row->stringObjectForKey("sender_user_id");
-    message->receivedStatus = static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("read_status")));
-    message->sentStatus = static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("send_status")));
+    message->receivedStatus =
+        static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("read_status")));
+    message->sentStatus =
+        static_cast<unsigned>(VXDictionary::clampToInt32(row->integerValueForKey("send_status")));
     message->receivedTime = row->integerValueForKey("receive_time");
     message->sentTime = row->integerValueForKey("send_time");
     message->objectName = row->stringObjectForKey("object_name");

@@ -23,7 +23,8 @@ class VXMessage : public base::archive::Coding {
     // when that class is not registered) and sentTime to now in milliseconds.
     VXMessage(VXConversationType type, std::optional<std::string> targetId, VXMessageDirection direction,
               int64_t messageId, std::shared_ptr<VXMessageContent> content);
-    static std::shared_ptr<VXMessage> initWithType(VXConversationType type, std::optional<std::string> targetId,
+    static std::shared_ptr<VXMessage> initWithType(VXConversationType type,
+                                                   std::optional<std::string> targetId,
                                                    VXMessageDirection direction, int64_t messageId,
                                                    std::shared_ptr<VXMessageContent> content);
 

@@ -5,17 +5,21 @@
 #include "im/client/VXDictionary.h"
 #include "platform/base/Json.h"
 
-std::optional<std::string> VXMessageContent::encode() const { return std::nullopt; }
+std::optional<std::string> VXMessageContent::encode() const {
+    return std::nullopt;
+}
 
-void VXMessageContent::decodeWithData(const std::optional<std::string>& data) { rawJSONData = data; }
+void VXMessageContent::decodeWithData(const std::optional<std::string>& data) {
+    rawJSONData = data;
+}
 
 void VXMessageContent::decodeUserInfo(const nlohmann::json* value) {
     auto block = value ? VXDictionary::initWithDictionary(*value) : std::nullopt;
     if (!block) return;
     auto portrait = block->stringObjectForKey("portrait");
     if (!portrait) portrait = block->stringObjectForKey("icon");
-    senderUserInfo = std::make_shared<VXUserInfo>(block->stringObjectForKey("id"), block->stringObjectForKey("name"),
-                                                  std::move(portrait));
+    senderUserInfo = std::make_shared<VXUserInfo>(block->stringObjectForKey("id"),
+                                                  block->stringObjectForKey("name"), std::move(portrait));
 }
 
 bool VXMessageContent::decodeBody(const std::optional<std::string>& data,
@@ -41,4 +45,6 @@ void VXMessageContent::encodeUserInfo(nlohmann::json& body) const {
     body["user"] = std::move(user);
 }
 
-std::string VXMessageContent::jsonData(const nlohmann::json& body) { return base::toJsonText(body); }
+std::string VXMessageContent::jsonData(const nlohmann::json& body) {
+    return base::toJsonText(body);
+}

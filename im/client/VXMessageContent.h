@@ -41,13 +41,15 @@ struct VXMessageContentClass {
 // Put at the top of every content class's body (after the opening brace): it names the class
 // and ties instances to their class's object name and flags. The class then declares its own
 // static getObjectName() and persistentFlag() when they differ from its base's.
-#define VX_MESSAGE_CONTENT_CLASS(ClassName)                                                    \
-  public:                                                                                      \
-    static const char* className() { return #ClassName; }                                      \
-    [[nodiscard]] VXMessageContentClass contentClass() const override {                        \
-        return VXMessageContentClass::of<ClassName>();                                         \
-    }                                                                                          \
-                                                                                               \
+#define VX_MESSAGE_CONTENT_CLASS(ClassName)                             \
+  public:                                                               \
+    static const char* className() {                                    \
+        return #ClassName;                                              \
+    }                                                                   \
+    [[nodiscard]] VXMessageContentClass contentClass() const override { \
+        return VXMessageContentClass::of<ClassName>();                  \
+    }                                                                   \
+                                                                        \
   private:
 
 // The base of every message content. On the wire and in the store a content is its object

@@ -42,7 +42,8 @@ bool VXMessageMapper::registerMessageType(const VXMessageContentClass& cls, cons
     return true;
 }
 
-std::optional<std::string> VXMessageMapper::messageTypeIdentifierForClass(const VXMessageContentClass& cls) const {
+std::optional<std::string> VXMessageMapper::messageTypeIdentifierForClass(
+    const VXMessageContentClass& cls) const {
     std::shared_lock lock(state_->mutex);
     for (const auto& [name, registered] : state_->entries) {
         if (registered.className == cls.className) return name;
@@ -50,7 +51,8 @@ std::optional<std::string> VXMessageMapper::messageTypeIdentifierForClass(const 
     return std::nullopt;
 }
 
-std::optional<VXMessageContentClass> VXMessageMapper::messageClassWithTypeIdenfifier(const std::string& identifier) const {
+std::optional<VXMessageContentClass> VXMessageMapper::messageClassWithTypeIdenfifier(
+    const std::string& identifier) const {
     std::shared_lock lock(state_->mutex);
     auto it = state_->indexByName.find(identifier);
     if (it == state_->indexByName.end()) return std::nullopt;
@@ -64,15 +66,16 @@ std::shared_ptr<VXMessageContent> VXMessageMapper::messageContentWithTypeIdentif
     return messageContentWithClass(cls, data);
 }
 
-std::shared_ptr<VXMessageContent> VXMessageMapper::messageContentWithClass(const std::optional<VXMessageContentClass>& cls,
-                                                                           const std::optional<std::string>& data) {
+std::shared_ptr<VXMessageContent> VXMessageMapper::messageContentWithClass(
+    const std::optional<VXMessageContentClass>& cls, const std::optional<std::string>& data) {
     if (!cls || !cls->create) return nullptr;
     std::shared_ptr<VXMessageContent> content = cls->create();
     content->decodeWithData(data);
     return content;
 }
 
-std::vector<std::pair<std::string, VXMessageContentClass>> VXMessageMapper::messageTypeIdentifierMapping() const {
+std::vector<std::pair<std::string, VXMessageContentClass>> VXMessageMapper::messageTypeIdentifierMapping()
+    const {
     std::shared_lock lock(state_->mutex);
     return state_->entries;
 }

@@ -23,8 +23,10 @@ class VXMessageMapper {
 
     // The object name registered for a class with cls's class name, the earliest registration
     // first; nullopt when none.
-    [[nodiscard]] std::optional<std::string> messageTypeIdentifierForClass(const VXMessageContentClass& cls) const;
-    [[nodiscard]] std::optional<VXMessageContentClass> messageClassWithTypeIdenfifier(const std::string& identifier) const;
+    [[nodiscard]] std::optional<std::string> messageTypeIdentifierForClass(
+        const VXMessageContentClass& cls) const;
+    [[nodiscard]] std::optional<VXMessageContentClass> messageClassWithTypeIdenfifier(
+        const std::string& identifier) const;
 
     // A new content of the class registered under identifier decoded from data; nullptr when
     // the name is not registered.
@@ -35,7 +37,8 @@ class VXMessageMapper {
         const std::optional<VXMessageContentClass>& cls, const std::optional<std::string>& data);
 
     // The registrations in the order they were made.
-    [[nodiscard]] std::vector<std::pair<std::string, VXMessageContentClass>> messageTypeIdentifierMapping() const;
+    [[nodiscard]] std::vector<std::pair<std::string, VXMessageContentClass>> messageTypeIdentifierMapping()
+        const;
 
     VXMessageMapper(const VXMessageMapper&) = delete;
     VXMessageMapper& operator=(const VXMessageMapper&) = delete;

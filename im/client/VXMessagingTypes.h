@@ -1,16 +1,18 @@
 #pragma once
 
+#include "im/engine/ConversationType.h"
+
 // The numeric kinds the messaging records carry; the values are the ones the engine stores.
 
 enum VXConversationType : unsigned {
-    VXConversationTypePrivate = 1,
-    VXConversationTypeDiscussion = 2,
-    VXConversationTypeGroup = 3,
-    VXConversationTypeChatroom = 4,
-    VXConversationTypeCustomerService = 5,
-    VXConversationTypeSystem = 6,
-    VXConversationTypeAppPublicService = 7,
-    VXConversationTypePublicService = 8,
+    VXConversationTypePrivate = Vexaro::conversation::kPrivate,
+    VXConversationTypeDiscussion = Vexaro::conversation::kDiscussion,
+    VXConversationTypeGroup = Vexaro::conversation::kGroup,
+    VXConversationTypeChatroom = Vexaro::conversation::kChatroom,
+    VXConversationTypeCustomerService = Vexaro::conversation::kCustomerService,
+    VXConversationTypeSystem = Vexaro::conversation::kSystem,
+    VXConversationTypeAppPublicService = Vexaro::conversation::kAppPublicService,
+    VXConversationTypePublicService = Vexaro::conversation::kPublicService,
 };
 
 enum VXMessageDirection : unsigned {

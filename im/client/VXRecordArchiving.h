@@ -13,13 +13,14 @@
 namespace VXRecordArchiving {
 
 // The content as an archived object when its class is archivable; nothing otherwise.
-inline void encodeContent(base::archive::KeyedArchiver& coder, const std::shared_ptr<VXMessageContent>& content,
-                          const std::string& key) {
+inline void encodeContent(base::archive::KeyedArchiver& coder,
+                          const std::shared_ptr<VXMessageContent>& content, const std::string& key) {
     coder.encodeObject(dynamic_cast<const base::archive::Coding*>(content.get()), key);
 }
 
 // The archived content; an object that is no content fails the archive.
-inline std::shared_ptr<VXMessageContent> decodeContent(base::archive::KeyedUnarchiver& coder, const std::string& key) {
+inline std::shared_ptr<VXMessageContent> decodeContent(base::archive::KeyedUnarchiver& coder,
+                                                       const std::string& key) {
     std::shared_ptr<base::archive::Coding> object = coder.decodeObject(key);
     if (!object) return nullptr;
     auto content = std::dynamic_pointer_cast<VXMessageContent>(object);

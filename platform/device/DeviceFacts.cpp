@@ -14,7 +14,6 @@ namespace {
 struct Overrides {
     std::mutex mutex;
     // All guarded by mutex.
-    std::optional<std::string> systemVersion;
     std::optional<std::string> machine;
     std::optional<std::string> mobileCountryCode;
     std::optional<std::string> mobileNetworkCode;
@@ -26,7 +25,6 @@ Overrides& overrides() {
         auto* created = new Overrides;  // never destroyed: read until the process ends
         base::registerReset([created] {
             std::lock_guard lock(created->mutex);
-            created->systemVersion.reset();
             created->machine.reset();
             created->mobileCountryCode.reset();
             created->mobileNetworkCode.reset();
@@ -52,7 +50,6 @@ void write(std::optional<std::string> Overrides::*fact, std::optional<std::strin
 }  // namespace
 
 std::string DeviceFacts::systemVersion() {
-    if (auto version = read(&Overrides::systemVersion)) return *version;
     return base::Settings::string("device.systemVersion", "10.3");
 }
 
@@ -73,10 +70,6 @@ std::optional<std::string> DeviceFacts::mobileCountryCode() { return read(&Overr
 std::optional<std::string> DeviceFacts::mobileNetworkCode() { return read(&Overrides::mobileNetworkCode); }
 
 std::optional<std::string> DeviceFacts::radioAccessTechnology() { return read(&Overrides::radioAccessTechnology); }
-
-void DeviceFacts::setSystemVersion(std::optional<std::string> version) {
-    write(&Overrides::systemVersion, std::move(version));
-}
 
 void DeviceFacts::setMachine(std::optional<std::string> machine) { write(&Overrides::machine, std::move(machine)); }
 

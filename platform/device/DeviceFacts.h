@@ -8,7 +8,7 @@ namespace device {
 // What the app may ask of the device it runs on. The system version comes from the setting
 // "device.systemVersion" (default "10.3", the phone system the app compares versions with);
 // the machine identifier is the kernel's machine name (uname); a desktop has no SIM, so
-// the carrier's codes and the radio access technology are absent. Tests may set each;
+// the carrier's codes and the radio access technology are absent. Tests may set these;
 // base::resetForTests() returns them to the device's own. Thread-safe.
 class DeviceFacts {
   public:
@@ -23,8 +23,7 @@ class DeviceFacts {
     // The cellular radio in use ("CTRadioAccessTechnologyLTE"); nullopt when unknown.
     [[nodiscard]] static std::optional<std::string> radioAccessTechnology();
 
-    // nullopt returns a fact to the device's own.
-    static void setSystemVersion(std::optional<std::string> version);
+    // nullopt returns a fact to the device's own. (The system version is a setting.)
     static void setMachine(std::optional<std::string> machine);
     static void setCarrier(std::optional<std::string> mobileCountryCode, std::optional<std::string> mobileNetworkCode);
     static void setRadioAccessTechnology(std::optional<std::string> technology);

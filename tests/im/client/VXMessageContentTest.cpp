@@ -63,7 +63,8 @@ class OtherProbeMessage : public VXMessageContent {
 std::shared_ptr<ProbeMessage> decodeProbe(const std::optional<std::string>& body) {
     auto& mapper = VXMessageMapper::sharedMapper();
     mapper.registerMessageType<ProbeMessage>();
-    return std::dynamic_pointer_cast<ProbeMessage>(mapper.messageContentWithTypeIdentifier("Test:Probe", body));
+    return std::dynamic_pointer_cast<ProbeMessage>(
+        mapper.messageContentWithTypeIdentifier("Test:Probe", body));
 }
 
 // --- Bodies that are not a JSON object ---------------------------------------------------
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RawBodyCase{"CutShort", R"({"title":"a")"},
                       RawBodyCase{"NotUtf8", std::string("{\"title\":\"\xff\xfe\"}")},
                       RawBodyCase{"TooDeep", std::string(300, '[') + std::string(300, ']')},
-                      RawBodyCase{"TooDeepInsideAnObject",
-                                  R"({"title":"a","x":)" + std::string(300, '[') + std::string(300, ']') + "}"}),
+                      RawBodyCase{"TooDeepInsideAnObject", R"({"title":"a","x":)" + std::string(300, '[') +
+                                                               std::string(300, ']') + "}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VXMessageContentDecodeTest, NoDataChangesNothing) {
@@ -158,35 +159,36 @@ constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 INSTANTIATE_TEST_SUITE_P(
     Bodies, VXMessageContentFieldTest,
     ::testing::Values(
-        FieldCase{"AllOfTheirType", R"({"title":"t","count":7,"size":12,"ratio":0.5,"flag":true})", "t", 7, 12, 12, 0.5,
-                  true},
+        FieldCase{"AllOfTheirType", R"({"title":"t","count":7,"size":12,"ratio":0.5,"flag":true})", "t", 7,
+                  12, 12, 0.5, true},
         FieldCase{"EmptyObject", "{}", std::nullopt, std::nullopt, 0, 0, 0, false},
         FieldCase{"NullEverywhere", R"({"title":null,"count":null,"size":null,"ratio":null,"flag":null})",
                   std::nullopt, std::nullopt, 0, 0, 0, false},
         FieldCase{"NumberUnderTextKey", R"({"title":12})", std::nullopt, std::nullopt, 0, 0, 0, false},
         FieldCase{"ArrayUnderTextKey", R"({"title":["a"]})", std::nullopt, std::nullopt, 0, 0, 0, false},
         FieldCase{"BooleanUnderTextKey", R"({"title":true})", std::nullopt, std::nullopt, 0, 0, 0, false},
-        FieldCase{"ObjectUnderTextKeyIsItsJson", R"({"title":{"a":[1,"b"]}})", R"({"a":[1,"b"]})", std::nullopt, 0,
-                  0, 0, false},
+        FieldCase{"ObjectUnderTextKeyIsItsJson", R"({"title":{"a":[1,"b"]}})", R"({"a":[1,"b"]})",
+                  std::nullopt, 0, 0, 0, false},
         FieldCase{"EmptyText", R"({"title":""})", "", std::nullopt, 0, 0, 0, false},
         FieldCase{"DigitsWhereANumberIsRead", R"({"count":"7"})", std::nullopt, std::nullopt, 0, 0, 0, false},
-        FieldCase{"DigitsWhereNumbersAreConverted", R"({"size":"12","ratio":"2.5"})", std::nullopt, std::nullopt,
-                  12, 12, 2.5, false},
+        FieldCase{"DigitsWhereNumbersAreConverted", R"({"size":"12","ratio":"2.5"})", std::nullopt,
+                  std::nullopt, 12, 12, 2.5, false},
         FieldCase{"DigitsWithBlanksSignAndTail", R"({"size":"  -42px","ratio":" -0.25e1x"})", std::nullopt,
                   std::nullopt, -42, -42, -2.5, false},
-        FieldCase{"TextWithoutDigits", R"({"size":"abc","ratio":"x1"})", std::nullopt, std::nullopt, 0, 0, 0, false},
+        FieldCase{"TextWithoutDigits", R"({"size":"abc","ratio":"x1"})", std::nullopt, std::nullopt, 0, 0, 0,
+                  false},
         FieldCase{"ContainerWhereANumberIsRead", R"({"count":[1],"size":{"a":1},"ratio":[2]})", std::nullopt,
                   std::nullopt, 0, 0, 0, false},
         FieldCase{"FractionsTruncate", R"({"count":7.9,"size":-3.7})", std::nullopt, 7, -3, -3, 0, false},
         FieldCase{"BooleansAreNumbers", R"({"count":true,"size":false})", std::nullopt, 1, 0, 0, 0, false},
-        FieldCase{"HugeNumbersClamp", R"({"count":1e30,"size":1e30})", std::nullopt, kInt32Max, kInt64Max, kInt32Max,
-                  0, false},
+        FieldCase{"HugeNumbersClamp", R"({"count":1e30,"size":1e30})", std::nullopt, kInt32Max, kInt64Max,
+                  kInt32Max, 0, false},
         FieldCase{"HugeNegativeNumbersClamp", R"({"count":-1e30,"size":-99999999999999999999})", std::nullopt,
                   kInt32Min, kInt64Min, kInt32Min, 0, false},
         FieldCase{"HugeUnsignedClamps", R"({"count":18446744073709551615,"size":18446744073709551615})",
                   std::nullopt, kInt32Max, kInt64Max, kInt32Max, 0, false},
-        FieldCase{"HugeDigitsClamp", R"({"size":"99999999999999999999999"})", std::nullopt, std::nullopt, kInt64Max,
-                  kInt32Max, 0, false},
+        FieldCase{"HugeDigitsClamp", R"({"size":"99999999999999999999999"})", std::nullopt, std::nullopt,
+                  kInt64Max, kInt32Max, 0, false},
         FieldCase{"NonZeroNumberIsTrue", R"({"flag":-2})", std::nullopt, std::nullopt, 0, 0, 0, true},
         FieldCase{"ZeroIsFalse", R"({"flag":0})", std::nullopt, std::nullopt, 0, 0, 0, false},
         FieldCase{"TextIsNotAFlag", R"({"flag":"true"})", std::nullopt, std::nullopt, 0, 0, 0, false},
@@ -239,20 +241,20 @@ TEST_P(VXMessageContentUserTest, ReadsTheSenderBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, VXMessageContentUserTest,
-    ::testing::Values(
-        UserCase{"IdAndIconOnly", R"({"user":{"id":"u1","icon":"http://i/1.png"}})",
-                 VXUserInfo("u1", std::nullopt, "http://i/1.png")},
-        UserCase{"PortraitWinsOverIcon", R"({"user":{"id":"u1","name":"Ann","portrait":"p.png","icon":"i.png"}})",
-                 VXUserInfo("u1", "Ann", "p.png")},
-        UserCase{"NullPortraitFallsBackToIcon", R"({"user":{"portrait":null,"icon":"i.png"}})",
-                 VXUserInfo(std::nullopt, std::nullopt, "i.png")},
-        UserCase{"WrongTypesReadAsAbsent", R"({"user":{"id":42,"name":["a"],"icon":false}})",
-                 VXUserInfo(std::nullopt, std::nullopt, std::nullopt)},
-        UserCase{"EmptyBlockGivesAnEmptySender", R"({"user":{}})", VXUserInfo()},
-        UserCase{"BlockIsText", R"({"user":"u1"})", std::nullopt},
-        UserCase{"BlockIsArray", R"({"user":[{"id":"u1"}]})", std::nullopt},
-        UserCase{"BlockIsNull", R"({"user":null})", std::nullopt},
-        UserCase{"NoBlock", R"({"title":"t"})", std::nullopt}),
+    ::testing::Values(UserCase{"IdAndIconOnly", R"({"user":{"id":"u1","icon":"http://i/1.png"}})",
+                               VXUserInfo("u1", std::nullopt, "http://i/1.png")},
+                      UserCase{"PortraitWinsOverIcon",
+                               R"({"user":{"id":"u1","name":"Ann","portrait":"p.png","icon":"i.png"}})",
+                               VXUserInfo("u1", "Ann", "p.png")},
+                      UserCase{"NullPortraitFallsBackToIcon", R"({"user":{"portrait":null,"icon":"i.png"}})",
+                               VXUserInfo(std::nullopt, std::nullopt, "i.png")},
+                      UserCase{"WrongTypesReadAsAbsent", R"({"user":{"id":42,"name":["a"],"icon":false}})",
+                               VXUserInfo(std::nullopt, std::nullopt, std::nullopt)},
+                      UserCase{"EmptyBlockGivesAnEmptySender", R"({"user":{}})", VXUserInfo()},
+                      UserCase{"BlockIsText", R"({"user":"u1"})", std::nullopt},
+                      UserCase{"BlockIsArray", R"({"user":[{"id":"u1"}]})", std::nullopt},
+                      UserCase{"BlockIsNull", R"({"user":null})", std::nullopt},
+                      UserCase{"NoBlock", R"({"title":"t"})", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VXMessageContentUserTest, TheWrittenBlockReadsBackWithItsPortraitFromIcon) {
@@ -285,7 +287,9 @@ TEST(VXMessageContentEncodeTest, TextThatIsNotUtf8GoesOutReplaced) {
     EXPECT_NO_THROW(body = written.encode());
     ASSERT_TRUE(body);
     auto read = decodeProbe(body);
-    EXPECT_EQ(read->title, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(read->title,
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 // --- The base class and the placeholder ---------------------------------------------------
@@ -327,7 +331,8 @@ TEST_P(VXMessageContentPlainTest, NamesItselfWritesNothingAndKeepsWhatItReads) {
 INSTANTIATE_TEST_SUITE_P(
     Classes, VXMessageContentPlainTest,
     ::testing::Values(PlainContentCase{"Base", VXMessageContentClass::of<VXMessageContent>(), "VX:UdfMsg", 3},
-                      PlainContentCase{"Unknown", VXMessageContentClass::of<VXUnknownMessage>(), "VX:UnknownMsg", 3}),
+                      PlainContentCase{"Unknown", VXMessageContentClass::of<VXUnknownMessage>(),
+                                       "VX:UnknownMsg", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VXMessageContentTest, StatusContentsAreStatusSignals) {
@@ -347,14 +352,16 @@ TEST(VXMessageMapperTest, TheFirstRegistrationOfANameWins) {
     EXPECT_EQ(cls->className, "ProbeMessage");
     auto content = mapper.messageContentWithTypeIdentifier("Test:Probe", std::string(R"({"title":"t"})"));
     EXPECT_NE(std::dynamic_pointer_cast<ProbeMessage>(content), nullptr);
-    EXPECT_EQ(mapper.messageTypeIdentifierForClass(VXMessageContentClass::of<OtherProbeMessage>()), std::nullopt);
+    EXPECT_EQ(mapper.messageTypeIdentifierForClass(VXMessageContentClass::of<OtherProbeMessage>()),
+              std::nullopt);
     EXPECT_EQ(mapper.messageTypeIdentifierMapping().size(), 1u);
 }
 
 TEST(VXMessageMapperTest, AnUnregisteredNameGivesNoContentEvenForValidJson) {
     auto& mapper = VXMessageMapper::sharedMapper();
     mapper.registerMessageType<ProbeMessage>();
-    EXPECT_EQ(mapper.messageContentWithTypeIdentifier("VX:TxtMsg", std::string(R"({"content":"hi"})")), nullptr);
+    EXPECT_EQ(mapper.messageContentWithTypeIdentifier("VX:TxtMsg", std::string(R"({"content":"hi"})")),
+              nullptr);
     EXPECT_EQ(mapper.messageContentWithTypeIdentifier("", std::string("{}")), nullptr);
     EXPECT_EQ(mapper.messageClassWithTypeIdenfifier("VX:TxtMsg"), std::nullopt);
     EXPECT_EQ(VXMessageMapper::messageContentWithClass(std::nullopt, std::string("{}")), nullptr);
@@ -368,8 +375,9 @@ TEST(VXMessageMapperTest, AClassUnderTwoNamesAnswersTheFirstRegistered) {
     EXPECT_TRUE(mapper.registerMessageType(cls, "Test:Second"));
     EXPECT_TRUE(mapper.registerMessageType(cls, "Test:Probe"));
     EXPECT_EQ(mapper.messageTypeIdentifierForClass(cls), "Test:Second");
-    EXPECT_NE(std::dynamic_pointer_cast<ProbeMessage>(mapper.messageContentWithTypeIdentifier("Test:Probe", "{}")),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<ProbeMessage>(mapper.messageContentWithTypeIdentifier("Test:Probe", "{}")),
+        nullptr);
 }
 
 TEST(VXMessageMapperTest, ResetForgetsEveryRegistration) {
@@ -397,23 +405,34 @@ TEST(VXMessageMapperTest, DecodersMeetRegistrationsFromOtherThreads) {
     }
     for (int round = 0; round < 2000; ++round) {
         mapper.registerMessageType<ProbeMessage>();
-        mapper.registerMessageType(VXMessageContentClass::of<VXUnknownMessage>(), "Test:Round" + std::to_string(round));
+        mapper.registerMessageType(VXMessageContentClass::of<VXUnknownMessage>(),
+                                   "Test:Round" + std::to_string(round));
     }
     stop = true;
     for (auto& reader : readers) reader.join();
     EXPECT_GT(decoded.load(), 0);
-    EXPECT_EQ(mapper.messageTypeIdentifierForClass(VXMessageContentClass::of<VXUnknownMessage>()), "Test:Round0");
+    EXPECT_EQ(mapper.messageTypeIdentifierForClass(VXMessageContentClass::of<VXUnknownMessage>()),
+              "Test:Round0");
     EXPECT_EQ(mapper.messageTypeIdentifierMapping().size(), 2001u);
 }
 
-TEST(VXBuiltInMessageContentsTest, ListsEachObjectNameOnceAndOnlyRegistrableClasses) {
-    std::vector<std::string> names;
+TEST(VXBuiltInMessageContentsTest, FollowTheRegistrationOrderOnceEach) {
+    // The client registers them in this order; a content that is not built yet is left out.
+    const std::vector<std::string> order = {
+        "VX:TxtMsg",      "VX:ImgMsg",     "VX:VcMsg",   "VX:DizNtf",  "VX:ImgTextMsg", "VX:GrpNtf",
+        "VX:ContactNtf",  "VX:ProfileNtf", "VX:CmdNtf",  "VX:InfoNtf", "VX:LBSMsg",     "VX:PSMultiImgTxtMsg",
+        "VX:PSImgTxtMsg", "VX:PSCmd",      "VX:ReadNtf", "VX:CmdMsg",  "VX:TypSts",     "VX:CSCha",
+        "VX:CsChaR",      "VX:CsHs",       "VX:CsHsR",   "VX:CsSp",    "VX:CsEnd",      "VX:CsUpdate"};
+    auto next = order.begin();
     for (const auto& cls : VXBuiltInMessageContentClasses()) {
         EXPECT_NE(cls.create, nullptr) << cls.className;
-        EXPECT_EQ(std::count(names.begin(), names.end(), cls.objectName), 0) << cls.objectName;
-        names.push_back(cls.objectName);
+        next = std::find(next, order.end(), cls.objectName);
+        ASSERT_NE(next, order.end()) << cls.objectName << " is out of order, twice or not built in";
+        ++next;
+        // Each one registers under its own name.
+        EXPECT_TRUE(VXMessageMapper::sharedMapper().registerMessageType(cls, cls.objectName))
+            << cls.objectName;
     }
-    EXPECT_LE(names.size(), 24u);
 }
 
 }  // namespace

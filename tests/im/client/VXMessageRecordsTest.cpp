@@ -60,8 +60,8 @@ std::shared_ptr<T> roundTrip(const base::archive::Coding& object) {
 }
 
 std::shared_ptr<VXMessage> fullMessage(int64_t messageId) {
-    auto message = VXMessage::initWithType(VXConversationTypeGroup, "group7", VXMessageDirectionReceive, messageId,
-                                           note("hello"));
+    auto message = VXMessage::initWithType(VXConversationTypeGroup, "group7", VXMessageDirectionReceive,
+                                           messageId, note("hello"));
     message->senderUserId = "u1";
     message->receivedStatus = VXReceivedStatusListened;
     message->sentStatus = VXSentStatusRead;
@@ -104,8 +104,8 @@ TEST_P(VXMessageArchiveTest, KeepsEveryFieldButTheUniqueId) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MessageIds, VXMessageArchiveTest,
-                         ::testing::Values(int64_t{0}, int64_t{7}, (int64_t{1} << 31) + 5, int64_t{5'000'000'000'123},
-                                           INT64_MAX, int64_t{-1}));
+                         ::testing::Values(int64_t{0}, int64_t{7}, (int64_t{1} << 31) + 5,
+                                           int64_t{5'000'000'000'123}, INT64_MAX, int64_t{-1}));
 
 TEST(VXMessageTest, ArchivesThroughAFile) {
     auto message = fullMessage(int64_t{1} << 40);
@@ -148,7 +148,8 @@ TEST(VXMessageTest, ACopySharesEveryFieldButTheUniqueId) {
 
 TEST(VXMessageTest, AnUnregisteredContentClassGivesNoObjectNameAndTheClockSendTime) {
     base::Clock::setNow(1'700'000'000.1239);
-    auto message = VXMessage::initWithType(VXConversationTypePrivate, "u2", VXMessageDirectionSend, 3, note("a"));
+    auto message =
+        VXMessage::initWithType(VXConversationTypePrivate, "u2", VXMessageDirectionSend, 3, note("a"));
     EXPECT_FALSE(message->objectName.has_value());
     EXPECT_EQ(message->sentTime, 1'700'000'000'123);
     EXPECT_EQ(message->conversationType, VXConversationTypePrivate);
@@ -160,7 +161,8 @@ TEST(VXMessageTest, AnUnregisteredContentClassGivesNoObjectNameAndTheClockSendTi
 
     base::Clock::advance(2.5);
     VXMessageMapper::sharedMapper().registerMessageType<ArchivableNote>();
-    auto registered = VXMessage::initWithType(VXConversationTypePrivate, "u2", VXMessageDirectionSend, 4, note("b"));
+    auto registered =
+        VXMessage::initWithType(VXConversationTypePrivate, "u2", VXMessageDirectionSend, 4, note("b"));
     EXPECT_EQ(registered->objectName, "Test:Note");
     EXPECT_EQ(registered->sentTime, 1'700'000'002'623);
 
@@ -249,18 +251,22 @@ INSTANTIATE_TEST_SUITE_P(
     Conversations, VXConversationDescriptionTest,
     ::testing::Values(
         DescriptionCase{"NoTitle", std::nullopt, "t1", "VX:TxtMsg", "u1", "{}"},
-        DescriptionCase{"TitleOnly", "Team", std::nullopt, "VX:TxtMsg", "u1", R"({"conversationTitle":"Team"})"},
-        DescriptionCase{"NoObjectName", "Team", "t1", std::nullopt, "u1",
-                        R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
-                        R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368})"},
-        DescriptionCase{"NoSender", "Team", "t1", "VX:TxtMsg", std::nullopt,
-                        R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
-                        R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368,)"
-                        R"("objectName":"VX:TxtMsg"})"},
-        DescriptionCase{"Everything", "Team", "t1", "VX:TxtMsg", "u1",
-                        R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
-                        R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368,)"
-                        R"("objectName":"VX:TxtMsg","senderUserId":"u1"})"}),
+        DescriptionCase{"TitleOnly", "Team", std::nullopt, "VX:TxtMsg", "u1",
+                        R"({"conversationTitle":"Team"})"},
+        DescriptionCase{
+            "NoObjectName", "Team", "t1", std::nullopt, "u1",
+            R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
+            R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368})"},
+        DescriptionCase{
+            "NoSender", "Team", "t1", "VX:TxtMsg", std::nullopt,
+            R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
+            R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368,)"
+            R"("objectName":"VX:TxtMsg"})"},
+        DescriptionCase{
+            "Everything", "Team", "t1", "VX:TxtMsg", "u1",
+            R"({"conversationTitle":"Team","targetId":"t1","unreadMessageCount":4,)"
+            R"("receivedTime":1700000000456,"sentTime":1700000000123,"lastestMessageId":34359738368,)"
+            R"("objectName":"VX:TxtMsg","senderUserId":"u1"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VXConversationTest, ArchiveKeepsEveryFieldButTheLastUniqueId) {
@@ -280,7 +286,8 @@ TEST(VXConversationTest, ArchiveKeepsEveryFieldButTheLastUniqueId) {
     conversation.senderUserName = "Ann";
     conversation.lastestMessageId = (int64_t{1} << 31) + 1;
     conversation.lastestMessage = note("last");
-    conversation.jsonDict = std::make_shared<nlohmann::json>(nlohmann::json::parse(R"({"text":"last","n":[1,2]})"));
+    conversation.jsonDict =
+        std::make_shared<nlohmann::json>(nlohmann::json::parse(R"({"text":"last","n":[1,2]})"));
     conversation.lastestMessageUId = "UID";
 
     auto read = roundTrip<VXConversation>(conversation);
