@@ -27,7 +27,7 @@ class VXCSEvaluateMessage : public VXMessageContent {
     std::optional<std::string> uid;
     std::optional<std::string> cid;
     std::optional<std::string> pid;
-    int32_t source = 0;  // the rating
+    int32_t source = 0;                  // the rating
     std::optional<std::string> suggest;  // the user's comment
     bool isRobotResolved = false;
     int32_t type = kRatesRobot;

@@ -4,7 +4,8 @@
 
 #include "im/client/VXNamedCommandBody.h"
 
-std::shared_ptr<VXCommandMessage> VXCommandMessage::messageWithName(std::optional<std::string> name, std::optional<std::string> data) {
+std::shared_ptr<VXCommandMessage> VXCommandMessage::messageWithName(std::optional<std::string> name,
+                                                                    std::optional<std::string> data) {
     auto message = std::make_shared<VXCommandMessage>();
     message->name = std::move(name);
     message->data = std::move(data);

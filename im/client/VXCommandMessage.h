@@ -12,7 +12,8 @@ class VXCommandMessage : public VXMessageContent {
     static std::string getObjectName() { return "VX:CmdMsg"; }
     static VXMessagePersistent persistentFlag() { return VXMessagePersistentNone; }
 
-    static std::shared_ptr<VXCommandMessage> messageWithName(std::optional<std::string> name, std::optional<std::string> data);
+    static std::shared_ptr<VXCommandMessage> messageWithName(std::optional<std::string> name,
+                                                             std::optional<std::string> data);
 
     // "name", "data", each when set, and the sender.
     [[nodiscard]] std::optional<std::string> encode() const override;

@@ -12,7 +12,8 @@ class VXCommandNotificationMessage : public VXMessageContent {
     static std::string getObjectName() { return "VX:CmdNtf"; }
     static VXMessagePersistent persistentFlag() { return VXMessagePersistentPersisted; }
 
-    static std::shared_ptr<VXCommandNotificationMessage> notificationWithName(std::optional<std::string> name, std::optional<std::string> data);
+    static std::shared_ptr<VXCommandNotificationMessage> notificationWithName(
+        std::optional<std::string> name, std::optional<std::string> data);
 
     // "name", "data", each when set, and the sender.
     [[nodiscard]] std::optional<std::string> encode() const override;

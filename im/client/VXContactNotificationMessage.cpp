@@ -5,12 +5,14 @@
 #include "im/client/VXDictionary.h"
 
 namespace {
-[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXContactNotificationMessage>(VXContactNotificationMessage::className());
+[[maybe_unused]] const bool kArchivable =
+    base::archive::registerClass<VXContactNotificationMessage>(VXContactNotificationMessage::className());
 }  // namespace
 
 std::shared_ptr<VXContactNotificationMessage> VXContactNotificationMessage::notificationWithOperation(
     std::optional<std::string> operation, std::optional<std::string> sourceUserId,
-    std::optional<std::string> targetUserId, std::optional<std::string> message, std::optional<std::string> extra) {
+    std::optional<std::string> targetUserId, std::optional<std::string> message,
+    std::optional<std::string> extra) {
     auto notification = std::make_shared<VXContactNotificationMessage>();
     notification->operation = std::move(operation);
     notification->sourceUserId = std::move(sourceUserId);

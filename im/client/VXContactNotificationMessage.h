@@ -15,7 +15,8 @@ class VXContactNotificationMessage : public VXMessageContent, public base::archi
 
     static std::shared_ptr<VXContactNotificationMessage> notificationWithOperation(
         std::optional<std::string> operation, std::optional<std::string> sourceUserId,
-        std::optional<std::string> targetUserId, std::optional<std::string> message, std::optional<std::string> extra);
+        std::optional<std::string> targetUserId, std::optional<std::string> message,
+        std::optional<std::string> extra);
 
     // Every field under its own name, each when set. A body that is not a JSON object is kept
     // in rawJSONData.
@@ -28,7 +29,8 @@ class VXContactNotificationMessage : public VXMessageContent, public base::archi
     std::optional<std::string> message;  // the request or answer text
     std::optional<std::string> extra;
 
-    // Archive keys "operation", "sourceUserId", "targetUserId", "message", "extra" (the sender is not archived).
+    // Archive keys "operation", "sourceUserId", "targetUserId", "message", "extra" (the sender is not
+    // archived).
     [[nodiscard]] std::string archiveClassName() const override { return className(); }
     void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
     void initWithCoder(base::archive::KeyedUnarchiver& coder) override;

@@ -16,11 +16,11 @@ class VXDiscussionNotificationMessage : public VXMessageContent, public base::ar
     static VXMessagePersistent persistentFlag() { return VXMessagePersistentPersisted; }
 
     // The events, and what extension holds for each.
-    static constexpr int64_t kInvited = 1;          // the invited user ids, joined by ","
-    static constexpr int64_t kQuit = 2;             // (not read)
-    static constexpr int64_t kRenamed = 3;          // the new name
-    static constexpr int64_t kRemoved = 4;          // the removed user ids, joined by ","
-    static constexpr int64_t kInvitationSwitch = 5; // "1" when invitation by members is closed
+    static constexpr int64_t kInvited = 1;           // the invited user ids, joined by ","
+    static constexpr int64_t kQuit = 2;              // (not read)
+    static constexpr int64_t kRenamed = 3;           // the new name
+    static constexpr int64_t kRemoved = 4;           // the removed user ids, joined by ","
+    static constexpr int64_t kInvitationSwitch = 5;  // "1" when invitation by members is closed
 
     // An absent operator or extension is stored as an empty text.
     static std::shared_ptr<VXDiscussionNotificationMessage> notificationWithType(

@@ -5,8 +5,8 @@
 #include "im/client/VXDictionary.h"
 
 std::shared_ptr<VXGroupNotificationMessage> VXGroupNotificationMessage::notificationWithOperation(
-    std::optional<std::string> operation, std::optional<std::string> operatorUserId, std::optional<std::string> data,
-    std::optional<std::string> message, std::optional<std::string> extra) {
+    std::optional<std::string> operation, std::optional<std::string> operatorUserId,
+    std::optional<std::string> data, std::optional<std::string> message, std::optional<std::string> extra) {
     auto notification = std::make_shared<VXGroupNotificationMessage>();
     notification->operation = std::move(operation);
     notification->operatorUserId = std::move(operatorUserId);

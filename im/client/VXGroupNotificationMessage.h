@@ -14,7 +14,8 @@ class VXGroupNotificationMessage : public VXMessageContent {
 
     static std::shared_ptr<VXGroupNotificationMessage> notificationWithOperation(
         std::optional<std::string> operation, std::optional<std::string> operatorUserId,
-        std::optional<std::string> data, std::optional<std::string> message, std::optional<std::string> extra);
+        std::optional<std::string> data, std::optional<std::string> message,
+        std::optional<std::string> extra);
 
     // Every field under its own name, each when set, and the sender.
     [[nodiscard]] std::optional<std::string> encode() const override;

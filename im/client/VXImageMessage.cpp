@@ -5,40 +5,31 @@
 #include <nlohmann/json.hpp>
 
 #include "im/client/VXDictionary.h"
+#include "im/client/VXLocalConfiguration.h"
 #include "im/client/VXUtilities.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageArchiving.h"
 
 namespace {
 
-// The thumbnail box and JPEG quality of the local configuration's defaults.
-struct ThumbnailSettings {
-    double width = 240;
-    double height = 240;
-    double quality = 0.3;
-};
-
-ThumbnailSettings thumbnailSettings() { return ThumbnailSettings{}; }
-
 // The folders under which the library keeps images, relative to the home.
 constexpr const char* kDocuments = "Documents";
 constexpr const char* kImageCache = "Library/Caches/Vexaro";
 
-std::string joinPath(const std::string& home, const std::string& rest) {
-    if (!home.empty() && home.back() == '/') return home + rest;
-    return home + "/" + rest;
-}
-
-[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXImageMessage>(VXImageMessage::className());
+[[maybe_unused]] const bool kArchivable =
+    base::archive::registerClass<VXImageMessage>(VXImageMessage::className());
 
 }  // namespace
 
 VXImageMessage::ImagePtr VXImageMessage::thumbnailOf(const ImagePtr& image) {
     if (!image) return nullptr;
-    ThumbnailSettings settings = thumbnailSettings();
-    return VXUtilities::imageByScalingAndCropSize(image, ui::Size{settings.width, settings.height});
+    const VXLocalConfiguration& configuration = VXLocalConfiguration::sharedInstance();
+    ui::Size box{static_cast<double>(configuration.thumbnailWidth()),
+                 static_cast<double>(configuration.thumbnailHeight())};
+    return VXUtilities::imageByScalingAndCropSize(image, box);
 }
 
 std::shared_ptr<VXImageMessage> VXImageMessage::messageWithImage(const ImagePtr& image) {
@@ -59,7 +50,7 @@ std::optional<std::string> VXImageMessage::encode() const {
     nlohmann::json body = nlohmann::json::object();
     std::string thumbnailText;
     if (ImagePtr thumbnail = thumbnailImage()) {
-        if (auto jpeg = thumbnail->jpegData(thumbnailSettings().quality)) {
+        if (auto jpeg = thumbnail->jpegData(VXLocalConfiguration::sharedInstance().thumbnailQuality())) {
             thumbnailText = VXUtilities::base64EncodedStringFrom(*jpeg);
         }
     }
@@ -87,7 +78,8 @@ void VXImageMessage::decodeWithData(const std::optional<std::string>& data) {
 VXImageMessage::ImagePtr VXImageMessage::thumbnailImage() const {
     if (!thumbnailImage_ && thumbnailBase64String) {
         // Peers' bodies may hold line breaks or stray characters: decode what is there.
-        thumbnailImage_ = ui::Image::withData(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
+        thumbnailImage_ =
+            ui::Image::withData(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
     }
     return thumbnailImage_;
 }
@@ -100,14 +92,14 @@ std::optional<std::string> VXImageMessage::imageUrl() const {
     if (!imageUrl_ || !isLocalPath(*imageUrl_)) return imageUrl_;
     const std::string& path = *imageUrl_;
     const std::string home = base::paths::home();
-    if (path.find(joinPath(home, kDocuments)) != std::string::npos ||
-        path.find(joinPath(home, kImageCache)) != std::string::npos) {
+    if (path.find(base::files::join(home, kDocuments)) != std::string::npos ||
+        path.find(base::files::join(home, kImageCache)) != std::string::npos) {
         return imageUrl_;
     }
     size_t from = path.find(kDocuments);
     if (from == std::string::npos) from = path.find(kImageCache);
     if (from == std::string::npos) return imageUrl_;
-    imageUrl_ = joinPath(home, path.substr(from));
+    imageUrl_ = base::files::join(home, path.substr(from));
     return imageUrl_;
 }
 

@@ -30,8 +30,8 @@ class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     // no thumbnail when the file holds no picture.
     static std::shared_ptr<VXImageMessage> messageWithImageURI(const std::optional<std::string>& path);
 
-    // The image scaled to fit the configured thumbnail box (240 x 240 by default), keeping its
-    // aspect ratio (smaller images grow), drawn at one pixel a point. nullptr without an image.
+    // The image scaled to fit the thumbnail box of the local configuration (240 x 240 by default), keeping
+    // its aspect ratio (smaller images grow), drawn at one pixel a point. nullptr without an image.
     static ImagePtr thumbnailOf(const ImagePtr& image);
 
     // "content" (always: Base64 of the thumbnail's JPEG, "" without one), "imageUri", "extra"
@@ -56,8 +56,8 @@ class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     static bool isLocalPath(const std::string& text);
 
     std::optional<std::string> thumbnailBase64String;  // "content" as received
-    ImagePtr originalImage;  // the full picture while sending; never in the body
-    bool full = false;       // the full-size original was sent
+    ImagePtr originalImage;                            // the full picture while sending; never in the body
+    bool full = false;                                 // the full-size original was sent
     std::optional<std::string> extra;
 
     // Archive keys "extra", "thumbnailImage", "imageUrl", "originalImage".

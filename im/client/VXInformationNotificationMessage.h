@@ -12,8 +12,8 @@ class VXInformationNotificationMessage : public VXMessageContent {
     static std::string getObjectName() { return "VX:InfoNtf"; }
     static VXMessagePersistent persistentFlag() { return VXMessagePersistentPersisted; }
 
-    static std::shared_ptr<VXInformationNotificationMessage> notificationWithMessage(std::optional<std::string> message,
-                                                                                     std::optional<std::string> extra);
+    static std::shared_ptr<VXInformationNotificationMessage> notificationWithMessage(
+        std::optional<std::string> message, std::optional<std::string> extra);
 
     // "message", "extra", each when set. A body that is not a JSON object is kept in rawJSONData.
     [[nodiscard]] std::optional<std::string> encode() const override;

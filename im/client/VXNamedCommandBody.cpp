@@ -6,7 +6,8 @@
 
 namespace VXNamedCommandBody {
 
-void write(nlohmann::json& body, const std::optional<std::string>& name, const std::optional<std::string>& data) {
+void write(nlohmann::json& body, const std::optional<std::string>& name,
+           const std::optional<std::string>& data) {
     if (name) body["name"] = *name;
     if (data) body["data"] = *data;
 }

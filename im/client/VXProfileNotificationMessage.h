@@ -12,9 +12,9 @@ class VXProfileNotificationMessage : public VXMessageContent {
     static std::string getObjectName() { return "VX:ProfileNtf"; }
     static VXMessagePersistent persistentFlag() { return VXMessagePersistentPersisted; }
 
-    static std::shared_ptr<VXProfileNotificationMessage> notificationWithOperation(std::optional<std::string> operation,
-                                                                                   std::optional<std::string> data,
-                                                                                   std::optional<std::string> extra);
+    static std::shared_ptr<VXProfileNotificationMessage> notificationWithOperation(
+        std::optional<std::string> operation, std::optional<std::string> data,
+        std::optional<std::string> extra);
 
     // "operation", "data", "extra", each when set. No sender is written, though one is read.
     [[nodiscard]] std::optional<std::string> encode() const override;

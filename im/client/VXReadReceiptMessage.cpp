@@ -7,7 +7,8 @@
 
 #include "im/client/VXDictionary.h"
 
-std::shared_ptr<VXReadReceiptMessage> VXReadReceiptMessage::notificationWithLastMessageSendTime(int64_t time) {
+std::shared_ptr<VXReadReceiptMessage> VXReadReceiptMessage::notificationWithLastMessageSendTime(
+    int64_t time) {
     auto receipt = std::make_shared<VXReadReceiptMessage>();
     receipt->type = kReadUpToTime;
     receipt->lastMessageSendTime = time;

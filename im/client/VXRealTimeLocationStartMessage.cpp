@@ -27,4 +27,6 @@ void VXRealTimeLocationStartMessage::decodeWithData(const std::optional<std::str
     if (!read) rawJSONData = std::move(keptRawData);
 }
 
-std::optional<std::string> VXRealTimeLocationStartMessage::conversationDigest() const { return "开始位置共享"; }
+std::optional<std::string> VXRealTimeLocationStartMessage::conversationDigest() const {
+    return "开始位置共享";
+}

@@ -18,6 +18,8 @@ std::optional<std::string> VXRecallMessage::encode() const {
 
 void VXRecallMessage::decodeWithData(const std::optional<std::string>& data) {
     auto keptSender = senderUserInfo;
-    decodeBody(data, [this](const VXDictionary& body) { serverSentTime = body.integerValueForKey("serverSentTime"); });
+    decodeBody(data, [this](const VXDictionary& body) {
+        serverSentTime = body.integerValueForKey("serverSentTime");
+    });
     senderUserInfo = std::move(keptSender);
 }

@@ -4,11 +4,9 @@
 
 #include "im/client/VXDictionary.h"
 
-std::shared_ptr<VXRichContentMessage> VXRichContentMessage::messageWithTitle(std::optional<std::string> title,
-                                                                             std::optional<std::string> digest,
-                                                                             std::optional<std::string> imageURL,
-                                                                             std::optional<std::string> url,
-                                                                             std::optional<std::string> extra) {
+std::shared_ptr<VXRichContentMessage> VXRichContentMessage::messageWithTitle(
+    std::optional<std::string> title, std::optional<std::string> digest, std::optional<std::string> imageURL,
+    std::optional<std::string> url, std::optional<std::string> extra) {
     auto message = std::make_shared<VXRichContentMessage>();
     message->title = title.value_or("");
     message->digest = digest.value_or("");
@@ -18,11 +16,11 @@ std::shared_ptr<VXRichContentMessage> VXRichContentMessage::messageWithTitle(std
     return message;
 }
 
-std::shared_ptr<VXRichContentMessage> VXRichContentMessage::messageWithTitle(std::optional<std::string> title,
-                                                                             std::optional<std::string> digest,
-                                                                             std::optional<std::string> imageURL,
-                                                                             std::optional<std::string> extra) {
-    return messageWithTitle(std::move(title), std::move(digest), std::move(imageURL), std::nullopt, std::move(extra));
+std::shared_ptr<VXRichContentMessage> VXRichContentMessage::messageWithTitle(
+    std::optional<std::string> title, std::optional<std::string> digest, std::optional<std::string> imageURL,
+    std::optional<std::string> extra) {
+    return messageWithTitle(std::move(title), std::move(digest), std::move(imageURL), std::nullopt,
+                            std::move(extra));
 }
 
 std::optional<std::string> VXRichContentMessage::encode() const {

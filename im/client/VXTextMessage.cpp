@@ -5,7 +5,8 @@
 #include "im/client/VXDictionary.h"
 
 namespace {
-[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXTextMessage>(VXTextMessage::className());
+[[maybe_unused]] const bool kArchivable =
+    base::archive::registerClass<VXTextMessage>(VXTextMessage::className());
 }  // namespace
 
 std::shared_ptr<VXTextMessage> VXTextMessage::messageWithContent(std::optional<std::string> content) {

@@ -35,7 +35,9 @@ namespace {
 using Json = nlohmann::json;
 using ContentPtr = std::shared_ptr<VXMessageContent>;
 
-std::shared_ptr<VXUserInfo> sender() { return std::make_shared<VXUserInfo>("u1", "Ann", "http://p/a.png"); }
+std::shared_ptr<VXUserInfo> sender() {
+    return std::make_shared<VXUserInfo>("u1", "Ann", "http://p/a.png");
+}
 constexpr const char* kSenderBlock = R"({"id":"u1","name":"Ann","icon":"http://p/a.png"})";
 
 template <class T>
@@ -52,6 +54,11 @@ Json parsed(const std::optional<std::string>& text) {
 ContentPtr decodeThroughRegistry(const VXMessageContentClass& cls, const std::optional<std::string>& body) {
     VXMessageMapper::sharedMapper().registerMessageType(cls, cls.objectName);
     return VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(cls.objectName, body);
+}
+
+template <class T>
+std::shared_ptr<T> decodeAs(const std::optional<std::string>& body) {
+    return std::dynamic_pointer_cast<T>(decodeThroughRegistry(VXMessageContentClass::of<T>(), body));
 }
 
 struct RoundTripCase {
@@ -92,79 +99,94 @@ TEST_P(ContentRoundTripTest, EncodesTheExpectedBodyAndDecodesBackThroughTheRegis
 INSTANTIATE_TEST_SUITE_P(
     Contents, ContentRoundTripTest,
     ::testing::Values(
-        RoundTripCase{"TextFull",
-                      [] {
-                          auto m = withSender(VXTextMessage::messageWithContent("你好 there"));
-                          m->extra = "x";
-                          return m;
-                      },
-                      "VX:TxtMsg", 3, R"({"content":"你好 there","extra":"x","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"TextOnlyContent", [] { return VXTextMessage::messageWithContent("hi"); }, "VX:TxtMsg", 3,
-                      R"({"content":"hi"})"},
+        RoundTripCase{
+            "TextFull",
+            [] {
+                auto m = withSender(VXTextMessage::messageWithContent("你好 there"));
+                m->extra = "x";
+                return m;
+            },
+            "VX:TxtMsg", 3,
+            R"({"content":"你好 there","extra":"x","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+        RoundTripCase{"TextOnlyContent", [] { return VXTextMessage::messageWithContent("hi"); }, "VX:TxtMsg",
+                      3, R"({"content":"hi"})"},
         RoundTripCase{"TextWithoutContentWritesAnEmptyOne", [] { return std::make_shared<VXTextMessage>(); },
                       "VX:TxtMsg", 3, R"({"content":""})"},
         RoundTripCase{"RichFull",
                       [] {
-                          return withSender(VXRichContentMessage::messageWithTitle("T", "D", "http://i", "http://u", "e"));
+                          return withSender(
+                              VXRichContentMessage::messageWithTitle("T", "D", "http://i", "http://u", "e"));
                       },
                       "VX:ImgTextMsg", 3,
                       R"({"title":"T","content":"D","imageUri":"http://i","url":"http://u","extra":"e",
                           "user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"RichFourArgumentsWritesAnEmptyUrl",
-                      [] { return VXRichContentMessage::messageWithTitle("T", std::nullopt, "http://i", std::nullopt); },
-                      "VX:ImgTextMsg", 3, R"({"title":"T","content":"","imageUri":"http://i","url":"","extra":""})"},
-        RoundTripCase{"RichNothingSet", [] { return std::make_shared<VXRichContentMessage>(); }, "VX:ImgTextMsg", 3,
-                      "{}"},
-        RoundTripCase{"InformationFull",
-                      [] { return withSender(VXInformationNotificationMessage::notificationWithMessage("tip", "e")); },
-                      "VX:InfoNtf", 1,
-                      R"({"message":"tip","extra":"e","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"InformationEmpty",
-                      [] { return VXInformationNotificationMessage::notificationWithMessage("", std::nullopt); },
-                      "VX:InfoNtf", 1, R"({"message":""})"},
-        RoundTripCase{"ContactFull",
-                      [] {
-                          return withSender(
-                              VXContactNotificationMessage::notificationWithOperation("Request", "a", "b", "hello", "e"));
-                      },
-                      "VX:ContactNtf", 1,
-                      R"({"operation":"Request","sourceUserId":"a","targetUserId":"b","message":"hello","extra":"e",
+        RoundTripCase{
+            "RichFourArgumentsWritesAnEmptyUrl",
+            [] {
+                return VXRichContentMessage::messageWithTitle("T", std::nullopt, "http://i", std::nullopt);
+            },
+            "VX:ImgTextMsg", 3, R"({"title":"T","content":"","imageUri":"http://i","url":"","extra":""})"},
+        RoundTripCase{"RichNothingSet", [] { return std::make_shared<VXRichContentMessage>(); },
+                      "VX:ImgTextMsg", 3, "{}"},
+        RoundTripCase{
+            "InformationFull",
+            [] { return withSender(VXInformationNotificationMessage::notificationWithMessage("tip", "e")); },
+            "VX:InfoNtf", 1,
+            R"({"message":"tip","extra":"e","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+        RoundTripCase{
+            "InformationEmpty",
+            [] { return VXInformationNotificationMessage::notificationWithMessage("", std::nullopt); },
+            "VX:InfoNtf", 1, R"({"message":""})"},
+        RoundTripCase{
+            "ContactFull",
+            [] {
+                return withSender(VXContactNotificationMessage::notificationWithOperation("Request", "a", "b",
+                                                                                          "hello", "e"));
+            },
+            "VX:ContactNtf", 1,
+            R"({"operation":"Request","sourceUserId":"a","targetUserId":"b","message":"hello","extra":"e",
                           "user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
         RoundTripCase{"ContactSome",
                       [] {
-                          return VXContactNotificationMessage::notificationWithOperation("Accept", std::nullopt, "b",
-                                                                                         std::nullopt, std::nullopt);
+                          return VXContactNotificationMessage::notificationWithOperation(
+                              "Accept", std::nullopt, "b", std::nullopt, std::nullopt);
                       },
                       "VX:ContactNtf", 1, R"({"operation":"Accept","targetUserId":"b"})"},
         RoundTripCase{"ReadReceiptFull",
                       [] {
-                          auto m = withSender(VXReadReceiptMessage::notificationWithLastMessageSendTime(3000000000123));
+                          auto m = withSender(
+                              VXReadReceiptMessage::notificationWithLastMessageSendTime(3000000000123));
                           m->messageUId = "UID-1";
                           return m;
                       },
                       "VX:ReadNtf", 0,
                       R"({"lastMessageSendTime":3000000000123,"type":1,"messageUId":"UID-1",
                           "user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"ReadReceiptZeroIsEmpty", [] { return std::make_shared<VXReadReceiptMessage>(); }, "VX:ReadNtf",
-                      0, "{}"},
-        RoundTripCase{"TypingFull",
-                      [] {
-                          auto m = withSender(std::make_shared<VXTypingStatusMessage>());
-                          m->typingContentType = "VX:TxtMsg";
-                          m->data = "d";
-                          return m;
-                      },
-                      "VX:TypSts", 16,
-                      R"({"typingContentType":"VX:TxtMsg","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"TypingEmpty", [] { return std::make_shared<VXTypingStatusMessage>(); }, "VX:TypSts", 16, "{}"},
+        RoundTripCase{"ReadReceiptZeroIsEmpty", [] { return std::make_shared<VXReadReceiptMessage>(); },
+                      "VX:ReadNtf", 0, "{}"},
+        RoundTripCase{
+            "TypingFull",
+            [] {
+                auto m = withSender(std::make_shared<VXTypingStatusMessage>());
+                m->typingContentType = "VX:TxtMsg";
+                m->data = "d";
+                return m;
+            },
+            "VX:TypSts", 16,
+            R"({"typingContentType":"VX:TxtMsg","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+        RoundTripCase{"TypingEmpty", [] { return std::make_shared<VXTypingStatusMessage>(); }, "VX:TypSts",
+                      16, "{}"},
         RoundTripCase{"LocationStartFull",
-                      [] { return withSender(VXRealTimeLocationStartMessage::messageWithExtra("e")); }, "VX:RLStart", 3,
+                      [] { return withSender(VXRealTimeLocationStartMessage::messageWithExtra("e")); },
+                      "VX:RLStart", 3,
                       R"({"extra":"e","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"LocationStartEmpty", [] { return VXRealTimeLocationStartMessage::messageWithExtra(std::nullopt); },
+        RoundTripCase{"LocationStartEmpty",
+                      [] { return VXRealTimeLocationStartMessage::messageWithExtra(std::nullopt); },
                       "VX:RLStart", 3, "{}"},
         RoundTripCase{"ProfileFullWritesNoSender",
                       [] {
-                          return withSender(VXProfileNotificationMessage::notificationWithOperation("Update", "d", "e"));
+                          return withSender(
+                              VXProfileNotificationMessage::notificationWithOperation("Update", "d", "e"));
                       },
                       "VX:ProfileNtf", 1, R"({"operation":"Update","data":"d","extra":"e"})"},
         RoundTripCase{"ProfileEmpty",
@@ -175,23 +197,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "VX:ProfileNtf", 1, R"({"data":""})"},
         RoundTripCase{"CommandNotificationFull",
                       [] { return withSender(VXCommandNotificationMessage::notificationWithName("n", "d")); },
-                      "VX:CmdNtf", 1, R"({"name":"n","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+                      "VX:CmdNtf", 1,
+                      R"({"name":"n","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
         RoundTripCase{"CommandNotificationSenderWithoutName",
                       [] {
                           auto m = VXCommandNotificationMessage::notificationWithName("n", std::nullopt);
-                          m->senderUserInfo = std::make_shared<VXUserInfo>("u1", std::nullopt, "http://p/a.png");
+                          m->senderUserInfo =
+                              std::make_shared<VXUserInfo>("u1", std::nullopt, "http://p/a.png");
                           return m;
                       },
                       "VX:CmdNtf", 1, R"({"name":"n","user":{"id":"u1","icon":"http://p/a.png"}})"},
-        RoundTripCase{"DiscussionFull",
-                      [] {
-                          return withSender(VXDiscussionNotificationMessage::notificationWithType(
-                              VXDiscussionNotificationMessage::kInvited, "op", "a,b"));
-                      },
-                      "VX:DizNtf", 1,
-                      R"({"type":1,"operator":"op","extension":"a,b","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+        RoundTripCase{
+            "DiscussionFull",
+            [] {
+                return withSender(VXDiscussionNotificationMessage::notificationWithType(
+                    VXDiscussionNotificationMessage::kInvited, "op", "a,b"));
+            },
+            "VX:DizNtf", 1,
+            R"({"type":1,"operator":"op","extension":"a,b","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
         RoundTripCase{"DiscussionConstructorFillsEmptyTexts",
-                      [] { return VXDiscussionNotificationMessage::notificationWithType(2, std::nullopt, std::nullopt); },
+                      [] {
+                          return VXDiscussionNotificationMessage::notificationWithType(2, std::nullopt,
+                                                                                       std::nullopt);
+                      },
                       "VX:DizNtf", 1, R"({"type":2,"operator":"","extension":""})"},
         RoundTripCase{"DiscussionStopsAtAbsentOperator",
                       [] {
@@ -210,27 +238,30 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "VX:DizNtf", 1, R"({"type":4,"operator":"op"})"},
         RoundTripCase{"CommandFull", [] { return withSender(VXCommandMessage::messageWithName("n", "d")); },
-                      "VX:CmdMsg", 0, R"({"name":"n","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
-        RoundTripCase{"CommandEmpty", [] { return VXCommandMessage::messageWithName(std::nullopt, std::nullopt); },
+                      "VX:CmdMsg", 0,
+                      R"({"name":"n","data":"d","user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
+        RoundTripCase{"CommandEmpty",
+                      [] { return VXCommandMessage::messageWithName(std::nullopt, std::nullopt); },
                       "VX:CmdMsg", 0, "{}"},
         RoundTripCase{"GroupFull",
                       [] {
-                          return withSender(
-                              VXGroupNotificationMessage::notificationWithOperation("Add", "op", "d", "m", "e"));
+                          return withSender(VXGroupNotificationMessage::notificationWithOperation(
+                              "Add", "op", "d", "m", "e"));
                       },
                       "VX:GrpNtf", 1,
                       R"({"operation":"Add","operatorUserId":"op","data":"d","message":"m","extra":"e",
                           "user":{"id":"u1","name":"Ann","icon":"http://p/a.png"}})"},
         RoundTripCase{"GroupSome",
                       [] {
-                          return VXGroupNotificationMessage::notificationWithOperation(std::nullopt, "op", std::nullopt,
-                                                                                       "", std::nullopt);
+                          return VXGroupNotificationMessage::notificationWithOperation(
+                              std::nullopt, "op", std::nullopt, "", std::nullopt);
                       },
                       "VX:GrpNtf", 1, R"({"operatorUserId":"op","message":""})"},
         RoundTripCase{"RecallWritesNoSender",
                       [] { return withSender(VXRecallMessage::messageWithName(1700000000123)); }, "VX:RC", 0,
                       R"({"serverSentTime":1700000000123})"},
-        RoundTripCase{"RecallZeroIsEmpty", [] { return VXRecallMessage::messageWithName(0); }, "VX:RC", 0, "{}"}),
+        RoundTripCase{"RecallZeroIsEmpty", [] { return VXRecallMessage::messageWithName(0); }, "VX:RC", 0,
+                      "{}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentSenderTest, BlockWrittenByTheLibraryReadsBackWithThePortraitFromIcon) {
@@ -313,14 +344,13 @@ TEST(CustomerServiceContentsTest, EndNoticeReadsCodeMessageAndSessionId) {
         {R"({"code":1,"msg":"bye","cid":"c1","sid":"s1"})", 1, "bye", "c1"},  // "cid" wins
         {R"({"code":"7","sid":"s1"})", 7, std::nullopt, "s1"},                // digits; "sid" stands in
         {R"({"code":{},"msg":3,"cid":"c","user":{"id":"u"}})", 0, std::nullopt, "c"},
-        {R"({"code":99999999999})", INT32_MAX, std::nullopt, std::nullopt},   // clamps
+        {R"({"code":99999999999})", INT32_MAX, std::nullopt, std::nullopt},  // clamps
         {"not json", 0, std::nullopt, std::nullopt},
         {"[1]", 0, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXCSTerminateMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXCSTerminateMessage>(), c.body));
+        auto decoded = decodeAs<VXCSTerminateMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->code, c.code);
         EXPECT_EQ(decoded->msg, c.msg);
@@ -345,8 +375,7 @@ TEST(CustomerServiceContentsTest, UpdateNoticeTakesTheNewSessionIdFromSid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXCSUpdateMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXCSUpdateMessage>(), c.body));
+        auto decoded = decodeAs<VXCSUpdateMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->contentClass().objectName, "VX:CsUpdate");
         EXPECT_EQ(decoded->cid, c.cid);
@@ -392,8 +421,7 @@ TEST(ContentDecodingTest, ReadReceiptNumbersComeFromNumbersOrDigitTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto decoded = std::dynamic_pointer_cast<VXReadReceiptMessage>(
-            decodeThroughRegistry(VXMessageContentClass::of<VXReadReceiptMessage>(), c.body));
+        auto decoded = decodeAs<VXReadReceiptMessage>(c.body);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->lastMessageSendTime, c.time);
         EXPECT_EQ(decoded->type, c.type);
@@ -402,14 +430,13 @@ TEST(ContentDecodingTest, ReadReceiptNumbersComeFromNumbersOrDigitTexts) {
 }
 
 TEST(ContentDecodingTest, TextKeysTakeTextsAndObjectsAsTheirJsonText) {
-    auto text = std::dynamic_pointer_cast<VXTextMessage>(decodeThroughRegistry(
-        VXMessageContentClass::of<VXTextMessage>(), R"({"content":{"a":1},"extra":5})"));
+    auto text = decodeAs<VXTextMessage>(R"({"content":{"a":1},"extra":5})");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->content, R"({"a":1})");
     EXPECT_FALSE(text->extra);
 
-    auto start = std::dynamic_pointer_cast<VXRealTimeLocationStartMessage>(decodeThroughRegistry(
-        VXMessageContentClass::of<VXRealTimeLocationStartMessage>(), R"({"extra":{"a":1},"user":{"id":"u","icon":"i"}})"));
+    auto start =
+        decodeAs<VXRealTimeLocationStartMessage>(R"({"extra":{"a":1},"user":{"id":"u","icon":"i"}})");
     ASSERT_TRUE(start && start->senderUserInfo);
     EXPECT_FALSE(start->extra);  // only a JSON text counts here
     EXPECT_EQ(start->senderUserInfo->portraitUri(), "i");
@@ -418,14 +445,13 @@ TEST(ContentDecodingTest, TextKeysTakeTextsAndObjectsAsTheirJsonText) {
 }
 
 TEST(ContentDecodingTest, DiscussionTypeIsReadOnlyAsANumberAndRecallTimeAlsoFromDigits) {
-    auto discussion = std::dynamic_pointer_cast<VXDiscussionNotificationMessage>(decodeThroughRegistry(
-        VXMessageContentClass::of<VXDiscussionNotificationMessage>(), R"({"type":"3","operator":"o","extension":"n"})"));
+    auto discussion =
+        decodeAs<VXDiscussionNotificationMessage>(R"({"type":"3","operator":"o","extension":"n"})");
     ASSERT_TRUE(discussion);
     EXPECT_EQ(discussion->type, 0);
     EXPECT_EQ(discussion->operatorId, "o");
 
-    auto recall = std::dynamic_pointer_cast<VXRecallMessage>(decodeThroughRegistry(
-        VXMessageContentClass::of<VXRecallMessage>(), R"({"serverSentTime":"1700000000123","user":{"id":"u"}})"));
+    auto recall = decodeAs<VXRecallMessage>(R"({"serverSentTime":"1700000000123","user":{"id":"u"}})");
     ASSERT_TRUE(recall);
     EXPECT_EQ(recall->serverSentTime, 1700000000123);
     EXPECT_FALSE(recall->senderUserInfo);
@@ -449,15 +475,25 @@ TEST(ContentEncodingTest, TextThatIsNotUtf8GoesOutWithReplacementCharacters) {
 }
 
 TEST(BuiltInContentsTest, ListsThisLibrarysContentsInRegistrationOrder) {
-    const std::vector<std::string> expected = {
-        "VXTextMessage",          "VXImageMessage",           "VXDiscussionNotificationMessage",
-        "VXRichContentMessage",   "VXGroupNotificationMessage", "VXContactNotificationMessage",
-        "VXProfileNotificationMessage", "VXCommandNotificationMessage", "VXInformationNotificationMessage",
-        "VXReadReceiptMessage",   "VXCommandMessage",         "VXTypingStatusMessage",
-        "VXCSHandShakeMessage",   "VXCSTerminateMessage",     "VXCSUpdateMessage"};
+    const std::vector<std::string> expected = {"VXTextMessage",
+                                               "VXImageMessage",
+                                               "VXDiscussionNotificationMessage",
+                                               "VXRichContentMessage",
+                                               "VXGroupNotificationMessage",
+                                               "VXContactNotificationMessage",
+                                               "VXProfileNotificationMessage",
+                                               "VXCommandNotificationMessage",
+                                               "VXInformationNotificationMessage",
+                                               "VXReadReceiptMessage",
+                                               "VXCommandMessage",
+                                               "VXTypingStatusMessage",
+                                               "VXCSHandShakeMessage",
+                                               "VXCSTerminateMessage",
+                                               "VXCSUpdateMessage"};
     std::vector<std::string> listed;
     for (const auto& cls : VXBuiltInMessageContentClasses()) {
-        if (std::find(expected.begin(), expected.end(), cls.className) != expected.end()) listed.push_back(cls.className);
+        if (std::find(expected.begin(), expected.end(), cls.className) != expected.end())
+            listed.push_back(cls.className);
     }
     EXPECT_EQ(listed, expected);
 }
