@@ -8,6 +8,7 @@
 
 #include "im/client/VXBuiltInMessageContents.h"
 #include "im/client/VXMessageMapper.h"
+#include "tests/im/client/RegistryDecoding.h"
 #include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceMultiRichContentMessage.h"
 #include "im/client/VXPublicServiceRichContentMessage.h"
@@ -15,16 +16,6 @@
 namespace {
 
 using nlohmann::json;
-
-template <class T>
-std::shared_ptr<T> decodeThroughRegistry(const std::string& body) {
-    auto& mapper = VXMessageMapper::sharedMapper();
-    mapper.registerMessageType<T>();
-    auto content = mapper.messageContentWithTypeIdentifier(T::getObjectName(), body);
-    auto typed = std::dynamic_pointer_cast<T>(content);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
 
 TEST(VXPublicServiceContentsTest, ObjectNamesAndFlags) {
     EXPECT_EQ(VXPublicServiceRichContentMessage::getObjectName(), "VX:PSImgTxtMsg");

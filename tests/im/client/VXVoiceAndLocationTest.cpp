@@ -10,6 +10,7 @@
 #include "im/client/VXBuiltInMessageContents.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessageMapper.h"
+#include "tests/im/client/RegistryDecoding.h"
 #include "im/client/VXUtilities.h"
 #include "im/client/VXVoiceMessage.h"
 #include "platform/base/ObjectArchive.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using nlohmann::json;
-
-template <class T>
-std::shared_ptr<T> decodeThroughRegistry(const std::optional<std::string>& body) {
-    auto& mapper = VXMessageMapper::sharedMapper();
-    mapper.registerMessageType<T>();
-    auto typed = std::dynamic_pointer_cast<T>(mapper.messageContentWithTypeIdentifier(T::getObjectName(), body));
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
 
 template <class T>
 std::shared_ptr<T> archivedAndBack(const T& content) {
