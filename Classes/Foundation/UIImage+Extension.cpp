@@ -24,24 +24,7 @@ bool drawable(ui::Size size, double scale) {
 std::shared_ptr<const ui::Image> drawInCanvas(ui::Size canvasSize, const ui::Image& image,
                                               const ui::Rect& rect, double scale = 1) {
     if (!drawable(canvasSize, scale) || !drawable(rect.size, scale)) return nullptr;
-    const int width = int(std::lround(canvasSize.width * scale));
-    const int height = int(std::lround(canvasSize.height * scale));
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    const auto drawn = image.scaledToSize(rect.size, scale);
-    if (!drawn) return nullptr;
-    const long left = std::lround(rect.x() * scale), top = std::lround(rect.y() * scale);
-    const auto& source = drawn->pixels();
-    for (int y = 0; y < drawn->pixelHeight(); ++y) {
-        const long ty = top + y;
-        if (ty < 0 || ty >= height) continue;
-        for (int x = 0; x < drawn->pixelWidth(); ++x) {
-            const long tx = left + x;
-            if (tx < 0 || tx >= width) continue;
-            pixels[size_t(ty) * size_t(width) + size_t(tx)] =
-                source[size_t(y) * size_t(drawn->pixelWidth()) + size_t(x)];
-        }
-    }
-    return ui::Image::fromPixels(width, height, std::move(pixels), scale);
+    return image.drawnInCanvas(canvasSize, rect, scale);
 }
 
 }  // namespace

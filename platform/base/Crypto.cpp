@@ -143,6 +143,16 @@ std::optional<std::string> base64DecodeStrict(std::string_view text) {
     return decodeSextets(chars);
 }
 
+std::string base64DecodeSkippingForeign(std::string_view text) {
+    std::string chars;
+    chars.reserve(text.size());
+    for (char c : text) {
+        if (sextet(c) >= 0) chars.push_back(c);
+    }
+    if (chars.size() % 4 == 1) chars.pop_back();
+    return decodeSextets(chars).value_or(std::string());
+}
+
 std::array<uint8_t, 16> md5(std::string_view data) {
     md5_ctx ctx;
     md5_init(&ctx);

@@ -27,6 +27,9 @@ namespace base::crypto {
 // other character outside the alphabet, or a lone trailing character (which cannot hold
 // a byte), gives nullopt.
 [[nodiscard]] std::optional<std::string> base64DecodeStrict(std::string_view text);
+// Skips every character outside the alphabet ("=" and white space included) and drops a
+// lone trailing character, so any text decodes to something (media bodies from peers).
+[[nodiscard]] std::string base64DecodeSkippingForeign(std::string_view text);
 
 [[nodiscard]] std::array<uint8_t, 16> md5(std::string_view bytes);
 // Lower-case hexadecimal digits.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,7 +148,17 @@ void removeInBackground(const std::string& path, std::function<void()> done) {
     });
 }
 
-bool excludeFromBackup(const std::string& path) { return exists(path); }
+bool excludeFromBackup(const std::string& path) {
+    if (!exists(path)) return false;
+    static constexpr char kMark[] = "1";
+    if (::setxattr(path.c_str(), kExcludedFromBackupAttribute, kMark, sizeof kMark - 1, 0) == 0) return true;
+    return errno == ENOTSUP;
+}
+
+bool isExcludedFromBackup(const std::string& path) {
+    char value[8];
+    return ::getxattr(path.c_str(), kExcludedFromBackupAttribute, value, sizeof value) > 0;
+}
 
 std::string join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;

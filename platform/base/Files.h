@@ -30,8 +30,14 @@ uint64_t folderSize(const std::string& path);
 size_t folderFileCount(const std::string& path);
 // Removes path on the global queue, then calls done (may be empty) on the main queue.
 void removeInBackground(const std::string& path, std::function<void()> done);
-// There is no backup here; kept so callers can state the wish. True when path exists.
+// Marks the file or folder as not to be backed up (the extended attribute
+// kExcludedFromBackupAttribute, which a backup of the sandbox skips). False when path does
+// not exist or the mark could not be set; on a file system without extended attributes
+// there is nothing to mark and the wish is taken as granted.
 bool excludeFromBackup(const std::string& path);
+// Whether the mark is set.
+bool isExcludedFromBackup(const std::string& path);
+inline constexpr const char* kExcludedFromBackupAttribute = "user.kqx.excludedFromBackup";
 // a + "/" + b with exactly one separator; an empty side gives the other.
 std::string join(const std::string& a, const std::string& b);
 // The names (not paths) of the folder's entries, sorted; empty when it is no folder.

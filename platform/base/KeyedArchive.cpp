@@ -15,11 +15,15 @@ constexpr int kMaxDepth = 512;
 
 }  // namespace
 
-bool writeDocument(const nlohmann::json& root, const std::string& path) {
+std::string documentText(const nlohmann::json& root) {
     nlohmann::json document = nlohmann::json::object();
     document[kFormatKey] = kFormatVersion;
     document["root"] = root;
-    return files::writeAtomically(path, toJsonText(document), /*ownerOnly=*/true);
+    return toJsonText(document);
+}
+
+bool writeDocument(const nlohmann::json& root, const std::string& path) {
+    return files::writeAtomically(path, documentText(root), /*ownerOnly=*/true);
 }
 
 std::optional<nlohmann::json> readDocument(const std::string& path) {

@@ -23,6 +23,7 @@ namespace detail {
 
 // The archive document around a typed root value.
 [[nodiscard]] bool writeDocument(const nlohmann::json& root, const std::string& path);
+std::string documentText(const nlohmann::json& root);
 std::optional<nlohmann::json> readDocument(const std::string& path);
 std::optional<nlohmann::json> documentRoot(std::string_view text);
 

@@ -302,6 +302,27 @@ std::shared_ptr<const Image> Image::scaledToSize(Size size, double scale) const 
     return fromPixels(w, h, redraw(*this, Rect::make(0, 0, width_, height_), w, h), scale);
 }
 
+std::shared_ptr<const Image> Image::drawnInCanvas(Size canvasSize, const Rect& rect, double scale) const {
+    const int width = std::max(1, int(std::lround(canvasSize.width * scale)));
+    const int height = std::max(1, int(std::lround(canvasSize.height * scale)));
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    const auto drawn = scaledToSize(rect.size, scale);
+    if (!drawn) return nullptr;
+    const long left = std::lround(rect.x() * scale), top = std::lround(rect.y() * scale);
+    const auto& source = drawn->pixels();
+    for (int y = 0; y < drawn->pixelHeight(); ++y) {
+        const long ty = top + y;
+        if (ty < 0 || ty >= height) continue;
+        for (int x = 0; x < drawn->pixelWidth(); ++x) {
+            const long tx = left + x;
+            if (tx < 0 || tx >= width) continue;
+            pixels[size_t(ty) * size_t(width) + size_t(tx)] =
+                source[size_t(y) * size_t(drawn->pixelWidth()) + size_t(x)];
+        }
+    }
+    return fromPixels(width, height, std::move(pixels), scale);
+}
+
 std::shared_ptr<const Image> Image::cropped(const Rect& pixelRect) const {
     const Rect r = pixelRect.intersection(Rect::make(0, 0, width_, height_));
     if (r.isEmpty()) return nullptr;

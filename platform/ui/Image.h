@@ -51,6 +51,9 @@ class Image {
 
     // Redrawn at a size in points at the given scale (0: this image's scale).
     std::shared_ptr<const Image> scaledToSize(Size size, double scale = 0) const;
+    // A transparent canvas of canvasSize points at scale with this image drawn into rect
+    // (points); what falls outside the canvas is cut off.
+    std::shared_ptr<const Image> drawnInCanvas(Size canvasSize, const Rect& rect, double scale = 1) const;
     // A rectangle in pixels.
     std::shared_ptr<const Image> cropped(const Rect& pixelRect) const;
     // Scale to fill then centre-crop to exactly size points at scale.

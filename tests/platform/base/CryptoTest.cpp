@@ -132,6 +132,22 @@ TEST(Crypto, Base64DecodeSkipsWhiteSpaceAndRefusesEverythingElse) {
     }
 }
 
+TEST(Crypto, Base64DecodeSkippingForeignTakesOnlyAlphabetCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Zm9vYmFy", "foobar"},
+        {"Zm9v!YmFy", "foobar"},         // foreign character
+        {"Zm9v\r\n-Ym.Fy", "foobar"},    // white space, "-" and "." skipped
+        {"Zg==", "f"},                   // filling is skipped like anything else
+        {"Zm9vY", "foo"},                // a lone trailing character is dropped
+        {"", ""},
+        {"!!!", ""},
+    };
+    for (const auto& [text, bytes] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(base64DecodeSkippingForeign(text), bytes);
+    }
+}
+
 TEST(Crypto, DigestsOfKnownStrings) {
     const struct {
         std::string input, md5, sha1;

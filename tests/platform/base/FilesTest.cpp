@@ -119,6 +119,22 @@ TEST(Files, AppendCreatesThenExtends) {
     EXPECT_FALSE(files::excludeFromBackup(path + ".missing"));
 }
 
+TEST(Files, ExcludedFromBackupMarkStaysOnTheFileAndFolder) {
+    const std::string folder = files::join(paths::documents(), "cache");
+    const std::string path = files::join(folder, "picture.jpg");
+    ASSERT_TRUE(files::createDirectories(folder));
+    ASSERT_TRUE(files::writeAtomically(path, "jpeg"));
+    EXPECT_FALSE(files::isExcludedFromBackup(path));
+    ASSERT_TRUE(files::excludeFromBackup(path));
+    ASSERT_TRUE(files::excludeFromBackup(folder));
+    if (!files::isExcludedFromBackup(path)) GTEST_SKIP() << "this file system keeps no extended attributes";
+    EXPECT_TRUE(files::isExcludedFromBackup(folder));
+    EXPECT_TRUE(files::append(path, " more"));
+    EXPECT_TRUE(files::isExcludedFromBackup(path));  // changing the file keeps the mark
+    EXPECT_FALSE(files::isExcludedFromBackup(path + ".missing"));
+    EXPECT_FALSE(files::excludeFromBackup(path + ".missing"));
+}
+
 TEST(Files, FolderSizeCountAndRemoval) {
     const std::string root = files::join(paths::caches(), "images");
     ASSERT_TRUE(files::createDirectories(root + "/a/b"));

@@ -1,0 +1,76 @@
+#include "im/client/VXVoiceMessage.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "im/client/VXDictionary.h"
+#include "im/client/VXUtilities.h"
+#include "platform/base/Crypto.h"
+
+namespace {
+
+[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXVoiceMessage>(VXVoiceMessage::className());
+
+// The AMR-NB converter joins the library with the voice-conversion work; until then voice
+// bodies carry no audio and received audio stays in its Base64 text.
+constexpr bool kAMRConversionBuilt = false;
+
+std::optional<std::string> encodeWAVEToAMR(const std::optional<std::string>& wave) {
+    if (!wave) return std::nullopt;
+    std::fprintf(stderr, "voice message: AMR conversion is not built; the body goes out without audio\n");
+    return std::nullopt;
+}
+
+std::optional<std::string> decodeAMRToWAVE(const std::string&) { return std::nullopt; }
+
+}  // namespace
+
+std::shared_ptr<VXVoiceMessage> VXVoiceMessage::messageWithAudio(std::optional<std::string> audio, int64_t duration) {
+    auto message = std::make_shared<VXVoiceMessage>();
+    message->wavAudioData_ = std::move(audio);
+    message->duration = duration;
+    return message;
+}
+
+std::optional<std::string> VXVoiceMessage::encode() const {
+    std::optional<std::string> amr = encodeWAVEToAMR(wavAudioData_);
+    nlohmann::json body = nlohmann::json::object();
+    body["content"] = amr ? VXUtilities::base64EncodedStringFrom(*amr) : std::string();
+    body["duration"] = duration;
+    if (extra) body["extra"] = *extra;
+    encodeUserInfo(body);
+    return jsonData(body);
+}
+
+void VXVoiceMessage::decodeWithData(const std::optional<std::string>& data) {
+    decodeBody(data, [this](const VXDictionary& body) {
+        amrBase64Content_ = body.stringObjectForKey("content");
+        extra = body.stringObjectForKey("extra");
+        duration = body.int64ForKey("duration").value_or(0);
+    });
+}
+
+const std::optional<std::string>& VXVoiceMessage::wavAudioData() const {
+    if (wavAudioData_ || !amrBase64Content_) return wavAudioData_;
+    if (!kAMRConversionBuilt) {
+        // Nothing can be converted yet: keep the text rather than lose the clip.
+        std::fprintf(stderr, "voice message: AMR conversion is not built; the clip cannot be played\n");
+        return wavAudioData_;
+    }
+    wavAudioData_ = decodeAMRToWAVE(base::crypto::base64DecodeSkippingForeign(*amrBase64Content_));
+    amrBase64Content_.reset();
+    return wavAudioData_;
+}
+
+void VXVoiceMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
+    coder.encodeString(extra, "extra");
+    coder.encodeInteger(duration, "duration");
+    // Archives keep WAVE data: a received clip is converted first.
+    coder.encodeData(wavAudioData(), "wavAudioData");
+}
+
+void VXVoiceMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
+    extra = coder.decodeString("extra");
+    duration = coder.decodeInteger("duration");
+    wavAudioData_ = coder.decodeData("wavAudioData");
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "im/client/VXMessageContent.h"
+#include "platform/base/ObjectArchive.h"
+
+// "VX:VcMsg": a recorded voice clip, stored and counted as unread. It travels as AMR-NB
+// audio in Base64 text and is played as WAVE data.
+//
+// The AMR converter is not built yet: until it is, encoding logs so and writes an empty
+// "content", and a received clip keeps its Base64 text and gives no WAVE data.
+class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
+    VX_MESSAGE_CONTENT_CLASS(VXVoiceMessage)
+  public:
+    static std::string getObjectName() { return "VX:VcMsg"; }
+    static VXMessagePersistent persistentFlag() { return VXMessagePersistentCounted; }
+
+    // audio: the recording, 8 kHz mono 16-bit samples, bare or in the recorder's file.
+    static std::shared_ptr<VXVoiceMessage> messageWithAudio(std::optional<std::string> audio, int64_t duration);
+
+    // {"content": Base64 of the AMR data ("" when there is none), "duration", "extra" when
+    // set, "user" when the sender is set}.
+    [[nodiscard]] std::optional<std::string> encode() const override;
+    // The content decoding rule: "content" into amrBase64Content, "extra", "duration" (0 when
+    // absent or no number), the sender. No audio is converted here.
+    void decodeWithData(const std::optional<std::string>& data) override;
+
+    // The audio as WAVE data. A received clip is converted from amrBase64Content on the first
+    // read, once: the text is then cleared (unreadable text gives no audio). Like every
+    // content, one thread at a time.
+    const std::optional<std::string>& wavAudioData() const;
+    void setWavAudioData(std::optional<std::string> wave) { wavAudioData_ = std::move(wave); }
+
+    // The received Base64 text of the AMR data, until it has been turned into WAVE data.
+    const std::optional<std::string>& amrBase64Content() const { return amrBase64Content_; }
+    void setAmrBase64Content(std::optional<std::string> text) { amrBase64Content_ = std::move(text); }
+
+    int64_t duration = 0;  // seconds
+    std::optional<std::string> extra;
+
+    // Archive keys "extra", "duration" and "wavAudioData" (WAVE data, converted first).
+    [[nodiscard]] std::string archiveClassName() const override { return className(); }
+    void encodeWithCoder(base::archive::KeyedArchiver& coder) const override;
+    void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
+
+  private:
+    // Both change on the first read of wavAudioData.
+    mutable std::optional<std::string> wavAudioData_;
+    mutable std::optional<std::string> amrBase64Content_;
+};
