@@ -33,6 +33,15 @@ const nlohmann::json* entry(const nlohmann::json& root, const std::string& secti
     return k == s->end() ? nullptr : &*k;
 }
 
+// A text that is a number and nothing else.
+template <class T>
+std::optional<T> numberInText(const std::string& text) {
+    T number{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size()) return number;
+    return std::nullopt;
+}
+
 // Integers by their integer value: reals are truncated, texts of a whole number are read.
 std::optional<int64_t> integerValue(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
@@ -47,23 +56,13 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
         if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
         return int64_t(d);
     }
-    if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
-        int64_t n = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (error == std::errc() && end == text.data() + text.size()) return n;
-    }
+    if (value.is_string()) return numberInText<int64_t>(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 
 std::optional<double> realValue(const nlohmann::json& value) {
     if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
-        double d = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (error == std::errc() && end == text.data() + text.size()) return d;
-    }
+    if (value.is_string()) return numberInText<double>(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 

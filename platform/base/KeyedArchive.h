@@ -5,6 +5,7 @@
 // record, array, JSON), absent optionals are not stored, and reading sets exactly the
 // fields found. Files are written atomically and owner-only (0600). A missing, corrupt or
 // wrong-shaped file reads as nullopt; nothing here throws. Include from .cpp files only.
+// Objects kept with their class names (contents inside messages): ObjectArchive.h.
 
 #include <cmath>
 #include <cstdint>

@@ -202,21 +202,32 @@ void KeyedUnarchiver::failWithError(std::string message) { UnarchiverAccess::fai
 
 bool KeyedUnarchiver::failed() const { return !state_.error.empty(); }
 
-// The value under key when it has the type; nullptr when the key is missing, and nullptr
-// with the archive failed when it holds something else.
+std::string KeyedUnarchiver::keyPath(const std::string& key) const {
+    return path_.empty() ? key : path_ + "." + key;
+}
+
+void KeyedUnarchiver::failWrongType(const std::string& key, const nlohmann::json& value, const std::string& what) {
+    failWithError("key \"" + keyPath(key) + "\" holds " + describe(value) + " where " + what + " is read");
+}
+
 const nlohmann::json* KeyedUnarchiver::find(const std::string& key, const char* type) {
     auto it = fields_.find(key);
     if (it == fields_.end()) return nullptr;
     if (const nlohmann::json* value = untag(*it, type)) return value;
-    failWithError("key \"" + (path_.empty() ? key : path_ + "." + key) + "\" holds " + describe(*it) +
-                  " where \"" + type + "\" is read");
+    failWrongType(key, *it, std::string("\"") + type + "\"");
     return nullptr;
+}
+
+void KeyedUnarchiver::readValue(const std::string& key, const char* what,
+                                const std::function<bool(const nlohmann::json&)>& read) {
+    auto it = fields_.find(key);
+    if (it != fields_.end() && !read(*it)) failWrongType(key, *it, what);
 }
 
 std::shared_ptr<Coding> KeyedUnarchiver::decodeObject(const std::string& key) {
     auto it = fields_.find(key);
     if (it == fields_.end()) return nullptr;
-    return UnarchiverAccess::decode(state_, *it, path_.empty() ? key : path_ + "." + key);
+    return UnarchiverAccess::decode(state_, *it, keyPath(key));
 }
 
 std::vector<std::shared_ptr<Coding>> KeyedUnarchiver::decodeObjects(const std::string& key) {
@@ -224,10 +235,10 @@ std::vector<std::shared_ptr<Coding>> KeyedUnarchiver::decodeObjects(const std::s
     const nlohmann::json* items = find(key, kObjects);
     if (!items) return objects;
     if (!items->is_array()) {
-        failWithError("key \"" + key + "\" holds no array of objects");
+        failWithError("key \"" + keyPath(key) + "\" holds no array of objects");
         return objects;
     }
-    const std::string base = path_.empty() ? key : path_ + "." + key;
+    const std::string base = keyPath(key);
     for (size_t i = 0; i < items->size() && !failed(); ++i) {
         const nlohmann::json& item = (*items)[i];
         if (untag(item, "none"))
@@ -251,57 +262,54 @@ bool read(const nlohmann::json& typed, F& value) {
     }
 }
 
+// The bytes of a value of the type kept as Base64 text.
+std::optional<std::string> base64Bytes(const nlohmann::json& typed, const char* type) {
+    const nlohmann::json* text = untag(typed, type);
+    if (!text || !text->is_string()) return std::nullopt;
+    return crypto::base64Decode(text->get_ref<const std::string&>());
+}
+
 }  // namespace
 
 std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key) {
-    auto it = fields_.find(key);
-    if (it == fields_.end()) return std::nullopt;
-    std::string value;
-    if (read(*it, value)) return value;
-    find(key, "string");
-    return std::nullopt;
+    std::optional<std::string> value;
+    readValue(key, "a text", [&value](const nlohmann::json& typed) {
+        if (read(typed, value.emplace())) return true;
+        value.reset();
+        return false;
+    });
+    return value;
 }
 
 bool KeyedUnarchiver::decodeBool(const std::string& key) {
-    auto it = fields_.find(key);
     bool value = false;
-    if (it == fields_.end() || read(*it, value)) return value;
-    find(key, "bool");
-    return false;
+    readValue(key, "a boolean", [&value](const nlohmann::json& typed) { return read(typed, value); });
+    return value;
 }
 
 int32_t KeyedUnarchiver::decodeInt32(const std::string& key) {
-    auto it = fields_.find(key);
     int32_t value = 0;
-    if (it == fields_.end() || read(*it, value)) return value;
-    failWithError("key \"" + (path_.empty() ? key : path_ + "." + key) + "\" holds " + describe(*it) +
-                  " where a 32-bit integer is read");
-    return 0;
+    readValue(key, "a 32-bit integer", [&value](const nlohmann::json& typed) { return read(typed, value); });
+    return value;
 }
 
 int64_t KeyedUnarchiver::decodeInt64(const std::string& key) {
-    auto it = fields_.find(key);
     int64_t value = 0;
-    if (it == fields_.end() || read(*it, value)) return value;
-    failWithError("key \"" + (path_.empty() ? key : path_ + "." + key) + "\" holds " + describe(*it) +
-                  " where a 64-bit integer is read");
-    return 0;
+    readValue(key, "a 64-bit integer", [&value](const nlohmann::json& typed) { return read(typed, value); });
+    return value;
 }
 
 double KeyedUnarchiver::decodeDouble(const std::string& key) {
-    auto it = fields_.find(key);
     double value = 0;
-    if (it == fields_.end() || read(*it, value)) return value;
-    find(key, "double");
-    return 0;
+    readValue(key, "a number", [&value](const nlohmann::json& typed) { return read(typed, value); });
+    return value;
 }
 
 std::optional<std::string> KeyedUnarchiver::decodeData(const std::string& key) {
-    const nlohmann::json* text = find(key, "data");
-    if (!text) return std::nullopt;
-    std::optional<std::string> bytes = text->is_string() ? crypto::base64Decode(text->get_ref<const std::string&>())
-                                                         : std::nullopt;
-    if (!bytes) failWithError("key \"" + key + "\" holds damaged bytes");
+    std::optional<std::string> bytes;
+    readValue(key, "Base64 text of bytes", [&bytes](const nlohmann::json& typed) {
+        return (bytes = base64Bytes(typed, "data")).has_value();
+    });
     return bytes;
 }
 
@@ -311,12 +319,11 @@ nlohmann::json KeyedUnarchiver::decodeJSON(const std::string& key) {
 }
 
 std::optional<std::string> KeyedUnarchiver::decodePNGImage(const std::string& key) {
-    const nlohmann::json* text = find(key, "png");
-    if (!text) return std::nullopt;
-    std::optional<std::string> bytes = text->is_string() ? crypto::base64Decode(text->get_ref<const std::string&>())
-                                                         : std::nullopt;
-    if (!bytes) failWithError("key \"" + key + "\" holds a damaged image");
-    return bytes;
+    std::optional<std::string> png;
+    readValue(key, "Base64 text of an image", [&png](const nlohmann::json& typed) {
+        return (png = base64Bytes(typed, "png")).has_value();
+    });
+    return png;
 }
 
 }  // namespace base::archive

@@ -157,7 +157,14 @@ class KeyedUnarchiver {
     struct State;
     KeyedUnarchiver(State& state, const nlohmann::json& fields, std::string path);
     friend struct UnarchiverAccess;
+    // The typed value under key when it has the type; nullptr when the key is missing, and
+    // nullptr with the archive failed when it holds something else.
     const nlohmann::json* find(const std::string& key, const char* type);
+    // Hands the value under key to read; a value read refuses fails the archive, naming
+    // what was to be read.
+    void readValue(const std::string& key, const char* what, const std::function<bool(const nlohmann::json&)>& read);
+    void failWrongType(const std::string& key, const nlohmann::json& value, const std::string& what);
+    [[nodiscard]] std::string keyPath(const std::string& key) const;
     State& state_;
     const nlohmann::json& fields_;
     std::string path_;  // where this object sits in the archive ("content"), for errors

@@ -42,6 +42,14 @@ ui::Size jpegSize(const std::optional<std::string>& jpeg) {
     return pixelSize(ui::Image::withData(*jpeg));
 }
 
+// An image scaled into a target, and the pixel size that comes out.
+struct SizeCase {
+    const char* name;
+    ImagePtr image;
+    ui::Size target;
+    ui::Size result;
+};
+
 uint8_t alphaAt(const ImagePtr& image, int x, int y) {
     return uint8_t(image->pixels()[size_t(y) * image->pixelWidth() + x] >> 24);
 }
@@ -108,19 +116,13 @@ TEST(VXUtilities, Base64EncodingPadsTheLastGroupAndBreaksNoLines) {
 }
 
 TEST(VXUtilities, AspectFitScalesByTheSmallerRatioWithoutPadding) {
-    struct Case {
-        const char* name;
-        ImagePtr image;
-        ui::Size target;
-        ui::Size result;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SizeCase> cases = {
         {"200x100 into 100x100", solid(200, 100), {100, 100}, {100, 50}},
         {"200x100 into 400x400 grows", solid(200, 100), {400, 400}, {400, 200}},
         {"100x200 into 100x100", solid(100, 200), {100, 100}, {50, 100}},
         {"sizes are in points: 200x100 pixels at scale 2", solid(200, 100, 2), {100, 100}, {100, 50}},
     };
-    for (const Case& c : cases) {
+    for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ImagePtr scaled = VXUtilities::imageByScalingAndCropSize(c.image, c.target);
         ASSERT_TRUE(scaled);
@@ -172,13 +174,7 @@ TEST(VXUtilities, ScaleToSizeCentresTheFittedImageOnTransparentMargins) {
 }
 
 TEST(VXUtilities, PercentCompressionScalesUnlessTheTargetIsLargerBothWays) {
-    struct Case {
-        const char* name;
-        ImagePtr image;
-        ui::Size target;
-        ui::Size result;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SizeCase> cases = {
         {"100x100 into 200x200 is not scaled", solid(100, 100), {200, 200}, {100, 100}},
         {"100x100 into 100x200 is scaled (width not larger)", solid(100, 100), {100, 200}, {100, 100}},
         {"200x100 into 400x400 is not enlarged", solid(200, 100), {400, 400}, {200, 100}},
@@ -186,7 +182,7 @@ TEST(VXUtilities, PercentCompressionScalesUnlessTheTargetIsLargerBothWays) {
         {"200x100 into 300x50 shrinks", solid(200, 100), {300, 50}, {100, 50}},
         {"200x100 into 100x100 shrinks", solid(200, 100), {100, 100}, {100, 50}},
     };
-    for (const Case& c : cases) {
+    for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(jpegSize(VXUtilities::compressedImageAndScalingSizeTargetSizePercent(c.image, c.target, 0.3f)),
                   c.result);

@@ -272,7 +272,7 @@ TEST(ObjectArchive, MalformedArchivesGiveAClearErrorAndNoObject) {
          "key \"content.content\""},
         {"damaged bytes",
          withRoot(R"({"object": {"class": "TestVoice", "fields": {"wavAudioData": {"data": "!!"}}}})"),
-         "damaged bytes"},
+         "key \"wavAudioData\" holds a value of type \"data\" where Base64 text of bytes is read"},
         {"objects not a list",
          withRoot(R"({"object": {"class": "TestLetter", "fields": {"attachments": {"objects": 3}}}})"),
          "no array of objects"},
