@@ -11,10 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "im/client/VXBuiltInMessageContents.h"
+#include "im/client/VXMessageContent.h"
+#include "im/client/VXMessageMapper.h"
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
@@ -72,16 +76,46 @@ void PrintLine(const std::string& line) {
 constexpr const char* kTextObjectName = "VX:TxtMsg";
 constexpr int kTextFlags = 3;
 
-// The text of a text message's body, else the whole body on one line.
+// Texts longer than this (thumbnails, audio) are shown by their length.
+constexpr size_t kLongestShownText = 256;
+
+// The JSON value with every long text replaced by "<N bytes>".
+nlohmann::json Shortened(nlohmann::json value) {
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShownText)
+        return "<" + std::to_string(value.get_ref<const std::string&>().size()) + " bytes>";
+    if (value.is_structured())
+        for (auto& item : value) item = Shortened(std::move(item));
+    return value;
+}
+
+// The body on one line.
+std::string OneLine(std::string line) {
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    return line;
+}
+
+// A text message's text; any other registered kind as its class and its fields on one line
+// (what it encodes again, or, for a kind that is only ever received, its body); an unknown
+// kind or an unreadable body as the raw body.
 std::string Readable(const std::string& objectName, const std::string& content) {
+    const auto decoded = VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(objectName, content);
+    if (!decoded || decoded->rawJSONData) return OneLine(content);
     if (objectName == kTextObjectName) {
         if (const auto body = base::parseJson(content); body && body->is_object())
             return base::jsonText(*body, "content");
     }
-    std::string line = content;
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    return line;
+    std::optional<nlohmann::json> fields;
+    if (const auto encoded = decoded->encode()) fields = base::parseJson(*encoded);
+    if (!fields || !fields->is_object()) fields = base::parseJson(content);
+    const std::string shown = fields ? Shortened(std::move(*fields)).dump() : OneLine(content);
+    return decoded->contentClass().className + " " + shown;
+}
+
+// Every built-in content kind, so that arriving messages decode as the app will decode them.
+void RegisterContents() {
+    for (const auto& contentClass : VXBuiltInMessageContentClasses())
+        VXMessageMapper::sharedMapper().registerMessageType(contentClass, contentClass.objectName);
 }
 
 class PrintingMessageListener : public Vexaro::MessageListener {
@@ -256,6 +290,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    RegisterContents();
     // Blocked before the engine starts its threads, so that they inherit the mask and the
     // signals wait for sigwait below.
     sigset_t stopSignals;

@@ -92,6 +92,35 @@ TEST(KqxIm, SendsTextsThatTheOtherDemoUserReceivesWithControlCharactersEscaped) 
     EXPECT_EQ(company.stopWith(SIGTERM, kLimit), 0);
 }
 
+// The demo world holds a message of every kind; each arrives decoded as its class and fields,
+// thumbnails and audio shown by their length.
+TEST(KqxIm, PrintsEveryDemoContentKindDecoded) {
+    Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
+    const auto navigation =
+        sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
+    ASSERT_TRUE(navigation) << sandbox.output();
+    Process seeker({KQX_IM_EXECUTABLE, "--token", "demo-im-token-238514", "--navi", *navigation});
+    ASSERT_TRUE(seeker.waitForOutput(std::regex("left 0: [^\n]*\n"), kLimit)) << seeker.output();
+    const std::string output = seeker.output();
+    const std::vector<std::string> lines = {
+        R"(in 1:561207 VX:ImgMsg left \d+: VXImageMessage \{"content":"<\d+ bytes>","full":true,"imageUri":"https://)",
+        R"(in 1:561207 VX:VcMsg left \d+: VXVoiceMessage \{[^\n]*"duration":2)",
+        R"(in 1:561207 VX:LBSMsg left \d+: VXLocationMessage \{"content":"<\d+ bytes>","latitude":22\.550655,)"
+        R"("longitude":114\.133697,"poi":"深圳市罗湖区水贝珠宝产业园B座"\})",
+        R"(VX:ImgTextMsg left \d+: VXRichContentMessage \{"content":"[^"]+","imageUri":)",
+        R"(VX:InfoNtf left \d+: VXInformationNotificationMessage \{"message":"对方已查看了你的简历"\})",
+        R"(VX:ContactNtf left \d+: VXContactNotificationMessage \{[^\n]*"operation":"Request")",
+        R"(VX:CmdNtf left \d+: VXCommandNotificationMessage \{[^\n]*"name":"interview")",
+        R"(VX:ProfileNtf left \d+: VXProfileNotificationMessage \{[^\n]*"operation":"Update")",
+        R"(in 3:800001 VX:GrpNtf left \d+: VXGroupNotificationMessage \{[^\n]*"operation":"Add")",
+        R"(from kqx_news in 8:kqx_news VX:PSImgTxtMsg left \d+: VXPublicServiceRichContentMessage \{"articles":\[\{)",
+        R"(from kqx_news in 8:kqx_news VX:PSMultiImgTxtMsg left \d+: VXPublicServiceMultiRichContentMessage )",
+        R"(in 1:561207 VX:TxtMsg left \d+: 林小姐您好！)",
+    };
+    for (const auto& line : lines) EXPECT_TRUE(std::regex_search(output, std::regex(line))) << line << "\n" << output;
+    EXPECT_EQ(seeker.stopWith(SIGTERM, kLimit), 0);
+}
+
 TEST(KqxIm, RefusesAMissingToken) {
     unsetenv("KQX_IM_TOKEN");
     for (const std::vector<std::string>& arguments :
