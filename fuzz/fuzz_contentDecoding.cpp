@@ -249,18 +249,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Json thirdFields = fieldsOf(*third);
     if (thirdFields != secondFields) fail("fields differ after a second round trip", secondFields, thirdFields);
 
-    // Pictures and audio keep their size through the lossy re-encoding.
-    if (auto* image = dynamic_cast<const VXImageMessage*>(first.get())) {
-        if (secondFields["thumbnail"] != firstFields["thumbnail"])
-            fail("thumbnail size changed", firstFields["thumbnail"], secondFields["thumbnail"]);
-        (void)image;
-    } else if (auto* place = dynamic_cast<const VXLocationMessage*>(first.get())) {
-        // The picture is written only after the place's name.
-        const Json expected = place->locationName ? firstFields["thumbnail"] : Json();
-        if (secondFields["thumbnail"] != expected) fail("map picture size changed", expected, secondFields["thumbnail"]);
-    } else if (dynamic_cast<const VXVoiceMessage*>(first.get())) {
-        if (secondFields["samples"] != firstFields["samples"])
-            fail("sample count changed", firstFields["samples"], secondFields["samples"]);
-    }
+    // The second content holds what the first wrote: its fields, pictures by size and audio
+    // by sample count, less what the body leaves out by design.
+    if (dynamic_cast<const VXPublicServiceCommandMessage*>(first.get())) return 0;  // sent only: reads nothing
+    Json expected = firstFields;
+    if (dynamic_cast<const VXProfileNotificationMessage*>(first.get())) expected.erase("user");  // never written
+    if (dynamic_cast<const VXRecallMessage*>(first.get())) expected.erase("user");               // never read
+    if (dynamic_cast<const VXTextMessage*>(first.get()) && expected["content"].is_null()) expected["content"] = "";
+    if (dynamic_cast<const VXDiscussionNotificationMessage*>(first.get()) && expected["operator"].is_null())
+        expected["extension"] = nullptr;  // the list ends at the absent operator
+    if (dynamic_cast<const VXLocationMessage*>(first.get()) && expected["poi"].is_null())
+        expected["thumbnail"] = nullptr;  // the list ends at the absent name
+    if (secondFields != expected) fail("decoded own body differs from the content that wrote it", expected, secondFields);
     return 0;
 }
