@@ -74,8 +74,11 @@ size_t sampleCount(const std::optional<std::string>& wave) {
 }
 
 Json article(const VXRichContentItem& item) {
-    return {{"title", text(item.title)},   {"digest", text(item.digest)}, {"imageURL", text(item.imageURL)},
-            {"url", text(item.url)},       {"extra", text(item.extra)}};
+    return {{"title", text(item.title)},
+            {"digest", text(item.digest)},
+            {"imageURL", text(item.imageURL)},
+            {"url", text(item.url)},
+            {"extra", text(item.extra)}};
 }
 
 // Every field of the content, read through its accessors. Lossy values (pictures, audio)
@@ -189,7 +192,8 @@ Json comparableBody(const ContentPtr& content, const std::string& body) {
     const bool picture = std::dynamic_pointer_cast<VXImageMessage>(content) ||
                          std::dynamic_pointer_cast<VXLocationMessage>(content);
     if (picture && parsed->contains("content")) {
-        if (!(*parsed)["content"].is_string()) fail("picture \"content\" is no text", "", (*parsed)["content"]);
+        if (!(*parsed)["content"].is_string())
+            fail("picture \"content\" is no text", "", (*parsed)["content"]);
         (*parsed)["content"] = "<picture>";
     }
     return *parsed;
@@ -247,19 +251,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContentPtr third = decode(name, rewritten);
     if (!third) fail("rewritten body gave no content", rewrittenBody, nullptr);
     const Json thirdFields = fieldsOf(*third);
-    if (thirdFields != secondFields) fail("fields differ after a second round trip", secondFields, thirdFields);
+    if (thirdFields != secondFields)
+        fail("fields differ after a second round trip", secondFields, thirdFields);
 
     // The second content holds what the first wrote: its fields, pictures by size and audio
     // by sample count, less what the body leaves out by design.
-    if (dynamic_cast<const VXPublicServiceCommandMessage*>(first.get())) return 0;  // sent only: reads nothing
+    if (dynamic_cast<const VXPublicServiceCommandMessage*>(first.get()))
+        return 0;  // sent only: reads nothing
     Json expected = firstFields;
-    if (dynamic_cast<const VXProfileNotificationMessage*>(first.get())) expected.erase("user");  // never written
-    if (dynamic_cast<const VXRecallMessage*>(first.get())) expected.erase("user");               // never read
-    if (dynamic_cast<const VXTextMessage*>(first.get()) && expected["content"].is_null()) expected["content"] = "";
+    if (dynamic_cast<const VXProfileNotificationMessage*>(first.get()))
+        expected.erase("user");                                                     // never written
+    if (dynamic_cast<const VXRecallMessage*>(first.get())) expected.erase("user");  // never read
+    if (dynamic_cast<const VXTextMessage*>(first.get()) && expected["content"].is_null())
+        expected["content"] = "";
     if (dynamic_cast<const VXDiscussionNotificationMessage*>(first.get()) && expected["operator"].is_null())
         expected["extension"] = nullptr;  // the list ends at the absent operator
     if (dynamic_cast<const VXLocationMessage*>(first.get()) && expected["poi"].is_null())
         expected["thumbnail"] = nullptr;  // the list ends at the absent name
-    if (secondFields != expected) fail("decoded own body differs from the content that wrote it", expected, secondFields);
+    if (secondFields != expected)
+        fail("decoded own body differs from the content that wrote it", expected, secondFields);
     return 0;
 }
