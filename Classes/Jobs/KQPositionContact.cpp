@@ -5,6 +5,7 @@
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Foundation/ShareHelper.h"
+#include "platform/base/Telephone.h"
 #include "platform/ui/Application.h"
 
 namespace KQPositionContact {
@@ -39,19 +40,7 @@ std::vector<std::string> splitNumbers(std::string_view tel) {
 }
 
 std::optional<std::string> telURL(std::string_view number) {
-    std::string kept;
-    bool hasDigit = false;
-    for (const char c : number) {
-        if (c >= '0' && c <= '9') {
-            kept += c;
-            hasDigit = true;
-        } else if (c == '+' || c == '-' || c == ' ') {
-            kept += c;
-        }
-    }
-    // Signs and blanks alone are no number.
-    if (!hasDigit) return std::nullopt;
-    return "tel:" + kept;
+    return base::telephone::url(number);
 }
 
 bool dial(std::string_view number) {

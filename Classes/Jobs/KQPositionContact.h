@@ -27,8 +27,8 @@ inline constexpr const char* kShareTitle = "【宽桥轩招聘】";
 // dropped ("a、、b" gives "a" and "b"). Both the call sheet and the SMS recipients use it.
 [[nodiscard]] std::vector<std::string> splitNumbers(std::string_view tel);
 
-// "tel:" followed by the digits, "+", "-" and blanks of the number, everything else left out;
-// nullopt when nothing is left, so that a text without a number opens nothing.
+// The "tel:" URL of the number (base::telephone::url: digits, "+", "-" and blanks only);
+// nullopt when no number is left, so that a text without a number opens nothing.
 [[nodiscard]] std::optional<std::string> telURL(std::string_view number);
 // Opens telURL(number) through the application; false when there is no URL or it did not open.
 bool dial(std::string_view number);
