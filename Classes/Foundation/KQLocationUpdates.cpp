@@ -2,7 +2,7 @@
 
 #include "platform/base/Queue.h"
 
-KQLocationUpdates::KQLocationUpdates() = default;
+KQLocationUpdates::KQLocationUpdates(double updatingSeconds) : updatingSeconds_(updatingSeconds) {}
 
 KQLocationUpdates::~KQLocationUpdates() {
     if (stopUpdating_) stopUpdating_->cancel();
@@ -26,8 +26,9 @@ void KQLocationUpdates::startUpdatingForAWhile() {
     if (!manager_) return;
     manager_->startUpdatingLocation();
     if (stopUpdating_) stopUpdating_->cancel();
+    if (updatingSeconds_ <= 0) return;
     std::weak_ptr<device::LocationManager> weak = manager_;
-    stopUpdating_ = base::mainQueue().asyncAfter(kUpdatingSeconds, [weak] {
+    stopUpdating_ = base::mainQueue().asyncAfter(updatingSeconds_, [weak] {
         if (auto manager = weak.lock()) manager->stopUpdatingLocation();
     });
 }

@@ -8,15 +8,16 @@ namespace base {
 class DelayedCall;
 }
 
-// The screens' one-shot locating (the city chooser, the seeker's home tab): a location manager
-// that updates for kUpdatingSeconds once it may, asking for when-in-use permission first when
+// The screens' one-shot locating (the city chooser, the seeker's home tab, the position results):
+// a location manager that updates for a while (kUpdatingSeconds by default; 0: until the screen
+// stops it) once it may, asking for when-in-use permission first when
 // the user has not decided yet. The screen stays the manager's delegate and hands on the
 // authorisation changes and failures it hears of. Main thread only.
 class KQLocationUpdates {
   public:
     static constexpr double kUpdatingSeconds = 10;
 
-    KQLocationUpdates();
+    explicit KQLocationUpdates(double updatingSeconds = kUpdatingSeconds);
     ~KQLocationUpdates();
     KQLocationUpdates(const KQLocationUpdates&) = delete;
     KQLocationUpdates& operator=(const KQLocationUpdates&) = delete;
@@ -36,6 +37,7 @@ class KQLocationUpdates {
   private:
     void startUpdatingForAWhile();
 
+    double updatingSeconds_;
     std::shared_ptr<device::LocationManager> manager_;
     std::shared_ptr<base::DelayedCall> stopUpdating_;
 };

@@ -367,9 +367,7 @@ void KQSearchResultController::viewWillDisappear(bool) {
 }
 
 void KQSearchResultController::viewDidDisappear(bool) {
-    if (!locationManager_) return;
-    locationManager_->stopUpdatingLocation();
-    locationManager_->setDelegate({});
+    locating_.stop();
 }
 
 // --- The list
@@ -784,33 +782,18 @@ bool KQSearchResultController::takeLocation() {
 }
 
 void KQSearchResultController::updateLocation() {
-    const auto status = device::LocationManager::authorizationStatus();
-    if (!device::LocationManager::locationServicesEnabled() ||
-        status == device::AuthorizationStatus::Restricted || status == device::AuthorizationStatus::Denied) {
-        return;
-    }
-    locationManager_ = device::LocationManager::create();
-    locationManager_->setDelegate(std::static_pointer_cast<device::LocationManagerDelegate>(
+    locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(
         std::static_pointer_cast<KQSearchResultController>(shared_from_this())));
-    if (status == device::AuthorizationStatus::NotDetermined)
-        locationManager_->requestWhenInUseAuthorization();
-    else
-        locationManager_->startUpdatingLocation();
 }
 
-void KQSearchResultController::didChangeAuthorizationStatus(device::LocationManager& manager,
+void KQSearchResultController::didChangeAuthorizationStatus(device::LocationManager&,
                                                             device::AuthorizationStatus status) {
-    if (status == device::AuthorizationStatus::AuthorizedAlways ||
-        status == device::AuthorizationStatus::AuthorizedWhenInUse) {
-        manager.startUpdatingLocation();
-    }
+    locating_.didChangeAuthorizationStatus(status);
 }
 
 void KQSearchResultController::didFailWithError(device::LocationManager& manager,
                                                 const device::LocationError& error) {
-    if (error.code != device::LocationErrorDenied) return;
-    manager.stopUpdatingLocation();
-    manager.setDelegate({});
+    locating_.didFailWithError(manager, error);
 }
 
 void KQSearchResultController::didUpdateLocations(device::LocationManager& manager,

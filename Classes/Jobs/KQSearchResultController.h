@@ -11,6 +11,7 @@
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
 #include "Classes/Foundation/KQShowsSearchResults.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -194,7 +195,8 @@ class KQSearchResultController : public ui::ViewController,
     int loadMorePage_ = 1;
     std::string creatDateTime_;
     std::optional<device::Location> location_;
-    std::shared_ptr<device::LocationManager> locationManager_;
+    // Updates until the first fix (the screen stops it then) or until the screen goes away.
+    KQLocationUpdates locating_{0};
     bool isNeedRefresh_ = false;
     // Raised by every reset; an answer to a request of an older generation is dropped.
     uint64_t generation_ = 0;
