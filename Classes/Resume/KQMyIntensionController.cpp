@@ -43,6 +43,10 @@ namespace {
 constexpr const char* kAny = "不限";
 constexpr const char* kUnitStart = "元";
 constexpr int kAreaPickerColumns = 2;
+// Where the area picker opens for an empty area: Guangdong, Shenzhen, named as the area lists
+// name them (a name the lists do not hold would open the wheels at their first rows).
+constexpr const char* kDefaultProvince = "广东省";
+constexpr const char* kDefaultCity = "深圳市";
 
 constexpr double kRowHeight = 44;
 constexpr double kIntroductionRowHeight = 130;
@@ -113,8 +117,8 @@ void KQMyIntensionController::registerScenes() {
 KKAdrress KQMyIntensionController::defaultAddressForArea(const std::string& areaText) {
     KKAdrress address;
     if (areaText.empty()) {
-        address.provice = "广东";
-        address.city = "深圳";
+        address.provice = kDefaultProvince;
+        address.city = kDefaultCity;
         return address;
     }
     const std::vector<std::string> parts = base::text::split(areaText, "-");

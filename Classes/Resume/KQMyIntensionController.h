@@ -53,7 +53,8 @@ class KQMyIntensionController : public ui::TableViewController,
     static void registerScenes();
 
     // Where the area picker opens for the area's text: its "-"-separated parts as province,
-    // city and district (more than three parts: no place); an empty text opens at 广东, 深圳.
+    // city and district (more than three parts: no place); an empty text opens at Guangdong,
+    // Shenzhen.
     [[nodiscard]] static KKAdrress defaultAddressForArea(const std::string& areaText);
     // The area's text for a picked place: the most precise part that is not "不限" with those
     // above it, joined by "-"; "" when even the province is "不限" or empty.

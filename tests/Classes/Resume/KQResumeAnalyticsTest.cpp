@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Resume/KQMyIntensionController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
@@ -31,7 +32,9 @@ struct PageRow {
 
 // Each editor of the resume adds its row here.
 std::vector<PageRow> pageRows() {
-    return {};
+    return {
+        {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
+    };
 }
 
 TEST_F(KQResumeAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
