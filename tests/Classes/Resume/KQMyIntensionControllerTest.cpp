@@ -249,6 +249,28 @@ TEST_F(KQMyIntensionControllerTest, AStoredIntentionFillsTheFormAndIsSavedByUpda
     EXPECT_TRUE(waitFor([&] { return top() != form; }));
 }
 
+TEST_F(KQMyIntensionControllerTest, AnUpdateTheBackendTookIsWhatTheFormLoadsNextTime) {
+    auto form = openFromResume();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->model()->ID.has_value());
+    EXPECT_FALSE(form->salary()->text().empty());
+    typeSalary(*form, "9500");
+    selectRow(*form, Form::kTimeRow);
+    auto times = std::dynamic_pointer_cast<KQChooseArriveTimeController>(top());
+    ASSERT_NE(times, nullptr);
+    ASSERT_TRUE(driver.selectRow(times->tableView(), 0, 0));
+    driver.settle();
+    ASSERT_TRUE(pressSave(*form));
+    ASSERT_TRUE(waitFor([&] { return top() != form; }));
+
+    auto again = openFromResume();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->salary()->text(), "9500");
+    EXPECT_EQ(again->danwei()->text(), form->danwei()->text());
+    EXPECT_EQ(again->time()->text(), "即时");
+    EXPECT_EQ(again->model()->ID, form->model()->ID);
+}
+
 TEST_F(KQMyIntensionControllerTest, WithoutAStoredIntentionTheSaveAddsWithoutAnID) {
     refuse("MemberContacts", kLoad, "您还没有填写求职意向");
     accept(kAdd);
