@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "platform/kits/Analytics.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -31,7 +33,15 @@ struct PageRow {
 
 // Each editor of the resume adds its row here.
 std::vector<PageRow> pageRows() {
-    return {};
+    return {
+        {"KQPersonalInfoController",
+         [] {
+             KQPersonalInfoController::registerScenes();
+             return ui::Storyboard::storyboardWithName(KQPersonalInfoController::kStoryboard)
+                 ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
+         },
+         "修改个人信息页"},
+    };
 }
 
 TEST_F(KQResumeAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
