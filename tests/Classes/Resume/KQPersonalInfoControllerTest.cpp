@@ -285,6 +285,31 @@ TEST_F(KQPersonalInfoControllerTest, TheLoadAsksWithTheRoleAndFillsEveryFieldFro
     }
 }
 
+// Against the demo backend's own resume of the seeker: what a save sends is what the next
+// opening shows.
+TEST_F(KQPersonalInfoControllerTest, TheDemoSeekersChangesLastAndComeBackAtTheNextOpening) {
+    auto form = open();
+    EXPECT_EQ(fields(*form), (Strings{"林晓雨", "女", "1994-05-16", "13800138000", "目前正在找工作", "8-9年",
+                                      "广东省-深圳市-罗湖区", "身份证", "430104199405160028",
+                                      "linxiaoyu@example.com", "8000-9999元", "湖南省-长沙市-岳麓区", "未婚",
+                                      "擅长手绘与3D建模，熟悉黄金、K金与翡翠镶嵌工艺。", "本科"}));
+    type("name", "林晓雨婷");
+    ASSERT_TRUE(selectRow("marry"));
+    driver.settle(1);
+    choose("已婚");
+    ASSERT_TRUE(selectRow("salary"));
+    pickFromList("10000-14999元");
+    form->save();
+    ASSERT_TRUE(waitFor([&] { return driver.navigationController()->viewControllers().size() == 1; }));
+    EXPECT_EQ(KQAccountTool::account()->LoginName, "林晓雨婷");
+
+    form = open();
+    EXPECT_EQ(text(form->name()), "林晓雨婷");
+    EXPECT_EQ(text(form->marry()), "已婚");
+    EXPECT_EQ(text(form->salary()), "10000-14999元");
+    EXPECT_EQ(text(form->sex()), "女");
+}
+
 TEST_F(KQPersonalInfoControllerTest, FillRulesForGenderPhoneAndSelfIntroduction) {
     struct Case {
         const char* name;
