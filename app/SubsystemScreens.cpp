@@ -71,6 +71,7 @@
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
 #include "Classes/Resume/KQMyIntensionController.h"
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #define KQX_HAS_RESUME_STATES_AND_EDITOR 1
@@ -163,6 +164,8 @@ void registerSubsystemScreens() {
     KQResumeStateViewController::registerScene();
     KQResumeEditController::registerStoryboard();
     KQMyIntensionController::registerScenes();
+    // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
+    KQPersonalInfoController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();

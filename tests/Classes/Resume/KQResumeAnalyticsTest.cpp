@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Classes/Resume/KQMyIntensionController.h"
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "platform/kits/Analytics.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -34,6 +36,13 @@ struct PageRow {
 std::vector<PageRow> pageRows() {
     return {
         {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
+        {"KQPersonalInfoController",
+         [] {
+             KQPersonalInfoController::registerScenes();
+             return ui::Storyboard::storyboardWithName(KQPersonalInfoController::kStoryboard)
+                 ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
+         },
+         "修改个人信息页"},
     };
 }
 
