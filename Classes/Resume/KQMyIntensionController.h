@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/Foundation/KKAdrress.h"
 #include "Classes/Foundation/KQFromRegister.h"
@@ -19,6 +20,7 @@ class PlaceholderTextView;
 namespace ui {
 class Button;
 class Label;
+class View;
 class TextField;
 }  // namespace ui
 
@@ -123,12 +125,8 @@ class KQMyIntensionController : public ui::TableViewController,
   private:
     void buildRows();
     void observeTexts();
-    // Sets a control's text and lights its row's icon while it holds text.
-    void show(const std::shared_ptr<ui::TextField>& field, const std::string& text);
-    void show(const std::shared_ptr<PlaceholderTextView>& view, const std::string& text);
-    // The row icon rule: the first image view beside a field or text view is lit exactly while
-    // it holds text; other controls have no icon.
-    static void textChange(ui::View& control);
+    // The controls whose row icon is lit while they hold text.
+    [[nodiscard]] std::vector<std::shared_ptr<ui::View>> iconControls() const;
     void saved(const nlohmann::json& envelope, bool added);
 
     std::shared_ptr<KQIntensionModel> model_;
