@@ -234,6 +234,10 @@ TEST_F(KQMyIntensionControllerTest, AStoredIntentionFillsTheFormAndIsSavedByUpda
     EXPECT_EQ(headerNames(*load), (std::vector<std::string>{"userId", "userPwd"}));
 
     typeSalary(*form, "9000");
+    // A second press while the save runs sends nothing more.
+    auto item = form->navigationItem().rightBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    item->action(*item);
     ASSERT_TRUE(pressSave(*form));
     ASSERT_TRUE(waitForRequest(kUpdate));
     auto update = backend->lastRequest(kUpdate);
@@ -247,6 +251,7 @@ TEST_F(KQMyIntensionControllerTest, AStoredIntentionFillsTheFormAndIsSavedByUpda
     EXPECT_EQ(update->value("SelfIntroduction"), "十年镶嵌经验");
     EXPECT_EQ(requestCount(kAdd), 0u);
     EXPECT_TRUE(waitFor([&] { return top() != form; }));
+    EXPECT_EQ(requestCount(kUpdate), 1u);
 }
 
 TEST_F(KQMyIntensionControllerTest, AnUpdateTheBackendTookIsWhatTheFormLoadsNextTime) {
