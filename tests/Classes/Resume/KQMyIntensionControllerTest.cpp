@@ -579,3 +579,36 @@ TEST_F(KQMyIntensionControllerTest, AfterARegistrationSkipOrASuccessfulAddShowsT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KQMyIntensionControllerTest, TheArrivalTimesAreListedInOrderAndOnlyTheIntentionTakesOne) {
+    auto storyboard = ui::Storyboard::storyboardWithName(KQChooseArriveTimeController::kStoryboard);
+    ASSERT_NE(storyboard, nullptr);
+    auto makeTimes = [&] {
+        return std::dynamic_pointer_cast<KQChooseArriveTimeController>(
+            storyboard->instantiateViewControllerWithIdentifier(KQChooseArriveTimeController::kScene));
+    };
+    // Below another screen: it only goes back.
+    auto other = show(std::make_shared<ui::ViewController>());
+    auto times = push(makeTimes());
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(times->title(), "选择到岗时间");
+    EXPECT_EQ(times->dataArr(),
+              (std::vector<std::string>{"即时", "一周以内", "一个月内", "1-3个月", "三个月之后", "待定"}));
+    EXPECT_EQ(times->tableView()->numberOfRowsInSection(0), 6);
+    ASSERT_TRUE(driver.selectRow(times->tableView(), 0, 3));
+    driver.settle();
+    EXPECT_EQ(top(), other);
+
+    // Over the intention: into its record, shown when it appears again.
+    auto form = openFromRegistration();
+    push(makeTimes());
+    ASSERT_TRUE(driver.selectRow(std::dynamic_pointer_cast<KQChooseArriveTimeController>(top())->tableView(), 0, 3));
+    driver.settle();
+    EXPECT_EQ(top(), form);
+    EXPECT_EQ(form->model()->DutyTime, "1-3个月");
+    EXPECT_EQ(form->time()->text(), "1-3个月");
+}
+
+}  // namespace
