@@ -117,7 +117,7 @@ nlohmann::json careerObjective(const Context& context) {
     if (!resume) return envelope("0", "您还没有填写求职意向");
     nlohmann::json objective = {{"Position", text(*resume, "PostName")},
                                 {"WorkPlace", text(*resume, "Living")},
-                                {"Salary", text(*resume, "FormatSalary")}};
+                                {"Salary", text(*resume, "Salary")}};
     return envelope("1", "", nlohmann::json::array({objective}));
 }
 

@@ -70,7 +70,7 @@ TEST_F(KQADUtilTest, EachLinkTypeOpensItsScreen) {
              ASSERT_NE(resume.model(), nullptr);
              EXPECT_EQ(resume.model()->RealName, "林晓雨");
              EXPECT_EQ(resume.model()->gender, "0");
-             EXPECT_EQ(resume.model()->FormatSalary, "8-12千/月");
+             EXPECT_EQ(resume.model()->FormatSalary(), "8000元/月");
          }},
         {"2", "561207", "KQPersonSkipCompanyInfoController",
          [](ui::ViewController& screen) {
