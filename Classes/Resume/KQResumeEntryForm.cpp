@@ -126,13 +126,13 @@ void KQResumeEntryForm::tableViewDidSelectRowAtIndexPath(ui::TableView& tableVie
 
 void KQResumeEntryForm::pickMonth(const std::shared_ptr<ui::TextField>& field) {
     std::optional<base::Date> shown;
-    if (!field->text().empty()) shown = base::parse(field->text(), kMonthFormat);
+    if (!field->text().empty()) shown = base::dates::parse(field->text(), kMonthFormat);
     std::weak_ptr<ui::TextField> weakField = field;
     KKDateTimePicker::showPickerWithTitle("选择日期", ui::DatePickerMode::Date, shown, nullptr,
                                           [weakField](KKDateTimePicker&, base::Date date) {
                                               auto target = weakField.lock();
                                               if (!target) return;
-                                              target->setText(base::format(date, kMonthFormat));
+                                              target->setText(base::dates::format(date, kMonthFormat));
                                               KQResumeFormCell::markFilled(*target);
                                           });
 }
