@@ -1,0 +1,54 @@
+// The page names the resume editors report to the analytics service, one row per screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kits/Analytics.h"
+#include "platform/ui/ViewController.h"
+#include "tests/support/AccountScreensFixture.h"
+
+namespace {
+
+class KQResumeAnalyticsTest : public kqx::testing::AccountScreensTest {
+  protected:
+    // The begin and end events logged under page, oldest first.
+    static std::vector<std::string> eventsOf(const std::string& page) {
+        std::vector<std::string> events;
+        for (const auto& event : kits::Analytics::loggedEvents())
+            if (event.page == page) events.push_back(event.event);
+        return events;
+    }
+};
+
+struct PageRow {
+    const char* screen;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    const char* pageName;
+};
+
+// Each editor of the resume adds its row here.
+std::vector<PageRow> pageRows() {
+    return {};
+}
+
+TEST_F(KQResumeAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
+    signInAsSeeker();
+    for (const auto& row : pageRows()) {
+        SCOPED_TRACE(row.screen);
+        auto screen = row.make();
+        ASSERT_NE(screen, nullptr);
+        show(std::make_shared<ui::ViewController>());
+        push(screen);
+        EXPECT_EQ(eventsOf(row.pageName), (std::vector<std::string>{"begin"}));
+        push(std::make_shared<ui::ViewController>());
+        EXPECT_EQ(eventsOf(row.pageName), (std::vector<std::string>{"begin", "end"}));
+        // Let the screen's loads land before the next row starts afresh.
+        driver.settle(2);
+        show(std::make_shared<ui::ViewController>());
+    }
+}
+
+}  // namespace
