@@ -2,20 +2,6 @@
 
 namespace ui {
 
-void PropertyObservers::add(const void* owner, const std::string& key, Callback callback) {
-    entries_.push_back({owner, key, std::move(callback)});
-}
-
-void PropertyObservers::remove(const void* owner) {
-    std::erase_if(entries_, [&](const Entry& e) { return e.owner == owner; });
-}
-
-void PropertyObservers::notify(const std::string& key, const std::any& oldValue, const std::any& newValue) const {
-    auto copy = entries_;
-    for (auto& e : copy)
-        if (e.key == key && e.callback) e.callback(key, oldValue, newValue);
-}
-
 std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, Action action, BarButtonItemStyle style) {
     auto item = std::make_shared<BarButtonItem>();
     item->title = std::move(title);

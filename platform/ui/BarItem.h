@@ -9,32 +9,12 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/PropertyObservers.h"
 
 namespace ui {
 
 class Image;
 class View;
-
-// Observers of named properties ("title", "image", "selectedImage", "badgeValue"): called
-// on every set, also when the value does not change, on the setting thread, with the old
-// and new values. Observers are keyed by owner so that an owner removes its own.
-class PropertyObservers {
-public:
-    using Callback = std::function<void(const std::string& key, const std::any& oldValue, const std::any& newValue)>;
-    void add(const void* owner, const std::string& key, Callback callback);
-    void remove(const void* owner);
-    void notify(const std::string& key, const std::any& oldValue, const std::any& newValue) const;
-    // How many observations are registered (one per owner and key).
-    [[nodiscard]] size_t count() const { return entries_.size(); }
-
-private:
-    struct Entry {
-        const void* owner;
-        std::string key;
-        Callback callback;
-    };
-    std::vector<Entry> entries_;
-};
 
 enum class BarButtonSystemItem { Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply, Action };
 enum class BarButtonItemStyle { Plain, Bordered, Done };

@@ -13,8 +13,10 @@ void Label::setFont(const Font& font) {
 }
 
 void Label::setText(const std::string& text) {
+    const std::string old = text_;
     text_ = text;
     attributedText_.reset();
+    textWasSet(old);
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {

@@ -4,17 +4,19 @@
 #include <string>
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/PropertyObservers.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
 // A view of text: one line by default, tail-truncated, centred vertically in its bounds.
-class Label : public View {
+// Setting its text tells the text's observers.
+class Label : public View, public ObservableText {
   public:
     using View::View;
     std::string className() const override { return "Label"; }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const override { return text_; }
     void setText(const std::string& text);
     const std::optional<AttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<AttributedString> text);

@@ -92,25 +92,39 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
 
 bool Storyboard::performSegueWithIdentifier(const std::shared_ptr<ViewController>& source,
                                             const std::string& identifier, const void* sender) {
-    if (!source) return false;
+    auto segue = prepareSegueWithIdentifier(source, identifier, sender);
+    if (!segue) return false;
+    showDestination(*segue);
+    return true;
+}
+
+std::optional<StoryboardSegue> Storyboard::prepareSegueWithIdentifier(
+    const std::shared_ptr<ViewController>& source, const std::string& identifier, const void* sender) {
+    if (!source) return std::nullopt;
     auto it = registry().find(source->storyboardName);
-    if (it == registry().end()) return false;
+    if (it == registry().end()) return std::nullopt;
     auto segue = it->second.segues.find(identifier);
-    if (segue == it->second.segues.end()) return false;
+    if (segue == it->second.segues.end()) return std::nullopt;
     const SegueEntry entry = segue->second;
     auto destination =
         Storyboard(source->storyboardName).instantiateViewControllerWithIdentifier(entry.scene);
-    if (!destination) return false;
-    StoryboardSegue s{identifier, source, destination};
+    if (!destination) return std::nullopt;
+    StoryboardSegue s{identifier, source, destination, entry.kind};
     if (auto* preparing = dynamic_cast<SeguePreparing*>(source.get())) preparing->prepareForSegue(s, sender);
-    if (entry.kind == SegueKind::Push) {
+    return s;
+}
+
+void Storyboard::showDestination(const StoryboardSegue& segue) {
+    const auto& source = segue.sourceViewController;
+    const auto& destination = segue.destinationViewController;
+    if (!source || !destination) return;
+    if (segue.kind == SegueKind::Push) {
         if (auto nav = source->navigationController()) {
             nav->pushViewController(destination, true);
-            return true;
+            return;
         }
     }
     source->presentViewController(destination, true);
-    return true;
 }
 
 }  // namespace ui

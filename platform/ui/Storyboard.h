@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -16,9 +17,12 @@ struct StoryboardSegue {
     std::string identifier;
     std::shared_ptr<ViewController> sourceViewController;
     std::shared_ptr<ViewController> destinationViewController;
+    SegueKind kind = SegueKind::Push;
 };
 
-// A screen that prepares the destination of its segues (found with dynamic_cast).
+// A screen that prepares the destination of its segues (found with dynamic_cast). The
+// sender is what started the segue: the TableViewCell of a row whose selection runs it, or
+// what the screen passed to performSegueWithIdentifier (nullptr when nothing).
 class SeguePreparing {
   public:
     virtual ~SeguePreparing() = default;
@@ -55,6 +59,15 @@ class Storyboard {
     // then pushes it on source's navigation controller or presents it.
     static bool performSegueWithIdentifier(const std::shared_ptr<ViewController>& source,
                                            const std::string& identifier, const void* sender = nullptr);
+    // The same in two halves, for a caller that runs something in between (a table runs the
+    // selection callback of a row between the two). The first makes the destination and lets
+    // source prepare it; nullopt when source, its storyboard, the segue or its scene is unknown.
+    static std::optional<StoryboardSegue> prepareSegueWithIdentifier(
+        const std::shared_ptr<ViewController>& source, const std::string& identifier,
+        const void* sender = nullptr);
+    // The second pushes the prepared destination on the source's navigation controller (a
+    // push segue whose source has one) or presents it.
+    static void showDestination(const StoryboardSegue& segue);
 
     explicit Storyboard(std::string name) : name_(std::move(name)) {}
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TemplateCellHeightCache.h"
 
 namespace ui {
@@ -652,9 +653,17 @@ void TableView::userSelect(const IndexPath& indexPath) {
             if (p != *target) deselect(p);
     }
     selected_.insert(*target);
-    if (auto it = visibleCells_.find(*target); it != visibleCells_.end())
-        it->second->setSelected(true, false);
+    std::shared_ptr<TableViewCell> cell;
+    if (auto it = visibleCells_.find(*target); it != visibleCells_.end()) {
+        cell = it->second;
+        cell->setSelected(true, false);
+    }
+    std::optional<StoryboardSegue> segue;
+    if (cell && !cell->segueIdentifier.empty())
+        segue =
+            Storyboard::prepareSegueWithIdentifier(owningViewController(), cell->segueIdentifier, cell.get());
     if (d) d->tableViewDidSelectRowAtIndexPath(*this, *target);
+    if (segue) Storyboard::showDestination(*segue);
 }
 
 // --- Editing

@@ -63,6 +63,11 @@ class TableViewCell : public View {
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool animated = false);
 
+    // The segue of the table's screen that selecting this row runs (a scene's cell wired to
+    // the next screen); empty: none. The table lets its screen prepare the destination, with
+    // the cell as sender, before its selection callback, and shows the destination after it.
+    std::string segueIdentifier;
+
     // Unset: the table's separator inset applies.
     std::optional<EdgeInsets> separatorInset;
     EdgeInsets layoutMargins{8, 15, 8, 15};

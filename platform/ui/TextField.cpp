@@ -94,6 +94,12 @@ void TextField::deleteBackward() {
     replace(lastCharacterRange(text_), "");
 }
 
+void TextField::setText(const std::string& text) {
+    const std::string old = text_;
+    text_ = text;
+    textWasSet(old);
+}
+
 void TextField::clear() {
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
     text_.clear();

@@ -6,6 +6,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/PropertyObservers.h"
 #include "platform/ui/TextInput.h"
 
 namespace ui {
@@ -40,14 +41,14 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // A one-line editable text. Typing (insertText/deleteBackward, as the keyboard sends it)
 // asks the delegate, sends EditingChanged and posts the text-did-change notification;
-// setting the text in code does neither, as on the phone.
-class TextField : public Control, public KeyInput {
+// setting the text in code does neither, as on the phone, but tells the text's observers.
+class TextField : public Control, public KeyInput, public ObservableText {
   public:
     using Control::Control;
     std::string className() const override { return "TextField"; }
 
-    const std::string& text() const { return text_; }
-    void setText(const std::string& text) { text_ = text; }
+    const std::string& text() const override { return text_; }
+    void setText(const std::string& text);
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     void setPlaceholder(std::optional<std::string> placeholder) { placeholder_ = std::move(placeholder); }
     Color placeholderColor = Color::white(0.7);

@@ -13,9 +13,11 @@ namespace ui {
 TextView::TextView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
 
 void TextView::setText(const std::string& text) {
+    const std::string old = text_;
     text_ = text;
     attributedText_.reset();
     selectedRange_ = {utf16Count(text_), 0};
+    textWasSet(old);
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/PropertyObservers.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 
@@ -34,13 +35,14 @@ class TextViewDelegate {
 
 // A multi-line editable text. The caret sits at the end of the selected range; typing
 // replaces the selection, asks the delegate, and then tells the delegate and posts the
-// text-did-change notification. Setting the text in code does neither.
-class TextView : public View, public KeyInput {
+// text-did-change notification. Setting the text in code does neither, but tells the text's
+// observers.
+class TextView : public View, public KeyInput, public ObservableText {
   public:
     explicit TextView(Rect frame = {});
     std::string className() const override { return "TextView"; }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const override { return text_; }
     void setText(const std::string& text);
     const std::optional<AttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<AttributedString> text);

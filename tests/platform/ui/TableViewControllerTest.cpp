@@ -7,6 +7,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -160,4 +161,92 @@ TEST_F(TableViewControllerTest, StaticRowsCannotBeSwipedAwayButDynamicOnesAnswer
     ASSERT_EQ(table->numberOfRowsInSection(0), 3);
     EXPECT_EQ(text(table->cellForRowAtIndexPath({0, 2})), "c");
     EXPECT_TRUE(table->showDeleteConfirmationForRow({0, 1}));
+}
+
+namespace {
+
+// A form whose rows open choosers by segues of its storyboard; it records what happens in
+// which order and what the navigation stack held meanwhile.
+struct SegueForm : TableViewController, SeguePreparing {
+    std::vector<std::string> events;
+    std::shared_ptr<TableViewCell> chooserRow;
+    std::shared_ptr<TableViewCell> brokenRow;
+    std::shared_ptr<TableViewCell> plainRow;
+
+    void viewDidLoad() override {
+        chooserRow = addStaticCell(caption("学历"));
+        chooserRow->segueIdentifier = "showEducation";
+        brokenRow = addStaticCell(caption("婚姻状况"));
+        brokenRow->segueIdentifier = "showNowhere";
+        plainRow = addStaticCell(caption("性别"));
+    }
+    void prepareForSegue(StoryboardSegue& segue, const void* sender) override {
+        const bool fromChooserRow = sender == static_cast<const void*>(chooserRow.get());
+        events.push_back("prepare " + segue.identifier +
+                         (fromChooserRow ? " from its row" : " from elsewhere"));
+        segue.destinationViewController->setTitle("选择学历");
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+        events.push_back("select " + std::to_string(path.row) + " with " +
+                         std::to_string(navigationController()->viewControllers().size()) + " screens");
+    }
+};
+
+}  // namespace
+
+TEST_F(TableViewControllerTest, ACellsSegueIsPreparedBeforeTheSelectionCallbackAndShownAfterIt) {
+    Storyboard::registerScene("SegueForms", "chooser", [] { return std::make_shared<ViewController>(); });
+    Storyboard::registerSegue("SegueForms", "showEducation", "chooser");
+    Storyboard::registerSegue("SegueForms", "showNowhere", "missing");
+    auto form = std::make_shared<SegueForm>();
+    form->storyboardName = "SegueForms";
+    auto navigation = show(form);
+
+    ASSERT_TRUE(driver.selectRow(form->tableView(), 0, 0));
+    driver.settle();
+    EXPECT_EQ(form->events,
+              (std::vector<std::string>{"prepare showEducation from its row", "select 0 with 1 screens"}));
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController()->title(), "选择学历");
+
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+    form->events.clear();
+    // A row without a segue, or with one its storyboard does not know, only selects.
+    ASSERT_TRUE(driver.selectRow(form->tableView(), 0, 1));
+    ASSERT_TRUE(driver.selectRow(form->tableView(), 0, 2));
+    driver.settle();
+    EXPECT_EQ(form->events, (std::vector<std::string>{"select 1 with 1 screens", "select 2 with 1 screens"}));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(TableViewControllerTest, AStoryboardSegueRunInTwoHalvesShowsWhatWasPreparedOnlyAtTheSecond) {
+    Storyboard::registerScene("SegueForms", "chooser", [] { return std::make_shared<ViewController>(); });
+    Storyboard::registerSegue("SegueForms", "showEducation", "chooser");
+    Storyboard::registerSegue("SegueForms", "presentEducation", "chooser", SegueKind::Modal);
+    auto form = std::make_shared<SegueForm>();
+    form->storyboardName = "SegueForms";
+    auto navigation = show(form);
+
+    auto pushed = Storyboard::prepareSegueWithIdentifier(form, "showEducation");
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->kind, SegueKind::Push);
+    EXPECT_EQ(pushed->destinationViewController->title(), "选择学历");
+    EXPECT_EQ(form->events, (std::vector<std::string>{"prepare showEducation from elsewhere"}));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    Storyboard::showDestination(*pushed);
+    driver.settle();
+    EXPECT_EQ(navigation->topViewController(), pushed->destinationViewController);
+    navigation->popViewControllerAnimated(false);
+    driver.settle();
+
+    auto presented = Storyboard::prepareSegueWithIdentifier(form, "presentEducation");
+    ASSERT_TRUE(presented);
+    Storyboard::showDestination(*presented);
+    driver.settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(form->presentedViewController(), presented->destinationViewController);
+
+    EXPECT_FALSE(Storyboard::prepareSegueWithIdentifier(form, "unknown"));
+    EXPECT_FALSE(Storyboard::prepareSegueWithIdentifier(nullptr, "showEducation"));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <any>
+#include <string>
+#include <vector>
+
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -35,7 +39,8 @@ struct Fixture : ::testing::Test {
         window->addSubview(field);
         field->setDelegate(delegate);
         base::NotificationCenter::defaultCenter().addObserver(
-            this, kTextFieldTextDidChangeNotification, [this](const base::Notification&) { ++changes; }, field.get());
+            this, kTextFieldTextDidChangeNotification, [this](const base::Notification&) { ++changes; },
+            field.get());
     }
     void TearDown() override { base::NotificationCenter::defaultCenter().removeObserver(this); }
     void tap(Point p) {
@@ -88,7 +93,8 @@ TEST(TextView, TypingReplacesSelectionAndReturnKeyWaitsForText) {
     window->addSubview(view);
     int changes = 0;
     base::NotificationCenter::defaultCenter().addObserver(
-        &changes, kTextViewTextDidChangeNotification, [&](const base::Notification&) { ++changes; }, view.get());
+        &changes, kTextViewTextDidChangeNotification, [&](const base::Notification&) { ++changes; },
+        view.get());
     view->enablesReturnKeyAutomatically = true;
     ASSERT_TRUE(view->becomeFirstResponder());
     view->insertText("\n");
@@ -120,4 +126,54 @@ TEST(Button, StateFallbacksAndOverridableRects) {
     button->layoutIfNeeded();
     EXPECT_EQ(button->titleLabel()->text(), "选中");
     EXPECT_NEAR(button->titleLabel()->frame().midX(), 50, 0.5);
+}
+
+// The forms mark a row filled by observing its control's text: sets in code notify (also
+// with the same text), typing does not; an owner that stops observing hears nothing more.
+TEST(ObservableText, SetsInCodeNotifyTheTextsObserversTypingDoesNot) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto label = std::make_shared<Label>(Rect::make(0, 0, 200, 30));
+    auto field = std::make_shared<TextField>(Rect::make(0, 40, 200, 30));
+    auto view = std::make_shared<TextView>(Rect::make(0, 80, 200, 60));
+    struct Case {
+        const char* name;
+        std::shared_ptr<View> control;
+        KeyInput* keys;  // null: no typing
+    } cases[] = {{"label", label, nullptr}, {"field", field, field.get()}, {"text view", view, view.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->addSubview(c.control);
+        auto* observable = dynamic_cast<ObservableText*>(c.control.get());
+        ASSERT_NE(observable, nullptr);
+        std::vector<std::string> heard;
+        std::vector<std::string> olds;
+        observable->observeText(&heard, [&](const std::string& text) { heard.push_back(text); });
+        observable->textObservers().add(&olds, ObservableText::kTextKey,
+                                        [&](const std::string&, const std::any& old, const std::any&) {
+                                            olds.push_back(std::any_cast<std::string>(old));
+                                        });
+        auto set = [&](const std::string& text) {
+            if (c.control == label) label->setText(text);
+            if (c.control == field) field->setText(text);
+            if (c.control == view) view->setText(text);
+        };
+        set("广东-深圳");
+        set("广东-深圳");
+        if (c.keys) {
+            ASSERT_TRUE(c.control->becomeFirstResponder());
+            c.keys->insertText("市");
+            c.keys->deleteBackward();
+            c.control->resignFirstResponder();
+        }
+        set("");
+        EXPECT_EQ(heard, (std::vector<std::string>{"广东-深圳", "广东-深圳", ""}));
+        EXPECT_EQ(olds, (std::vector<std::string>{"", "广东-深圳", "广东-深圳"}));
+
+        observable->removeTextObservers(&heard);
+        observable->removeTextObservers(&olds);
+        set("罗湖区");
+        EXPECT_EQ(heard.size(), 3u);
+        EXPECT_EQ(observable->textObservers().count(), 0u);
+    }
 }
