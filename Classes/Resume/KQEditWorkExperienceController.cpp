@@ -23,6 +23,7 @@ std::optional<std::string> KQEditWorkExperienceController::entryID() const {
     return model_ ? std::optional<std::string>(resumeText(model_->ID)) : std::nullopt;
 }
 
-void KQEditWorkExperienceController::choose(size_t) {
-    KQAddExperienceController::choosePosition(*this);
+
+void KQEditWorkExperienceController::setChosenPositionClass(const std::string& name) {
+    if (model_) model_->Position = name;
 }

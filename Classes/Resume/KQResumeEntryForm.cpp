@@ -24,6 +24,15 @@ KQResumeEntryForm::KQResumeEntryForm(Setup setup)
 
 KQResumeEntryForm::~KQResumeEntryForm() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
+    for (ui::ObservableText* input : inputs()) input->removeTextObservers(this);
+}
+
+std::vector<ui::ObservableText*> KQResumeEntryForm::inputs() const {
+    std::vector<ui::ObservableText*> all;
+    for (const auto& field : requiredFields())
+        if (field) all.push_back(field.get());
+    if (describeText_) all.push_back(describeText_.get());
+    return all;
 }
 
 void KQResumeEntryForm::viewDidLoad() {
@@ -42,9 +51,11 @@ void KQResumeEntryForm::viewDidLoad() {
                    ->field();
     for (size_t i = 0; i < rowFields_.size(); ++i) {
         const Row& row = setup_.rows[i];
-        rowFields_[i] = addStaticCell(KQResumeFormCell::makeField(row.caption, row.outlet, row.placeholder, !row.chosen),
-                                      KQResumeFormCell::kFieldRowHeight)
-                            ->field();
+        auto cell = addStaticCell(
+            KQResumeFormCell::makeField(row.caption, row.outlet, row.placeholder, row.chooserSegue.empty()),
+            KQResumeFormCell::kFieldRowHeight);
+        cell->segueIdentifier = row.chooserSegue;
+        rowFields_[i] = cell->field();
     }
     describeText_ = addStaticCell(KQResumeFormCell::makeTextView(setup_.describeCaption, setup_.describeOutlet,
                                                                  setup_.describePlaceholder),
@@ -54,6 +65,12 @@ void KQResumeEntryForm::viewDidLoad() {
 }
 
 void KQResumeEntryForm::observeTyping() {
+    // Text set in code (months, the chosen class, an entry filling the form) lights the icons
+    // as typing does.
+    for (ui::ObservableText* input : inputs()) {
+        auto* view = dynamic_cast<ui::View*>(input);
+        input->observeText(this, [view](const std::string&) { KQResumeFormCell::markFilled(*view); });
+    }
     auto& center = base::NotificationCenter::defaultCenter();
     auto mark = [](const base::Notification& note) {
         if (note.object) KQResumeFormCell::markFilled(*static_cast<const ui::View*>(note.object));
@@ -69,7 +86,6 @@ void KQResumeEntryForm::observeTyping() {
 void KQResumeEntryForm::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
     setupUI();
-    markFilledRows();
     kits::Analytics::shared().beginLogPageView(setup_.pageName);
 }
 
@@ -85,19 +101,11 @@ void KQResumeEntryForm::fill(const std::string& start, const std::string& end, c
     rowFields_[0]->setText(first);
     rowFields_[1]->setText(second);
     describeText_->setText(describe);
-    markFilledRows();
 }
 
 void KQResumeEntryForm::setRowText(size_t index, const std::string& text) {
     (void)view();
     rowFields_.at(index)->setText(text);
-    KQResumeFormCell::markFilled(*rowFields_[index]);
-}
-
-void KQResumeEntryForm::markFilledRows() {
-    if (!isViewLoaded()) return;
-    for (const auto& field : requiredFields()) KQResumeFormCell::markFilled(*field);
-    KQResumeFormCell::markFilled(*describeText_);
 }
 
 std::vector<std::shared_ptr<ui::TextField>> KQResumeEntryForm::requiredFields() const {
@@ -114,14 +122,10 @@ void KQResumeEntryForm::tableViewDidSelectRowAtIndexPath(ui::TableView& tableVie
     view()->endEditing(true);
     tableView.deselectRowAtIndexPath(indexPath, false);
     // The row alone decides, whatever the section.
-    if (indexPath.row == kStartTimeRow) {
+    if (indexPath.row == kStartTimeRow)
         pickMonth(startTime_);
-    } else if (indexPath.row == kEndTimeRow) {
+    else if (indexPath.row == kEndTimeRow)
         pickMonth(endTime_);
-    } else {
-        const size_t index = static_cast<size_t>(indexPath.row - kEndTimeRow - 1);
-        if (index < rowFields_.size() && setup_.rows[index].chosen) choose(index);
-    }
 }
 
 void KQResumeEntryForm::pickMonth(const std::shared_ptr<ui::TextField>& field) {
@@ -130,10 +134,8 @@ void KQResumeEntryForm::pickMonth(const std::shared_ptr<ui::TextField>& field) {
     std::weak_ptr<ui::TextField> weakField = field;
     KKDateTimePicker::showPickerWithTitle("选择日期", ui::DatePickerMode::Date, shown, nullptr,
                                           [weakField](KKDateTimePicker&, base::Date date) {
-                                              auto target = weakField.lock();
-                                              if (!target) return;
-                                              target->setText(base::dates::format(date, kMonthFormat));
-                                              KQResumeFormCell::markFilled(*target);
+                                              if (auto target = weakField.lock())
+                                                  target->setText(base::dates::format(date, kMonthFormat));
                                           });
 }
 

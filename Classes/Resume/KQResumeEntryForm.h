@@ -10,6 +10,7 @@
 #include "platform/ui/TableViewController.h"
 
 namespace ui {
+class ObservableText;
 class TextField;
 class View;
 }  // namespace ui
@@ -30,8 +31,9 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
         std::string caption;
         std::string outlet;
         std::string placeholder;
-        // A chosen row is filled by a chooser its selection opens, not by typing.
-        bool chosen = false;
+        // A chosen row is filled by the chooser its selection shows through this segue of the
+        // storyboard, not by typing; empty: a typed row.
+        std::string chooserSegue;
     };
     // What tells one form from the others.
     struct Setup {
@@ -65,7 +67,7 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
     void back();
     // "不保存" (0) pops, "保存" saves.
     void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
-    // Ends editing; rows 0 and 1 open the month pickers, a chosen row its chooser.
+    // Ends editing; rows 0 and 1 open the month pickers (a chosen row's segue shows its chooser).
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::shared_ptr<ui::TextField> startTime() const { return startTime_; }
@@ -81,18 +83,16 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
     virtual void setupUI() {}
     // The edit forms name their entry with the "ID" header after the password.
     [[nodiscard]] virtual std::optional<std::string> entryID() const { return std::nullopt; }
-    // The selection of a chosen row: opens its chooser.
-    virtual void choose(size_t rowIndex) {}
 
     // Writes the texts into the inputs and lights their icons.
     void fill(const std::string& start, const std::string& end, const std::string& first,
               const std::string& second, const std::string& describe);
     void setRowText(size_t index, const std::string& text);
-    // Lights every row's icon by what its input holds.
-    void markFilledRows();
 
   private:
     [[nodiscard]] std::vector<std::shared_ptr<ui::TextField>> requiredFields() const;
+    // The five inputs, as their texts are observed.
+    [[nodiscard]] std::vector<ui::ObservableText*> inputs() const;
     [[nodiscard]] bool requiredFilled() const;
     void pickMonth(const std::shared_ptr<ui::TextField>& field);
     void pop();

@@ -97,7 +97,6 @@ void KQResumeEntryList::add() {
 void KQResumeEntryList::prepareForSegue(ui::StoryboardSegue& segue, const void* sender) {
     if (!sender || sender == this) return;
     nextVc_ = segue.destinationViewController;
-    segueRan_ = true;
 }
 
 int KQResumeEntryList::tableViewNumberOfRowsInSection(ui::TableView&, int) {
@@ -152,25 +151,7 @@ void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableVi
         });
 }
 
-void KQResumeEntryList::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= entryCount()) return;
-    if (!segueRan_) {
-        openEntry(tableView, indexPath);
-        return;
-    }
-    segueRan_ = false;
-    if (nextVc_) handOver(static_cast<size_t>(indexPath.row), *nextVc_);
-}
-
-void KQResumeEntryList::openEntry(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto storyboard = ui::Storyboard::storyboardWithName(storyboardName);
-    auto form = storyboard ? storyboard->instantiateViewControllerWithIdentifier(setup_.editSegue) : nullptr;
-    auto navigation = navigationController();
-    if (!form || !navigation) return;
-    // In the storyboard's order: the segue is prepared, the row selected, then the form shown.
-    ui::StoryboardSegue segue{setup_.editSegue, shared_from_this(), form};
-    prepareForSegue(segue, tableView.cellForRowAtIndexPath(indexPath).get());
-    segueRan_ = false;
-    if (nextVc_) handOver(static_cast<size_t>(indexPath.row), *nextVc_);
-    navigation->pushViewController(form, true);
+void KQResumeEntryList::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= entryCount() || !nextVc_) return;
+    handOver(static_cast<size_t>(indexPath.row), *nextVc_);
 }

@@ -65,11 +65,14 @@ class KQResumeEntryList : public ui::TableViewController, public ui::SeguePrepar
     bool tableViewCanEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                                                       const ui::IndexPath& indexPath) override;
-    // Runs the row's segue when none ran, then hands the row's entry to the form it showed.
+    // Between the row's segue being prepared and its form shown: hands over the row's entry.
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
   protected:
     explicit KQResumeEntryList(Setup setup);
+
+    // The rows' cells run the segue to the edit form.
+    void wireRow(ui::TableViewCell& cell) const { cell.segueIdentifier = setup_.editSegue; }
 
     // Registers the list's scene, its two forms' scenes and the segues to them (named as
     // the forms' scenes).
@@ -93,13 +96,9 @@ class KQResumeEntryList : public ui::TableViewController, public ui::SeguePrepar
 
   private:
     void loaded(const nlohmann::json& envelope);
-    // Shows the form of the row's segue as the storyboard would, when the row ran none.
-    void openEntry(ui::TableView& tableView, const ui::IndexPath& indexPath);
 
     Setup setup_;
     std::shared_ptr<ui::ViewController> nextVc_;
-    // Whether nextVc_ came from a segue of the row being selected.
-    bool segueRan_ = false;
     // Counts the loads that replaced the rows: a delete refused after one leaves the rows alone.
     uint64_t replacements_ = 0;
 };
@@ -115,6 +114,7 @@ class KQResumeEntryListOf : public KQResumeEntryList {
                                                                       const ui::IndexPath& indexPath) override {
         auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier));
         if (!cell) cell = std::make_shared<Cell>();
+        wireRow(*cell);
         if (auto model = at(indexPath.row)) cell->setModel(model);
         return cell;
     }

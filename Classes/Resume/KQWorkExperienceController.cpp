@@ -22,6 +22,7 @@ KQResumeEntryList::Setup listSetup() {
 void KQWorkExperienceController::registerScenes() {
     registerEntryScenes<KQWorkExperienceController, KQAddExperienceController, KQEditWorkExperienceController>(
         kScene);
+    KQAddExperienceController::registerChooserSegue();
 }
 
 KQWorkExperienceController::KQWorkExperienceController() : KQResumeEntryListOf(listSetup()) {}
