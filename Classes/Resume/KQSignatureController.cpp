@@ -30,7 +30,6 @@ void KQSignatureController::viewDidLoad() {
     text->setBackgroundColor(ui::Color::white(1));
     root->addSubview(text);
     textView_ = text;
-    text->becomeFirstResponder();
 
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
         "保存", [run = KQFormControls::action(*this, &KQSignatureController::save)](ui::BarButtonItem&) { run(); }));
@@ -47,6 +46,14 @@ void KQSignatureController::viewDidLoad() {
 
 void KQSignatureController::viewWillAppear(bool) {
     kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQSignatureController::viewDidAppear(bool) {
+    // The keyboard opens at once; the text view takes it once it is in a window.
+    if (!keyboardOpened_) {
+        keyboardOpened_ = true;
+        if (auto text = textView()) text->becomeFirstResponder();
+    }
 }
 
 void KQSignatureController::viewWillDisappear(bool) {

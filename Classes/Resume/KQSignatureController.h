@@ -24,6 +24,7 @@ class KQSignatureController : public ui::ViewController {
     std::string className() const override { return "KQSignatureController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     void save();
@@ -39,4 +40,5 @@ class KQSignatureController : public ui::ViewController {
     std::shared_ptr<KQAccount> account_;
     std::weak_ptr<PlaceholderTextView> textView_;
     bool saving_ = false;
+    bool keyboardOpened_ = false;
 };
