@@ -279,6 +279,7 @@ std::vector<EndpointTable> allEndpoints() {
         favouritesEndpoints(),
         positionActionsEndpoints(),
         seekerHomeEndpoints(),
+        resumeEndpoints(),
     };
 }
 
@@ -368,6 +369,7 @@ bool DemoBackend::load(std::string* error) {
     data_->webFiles = std::move(webFiles);
     data_->clock.start();
     seedFavourites(*data_);
+    seedResumes(*data_);
     return true;
 }
 

@@ -124,6 +124,20 @@ struct DemoData {
     };
     std::vector<CallRecord> callRecords;
 
+    // A seeker's resume as the editors change it (ResumeBackend.cpp): the personal information
+    // under GetUserInfo's keys, the job intention (null while there is none) and the education
+    // and work entries, in the order they were added.
+    struct SeekerResume {
+        nlohmann::json personal = nlohmann::json::object();
+        nlohmann::json objective;
+        std::vector<nlohmann::json> education;
+        std::vector<nlohmann::json> work;
+    };
+    // By user id: the seeds of resumes.json, and an empty one for any other seeker on first use.
+    std::map<std::string, SeekerResume> resumes;
+    // The id of the next intention, education or work entry.
+    long nextResumeEntryId = 1;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -207,12 +221,24 @@ void seedFavourites(DemoData& data);
 EndpointTable companyPagesEndpoints();
 // The call records of the position pages (PositionActionsBackend.cpp).
 EndpointTable positionActionsEndpoints();
-// The page a shared position link opens, "<home root>/Share/JobDetails/<user>/<password>/<position>/<company>"
-// (PositionActionsBackend.cpp); the segments are deciphered with the server's key.
+// The page a shared position link opens, "<home
+// root>/Share/JobDetails/<user>/<password>/<position>/<company>" (PositionActionsBackend.cpp); the segments
+// are deciphered with the server's key.
 void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
 // The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
+
+// The seeker's resume editors: personal information, job intention, education and work
+// experience, signature (ResumeBackend.cpp).
+EndpointTable resumeEndpoints();
+// Gives the seekers of resumes.json their resumes: {"resumes": [{"UserId", "personal": {...},
+// "objective": {...}, "educationInfo": [...], "workExperienceInfo": [...]}]} (ResumeBackend.cpp).
+void seedResumes(DemoData& data);
+// The whole resume of a seeker as the resume pages receive it (the personal information, the
+// intention, the entries, the account's signature and portrait); null when userId names no
+// seeker (ResumeBackend.cpp).
+nlohmann::json fullResume(DemoData& data, const std::string& userId);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

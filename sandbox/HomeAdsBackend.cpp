@@ -1,6 +1,7 @@
 // The demo backend's ads and what they open (a seeker's resume, a company), and the pages of
 // the personal centres: usage help and feedback. Ads, resumes and companies come from the
-// data folder (ads.json, resumes.json, companies.json); pages and images from its web folder.
+// data folder (ads.json, companies.json) and the seekers' resumes as edited (ResumeBackend.cpp);
+// pages and images from its web folder.
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -51,10 +52,9 @@ nlohmann::json groupAttachment(const Context& context) {
 
 // HomeContacts/GetClientCVInformation: the resume of the user named by ClientUserId.
 nlohmann::json clientCVInformation(const Context& context) {
-    const auto* resume =
-        findRecord(context, "resumes.json", "resumes", "UserId", context.request.value("ClientUserId"));
-    if (!resume) return envelope("0", "没有找到该用户的简历");
-    return envelope("1", "", nlohmann::json::array({*resume}));
+    nlohmann::json resume = fullResume(context.data, context.request.value("ClientUserId"));
+    if (resume.is_null()) return envelope("0", "没有找到该用户的简历");
+    return envelope("1", "", nlohmann::json::array({std::move(resume)}));
 }
 
 // HomeContacts/GetClientCompanyInfo: the company named by ClientCompanyId, its id repeated as

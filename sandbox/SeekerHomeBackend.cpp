@@ -1,11 +1,10 @@
 // The demo backend's side of the job seeker's home tab: the carousel, the hot tiles and the
-// recommended positions in one answer, the seeker's career objective behind the shortcut
-// searches, and the resume refresh.
+// recommended positions in one answer, and the resume refresh. The career objective behind the
+// shortcut searches is the resume's (ResumeBackend.cpp).
 //
 // The carousel's pages and the tiles are home.json's (images and pages from the web folder);
 // the recommended positions are simply the newest of positions.json (the demo does not match
-// them to the seeker). The career objective is the desired position of the seeker's resume in
-// resumes.json.
+// them to the seeker).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -88,7 +87,8 @@ std::vector<std::string> newestPositionIds(const Context& context) {
         return a.daysAgo != b.daysAgo ? a.daysAgo < b.daysAgo : a.id < b.id;
     });
     std::vector<std::string> ids;
-    for (size_t i = 0; i < entries.size() && ids.size() < kRecommendedCount * 3; ++i) ids.push_back(entries[i].id);
+    for (size_t i = 0; i < entries.size() && ids.size() < kRecommendedCount * 3; ++i)
+        ids.push_back(entries[i].id);
     return ids;
 }
 
@@ -98,38 +98,23 @@ nlohmann::json personalHomeInfo(const Context& context) {
     for (auto& item : positionListItems(context, newestPositionIds(context))) {
         if (!item.is_null() && positions.size() < kRecommendedCount) positions.push_back(std::move(item));
     }
-    nlohmann::json home = {{"paList", carouselPages(context)}, {"popList", positions}, {"hotList", hotTiles(context)}};
+    nlohmann::json home = {
+        {"paList", carouselPages(context)}, {"popList", positions}, {"hotList", hotTiles(context)}};
     return envelope("1", "", nlohmann::json::array({home}));
 }
 
-const nlohmann::json* resumeOf(const Context& context) {
-    const nlohmann::json* resumes = fileArray(context, "resumes.json", "resumes");
-    if (!resumes || !context.account) return nullptr;
-    for (const auto& resume : *resumes) {
-        if (resume.is_object() && text(resume, "UserId") == context.account->userId()) return &resume;
-    }
-    return nullptr;
-}
-
-// MemberContacts/GetCareerObjective: the desired position as "Position" of the only record.
-nlohmann::json careerObjective(const Context& context) {
-    const nlohmann::json* resume = resumeOf(context);
-    if (!resume) return envelope("0", "您还没有填写求职意向");
-    nlohmann::json objective = {{"Position", text(*resume, "PostName")},
-                                {"WorkPlace", text(*resume, "Living")},
-                                {"Salary", text(*resume, "Salary")}};
-    return envelope("1", "", nlohmann::json::array({objective}));
-}
-
-// MemberContacts/UpdatePersonalResume: only a seeker with a resume can bring it to the front.
+// MemberContacts/UpdatePersonalResume: only a seeker whose resume has a name can bring it to the
+// front.
 nlohmann::json updatePersonalResume(const Context& context) {
-    if (!resumeOf(context)) return envelope("0", "请先完善您的简历");
+    auto resume =
+        context.account ? context.data.resumes.find(context.account->userId()) : context.data.resumes.end();
+    if (resume == context.data.resumes.end() || resume->second.personal.value("RealName", "").empty())
+        return envelope("0", "请先完善您的简历");
     return envelope("1", "刷新成功");
 }
 
 constexpr Endpoint kEndpoints[] = {
     {"HomeContacts", "GetPersonalHomeInfo", Access::SignedIn, &personalHomeInfo},
-    {"MemberContacts", "GetCareerObjective", Access::SignedIn, &careerObjective},
     {"MemberContacts", "UpdatePersonalResume", Access::SignedIn, &updatePersonalResume},
 };
 

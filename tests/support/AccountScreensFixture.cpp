@@ -133,6 +133,10 @@ void AccountScreensTest::failToAnswer(const std::string& controller, const std::
     });
 }
 
+void AccountScreensTest::answerAsDemo() {
+    demo_->install(*backend);
+}
+
 size_t AccountScreensTest::requestCount(const std::string& action) {
     auto all = backend->requests();
     return std::count_if(all.begin(), all.end(),

@@ -85,6 +85,9 @@ class AccountScreensTest : public ::testing::Test {
     // the app can take (an HTTP error, a transport failure to the app).
     void refuse(const std::string& controller, const std::string& action, const std::string& message);
     void failToAnswer(const std::string& controller, const std::string& action);
+    // Lets the demo backend answer every action again, with the state it had (a refusal or a
+    // failure scripted above ends).
+    void answerAsDemo();
 
     size_t requestCount(const std::string& action);
     bool waitForRequest(const std::string& action, size_t count = 1);
