@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +110,10 @@ const Kind kWork{
     idsOf<KQWorkExperienceController>,
 };
 
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
 base::Date day(const std::string& text) {
     return *base::dates::parse(text, "yyyy-MM-dd");
 }
@@ -152,6 +157,9 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
         return std::dynamic_pointer_cast<KQResumeEntryForm>(driver.navigationController()->topViewController());
     }
     std::shared_ptr<KQResumeEntryForm> openAddForm() {
+        // The list's reload at its appearance runs under the busy HUD.
+        EXPECT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
+        driver.settle();
         EXPECT_TRUE(tap("add"));
         driver.settle();
         auto form = topForm();
@@ -159,6 +167,8 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
         return form;
     }
     std::shared_ptr<KQResumeEntryForm> openEditForm(const std::shared_ptr<KQResumeEntryList>& list, int row) {
+        EXPECT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
+        driver.settle();
         EXPECT_TRUE(driver.selectRow(list->tableView(), 0, row));
         driver.settle();
         auto form = topForm();
