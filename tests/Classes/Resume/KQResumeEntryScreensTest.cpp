@@ -17,6 +17,7 @@
 #include "Classes/Foundation/PlaceholderTextView.h"
 #include "Classes/Resume/KQAddEduController.h"
 #include "Classes/Resume/KQAddExperienceController.h"
+#include "Classes/Resume/KQChoosePositionController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "platform/base/Date.h"
@@ -214,11 +215,11 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
             if (request.has(name)) names.push_back(name);
         return names;
     }
-    bool waitForPop(const std::shared_ptr<KQResumeEntryList>& list) {
+    bool waitForPop(const std::shared_ptr<KQResumeEntryList>& list, double limit = kqx::testing::kCrossThreadLimit) {
         return waitFor([&] {
             driver.settle(0.1);
             return driver.navigationController()->topViewController() == list;
-        });
+        }, limit);
     }
 };
 
@@ -513,6 +514,65 @@ TEST_P(KQResumeEntryScreensTest, RowIconsLightWhileTheirInputHoldsText) {
     fillSecondRow(form, "宝石鉴定");
     EXPECT_TRUE(lit(form->rowField(1)));
 }
+
+// The position row of the work forms, through the position-class chooser.
+class KQWorkPositionChooserTest : public KQResumeEntryScreensTest {
+  protected:
+    // Picks the first class, then its first position; answers the position's name.
+    std::string chooseFirstPosition(const std::shared_ptr<KQResumeEntryForm>& form) {
+        EXPECT_TRUE(driver.selectRow(form->tableView(), 0, 3));
+        driver.settle();
+        auto level = std::dynamic_pointer_cast<KQChoosePositionController>(
+            driver.navigationController()->topViewController());
+        EXPECT_NE(level, nullptr);
+        if (!level) return "";
+        EXPECT_TRUE(waitFor([&] { return !level->dataArr().empty(); }));
+        driver.settle();
+        EXPECT_TRUE(driver.selectRow(level->tableView(), 0, 0));
+        driver.settle();
+        level = std::dynamic_pointer_cast<KQChoosePositionController>(driver.navigationController()->topViewController());
+        EXPECT_NE(level, nullptr);
+        if (!level || level->dataArr().empty()) return "";
+        const std::string name = level->dataArr()[0].name;
+        EXPECT_TRUE(driver.selectRow(level->tableView(), 0, 0));
+        driver.settle();
+        return name;
+    }
+};
+
+// Regression: the edit form used to refill every row from its record when the chooser
+// returned, losing what was picked and typed before.
+TEST_P(KQWorkPositionChooserTest, TheChosenClassReachesEitherFormAndNothingTypedBeforeIsLost) {
+    auto list = openList();
+    ASSERT_NE(list, nullptr);
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "edit" : "add");
+        auto form = editing ? openEditForm(list, 0) : openAddForm();
+        ASSERT_NE(form, nullptr);
+        pickMonth(form, 0, day("2010-05-03"));
+        pickMonth(form, 1, day("2013-08-30"));
+        type("name", "周大福");
+        type("describeText", "负责镶嵌");
+        const std::string chosen = chooseFirstPosition(form);
+        ASSERT_FALSE(chosen.empty());
+        ASSERT_EQ(driver.navigationController()->topViewController(), form);
+        EXPECT_EQ(form->rowField(1)->text(), chosen);
+        EXPECT_EQ(form->startTime()->text(), "2010-05");
+        EXPECT_EQ(form->endTime()->text(), "2013-08");
+        EXPECT_EQ(form->rowField(0)->text(), "周大福");
+        EXPECT_EQ(form->describeText()->text(), "负责镶嵌");
+        if (auto add = std::dynamic_pointer_cast<KQAddExperienceController>(form))
+            EXPECT_EQ(add->positionName(), chosen);
+        if (auto edit = std::dynamic_pointer_cast<KQEditWorkExperienceController>(form))
+            EXPECT_EQ(edit->model()->Position, chosen);
+        form->save();
+        ASSERT_TRUE(waitForPop(list));
+        EXPECT_EQ(backend->lastRequest(editing ? kind().updateAction : kind().addAction)->valueOr("Position"), chosen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Work, KQWorkPositionChooserTest, ::testing::Values(kWork),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Entries, KQResumeEntryScreensTest, ::testing::Values(kEducation, kWork),
                          [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
