@@ -70,8 +70,10 @@
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
+#include "Classes/Resume/KQWorkExperienceController.h"
 #define KQX_HAS_RESUME_STATES_AND_EDITOR 1
 #endif
 #if __has_include("Classes/Talent/KQResumeDetailsController.h")
@@ -161,6 +163,8 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
     KQResumeEditController::registerStoryboard();
+    KQEduTableViewController::registerScenes();
+    KQWorkExperienceController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();

@@ -87,6 +87,9 @@ class Tour {
     bool openPositionWithActions();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
+    // The signed-in seeker's education list and an entry's edit form, the work list and its add
+    // form, and the signature editor, each pushed on the "me" tab.
+    void resumeEduWorkSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 
