@@ -41,6 +41,7 @@ void KQResumeEntryList::viewDidLoad() {
                                                         kAddButtonHeight),
                                          setup_.addTitle, KQFormControls::action(*this, &KQResumeEntryList::add));
     button->setBackgroundColor(KQThemeColor());
+    button->setTitleColor(ui::Color::white(1));
     table->setTableFooterView(footer);
 }
 

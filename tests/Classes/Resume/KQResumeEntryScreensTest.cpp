@@ -248,6 +248,36 @@ TEST_P(KQResumeEntryScreensTest, TheListShowsTheSeekersEntriesAndEditToggles) {
     EXPECT_FALSE(list->tableView()->isEditing());
 }
 
+TEST_P(KQResumeEntryScreensTest, ALostLoadCoversTheListAndTheNextAnswerShowsWhatItHoldsWhateverItsStatus) {
+    auto list = openList();
+    ASSERT_NE(list, nullptr);
+    auto reappear = [&](size_t loads) {
+        driver.navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+        driver.settle();
+        driver.navigationController()->popViewControllerAnimated(false);
+        return waitForLoad(loads);
+    };
+    failToAnswer("MemberContacts", kind().loadAction);
+    ASSERT_TRUE(reappear(2));
+    EXPECT_NE(driver.findByClassName("NoNetWorkView", true), nullptr);
+    EXPECT_EQ(rows(list), kind().demoEntries);
+
+    // A refusal that still carries a list: the list is what it holds.
+    backend->handle("MemberContacts", kind().loadAction, [](const sandbox::BackendRequest&) {
+        return sandbox::envelope("0", "", nlohmann::json::array({{{"ID", "77"}, {"StartTime", "2001-09"}}}));
+    });
+    ASSERT_TRUE(reappear(3));
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView", true), nullptr);
+    EXPECT_EQ(ids(list), std::vector<std::string>{"77"});
+
+    // No list at all: an empty one, the "编辑" button still there.
+    backend->handle("MemberContacts", kind().loadAction,
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+    ASSERT_TRUE(reappear(4));
+    EXPECT_EQ(rows(list), 0);
+    EXPECT_EQ(list->navigationItem().rightBarButtonItem()->title, "编辑");
+}
+
 TEST_P(KQResumeEntryScreensTest, ADeleteSendsTheEntrysIdAndTheEntryStaysGone) {
     auto list = openList();
     ASSERT_NE(list, nullptr);
