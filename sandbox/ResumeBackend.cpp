@@ -69,7 +69,7 @@ std::string textOf(const nlohmann::json& record, const char* key) {
 }
 
 bool isPerson(const Account& account) {
-    return account.record.value("UserType", "") == "0";
+    return textOf(account.record, "UserType") == "0";
 }
 
 nlohmann::json noResume() {
@@ -121,7 +121,8 @@ nlohmann::json personalRecord(const DemoData::SeekerResume& resume, const Accoun
         }
     }
     record["CompanyName"] = textOf(account.record, "CompanyName");
-    record["IsSecrecy"] = resume.personal.value("IsSecrecy", false);
+    auto secrecy = resume.personal.find("IsSecrecy");
+    record["IsSecrecy"] = secrecy != resume.personal.end() && secrecy->is_boolean() && secrecy->get<bool>();
     return record;
 }
 

@@ -108,7 +108,7 @@ nlohmann::json personalHomeInfo(const Context& context) {
 nlohmann::json updatePersonalResume(const Context& context) {
     auto resume =
         context.account ? context.data.resumes.find(context.account->userId()) : context.data.resumes.end();
-    if (resume == context.data.resumes.end() || resume->second.personal.value("RealName", "").empty())
+    if (resume == context.data.resumes.end() || text(resume->second.personal, "RealName").empty())
         return envelope("0", "请先完善您的简历");
     return envelope("1", "刷新成功");
 }

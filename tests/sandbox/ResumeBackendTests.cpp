@@ -2,12 +2,17 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -340,6 +345,41 @@ TEST_F(ResumeBackendTest, TheSignatureGoesIntoTheAccountAndTheFullResumeShowsEve
 
     client = {{"ClientUserId", testing::requestForm(kCompany)}};
     EXPECT_EQ(signedInCall("home", "HomeContacts/GetClientCVInformation", client)["status"], "0");
+}
+
+TEST(ResumeSeedsTest, SeedsOfTheWrongShapeAreSkippedAndEntriesWithoutIdsGetOne) {
+    const std::filesystem::path folder = kqx::testing::sandboxHome();
+    std::filesystem::copy_file(std::filesystem::path(KQX_SANDBOX_DATA_DIR) / "accounts.json",
+                               folder / "accounts.json");
+    std::ofstream(folder / "resumes.json", std::ios::binary) << R"({"resumes": [
+        "not a resume", {"personal": {"RealName": "无人"}}, 7,
+        {"UserId": "238514", "personal": ["not", "an", "object"], "objective": "none",
+         "educationInfo": "none",
+         "workExperienceInfo": [{"ExperienceCompany": "甲", "Position": "乙"}, 3, {"ID": "90", "Position": "丙"}]}
+    ]})";
+    DemoBackend demo(folder.string());
+    std::string error;
+    ASSERT_TRUE(demo.load(&error)) << error;
+    BackendServer server{BackendServer::Options{}};
+    demo.install(server);
+    const int port = server.start();
+    ASSERT_GT(port, 0);
+    auto call = [&](const std::string& action) {
+        httplib::Client client("127.0.0.1", port);
+        auto result = client.Post("/center/api/MemberContacts/" + action,
+                                  {{"userId", testing::requestForm("238514|" + std::string(32, 'A'))},
+                                   {"userPwd", testing::requestForm("demo123")}},
+                                  "", "text/plain");
+        return result ? testing::dealWithData(result->body).value_or(nullptr) : nlohmann::json();
+    };
+    EXPECT_EQ(call("GetUserInfo")["userInfo"][0]["RealName"], "未填写");
+    EXPECT_EQ(call("GetCareerObjective")["status"], "0");
+    EXPECT_EQ(call("GetVictoryEducation")["userInfo"], nlohmann::json::array());
+    auto work = call("GetVictoryWorkExperience")["userInfo"];
+    ASSERT_EQ(work.size(), 2u);
+    EXPECT_EQ(work[0]["ID"], "91") << "after the largest seeded id";
+    EXPECT_EQ(work[1]["ID"], "90");
+    server.stop();
 }
 
 }  // namespace
