@@ -71,6 +71,8 @@
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
 #include "Classes/Resume/KQEduTableViewController.h"
+#include "Classes/Resume/KQMyIntensionController.h"
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
@@ -165,6 +167,9 @@ void registerSubsystemScreens() {
     KQResumeEditController::registerStoryboard();
     KQEduTableViewController::registerScenes();
     KQWorkExperienceController::registerScenes();
+    KQMyIntensionController::registerScenes();
+    // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
+    KQPersonalInfoController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();

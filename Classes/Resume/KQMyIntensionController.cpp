@@ -12,6 +12,7 @@
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQCommonPickerView.h"
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQFormRowIcon.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQTheme.h"
@@ -21,6 +22,7 @@
 #include "Classes/Resume/KQChooseArriveTimeController.h"
 #include "Classes/Resume/KQChoosePositionController.h"
 #include "Classes/Resume/KQIntensionModel.h"
+#include "Classes/Resume/KQResumeFormCell.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
@@ -30,7 +32,6 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -43,61 +44,19 @@ namespace {
 constexpr const char* kAny = "不限";
 constexpr const char* kUnitStart = "元";
 constexpr int kAreaPickerColumns = 2;
+// Where the area picker opens for an empty area: Guangdong, Shenzhen, named as the area lists
+// name them (a name the lists do not hold would open the wheels at their first rows).
+constexpr const char* kDefaultProvince = "广东省";
+constexpr const char* kDefaultCity = "深圳市";
 
-constexpr double kRowHeight = 44;
+constexpr double kRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kIntroductionRowHeight = 130;
-constexpr double kIconSide = 20;
 constexpr double kMargin = 15;
-constexpr double kCaptionWidth = 80;
-constexpr double kUnitWidth = 70;
+constexpr double kUnitWidth = 64;
 constexpr double kFootHeight = 90;
-
-const ui::Color kCaptionColor = ui::Color::rgb255(51, 51, 51);
-const ui::Color kIconColor = ui::Color::rgb255(204, 204, 204);
 
 bool restricts(const std::optional<std::string>& part) {
     return part && !part->empty() && *part != kAny;
-}
-
-// A row of the form: its icon, its caption, and the control's place to the right of them.
-struct FormRow {
-    std::shared_ptr<ui::TableViewCell> cell;
-    ui::Rect controlFrame;
-};
-
-FormRow makeRow(double width, const std::string& caption, double height, bool disclosure) {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
-    cell->setFrame(ui::Rect::make(0, 0, width, height));
-    cell->setAccessibilityLabel(caption);
-    if (disclosure) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    auto& content = *cell->contentView();
-    auto icon = std::make_shared<ui::ImageView>(
-        ui::Rect::make(kMargin, (kRowHeight - kIconSide) / 2, kIconSide, kIconSide));
-    icon->setImage(ui::Image::withColor(kIconColor, {kIconSide, kIconSide}));
-    icon->setHighlightedImage(ui::Image::withColor(KQThemeColor(), {kIconSide, kIconSide}));
-    icon->layer().cornerRadius = kIconSide / 2;
-    icon->layer().masksToBounds = true;
-    content.addSubview(icon);
-    const double captionX = kMargin + kIconSide + 10;
-    KQFormControls::label(content, caption, ui::Rect::make(captionX, 0, kCaptionWidth, kRowHeight), 16,
-                          kCaptionColor)
-        ->setText(caption);
-    const double controlX = captionX + kCaptionWidth;
-    return {cell, ui::Rect::make(controlX, 0, width - controlX - (disclosure ? 35 : kMargin), kRowHeight)};
-}
-
-std::shared_ptr<ui::TextField> rowField(FormRow& row, const std::string& outlet, const std::string& placeholder,
-                                        bool typed) {
-    auto field = std::make_shared<ui::TextField>(row.controlFrame);
-    field->setAccessibilityLabel(outlet);
-    field->setPlaceholder(placeholder);
-    field->placeholderColor = ui::Color::rgb255(187, 187, 187);
-    field->font = ui::Font::systemFont(15);
-    field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    // The choice rows take the tap themselves; only typed fields take the keyboard.
-    field->setUserInteractionEnabled(typed);
-    row.cell->contentView()->addSubview(field);
-    return field;
 }
 
 }  // namespace
@@ -113,8 +72,8 @@ void KQMyIntensionController::registerScenes() {
 KKAdrress KQMyIntensionController::defaultAddressForArea(const std::string& areaText) {
     KKAdrress address;
     if (areaText.empty()) {
-        address.provice = "广东";
-        address.city = "深圳";
+        address.provice = kDefaultProvince;
+        address.city = kDefaultCity;
         return address;
     }
     const std::vector<std::string> parts = base::text::split(areaText, "-");
@@ -144,6 +103,7 @@ KQMyIntensionController::KQMyIntensionController() : ui::TableViewController(ui:
 
 KQMyIntensionController::~KQMyIntensionController() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
+    KQFormRowIcon::stopFollowing(this, iconControls());
 }
 
 const std::shared_ptr<KQIntensionModel>& KQMyIntensionController::model() {
@@ -177,28 +137,21 @@ void KQMyIntensionController::viewDidLoad() {
 void KQMyIntensionController::buildRows() {
     auto table = tableView();
     const double width = table->bounds().width();
+    auto choiceRow = [this](const std::string& caption, const std::string& outlet, const std::string& placeholder) {
+        return addStaticCell(KQResumeFormCell::makeField(caption, outlet, placeholder, false), kRowHeight)->field();
+    };
     addStaticSection();
-    auto workTypeRow = makeRow(width, "工作性质", kRowHeight, true);
-    workType_ = rowField(workTypeRow, "workType", "请选择工作性质", false);
-    addStaticCell(workTypeRow.cell, kRowHeight);
-    auto areaRow = makeRow(width, "期望地区", kRowHeight, true);
-    area_ = rowField(areaRow, "area", "请选择期望地区", false);
-    addStaticCell(areaRow.cell, kRowHeight);
-    auto positionRow = makeRow(width, "期望职位", kRowHeight, true);
-    position_ = rowField(positionRow, "position", "请选择期望职位", false);
-    addStaticCell(positionRow.cell, kRowHeight);
+    workType_ = choiceRow("工作性质", "workType", "请选择工作性质");
+    area_ = choiceRow("期望地区", "area", "请选择期望地区");
+    position_ = choiceRow("期望职位", "position", "请选择期望职位");
 
-    auto salaryRow = makeRow(width, "期望薪资", kRowHeight, false);
-    ui::Rect amount = salaryRow.controlFrame;
-    amount.size.width -= kUnitWidth;
-    salaryRow.controlFrame = amount;
-    auto salaryField = rowField(salaryRow, "salary", "请输入金额", true);
+    auto salaryRow = addStaticCell(KQResumeFormCell::makeField("期望薪资", "salary", "请输入金额", true), kRowHeight);
+    auto salaryField = salaryRow->field();
     salaryField->keyboardType = ui::KeyboardType::DecimalPad;
     salary_ = salaryField;
-    auto unit = KQFormControls::label(*salaryRow.cell->contentView(), "danwei",
-                                      ui::Rect::make(amount.maxX(), 7, kUnitWidth, kRowHeight - 14), 15,
+    // The unit sits at the amount's right end; a tap on it opens the unit picker.
+    auto unit = KQFormControls::label(*salaryField, "danwei", ui::Rect::make(0, 0, kUnitWidth, kRowHeight - 14), 15,
                                       KQThemeColor(), ui::TextAlignment::Center);
-    unit->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     unit->layer().borderWidth = 1;
     unit->layer().borderColor = ui::Color::groupTableViewBackground();
     unit->layer().cornerRadius = 4;
@@ -207,25 +160,17 @@ void KQMyIntensionController::buildRows() {
         [run = KQFormControls::action(*this, &KQMyIntensionController::selectDanwei)](ui::GestureRecognizer&) {
             run();
         }));
+    salaryField->setRightView(unit);
+    salaryField->rightViewMode = ui::TextFieldViewMode::Always;
     danwei_ = unit;
-    addStaticCell(salaryRow.cell, kRowHeight);
 
-    auto timeRow = makeRow(width, "到岗时间", kRowHeight, true);
-    time_ = rowField(timeRow, "time", "请选择到岗时间", false);
-    addStaticCell(timeRow.cell, kRowHeight);
+    time_ = choiceRow("到岗时间", "time", "请选择到岗时间");
 
     addStaticSection();
-    auto introductionRow = makeRow(width, "自我介绍", kIntroductionRowHeight, false);
-    introductionRow.cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-    auto introduction = std::make_shared<PlaceholderTextView>(ui::Rect::make(
-        kMargin, kRowHeight, width - 2 * kMargin, kIntroductionRowHeight - kRowHeight - 8));
-    introduction->setAccessibilityLabel("selfIntroduce");
-    introduction->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    introduction->setFont(ui::Font::systemFont(15));
-    introduction->setPlaceholder("输入你的性格特征以及特长等（字限70字）");
-    introductionRow.cell->contentView()->addSubview(introduction);
-    selfIntroduce_ = introduction;
-    addStaticCell(introductionRow.cell, kIntroductionRowHeight);
+    selfIntroduce_ = addStaticCell(KQResumeFormCell::makeTextView("自我介绍", "selfIntroduce",
+                                                                  "输入你的性格特征以及特长等（字限70字）"),
+                                   kIntroductionRowHeight)
+                         ->textView();
 
     if (!isFromRegister_) return;
     // After a registration the bar holds "跳过"; the save sits at the foot of the form.
@@ -241,11 +186,19 @@ void KQMyIntensionController::buildRows() {
     table->setTableFooterView(foot);
 }
 
+std::vector<std::shared_ptr<ui::View>> KQMyIntensionController::iconControls() const {
+    // The unit label has no icon of its own: the amount's row icon follows the amount.
+    return {workType(), area(), position(), salary(), time(), selfIntroduce()};
+}
+
 void KQMyIntensionController::observeTexts() {
+    // Text set in code lights the row icons through the controls' text observers; typing is
+    // followed through the change and end-editing notifications.
+    KQFormRowIcon::follow(this, iconControls());
     auto& center = base::NotificationCenter::defaultCenter();
     auto onChange = [](const std::weak_ptr<ui::View>& control) {
         return [control](const base::Notification&) {
-            if (auto shown = control.lock()) textChange(*shown);
+            if (auto shown = control.lock()) KQFormRowIcon::markFilled(*shown);
         };
     };
     if (auto field = salary()) {
@@ -257,36 +210,6 @@ void KQMyIntensionController::observeTexts() {
             center.addObserver(this, name, onChange(introduction),
                                static_cast<const ui::TextView*>(introduction.get()));
     }
-}
-
-void KQMyIntensionController::textChange(ui::View& control) {
-    std::string text;
-    if (auto* field = dynamic_cast<ui::TextField*>(&control))
-        text = field->text();
-    else if (auto* view = dynamic_cast<ui::TextView*>(&control))
-        text = view->text();
-    else
-        return;
-    auto* parent = control.superviewPtr();
-    if (!parent) return;
-    for (const auto& sibling : parent->subviews()) {
-        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(sibling)) {
-            icon->setHighlighted(!text.empty());
-            return;
-        }
-    }
-}
-
-void KQMyIntensionController::show(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-    if (!field) return;
-    field->setText(text);
-    textChange(*field);
-}
-
-void KQMyIntensionController::show(const std::shared_ptr<PlaceholderTextView>& view, const std::string& text) {
-    if (!view) return;
-    view->setText(text);
-    textChange(*view);
 }
 
 void KQMyIntensionController::viewWillAppear(bool animated) {
@@ -304,6 +227,9 @@ void KQMyIntensionController::viewWillDisappear(bool) {
 
 void KQMyIntensionController::updateUI() {
     const auto& record = *model();
+    auto show = [](const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        if (field) field->setText(text);
+    };
     show(workType(), record.JobType.value_or(""));
     show(area(), record.Area.value_or(""));
     show(position(), record.Position.value_or(""));
@@ -313,7 +239,8 @@ void KQMyIntensionController::updateUI() {
         if (auto label = danwei()) label->setText(unit);
     }
     show(time(), record.DutyTime.value_or(""));
-    if (record.SelfIntroduction && !record.SelfIntroduction->empty()) show(selfIntroduce(), *record.SelfIntroduction);
+    if (auto introduction = selfIntroduce(); introduction && record.SelfIntroduction && !record.SelfIntroduction->empty())
+        introduction->setText(*record.SelfIntroduction);
 }
 
 void KQMyIntensionController::saveUIValueToModel() {
@@ -352,10 +279,7 @@ void KQMyIntensionController::selectWorkType() {
     std::weak_ptr<ui::TextField> weakField = field;
     KQCommonPickerView::showPickerWithDataArray(KQArrayConst::workTypeArray(), field ? field->text() : "",
                                                 [weakField](const std::string& value) {
-                                                    if (auto shown = weakField.lock()) {
-                                                        shown->setText(value);
-                                                        textChange(*shown);
-                                                    }
+                                                    if (auto shown = weakField.lock()) shown->setText(value);
                                                 });
 }
 
@@ -373,10 +297,7 @@ void KQMyIntensionController::selectTime() {
     std::weak_ptr<ui::TextField> weakField = field;
     KQCommonPickerView::showPickerWithDataArray(KQArrayConst::reportDutyTimeArray(), field ? field->text() : "",
                                                 [weakField](const std::string& value) {
-                                                    if (auto shown = weakField.lock()) {
-                                                        shown->setText(value);
-                                                        textChange(*shown);
-                                                    }
+                                                    if (auto shown = weakField.lock()) shown->setText(value);
                                                 });
 }
 
@@ -390,7 +311,7 @@ void KQMyIntensionController::selectArea() {
             auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock());
             if (!screen) return;
             const std::string text = areaTextForAddress(picked);
-            screen->show(screen->area(), text);
+            if (auto field = screen->area()) field->setText(text);
             screen->model()->Area = text;
         });
 }

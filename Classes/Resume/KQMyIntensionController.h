@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/Foundation/KKAdrress.h"
 #include "Classes/Foundation/KQFromRegister.h"
@@ -19,6 +20,7 @@ class PlaceholderTextView;
 namespace ui {
 class Button;
 class Label;
+class View;
 class TextField;
 }  // namespace ui
 
@@ -53,7 +55,8 @@ class KQMyIntensionController : public ui::TableViewController,
     static void registerScenes();
 
     // Where the area picker opens for the area's text: its "-"-separated parts as province,
-    // city and district (more than three parts: no place); an empty text opens at 广东, 深圳.
+    // city and district (more than three parts: no place); an empty text opens at Guangdong,
+    // Shenzhen.
     [[nodiscard]] static KKAdrress defaultAddressForArea(const std::string& areaText);
     // The area's text for a picked place: the most precise part that is not "不限" with those
     // above it, joined by "-"; "" when even the province is "不限" or empty.
@@ -122,12 +125,8 @@ class KQMyIntensionController : public ui::TableViewController,
   private:
     void buildRows();
     void observeTexts();
-    // Sets a control's text and lights its row's icon while it holds text.
-    void show(const std::shared_ptr<ui::TextField>& field, const std::string& text);
-    void show(const std::shared_ptr<PlaceholderTextView>& view, const std::string& text);
-    // The row icon rule: the first image view beside a field or text view is lit exactly while
-    // it holds text; other controls have no icon.
-    static void textChange(ui::View& control);
+    // The controls whose row icon is lit while they hold text.
+    [[nodiscard]] std::vector<std::shared_ptr<ui::View>> iconControls() const;
     void saved(const nlohmann::json& envelope, bool added);
 
     std::shared_ptr<KQIntensionModel> model_;

@@ -6,6 +6,7 @@
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQFormRowIcon.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
@@ -19,19 +20,23 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
+namespace {
+constexpr double kDescribeRowHeight = 130;
+}
+
 KQResumeEntryForm::KQResumeEntryForm(Setup setup)
     : ui::TableViewController(ui::TableViewStyle::Grouped), setup_(std::move(setup)) {}
 
 KQResumeEntryForm::~KQResumeEntryForm() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
-    for (ui::ObservableText* input : inputs()) input->removeTextObservers(this);
+    KQFormRowIcon::stopFollowing(this, inputs());
 }
 
-std::vector<ui::ObservableText*> KQResumeEntryForm::inputs() const {
-    std::vector<ui::ObservableText*> all;
+std::vector<std::shared_ptr<ui::View>> KQResumeEntryForm::inputs() const {
+    std::vector<std::shared_ptr<ui::View>> all;
     for (const auto& field : requiredFields())
-        if (field) all.push_back(field.get());
-    if (describeText_) all.push_back(describeText_.get());
+        if (field) all.push_back(field);
+    if (describeText_) all.push_back(describeText_);
     return all;
 }
 
@@ -44,22 +49,22 @@ void KQResumeEntryForm::viewDidLoad() {
 
     addStaticSection();
     startTime_ = addStaticCell(KQResumeFormCell::makeField("开始时间", "startTime", "请选择开始时间", false),
-                               KQResumeFormCell::kFieldRowHeight)
+                               KQResumeFormCell::kRowHeight)
                      ->field();
     endTime_ = addStaticCell(KQResumeFormCell::makeField("结束时间", "endTime", "请选择结束时间", false),
-                             KQResumeFormCell::kFieldRowHeight)
+                             KQResumeFormCell::kRowHeight)
                    ->field();
     for (size_t i = 0; i < rowFields_.size(); ++i) {
         const Row& row = setup_.rows[i];
         auto cell = addStaticCell(
             KQResumeFormCell::makeField(row.caption, row.outlet, row.placeholder, row.chooserSegue.empty()),
-            KQResumeFormCell::kFieldRowHeight);
+            KQResumeFormCell::kRowHeight);
         cell->segueIdentifier = row.chooserSegue;
         rowFields_[i] = cell->field();
     }
     describeText_ = addStaticCell(KQResumeFormCell::makeTextView(setup_.describeCaption, setup_.describeOutlet,
                                                                  setup_.describePlaceholder),
-                                  KQResumeFormCell::kTextRowHeight)
+                                  kDescribeRowHeight)
                         ->textView();
     observeTyping();
 }
@@ -67,13 +72,10 @@ void KQResumeEntryForm::viewDidLoad() {
 void KQResumeEntryForm::observeTyping() {
     // Text set in code (months, the chosen class, an entry filling the form) lights the icons
     // as typing does.
-    for (ui::ObservableText* input : inputs()) {
-        auto* view = dynamic_cast<ui::View*>(input);
-        input->observeText(this, [view](const std::string&) { KQResumeFormCell::markFilled(*view); });
-    }
+    KQFormRowIcon::follow(this, inputs());
     auto& center = base::NotificationCenter::defaultCenter();
     auto mark = [](const base::Notification& note) {
-        if (note.object) KQResumeFormCell::markFilled(*static_cast<const ui::View*>(note.object));
+        if (note.object) KQFormRowIcon::markFilled(*static_cast<const ui::View*>(note.object));
     };
     for (const auto& field : rowFields_) {
         center.addObserver(this, ui::kTextFieldTextDidChangeNotification, mark, field.get());

@@ -10,7 +10,6 @@
 #include "platform/ui/TableViewController.h"
 
 namespace ui {
-class ObservableText;
 class TextField;
 class View;
 }  // namespace ui
@@ -92,7 +91,7 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
   private:
     [[nodiscard]] std::vector<std::shared_ptr<ui::TextField>> requiredFields() const;
     // The five inputs, as their texts are observed.
-    [[nodiscard]] std::vector<ui::ObservableText*> inputs() const;
+    [[nodiscard]] std::vector<std::shared_ptr<ui::View>> inputs() const;
     [[nodiscard]] bool requiredFilled() const;
     void pickMonth(const std::shared_ptr<ui::TextField>& field);
     void pop();

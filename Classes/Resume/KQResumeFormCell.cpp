@@ -1,10 +1,8 @@
 #include "Classes/Resume/KQResumeFormCell.h"
 
-#include <algorithm>
-
-#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -12,31 +10,42 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kIconSide = 10;
-constexpr double kCaptionWidth = 80;
-constexpr double kCaptionHeight = 30;
-constexpr double kGap = 8;
+constexpr double kMargin = 15;
+constexpr double kIconSide = 8;
+constexpr double kTextViewTop = 34;
+
+const ui::Color kCaptionColor = ui::Color::rgb255(51, 51, 51);
+const ui::Color kValueColor = ui::Color::rgb255(102, 102, 102);
+const ui::Color kEmptyIconColor = ui::Color::rgb255(204, 204, 204);
 
 }  // namespace
 
 KQResumeFormCell::KQResumeFormCell() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
-    icon_ = std::make_shared<ui::ImageView>(ui::Image::withColor(ui::Color::white(0.8), {kIconSide, kIconSide}));
-    icon_->setHighlightedImage(ui::Image::withColor(KQThemeColor(), {kIconSide, kIconSide}));
-    contentView()->addSubview(icon_);
-    caption_ = KQFormControls::label(*contentView(), "", {}, 15, ui::Color::white(0.2));
+}
+
+void KQResumeFormCell::setCaption(const std::string& caption) {
+    imageView()->setImage(ui::Image::withColor(kEmptyIconColor, {kIconSide, kIconSide}));
+    imageView()->setHighlightedImage(ui::Image::withColor(KQThemeColor(), {kIconSide, kIconSide}));
+    textLabel()->setText(caption);
+    textLabel()->setFont(ui::Font::systemFont(15));
+    textLabel()->setTextColor(kCaptionColor);
 }
 
 std::shared_ptr<KQResumeFormCell> KQResumeFormCell::makeField(const std::string& caption,
                                                               const std::string& outlet,
-                                                              const std::string& placeholder, bool typed) {
+                                                              const std::string& placeholder, bool editable) {
     auto cell = std::make_shared<KQResumeFormCell>();
-    cell->caption_->setText(caption);
-    cell->field_ = KQFormControls::field(*cell->contentView(), outlet, {}, placeholder);
-    cell->field_->borderStyle = ui::TextBorderStyle::None;
-    cell->field_->font = ui::Font::systemFont(15);
-    cell->field_->setUserInteractionEnabled(typed);
+    cell->setCaption(caption);
+    auto field = std::make_shared<ui::TextField>();
+    field->setAccessibilityLabel(outlet);
+    field->setPlaceholder(placeholder);
+    field->font = ui::Font::systemFont(15);
+    field->textColor = kValueColor;
+    field->setUserInteractionEnabled(editable);
+    cell->contentView()->addSubview(field);
+    cell->field_ = field;
+    if (!editable) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     return cell;
 }
 
@@ -44,47 +53,31 @@ std::shared_ptr<KQResumeFormCell> KQResumeFormCell::makeTextView(const std::stri
                                                                  const std::string& outlet,
                                                                  const std::string& placeholder) {
     auto cell = std::make_shared<KQResumeFormCell>();
-    cell->caption_->setText(caption);
-    cell->textView_ = std::make_shared<PlaceholderTextView>();
-    cell->textView_->setAccessibilityLabel(outlet);
-    cell->textView_->setPlaceholder(placeholder);
-    cell->textView_->setFont(ui::Font::systemFont(14));
-    cell->contentView()->addSubview(cell->textView_);
+    cell->setCaption(caption);
+    auto view = std::make_shared<PlaceholderTextView>();
+    view->setAccessibilityLabel(outlet);
+    view->setPlaceholder(placeholder);
+    view->setFont(ui::Font::systemFont(14));
+    view->textColor = kValueColor;
+    cell->contentView()->addSubview(view);
+    cell->textView_ = view;
     return cell;
-}
-
-void KQResumeFormCell::markFilled(const ui::View& input) {
-    bool filled = false;
-    if (auto* field = dynamic_cast<const ui::TextField*>(&input))
-        filled = !field->text().empty();
-    else if (auto* text = dynamic_cast<const ui::TextView*>(&input))
-        filled = !text->text().empty();
-    else
-        return;
-    auto parent = input.superview();
-    if (!parent) return;
-    for (const auto& sibling : parent->subviews()) {
-        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(sibling)) {
-            icon->setHighlighted(filled);
-            return;
-        }
-    }
 }
 
 void KQResumeFormCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect content = contentView()->bounds();
-    const double captionLeft = kInset + kIconSide + kGap;
-    const double captionTop = textView_ ? 5 : (content.height() - kCaptionHeight) / 2;
-    icon_->setFrame(ui::Rect::make(kInset, captionTop + (kCaptionHeight - kIconSide) / 2, kIconSide, kIconSide));
-    caption_->setFrame(ui::Rect::make(captionLeft, captionTop, kCaptionWidth, kCaptionHeight));
-    if (field_) {
-        const double left = captionLeft + kCaptionWidth;
-        field_->setFrame(ui::Rect::make(left, 0, std::max(0.0, content.width() - left - kInset), content.height()));
-    }
+    const double captionX = kMargin + kIconSide + kMargin / 2;
     if (textView_) {
-        const double top = captionTop + kCaptionHeight;
-        textView_->setFrame(ui::Rect::make(captionLeft, top, std::max(0.0, content.width() - captionLeft - kInset),
-                                           std::max(0.0, content.height() - top - 5)));
+        imageView()->setFrame(ui::Rect::make(kMargin, (kRowHeight - kIconSide) / 2, kIconSide, kIconSide));
+        textLabel()->setFrame(ui::Rect::make(captionX, 0, content.width() - captionX - kMargin, kRowHeight));
+        textView_->setFrame(ui::Rect::make(captionX, kTextViewTop, content.width() - captionX - kMargin,
+                                           content.height() - kTextViewTop - kMargin / 2));
+        return;
     }
+    const double h = content.height();
+    imageView()->setFrame(ui::Rect::make(kMargin, (h - kIconSide) / 2, kIconSide, kIconSide));
+    textLabel()->setFrame(ui::Rect::make(captionX, 0, kCaptionWidth, h));
+    const double fieldX = captionX + kCaptionWidth;
+    if (field_) field_->setFrame(ui::Rect::make(fieldX, 0, content.width() - fieldX - kMargin / 2, h));
 }

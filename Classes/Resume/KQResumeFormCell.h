@@ -5,46 +5,40 @@
 
 #include "platform/ui/TableViewCell.h"
 
-namespace ui {
-class ImageView;
-class Label;
-class TextField;
-class View;
-}  // namespace ui
 class PlaceholderTextView;
+namespace ui {
+class TextField;
+}  // namespace ui
 
-// A row of the resume's entry forms: the row's icon, a caption and one input, a text field
-// across the rest of the row or a placeholder text view below the caption. The icon lights up
-// while the input holds text (markFilled). Inputs carry their outlet names as accessibility
-// labels, as the other forms' controls do.
+// A static row of the resume forms: the row's icon (the cell's image view, the first image
+// view beside the control, highlighted while the control holds text), a caption, and the
+// row's control across the rest of the row: a one-line field, or a multi-line text view below
+// the caption. A field the person does not type into (a picker or chooser fills it) lets a tap
+// through to the row, so that the row is selected. The control carries its outlet name as
+// accessibility label.
 class KQResumeFormCell : public ui::TableViewCell {
   public:
-    static constexpr double kFieldRowHeight = 50;
-    static constexpr double kTextRowHeight = 130;
+    static constexpr double kRowHeight = 44;
+    static constexpr double kCaptionWidth = 80;
 
-    // A field row. A field that is not typed into (a picked date, a chosen class) lets the
-    // tap through to its row, whose selection fills it.
     static std::shared_ptr<KQResumeFormCell> makeField(const std::string& caption, const std::string& outlet,
-                                                       const std::string& placeholder, bool typed);
-    static std::shared_ptr<KQResumeFormCell> makeTextView(const std::string& caption, const std::string& outlet,
+                                                       const std::string& placeholder, bool editable);
+    static std::shared_ptr<KQResumeFormCell> makeTextView(const std::string& caption,
+                                                          const std::string& outlet,
                                                           const std::string& placeholder);
 
     KQResumeFormCell();
     std::string className() const override { return "KQResumeFormCell"; }
 
-    // Null where the row has none.
-    std::shared_ptr<ui::TextField> field() const { return field_; }
-    std::shared_ptr<PlaceholderTextView> textView() const { return textView_; }
-
-    // Lights the row icon of input (the first image view among its sibling views) exactly
-    // while input, a text field or text view, holds text; any other view is left alone.
-    static void markFilled(const ui::View& input);
+    // Null where the row has the other kind of control.
+    [[nodiscard]] std::shared_ptr<ui::TextField> field() const { return field_; }
+    [[nodiscard]] std::shared_ptr<PlaceholderTextView> textView() const { return textView_; }
 
     void layoutSubviews() override;
 
   private:
-    std::shared_ptr<ui::ImageView> icon_;
-    std::shared_ptr<ui::Label> caption_;
+    void setCaption(const std::string& caption);
+
     std::shared_ptr<ui::TextField> field_;
     std::shared_ptr<PlaceholderTextView> textView_;
 };

@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQShowsResumeStates.h"
 #include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
@@ -18,7 +26,8 @@ namespace {
 std::shared_ptr<ui::ViewController> screenNamed(const char* storyboard, const char* scene) {
     auto board = ui::Storyboard::storyboardWithName(storyboard);
     if (!board) return nullptr;
-    return scene ? board->instantiateViewControllerWithIdentifier(scene) : board->instantiateInitialViewController();
+    return scene ? board->instantiateViewControllerWithIdentifier(scene)
+                 : board->instantiateInitialViewController();
 }
 
 TEST(SubsystemScreensTest, EveryTabRootTheTabBarAsksForIsRegisteredOnce) {
@@ -133,6 +142,53 @@ TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
     ASSERT_NE(dynamic_cast<KQShowsUserResume*>(preview.get()), nullptr);
     dynamic_cast<KQShowsUserResume*>(preview.get())->setToUserId("238514");
     EXPECT_EQ(std::dynamic_pointer_cast<KQResumeDetailsController>(preview)->toUserId(), "238514");
+}
+
+// A seeker's registration in the app as built: with every subsystem's screens registered, the
+// finished registration lands on the resume's personal-information form. (After the test of a
+// first registration above: registrations last for the process.)
+class SeekerRegistrationTest : public kqx::testing::AccountScreensTest {};
+
+TEST_F(SeekerRegistrationTest, TheAppsRegistrationLandsOnThePersonalInformationForm) {
+    kqx::app::registerSubsystemScreens();
+    show(std::make_shared<KQLoginViewController>());
+    ASSERT_TRUE(tap("fastRegister"));
+    driver.settle();
+    ASSERT_TRUE(tap("personalRegister"));
+    driver.settle();
+    type("account", "13712345678");
+    ASSERT_TRUE(tap("verifyBtn"));
+    ASSERT_TRUE(waitForHud("短信已下发到您的手机，请注意查收"));
+    type("verifyNum", sandbox::DemoBackend::kDemoSmsCode);
+    ASSERT_TRUE(tap("nextBtn"));
+    ASSERT_TRUE(waitFor([&] { return driver.navigationStack().size() == 4; }));
+    driver.settle();  // the location fix arrives
+    type("passwd", "abc123");
+    type("passwd2", "abc123");
+    ASSERT_TRUE(tap("register"));
+
+    std::shared_ptr<KQPersonalInfoController> form;
+    ASSERT_TRUE(waitFor([&] {
+        auto navigation =
+            std::dynamic_pointer_cast<KQCustormNavigationController>(window->rootViewController());
+        form =
+            navigation
+                ? std::dynamic_pointer_cast<KQPersonalInfoController>(navigation->viewControllers().front())
+                : nullptr;
+        return form != nullptr;
+    }));
+    driver.settle();
+    EXPECT_TRUE(form->isFromRegister());
+    EXPECT_EQ(form->restorationIdentifier, KQPersonalInfoController::kRegistrationScene);
+    EXPECT_EQ(form->title(), "基本信息");
+    EXPECT_EQ(form->phone()->text(), KQAccountTool::account()->Phone.value_or(""));
+    EXPECT_EQ(requestCount("GetUserInfo"), 0u);
+
+    // The seeker's "me" tab keeps its root beside the resume's scenes.
+    auto me = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kProfileStoryboard)
+                  ->instantiateInitialViewController();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->className(), "KQProfileViewController");
 }
 
 }  // namespace

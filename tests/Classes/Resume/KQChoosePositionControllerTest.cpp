@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "Classes/Foundation/KQPositionClassTarget.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Resume/KQIntensionModel.h"
+#include "Classes/Resume/KQMyIntensionController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -122,6 +125,27 @@ TEST_F(KQChoosePositionControllerTest, OnlyTheFirstLevelAsksAndABranchOpensTitle
     EXPECT_EQ(requestCount(kClasses), 1u);
 }
 
+// Each kind of form the chooser serves: how to make it, and what it took.
+struct TargetKind {
+    const char* name;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    std::function<std::optional<std::string>(ui::ViewController&)> chosen;
+};
+
+std::vector<TargetKind> targetKinds() {
+    return {
+        {"a form taking the class itself", [] { return std::make_shared<TakingForm>(); },
+         [](ui::ViewController& form) { return static_cast<TakingForm&>(form).chosen; }},
+        {"the job intention (its record's Position)",
+         [] {
+             auto form = std::make_shared<KQMyIntensionController>();
+             form->setIsFromRegister(true);  // loads nothing
+             return form;
+         },
+         [](ui::ViewController& form) { return static_cast<KQMyIntensionController&>(form).model()->Position; }},
+    };
+}
+
 TEST_F(KQChoosePositionControllerTest, ALeafGoesToTheFormBelowTheFirstLevelAndPopsEveryLevel) {
     // A leaf at the first level, and one two and three levels down.
     answerTree(nlohmann::json::parse(R"([
@@ -133,20 +157,22 @@ TEST_F(KQChoosePositionControllerTest, ALeafGoesToTheFormBelowTheFirstLevelAndPo
         std::string chosen;
     };
     const Case cases[] = {{{0}, "学徒"}, {{1, 0}, "首饰设计师"}, {{1, 1, 0}, "起版师"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen);
-        auto form = std::make_shared<TakingForm>();
-        auto first = openOver(form);
-        ASSERT_NE(first, nullptr);
-        auto level = first;
-        for (size_t i = 0; i < c.rows.size(); ++i) {
-            ASSERT_TRUE(choose(*level, c.rows[i]));
-            if (i + 1 < c.rows.size()) level = top();
-            ASSERT_NE(level, nullptr);
+    for (const auto& kind : targetKinds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.chosen);
+            auto form = kind.make();
+            auto first = openOver(form);
+            ASSERT_NE(first, nullptr);
+            auto level = first;
+            for (size_t i = 0; i < c.rows.size(); ++i) {
+                ASSERT_TRUE(choose(*level, c.rows[i]));
+                if (i + 1 < c.rows.size()) level = top();
+                ASSERT_NE(level, nullptr);
+            }
+            EXPECT_EQ(kind.chosen(*form), c.chosen);
+            EXPECT_EQ(driver.navigationController()->viewControllers().size(), 1u);
+            EXPECT_EQ(driver.navigationController()->topViewController(), form);
         }
-        EXPECT_EQ(form->chosen, c.chosen);
-        EXPECT_EQ(driver.navigationController()->viewControllers().size(), 1u);
-        EXPECT_EQ(driver.navigationController()->topViewController(), form);
     }
 }
 

@@ -11,7 +11,10 @@
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQSignatureController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
+#include "Classes/Resume/KQMyIntensionController.h"
+#include "Classes/Resume/KQPersonalInfoController.h"
 #include "platform/kits/Analytics.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -49,6 +52,14 @@ std::vector<PageRow> pageRows() {
         {"work add form", make<KQAddExperienceController>, "添加工作经验页"},
         {"work edit form", make<KQEditWorkExperienceController>, "编辑工作经验页"},
         {"signature", make<KQSignatureController>, "修改个人签名页"},
+        {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
+        {"KQPersonalInfoController",
+         [] {
+             KQPersonalInfoController::registerScenes();
+             return ui::Storyboard::storyboardWithName(KQPersonalInfoController::kStoryboard)
+                 ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
+         },
+         "修改个人信息页"},
     };
 }
 
