@@ -40,6 +40,7 @@ void Tour::seekerOwnPages() {
     positionActionsSteps();
     companyPagesSteps();
     favouritesSteps();
+    personalInformationSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }
