@@ -70,6 +70,7 @@
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
@@ -162,6 +163,7 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
     KQResumeEditController::registerStoryboard();
+    KQMyIntensionController::registerScenes();
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
     KQPersonalInfoController::registerScenes();
 #endif

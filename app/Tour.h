@@ -78,6 +78,9 @@ class Tour {
     void favouritesSteps();
     // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
     // visitor's home tab and the recommended positions a visitor gets.
+    // The signed-in seeker's job intention, pushed on the "me" tab, and both levels of the
+    // position classes it chooses from.
+    void resumeIntentSteps();
     void seekerHomeSteps();
     void seekerVisitorHome();
     // A position's bottom bar: the signed-in seeker's contact menu and share sheet; the seeker

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
@@ -34,6 +35,7 @@ struct PageRow {
 // Each editor of the resume adds its row here.
 std::vector<PageRow> pageRows() {
     return {
+        {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
         {"KQPersonalInfoController",
          [] {
              KQPersonalInfoController::registerScenes();
