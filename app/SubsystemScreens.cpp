@@ -163,8 +163,8 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
     KQResumeEditController::registerStoryboard();
-    KQMyIntensionController::registerScenes();
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
+    KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "app/Tour.h"
 #include "platform/base/Clock.h"
-#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -140,12 +142,27 @@ void Tour::seekerRegistrationSteps() {
         return shown;
     });
     form.reset();
-    step("registration-tab-bar", [&] {
+    auto intention = [&] {
         auto navigation = driver_.navigationController();
-        auto intention = navigation ? navigation->topViewController() : nullptr;
-        auto skip = intention ? intention->navigationItem().rightBarButtonItem() : nullptr;
-        if (!skip || skip->title != "跳过" || !skip->action) return false;
-        skip->action(*skip);
+        return std::dynamic_pointer_cast<KQMyIntensionController>(navigation ? navigation->topViewController()
+                                                                             : nullptr);
+    };
+    step("registration-job-intention-filled", [&] {
+        auto screen = intention();
+        if (!screen || !screen->isFromRegister()) return false;
+        // What the pickers and the class chooser would have put there.
+        screen->workType()->setText("全职");
+        screen->area()->setText("广东省-深圳市");
+        screen->position()->setText("珠宝设计师");
+        screen->salary()->setText("6000");
+        screen->danwei()->setText("元/月");
+        screen->time()->setText("即时");
+        driver_.settle(1);
+        return screen->saveButton() != nullptr;
+    });
+    step("registration-tab-bar", [&] {
+        auto screen = intention();
+        if (!screen || !screen->saveButton() || !driver_.tap(screen->saveButton())) return false;
         const bool tabs = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
         driver_.settle(1.5);
         return tabs;

@@ -100,8 +100,8 @@ void KQPersonalInfoController::registerScenes() {
                                   [] { return std::make_shared<KQPersonalInfoController>(); });
     ui::Storyboard::registerScene(kStoryboard, kRegistrationScene,
                                   [] { return std::make_shared<KQPersonalInfoController>(true); });
-    ui::Storyboard::registerScene(kStoryboard, KQMyIntensionController::kScene,
-                                  [] { return std::make_shared<KQMyIntensionController>(); });
+    // The job intention that the registration leads on to.
+    KQMyIntensionController::registerScenes();
     auto chooser = [](const char* scene, ui::Storyboard::Factory factory) {
         ui::Storyboard::registerScene(kStoryboard, scene, std::move(factory));
         ui::Storyboard::registerSegue(kStoryboard, scene, scene);
