@@ -167,8 +167,8 @@ void registerSubsystemScreens() {
     KQResumeEditController::registerStoryboard();
     KQEduTableViewController::registerScenes();
     KQWorkExperienceController::registerScenes();
-    KQMyIntensionController::registerScenes();
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
+    KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS

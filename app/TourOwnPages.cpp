@@ -41,6 +41,7 @@ void Tour::seekerOwnPages() {
     companyPagesSteps();
     favouritesSteps();
     resumeEduWorkSteps();
+    personalInformationSteps();
     resumeIntentSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
