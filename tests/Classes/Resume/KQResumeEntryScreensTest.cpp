@@ -351,8 +351,11 @@ TEST_P(KQResumeEntryScreensTest, TheAddFormSendsTheFiveTextsInOrderAndTheListSho
     // A day picked in any month is kept as its month; an end before the start goes as it is.
     EXPECT_EQ(form->startTime()->text(), "2014-03");
     EXPECT_EQ(form->endTime()->text(), "2012-07");
+    // A second press while the first save runs sends nothing more.
+    form->save();
     form->save();
     ASSERT_TRUE(waitForPop(list));
+    EXPECT_EQ(requestCount(kind().addAction), 1u);
     auto request = backend->lastRequest(kind().addAction);
     ASSERT_TRUE(request);
     std::vector<std::string> expected{"userId", "userPwd"};

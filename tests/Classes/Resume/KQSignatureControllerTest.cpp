@@ -91,8 +91,11 @@ TEST_F(KQSignatureControllerTest, ThirtyUnitsGoAndThirtyOneAreRefusedCountingEmo
 TEST_F(KQSignatureControllerTest, TheServiceGetsOneLineAndTheAccountKeepsTheBreaks) {
     auto editor = open();
     editor->textView()->setText("诚信为本\r\n精益求精\n");
+    // A second press while the first save runs sends nothing more.
+    editor->save();
     editor->save();
     ASSERT_TRUE(waitForPop());
+    EXPECT_EQ(requestCount(kAction), 1u);
     auto request = backend->lastRequest(kAction);
     ASSERT_TRUE(request);
     std::vector<std::string> names;
