@@ -350,6 +350,14 @@ TEST_F(KQPersonalInfoControllerTest, ARefusedLoadShowsNothingAndAFailedOneLaysTh
     EXPECT_FALSE(driver.hasText("用户不存在"));
     EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
 
+    // An answer that does not decode is taken as a refusal.
+    backend->handleRaw("MemberContacts", "GetUserInfo", [](const sandbox::BackendRequest&) {
+        return sandbox::RawAnswer{200, "not an answer"};
+    });
+    form = open();
+    EXPECT_EQ(text(form->name()), "");
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+
     failToAnswer("MemberContacts", "GetUserInfo");
     form = open();
     EXPECT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
@@ -442,6 +450,7 @@ TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPh
     ASSERT_TRUE(selectRow("isSecrecy"));  // back to secret
     EXPECT_TRUE(form->info().IsSecrecy);
     ASSERT_TRUE(driver.tapText("保存"));
+    form->save();  // a second press while the first save runs sends nothing
     ASSERT_TRUE(waitForRequest("UpdatePersonalInfo"));
 
     auto request = backend->lastRequest("UpdatePersonalInfo");
@@ -459,6 +468,7 @@ TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPh
     EXPECT_EQ(rawHeader(*request, "RealName"), Des::encryp("林晓明"));
 
     ASSERT_TRUE(waitFor([&] { return driver.navigationController()->viewControllers().size() == 1; }));
+    EXPECT_EQ(requestCount("UpdatePersonalInfo"), 1u);
     auto account = KQAccountTool::account();
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->LoginName, "林晓明");
