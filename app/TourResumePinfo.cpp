@@ -134,9 +134,18 @@ void Tour::seekerRegistrationSteps() {
         driver_.settle(1);
         return topScreenClassName() == "KQPersonalInfoController" && form->education()->text() == "本科";
     });
-    step("registration-job-intention", [&] {
+    step("registration-personal-information-foot", [&] {
         if (!form) return false;
-        form->next();
+        // Down to the self-introduction, the secrecy switch and the foot button.
+        auto table = form->tableView();
+        const double bottom = std::max(0.0, table->contentSize().height - table->bounds().height());
+        table->setContentOffset({0, bottom});
+        driver_.settle(1);
+        return driver_.findByAccessibilityLabel("next", true) != nullptr;
+    });
+    step("registration-job-intention", [&] {
+        auto next = driver_.findByAccessibilityLabel("next", true);
+        if (!form || !next || !driver_.tap(next)) return false;
         const bool shown = waitFor([&] { return topScreenClassName() == "KQMyIntensionController"; });
         driver_.settle(1.5);
         return shown;
