@@ -70,10 +70,12 @@
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
+#include "Classes/Resume/KQWorkExperienceController.h"
 #define KQX_HAS_RESUME_STATES_AND_EDITOR 1
 #endif
 #if __has_include("Classes/Talent/KQResumeDetailsController.h")
@@ -163,8 +165,10 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
     KQResumeEditController::registerStoryboard();
-    KQMyIntensionController::registerScenes();
+    KQEduTableViewController::registerScenes();
+    KQWorkExperienceController::registerScenes();
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
+    KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS

@@ -57,6 +57,10 @@ int Tour::run() {
     companyVisitorSettings();
     companyVisitorSearchTab();
 
+    // Before the password login, whose account the walk ends with.
+    seekerRegistrationSteps();
+    closeAnnouncement("registered-seeker");
+
     freshLaunch("fresh-launch-password");
     walkWelcomePages();
     passwordLogin();

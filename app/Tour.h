@@ -90,6 +90,15 @@ class Tour {
     bool openPositionWithActions();
     std::shared_ptr<KQSearchPositionViewController> searchTab();
     bool showClassGrid(KQSearchPositionViewController& tab);
+    // The signed-in seeker's education list and an entry's edit form, the work list and its add
+    // form, and the signature editor, each pushed on the "me" tab.
+    void resumeEduWorkSteps();
+    // The signed-in seeker's personal information, pushed on the "me" tab as the resume overview
+    // will, with a chooser of its rows; left unsaved.
+    void personalInformationSteps();
+    // A fresh launch registering a new seeker: the personal information filled and saved, then
+    // the job intention in registration mode, added, to the tab bar.
+    void seekerRegistrationSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 

@@ -40,6 +40,8 @@ void Tour::seekerOwnPages() {
     positionActionsSteps();
     companyPagesSteps();
     favouritesSteps();
+    resumeEduWorkSteps();
+    personalInformationSteps();
     resumeIntentSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();

@@ -52,7 +52,7 @@ void KQBackendRequest::postShowingProgress(KQService service, std::string_view c
             KQProgressHUD::hideHUD();
             if (ended) ended();
             if (status(answer) != "1") {
-                KQProgressHUD::showError(message(answer));
+                showRefusal(answer);
                 return;
             }
             if (accepted) accepted(answer);
@@ -62,6 +62,15 @@ void KQBackendRequest::postShowingProgress(KQService service, std::string_view c
             if (ended) ended();
             KQProgressHUD::showNotNetWork();
         });
+}
+
+void KQBackendRequest::showRefusal(const nlohmann::json& envelope) {
+    // An answer that says nothing (or did not decode) is as good as none.
+    const std::string text = message(envelope);
+    if (text.empty())
+        KQProgressHUD::showNotNetWork();
+    else
+        KQProgressHUD::showError(text);
 }
 
 KQBackendRequest::Headers KQBackendRequest::accountHeaders(const KQAccount* account,

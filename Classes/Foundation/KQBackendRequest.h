@@ -41,8 +41,11 @@ class KQBackendRequest {
     // failures silently (the calls that report nothing). Start it from any thread.
     static void post(KQService service, std::string_view controller, std::string_view action,
                      const Headers& headers, Answer answer, Failure failure);
+    // What a refused answer shows: its message, or the no-network notice when it has none
+    // (an answer that did not decode included).
+    static void showRefusal(const nlohmann::json& envelope);
     // A screen's request with the busy HUD saying busyText while it runs: an answer whose
-    // status is not "1" shows its message, a transport failure the no-network notice, and
+    // status is not "1" shows it as showRefusal does, a transport failure the no-network notice, and
     // accepted gets the answer of a success. ended, when given, runs first on every outcome.
     static void postShowingProgress(KQService service, std::string_view controller, std::string_view action,
                                     const Headers& headers, const std::string& busyText, Answer accepted,

@@ -100,8 +100,8 @@ void KQPersonalInfoController::registerScenes() {
                                   [] { return std::make_shared<KQPersonalInfoController>(); });
     ui::Storyboard::registerScene(kStoryboard, kRegistrationScene,
                                   [] { return std::make_shared<KQPersonalInfoController>(true); });
-    ui::Storyboard::registerScene(kStoryboard, KQMyIntensionController::kScene,
-                                  [] { return std::make_shared<KQMyIntensionController>(); });
+    // The job intention that the registration leads on to.
+    KQMyIntensionController::registerScenes();
     auto chooser = [](const char* scene, ui::Storyboard::Factory factory) {
         ui::Storyboard::registerScene(kStoryboard, scene, std::move(factory));
         ui::Storyboard::registerSegue(kStoryboard, scene, scene);
@@ -148,6 +148,16 @@ void KQPersonalInfoController::viewDidLoad() {
     getData();
 }
 
+void KQPersonalInfoController::settingsRow(const std::string& caption, const std::string& outlet,
+                                           std::weak_ptr<ui::TextField>& outletRef, Action action) {
+    auto cell = addStaticCell(KQResumeFormCell::makeField(caption, outlet, "", false));
+    // Changed in the settings: the row opens nothing here.
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->field()->setPlaceholder(std::nullopt);
+    rowActions_[cell.get()] = action;
+    outletRef = cell->field();
+}
+
 std::shared_ptr<ui::TextField> KQPersonalInfoController::fieldRow(const std::string& caption,
                                                                   const std::string& outlet,
                                                                   std::weak_ptr<ui::TextField>& outletRef,
@@ -183,7 +193,7 @@ void KQPersonalInfoController::buildRows() {
     typedRow("姓名", "name", name_, "请输入真实姓名");
     fieldRow("性别", "sex", sex_, &Self::selectSex);
     fieldRow("出生日期", "birthDay", birthDay_, &Self::selectBirthDay);
-    fieldRow("手机号码", "phone", phone_, &Self::selectPhone)->setPlaceholder(std::nullopt);
+    settingsRow("手机号码", "phone", phone_, &Self::selectPhone);
     fieldRow("籍贯", "rootLiving", rootLiving_, &Self::selectRootLiving);
     chooserRow("求职状态", "workState", workState_, KQChooseWorkStateController::kScene);
     fieldRow("现居住地", "living", living_, &Self::selectLiving);
@@ -193,7 +203,7 @@ void KQPersonalInfoController::buildRows() {
     addStaticSection();
     chooserRow("证件类型", "IDType", IDType_, KQChooseIDTypeController::kScene);
     typedRow("证件号码", "ID", ID_, "请输入证件号码");
-    fieldRow("电子邮箱", "Email", Email_, &Self::selectEmail)->setPlaceholder(std::nullopt);
+    settingsRow("电子邮箱", "Email", Email_, &Self::selectEmail);
     fieldRow("期望薪资", "salary", salary_, &Self::selectSalary);
     chooserRow("婚姻状况", "marry", marry_, KQChooseMarryStateController::kScene);
 

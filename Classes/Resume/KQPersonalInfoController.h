@@ -123,6 +123,8 @@ class KQPersonalInfoController : public ui::TableViewController,
     void buildRows();
     std::shared_ptr<ui::TextField> fieldRow(const std::string& caption, const std::string& outlet,
                                             std::weak_ptr<ui::TextField>& outletRef, Action action);
+    void settingsRow(const std::string& caption, const std::string& outlet,
+                     std::weak_ptr<ui::TextField>& outletRef, Action action);
     std::shared_ptr<ui::TextField> chooserRow(const std::string& caption, const std::string& outlet,
                                               std::weak_ptr<ui::TextField>& outletRef,
                                               const char* chooserScene);

@@ -350,6 +350,14 @@ TEST_F(KQPersonalInfoControllerTest, ARefusedLoadShowsNothingAndAFailedOneLaysTh
     EXPECT_FALSE(driver.hasText("用户不存在"));
     EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
 
+    // An answer that does not decode is taken as a refusal.
+    backend->handleRaw("MemberContacts", "GetUserInfo", [](const sandbox::BackendRequest&) {
+        return sandbox::RawAnswer{200, "not an answer"};
+    });
+    form = open();
+    EXPECT_EQ(text(form->name()), "");
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+
     failToAnswer("MemberContacts", "GetUserInfo");
     form = open();
     EXPECT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
@@ -442,6 +450,7 @@ TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPh
     ASSERT_TRUE(selectRow("isSecrecy"));  // back to secret
     EXPECT_TRUE(form->info().IsSecrecy);
     ASSERT_TRUE(driver.tapText("保存"));
+    form->save();  // a second press while the first save runs sends nothing
     ASSERT_TRUE(waitForRequest("UpdatePersonalInfo"));
 
     auto request = backend->lastRequest("UpdatePersonalInfo");
@@ -459,6 +468,7 @@ TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPh
     EXPECT_EQ(rawHeader(*request, "RealName"), Des::encryp("林晓明"));
 
     ASSERT_TRUE(waitFor([&] { return driver.navigationController()->viewControllers().size() == 1; }));
+    EXPECT_EQ(requestCount("UpdatePersonalInfo"), 1u);
     auto account = KQAccountTool::account();
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->LoginName, "林晓明");
@@ -585,6 +595,48 @@ TEST_F(KQPersonalInfoControllerTest, WhatWasPickedOrTypedBeforeAChooserStaysBesi
                        "广东省-深圳市-福田区", "身份证", "123456789012345", "linxiao@example.com",
                        "15000-19999元", "广东省-广州市-天河区", "已婚", "十年珠宝设计经验", "硕士"}));
     EXPECT_EQ(form->info().Gender, "0");
+}
+
+// The list pickers open on what the field shows and write the choice into the field and the
+// record (the rows of the five choosers do not open them, but the form keeps their actions).
+TEST_F(KQPersonalInfoControllerTest, EachListPickerOpensOnTheFieldsTextAndWritesFieldAndRecord) {
+    serveUserInfo(fullRecord());
+    auto form = open();
+    using Form = KQPersonalInfoController;
+    struct Case {
+        const char* name;
+        void (Form::*action)();
+        std::shared_ptr<ui::TextField> (Form::*field)() const;
+        const char* shown;
+        const char* picked;
+        std::string KQPersonalInfo::*store;
+        const char* stored;
+    } cases[] = {
+        {"sex", &Form::selectSex, &Form::sex, "男", "女", &KQPersonalInfo::Gender, "0"},
+        {"job status", &Form::selectWorkState, &Form::workState, "目前正在找工作", "我暂时不想找工作",
+         &KQPersonalInfo::JobStatus, "我暂时不想找工作"},
+        {"work years", &Form::selectWorkTime, &Form::workTime, "5-7年", "在读学生",
+         &KQPersonalInfo::WorkYears, "在读学生"},
+        {"education", &Form::selectEducation, &Form::education, "本科", "博士",
+         &KQPersonalInfo::EducationalBackground, "博士"},
+        {"document", &Form::selectIDType, &Form::IDType, "身份证", "护照", &KQPersonalInfo::CardType, "护照"},
+        {"salary", &Form::selectSalary, &Form::salary, "8000-9999元", "面议", &KQPersonalInfo::Salary,
+         "面议"},
+        {"marriage", &Form::selectMarry, &Form::marry, "已婚", "保密", &KQPersonalInfo::MaritalStatus,
+         "保密"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ((*form).*c.action)();
+        driver.settle();
+        auto picker = listPicker();
+        ASSERT_NE(picker, nullptr);
+        auto wheel = picker->pickerView.lock();
+        EXPECT_EQ(wheel->titleForRow(wheel->selectedRowInComponent(0), 0), c.shown);
+        pickFromList(c.picked);
+        EXPECT_EQ(text(((*form).*c.field)()), c.picked);
+        EXPECT_EQ(form->info().*c.store, c.stored);
+    }
 }
 
 TEST_F(KQPersonalInfoControllerTest, TheAreaPickersStartFromTheFieldAndWriteProvinceCityAndDistrict) {

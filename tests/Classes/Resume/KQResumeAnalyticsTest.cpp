@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Resume/KQAddEduController.h"
+#include "Classes/Resume/KQAddExperienceController.h"
+#include "Classes/Resume/KQEduTableViewController.h"
+#include "Classes/Resume/KQSignatureController.h"
+#include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "platform/kits/Analytics.h"
@@ -32,9 +37,21 @@ struct PageRow {
     const char* pageName;
 };
 
+template <class Screen>
+std::shared_ptr<ui::ViewController> make() {
+    return std::make_shared<Screen>();
+}
+
 // Each editor of the resume adds its row here.
 std::vector<PageRow> pageRows() {
     return {
+        {"education list", make<KQEduTableViewController>, "教育背景页"},
+        {"education add form", make<KQAddEduController>, "增加教育背景页"},
+        {"education edit form", make<KQEditEduController>, "修改教育背景页"},
+        {"work list", make<KQWorkExperienceController>, "工作经验列表页"},
+        {"work add form", make<KQAddExperienceController>, "添加工作经验页"},
+        {"work edit form", make<KQEditWorkExperienceController>, "编辑工作经验页"},
+        {"signature", make<KQSignatureController>, "修改个人签名页"},
         {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
         {"KQPersonalInfoController",
          [] {

@@ -1,0 +1,158 @@
+#include "Classes/Resume/KQResumeEntryList.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kController = "MemberContacts";
+constexpr double kAddButtonHeight = 44;
+constexpr double kFooterHeight = 70;
+
+}  // namespace
+
+KQResumeEntryList::KQResumeEntryList(Setup setup)
+    : ui::TableViewController(ui::TableViewStyle::Grouped), setup_(std::move(setup)) {
+    // The scenes of the resume's storyboard; made by it, the screen carries its name anyway.
+    storyboardName = kStoryboard;
+}
+
+void KQResumeEntryList::viewDidLoad() {
+    setTitle(setup_.title);
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        kEditTitle, [run = KQFormControls::action(*this, &KQResumeEntryList::edit)](ui::BarButtonItem&) { run(); }));
+    auto table = tableView();
+    table->setAccessibilityLabel("tableView");
+    auto footer = std::make_shared<ui::View>(ui::Rect::make(0, 0, table->bounds().width(), kFooterHeight));
+    auto button = KQFormControls::button(*footer, "add",
+                                         ui::Rect::make(KQFormRows::kMargin, (kFooterHeight - kAddButtonHeight) / 2,
+                                                        table->bounds().width() - 2 * KQFormRows::kMargin,
+                                                        kAddButtonHeight),
+                                         setup_.addTitle, KQFormControls::action(*this, &KQResumeEntryList::add));
+    button->setBackgroundColor(KQThemeColor());
+    button->setTitleColor(ui::Color::white(1));
+    table->setTableFooterView(footer);
+}
+
+void KQResumeEntryList::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    getData();
+    kits::Analytics::shared().beginLogPageView(setup_.pageName);
+}
+
+void KQResumeEntryList::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(setup_.pageName);
+}
+
+void KQResumeEntryList::getData() {
+    KQProgressHUD::showMessage("正在获取");
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<KQResumeEntryList>(weak.lock()); };
+    KQBackendRequest::post(
+        KQService::Center, kController, setup_.loadAction,
+        KQBackendRequest::accountHeaders(KQAccountTool::account().get()),
+        [screen](const nlohmann::json& envelope) {
+            KQProgressHUD::hideHUD();
+            if (auto self = screen()) self->loaded(envelope);
+        },
+        [screen] {
+            KQProgressHUD::hideHUD();
+            if (auto self = screen()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
+        });
+}
+
+void KQResumeEntryList::loaded(const nlohmann::json& envelope) {
+    // The rows are what userInfo holds, whatever the status says.
+    KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
+    auto records = envelope.find("userInfo");
+    takeEntries(records != envelope.end() && records->is_array() ? *records : nlohmann::json::array());
+    ++replacements_;
+    tableView()->reloadData();
+}
+
+void KQResumeEntryList::edit() {
+    auto item = navigationItem().rightBarButtonItem();
+    if (!item) return;
+    const bool start = item->title == kEditTitle;
+    tableView()->setEditing(start, false);
+    item->title = start ? kDoneTitle : kEditTitle;
+    // The bar reads its items when the screen comes on top; a changed title is shown by asking again.
+    if (auto navigation = navigationController()) navigation->navigationBar()->syncItems();
+}
+
+void KQResumeEntryList::add() {
+    ui::Storyboard::performSegueWithIdentifier(shared_from_this(), setup_.addSegue, this);
+}
+
+void KQResumeEntryList::prepareForSegue(ui::StoryboardSegue& segue, const void* sender) {
+    if (!sender || sender == this) return;
+    nextVc_ = segue.destinationViewController;
+}
+
+int KQResumeEntryList::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(entryCount());
+}
+
+std::optional<double> KQResumeEntryList::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return setup_.rowHeight;
+}
+
+std::optional<double> KQResumeEntryList::tableViewHeightForHeaderInSection(ui::TableView&, int) {
+    return 12;
+}
+
+std::optional<double> KQResumeEntryList::tableViewHeightForFooterInSection(ui::TableView&, int) {
+    return 1;
+}
+
+bool KQResumeEntryList::tableViewCanEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return true;
+}
+
+void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView& tableView,
+                                                                     ui::TableViewCellEditingStyle style,
+                                                                     const ui::IndexPath& indexPath) {
+    if (style != ui::TableViewCellEditingStyle::Delete) return;
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= entryCount()) return;
+    const auto row = static_cast<size_t>(indexPath.row);
+    const std::string id = entryID(row);
+    auto putBack = removeEntry(row);
+    tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
+
+    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+    headers.emplace_back("ID", Des::encryp(id));
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    const uint64_t replacements = replacements_;
+    // The row comes back while the screen is there and no reload replaced the rows meanwhile.
+    auto restore = [weak, replacements, putBack] {
+        auto self = std::static_pointer_cast<KQResumeEntryList>(weak.lock());
+        if (self && self->replacements_ == replacements) putBack();
+    };
+    KQBackendRequest::post(
+        KQService::Center, kController, setup_.deleteAction, headers,
+        [restore](const nlohmann::json& envelope) {
+            if (KQBackendRequest::status(envelope) == "1") return;
+            KQBackendRequest::showRefusal(envelope);
+            restore();
+        },
+        [restore] {
+            KQProgressHUD::showNotNetWork();
+            restore();
+        });
+}
+
+void KQResumeEntryList::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= entryCount() || !nextVc_) return;
+    handOver(static_cast<size_t>(indexPath.row), *nextVc_);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/ViewController.h"
+
+struct KQAccount;
+class PlaceholderTextView;
+
+// Edits the account's personal signature ("修改个性签名"), for seekers and companies alike:
+// created plainly and pushed by either centre. At most 30 UTF-16 units, line breaks counted;
+// the service receives it on one line, the stored account keeps the breaks.
+//
+// The editor leaves only when the service takes the signature (status "1"), after storing it
+// in the account; a refusal shows its message and keeps the text; a lost connection lays the
+// no-network placeholder over the editor. A save sends nothing more while one is on its way.
+// Main thread only.
+class KQSignatureController : public ui::ViewController {
+  public:
+    static constexpr const char* kPageName = "修改个人签名页";
+    static constexpr size_t kMaxLength = 30;
+
+    std::string className() const override { return "KQSignatureController"; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void save();
+    void back();
+
+    [[nodiscard]] std::shared_ptr<KQAccount> account() const { return account_; }
+    void setAccount(std::shared_ptr<KQAccount> account) { account_ = std::move(account); }
+    [[nodiscard]] std::shared_ptr<PlaceholderTextView> textView() const { return textView_.lock(); }
+
+  private:
+    void saved(const std::string& signature);
+
+    std::shared_ptr<KQAccount> account_;
+    std::weak_ptr<PlaceholderTextView> textView_;
+    bool saving_ = false;
+    bool keyboardOpened_ = false;
+};
