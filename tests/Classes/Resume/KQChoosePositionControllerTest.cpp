@@ -11,6 +11,9 @@
 
 #include "Classes/Foundation/KQPositionClassTarget.h"
 #include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Resume/KQAddExperienceController.h"
+#include "Classes/Resume/KQEditWorkExperienceController.h"
 #include "Classes/Resume/KQIntensionModel.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "platform/ui/Label.h"
@@ -143,6 +146,17 @@ std::vector<TargetKind> targetKinds() {
              return form;
          },
          [](ui::ViewController& form) { return static_cast<KQMyIntensionController&>(form).model()->Position; }},
+        {"the work-experience add form (its positionName)", [] { return std::make_shared<KQAddExperienceController>(); },
+         [](ui::ViewController& form) { return static_cast<KQAddExperienceController&>(form).positionName(); }},
+        {"the work-experience edit form (its record's Position)",
+         [] {
+             auto form = std::make_shared<KQEditWorkExperienceController>();
+             form->setModel(std::make_shared<KQWorkExperienceModel>());
+             return form;
+         },
+         [](ui::ViewController& form) {
+             return static_cast<KQEditWorkExperienceController&>(form).model()->Position;
+         }},
     };
 }
 
