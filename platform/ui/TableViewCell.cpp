@@ -137,9 +137,17 @@ void TableViewCell::updateSelectionViews() {
             shown->removeFromSuperview();
         }
     }
-    textLabel_->setHighlighted(lit);
-    if (detailTextLabel_) detailTextLabel_->setHighlighted(lit);
-    imageView_->setHighlighted(lit);
+    // The labels and the image follow the cell's highlight while it lasts, then go back to
+    // what their owner had set (a form may light a row's icon for its own reasons).
+    if (lit == litShown_) return;
+    litShown_ = lit;
+    if (lit) {
+        ownHighlights_ = {textLabel_->isHighlighted(), detailTextLabel_ && detailTextLabel_->isHighlighted(),
+                          imageView_->isHighlighted()};
+    }
+    textLabel_->setHighlighted(lit || ownHighlights_[0]);
+    if (detailTextLabel_) detailTextLabel_->setHighlighted(lit || ownHighlights_[1]);
+    imageView_->setHighlighted(lit || ownHighlights_[2]);
 }
 
 void TableViewCell::prepareForReuse() {

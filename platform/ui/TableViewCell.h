@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +113,9 @@ class TableViewCell : public View {
     mutable bool installed_ = false;
     bool selected_ = false;
     bool highlighted_ = false;
+    // Whether the selection look is shown, and what the labels and image held before it.
+    bool litShown_ = false;
+    std::array<bool, 3> ownHighlights_{};
     bool editing_ = false;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::None;
     Color separatorColor_;

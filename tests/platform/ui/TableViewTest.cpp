@@ -9,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TableView.h"
@@ -583,4 +584,27 @@ TEST(TableView, AButtonInARowTakesItsTapAndADragFromItStillScrolls) {
     window->touchEnded(1, {320, 200});
     EXPECT_EQ(rows->taps, 1);
     EXPECT_EQ(table->contentOffset().y, 100);
+}
+
+// A cell's labels and image light with its selection and then hold again what their owner set:
+// a form's row icon stays lit through a tap, and a cell without a selection look leaves it alone.
+TEST(TableView, ACellsSelectionLookGivesBackTheHighlightsItsOwnerSet) {
+    for (auto style : {TableViewCellSelectionStyle::Default, TableViewCellSelectionStyle::None}) {
+        SCOPED_TRACE(style == TableViewCellSelectionStyle::None ? "no selection look" : "default look");
+        TableViewCell cell;
+        cell.selectionStyle = style;
+        cell.imageView()->setHighlighted(true);
+        cell.setHighlighted(true);
+        EXPECT_TRUE(cell.imageView()->isHighlighted());
+        EXPECT_EQ(cell.textLabel()->isHighlighted(), style == TableViewCellSelectionStyle::Default);
+        cell.setHighlighted(false);
+        cell.setSelected(false);
+        EXPECT_TRUE(cell.imageView()->isHighlighted());
+        EXPECT_FALSE(cell.textLabel()->isHighlighted());
+        cell.imageView()->setHighlighted(false);
+        cell.setSelected(true);
+        EXPECT_EQ(cell.imageView()->isHighlighted(), style == TableViewCellSelectionStyle::Default);
+        cell.setSelected(false);
+        EXPECT_FALSE(cell.imageView()->isHighlighted());
+    }
 }
