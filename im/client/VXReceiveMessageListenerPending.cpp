@@ -11,4 +11,6 @@ class PendingReceiveListener : public Vexaro::MessageListener {
 };
 }  // namespace
 
-Vexaro::MessageListener* VXMakeReceiveMessageListener() { return new PendingReceiveListener; }
+Vexaro::MessageListener* VXMakeReceiveMessageListener() {
+    return new PendingReceiveListener;
+}
