@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "im/client/VXConnectAckListener.h"
 #include "im/client/VXConnectionStatusChangeListener.h"
 #include "im/client/VXIMClientState.h"
@@ -14,6 +16,7 @@
 #include "im/client/VXTypingStatusMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
@@ -21,10 +24,12 @@
 #include "platform/base/Reset.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "sandbox/ImPacketCodec.h"
 #include "tests/im/client/FacadeTestSupport.h"
+#include "tests/support/SettingsOverride.h"
 
 namespace facadetest {
 namespace {
@@ -557,6 +562,34 @@ TEST(VXIMClientAddressInfoMode, ComparesTheSystemVersionByNumber) {
     for (const auto& [version, mode] : table)
         EXPECT_EQ(VXIMClient::addressInfoModeForSystemVersion(version), mode) << version;
 }
+
+struct VersionCase {
+    const char* version;
+    bool addressInfoMode;
+};
+
+class VXIMClientDeviceInfoTest : public VXIMClientConnectionTest,
+                                 public ::testing::WithParamInterface<VersionCase> {};
+
+// Every connect carries the device's facts in its will message, and sets the engine's
+// address-info mode from the system version compared by number.
+TEST_P(VXIMClientDeviceInfoTest, ConnectCarriesTheDeviceAndItsSystemVersion) {
+    kqx::testing::SettingsOverride settings(nlohmann::json{{"device.systemVersion", GetParam().version}});
+    device::DeviceFacts::setMachine("iPhone1,1");
+    device::DeviceFacts::setCarrier("460", "01");
+    ASSERT_EQ(ConnectAndWait("token-a"), "1001");
+    EXPECT_EQ(Vexaro::ConnectionManager::AddressInfoMode(), GetParam().addressInfoMode);
+    std::optional<sandbox::ImConnect> connect;
+    for (const auto& received : server_.received())
+        if (received.connect) connect = received.connect;
+    ASSERT_TRUE(connect);
+    const std::string expected = std::string("Apple|iPhone 2G (A1203)|") + GetParam().version + "|WIFI|46001";
+    EXPECT_NE(connect->willMessage.find(expected), std::string::npos) << connect->willMessage;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, VXIMClientDeviceInfoTest,
+                         ::testing::Values(VersionCase{"9.1", false}, VersionCase{"9.2", true},
+                                           VersionCase{"10.0", true}));
 
 }  // namespace
 }  // namespace facadetest
