@@ -83,11 +83,7 @@ sandbox::MessagingServer::Options VXIMClientFixture::MessagingServerOptions() {
 }
 
 void VXIMClientFixture::SetUp() {
-    timings_ = enginetest::SteppingClock::Timings(engineClock_);
-    timings_.selectWaitMillis = 10;
-    timings_.disconnectWait = 0.05;
-    timings_.redirectWait = 0.02;
-    timings_.releaseWait = 0.02;
+    timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
     Vexaro::ResetNavigationRetryForTests();
     messages_.install(server_);
     ASSERT_GT(server_.start(), 0);
