@@ -1,5 +1,7 @@
 #include "im/client/VXMessageAdapters.h"
 
+#include <utility>
+
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMInternalClient.h"
