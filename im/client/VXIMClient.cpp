@@ -58,9 +58,3 @@ void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
                      "VXIMClient: usage statistics are not active yet; notification events dropped\n");
     }
 }
-
-int VXIMClient::getUnreadCount(const std::vector<int>&) const {
-    // The unread counts live in the client's message store, which the engine brings; until
-    // it is connected here there are no stored conversations, so there is nothing unread.
-    return 0;
-}
