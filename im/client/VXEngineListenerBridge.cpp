@@ -5,6 +5,7 @@
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
+#include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXOperationAdapters.h"
 #include "im/client/VXReadReceiptMessage.h"
@@ -22,7 +23,7 @@ namespace {
 // status content, which the server does not keep.
 std::shared_ptr<VXMessage> receivedMessage(const Vexaro::MessageRecord& record) {
     auto message = VXMessageFieldsFromRecord(record);
-    const std::optional<std::string> body = VXTextFromBuffer(record.content);
+    const std::optional<std::string> body = VXIMClient::convertDataBuffer(record.content);
     if (message->objectName) {
         message->content = VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(*message->objectName, body);
     } else {
@@ -31,7 +32,7 @@ std::shared_ptr<VXMessage> receivedMessage(const Vexaro::MessageRecord& record) 
     }
     if (!message->extra) message->extra = std::string();
     const VXMessagePersistent flag = message->content ? message->content->contentClass().persistentFlag : 0;
-    if ((flag & VXMessagePersistentStatus) == 0) message->messageUId = VXTextFromBuffer(record.messageUId);
+    if ((flag & VXMessagePersistentStatus) == 0) message->messageUId = VXIMClient::convertDataBuffer(record.messageUId);
     return message;
 }
 
@@ -142,4 +143,8 @@ void VXDeliverLocalMessage(const VXReceiveMessageListener& listener, std::shared
         if (stored) message = std::move(stored);
     }
     listener.deliver(message, 0);
+}
+
+bool VXIMClient::onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>&) {
+    return false;
 }

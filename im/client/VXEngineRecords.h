@@ -6,15 +6,11 @@
 
 #include "im/client/VXConversation.h"
 #include "im/client/VXMessage.h"
-#include "im/engine/CDataBuffer.h"
 #include "im/engine/ConversationRecord.h"
 #include "im/engine/MessageRecord.h"
 
 // The engine's records turned into the library's own. Texts of the engine are UTF-8 and may
-// be absent (a buffer without data): they become nullopt.
-
-// The buffer's bytes as a text; nullopt when the buffer holds no data.
-[[nodiscard]] std::optional<std::string> VXTextFromBuffer(const Vexaro::CDataBuffer& buffer);
+// be absent (a buffer without data): they become nullopt (VXIMClient::convertDataBuffer).
 
 // The fields every message read from the engine has: type, target, ids, direction, sender,
 // statuses, times, object name and extra (as stored). The content, the UID and the final

@@ -2,33 +2,146 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <any>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "im/client/VXConnectionStatus.h"
 #include "im/client/VXConversation.h"
 #include "im/client/VXMessage.h"
+#include "im/client/VXMessageContent.h"
 #include "im/client/VXMessagingTypes.h"
+
+class VXMessage;
+class VXUserInfo;
+class VXWatchKitStatusDelegate;
+struct VXIMClientState;
+
+namespace base {
+struct Notification;
+}
+namespace Vexaro {
+class CDataBuffer;
+}
+
+// Told of every message the engine receives (on the engine's receiving thread) with the
+// number still to come in its batch and the object given with the delegate.
+class VXIMClientReceiveMessageDelegate {
+  public:
+    virtual ~VXIMClientReceiveMessageDelegate() = default;
+    virtual void onReceived(const std::shared_ptr<VXMessage>& message, int left, const std::any& object) = 0;
+};
+
+// Told of every change of the connection status, on the main thread.
+class VXConnectionStatusChangeDelegate {
+  public:
+    virtual ~VXConnectionStatusChangeDelegate() = default;
+    virtual void onConnectionStatusChanged(int status) = 0;
+};
 
 // Posted by clearMessages on the caller's thread when it deleted messages; no object.
 inline constexpr const char* kVXClearConversationMessagesNotification = "KNotificationclearTheConversationMessages";
 
 // The messaging client library's facade: the one object through which the app and the
-// messaging kit reach the client's services (connection, store, push registration, usage
-// statistics). Thread-safe.
+// messaging kit reach the engine. It lives for the whole process. Its state (VXIMClientState)
+// is shared with the library's listener adapters; connection state changes on the main thread.
 class VXIMClient {
   public:
+    using ConnectSuccess = std::function<void(const std::string& userId)>;
+    using ErrorHandler = std::function<void(int code)>;
+    using TokenIncorrect = std::function<void()>;
+
     static VXIMClient& sharedVXIMClient();
 
-    // The push device token as lower-case hexadecimal without blanks or angle brackets,
-    // kept for the client's push registration. A token written the system's printed way
-    // ("<1a2b 3c4d>") is brought into that form.
+    // The state the library's other files share (queues, last status, token, user, delegates).
+    [[nodiscard]] VXIMClientState& state() const { return *state_; }
+
+    // --- Connection
+    // Facade object, initialisation, content registration and device data.
+
+    // Initialises the library with the app key (observers and reachability also for an empty
+    // key, the engine and the built-in contents only for a key).
+    void init(const std::string& appKey);
+    void initWithAppKey(const std::string& appKey) { init(appKey); }
+
+    // Registers a content class with the mapper and the engine (status contents with flag 0).
+    void registerMessageType(const VXMessageContentClass& contentClass);
+    template <class T>
+    void registerMessageType() {
+        registerMessageType(VXMessageContentClass::of<T>());
+    }
+
+    // The push device token, handed to the engine as given; a new one reconnects.
     void setDeviceToken(const std::string& token);
+    // The last device token known ("" when none).
+    [[nodiscard]] std::string deviceId() const;
+    // The device token once one is known (from the defaults at init or set), else nothing.
     [[nodiscard]] std::optional<std::string> deviceToken() const;
+    // Hands the engine the device information its connect carries.
+    void setDeviceInfo();
+
+    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate, std::any object = {});
+    void setVXConnectionStatusChangeDelegate(std::weak_ptr<VXConnectionStatusChangeDelegate> delegate);
+    void setWatchKitStatusDelegate(std::shared_ptr<VXWatchKitStatusDelegate> delegate);
+    [[nodiscard]] std::shared_ptr<VXWatchKitStatusDelegate> watchKitStatusDelegate() const;
+
+    [[nodiscard]] static std::string getSDKVersion() { return "2.5.2"; }
+    // Whether the messaging kit's facade is linked into the process.
+    [[nodiscard]] static bool isVXIMKitExist();
+    // Called by the kit's facade when it is linked in.
+    static void setVXIMKitExist(bool linked);
+    // The buffer's text, or nothing when it holds no data.
+    [[nodiscard]] static std::optional<std::string> convertDataBuffer(const Vexaro::CDataBuffer& buffer);
+
+    [[nodiscard]] unsigned sdkRunningMode() const;
+    [[nodiscard]] std::optional<std::string> appKey() const;
+    [[nodiscard]] std::optional<std::string> currentToken() const;
+    void setCurrentToken(std::optional<std::string> token);
+    [[nodiscard]] std::shared_ptr<VXUserInfo> currentUserInfo() const;
+    void setCurrentUserInfo(std::shared_ptr<VXUserInfo> user);
+    // Chatrooms joined during the current login; nothing while there is no token.
+    [[nodiscard]] std::optional<std::set<std::string>> chatRoomList() const;
+
+    // Logs in with the token; the outcome reaches exactly one of the handlers.
+    void connectWithToken(const std::string& token, ConnectSuccess success, ErrorHandler error,
+                          TokenIncorrect tokenIncorrect);
+    // Logs out (status 12); keepPush keeps push notifications for the user.
+    void disconnect(bool keepPush);
+    void disconnect() { disconnect(true); }
+    void logout() { disconnect(false); }
+    [[nodiscard]] int getConnectionStatus() const;
+    // The reachability of the internet now: 0 none, 1 Wi-Fi, 2 cellular.
+    [[nodiscard]] int getCurrentNetworkStatus() const;
+
+    // Internal: timers, adapters (through VXIMInternalClient) and notifications reach these.
+    void reconnect();
+    void reconnect(ConnectSuccess success, ErrorHandler error);
+    void startRetry();
+    void stopRetry();
+    void clearConnectTimer();
+    void connectTimerExpired();
+    void clearCurrentToken();
+    void handleAppSuspend();
+    void delaySuspend();
+    void delayEndBackgroundTask();
+    void handleAppResume();
+    void networkChanged(const base::Notification& notification);
+    void setEnviromentChangedListener(unsigned code, const std::optional<std::string>& attachment = std::nullopt);
+    // Seconds the n-th retry (from 0 since the last stopRetry) waits.
+    [[nodiscard]] static double retryDelay(int attempt, int maxReconnectTimer);
+    // Whether the engine should resolve addresses for the system version given (by number
+    // from 9.2 on).
+    [[nodiscard]] static bool addressInfoModeForSystemVersion(const std::string& systemVersion);
 
     // Hands a local notification's payload to the usage statistics.
     void recordLocalNotificationEvent(const nlohmann::json& userInfo);
+
+    // --- Sending
 
     // --- Store
     // Synchronous reads and changes of the user's message store, safe from any thread. A
@@ -100,6 +213,12 @@ class VXIMClient {
     // switches them on.
     [[nodiscard]] bool getConversationMessageReceiptStatus(VXConversationType conversationType) const;
 
+    // The receive path's question to the customer-service sessions: true when the message
+    // belongs to one and was taken by it. No session exists yet, so none takes a message.
+    bool onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>& message);
+
+    // --- Typing
+
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
 
@@ -107,6 +226,7 @@ class VXIMClient {
     VXIMClient();
     ~VXIMClient();
     void reset();
-    struct State;
-    std::unique_ptr<State> state_;
+    void startConnect(const std::string& token);
+    void tellDelegate(int status);
+    std::unique_ptr<VXIMClientState> state_;
 };

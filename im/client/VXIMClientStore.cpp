@@ -7,6 +7,7 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/CDataBuffer.h"
 #include "im/engine/ConversationRecord.h"
 #include "im/engine/EntryPointsMessages.h"

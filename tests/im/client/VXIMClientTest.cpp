@@ -18,7 +18,8 @@ struct TokenCase {
 
 class VXIMClientTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(VXIMClientTokenTest, KeepsLowerCaseHexWithoutBlanksOrBrackets) {
+// The token is kept as given: the app delegate brings it into its hexadecimal form before.
+TEST_P(VXIMClientTokenTest, KeepsTheTokenAsGiven) {
     auto& client = VXIMClient::sharedVXIMClient();
     client.setDeviceToken(GetParam().given);
     EXPECT_EQ(client.deviceToken(), GetParam().kept);
@@ -26,8 +27,7 @@ TEST_P(VXIMClientTokenTest, KeepsLowerCaseHexWithoutBlanksOrBrackets) {
 
 INSTANTIATE_TEST_SUITE_P(Tokens, VXIMClientTokenTest,
                          ::testing::Values(TokenCase{"0a1b2c3d", "0a1b2c3d"},
-                                           TokenCase{"<0A1B2C3D 4E5F6071>", "0a1b2c3d4e5f6071"},
-                                           TokenCase{"", ""}));
+                                           TokenCase{"<0A1B2C3D 4E5F6071>", "<0A1B2C3D 4E5F6071>"}));
 
 TEST(VXIMClientTest, NoTokenUntilOneIsSetAndNoneAfterReset) {
     auto& client = VXIMClient::sharedVXIMClient();
