@@ -1,6 +1,7 @@
 #include "im/client/VXEngineListenerBridge.h"
 
 #include "im/client/VXDiscussion.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
@@ -22,17 +23,22 @@ namespace {
 // keeping the raw body when the record names none), extra never absent, and no UID for a
 // status content, which the server does not keep.
 std::shared_ptr<VXMessage> receivedMessage(const Vexaro::MessageRecord& record) {
-    auto message = VXMessageFieldsFromRecord(record);
-    const std::optional<std::string> body = VXIMClient::convertDataBuffer(record.content);
-    if (message->objectName) {
-        message->content = VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(*message->objectName, body);
-    } else {
-        message->content = std::make_shared<VXMessageContent>();
-        message->content->decodeWithData(body);
+    auto message = VXMessageWithRecord(record);
+    if (!message->content) {
+        const std::optional<std::string> body =
+            VXRecordHasReadableContent(record) ? VXIMClient::convertDataBuffer(record.content) : std::nullopt;
+        if (message->objectName) {
+            // A registered class without a readable body still makes its (empty) content.
+            message->content =
+                VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(*message->objectName, body);
+        } else {
+            message->content = std::make_shared<VXMessageContent>();
+            message->content->decodeWithData(body);
+        }
     }
     if (!message->extra) message->extra = std::string();
     const VXMessagePersistent flag = message->content ? message->content->contentClass().persistentFlag : 0;
-    if ((flag & VXMessagePersistentStatus) == 0) message->messageUId = VXIMClient::convertDataBuffer(record.messageUId);
+    if ((flag & VXMessagePersistentStatus) != 0) message->messageUId.reset();
     return message;
 }
 

@@ -2,68 +2,91 @@
 
 #include <nlohmann/json.hpp>
 
+#include "im/client/VXConversation.h"
+#include "im/client/VXDiscussion.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXMessageMapper.h"
-#include "im/client/VXMessagingTypes.h"
-
-std::shared_ptr<VXMessage> VXMessageFieldsFromRecord(const Vexaro::MessageRecord& record) {
-    auto message = std::make_shared<VXMessage>();
-    message->conversationType = static_cast<unsigned>(record.conversationType);
-    message->targetId = VXIMClient::convertDataBuffer(record.targetId);
-    message->messageId = record.messageId;
-    message->messageDirection = VXMessageDirectionFromFlag(record.direction);
-    message->senderUserId = VXIMClient::convertDataBuffer(record.senderId);
-    message->receivedStatus = static_cast<unsigned>(record.readStatus);
-    message->sentStatus = static_cast<unsigned>(record.sentStatus);
-    message->receivedTime = record.receivedTime;
-    message->sentTime = record.sentTime;
-    message->objectName = VXIMClient::convertDataBuffer(record.objectName);
-    message->extra = VXIMClient::convertDataBuffer(record.extra);
-    return message;
-}
+#include "im/client/VXPublicServiceProfile.h"
+#include "im/engine/AccountRecord.h"
+#include "im/engine/ConversationRecord.h"
+#include "im/engine/DiscussionRecord.h"
+#include "im/engine/MessageRecord.h"
+#include "platform/base/Text.h"
 
 namespace {
 
-// The content of a stored body; nullptr without a body or an object name, or for a name no
-// class is registered under.
-std::shared_ptr<VXMessageContent> storedContent(const std::optional<std::string>& objectName,
-                                                const std::optional<std::string>& body) {
-    if (!objectName || !body) return nullptr;
-    return VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(*objectName, body);
+std::optional<std::string> textOf(const Vexaro::CDataBuffer& buffer) {
+    return VXIMClient::convertDataBuffer(buffer);
 }
 
 }  // namespace
 
-std::shared_ptr<VXMessage> VXStoredMessageFromRecord(const Vexaro::MessageRecord& record) {
-    auto message = VXMessageFieldsFromRecord(record);
-    message->content = storedContent(message->objectName, VXIMClient::convertDataBuffer(record.content));
-    message->messageUId = VXIMClient::convertDataBuffer(record.messageUId);
+bool VXRecordHasReadableContent(const Vexaro::MessageRecord& record) {
+    return record.content.Data() != nullptr && base::isValidUtf8(record.content.View());
+}
+
+std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& record) {
+    auto message = std::make_shared<VXMessage>();
+    message->conversationType = static_cast<unsigned>(record.conversationType);
+    message->targetId = textOf(record.targetId);
+    message->messageId = record.messageId;
+    message->messageDirection = record.direction != 0 ? VXMessageDirectionReceive : VXMessageDirectionSend;
+    message->senderUserId = textOf(record.senderId);
+    message->receivedStatus = static_cast<unsigned>(record.readStatus);
+    message->sentStatus = static_cast<unsigned>(record.sentStatus);
+    message->receivedTime = record.receivedTime;
+    message->sentTime = record.sentTime;
+    message->objectName = textOf(record.objectName);
+    message->extra = textOf(record.extra);
+    message->messageUId = textOf(record.messageUId);
+    if (message->objectName && VXRecordHasReadableContent(record)) {
+        message->content = VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(
+            *message->objectName, textOf(record.content));
+    }
     return message;
 }
 
-std::shared_ptr<VXConversation> VXConversationFromRecord(const Vexaro::ConversationRecord& record) {
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record) {
     auto conversation = std::make_shared<VXConversation>();
-    conversation->targetId = VXIMClient::convertDataBuffer(record.targetId);
-    conversation->conversationTitle = VXIMClient::convertDataBuffer(record.title);
+    conversation->targetId = textOf(record.targetId);
+    conversation->conversationTitle = textOf(record.title);
     conversation->conversationType = static_cast<unsigned>(record.conversationType);
     conversation->isTop = record.isTop != 0;
     conversation->unreadMessageCount = record.unreadCount;
-    conversation->draft = VXIMClient::convertDataBuffer(record.draft);
+    conversation->draft = textOf(record.draft);
 
     const Vexaro::MessageRecord& last = record.latestMessage;
-    conversation->senderUserId = VXIMClient::convertDataBuffer(last.senderId);
-    conversation->receivedStatus = static_cast<unsigned>(last.readStatus);
-    conversation->sentStatus = static_cast<unsigned>(last.sentStatus);
-    conversation->lastestMessageId = last.messageId;
-    conversation->receivedTime = last.receivedTime;
-    conversation->sentTime = last.sentTime;
-    conversation->objectName = VXIMClient::convertDataBuffer(last.objectName);
-    conversation->lastestMessageUId = VXIMClient::convertDataBuffer(last.messageUId);
-    if (auto body = VXIMClient::convertDataBuffer(last.content)) {
-        // A body that is not JSON leaves the dictionary empty; the content still gets it raw.
-        auto parsed = nlohmann::json::parse(*body, nullptr, false);
+    auto message = VXMessageWithRecord(last);
+    conversation->senderUserId = message->senderUserId;
+    conversation->receivedStatus = message->receivedStatus;
+    conversation->sentStatus = message->sentStatus;
+    conversation->lastestMessageId = message->messageId;
+    conversation->receivedTime = message->receivedTime;
+    conversation->sentTime = message->sentTime;
+    conversation->objectName = message->objectName;
+    conversation->lastestMessageUId = message->messageUId;
+    conversation->lastestMessage = message->content;
+    if (VXRecordHasReadableContent(last)) {
+        auto parsed = nlohmann::json::parse(last.content.View(), nullptr, false);
         if (!parsed.is_discarded()) conversation->jsonDict = std::make_shared<nlohmann::json>(std::move(parsed));
-        conversation->lastestMessage = storedContent(conversation->objectName, body);
     }
     return conversation;
+}
+
+std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRecord& record) {
+    return std::make_shared<VXDiscussion>(textOf(record.discussionId), textOf(record.name),
+                                          textOf(record.creatorId), record.conversationType,
+                                          VXDiscussion::memberIdListFromText(record.memberIds.ToString()),
+                                          record.inviteStatus, record.notificationStatus);
+}
+
+std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::AccountRecord& record) {
+    auto profile = std::make_shared<VXPublicServiceProfile>();
+    profile->publicServiceId = textOf(record.accountId);
+    profile->name = textOf(record.name);
+    profile->portraitUrl = textOf(record.portraitUrl);
+    profile->publicServiceType = static_cast<unsigned>(record.conversationType);
+    profile->initContent(textOf(record.settings));
+    return profile;
 }

@@ -1,26 +1,35 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
 
-#include "im/client/VXConversation.h"
-#include "im/client/VXMessage.h"
-#include "im/engine/ConversationRecord.h"
-#include "im/engine/MessageRecord.h"
+class VXConversation;
+class VXMessage;
+class VXPublicServiceProfile;
+struct VXDiscussion;
 
-// The engine's records turned into the library's own. Texts of the engine are UTF-8 and may
-// be absent (a buffer without data): they become nullopt (VXIMClient::convertDataBuffer).
+namespace Vexaro {
+struct AccountRecord;
+struct ConversationRecord;
+struct DiscussionRecord;
+struct MessageRecord;
+}  // namespace Vexaro
 
-// The fields every message read from the engine has: type, target, ids, direction, sender,
-// statuses, times, object name and extra (as stored). The content, the UID and the final
-// extra are left to the caller, as the store and the receive path differ there.
-[[nodiscard]] std::shared_ptr<VXMessage> VXMessageFieldsFromRecord(const Vexaro::MessageRecord& record);
+// The library's records made from the engine's: one mapping for every reader (listener
+// adapters, store reads, the receive path).
 
-// A stored message: every field, the content decoded under its object name (none without a
-// content text or an object name), the UID as stored.
-[[nodiscard]] std::shared_ptr<VXMessage> VXStoredMessageFromRecord(const Vexaro::MessageRecord& record);
+// Every field of the record: the direction flag set gives 2 (received), clear 1 (sent); extra
+// and messageUId absent when the record holds none; the content decoded through the mapper under
+// the record's object name (nullptr when the name is not registered or the text cannot be read).
+std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& record);
+// Whether the record carries a content text that is UTF-8.
+bool VXRecordHasReadableContent(const Vexaro::MessageRecord& record);
 
-// A stored conversation with its last message; the last message's body parsed as JSON and
-// decoded under its object name when it has a content text.
-[[nodiscard]] std::shared_ptr<VXConversation> VXConversationFromRecord(const Vexaro::ConversationRecord& record);
+// The conversation with its last message: the last message's body parsed as JSON (no
+// dictionary when it is not JSON) and decoded as above, both only when it has a body.
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record);
+
+// The discussion: member list split at "\n", statuses as they are.
+std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRecord& record);
+
+// The public service: id, name, portrait and type from the record, then its settings text applied.
+std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::AccountRecord& record);

@@ -44,7 +44,7 @@ std::optional<VXIMClient::VXConversationList> VXIMClient::getConversationList(
     VXConversationList conversations;
     if (Vexaro::GetConversationList(types->data(), static_cast<int>(types->size()), records, count)) {
         conversations.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) conversations.push_back(VXConversationFromRecord(records[i]));
+        for (int i = 0; i < count; ++i) conversations.push_back(VXConversationWithRecord(records[i]));
     }
     return conversations;
 }
@@ -54,7 +54,7 @@ std::shared_ptr<VXConversation> VXIMClient::getConversation(VXConversationType c
     if (targetId.empty()) return nullptr;
     Vexaro::ConversationRecord record;
     if (!Vexaro::GetConversation(targetId.c_str(), engineType(conversationType), record)) return nullptr;
-    return VXConversationFromRecord(record);
+    return VXConversationWithRecord(record);
 }
 
 bool VXIMClient::removeConversation(VXConversationType conversationType, const std::string& targetId) {
@@ -114,7 +114,7 @@ std::optional<VXIMClient::VXMessageList> VXIMClient::getHistoryMessages(VXConver
                                     oldestMessageId, count, records, recordCount)) {
         for (int i = 0; i < recordCount; ++i) {
             if (records[i].content.Data() == nullptr) continue;
-            messages.push_back(VXStoredMessageFromRecord(records[i]));
+            messages.push_back(VXMessageWithRecord(records[i]));
         }
     }
     return messages;
@@ -123,14 +123,14 @@ std::optional<VXIMClient::VXMessageList> VXIMClient::getHistoryMessages(VXConver
 std::shared_ptr<VXMessage> VXIMClient::getMessage(int64_t messageId) const {
     Vexaro::MessageRecord record;
     if (!Vexaro::GetMessage(messageId, record)) return nullptr;
-    return VXStoredMessageFromRecord(record);
+    return VXMessageWithRecord(record);
 }
 
 std::shared_ptr<VXMessage> VXIMClient::getMessageByUId(const std::string& messageUId) const {
     if (messageUId.empty()) return nullptr;
     Vexaro::MessageRecord record;
     if (!Vexaro::GetMessageByUId(messageUId.c_str(), record)) return nullptr;
-    return VXStoredMessageFromRecord(record);
+    return VXMessageWithRecord(record);
 }
 
 int64_t VXIMClient::getMessageSendTime(int64_t messageId) const {
