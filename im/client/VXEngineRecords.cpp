@@ -23,7 +23,7 @@ std::optional<std::string> textOf(const Vexaro::CDataBuffer& buffer) {
 }  // namespace
 
 bool VXRecordHasReadableContent(const Vexaro::MessageRecord& record) {
-    return record.content.Data() != nullptr && base::isValidUtf8(record.content.View());
+    return record.content.Data() != nullptr && base::text::isValidUtf8(record.content.View());
 }
 
 std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& record) {

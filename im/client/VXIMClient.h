@@ -17,7 +17,9 @@
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessagingTypes.h"
 
+class VXImageMessage;
 class VXMessage;
+class VXUploadImageStatusListener;
 class VXUserInfo;
 class VXWatchKitStatusDelegate;
 struct VXIMClientState;
@@ -142,6 +144,69 @@ class VXIMClient {
     void recordLocalNotificationEvent(const nlohmann::json& userInfo);
 
     // --- Sending
+    // Every send returns the message at once (nullptr when refused: no target id or no content)
+    // and later runs exactly one of its completion handlers, on an engine thread, with the local
+    // message id (0 when the message is not stored). Engine calls go out in the order of the sends.
+
+    using SendSuccess = std::function<void(int64_t messageId)>;
+    using SendError = std::function<void(int errorCode, int64_t messageId)>;
+    using SendProgress = std::function<void(int progress, int64_t messageId)>;
+    using UploadPrepare = std::function<void(const std::shared_ptr<VXUploadImageStatusListener>& listener)>;
+
+    // Stores the message when its content's class stores (flag bit 1) and publishes it with the
+    // transfer kind (a status content always goes as kind 1 and is never stored; a stored content
+    // sent as kind 1 is refused).
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent,
+                                           const std::optional<std::string>& pushData, int transferType,
+                                           SendSuccess success, SendError error);
+    // Kind 3.
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent,
+                                           const std::optional<std::string>& pushData, SendSuccess success,
+                                           SendError error);
+    // Kind 3, empty push data.
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent, SendSuccess success,
+                                           SendError error);
+    // Kind 1, empty push content and data.
+    std::shared_ptr<VXMessage> sendStatusMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                 std::shared_ptr<VXMessageContent> content, SendSuccess success,
+                                                 SendError error);
+    // Stores the image message pointing at a local JPEG of the picture, uploads the picture
+    // (the full one barely compressed, else fitted into the configured box at the configured
+    // quality), then publishes the message with the remote URL.
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent,
+                                                const std::optional<std::string>& pushData, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    // The caller uploads: uploadPrepare gets, before this returns and on this thread, the
+    // listener through which it reports the upload; then the message goes as above.
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent,
+                                                const std::optional<std::string>& pushData,
+                                                const UploadPrepare& uploadPrepare, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    // Downloads an image (media type 1; any other type is ignored and no handler runs) into the
+    // library's cache; the success handler gets the local path.
+    void downloadMediaFile(unsigned conversationType, const std::optional<std::string>& targetId, int mediaType,
+                           const std::optional<std::string>& mediaUrl, std::function<void(int progress)> progress,
+                           std::function<void(const std::string& localPath)> success,
+                           std::function<void(int errorCode)> error);
+    // Private conversations only: tells the peer how far the user has read. Once sent, the own
+    // sent messages up to time count as read by the peer; a failure is kept on the conversation.
+    void sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId, int64_t time,
+                                unsigned type, const std::optional<std::string>& messageUId);
+    void sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId, int64_t time);
 
     // --- Store
     // Synchronous reads and changes of the user's message store, safe from any thread. A
@@ -228,5 +293,9 @@ class VXIMClient {
     void reset();
     void startConnect(const std::string& token);
     void tellDelegate(int status);
+    std::shared_ptr<VXMessage> storeImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                 const std::shared_ptr<VXImageMessage>& content,
+                                                 const std::optional<std::string>& pushContent,
+                                                 const std::optional<std::string>& pushData, float localQuality);
     std::unique_ptr<VXIMClientState> state_;
 };

@@ -73,7 +73,7 @@ void tellObservers(const std::shared_ptr<VXMessage>& message) {
 
 std::string localImagePath(const std::optional<std::string>& userId, int64_t messageId) {
     const std::string folder = VXUtilities::vexaImageCacheDirectory() + "/" + userId.value_or("") + "/VXImageCache/";
-    (void)base::createDirectories(folder);
+    (void)base::files::createDirectories(folder);
     return folder + "Image_" + std::to_string(messageId);
 }
 
@@ -81,7 +81,7 @@ std::string localImagePath(const std::optional<std::string>& userId, int64_t mes
 void keepLocalImage(VXMessage& message, VXImageMessage& image, float quality) {
     const auto jpeg = VXUtilities::compressedImage(image.originalImage, quality);
     const std::string path = localImagePath(message.senderUserId, message.messageId);
-    if (jpeg && !base::writeAtomically(path, *jpeg))
+    if (jpeg && !base::files::writeAtomically(path, *jpeg))
         std::fprintf(stderr, "VXIMClient: could not keep the image of message %lld\n",
                      static_cast<long long>(message.messageId));
     image.setImageUrl(path);

@@ -158,7 +158,7 @@ void VXBlacklistInfoListener::OnSuccess(const char* userIds) {
         if (*userIds == '\0') {
             success_(std::nullopt);
         } else {
-            success_(base::split(userIds, "\n"));
+            success_(base::text::split(userIds, "\n"));
         }
     }
     delete this;
