@@ -140,7 +140,7 @@ void SignedInClientTest::push(const vexaro::DownStreamMessage& message) {
 std::vector<sandbox::ImRequest> SignedInClientTest::requests(const std::string& topic) const {
     std::vector<sandbox::ImRequest> found;
     for (const auto& received : server_.received()) {
-        if (received.type == sandbox::kQuery && received.request && received.request->topic == topic) {
+        if (received.type == sandbox::im::kQuery && received.request && received.request->topic == topic) {
             found.push_back(*received.request);
         }
     }
