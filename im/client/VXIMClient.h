@@ -16,11 +16,13 @@
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessagingTypes.h"
+#include "im/client/VXUserTypingStatus.h"
 
 class VXImageMessage;
 class VXMessage;
 class VXUploadImageStatusListener;
 class VXUserInfo;
+class VXTypingStatusDelegate;
 class VXWatchKitStatusDelegate;
 struct VXIMClientState;
 
@@ -283,6 +285,15 @@ class VXIMClient {
     bool onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>& message);
 
     // --- Typing
+    // Forwarded to VXTypingStatusService.
+
+    void setVXTypingStatusDelegate(std::weak_ptr<VXTypingStatusDelegate> delegate);
+    // Who is typing in the conversation now; nothing when nobody is.
+    [[nodiscard]] std::optional<std::vector<VXUserTypingStatus>> getCurrentTypingStatus(
+        VXConversationType conversationType, const std::string& targetId) const;
+    // Tells the peer that the user is typing a content of the given object name.
+    void sendTypingStatus(VXConversationType conversationType, const std::string& targetId,
+                          const std::string& contentType);
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;

@@ -105,6 +105,19 @@ std::string uploadData(const VXImageMessage& image) {
     return data.value_or("");
 }
 
+// Stores an image message as sending and keeps its picture in a local file; nullptr when refused.
+std::shared_ptr<VXMessage> storeImageMessage(const VXIMClientState& state, unsigned conversationType,
+                                             const std::optional<std::string>& targetId,
+                                             const std::shared_ptr<VXImageMessage>& content,
+                                             const std::optional<std::string>& pushContent,
+                                             const std::optional<std::string>& pushData, float localQuality) {
+    if (!hasTarget(targetId) || !content) return nullptr;
+    Outgoing outgoing = buildOutgoing(state, conversationType, *targetId, content);
+    outgoing.message->messageId = store(outgoing, pushContent, pushData);
+    keepLocalImage(*outgoing.message, *content, localQuality);
+    return outgoing.message;
+}
+
 }  // namespace
 
 std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
@@ -163,26 +176,13 @@ std::shared_ptr<VXMessage> VXIMClient::sendStatusMessage(unsigned conversationTy
                        std::move(success), std::move(error));
 }
 
-std::shared_ptr<VXMessage> VXIMClient::storeImageMessage(unsigned conversationType,
-                                                         const std::optional<std::string>& targetId,
-                                                         const std::shared_ptr<VXImageMessage>& content,
-                                                         const std::optional<std::string>& pushContent,
-                                                         const std::optional<std::string>& pushData,
-                                                         float localQuality) {
-    if (!hasTarget(targetId) || !content) return nullptr;
-    Outgoing outgoing = buildOutgoing(state(), conversationType, *targetId, content);
-    outgoing.message->messageId = store(outgoing, pushContent, pushData);
-    keepLocalImage(*outgoing.message, *content, localQuality);
-    return outgoing.message;
-}
-
 std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(unsigned conversationType,
                                                         const std::optional<std::string>& targetId,
                                                         const std::shared_ptr<VXImageMessage>& content,
                                                         const std::optional<std::string>& pushContent,
                                                         const std::optional<std::string>& pushData,
                                                         SendProgress progress, SendSuccess success, SendError error) {
-    auto message = storeImageMessage(conversationType, targetId, content, pushContent, pushData, kLocalImageQuality);
+    auto message = storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData, kLocalImageQuality);
     if (!message) return nullptr;
     auto* adapter = new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
                                              pushData, std::move(progress), std::move(success), std::move(error));
@@ -209,10 +209,10 @@ std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(
     unsigned conversationType, const std::optional<std::string>& targetId,
     const std::shared_ptr<VXImageMessage>& content, const std::optional<std::string>& pushContent,
     const std::optional<std::string>& pushData,
-    const std::function<void(const std::shared_ptr<VXUploadImageStatusListener>&)>& uploadPrepare,
+    const UploadPrepare& uploadPrepare,
     SendProgress progress, SendSuccess success, SendError error) {
     auto message =
-        storeImageMessage(conversationType, targetId, content, pushContent, pushData, kCallerUploadLocalQuality);
+        storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData, kCallerUploadLocalQuality);
     if (!message) return nullptr;
     auto* adapter = new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
                                              pushData, std::move(progress), std::move(success), std::move(error));

@@ -1,7 +1,10 @@
 #include "im/client/VXMessageAdapters.h"
 
+#include <utility>
+
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXIMInternalClient.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXWatchKitStatusDelegate.h"
@@ -22,10 +25,10 @@ std::shared_ptr<VXWatchKitStatusDelegate> watchObserver() {
 // first (shortest) delay instead of waiting out a long one.
 void restartRetryWhileReachable() {
     base::mainQueue().async([] {
-        VXIMClient& client = VXIMClient::sharedVXIMClient();
-        if (client.getCurrentNetworkStatus() == 0) return;
-        client.stopRetry();
-        client.startRetry();
+        if (VXIMClient::sharedVXIMClient().getCurrentNetworkStatus() == 0) return;
+        VXIMInternalClient& internal = VXIMInternalClient::sharedVXIMInternalClient();
+        internal.stopRetry();
+        internal.startRetry();
     });
 }
 

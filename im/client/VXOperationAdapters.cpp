@@ -5,6 +5,7 @@
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
+#include "im/client/VXNaviDataManager.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXUserData.h"
 #include "im/client/VXUserInfo.h"
@@ -232,16 +233,6 @@ VXNaviDataListener& VXNaviDataListener::shared() {
         return listener;
     }();
     return *instance;
-}
-
-void VXNaviDataListener::setDelegate(std::shared_ptr<VXNaviDataDelegate> delegate) {
-    std::lock_guard lock(mutex_);
-    delegate_ = std::move(delegate);
-}
-
-std::shared_ptr<VXNaviDataDelegate> VXNaviDataListener::delegate() const {
-    std::lock_guard lock(mutex_);
-    return delegate_;
 }
 
 void VXNaviDataListener::OnNaviData(const char* document) {

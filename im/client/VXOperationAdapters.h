@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "im/engine/TokenListener.h"
 #include "im/engine/UserInfoListener.h"
 
+class VXIMClientReceiveNaviDataDelegate;
 class VXPublicServiceProfile;
 class VXUserInfo;
 struct VXChatRoomInfo;
@@ -258,23 +260,16 @@ class VXUploadUserInfoResultListener : public Vexaro::TokenListener {
     std::function<void(int, const std::string&)> error_;
 };
 
-// Whoever keeps the navigation data: told every navigation document the engine fetches.
-class VXNaviDataDelegate {
-  public:
-    virtual ~VXNaviDataDelegate() = default;
-    virtual void OnNaviData(const std::string& document) = 0;
-};
-
 // The one navigation adapter of the process: it lives as long as the engine may call it and
-// passes each document to the delegate (which may be set or replaced from any thread).
+// passes each document to the delegate, which may be set or replaced from any thread and must
+// live as long as it is set (the navigation data manager lives for the process).
 class VXNaviDataListener : public Vexaro::NaviDataListener {
   public:
     static VXNaviDataListener& shared();
-    void setDelegate(std::shared_ptr<VXNaviDataDelegate> delegate);
-    [[nodiscard]] std::shared_ptr<VXNaviDataDelegate> delegate() const;
+    void setDelegate(VXIMClientReceiveNaviDataDelegate* delegate) { delegate_.store(delegate); }
+    [[nodiscard]] VXIMClientReceiveNaviDataDelegate* delegate() const { return delegate_.load(); }
     void OnNaviData(const char* document) override;
 
   private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<VXNaviDataDelegate> delegate_;  // guarded by mutex_
+    std::atomic<VXIMClientReceiveNaviDataDelegate*> delegate_{nullptr};
 };
