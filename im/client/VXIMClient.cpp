@@ -217,8 +217,3 @@ void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
                      "VXIMClient: usage statistics are not active yet; notification events dropped\n");
     }
 }
-
-int VXIMClient::getUnreadCount(const std::vector<int>&) const {
-    // Read from the store once the store queries are in.
-    return 0;
-}
