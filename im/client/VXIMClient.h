@@ -13,11 +13,14 @@
 
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXMessageContent.h"
+#include "im/client/VXMessagingTypes.h"
+#include "im/client/VXUserTypingStatus.h"
 
 class VXImageMessage;
 class VXMessage;
 class VXUploadImageStatusListener;
 class VXUserInfo;
+class VXTypingStatusDelegate;
 class VXWatchKitStatusDelegate;
 struct VXIMClientState;
 
@@ -209,6 +212,15 @@ class VXIMClient {
     [[nodiscard]] int getUnreadCount(const std::vector<int>& conversationTypes) const;
 
     // --- Typing
+    // Forwarded to VXTypingStatusService.
+
+    void setVXTypingStatusDelegate(std::weak_ptr<VXTypingStatusDelegate> delegate);
+    // Who is typing in the conversation now; nothing when nobody is.
+    [[nodiscard]] std::optional<std::vector<VXUserTypingStatus>> getCurrentTypingStatus(
+        VXConversationType conversationType, const std::string& targetId) const;
+    // Tells the peer that the user is typing a content of the given object name.
+    void sendTypingStatus(VXConversationType conversationType, const std::string& targetId,
+                          const std::string& contentType);
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
