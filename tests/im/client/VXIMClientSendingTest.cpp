@@ -218,7 +218,8 @@ TEST_F(SendingTest, StatusAndUnstoredContentsGoTheirOwnWay) {
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->what, "success");
         EXPECT_EQ(outcome->messageId, 0);
-        ASSERT_EQ(Publishes(c.topic).size(), before + 1);
+        // A status message is not acknowledged: its success comes once it is written.
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return Publishes(c.topic).size() == before + 1; }));
         EXPECT_EQ(Published(c.topic, before).classname(), c.objectName);
     }
     EXPECT_EQ(Vexaro::GetMessageCount("1002", kPrivate), 0);
