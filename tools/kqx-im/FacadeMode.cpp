@@ -1,7 +1,6 @@
 #include "tools/kqx-im/FacadeMode.h"
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -9,7 +8,6 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXTextMessage.h"
-#include "im/engine/CClient.h"
 #include "im/engine/ConnectionManager.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
@@ -191,12 +189,7 @@ int RunFacade(const Options& options, const sigset_t& stopSignals) {
     if (options.dump) DumpStore(options.outgoing);
     // The delegates end with this function: nothing may call them afterwards.
     client.logout();
-    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
-    if (!Vexaro::ConnectionManager::WaitForThreads(60)) {
-        std::fprintf(stderr, "kqx-im: a connection did not end\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
+    UninitEngineOrExit();
     PrintLine("stopped");
     return 0;
 }

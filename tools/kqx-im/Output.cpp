@@ -1,6 +1,7 @@
 #include "tools/kqx-im/Output.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -9,6 +10,8 @@
 #include "im/client/VXBuiltInMessageContents.h"
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessageMapper.h"
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
 #include "platform/base/Json.h"
 
 namespace kqxim {
@@ -87,6 +90,15 @@ std::string Readable(const std::string& objectName, const std::string& content) 
 void RegisterContents() {
     for (const auto& contentClass : VXBuiltInMessageContentClasses())
         VXMessageMapper::sharedMapper().registerMessageType(contentClass, contentClass.objectName);
+}
+
+void UninitEngineOrExit() {
+    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
+    if (!Vexaro::ConnectionManager::WaitForThreads(60)) {
+        std::fprintf(stderr, "kqx-im: a connection did not end\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
 }
 
 }  // namespace kqxim

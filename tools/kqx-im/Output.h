@@ -17,6 +17,10 @@ void PrintLine(const std::string& line);
 // kind or an unreadable body as the raw body.
 std::string Readable(const std::string& objectName, const std::string& content);
 
+// Ends the engine and waits for its connection threads. When one does not end it could still
+// call listeners that are about to go, so the process leaves at once with status 1.
+void UninitEngineOrExit();
+
 // Every built-in content kind, so that arriving messages decode as the app will decode them.
 void RegisterContents();
 

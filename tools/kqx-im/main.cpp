@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
@@ -254,13 +253,7 @@ int main(int argc, char** argv) {
     }
     // The listeners above end with main: nothing may call them afterwards.
     Vexaro::Disconnect(2);
-    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
-    if (!Vexaro::ConnectionManager::WaitForThreads(60)) {
-        // Its thread may still call the listeners above: leave at once rather than return.
-        std::fprintf(stderr, "kqx-im: a connection did not end\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
+    kqxim::UninitEngineOrExit();
     PrintLine("status disconnected");
     return 0;
 }

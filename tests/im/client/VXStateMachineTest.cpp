@@ -46,6 +46,16 @@ class Journal {
 
 using Calls = std::vector<std::string>;
 
+// States named so, each a sub-state of the one before it.
+std::vector<std::shared_ptr<VXState>> chain(Journal& journal, const std::vector<std::string>& names) {
+    std::vector<std::shared_ptr<VXState>> states;
+    for (const auto& name : names) {
+        states.push_back(journal.state(name));
+        if (states.size() > 1) states[states.size() - 2]->addSubState(states.back());
+    }
+    return states;
+}
+
 // Waits until every task queued on the machine before now has run.
 void drain(VXStateMachine& machine) { machine.workQueue().sync([] {}); }
 
@@ -163,12 +173,11 @@ TEST(VXStateMachineTest, HandlersSwitchOnTheWorkQueue) {
 TEST(VXStateMachineTest, PushEntersOnlyADirectSubStateOfTheCurrentOne) {
     Journal journal;
     auto machine = VXStateMachine::initWithObject({}, "test.push");
-    auto top = journal.state("top");
-    auto sub = journal.state("sub");
-    auto subsub = journal.state("subsub");
+    const auto states = chain(journal, {"top", "sub", "subsub"});
+    const auto& top = states[0];
+    const auto& sub = states[1];
+    const auto& subsub = states[2];
     auto loose = journal.state("loose");
-    top->addSubState(sub);
-    sub->addSubState(subsub);
     machine->registerState(top);
 
     EXPECT_FALSE(machine->pushToSubstate(subsub));  // two levels down
@@ -196,15 +205,9 @@ class VXStateMachinePopTest : public ::testing::TestWithParam<PopCase> {};
 TEST_P(VXStateMachinePopTest, PopsLevelsAndStopsAtTheTop) {
     Journal journal;
     auto machine = VXStateMachine::initWithObject({}, "test.pop");
-    auto top = journal.state("top");
-    auto sub = journal.state("sub");
-    auto subsub = journal.state("subsub");
-    auto leaf = journal.state("leaf");
-    top->addSubState(sub);
-    sub->addSubState(subsub);
-    subsub->addSubState(leaf);
-    machine->registerState(top);
-    machine->setInitialState(leaf);
+    const auto states = chain(journal, {"top", "sub", "subsub", "leaf"});
+    machine->registerState(states.front());
+    machine->setInitialState(states.back());
 
     EXPECT_EQ(machine->popSubstate(GetParam().count), GetParam().answer);
     EXPECT_EQ(machine->currentState()->name(), GetParam().endsAt);

@@ -199,7 +199,7 @@ bool WaitForOccurrences(Process& process, const std::regex& pattern, size_t coun
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLimit);
     while (Occurrences(process.output(), pattern) < count) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        process.waitForOutput(std::regex("[^\\s\\S]"), 0.2);  // reads what came
+        process.readOutput(0.2);
     }
     return true;
 }
