@@ -21,6 +21,7 @@
 #include "im/engine/MessageRecord.h"
 #include "platform/base/Files.h"
 #include "platform/base/Queue.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Image.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/im/client/FacadeServerFixture.h"
@@ -417,6 +418,41 @@ TEST_F(SendingTest, OnlyImagesAreDownloaded) {
     const std::string path = done->all().front();
     EXPECT_EQ(base::files::read(path), "jpeg bytes");
     EXPECT_EQ(ignored.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A failed send while the network is there restarts the reconnect schedule from its first delay;
+// without a network the schedule is left as it was.
+TEST_F(SendingTest, AFailedSendRestartsTheRetryScheduleOnlyWhileReachable) {
+    ConnectAs1001();
+    struct Case {
+        const char* name;
+        net::NetworkStatus network;
+        int retriesAfter;
+    };
+    const Case cases[] = {{"reachable", net::NetworkStatus::ReachableViaWiFi, 1},
+                          {"not reachable", net::NetworkStatus::NotReachable, 4}};
+    VXIMClientState& state = client().state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Reachability::shared().setStatusForTesting(c.network);
+        // The schedule well on its way: the fourth attempt pending.
+        client().stopRetry();
+        state.retryCount = 3;
+        client().startRetry();
+        ASSERT_EQ(state.retryCount, 4);
+
+        auto message = VXMessage::initWithType(VXConversationTypePrivate, "1002", VXMessageDirectionSend, 0,
+                                               VXTextMessage::messageWithContent("x"));
+        (new VXSendMessageListener(message, nullptr, nullptr))->OnComplete(30003, "", 0);
+        bool drained = false;
+        base::mainQueue().async([&] { drained = true; });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return drained; }));
+        EXPECT_EQ(state.retryCount, c.retriesAfter);
+    }
 }
 
 }  // namespace
