@@ -304,9 +304,5 @@ class VXIMClient {
     void reset();
     void startConnect(const std::string& token);
     void tellDelegate(int status);
-    std::shared_ptr<VXMessage> storeImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
-                                                 const std::shared_ptr<VXImageMessage>& content,
-                                                 const std::optional<std::string>& pushContent,
-                                                 const std::optional<std::string>& pushData, float localQuality);
     std::unique_ptr<VXIMClientState> state_;
 };

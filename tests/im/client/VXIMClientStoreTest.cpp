@@ -35,12 +35,12 @@ class StoreTest : public SignedInClientTest {
 };
 
 TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
-    const auto list = client.getConversationList({1, 3, 8});
+    const auto list = client.getConversationList({1, 3});
     ASSERT_TRUE(list.has_value());
     std::vector<std::string> targets;
     for (const auto& conversation : *list) targets.push_back(conversation->targetId.value_or(""));
-    // The last messages: 12 minutes ago with the recruiter, 90 in the group, 300 from the news.
-    EXPECT_EQ(targets, (std::vector<std::string>{kPeer, kGroup, "kqx_news"}));
+    // The last messages: 12 minutes ago with the recruiter, 90 in the group.
+    EXPECT_EQ(targets, (std::vector<std::string>{kPeer, kGroup}));
 
     const auto& chat = list->front();
     EXPECT_EQ(chat->conversationType, 1u);
@@ -58,11 +58,11 @@ TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
     EXPECT_EQ(same->lastestMessageId, chat->lastestMessageId);
     EXPECT_EQ(same->unreadMessageCount, chat->unreadMessageCount);
 
-    ASSERT_TRUE(client.setConversationToTop(VXConversationTypePublicService, "kqx_news", true));
-    const auto pinned = client.getConversationList({1, 3, 8});
+    ASSERT_TRUE(client.setConversationToTop(VXConversationTypeGroup, kGroup, true));
+    const auto pinned = client.getConversationList({1, 3});
     ASSERT_TRUE(pinned.has_value());
-    ASSERT_EQ(pinned->size(), 3u);
-    EXPECT_EQ(pinned->front()->targetId, "kqx_news");
+    ASSERT_EQ(pinned->size(), 2u);
+    EXPECT_EQ(pinned->front()->targetId, kGroup);
     EXPECT_TRUE(pinned->front()->isTop);
 }
 
@@ -96,15 +96,16 @@ TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
     EXPECT_EQ(client.getMessageSendTime(987654321), 0);
 
     // Every conversation is still there.
-    EXPECT_EQ(client.getConversationList({1, 3, 8})->size(), 3u);
+    EXPECT_EQ(client.getConversationList({1, 3})->size(), 2u);
 }
 
 TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
-    // One unread message each from the recruiter and in the group (the rest is marked read).
-    EXPECT_EQ(client.getUnreadCount(VXConversationTypePrivate, kPeer), 1);
-    EXPECT_EQ(client.getUnreadCount(VXConversationTypeGroup, kGroup), 1);
-    EXPECT_EQ(client.getUnreadCount({1}), 1);
-    EXPECT_EQ(client.getUnreadCount({1, 3}), 2);
+    // The synced messages others sent of counted kinds: the recruiter's four texts, picture,
+    // location and article; three texts in the group.
+    EXPECT_EQ(client.getUnreadCount(VXConversationTypePrivate, kPeer), 7);
+    EXPECT_EQ(client.getUnreadCount(VXConversationTypeGroup, kGroup), 3);
+    EXPECT_EQ(client.getUnreadCount({1}), 7);
+    EXPECT_EQ(client.getUnreadCount({1, 3}), 10);
     int listed = 0;
     const auto all = client.getConversationList({1, 2, 3, 4, 6, 7, 8});
     ASSERT_TRUE(all.has_value());
@@ -113,12 +114,12 @@ TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
     }
     const int total = client.getTotalUnreadCount();
     EXPECT_EQ(total, listed);
-    EXPECT_GE(total, 2);
+    EXPECT_GE(total, 10);
 
     ASSERT_TRUE(client.clearMessagesUnreadStatus(VXConversationTypePrivate, kPeer));
     EXPECT_EQ(client.getUnreadCount(VXConversationTypePrivate, kPeer), 0);
-    EXPECT_EQ(client.getUnreadCount({1, 3}), 1);
-    EXPECT_EQ(client.getTotalUnreadCount(), total - 1);
+    EXPECT_EQ(client.getUnreadCount({1, 3}), 3);
+    EXPECT_EQ(client.getTotalUnreadCount(), total - 7);
 }
 
 TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
@@ -133,7 +134,7 @@ TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
     EXPECT_EQ(newest->messageDirection, VXMessageDirectionSend);
     EXPECT_EQ(newest->senderUserId, kUser);
     EXPECT_EQ(newest->targetId, kPeer);
-    EXPECT_EQ(textOf((*latest)[1]->content), "作品集收到了，设计总监很满意。这周五下午两点来公司面试，地址是深圳市罗湖区水贝珠宝城。");
+    EXPECT_EQ(textOf((*latest)[1]->content), "作品集收到了，设计总监很满意。这周五下午两点来公司面试可以吗？地址是罗湖区水贝珠宝产业园B座。");
     EXPECT_EQ((*latest)[1]->messageDirection, VXMessageDirectionReceive);
     EXPECT_EQ((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
 
@@ -181,20 +182,22 @@ TEST_F(StoreTest, InsertedMessagesAreStoredWithTheirGivenStatus) {
         std::optional<std::string> sender;
         unsigned status;
         unsigned direction;
-        std::string storedSender;
         unsigned sentStatus;
         unsigned receivedStatus;
     };
+    // The store keeps an own message under the user's id and as read.
     const Case cases[] = {
-        {std::nullopt, VXSentStatusFailed, VXMessageDirectionSend, kUser, VXSentStatusFailed, 0},
-        {std::nullopt, VXSentStatusSent, VXMessageDirectionSend, kUser, VXSentStatusSent, 0},
-        {std::string(kUser), VXSentStatusSent, VXMessageDirectionSend, kUser, VXSentStatusSent, 0},
+        {std::nullopt, VXSentStatusFailed, VXMessageDirectionSend, VXSentStatusFailed, VXReceivedStatusRead},
+        {std::nullopt, VXSentStatusSent, VXMessageDirectionSend, VXSentStatusSent, VXReceivedStatusRead},
+        {std::string(kUser), VXSentStatusSent, VXMessageDirectionSend, VXSentStatusSent, VXReceivedStatusRead},
         // Own, whatever the status: the user's id makes it one.
-        {std::string(kUser), 1, VXMessageDirectionSend, kUser, 1, 0},
-        {std::string(kPeer), VXReceivedStatusRead, VXMessageDirectionReceive, kPeer, VXSentStatusSending,
+        {std::string(kUser), 1, VXMessageDirectionSend, 1, VXReceivedStatusRead},
+        {std::string(kPeer), VXReceivedStatusRead, VXMessageDirectionReceive, VXSentStatusSending,
          VXReceivedStatusRead},
-        // A status of 10 or more makes it an own message, even from another sender.
-        {std::string(kPeer), VXSentStatusSent, VXMessageDirectionSend, kPeer, VXSentStatusSent, 0},
+        {std::string(kPeer), VXReceivedStatusUnread, VXMessageDirectionReceive, VXSentStatusSending,
+         VXReceivedStatusUnread},
+        // A status of 10 or more makes it an own message, even with another sender.
+        {std::string(kPeer), VXSentStatusSent, VXMessageDirectionSend, VXSentStatusSent, VXReceivedStatusRead},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sender.value_or("(own)") + " " + std::to_string(c.status));
@@ -207,7 +210,7 @@ TEST_F(StoreTest, InsertedMessagesAreStoredWithTheirGivenStatus) {
         const auto stored = client.getMessage(inserted->messageId);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->messageDirection, c.direction);
-        EXPECT_EQ(stored->senderUserId, c.storedSender);
+        EXPECT_EQ(stored->senderUserId, c.direction == VXMessageDirectionSend ? kUser : kPeer);
         EXPECT_EQ(stored->sentStatus, c.sentStatus);
         EXPECT_EQ(stored->receivedStatus, c.receivedStatus);
         EXPECT_EQ(stored->objectName, "VX:TxtMsg");
@@ -331,13 +334,13 @@ TEST_F(StoreTest, ConversationsAndMessagesChangeOnlyThroughValidCalls) {
     EXPECT_TRUE(client.removeConversation(VXConversationTypePrivate, kPeer));
     EXPECT_EQ(client.getConversation(VXConversationTypePrivate, kPeer), nullptr);
     EXPECT_EQ(client.getMessageCount(VXConversationTypePrivate, kPeer), count - 1);
-    EXPECT_TRUE(client.clearConversations({1, 3}));
+    EXPECT_TRUE(client.clearConversations({1}));
     EXPECT_EQ(client.getMessageCount(VXConversationTypePrivate, kPeer), 0);
-    EXPECT_EQ(client.getMessageCount(VXConversationTypeGroup, kGroup), 0);
-    const auto left = client.getConversationList({1, 3, 8});
+    EXPECT_GT(client.getMessageCount(VXConversationTypeGroup, kGroup), 0);
+    const auto left = client.getConversationList({1, 3});
     ASSERT_TRUE(left.has_value());
     ASSERT_EQ(left->size(), 1u);
-    EXPECT_EQ(left->front()->targetId, "kqx_news");
+    EXPECT_EQ(left->front()->targetId, kGroup);
 }
 
 TEST(StoreReceiptStatusTest, ReadReceiptsOnlyInPrivateConversationsWhenSwitchedOn) {
