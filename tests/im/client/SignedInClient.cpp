@@ -53,6 +53,11 @@ size_t ReceivedMessages::count() const {
     return deliveries_.size();
 }
 
+void ReceivedMessages::clear() {
+    std::lock_guard lock(mutex_);
+    deliveries_.clear();
+}
+
 std::vector<ReceivedMessages::Delivery> ReceivedMessages::withUId(const std::string& uid) const {
     std::vector<Delivery> found;
     for (const Delivery& delivery : all()) {

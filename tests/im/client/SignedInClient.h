@@ -39,6 +39,7 @@ class ReceivedMessages : public VXIMClientReceiveMessageDelegate {
     void onReceived(const std::shared_ptr<VXMessage>& message, int left, const std::any& object) override;
     [[nodiscard]] std::vector<Delivery> all() const;
     [[nodiscard]] size_t count() const;
+    void clear();
     // The deliveries of the message with this UID.
     [[nodiscard]] std::vector<Delivery> withUId(const std::string& uid) const;
 
