@@ -280,6 +280,13 @@ class VXIMClient {
     // switches them on.
     [[nodiscard]] bool getConversationMessageReceiptStatus(VXConversationType conversationType) const;
 
+    // Asks the server for up to count messages of the conversation sent before recordTime (ms);
+    // they are not stored. Exactly one handler runs, on an engine thread: success with the
+    // messages that have a readable body, or error with the code.
+    using HistorySuccess = std::function<void(const VXMessageList& messages)>;
+    void getRemoteHistoryMessages(VXConversationType conversationType, const std::string& targetId,
+                                  int64_t recordTime, int count, HistorySuccess success, ErrorHandler error);
+
     // The receive path's question to the customer-service sessions: true when the message
     // belongs to one and was taken by it. No session exists yet, so none takes a message.
     bool onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>& message);

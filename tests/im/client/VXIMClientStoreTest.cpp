@@ -232,6 +232,51 @@ TEST_F(StoreTest, InsertedMessagesAreStoredWithTheirGivenStatus) {
     EXPECT_EQ(client.getMessageCount(VXConversationTypePrivate, kPeer), before);
 }
 
+TEST_F(StoreTest, RemoteHistoryComesFromTheServerAndIsNotStored) {
+    struct Outcome {
+        std::mutex mutex;
+        std::optional<VXIMClient::VXMessageList> messages;
+        std::optional<int> error;
+        bool done() {
+            std::lock_guard lock(mutex);
+            return messages || error;
+        }
+    };
+    const int stored = client.getMessageCount(VXConversationTypePrivate, kPeer);
+    auto ask = [&](int64_t recordTime) {
+        auto outcome = std::make_shared<Outcome>();
+        client.getRemoteHistoryMessages(
+            VXConversationTypePrivate, kPeer, recordTime, 3,
+            [outcome](const VXIMClient::VXMessageList& messages) {
+                std::lock_guard lock(outcome->mutex);
+                outcome->messages = messages;
+            },
+            [outcome](int code) {
+                std::lock_guard lock(outcome->mutex);
+                outcome->error = code;
+            });
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return outcome->done(); }));
+        return outcome;
+    };
+
+    const auto newest = client.getLatestMessages(VXConversationTypePrivate, kPeer, 1)->front();
+    const auto before = ask(newest->sentTime);
+    ASSERT_TRUE(before->messages.has_value());
+    ASSERT_EQ(before->messages->size(), 3u);
+    for (const auto& message : *before->messages) {
+        EXPECT_LT(message->sentTime, newest->sentTime);
+        EXPECT_EQ(message->targetId, kPeer);
+        EXPECT_NE(message->content, nullptr);
+    }
+    EXPECT_EQ(client.getMessageCount(VXConversationTypePrivate, kPeer), stored);
+
+    // Signed out, the engine answers with an error at once or later, never with messages.
+    client.logout();
+    const auto refused = ask(newest->sentTime);
+    EXPECT_FALSE(refused->messages.has_value());
+    EXPECT_TRUE(refused->error.has_value());
+}
+
 class WatchRecorder : public VXWatchKitStatusDelegate {
   public:
     void notifyWatchKitDeleteMessages(const std::vector<int64_t>& ids) override { add("delete " + std::to_string(ids.size())); }
