@@ -89,7 +89,8 @@ class VXIMClient {
     // Hands the engine the device information its connect carries.
     void setDeviceInfo();
 
-    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate, std::any object = {});
+    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
+                                   std::any object = {});
     void setVXConnectionStatusChangeDelegate(std::weak_ptr<VXConnectionStatusChangeDelegate> delegate);
     void setWatchKitStatusDelegate(std::shared_ptr<VXWatchKitStatusDelegate> delegate);
     [[nodiscard]] std::shared_ptr<VXWatchKitStatusDelegate> watchKitStatusDelegate() const;
@@ -135,7 +136,8 @@ class VXIMClient {
     void delayEndBackgroundTask();
     void handleAppResume();
     void networkChanged(const base::Notification& notification);
-    void setEnviromentChangedListener(unsigned code, const std::optional<std::string>& attachment = std::nullopt);
+    void setEnviromentChangedListener(unsigned code,
+                                      const std::optional<std::string>& attachment = std::nullopt);
     // Seconds the n-th retry (from 0 since the last stopRetry) waits.
     [[nodiscard]] static double retryDelay(int attempt, int maxReconnectTimer);
     // Whether the engine should resolve addresses for the system version given (by number
