@@ -1,11 +1,15 @@
 #include "im/client/VXEngineRecords.h"
 
+#include <nlohmann/json.hpp>
+
+#include "im/client/VXConversation.h"
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/engine/AccountRecord.h"
+#include "im/engine/ConversationRecord.h"
 #include "im/engine/DiscussionRecord.h"
 #include "im/engine/MessageRecord.h"
 #include "platform/base/Text.h"
@@ -41,6 +45,33 @@ std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& reco
             *message->objectName, textOf(record.content));
     }
     return message;
+}
+
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record) {
+    auto conversation = std::make_shared<VXConversation>();
+    conversation->targetId = textOf(record.targetId);
+    conversation->conversationTitle = textOf(record.title);
+    conversation->conversationType = static_cast<unsigned>(record.conversationType);
+    conversation->isTop = record.isTop != 0;
+    conversation->unreadMessageCount = record.unreadCount;
+    conversation->draft = textOf(record.draft);
+
+    const Vexaro::MessageRecord& last = record.latestMessage;
+    auto message = VXMessageWithRecord(last);
+    conversation->senderUserId = message->senderUserId;
+    conversation->receivedStatus = message->receivedStatus;
+    conversation->sentStatus = message->sentStatus;
+    conversation->lastestMessageId = message->messageId;
+    conversation->receivedTime = message->receivedTime;
+    conversation->sentTime = message->sentTime;
+    conversation->objectName = message->objectName;
+    conversation->lastestMessageUId = message->messageUId;
+    conversation->lastestMessage = message->content;
+    if (VXRecordHasReadableContent(last)) {
+        auto parsed = nlohmann::json::parse(last.content.View(), nullptr, false);
+        if (!parsed.is_discarded()) conversation->jsonDict = std::make_shared<nlohmann::json>(std::move(parsed));
+    }
+    return conversation;
 }
 
 std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRecord& record) {

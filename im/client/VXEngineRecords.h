@@ -2,12 +2,14 @@
 
 #include <memory>
 
+class VXConversation;
 class VXMessage;
 class VXPublicServiceProfile;
 struct VXDiscussion;
 
 namespace Vexaro {
 struct AccountRecord;
+struct ConversationRecord;
 struct DiscussionRecord;
 struct MessageRecord;
 }  // namespace Vexaro
@@ -21,6 +23,10 @@ struct MessageRecord;
 std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& record);
 // Whether the record carries a content text that is UTF-8.
 bool VXRecordHasReadableContent(const Vexaro::MessageRecord& record);
+
+// The conversation with its last message: the last message's body parsed as JSON (no
+// dictionary when it is not JSON) and decoded as above, both only when it has a body.
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record);
 
 // The discussion: member list split at "\n", statuses as they are.
 std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRecord& record);

@@ -9,6 +9,8 @@
 #include "im/client/VXConnectAckListener.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXMessageMapper.h"
+#include "im/client/VXNaviDataManager.h"
+#include "im/client/VXOperationAdapters.h"
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXUtilities.h"
 #include "im/client/VXWatchKitStatusDelegate.h"
@@ -112,8 +114,13 @@ void VXIMClient::init(const std::string& appKey) {
     for (const auto& contentClass : VXBuiltInMessageContentClasses()) registerMessageType(contentClass);
     Vexaro::SetMessageListener(state.receiveListener);
 
-    // The navigation-data adapter, the live-location service and the usage reporter are
-    // wired by the components that bring them.
+    // The navigation documents the engine fetches are kept on the device (VXNaviDataManager).
+    auto& naviListener = VXNaviDataListener::shared();
+    VXNaviDataManager::sharedInstance().setNaviDataDelegateListener(naviListener);
+    Vexaro::SetNaviDataListener(&naviListener);
+
+    // The live-location service and the usage reporter are wired by the components that bring
+    // them.
 }
 
 void VXIMClient::registerMessageType(const VXMessageContentClass& contentClass) {
@@ -149,7 +156,9 @@ void VXIMClient::setDeviceToken(const std::string& token) {
     base::Timer::scheduled(kDeviceTokenReconnectDelay, false, [this](base::Timer&) { reconnect(); });
 }
 
-std::string VXIMClient::deviceId() const { return state_->deviceId(); }
+std::string VXIMClient::deviceId() const {
+    return state_->deviceId();
+}
 
 std::optional<std::string> VXIMClient::deviceToken() const {
     if (!state_->deviceIdKnown()) return std::nullopt;
@@ -169,8 +178,11 @@ void VXIMClient::setDeviceInfo() {
 void VXIMClient::setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
                                            std::any object) {
     if (state_->hasReceiveDelegate() && isVXIMKitExist()) {
-        std::fprintf(stderr, "error:请不要直接设置VXIMClient的setReceiveMessageDelegate函数，请设置VXIM的代理！！！\n");
-        std::fprintf(stderr, "warning: when only the client library is used, leave the kit library out of the app\n");
+        std::fprintf(
+            stderr,
+            "error:请不要直接设置VXIMClient的setReceiveMessageDelegate函数，请设置VXIM的代理！！！\n");
+        std::fprintf(stderr,
+                     "warning: when only the client library is used, leave the kit library out of the app\n");
     }
     state_->setReceiveDelegate(std::move(delegate), std::move(object));
 }
@@ -183,24 +195,40 @@ std::shared_ptr<VXWatchKitStatusDelegate> VXIMClient::watchKitStatusDelegate() c
     return state_->watchKitStatusDelegate();
 }
 
-bool VXIMClient::isVXIMKitExist() { return gKitLinked.load(); }
+bool VXIMClient::isVXIMKitExist() {
+    return gKitLinked.load();
+}
 
-void VXIMClient::setVXIMKitExist(bool linked) { gKitLinked = linked; }
+void VXIMClient::setVXIMKitExist(bool linked) {
+    gKitLinked = linked;
+}
 
 std::optional<std::string> VXIMClient::convertDataBuffer(const Vexaro::CDataBuffer& buffer) {
     if (buffer.Data() == nullptr) return std::nullopt;
     return std::string(buffer.Data());
 }
 
-unsigned VXIMClient::sdkRunningMode() const { return state_->sdkRunningMode.load(); }
-std::optional<std::string> VXIMClient::appKey() const { return state_->appKey(); }
-std::optional<std::string> VXIMClient::currentToken() const { return state_->currentToken(); }
-void VXIMClient::setCurrentToken(std::optional<std::string> token) { state_->setCurrentToken(std::move(token)); }
-std::shared_ptr<VXUserInfo> VXIMClient::currentUserInfo() const { return state_->currentUserInfo(); }
+unsigned VXIMClient::sdkRunningMode() const {
+    return state_->sdkRunningMode.load();
+}
+std::optional<std::string> VXIMClient::appKey() const {
+    return state_->appKey();
+}
+std::optional<std::string> VXIMClient::currentToken() const {
+    return state_->currentToken();
+}
+void VXIMClient::setCurrentToken(std::optional<std::string> token) {
+    state_->setCurrentToken(std::move(token));
+}
+std::shared_ptr<VXUserInfo> VXIMClient::currentUserInfo() const {
+    return state_->currentUserInfo();
+}
 void VXIMClient::setCurrentUserInfo(std::shared_ptr<VXUserInfo> user) {
     state_->setCurrentUserInfo(std::move(user));
 }
-std::optional<std::set<std::string>> VXIMClient::chatRoomList() const { return state_->chatRoomList(); }
+std::optional<std::set<std::string>> VXIMClient::chatRoomList() const {
+    return state_->chatRoomList();
+}
 
 void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
     // Usage statistics arrive with their reporter; until then the event is dropped, and said
@@ -209,9 +237,4 @@ void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
         std::fprintf(stderr,
                      "VXIMClient: usage statistics are not active yet; notification events dropped\n");
     }
-}
-
-int VXIMClient::getUnreadCount(const std::vector<int>&) const {
-    // Read from the store once the store queries are in.
-    return 0;
 }

@@ -11,6 +11,8 @@
 #include "im/engine/EntryPointsMessages.h"
 #include "platform/base/Queue.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kTransferKindPersisted = 3;

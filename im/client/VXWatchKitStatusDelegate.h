@@ -19,6 +19,7 @@ class VXWatchKitStatusDelegate {
     virtual void notifyWatchKitUploadFileProgress(int /*progress*/, int64_t /*messageId*/) {}
     virtual void notifyWatchKitDeleteMessages(const std::vector<int64_t>& /*messageIds*/) {}
     virtual void notifyWatchKitClearMessages(int /*conversationType*/, const std::string& /*targetId*/) {}
+    virtual void notifyWatchKitClearUnReadStatus(int /*conversationType*/, const std::string& /*targetId*/) {}
     virtual void notifyWatchKitClearConversations(const std::vector<int>& /*conversationTypes*/) {}
     virtual void notifyWatchKitCreateDiscussionSuccess(const std::string& /*discussionId*/) {}
     virtual void notifyWatchKitCreateDiscussionError(int /*code*/) {}
