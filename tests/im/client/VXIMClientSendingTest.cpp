@@ -456,3 +456,39 @@ TEST_F(SendingTest, AFailedSendRestartsTheRetryScheduleOnlyWhileReachable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SendingTest, WithoutASignedInUserNothingIsStoredButTheEngineStillSends) {
+    ConnectAs1001();
+    client().setCurrentUserInfo(nullptr);
+    SendHandlers handlers;
+    const auto message = client().sendMessage(kPrivate, "1002", VXTextMessage::messageWithContent("anon"),
+                                              std::nullopt, handlers.success(), handlers.error());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageId, -1);
+    EXPECT_FALSE(message->senderUserId);
+    const auto outcome = handlers.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->what, "success");
+    EXPECT_EQ(Vexaro::GetMessageCount("1002", kPrivate), 0);
+    EXPECT_EQ(Published("ppMsgP").classname(), "VX:TxtMsg");
+}
+
+// Nobody would ever report an upload that no one prepares: the message fails at once instead of
+// staying "sending".
+TEST_F(SendingTest, ACallerUploadWithoutAPrepareHandlerFails) {
+    ConnectAs1001();
+    SendHandlers handlers;
+    const auto message = client().sendImageMessage(kPrivate, "1002", VXImageMessage::messageWithImage(Picture(8, 8)),
+                                                   std::nullopt, std::nullopt, nullptr, handlers.progress(),
+                                                   handlers.success(), handlers.error());
+    ASSERT_NE(message, nullptr);
+    const auto reports = handlers.reports->all();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].what, "error");
+    EXPECT_EQ(reports[0].code, -1);
+    EXPECT_EQ(reports[0].messageId, message->messageId);
+}
+
+}  // namespace
