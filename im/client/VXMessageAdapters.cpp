@@ -122,10 +122,12 @@ VXUploadImageStatusListener::VXUploadImageStatusListener(std::shared_ptr<VXMessa
 std::shared_ptr<VXUploadImageStatusListener> VXUploadImageStatusListener::forUpload(
     std::shared_ptr<VXMessage> message, VXUploadFileListener* upload) {
     // The upload adapter ends its life at its completion; an app that reports twice, or
-    // reports progress afterwards, must not reach it again.
+    // reports progress afterwards, must not reach it again. An app that lets the listener go
+    // without reporting ends the adapter with it.
     struct Pending {
         std::mutex mutex;
-        VXUploadFileListener* upload;
+        VXUploadFileListener* upload = nullptr;
+        ~Pending() { delete upload; }
     };
     auto pending = std::make_shared<Pending>();
     pending->upload = upload;

@@ -492,3 +492,20 @@ TEST_F(SendingTest, ACallerUploadWithoutAPrepareHandlerFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// The leak check tells whether the upload adapter went with the listener.
+TEST_F(SendingTest, ACallerUploadListenerLetGoWithoutAReportEndsQuietly) {
+    ConnectAs1001();
+    SendHandlers handlers;
+    const auto message = client().sendImageMessage(
+        kPrivate, "1002", VXImageMessage::messageWithImage(Picture(8, 8)), std::nullopt, std::nullopt,
+        [](const std::shared_ptr<VXUploadImageStatusListener>&) {}, handlers.progress(), handlers.success(),
+        handlers.error());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(handlers.reports->count(), 0u);
+    EXPECT_EQ(Stored(message->messageId).sentStatus, 10);
+}
+
+}  // namespace
