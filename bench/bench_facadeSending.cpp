@@ -95,7 +95,8 @@ struct World {
         Vexaro::ConnectionManager::SetNavigationUrl(navigation->url());
         std::atomic<int> connected{0};
         client.connectWithToken(
-            "bench-token", [&](const std::string&) { connected = 1; }, [&](int) { connected = -1; }, [&] { connected = -1; });
+            "bench-token", [&](const std::string&) { connected = 1; }, [&](int) { connected = -1; },
+            [&] { connected = -1; });
         if (!base::RunLoop::main().runUntil([&] { return connected.load() != 0; }, kWaitSeconds) ||
             connected.load() != 1)
             Fail("connect");
