@@ -78,7 +78,11 @@ sandbox::MessagingServer::Options VXIMClientFixture::MessagingServerOptions() {
     sandbox::MessagingServer::Options options;
     const auto mask = Vexaro::EngineSettings::GetBodyMask();
     std::copy(mask.begin(), mask.end(), options.mask.begin());
-    options.tokens = {{"token-a", "1001"}, {"token-b", "1002"}, {"token-c", "1003"}};
+    options.tokens = {{"token-a", "1001"},
+                      {"token-b", "1002"},
+                      {"token-c", "1003"},
+                      {"token-238514", "238514"},
+                      {"token-561207", "561207"}};
     return options;
 }
 

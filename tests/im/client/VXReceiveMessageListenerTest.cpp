@@ -96,13 +96,13 @@ class ReceiveTest : public SignedInClientTest {
         if (HasFatalFailure()) return;
         signIn();
         if (HasFatalFailure()) return;
-        client.registerMessageType<PresenceStatusMessage>();
+        client().registerMessageType<PresenceStatusMessage>();
         received_->clear();
     }
     // Waits until the discussion notices handled so far have been applied and their refreshes
     // reached the server.
     void settleDiscussion(size_t refreshes) {
-        client.state().discussionQueue->sync([] {});
+        client().state().discussionQueue->sync([] {});
         ASSERT_TRUE(kqx::testing::waitFor([&] { return requests("dizInf").size() >= refreshes; }));
         barrier();
     }
@@ -118,13 +118,12 @@ class ReceiveTest : public SignedInClientTest {
     }
     void syncTyping() { VXTypingStatusService::sharedService().typingStatusQueue().sync([] {}); }
 
-    VXIMClient& client = VXIMClient::sharedVXIMClient();
     std::atomic<bool> answerDiscussion_{true};
 };
 
 TEST_F(ReceiveTest, TheLibraryTakesItsOwnMessagesAndHandsOnTheRest) {
     auto watch = std::make_shared<ReceivedWatch>();
-    client.setWatchKitStatusDelegate(watch);
+    client().setWatchKitStatusDelegate(watch);
     VXTypingStatusService& typing = VXTypingStatusService::sharedService();
 
     const auto typingStatus = message(kPeer, 1, "VX:TypSts", R"({"typingContentType":"VX:TxtMsg"})");
@@ -179,7 +178,7 @@ TEST_F(ReceiveTest, TheLibraryTakesItsOwnMessagesAndHandsOnTheRest) {
     // The watch observer hears of every message, the typing status included.
     EXPECT_EQ(watch->objectNames(),
               (std::vector<std::string>{"VX:TypSts", "VX:TxtMsg", "VX:ReadNtf", "KQ:Presence", "KQ:NotRegistered"}));
-    client.setWatchKitStatusDelegate(nullptr);
+    client().setWatchKitStatusDelegate(nullptr);
 }
 
 // A read receipt marks the user's messages read by the peer only when the peer sent it in
@@ -190,7 +189,7 @@ TEST_F(ReceiveTest, OnlyThePeersReadReceiptMarksTheUsersMessagesRead) {
         return std::to_string(n.value<int>("cType")) + " " + n.value<std::string>("tId") + " " +
                std::to_string(n.value<int64_t>("messageTime"));
     });
-    const auto latest = client.getLatestMessages(VXConversationTypePrivate, kPeer, 1);
+    const auto latest = client().getLatestMessages(VXConversationTypePrivate, kPeer, 1);
     ASSERT_TRUE(latest.has_value());
     ASSERT_EQ(latest->size(), 1u);
     const auto own = latest->front();
@@ -217,7 +216,7 @@ TEST_F(ReceiveTest, OnlyThePeersReadReceiptMarksTheUsersMessagesRead) {
         SCOPED_TRACE(c.name);
         push(c.receipt);
         EXPECT_EQ(received_->count(), ++deliveries);
-        EXPECT_EQ(client.getMessage(own->messageId)->sentStatus, c.ownStatusAfter);
+        EXPECT_EQ(client().getMessage(own->messageId)->sentStatus, c.ownStatusAfter);
         EXPECT_EQ(posts.all().size(), c.posts);
     }
     EXPECT_EQ(posts.all(), (std::vector<std::string>{"1 561207 " + std::to_string(own->sentTime)}));
@@ -278,7 +277,7 @@ class ConsumingLocationReceiver : public VXRealTimeLocationReceiveMessageDelegat
 };
 
 TEST_F(ReceiveTest, ALocationReceiverTakesWhatItClaims) {
-    auto& listener = static_cast<VXReceiveMessageListener&>(*client.state().receiveListener);
+    auto& listener = static_cast<VXReceiveMessageListener&>(*client().state().receiveListener);
     auto receiver = std::make_shared<ConsumingLocationReceiver>();
     listener.setLocationReceiver(receiver);
     push(message(kPeer, 1, "VX:RLStart", R"({"extra":""})"));
@@ -291,7 +290,7 @@ TEST_F(ReceiveTest, ALocationReceiverTakesWhatItClaims) {
 }
 
 TEST_F(ReceiveTest, ALocalMessageIsDeliveredStoredOrAsMade) {
-    const auto& listener = static_cast<const VXReceiveMessageListener&>(*client.state().receiveListener);
+    const auto& listener = static_cast<const VXReceiveMessageListener&>(*client().state().receiveListener);
     auto notice = [] {
         auto message = VXMessage::initWithType(VXConversationTypeCustomerService, "kf_service",
                                                VXMessageDirectionReceive, 0,
@@ -311,12 +310,12 @@ TEST_F(ReceiveTest, ALocalMessageIsDeliveredStoredOrAsMade) {
     EXPECT_EQ(delivered[0].object, "kit");
     const auto& saved = delivered[1].message;
     ASSERT_GT(saved->messageId, 0);
-    const auto stored = client.getMessage(saved->messageId);
+    const auto stored = client().getMessage(saved->messageId);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->targetId, "kf_service");
     EXPECT_EQ(stored->messageDirection, VXMessageDirectionReceive);
     EXPECT_EQ(stored->objectName, "VX:InfoNtf");
-    EXPECT_EQ(client.getMessageCount(VXConversationTypeCustomerService, "kf_service"), 1);
+    EXPECT_EQ(client().getMessageCount(VXConversationTypeCustomerService, "kf_service"), 1);
 }
 
 }  // namespace
