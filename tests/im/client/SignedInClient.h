@@ -25,6 +25,23 @@ inline constexpr const char* kGroup = "800001";
 // The time of the first message a test pushes (ms); later ones follow it by 1 ms.
 inline constexpr int64_t kPushTimes = 2'000'000'000'000;
 
+// Texts noted from any thread.
+class Notes {
+  public:
+    void add(std::string note) {
+        std::lock_guard lock(mutex_);
+        notes_.push_back(std::move(note));
+    }
+    std::vector<std::string> all() {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> notes_;
+};
+
 // Every message the receive delegate was handed, with its left count; safe from any thread.
 class ReceivedMessages : public VXIMClientReceiveMessageDelegate {
   public:

@@ -276,9 +276,11 @@ TEST_F(StoreTest, RemoteHistoryComesFromTheServerAndIsNotStored) {
     EXPECT_TRUE(refused->error.has_value());
 }
 
-class WatchRecorder : public VXWatchKitStatusDelegate {
+class WatchRecorder : public VXWatchKitStatusDelegate, public Notes {
   public:
-    void notifyWatchKitDeleteMessages(const std::vector<int64_t>& ids) override { add("delete " + std::to_string(ids.size())); }
+    void notifyWatchKitDeleteMessages(const std::vector<int64_t>& ids) override {
+        add("delete " + std::to_string(ids.size()));
+    }
     void notifyWatchKitClearMessages(int type, const std::string& targetId) override {
         add("clear " + std::to_string(type) + " " + targetId);
     }
@@ -288,18 +290,6 @@ class WatchRecorder : public VXWatchKitStatusDelegate {
     void notifyWatchKitClearConversations(const std::vector<int>& types) override {
         add("clear types " + std::to_string(types.size()));
     }
-    std::vector<std::string> calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-
-  private:
-    void add(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    std::mutex mutex_;
-    std::vector<std::string> calls_;
 };
 
 TEST_F(StoreTest, ClearingMessagesIsAnnouncedOnlyWhenSomethingWasDeleted) {
@@ -327,7 +317,7 @@ TEST_F(StoreTest, ClearingMessagesIsAnnouncedOnlyWhenSomethingWasDeleted) {
     client().clearMessagesUnreadStatus(VXConversationTypeGroup, kGroup);
     client().deleteMessages({});
     client().clearConversations({3});
-    EXPECT_EQ(watch->calls(),
+    EXPECT_EQ(watch->all(),
               (std::vector<std::string>{"clear 1 561207", "clear 1 561207", "clear 3 no-such-group", "read 3 800001",
                                         "delete 0", "clear types 1"}));
     base::NotificationCenter::defaultCenter().removeObserver(this);

@@ -34,41 +34,22 @@ class PresenceStatusMessage : public VXStatusMessage {
 
 constexpr const char* kDiscussion = "discussion-gold";
 
-// Every received message the watch observer was told of; safe from any thread.
-class ReceivedWatch : public VXWatchKitStatusDelegate {
+// The object names of the received messages the watch observer was told of.
+class ReceivedWatch : public VXWatchKitStatusDelegate, public Notes {
   public:
     void notifyWatchKitReceivedMessage(const std::shared_ptr<VXMessage>& message) override {
-        std::lock_guard lock(mutex_);
-        objectNames_.push_back(message->objectName.value_or(""));
+        add(message->objectName.value_or(""));
     }
-    std::vector<std::string> objectNames() {
-        std::lock_guard lock(mutex_);
-        return objectNames_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> objectNames_;
 };
 
-// Keeps every post of a notification as it arrives; safe from any thread.
-class Posts {
+// Every post of a notification, described as it arrives.
+class Posts : public Notes {
   public:
     Posts(const char* name, std::function<std::string(const base::Notification&)> describe) {
-        base::NotificationCenter::defaultCenter().addObserver(this, name, [this, describe](const base::Notification& n) {
-            std::lock_guard lock(mutex_);
-            posts_.push_back(describe(n));
-        });
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, name, [this, describe](const base::Notification& n) { add(describe(n)); });
     }
     ~Posts() { base::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::vector<std::string> all() {
-        std::lock_guard lock(mutex_);
-        return posts_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> posts_;
 };
 
 class ReceiveTest : public SignedInClientTest {
@@ -176,7 +157,7 @@ TEST_F(ReceiveTest, TheLibraryTakesItsOwnMessagesAndHandsOnTheRest) {
     EXPECT_EQ(std::dynamic_pointer_cast<VXTextMessage>(delivered[0].message->content)->content, "面试改到三点");
     EXPECT_NE(std::dynamic_pointer_cast<PresenceStatusMessage>(delivered[2].message->content), nullptr);
     // The watch observer hears of every message, the typing status included.
-    EXPECT_EQ(watch->objectNames(),
+    EXPECT_EQ(watch->all(),
               (std::vector<std::string>{"VX:TypSts", "VX:TxtMsg", "VX:ReadNtf", "KQ:Presence", "KQ:NotRegistered"}));
     client().setWatchKitStatusDelegate(nullptr);
 }
