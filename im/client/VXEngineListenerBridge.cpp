@@ -1,5 +1,8 @@
 #include "im/client/VXEngineListenerBridge.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
@@ -86,8 +89,14 @@ void applyReadReceipt(const VXMessage& message, const VXReadReceiptMessage& rece
 }  // namespace
 
 void VXReceiveMessageListener::OnReceived(const Vexaro::MessageRecord& record, int left) {
-    auto message = receivedMessage(record);
-    if (passLibrary(message)) deliver(message, left);
+    // Nothing may leave the engine's receiving thread: a receiver that fails loses only its own
+    // handling of this message.
+    try {
+        auto message = receivedMessage(record);
+        if (passLibrary(message)) deliver(message, left);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "VXReceiveMessageListener: a received message was not handled: %s\n", failure.what());
+    }
 }
 
 bool VXReceiveMessageListener::passLibrary(const std::shared_ptr<VXMessage>& message) const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,27 @@ TEST_F(ReceiveTest, DiscussionNoticesChangeTheStoredDiscussionAndRefreshIt) {
     EXPECT_EQ(storedMembers().size(), 5u);
     // Every notice still reached the delegate.
     EXPECT_EQ(received_->count(), 4u);
+}
+
+class FailingOnceDelegate : public VXIMClientReceiveMessageDelegate {
+  public:
+    void onReceived(const std::shared_ptr<VXMessage>&, int, const std::any&) override {
+        if (++calls == 1) throw std::runtime_error("the screen went away");
+    }
+    std::atomic<int> calls{0};
+};
+
+TEST_F(ReceiveTest, AFailingDelegateLosesNothingForTheMessagesAfter) {
+    auto failing = std::make_shared<FailingOnceDelegate>();
+    client().setReceiveMessageDelegate(failing);
+    const auto first = message(kPeer, 1, "VX:TxtMsg", R"({"content":"一"})");
+    const auto second = message(kPeer, 1, "VX:TxtMsg", R"({"content":"二"})");
+    push(first);
+    push(second);
+    EXPECT_EQ(failing->calls.load(), 2);
+    EXPECT_NE(client().getMessageByUId(first.msgid()), nullptr);
+    EXPECT_NE(client().getMessageByUId(second.msgid()), nullptr);
+    client().setReceiveMessageDelegate(received_, std::any(std::string("kit")));
 }
 
 class ConsumingLocationReceiver : public VXRealTimeLocationReceiveMessageDelegate {
