@@ -9,6 +9,8 @@
 #include "im/client/VXConnectAckListener.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXMessageMapper.h"
+#include "im/client/VXNaviDataManager.h"
+#include "im/client/VXOperationAdapters.h"
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXUtilities.h"
 #include "im/client/VXWatchKitStatusDelegate.h"
@@ -112,8 +114,13 @@ void VXIMClient::init(const std::string& appKey) {
     for (const auto& contentClass : VXBuiltInMessageContentClasses()) registerMessageType(contentClass);
     Vexaro::SetMessageListener(state.receiveListener);
 
-    // The navigation-data adapter, the live-location service and the usage reporter are
-    // wired by the components that bring them.
+    // The navigation documents the engine fetches are kept on the device (VXNaviDataManager).
+    auto& naviListener = VXNaviDataListener::shared();
+    VXNaviDataManager::sharedInstance().setNaviDataDelegateListener(naviListener);
+    Vexaro::SetNaviDataListener(&naviListener);
+
+    // The live-location service and the usage reporter are wired by the components that bring
+    // them.
 }
 
 void VXIMClient::registerMessageType(const VXMessageContentClass& contentClass) {

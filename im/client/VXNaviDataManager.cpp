@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "im/client/VXOperationAdapters.h"
 #include "platform/base/Reset.h"
 #include "platform/base/UserDefaults.h"
 
@@ -15,8 +16,17 @@ VXNaviDataManager& VXNaviDataManager::sharedInstance() {
     return *instance;
 }
 
+void VXNaviDataManager::setNaviDataDelegateListener(VXNaviDataListener& listener) {
+    {
+        std::lock_guard lock(mutex_);
+        receiveNaviListener_ = &listener;
+    }
+    listener.setDelegate(this);
+}
+
 void VXNaviDataManager::reset() {
     std::lock_guard lock(mutex_);
+    receiveNaviListener_ = nullptr;
     naviData_.reset();
     observerArray_.clear();
 }

@@ -7,6 +7,8 @@
 
 #include "im/client/VXNaviDataInfo.h"
 
+class VXNaviDataListener;
+
 // Receives the navigation document text from the engine's navigation adapter.
 class VXIMClientReceiveNaviDataDelegate {
   public:
@@ -31,6 +33,10 @@ class VXNaviDataManager : public VXIMClientReceiveNaviDataDelegate {
 
     static VXNaviDataManager& sharedInstance();
 
+    // Becomes the delegate of the engine's navigation adapter (before the adapter is
+    // registered with the engine).
+    void setNaviDataDelegateListener(VXNaviDataListener& listener);
+
     // Parses the text, keeps the record, stores the text and tells every observer in order.
     void OnNaviData(const std::string& naviData) override;
 
@@ -51,6 +57,7 @@ class VXNaviDataManager : public VXIMClientReceiveNaviDataDelegate {
     void reset();
 
     std::mutex mutex_;  // guards naviData_ and observerArray_
+    VXNaviDataListener* receiveNaviListener_ = nullptr;
     std::shared_ptr<const VXNaviDataInfo> naviData_;
     std::vector<std::shared_ptr<VXNaviObserver>> observerArray_;
 };

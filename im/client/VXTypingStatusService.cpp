@@ -1,7 +1,6 @@
 #include "im/client/VXTypingStatusService.h"
 
 #include <any>
-#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -43,12 +42,8 @@ void invalidateOnMain(std::shared_ptr<base::Timer> timer) {
 // the content's status flag keeps it out of the store.
 void sendTypingStatusMessage(VXConversationType conversationType, const std::string& targetId,
                              const std::shared_ptr<VXTypingStatusMessage>& content) {
-    // The facade's sending joins the library in the same change as this service; until then
-    // nothing goes out, and the log says so.
-    (void)conversationType;
-    (void)content;
-    std::fprintf(stderr, "VXTypingStatusService: sending is not available; typing status to %s dropped\n",
-                 targetId.c_str());
+    VXIMClient::sharedVXIMClient().sendMessage(
+        conversationType, targetId, content, std::nullopt, [](int64_t) {}, [](int, int64_t) {});
 }
 
 bool isStoredClass(const std::shared_ptr<VXMessageContent>& content) {

@@ -25,6 +25,7 @@ void FacadeServerFixture::SetUp() {
     ASSERT_GT(files_.start(), 0);
     messages_.install(server_);
     fileService_.install(server_);
+    InstallServices();
     ASSERT_GT(server_.start(), 0);
     navigation_ = std::make_unique<sandbox::NavigationServer>(
         sandbox::NavigationServer::Options{"127.0.0.1", 0, server_.address(), files_.address()});

@@ -23,6 +23,8 @@ class FacadeServerFixture : public ::testing::Test {
     static constexpr const char* kAppKey = "facadetestkey";
 
     void SetUp() override;
+    // Routes further services to server_ before it starts.
+    virtual void InstallServices() {}
     // Logs out, stops the engine and waits for its threads, then stops the servers.
     void TearDown() override;
 

@@ -188,3 +188,59 @@ TEST(VXNaviDataManagerTest, EmptyStoredTextGivesNothing) {
 }
 
 }  // namespace
+
+// ---- From the engine's navigation request
+
+#include "im/client/VXIMClient.h"
+#include "tests/im/client/FacadeServerFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+class VXNaviDataFromEngineTest : public FacadeServerFixture {};
+
+// init wires the engine's navigation adapter to the manager: the document fetched while
+// connecting is kept, stored and handed to the observers.
+TEST_F(VXNaviDataFromEngineTest, DocumentFetchedWhileConnectingIsKept) {
+    std::vector<std::string> log;
+    std::mutex logMutex;
+    class Observer : public VXNaviObserver {
+      public:
+        Observer(std::vector<std::string>& log, std::mutex& mutex) : log_(log), mutex_(mutex) {}
+        void OnNaviDataRefresh(const std::shared_ptr<const VXNaviDataInfo>& info) override {
+            std::lock_guard lock(mutex_);
+            log_.push_back(info->server);
+        }
+
+      private:
+        std::vector<std::string>& log_;
+        std::mutex& mutex_;
+    };
+    auto& manager = VXNaviDataManager::sharedInstance();
+    manager.addNaviObserver(std::make_shared<Observer>(log, logMutex));
+    InitFacade();
+    EXPECT_EQ(manager.getNaviData(), nullptr);
+    ASSERT_EQ(Connect("token-a"), "1001");
+
+    ASSERT_TRUE(kqx::testing::waitFor([&] {
+        std::lock_guard lock(logMutex);
+        return !log.empty();
+    }));
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_EQ(log.front(), server_.address());
+    }
+    const auto info = manager.getNaviData();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->server, server_.address());
+    EXPECT_EQ(info->uploadServer, files_.address());
+    EXPECT_TRUE(info->isOpenLocation);
+    EXPECT_EQ(info->locationSupportConversationTypes, (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(info->locationRefreshInterval, 10);
+    // The engine hands over the document from its root element on.
+    const std::string document = navigation_->document();
+    EXPECT_EQ(base::UserDefaults::standard().stringForKey("VX_NAVIDATAINFO_KEY"),
+              document.substr(document.find("<navi>")));
+}
+
+}  // namespace

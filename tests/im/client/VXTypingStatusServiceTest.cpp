@@ -238,3 +238,60 @@ TEST_F(VXTypingStatusServiceTest, FacadeForwardsToTheService) {
 }
 
 }  // namespace
+
+// ---- Telling the peer, against the messaging server
+
+#include "tests/im/client/FacadeServerFixture.h"
+
+namespace {
+
+class VXTypingStatusSendTest : public FacadeServerFixture {
+  protected:
+    // The server's log in arrival order: topic and target.
+    std::vector<std::string> arrivals() const {
+        std::vector<std::string> found;
+        for (const auto& received : server_.received()) {
+            if (received.type != sandbox::im::kPublish || !received.request) continue;
+            found.push_back(received.request->topic + " " + received.request->targetId);
+        }
+        return found;
+    }
+    void typeTo(const std::string& target, VXConversationType type = VXConversationTypePrivate) {
+        VXIMClient::sharedVXIMClient().sendTypingStatus(type, target, "VX:TxtMsg");
+        // The send decision is made against the clock of this moment.
+        VXTypingStatusService::sharedService().typingStatusQueue().sync([] {});
+    }
+};
+
+// Status messages go out in call order on one connection, so a held-back one would show up
+// before the marker sent after it.
+TEST_F(VXTypingStatusSendTest, OnePerSixSecondsAndAtOnceAfterAStoredSend) {
+    InitFacade();
+    ASSERT_EQ(Connect("token-a"), "1001");
+    typeTo("1002");                                  // t=0: sent
+    base::Clock::advance(2);
+    typeTo("1002");                                  // t=2: held back
+    typeTo("1003");                                  // marker
+    base::Clock::advance(4);
+    typeTo("1002");                                  // t=6 exactly: still held back
+    typeTo("g1", VXConversationTypeGroup);           // groups never type
+    typeTo("d1", VXConversationTypeDiscussion);
+    base::Clock::advance(0.5);
+    typeTo("1002");                                  // t=6.5: sent
+    typeTo("1002");                                  // held back again
+    VXIMClient::sharedVXIMClient().sendMessage(VXConversationTypePrivate, "1002",
+                                               VXTextMessage::messageWithContent("hello"), std::nullopt,
+                                               nullptr, nullptr);
+    typeTo("1002");                                  // at once after a stored send
+    auto status = std::make_shared<VXTypingStatusMessage>();  // a status send does not count
+    VXIMClient::sharedVXIMClient().sendStatusMessage(VXConversationTypePrivate, "1002", status, nullptr, nullptr);
+    typeTo("1002");
+    typeTo("1004");                                  // end marker
+
+    const std::vector<std::string> expected{"ppMsgS 1002", "ppMsgS 1003", "ppMsgS 1002", "ppMsgP 1002",
+                                            "ppMsgS 1002", "ppMsgS 1002", "ppMsgS 1004"};
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return arrivals().size() >= expected.size(); }));
+    EXPECT_EQ(arrivals(), expected);
+}
+
+}  // namespace
