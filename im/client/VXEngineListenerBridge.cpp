@@ -45,19 +45,13 @@ std::shared_ptr<VXMessage> receivedMessage(const Vexaro::MessageRecord& record) 
     return message;
 }
 
-// A discussion notice: the discussion is refreshed from the server, and the store follows the
-// notice at once for a rename and for members another member removed (the user's own removals
-// are in the store already).
+// A discussion notice: the store follows the notice at once for a rename and for members
+// another member removed (the user's own removals are in the store already), then the
+// discussion is refreshed from the server. The refresh starts after the local change so that
+// its answer, whenever it comes, is what the store keeps.
 void applyDiscussionNotice(const std::shared_ptr<VXMessage>& message,
                            const std::shared_ptr<VXDiscussionNotificationMessage>& notice) {
     const std::string discussionId = message->targetId.value_or("");
-    VXFetchDiscussionInfo(
-        discussionId,
-        [](const std::shared_ptr<VXDiscussion>& discussion) {
-            base::NotificationCenter::defaultCenter().post(kVXNeedReloadDiscussionListNotification,
-                                                           discussion.get());
-        },
-        [](int) {});
     const std::string extension = notice->extension.value_or("");
     if (notice->type == VXDiscussionNotificationMessage::kRemoved) {
         if (notice->operatorId != VXIMClient::sharedVXIMClient().state().currentUserId()) {
@@ -66,6 +60,13 @@ void applyDiscussionNotice(const std::shared_ptr<VXMessage>& message,
     } else if (notice->type == VXDiscussionNotificationMessage::kRenamed) {
         Vexaro::RenameDiscussionLocally(discussionId.c_str(), extension.c_str());
     }
+    VXFetchDiscussionInfo(
+        discussionId,
+        [](const std::shared_ptr<VXDiscussion>& discussion) {
+            base::NotificationCenter::defaultCenter().post(kVXNeedReloadDiscussionListNotification,
+                                                           discussion.get());
+        },
+        [](int) {});
 }
 
 // A read receipt marks the user's messages read by the peer only when the peer sent it: in a
