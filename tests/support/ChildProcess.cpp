@@ -53,6 +53,14 @@ std::optional<std::string> ChildProcess::waitForOutput(const std::regex& pattern
     return std::nullopt;
 }
 
+namespace {
+// Matches nothing, not even in empty output ("$^" would match there and read nothing).
+const std::regex& nothing() {
+    static const std::regex pattern("[^\\s\\S]");
+    return pattern;
+}
+}  // namespace
+
 int ChildProcess::stopWith(int signal, double seconds) {
     // Never kill(-1, ...): that would reach every process of the user.
     if (pid_ <= 0) return -1;
@@ -62,11 +70,11 @@ int ChildProcess::stopWith(int signal, double seconds) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            waitForOutput(std::regex("$^"), 0.2);  // what is left in the pipe
+            waitForOutput(nothing(), 0.2);  // what is left in the pipe
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         // Keeps reading meanwhile, so that a chatty process never blocks on a full pipe.
-        waitForOutput(std::regex("$^"), 0.05);
+        waitForOutput(nothing(), 0.05);
     }
     return -1;
 }

@@ -15,6 +15,7 @@
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXTypingStatusMessage.h"
 #include "im/client/VXUserInfo.h"
+#include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
@@ -545,6 +546,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ExceptionCase{"NetworkUnavailableWhileSignedOut", 12, 30002, false, {}, 12, true},
                       ExceptionCase{"WhileSuspended", 0, 31010, true, {}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class WatchRecorder : public VXWatchKitStatusDelegate {
+  public:
+    void notifyWatchKitConnectionStatusChanged(int status) override { heard.push_back(status); }
+    std::vector<int> heard;  // main thread
+};
+
+// The watch observer hears the last status after every answer and engine error, also while
+// kicked or signed out, but not an answer that arrives after the logout.
+TEST_F(VXIMClientConnectionTest, TheWatchObserverHearsTheLastStatus) {
+    auto watch = std::make_shared<WatchRecorder>();
+    client().setWatchKitStatusDelegate(watch);
+    ASSERT_EQ(ConnectAndWait("token-a"), "1001");
+    state().statusChangeListener->OnException(31010, "kicked");
+    base::RunLoop::main().runUntilIdle();
+    state().statusChangeListener->OnException(30011, "closed");
+    base::RunLoop::main().runUntilIdle();
+    client().disconnect();
+    state().connectAckListener->OnConnectAck(30003, "");
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(watch->heard, (std::vector<int>{0, 6, 6}));
+}
 
 TEST(VXConnectionStatusFromCode, MapsEngineCodesAndReachability) {
     const std::vector<std::pair<int, int>> table = {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,41 +35,22 @@ class PresenceStatusMessage : public VXStatusMessage {
 
 constexpr const char* kDiscussion = "discussion-gold";
 
-// Every received message the watch observer was told of; safe from any thread.
-class ReceivedWatch : public VXWatchKitStatusDelegate {
+// The object names of the received messages the watch observer was told of.
+class ReceivedWatch : public VXWatchKitStatusDelegate, public Notes {
   public:
     void notifyWatchKitReceivedMessage(const std::shared_ptr<VXMessage>& message) override {
-        std::lock_guard lock(mutex_);
-        objectNames_.push_back(message->objectName.value_or(""));
+        add(message->objectName.value_or(""));
     }
-    std::vector<std::string> objectNames() {
-        std::lock_guard lock(mutex_);
-        return objectNames_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> objectNames_;
 };
 
-// Keeps every post of a notification as it arrives; safe from any thread.
-class Posts {
+// Every post of a notification, described as it arrives.
+class Posts : public Notes {
   public:
     Posts(const char* name, std::function<std::string(const base::Notification&)> describe) {
-        base::NotificationCenter::defaultCenter().addObserver(this, name, [this, describe](const base::Notification& n) {
-            std::lock_guard lock(mutex_);
-            posts_.push_back(describe(n));
-        });
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, name, [this, describe](const base::Notification& n) { add(describe(n)); });
     }
     ~Posts() { base::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::vector<std::string> all() {
-        std::lock_guard lock(mutex_);
-        return posts_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> posts_;
 };
 
 class ReceiveTest : public SignedInClientTest {
@@ -96,13 +78,13 @@ class ReceiveTest : public SignedInClientTest {
         if (HasFatalFailure()) return;
         signIn();
         if (HasFatalFailure()) return;
-        client.registerMessageType<PresenceStatusMessage>();
+        client().registerMessageType<PresenceStatusMessage>();
         received_->clear();
     }
     // Waits until the discussion notices handled so far have been applied and their refreshes
     // reached the server.
     void settleDiscussion(size_t refreshes) {
-        client.state().discussionQueue->sync([] {});
+        client().state().discussionQueue->sync([] {});
         ASSERT_TRUE(kqx::testing::waitFor([&] { return requests("dizInf").size() >= refreshes; }));
         barrier();
     }
@@ -118,13 +100,12 @@ class ReceiveTest : public SignedInClientTest {
     }
     void syncTyping() { VXTypingStatusService::sharedService().typingStatusQueue().sync([] {}); }
 
-    VXIMClient& client = VXIMClient::sharedVXIMClient();
     std::atomic<bool> answerDiscussion_{true};
 };
 
 TEST_F(ReceiveTest, TheLibraryTakesItsOwnMessagesAndHandsOnTheRest) {
     auto watch = std::make_shared<ReceivedWatch>();
-    client.setWatchKitStatusDelegate(watch);
+    client().setWatchKitStatusDelegate(watch);
     VXTypingStatusService& typing = VXTypingStatusService::sharedService();
 
     const auto typingStatus = message(kPeer, 1, "VX:TypSts", R"({"typingContentType":"VX:TxtMsg"})");
@@ -177,9 +158,9 @@ TEST_F(ReceiveTest, TheLibraryTakesItsOwnMessagesAndHandsOnTheRest) {
     EXPECT_EQ(std::dynamic_pointer_cast<VXTextMessage>(delivered[0].message->content)->content, "面试改到三点");
     EXPECT_NE(std::dynamic_pointer_cast<PresenceStatusMessage>(delivered[2].message->content), nullptr);
     // The watch observer hears of every message, the typing status included.
-    EXPECT_EQ(watch->objectNames(),
+    EXPECT_EQ(watch->all(),
               (std::vector<std::string>{"VX:TypSts", "VX:TxtMsg", "VX:ReadNtf", "KQ:Presence", "KQ:NotRegistered"}));
-    client.setWatchKitStatusDelegate(nullptr);
+    client().setWatchKitStatusDelegate(nullptr);
 }
 
 // A read receipt marks the user's messages read by the peer only when the peer sent it in
@@ -190,7 +171,7 @@ TEST_F(ReceiveTest, OnlyThePeersReadReceiptMarksTheUsersMessagesRead) {
         return std::to_string(n.value<int>("cType")) + " " + n.value<std::string>("tId") + " " +
                std::to_string(n.value<int64_t>("messageTime"));
     });
-    const auto latest = client.getLatestMessages(VXConversationTypePrivate, kPeer, 1);
+    const auto latest = client().getLatestMessages(VXConversationTypePrivate, kPeer, 1);
     ASSERT_TRUE(latest.has_value());
     ASSERT_EQ(latest->size(), 1u);
     const auto own = latest->front();
@@ -217,7 +198,7 @@ TEST_F(ReceiveTest, OnlyThePeersReadReceiptMarksTheUsersMessagesRead) {
         SCOPED_TRACE(c.name);
         push(c.receipt);
         EXPECT_EQ(received_->count(), ++deliveries);
-        EXPECT_EQ(client.getMessage(own->messageId)->sentStatus, c.ownStatusAfter);
+        EXPECT_EQ(client().getMessage(own->messageId)->sentStatus, c.ownStatusAfter);
         EXPECT_EQ(posts.all().size(), c.posts);
     }
     EXPECT_EQ(posts.all(), (std::vector<std::string>{"1 561207 " + std::to_string(own->sentTime)}));
@@ -268,6 +249,27 @@ TEST_F(ReceiveTest, DiscussionNoticesChangeTheStoredDiscussionAndRefreshIt) {
     EXPECT_EQ(received_->count(), 4u);
 }
 
+class FailingOnceDelegate : public VXIMClientReceiveMessageDelegate {
+  public:
+    void onReceived(const std::shared_ptr<VXMessage>&, int, const std::any&) override {
+        if (++calls == 1) throw std::runtime_error("the screen went away");
+    }
+    std::atomic<int> calls{0};
+};
+
+TEST_F(ReceiveTest, AFailingDelegateLosesNothingForTheMessagesAfter) {
+    auto failing = std::make_shared<FailingOnceDelegate>();
+    client().setReceiveMessageDelegate(failing);
+    const auto first = message(kPeer, 1, "VX:TxtMsg", R"({"content":"一"})");
+    const auto second = message(kPeer, 1, "VX:TxtMsg", R"({"content":"二"})");
+    push(first);
+    push(second);
+    EXPECT_EQ(failing->calls.load(), 2);
+    EXPECT_NE(client().getMessageByUId(first.msgid()), nullptr);
+    EXPECT_NE(client().getMessageByUId(second.msgid()), nullptr);
+    client().setReceiveMessageDelegate(received_, std::any(std::string("kit")));
+}
+
 class ConsumingLocationReceiver : public VXRealTimeLocationReceiveMessageDelegate {
   public:
     bool onReceived(const std::shared_ptr<VXMessage>& message) override {
@@ -278,7 +280,7 @@ class ConsumingLocationReceiver : public VXRealTimeLocationReceiveMessageDelegat
 };
 
 TEST_F(ReceiveTest, ALocationReceiverTakesWhatItClaims) {
-    auto& listener = static_cast<VXReceiveMessageListener&>(*client.state().receiveListener);
+    auto& listener = static_cast<VXReceiveMessageListener&>(*client().state().receiveListener);
     auto receiver = std::make_shared<ConsumingLocationReceiver>();
     listener.setLocationReceiver(receiver);
     push(message(kPeer, 1, "VX:RLStart", R"({"extra":""})"));
@@ -291,7 +293,7 @@ TEST_F(ReceiveTest, ALocationReceiverTakesWhatItClaims) {
 }
 
 TEST_F(ReceiveTest, ALocalMessageIsDeliveredStoredOrAsMade) {
-    const auto& listener = static_cast<const VXReceiveMessageListener&>(*client.state().receiveListener);
+    const auto& listener = static_cast<const VXReceiveMessageListener&>(*client().state().receiveListener);
     auto notice = [] {
         auto message = VXMessage::initWithType(VXConversationTypeCustomerService, "kf_service",
                                                VXMessageDirectionReceive, 0,
@@ -311,12 +313,12 @@ TEST_F(ReceiveTest, ALocalMessageIsDeliveredStoredOrAsMade) {
     EXPECT_EQ(delivered[0].object, "kit");
     const auto& saved = delivered[1].message;
     ASSERT_GT(saved->messageId, 0);
-    const auto stored = client.getMessage(saved->messageId);
+    const auto stored = client().getMessage(saved->messageId);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->targetId, "kf_service");
     EXPECT_EQ(stored->messageDirection, VXMessageDirectionReceive);
     EXPECT_EQ(stored->objectName, "VX:InfoNtf");
-    EXPECT_EQ(client.getMessageCount(VXConversationTypeCustomerService, "kf_service"), 1);
+    EXPECT_EQ(client().getMessageCount(VXConversationTypeCustomerService, "kf_service"), 1);
 }
 
 }  // namespace
