@@ -387,7 +387,8 @@ TEST_F(VXIMClientConnectionTest, ANewDeviceTokenReconnectsAfterAMoment) {
     EXPECT_EQ(base::UserDefaults::standard().stringForKey("vxDeviceToken"), "0a1b2c");
     Clock::advance(0.2);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusUnconnected);
-    Clock::advance(0.2);
+    // Past the reconnect at 0.3 s, short of the engine connect it starts 0.1 s later.
+    Clock::advance(0.15);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusConnecting);
     Clock::advance(0.1);
     ASSERT_TRUE(WaitForStatus(VXConnectionStatusConnected));
