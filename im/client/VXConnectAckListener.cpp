@@ -17,7 +17,8 @@ void VXConnectAckListener::setHandlers(VXIMClient::ConnectSuccess success, VXIMC
     tokenIncorrect_ = std::move(tokenIncorrect);
 }
 
-void VXConnectAckListener::setSuccessAndError(VXIMClient::ConnectSuccess success, VXIMClient::ErrorHandler error) {
+void VXConnectAckListener::setSuccessAndError(VXIMClient::ConnectSuccess success,
+                                              VXIMClient::ErrorHandler error) {
     std::lock_guard lock(mutex_);
     success_ = std::move(success);
     error_ = std::move(error);
@@ -53,7 +54,8 @@ void VXConnectAckListener::handleAnswer(int status, const std::string& userId) {
         std::fprintf(stderr, "VXConnectAckListener status ==>%d\n", status);
         // An answer to a connect the user has since signed out of changes nothing.
         if (state.lastStatus() == VXConnectionStatusSignedOut) return;
-        if (status >= vxcode::kNetworkUnavailable && status <= vxcode::kConnectAckTimeout) internal.startRetry();
+        if (status >= vxcode::kNetworkUnavailable && status <= vxcode::kConnectAckTimeout)
+            internal.startRetry();
         if (status == vxcode::kTokenIncorrect) {
             internal.clearCurrentToken();
             if (tokenIncorrect) {
@@ -68,7 +70,8 @@ void VXConnectAckListener::handleAnswer(int status, const std::string& userId) {
         state.setLastStatus(VXConnectionStatusUnconnected);
     } else {
         auto user = state.currentUserInfo();
-        if (!user || user->userId() != userId) state.setCurrentUserInfo(std::make_shared<VXUserInfo>(userId, std::nullopt, std::nullopt));
+        if (!user || user->userId() != userId)
+            state.setCurrentUserInfo(std::make_shared<VXUserInfo>(userId, std::nullopt, std::nullopt));
         if (success) {
             base::globalQueue().async([success, &state] { success(state.currentUserId().value_or("")); });
         }
@@ -76,5 +79,6 @@ void VXConnectAckListener::handleAnswer(int status, const std::string& userId) {
         state.setLastStatus(VXConnectionStatusConnected);
         internal.stopRetry();
     }
-    if (auto watch = state.watchKitStatusDelegate()) watch->notifyWatchKitConnectionStatusChanged(state.lastStatus());
+    if (auto watch = state.watchKitStatusDelegate())
+        watch->notifyWatchKitConnectionStatusChanged(state.lastStatus());
 }

@@ -11,8 +11,8 @@ enum VXConnectionStatus : int {
     VXConnectionStatusViaCellular = 4,
     VXConnectionStatusViaWiFi = 5,
     VXConnectionStatusKickedOffline = 6,
-    VXConnectionStatusServerBusy = 8,       // engine codes 2003, 3002
-    VXConnectionStatusServerRefused = 9,    // engine codes 2001, 2002, 2004
+    VXConnectionStatusServerBusy = 8,     // engine codes 2003, 3002
+    VXConnectionStatusServerRefused = 9,  // engine codes 2001, 2002, 2004
     VXConnectionStatusConnecting = 10,
     VXConnectionStatusUnconnected = 11,
     VXConnectionStatusSignedOut = 12,
@@ -23,7 +23,7 @@ VXConnectionStatus VXConnectionStatusFromCode(int code);
 
 // Engine codes the connection logic reacts to.
 namespace vxcode {
-inline constexpr int kRefused = -1000;            // a connect the facade refuses itself
+inline constexpr int kRefused = -1000;  // a connect the facade refuses itself
 inline constexpr int kNoConnection = 30001;
 inline constexpr int kNetworkUnavailable = 30002;
 inline constexpr int kConnectAckTimeout = 31000;

@@ -20,18 +20,23 @@ void VXConnectionStatusChangeListener::handleCode(int code) {
     if (state.suspended) return;
 
     const int before = state.lastStatus();
-    const bool holding = before == VXConnectionStatusKickedOffline || before == VXConnectionStatusConnecting ||
-                         before == VXConnectionStatusSignedOut;
+    const bool holding = before == VXConnectionStatusKickedOffline ||
+                         before == VXConnectionStatusConnecting || before == VXConnectionStatusSignedOut;
     switch (code) {
-        case vxcode::kStoreReady: internal.stopRetry(); break;
+        case vxcode::kStoreReady:
+            internal.stopRetry();
+            break;
         case vxcode::kNoConnection:
         case 30013:
         case 30014:
             if (!holding) internal.startRetry();
             break;
         case vxcode::kNetworkUnavailable:
-        case 30011: internal.startRetry(); break;
-        default: break;
+        case 30011:
+            internal.startRetry();
+            break;
+        default:
+            break;
     }
 
     const int status = state.lastStatus();
@@ -44,5 +49,6 @@ void VXConnectionStatusChangeListener::handleCode(int code) {
         state.setLastStatus(mapped);
         if (auto delegate = state.connectionDelegate()) delegate->onConnectionStatusChanged(mapped);
     }
-    if (auto watch = state.watchKitStatusDelegate()) watch->notifyWatchKitConnectionStatusChanged(state.lastStatus());
+    if (auto watch = state.watchKitStatusDelegate())
+        watch->notifyWatchKitConnectionStatusChanged(state.lastStatus());
 }

@@ -1,17 +1,20 @@
 #include "im/client/VXEngineListenerBridge.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "im/client/VXDiscussion.h"
-#include "im/client/VXMessage.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXEngineRecords.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
-#include "im/client/VXWatchKitStatusDelegate.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXOperationAdapters.h"
 #include "im/client/VXReadReceiptMessage.h"
 #include "im/client/VXTypingStatusMessage.h"
 #include "im/client/VXTypingStatusService.h"
+#include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/EntryPointsGroups.h"
 #include "im/engine/EntryPointsMessages.h"
 #include "platform/base/NotificationCenter.h"
@@ -42,19 +45,13 @@ std::shared_ptr<VXMessage> receivedMessage(const Vexaro::MessageRecord& record) 
     return message;
 }
 
-// A discussion notice: the discussion is refreshed from the server, and the store follows the
-// notice at once for a rename and for members another member removed (the user's own removals
-// are in the store already).
+// A discussion notice: the store follows the notice at once for a rename and for members
+// another member removed (the user's own removals are in the store already), then the
+// discussion is refreshed from the server. The refresh starts after the local change so that
+// its answer, whenever it comes, is what the store keeps.
 void applyDiscussionNotice(const std::shared_ptr<VXMessage>& message,
                            const std::shared_ptr<VXDiscussionNotificationMessage>& notice) {
     const std::string discussionId = message->targetId.value_or("");
-    VXFetchDiscussionInfo(
-        discussionId,
-        [](const std::shared_ptr<VXDiscussion>& discussion) {
-            base::NotificationCenter::defaultCenter().post(kVXNeedReloadDiscussionListNotification,
-                                                           discussion.get());
-        },
-        [](int) {});
     const std::string extension = notice->extension.value_or("");
     if (notice->type == VXDiscussionNotificationMessage::kRemoved) {
         if (notice->operatorId != VXIMClient::sharedVXIMClient().state().currentUserId()) {
@@ -63,6 +60,13 @@ void applyDiscussionNotice(const std::shared_ptr<VXMessage>& message,
     } else if (notice->type == VXDiscussionNotificationMessage::kRenamed) {
         Vexaro::RenameDiscussionLocally(discussionId.c_str(), extension.c_str());
     }
+    VXFetchDiscussionInfo(
+        discussionId,
+        [](const std::shared_ptr<VXDiscussion>& discussion) {
+            base::NotificationCenter::defaultCenter().post(kVXNeedReloadDiscussionListNotification,
+                                                           discussion.get());
+        },
+        [](int) {});
 }
 
 // A read receipt marks the user's messages read by the peer only when the peer sent it: in a
@@ -86,8 +90,14 @@ void applyReadReceipt(const VXMessage& message, const VXReadReceiptMessage& rece
 }  // namespace
 
 void VXReceiveMessageListener::OnReceived(const Vexaro::MessageRecord& record, int left) {
-    auto message = receivedMessage(record);
-    if (passLibrary(message)) deliver(message, left);
+    // Nothing may leave the engine's receiving thread: a receiver that fails loses only its own
+    // handling of this message.
+    try {
+        auto message = receivedMessage(record);
+        if (passLibrary(message)) deliver(message, left);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "VXReceiveMessageListener: a received message was not handled: %s\n", failure.what());
+    }
 }
 
 bool VXReceiveMessageListener::passLibrary(const std::shared_ptr<VXMessage>& message) const {

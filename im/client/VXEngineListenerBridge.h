@@ -30,7 +30,7 @@ class VXReceiveMessageListener : public Vexaro::MessageListener {
   public:
     void OnReceived(const Vexaro::MessageRecord& record, int left) override;
 
-    // Owned; set by the live-location service.
+    // Owned; set by the live-location service. Without one no message is taken here.
     void setLocationReceiver(std::shared_ptr<VXRealTimeLocationReceiveMessageDelegate> receiver);
 
     // Hands message to the receive delegate, when one is set, with its object.
@@ -46,7 +46,7 @@ class VXReceiveMessageListener : public Vexaro::MessageListener {
 
 // Shows a message the library made itself (a live-location or customer-service notice) as if
 // received: with save set it is first stored through the facade's insertMessage and the stored
-// message goes on in its place. Then the receive delegate gets it with left 0, on the caller's
-// thread.
+// message goes on in its place (one the store refuses, a status content, goes on as made). Then
+// the receive delegate gets it with left 0, on the caller's thread.
 void VXDeliverLocalMessage(const VXReceiveMessageListener& listener, std::shared_ptr<VXMessage> message,
                            bool save);

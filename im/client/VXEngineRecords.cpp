@@ -69,7 +69,8 @@ std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::Conversat
     conversation->lastestMessage = message->content;
     if (VXRecordHasReadableContent(last)) {
         auto parsed = nlohmann::json::parse(last.content.View(), nullptr, false);
-        if (!parsed.is_discarded()) conversation->jsonDict = std::make_shared<nlohmann::json>(std::move(parsed));
+        if (!parsed.is_discarded())
+            conversation->jsonDict = std::make_shared<nlohmann::json>(std::move(parsed));
     }
     return conversation;
 }
@@ -81,7 +82,8 @@ std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRec
                                           record.inviteStatus, record.notificationStatus);
 }
 
-std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::AccountRecord& record) {
+std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(
+    const Vexaro::AccountRecord& record) {
     auto profile = std::make_shared<VXPublicServiceProfile>();
     profile->publicServiceId = textOf(record.accountId);
     profile->name = textOf(record.name);

@@ -156,7 +156,9 @@ void VXIMClient::setDeviceToken(const std::string& token) {
     base::Timer::scheduled(kDeviceTokenReconnectDelay, false, [this](base::Timer&) { reconnect(); });
 }
 
-std::string VXIMClient::deviceId() const { return state_->deviceId(); }
+std::string VXIMClient::deviceId() const {
+    return state_->deviceId();
+}
 
 std::optional<std::string> VXIMClient::deviceToken() const {
     if (!state_->deviceIdKnown()) return std::nullopt;
@@ -176,8 +178,11 @@ void VXIMClient::setDeviceInfo() {
 void VXIMClient::setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
                                            std::any object) {
     if (state_->hasReceiveDelegate() && isVXIMKitExist()) {
-        std::fprintf(stderr, "error:请不要直接设置VXIMClient的setReceiveMessageDelegate函数，请设置VXIM的代理！！！\n");
-        std::fprintf(stderr, "warning: when only the client library is used, leave the kit library out of the app\n");
+        std::fprintf(
+            stderr,
+            "error:请不要直接设置VXIMClient的setReceiveMessageDelegate函数，请设置VXIM的代理！！！\n");
+        std::fprintf(stderr,
+                     "warning: when only the client library is used, leave the kit library out of the app\n");
     }
     state_->setReceiveDelegate(std::move(delegate), std::move(object));
 }
@@ -190,24 +195,40 @@ std::shared_ptr<VXWatchKitStatusDelegate> VXIMClient::watchKitStatusDelegate() c
     return state_->watchKitStatusDelegate();
 }
 
-bool VXIMClient::isVXIMKitExist() { return gKitLinked.load(); }
+bool VXIMClient::isVXIMKitExist() {
+    return gKitLinked.load();
+}
 
-void VXIMClient::setVXIMKitExist(bool linked) { gKitLinked = linked; }
+void VXIMClient::setVXIMKitExist(bool linked) {
+    gKitLinked = linked;
+}
 
 std::optional<std::string> VXIMClient::convertDataBuffer(const Vexaro::CDataBuffer& buffer) {
     if (buffer.Data() == nullptr) return std::nullopt;
     return std::string(buffer.Data());
 }
 
-unsigned VXIMClient::sdkRunningMode() const { return state_->sdkRunningMode.load(); }
-std::optional<std::string> VXIMClient::appKey() const { return state_->appKey(); }
-std::optional<std::string> VXIMClient::currentToken() const { return state_->currentToken(); }
-void VXIMClient::setCurrentToken(std::optional<std::string> token) { state_->setCurrentToken(std::move(token)); }
-std::shared_ptr<VXUserInfo> VXIMClient::currentUserInfo() const { return state_->currentUserInfo(); }
+unsigned VXIMClient::sdkRunningMode() const {
+    return state_->sdkRunningMode.load();
+}
+std::optional<std::string> VXIMClient::appKey() const {
+    return state_->appKey();
+}
+std::optional<std::string> VXIMClient::currentToken() const {
+    return state_->currentToken();
+}
+void VXIMClient::setCurrentToken(std::optional<std::string> token) {
+    state_->setCurrentToken(std::move(token));
+}
+std::shared_ptr<VXUserInfo> VXIMClient::currentUserInfo() const {
+    return state_->currentUserInfo();
+}
 void VXIMClient::setCurrentUserInfo(std::shared_ptr<VXUserInfo> user) {
     state_->setCurrentUserInfo(std::move(user));
 }
-std::optional<std::set<std::string>> VXIMClient::chatRoomList() const { return state_->chatRoomList(); }
+std::optional<std::set<std::string>> VXIMClient::chatRoomList() const {
+    return state_->chatRoomList();
+}
 
 void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
     // Usage statistics arrive with their reporter; until then the event is dropped, and said

@@ -89,7 +89,8 @@ class VXIMClient {
     // Hands the engine the device information its connect carries.
     void setDeviceInfo();
 
-    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate, std::any object = {});
+    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
+                                   std::any object = {});
     void setVXConnectionStatusChangeDelegate(std::weak_ptr<VXConnectionStatusChangeDelegate> delegate);
     void setWatchKitStatusDelegate(std::shared_ptr<VXWatchKitStatusDelegate> delegate);
     [[nodiscard]] std::shared_ptr<VXWatchKitStatusDelegate> watchKitStatusDelegate() const;
@@ -135,7 +136,8 @@ class VXIMClient {
     void delayEndBackgroundTask();
     void handleAppResume();
     void networkChanged(const base::Notification& notification);
-    void setEnviromentChangedListener(unsigned code, const std::optional<std::string>& attachment = std::nullopt);
+    void setEnviromentChangedListener(unsigned code,
+                                      const std::optional<std::string>& attachment = std::nullopt);
     // Seconds the n-th retry (from 0 since the last stopRetry) waits.
     [[nodiscard]] static double retryDelay(int attempt, int maxReconnectTimer);
     // Whether the engine should resolve addresses for the system version given (by number
@@ -279,6 +281,13 @@ class VXIMClient {
     // Read receipts are sent only in private conversations and only when the configuration
     // switches them on.
     [[nodiscard]] bool getConversationMessageReceiptStatus(VXConversationType conversationType) const;
+
+    // Asks the server for up to count messages of the conversation sent before recordTime (ms);
+    // they are not stored. Exactly one handler runs, on an engine thread: success with the
+    // messages that have a readable body, or error with the code.
+    using HistorySuccess = std::function<void(const VXMessageList& messages)>;
+    void getRemoteHistoryMessages(VXConversationType conversationType, const std::string& targetId,
+                                  int64_t recordTime, int count, HistorySuccess success, ErrorHandler error);
 
     // The receive path's question to the customer-service sessions: true when the message
     // belongs to one and was taken by it. No session exists yet, so none takes a message.

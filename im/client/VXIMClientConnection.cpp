@@ -34,7 +34,9 @@ enum EnvironmentEvent : unsigned {
     kBackgroundEnded = 107,
 };
 
-bool isBlank(unsigned char c) { return std::isspace(c) != 0; }
+bool isBlank(unsigned char c) {
+    return std::isspace(c) != 0;
+}
 
 // Whether the token is usable: not empty and without white space or line breaks at its ends.
 bool isWellFormedToken(const std::string& token) {
@@ -47,7 +49,9 @@ void invalidate(std::shared_ptr<base::Timer>& timer) {
     timer.reset();
 }
 
-bool pending(const std::shared_ptr<base::Timer>& timer) { return timer && timer->isValid(); }
+bool pending(const std::shared_ptr<base::Timer>& timer) {
+    return timer && timer->isValid();
+}
 
 bool sticky(int status) {
     return status == VXConnectionStatusKickedOffline || status == VXConnectionStatusSignedOut;
@@ -62,22 +66,32 @@ VXConnectionStatus VXConnectionStatusFromCode(int code) {
         case 0:
         case 100:
         case 3001:
-        case 9002: return VXConnectionStatusNetworkUnavailable;
-        case 1: return VXConnectionStatusViaWiFi;
-        case 2: return VXConnectionStatusViaCellular;
+        case 9002:
+            return VXConnectionStatusNetworkUnavailable;
+        case 1:
+            return VXConnectionStatusViaWiFi;
+        case 2:
+            return VXConnectionStatusViaCellular;
         case 2001:
         case 2002:
-        case 2004: return VXConnectionStatusServerRefused;
+        case 2004:
+            return VXConnectionStatusServerRefused;
         case 2003:
-        case 3002: return VXConnectionStatusServerBusy;
+        case 3002:
+            return VXConnectionStatusServerBusy;
         case 10004:
-        case vxcode::kStoreReady: return VXConnectionStatusConnected;
-        case vxcode::kKicked: return VXConnectionStatusKickedOffline;
-        default: return VXConnectionStatusUnknown;
+        case vxcode::kStoreReady:
+            return VXConnectionStatusConnected;
+        case vxcode::kKicked:
+            return VXConnectionStatusKickedOffline;
+        default:
+            return VXConnectionStatusUnknown;
     }
 }
 
-int VXIMClient::getConnectionStatus() const { return state_->lastStatus(); }
+int VXIMClient::getConnectionStatus() const {
+    return state_->lastStatus();
+}
 
 int VXIMClient::getCurrentNetworkStatus() const {
     return static_cast<int>(net::Reachability::shared().currentStatus());
@@ -87,11 +101,14 @@ void VXIMClient::tellDelegate(int status) {
     if (auto delegate = state_->connectionDelegate()) delegate->onConnectionStatusChanged(status);
 }
 
-void VXIMClient::setVXConnectionStatusChangeDelegate(std::weak_ptr<VXConnectionStatusChangeDelegate> delegate) {
+void VXIMClient::setVXConnectionStatusChangeDelegate(
+    std::weak_ptr<VXConnectionStatusChangeDelegate> delegate) {
     static VXConnectionStatusChangeListener* listener = new VXConnectionStatusChangeListener;
     if (state_->hasConnectionDelegate() && isVXIMKitExist()) {
-        std::fprintf(stderr,
-                     "error:请不要直接设置VXIMClient的setVXConnectionStatusChangeDelegate函数，请设置VXIM的代理！！！\n");
+        std::fprintf(
+            stderr,
+            "error:"
+            "请不要直接设置VXIMClient的setVXConnectionStatusChangeDelegate函数，请设置VXIM的代理！！！\n");
     }
     state_->setConnectionDelegate(std::move(delegate));
     state_->statusChangeListener = listener;
@@ -152,7 +169,9 @@ void VXIMClient::disconnect(bool keepPush) {
     // Pending retry and connect timers stay: they find status 12 and do nothing.
 }
 
-void VXIMClient::clearCurrentToken() { state_->setCurrentToken(std::nullopt); }
+void VXIMClient::clearCurrentToken() {
+    state_->setCurrentToken(std::nullopt);
+}
 
 // --- Reconnecting
 
@@ -166,11 +185,12 @@ double VXIMClient::retryDelay(int attempt, int maxReconnectTimer) {
 
 void VXIMClient::startRetry() {
     auto& state = *state_;
-    if (pending(state.retryTimer) || state.suspended || !state.currentToken() || state.sdkRunningMode != 1) return;
+    if (pending(state.retryTimer) || state.suspended || !state.currentToken() || state.sdkRunningMode != 1)
+        return;
     const auto maximum = static_cast<int>(VXLocalConfiguration::sharedInstance().maxReconnectTimer());
     const double delay = retryDelay(state.retryCount, maximum);
-    state.retryTimer = base::Timer::scheduledOn(base::RunLoop::main(), delay, false,
-                                                [this](base::Timer&) { reconnect(); });
+    state.retryTimer =
+        base::Timer::scheduledOn(base::RunLoop::main(), delay, false, [this](base::Timer&) { reconnect(); });
     ++state.retryCount;
 }
 
@@ -216,7 +236,9 @@ void VXIMClient::reconnect(ConnectSuccess success, ErrorHandler error) {
     state.setLastStatus(VXConnectionStatusUnconnected);
 }
 
-void VXIMClient::clearConnectTimer() { invalidate(state_->connectTimer); }
+void VXIMClient::clearConnectTimer() {
+    invalidate(state_->connectTimer);
+}
 
 void VXIMClient::connectTimerExpired() {
     invalidate(state_->connectTimer);
@@ -239,7 +261,8 @@ void VXIMClient::handleAppSuspend() {
     state.sdkRunningMode = 0;
     setEnviromentChangedListener(kEnteredBackground);
     auto& app = ui::Application::shared();
-    if (state.backgroundTaskId != ui::Application::kBackgroundTaskInvalid) app.endBackgroundTask(state.backgroundTaskId);
+    if (state.backgroundTaskId != ui::Application::kBackgroundTaskInvalid)
+        app.endBackgroundTask(state.backgroundTaskId);
     state.backgroundTaskId = app.beginBackgroundTask([this] { delayEndBackgroundTask(); });
     invalidate(state.suspendTimer);
     if (!VXLocalConfiguration::sharedInstance().forceKeepAlive()) {

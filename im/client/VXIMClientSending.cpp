@@ -72,7 +72,8 @@ void tellObservers(const std::shared_ptr<VXMessage>& message) {
 }
 
 std::string localImagePath(const std::optional<std::string>& userId, int64_t messageId) {
-    const std::string folder = VXUtilities::vexaImageCacheDirectory() + "/" + userId.value_or("") + "/VXImageCache/";
+    const std::string folder =
+        VXUtilities::vexaImageCacheDirectory() + "/" + userId.value_or("") + "/VXImageCache/";
     (void)base::files::createDirectories(folder);
     return folder + "Image_" + std::to_string(messageId);
 }
@@ -100,7 +101,7 @@ std::string uploadData(const VXImageMessage& image) {
         const ui::Size box{static_cast<double>(configuration.imageWidth()),
                            static_cast<double>(configuration.imageHeight())};
         data = VXUtilities::compressedImageAndScalingSizeTargetSizePercent(image.originalImage, box,
-                                                                          configuration.imageQuality());
+                                                                           configuration.imageQuality());
     }
     return data.value_or("");
 }
@@ -120,11 +121,12 @@ std::shared_ptr<VXMessage> storeImageMessage(const VXIMClientState& state, unsig
 
 }  // namespace
 
-std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
+                                                   const std::optional<std::string>& targetId,
                                                    std::shared_ptr<VXMessageContent> content,
                                                    const std::optional<std::string>& pushContent,
-                                                   const std::optional<std::string>& pushData, int transferType,
-                                                   SendSuccess success, SendError error) {
+                                                   const std::optional<std::string>& pushData,
+                                                   int transferType, SendSuccess success, SendError error) {
     if (!hasTarget(targetId) || !content) return nullptr;
     VXMessagePersistent flag = content->contentClass().persistentFlag;
     if (flag & VXMessagePersistentStatus) {
@@ -132,8 +134,9 @@ std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, co
         if (flag > VXMessagePersistentStatus) std::fprintf(stderr, "错误，使用非法的persistentFlag！！！\n");
         flag = VXMessagePersistentStatus;
     } else if (transferType == kTransferStatus && (flag & VXMessagePersistentPersisted)) {
-        std::fprintf(stderr,
-                     "错误，sendStatusMessage不能发送存储类型消息，请设置persistentFlag为MessagePersistent_NONE!!!\n");
+        std::fprintf(
+            stderr,
+            "错误，sendStatusMessage不能发送存储类型消息，请设置persistentFlag为MessagePersistent_NONE!!!\n");
         return nullptr;
     }
     Outgoing outgoing = buildOutgoing(state(), conversationType, *targetId, std::move(content));
@@ -143,24 +146,26 @@ std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, co
     state().sendMessageQueue->async([outgoing, pushContent, pushData, transferType, adapter] {
         const VXMessage& sent = *outgoing.message;
         const std::string data = pushData.value_or("");
-        Vexaro::SendMessage(textOrNull(sent.targetId), static_cast<int32_t>(sent.conversationType), transferType,
-                            textOrNull(sent.objectName), outgoing.body.c_str(), textOrNull(pushContent),
-                            data.c_str(), sent.messageId, adapter);
+        Vexaro::SendMessage(textOrNull(sent.targetId), static_cast<int32_t>(sent.conversationType),
+                            transferType, textOrNull(sent.objectName), outgoing.body.c_str(),
+                            textOrNull(pushContent), data.c_str(), sent.messageId, adapter);
     });
     tellObservers(message);
     return message;
 }
 
-std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
+                                                   const std::optional<std::string>& targetId,
                                                    std::shared_ptr<VXMessageContent> content,
                                                    const std::optional<std::string>& pushContent,
-                                                   const std::optional<std::string>& pushData, SendSuccess success,
-                                                   SendError error) {
-    return sendMessage(conversationType, targetId, std::move(content), pushContent, pushData, kTransferPersisted,
-                       std::move(success), std::move(error));
+                                                   const std::optional<std::string>& pushData,
+                                                   SendSuccess success, SendError error) {
+    return sendMessage(conversationType, targetId, std::move(content), pushContent, pushData,
+                       kTransferPersisted, std::move(success), std::move(error));
 }
 
-std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
+                                                   const std::optional<std::string>& targetId,
                                                    std::shared_ptr<VXMessageContent> content,
                                                    const std::optional<std::string>& pushContent,
                                                    SendSuccess success, SendError error) {
@@ -172,25 +177,25 @@ std::shared_ptr<VXMessage> VXIMClient::sendStatusMessage(unsigned conversationTy
                                                          const std::optional<std::string>& targetId,
                                                          std::shared_ptr<VXMessageContent> content,
                                                          SendSuccess success, SendError error) {
-    return sendMessage(conversationType, targetId, std::move(content), std::string(), std::string(), kTransferStatus,
-                       std::move(success), std::move(error));
+    return sendMessage(conversationType, targetId, std::move(content), std::string(), std::string(),
+                       kTransferStatus, std::move(success), std::move(error));
 }
 
-std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(unsigned conversationType,
-                                                        const std::optional<std::string>& targetId,
-                                                        const std::shared_ptr<VXImageMessage>& content,
-                                                        const std::optional<std::string>& pushContent,
-                                                        const std::optional<std::string>& pushData,
-                                                        SendProgress progress, SendSuccess success, SendError error) {
-    auto message = storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData, kLocalImageQuality);
+std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(
+    unsigned conversationType, const std::optional<std::string>& targetId,
+    const std::shared_ptr<VXImageMessage>& content, const std::optional<std::string>& pushContent,
+    const std::optional<std::string>& pushData, SendProgress progress, SendSuccess success, SendError error) {
+    auto message = storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData,
+                                     kLocalImageQuality);
     if (!message) return nullptr;
-    auto* adapter = new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
-                                             pushData, std::move(progress), std::move(success), std::move(error));
+    auto* adapter =
+        new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
+                                 pushData, std::move(progress), std::move(success), std::move(error));
     state().sendMessageQueue->async(
         [data = uploadData(*content), target = *targetId, conversationType, adapter] {
             Vexaro::UploadFile(target.c_str(), static_cast<int>(conversationType), kMediaImage,
-                               reinterpret_cast<const uint8_t*>(data.data()), static_cast<int64_t>(data.size()),
-                               adapter);
+                               reinterpret_cast<const uint8_t*>(data.data()),
+                               static_cast<int64_t>(data.size()), adapter);
         });
     tellObservers(message);
     return message;
@@ -200,22 +205,23 @@ std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(unsigned conversationTyp
                                                         const std::optional<std::string>& targetId,
                                                         const std::shared_ptr<VXImageMessage>& content,
                                                         const std::optional<std::string>& pushContent,
-                                                        SendProgress progress, SendSuccess success, SendError error) {
-    return sendImageMessage(conversationType, targetId, content, pushContent, std::string(), std::move(progress),
-                            std::move(success), std::move(error));
+                                                        SendProgress progress, SendSuccess success,
+                                                        SendError error) {
+    return sendImageMessage(conversationType, targetId, content, pushContent, std::string(),
+                            std::move(progress), std::move(success), std::move(error));
 }
 
 std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(
     unsigned conversationType, const std::optional<std::string>& targetId,
     const std::shared_ptr<VXImageMessage>& content, const std::optional<std::string>& pushContent,
-    const std::optional<std::string>& pushData,
-    const UploadPrepare& uploadPrepare,
-    SendProgress progress, SendSuccess success, SendError error) {
-    auto message =
-        storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData, kCallerUploadLocalQuality);
+    const std::optional<std::string>& pushData, const UploadPrepare& uploadPrepare, SendProgress progress,
+    SendSuccess success, SendError error) {
+    auto message = storeImageMessage(state(), conversationType, targetId, content, pushContent, pushData,
+                                     kCallerUploadLocalQuality);
     if (!message) return nullptr;
-    auto* adapter = new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
-                                             pushData, std::move(progress), std::move(success), std::move(error));
+    auto* adapter =
+        new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
+                                 pushData, std::move(progress), std::move(success), std::move(error));
     auto listener = VXUploadImageStatusListener::forUpload(message, adapter);
     if (uploadPrepare) {
         uploadPrepare(listener);
@@ -239,7 +245,8 @@ void VXIMClient::downloadMediaFile(unsigned conversationType, const std::optiona
 }
 
 void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId,
-                                        int64_t time, unsigned type, const std::optional<std::string>& messageUId) {
+                                        int64_t time, unsigned type,
+                                        const std::optional<std::string>& messageUId) {
     if (conversationType != VXConversationTypePrivate || !hasTarget(targetId)) return;
     auto receipt = VXReadReceiptMessage::notificationWithLastMessageSendTime(time);
     receipt->type = type;
@@ -247,7 +254,9 @@ void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::op
     const std::string target = *targetId;
     sendMessage(
         VXConversationTypePrivate, target, receipt, std::string(), std::string(),
-        [target, time](int64_t) { (void)Vexaro::SetMessagesReadByPeer(target.c_str(), VXConversationTypePrivate, time); },
+        [target, time](int64_t) {
+            (void)Vexaro::SetMessagesReadByPeer(target.c_str(), VXConversationTypePrivate, time);
+        },
         [target, time](int, int64_t) {
             (void)Vexaro::UpdateConversationReadReceipt(target.c_str(), VXConversationTypePrivate, time, "1");
         });
@@ -255,5 +264,6 @@ void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::op
 
 void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId,
                                         int64_t time) {
-    sendReadReceiptMessage(conversationType, targetId, time, VXReadReceiptMessage::kReadUpToTime, std::string());
+    sendReadReceiptMessage(conversationType, targetId, time, VXReadReceiptMessage::kReadUpToTime,
+                           std::string());
 }

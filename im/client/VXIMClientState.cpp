@@ -92,7 +92,8 @@ std::any VXIMClientState::receiveDelegateObject() const {
     return receiveObject_;
 }
 
-void VXIMClientState::setReceiveDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate, std::any object) {
+void VXIMClientState::setReceiveDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
+                                         std::any object) {
     std::lock_guard lock(mutex_);
     receiveDelegateSet_ = !delegate.expired();
     receiveDelegate_ = std::move(delegate);

@@ -50,7 +50,7 @@ struct VXIMClientState {
     VXConnectAckListener* connectAckListener = nullptr;
     VXConnectionStatusChangeListener* statusChangeListener = nullptr;  // made by the first delegate
     Vexaro::MessageListener* receiveListener = nullptr;
-    Vexaro::NaviDataListener* naviDataListener = nullptr;              // made by the first init
+    Vexaro::NaviDataListener* naviDataListener = nullptr;  // made by the first init
 
     // Main thread only.
     std::shared_ptr<net::ReachabilityMonitor> reachability;

@@ -7,6 +7,7 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "im/client/VXMessageAdapters.h"
 #include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/CDataBuffer.h"
 #include "im/engine/ConversationRecord.h"
@@ -248,4 +249,12 @@ bool VXIMClient::clearTextMessageDraft(VXConversationType conversationType, cons
 bool VXIMClient::getConversationMessageReceiptStatus(VXConversationType conversationType) const {
     return conversationType == VXConversationTypePrivate &&
            VXLocalConfiguration::sharedInstance().isOpenMessageReceipt();
+}
+
+void VXIMClient::getRemoteHistoryMessages(VXConversationType conversationType, const std::string& targetId,
+                                          int64_t recordTime, int count, HistorySuccess success,
+                                          ErrorHandler error) {
+    // The engine refuses what it cannot ask (33003, through the adapter at once).
+    Vexaro::GetRemoteHistoryMessages(targetId.c_str(), engineType(conversationType), recordTime, count,
+                                     new VXHistoryMessageListener(std::move(success), std::move(error)));
 }

@@ -7,7 +7,15 @@ VXIMInternalClient& VXIMInternalClient::sharedVXIMInternalClient() {
     return *instance;
 }
 
-void VXIMInternalClient::startRetry() { VXIMClient::sharedVXIMClient().startRetry(); }
-void VXIMInternalClient::stopRetry() { VXIMClient::sharedVXIMClient().stopRetry(); }
-void VXIMInternalClient::clearConnectTimer() { VXIMClient::sharedVXIMClient().clearConnectTimer(); }
-void VXIMInternalClient::clearCurrentToken() { VXIMClient::sharedVXIMClient().clearCurrentToken(); }
+void VXIMInternalClient::startRetry() {
+    VXIMClient::sharedVXIMClient().startRetry();
+}
+void VXIMInternalClient::stopRetry() {
+    VXIMClient::sharedVXIMClient().stopRetry();
+}
+void VXIMInternalClient::clearConnectTimer() {
+    VXIMClient::sharedVXIMClient().clearConnectTimer();
+}
+void VXIMInternalClient::clearCurrentToken() {
+    VXIMClient::sharedVXIMClient().clearCurrentToken();
+}

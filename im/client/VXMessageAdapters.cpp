@@ -100,7 +100,8 @@ void VXUploadFileListener::OnComplete(int status, const char* url) {
         localUrl = image->imageUrl();
         image->setImageUrl(std::string(url));
     }
-    auto* send = new VXSendMessageListener(message_, std::move(success_), std::move(error_), std::move(localUrl));
+    auto* send =
+        new VXSendMessageListener(message_, std::move(success_), std::move(error_), std::move(localUrl));
     const std::string body = VXEncodeMessageContent(*message_);
     const std::optional<std::string>& objectName = message_->objectName;
     const std::string pushData = pushData_.value_or("");
@@ -110,10 +111,9 @@ void VXUploadFileListener::OnComplete(int status, const char* url) {
     delete this;
 }
 
-VXUploadImageStatusListener::VXUploadImageStatusListener(std::shared_ptr<VXMessage> message,
-                                                         std::function<void(int)> uploadProgress,
-                                                         std::function<void(const std::string&)> uploadSuccess,
-                                                         std::function<void(int)> uploadError)
+VXUploadImageStatusListener::VXUploadImageStatusListener(
+    std::shared_ptr<VXMessage> message, std::function<void(int)> uploadProgress,
+    std::function<void(const std::string&)> uploadSuccess, std::function<void(int)> uploadError)
     : currentMessage(std::move(message)),
       updateBlock(std::move(uploadProgress)),
       successBlock(std::move(uploadSuccess)),
@@ -122,10 +122,12 @@ VXUploadImageStatusListener::VXUploadImageStatusListener(std::shared_ptr<VXMessa
 std::shared_ptr<VXUploadImageStatusListener> VXUploadImageStatusListener::forUpload(
     std::shared_ptr<VXMessage> message, VXUploadFileListener* upload) {
     // The upload adapter ends its life at its completion; an app that reports twice, or
-    // reports progress afterwards, must not reach it again.
+    // reports progress afterwards, must not reach it again. An app that lets the listener go
+    // without reporting ends the adapter with it.
     struct Pending {
         std::mutex mutex;
-        VXUploadFileListener* upload;
+        VXUploadFileListener* upload = nullptr;
+        ~Pending() { delete upload; }
     };
     auto pending = std::make_shared<Pending>();
     pending->upload = upload;
@@ -166,7 +168,8 @@ void VXDownFileListener::OnComplete(int status, const char* path) {
 }
 
 VXHistoryMessageListener::VXHistoryMessageListener(
-    std::function<void(const std::vector<std::shared_ptr<VXMessage>>&)> success, std::function<void(int)> error)
+    std::function<void(const std::vector<std::shared_ptr<VXMessage>>&)> success,
+    std::function<void(int)> error)
     : success_(std::move(success)), error_(std::move(error)) {}
 
 void VXHistoryMessageListener::OnSuccess(const Vexaro::MessageRecord* messages, int count) {

@@ -69,7 +69,8 @@ class VXUploadFileListener : public Vexaro::ImageListener {
 
 // What an app that uploads an image itself reports back through: the progress percent, the
 // remote URL once uploaded, or an error code (0 is passed on as -1). It wraps the upload adapter
-// of the message; the first success or error completes it, and every later call is ignored.
+// of the message; the first success or error completes it, and every later call is ignored. A
+// listener let go without a report ends the adapter silently (the message stays stored as it is).
 class VXUploadImageStatusListener {
   public:
     VXUploadImageStatusListener(std::shared_ptr<VXMessage> message, std::function<void(int)> uploadProgress,

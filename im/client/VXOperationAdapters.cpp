@@ -39,7 +39,9 @@ void VXPublishAckAdapter::OnComplete(int status, const char*, int64_t) {
 }
 
 void VXUserInfoOutputListener::OnSuccess(const char* userId, const char* name, const char* portraitUrl) {
-    if (success_) success_(std::make_shared<VXUserInfo>(std::string(userId), std::string(name), std::string(portraitUrl)));
+    if (success_)
+        success_(
+            std::make_shared<VXUserInfo>(std::string(userId), std::string(name), std::string(portraitUrl)));
     delete this;
 }
 
@@ -58,7 +60,8 @@ void VXDiscussionInfoListener::OnError(int code) {
     delete this;
 }
 
-void VXFetchDiscussionInfo(const std::string& discussionId, VXDiscussionSuccess success, VXOperationError error) {
+void VXFetchDiscussionInfo(const std::string& discussionId, VXDiscussionSuccess success,
+                           VXOperationError error) {
     Vexaro::GetDiscussionInfo(discussionId.c_str(), kDiscussionConversationType,
                               new VXDiscussionInfoListener(std::move(success), std::move(error)));
 }
@@ -87,7 +90,8 @@ void VXCreateDiscussionListener::OnError(int code) {
 }
 
 void VXOperateDiscussionListener::OnComplete(int status, const char*, int64_t) {
-    if (auto observer = watchObserver()) observer->notifyWatchKitDiscussionOperationCompletion(operation_, status);
+    if (auto observer = watchObserver())
+        observer->notifyWatchKitDiscussionOperationCompletion(operation_, status);
     if (status != 0) {
         if (error_) error_(status);
         delete this;

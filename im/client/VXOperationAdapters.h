@@ -87,7 +87,8 @@ class VXSetUserDataListener : public VXPublishAckAdapter {
 // A user's id, name and portrait.
 class VXUserInfoOutputListener : public Vexaro::UserInfoListener {
   public:
-    VXUserInfoOutputListener(std::function<void(const std::shared_ptr<VXUserInfo>&)> success, VXOperationError error)
+    VXUserInfoOutputListener(std::function<void(const std::shared_ptr<VXUserInfo>&)> success,
+                             VXOperationError error)
         : success_(std::move(success)), error_(std::move(error)) {}
     void OnSuccess(const char* userId, const char* name, const char* portraitUrl) override;
     void OnError(int code) override;
@@ -111,7 +112,8 @@ class VXDiscussionInfoListener : public Vexaro::DiscussionInfoListener {
 };
 
 // Asks the server for a discussion; one of the handlers runs later on the engine's thread.
-void VXFetchDiscussionInfo(const std::string& discussionId, VXDiscussionSuccess success, VXOperationError error);
+void VXFetchDiscussionInfo(const std::string& discussionId, VXDiscussionSuccess success,
+                           VXOperationError error);
 
 // A new discussion: refreshed from the server (from the discussion queue) before the success
 // handler gets it.
@@ -179,7 +181,10 @@ class VXChatRoomInfoListener : public Vexaro::ChatroomInfoListener {
     VXChatRoomInfoListener(std::string chatroomId, unsigned order,
                            std::function<void(const std::shared_ptr<VXChatRoomInfo>&)> success,
                            VXOperationError error)
-        : chatroomId_(std::move(chatroomId)), order_(order), success_(std::move(success)), error_(std::move(error)) {}
+        : chatroomId_(std::move(chatroomId)),
+          order_(order),
+          success_(std::move(success)),
+          error_(std::move(error)) {}
     void OnSuccess(int total, const Vexaro::ChatroomMemberRecord* members, int count) override;
     void OnError(int code) override;
 
@@ -237,7 +242,8 @@ class VXPublicServiceSearchListener : public Vexaro::AccountListener {
 // The user data kept on the server; none when the server keeps no text.
 class VXGetUserDataListener : public Vexaro::CreateDiscussionListener {
   public:
-    VXGetUserDataListener(std::function<void(const std::shared_ptr<VXUserData>&)> success, VXOperationError error)
+    VXGetUserDataListener(std::function<void(const std::shared_ptr<VXUserData>&)> success,
+                          VXOperationError error)
         : success_(std::move(success)), error_(std::move(error)) {}
     void OnSuccess(const char* text) override;
     void OnError(int code) override;

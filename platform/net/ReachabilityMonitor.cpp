@@ -20,7 +20,8 @@ std::map<const void*, std::weak_ptr<ReachabilityMonitor>>& registry() {
 
 }  // namespace
 
-std::shared_ptr<ReachabilityMonitor> ReachabilityMonitor::forInternetConnection(std::string notificationName) {
+std::shared_ptr<ReachabilityMonitor> ReachabilityMonitor::forInternetConnection(
+    std::string notificationName) {
     std::shared_ptr<ReachabilityMonitor> monitor(new ReachabilityMonitor(std::move(notificationName)));
     monitor->self_ = monitor;
     std::lock_guard lock(registryMutex());

@@ -63,7 +63,8 @@ std::string FacadeServerFixture::Connect(const std::string& token) {
     return reports.empty() ? "no answer" : reports.front();
 }
 
-std::vector<sandbox::MessagingServer::Received> FacadeServerFixture::Publishes(const std::string& topic) const {
+std::vector<sandbox::MessagingServer::Received> FacadeServerFixture::Publishes(
+    const std::string& topic) const {
     std::vector<sandbox::MessagingServer::Received> found;
     for (auto& received : server_.received()) {
         if (received.type == sandbox::im::kPublish && received.request && received.request->topic == topic)

@@ -78,16 +78,16 @@ sandbox::MessagingServer::Options VXIMClientFixture::MessagingServerOptions() {
     sandbox::MessagingServer::Options options;
     const auto mask = Vexaro::EngineSettings::GetBodyMask();
     std::copy(mask.begin(), mask.end(), options.mask.begin());
-    options.tokens = {{"token-a", "1001"}, {"token-b", "1002"}, {"token-c", "1003"}};
+    options.tokens = {{"token-a", "1001"},
+                      {"token-b", "1002"},
+                      {"token-c", "1003"},
+                      {"token-238514", "238514"},
+                      {"token-561207", "561207"}};
     return options;
 }
 
 void VXIMClientFixture::SetUp() {
-    timings_ = enginetest::SteppingClock::Timings(engineClock_);
-    timings_.selectWaitMillis = 10;
-    timings_.disconnectWait = 0.05;
-    timings_.redirectWait = 0.02;
-    timings_.releaseWait = 0.02;
+    timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
     Vexaro::ResetNavigationRetryForTests();
     messages_.install(server_);
     ASSERT_GT(server_.start(), 0);

@@ -59,7 +59,8 @@ class ConnectOutcome {
     std::atomic<bool> tokenIncorrect_{false};
 };
 
-// Tokens the server knows: "token-a" -> "1001", "token-b" -> "1002", "token-c" -> "1003".
+// Tokens the server knows: "token-a" -> "1001", "token-b" -> "1002", "token-c" -> "1003", and
+// the demo users' "token-238514" and "token-561207".
 // SetUp starts the servers, initialises the facade (its engine pointed at the navigation
 // server, with short engine waits) and sets statuses_ as the status delegate. TearDown stops
 // the engine before the test's objects go.

@@ -2,29 +2,12 @@
 
 #include <any>
 
-#include "im/client/VXIMClientState.h"
-#include "im/engine/CClient.h"
-#include "im/engine/ConnectionManager.h"
-#include "im/engine/EngineSettings.h"
-#include "im/engine/EntryPoints.h"
 #include "im/engine/EntryPointsMessages.h"
 #include "im/engine/HistoryMessageListener.h"
-#include "im/engine/MessageStore.h"
-#include "im/engine/Navigation.h"
 
 namespace clienttest {
 
 namespace {
-
-constexpr double kLimit = kqx::testing::kCrossThreadLimit;
-
-sandbox::MessagingServer::Options serverOptions() {
-    sandbox::MessagingServer::Options options;
-    const auto mask = Vexaro::EngineSettings::GetBodyMask();
-    std::copy(mask.begin(), mask.end(), options.mask.begin());
-    options.tokens = {{"token-238514", kUser}, {"token-561207", kPeer}};
-    return options;
-}
 
 // Counts the answers of the history queries used as barriers; lives for the process, as the
 // engine may answer after a failed test has gone.
@@ -53,6 +36,11 @@ size_t ReceivedMessages::count() const {
     return deliveries_.size();
 }
 
+void ReceivedMessages::clear() {
+    std::lock_guard lock(mutex_);
+    deliveries_.clear();
+}
+
 std::vector<ReceivedMessages::Delivery> ReceivedMessages::withUId(const std::string& uid) const {
     std::vector<Delivery> found;
     for (const Delivery& delivery : all()) {
@@ -61,48 +49,19 @@ std::vector<ReceivedMessages::Delivery> ReceivedMessages::withUId(const std::str
     return found;
 }
 
-SignedInClientTest::SignedInClientTest() : server_(serverOptions()) {}
-
 void SignedInClientTest::SetUp() {
+    VXIMClientFixture::SetUp();
+    if (HasFatalFailure()) return;
     groups_.seedDemo();
     messages_.setMembersLookup(
         [this](int type, const std::string& targetId) { return groups_.membersOf(type, targetId); });
     std::string error;
     ASSERT_TRUE(messages_.loadDemo(std::string(KQX_SANDBOX_DATA_DIR) + "/messages.json", &error)) << error;
-    messages_.install(server_);
-    Vexaro::ResetNavigationRetryForTests();
-    ASSERT_GT(server_.start(), 0);
-    navigation_ = std::make_unique<sandbox::NavigationServer>(
-        sandbox::NavigationServer::Options{"127.0.0.1", 0, server_.address(), "127.0.0.1:1"});
-    ASSERT_GT(navigation_->start(), 0);
-}
-
-void SignedInClientTest::TearDown() {
-    VXIMClient::sharedVXIMClient().logout();
-    Vexaro::ConnectionManager::DisconnectCurrent(4);
-    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
-    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kLimit));
-    Vexaro::MessageStore::Instance().Close();
-    navigation_->stop();
-    server_.stop();
 }
 
 void SignedInClientTest::signIn() {
-    VXIMClient& client = VXIMClient::sharedVXIMClient();
-    client.init("testappkey");
-    Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
-    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) {
-        Vexaro::EngineTimings timings;
-        timings.selectWaitMillis = 10;
-        engine->SetTimings(timings);
-    }
-    client.setReceiveMessageDelegate(received_, std::any(std::string("kit")));
-    auto connected = std::make_shared<std::atomic<int>>(0);
-    client.connectWithToken(
-        "token-238514", [connected](const std::string&) { connected->store(1); },
-        [connected](int) { connected->store(-1); }, [connected] { connected->store(-1); });
-    ASSERT_TRUE(kqx::testing::waitFor([&] { return connected->load() != 0; }));
-    ASSERT_EQ(connected->load(), 1);
+    client().setReceiveMessageDelegate(received_, std::any(std::string("kit")));
+    ASSERT_EQ(ConnectAndWait("token-238514"), kUser);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return !requests("pullMsg").empty(); }));
     barrier();
 }
@@ -112,7 +71,7 @@ void SignedInClientTest::barrier() {
     for (int round = 0; round < 2; ++round) {
         const int before = listener.answers.load();
         Vexaro::GetRemoteHistoryMessages(kPeer, 1, 1, 1, &listener);
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return listener.answers.load() > before; }));
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return listener.answers.load() > before; }, facadetest::kLimit));
     }
 }
 

@@ -10,11 +10,8 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "sandbox/GroupService.h"
-#include "sandbox/MessageService.h"
-#include "sandbox/MessagingServer.h"
-#include "sandbox/NavigationServer.h"
 #include "sandbox/payloads.pb.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/im/client/FacadeTestSupport.h"
 
 // The facade signed in to the sandbox's messaging service on loopback, its store synced from
 // the demo messages.
@@ -28,6 +25,23 @@ inline constexpr const char* kGroup = "800001";
 // The time of the first message a test pushes (ms); later ones follow it by 1 ms.
 inline constexpr int64_t kPushTimes = 2'000'000'000'000;
 
+// Texts noted from any thread.
+class Notes {
+  public:
+    void add(std::string note) {
+        std::lock_guard lock(mutex_);
+        notes_.push_back(std::move(note));
+    }
+    std::vector<std::string> all() {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> notes_;
+};
+
 // Every message the receive delegate was handed, with its left count; safe from any thread.
 class ReceivedMessages : public VXIMClientReceiveMessageDelegate {
   public:
@@ -39,6 +53,7 @@ class ReceivedMessages : public VXIMClientReceiveMessageDelegate {
     void onReceived(const std::shared_ptr<VXMessage>& message, int left, const std::any& object) override;
     [[nodiscard]] std::vector<Delivery> all() const;
     [[nodiscard]] size_t count() const;
+    void clear();
     // The deliveries of the message with this UID.
     [[nodiscard]] std::vector<Delivery> withUId(const std::string& uid) const;
 
@@ -47,14 +62,14 @@ class ReceivedMessages : public VXIMClientReceiveMessageDelegate {
     std::vector<Delivery> deliveries_;
 };
 
-class SignedInClientTest : public ::testing::Test {
+// The facade fixture with the demo world: the demo group and messages on the server, the
+// facade signed in as kUser with its store synced.
+class SignedInClientTest : public facadetest::VXIMClientFixture {
   protected:
-    SignedInClientTest();
     void SetUp() override;
-    void TearDown() override;
 
-    // Initialises the facade, connects as kUser and waits until the sign-in's pull of the
-    // demo messages has been stored and delivered.
+    // Connects as kUser and waits until the sign-in's pull of the demo messages has been stored
+    // and delivered.
     void signIn();
     // Delivers a message to kUser as the server does for a message sent to her ("s_msg"), and
     // waits until the engine has handled it and every message before it.
@@ -69,9 +84,6 @@ class SignedInClientTest : public ::testing::Test {
     [[nodiscard]] std::vector<sandbox::ImRequest> requests(const std::string& topic) const;
 
     sandbox::GroupService groups_;
-    sandbox::MessageService messages_;
-    sandbox::MessagingServer server_;
-    std::unique_ptr<sandbox::NavigationServer> navigation_;
     std::shared_ptr<ReceivedMessages> received_ = std::make_shared<ReceivedMessages>();
     int64_t lastTime_ = 0;
     int uids_ = 0;

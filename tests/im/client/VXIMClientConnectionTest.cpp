@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "im/client/VXConnectAckListener.h"
 #include "im/client/VXConnectionStatusChangeListener.h"
 #include "im/client/VXIMClientState.h"
@@ -13,18 +15,22 @@
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXTypingStatusMessage.h"
 #include "im/client/VXUserInfo.h"
+#include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/Reset.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Reset.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "sandbox/ImPacketCodec.h"
 #include "tests/im/client/FacadeTestSupport.h"
+#include "tests/support/SettingsOverride.h"
 
 namespace facadetest {
 namespace {
@@ -97,7 +103,8 @@ TEST_F(VXIMClientConnectionTest, InitRegistersTheContentsWithStatusContentsAsFla
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->MessageTypeFlags(VXTextMessage::getObjectName()), 3);
     EXPECT_EQ(engine->MessageTypeFlags(VXTypingStatusMessage::getObjectName()), 0);
-    EXPECT_EQ(VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(VXMessageContentClass::of<VXTextMessage>()),
+    EXPECT_EQ(VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(
+                  VXMessageContentClass::of<VXTextMessage>()),
               VXTextMessage::getObjectName());
 }
 
@@ -108,7 +115,8 @@ TEST_F(VXIMClientConnectionTest, AnEmptyAppKeyRegistersNothingButObservesTheNetw
     client().init("");
     client().setVXConnectionStatusChangeDelegate(statuses_);
     EXPECT_EQ(Vexaro::CClient::Global(), nullptr);
-    EXPECT_FALSE(VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(VXMessageContentClass::of<VXTextMessage>()));
+    EXPECT_FALSE(VXMessageMapper::sharedMapper().messageTypeIdentifierForClass(
+        VXMessageContentClass::of<VXTextMessage>()));
     EXPECT_FALSE(client().appKey());
 
     net::Reachability::shared().setStatusForTesting(net::NetworkStatus::ReachableViaWWAN);
@@ -120,7 +128,8 @@ TEST_F(VXIMClientConnectionTest, AnEmptyAppKeyRegistersNothingButObservesTheNetw
 TEST_F(VXIMClientConnectionTest, ConnectsAndReportsTheUser) {
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusUnconnected);
     EXPECT_EQ(ConnectAndWait("token-a"), "1001");
-    EXPECT_EQ(statuses_->statuses(), (std::vector<int>{VXConnectionStatusConnecting, VXConnectionStatusConnected}));
+    EXPECT_EQ(statuses_->statuses(),
+              (std::vector<int>{VXConnectionStatusConnecting, VXConnectionStatusConnected}));
     ASSERT_TRUE(client().currentUserInfo());
     EXPECT_EQ(client().currentUserInfo()->userId(), "1001");
     EXPECT_EQ(client().currentToken(), "token-a");
@@ -158,12 +167,12 @@ TEST_P(VXIMClientRefusalTest, RefusesWithoutCallingTheEngine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, VXIMClientRefusalTest,
-    ::testing::Values(RefusalCase{"Empty", "", RefusalCase::Fresh, VXConnectionStatusUnconnected},
-                      RefusalCase{"Leading", " token-a", RefusalCase::Fresh, VXConnectionStatusUnconnected},
-                      RefusalCase{"TrailingNewline", "token-a\n", RefusalCase::Fresh, VXConnectionStatusUnconnected},
-                      RefusalCase{"SameWhileConnected", "token-a", RefusalCase::Connected, VXConnectionStatusConnected},
-                      RefusalCase{"NewWhileConnecting", "token-b", RefusalCase::Connecting,
-                                  VXConnectionStatusConnecting}),
+    ::testing::Values(
+        RefusalCase{"Empty", "", RefusalCase::Fresh, VXConnectionStatusUnconnected},
+        RefusalCase{"Leading", " token-a", RefusalCase::Fresh, VXConnectionStatusUnconnected},
+        RefusalCase{"TrailingNewline", "token-a\n", RefusalCase::Fresh, VXConnectionStatusUnconnected},
+        RefusalCase{"SameWhileConnected", "token-a", RefusalCase::Connected, VXConnectionStatusConnected},
+        RefusalCase{"NewWhileConnecting", "token-b", RefusalCase::Connecting, VXConnectionStatusConnecting}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VXIMClientConnectionTest, APaddedTokenForgetsTheCurrentOne) {
@@ -190,7 +199,8 @@ TEST_F(VXIMClientConnectionTest, AfterAKickNothingReconnectsUntilConnectIsCalled
     EXPECT_EQ(Connects(), 1u);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusKickedOffline);
     // The network changes are told; no connect is started.
-    EXPECT_EQ(HeardSince(heard), (std::vector<int>{VXConnectionStatusNetworkUnavailable, VXConnectionStatusViaWiFi}));
+    EXPECT_EQ(HeardSince(heard),
+              (std::vector<int>{VXConnectionStatusNetworkUnavailable, VXConnectionStatusViaWiFi}));
 
     EXPECT_EQ(ConnectAndWait("token-a"), "1001");
     EXPECT_EQ(Connects(), 2u);
@@ -360,7 +370,8 @@ TEST_F(VXIMClientConnectionTest, ANotificationFromAnotherObjectCountsAsReachable
     int other = 0;
     ::testing::internal::CaptureStderr();
     base::NotificationCenter::defaultCenter().post("kVXNetworkReachabilityChangedNotification", &other);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error unknown reachabily obj"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error unknown reachabily obj"),
+              std::string::npos);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusConnecting);
     Clock::advance(0.1);
     ASSERT_TRUE(WaitForStatus(VXConnectionStatusConnected));
@@ -376,12 +387,14 @@ TEST_F(VXIMClientConnectionTest, ANewDeviceTokenReconnectsAfterAMoment) {
     EXPECT_EQ(base::UserDefaults::standard().stringForKey("vxDeviceToken"), "0a1b2c");
     Clock::advance(0.2);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusUnconnected);
-    Clock::advance(0.2);
+    // Past the reconnect at 0.3 s, short of the engine connect it starts 0.1 s later.
+    Clock::advance(0.15);
     EXPECT_EQ(client().getConnectionStatus(), VXConnectionStatusConnecting);
     Clock::advance(0.1);
     ASSERT_TRUE(WaitForStatus(VXConnectionStatusConnected));
     // (The engine answers a connect with the same token at once from its live connection.)
-    EXPECT_EQ(HeardSince(heard), (std::vector<int>{VXConnectionStatusConnecting, VXConnectionStatusConnected}));
+    EXPECT_EQ(HeardSince(heard),
+              (std::vector<int>{VXConnectionStatusConnecting, VXConnectionStatusConnected}));
 
     // The same token again reaches the engine but reconnects nothing.
     client().setDeviceToken("0a1b2c");
@@ -390,7 +403,8 @@ TEST_F(VXIMClientConnectionTest, ANewDeviceTokenReconnectsAfterAMoment) {
     EXPECT_EQ(HeardSince(heard).size(), 2u);
 }
 
-class VXIMClientDeviceTokenTest : public VXIMClientConnectionTest, public ::testing::WithParamInterface<int> {};
+class VXIMClientDeviceTokenTest : public VXIMClientConnectionTest,
+                                  public ::testing::WithParamInterface<int> {};
 
 TEST_P(VXIMClientDeviceTokenTest, ANewTokenIsOnlyKeptWhileKickedConnectingOrSignedOut) {
     client().setCurrentToken("token-a");
@@ -420,8 +434,8 @@ TEST_F(VXIMClientConnectionTest, ARefusedTokenIsNeverTriedAgain) {
     auto& app = ui::Application::shared();
     for (int minute = 0; minute < 10; ++minute) {
         AdvanceInSteps(60, 5);
-        net::Reachability::shared().setStatusForTesting(minute % 2 == 0 ? net::NetworkStatus::NotReachable
-                                                                        : net::NetworkStatus::ReachableViaWiFi);
+        net::Reachability::shared().setStatusForTesting(
+            minute % 2 == 0 ? net::NetworkStatus::NotReachable : net::NetworkStatus::ReachableViaWiFi);
         if (minute == 4) app.enterBackground();
         if (minute == 7) app.enterForeground();
     }
@@ -449,7 +463,8 @@ struct AnswerCase {
     bool tokenKept;
 };
 
-class VXConnectAnswerTest : public VXIMClientConnectionTest, public ::testing::WithParamInterface<AnswerCase> {};
+class VXConnectAnswerTest : public VXIMClientConnectionTest,
+                            public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(VXConnectAnswerTest, ActsOnTheAnswer) {
     const auto& given = GetParam();
@@ -488,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"ResponseTimeout", 10, 30003, true, 30003, false, false, {11}, 11, true, true},
         AnswerCase{"StoreUnavailable", 10, 33002, true, 33002, false, false, {11}, 11, false, true},
         AnswerCase{"TokenRefused", 10, 31004, true, {}, true, false, {}, 11, false, false},
-        AnswerCase{"TokenRefusedWithoutHandler", 10, 31004, false, {}, false, false, {31004}, 11, false, false},
+        AnswerCase{
+            "TokenRefusedWithoutHandler", 10, 31004, false, {}, false, false, {31004}, 11, false, false},
         AnswerCase{"AfterLogout", 12, 30003, true, {}, false, false, {}, 12, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -532,10 +548,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ExceptionCase{"WhileSuspended", 0, 31010, true, {}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class WatchRecorder : public VXWatchKitStatusDelegate {
+  public:
+    void notifyWatchKitConnectionStatusChanged(int status) override { heard.push_back(status); }
+    std::vector<int> heard;  // main thread
+};
+
+// The watch observer hears the last status after every answer and engine error, also while
+// kicked or signed out, but not an answer that arrives after the logout.
+TEST_F(VXIMClientConnectionTest, TheWatchObserverHearsTheLastStatus) {
+    auto watch = std::make_shared<WatchRecorder>();
+    client().setWatchKitStatusDelegate(watch);
+    ASSERT_EQ(ConnectAndWait("token-a"), "1001");
+    state().statusChangeListener->OnException(31010, "kicked");
+    base::RunLoop::main().runUntilIdle();
+    state().statusChangeListener->OnException(30011, "closed");
+    base::RunLoop::main().runUntilIdle();
+    client().disconnect();
+    state().connectAckListener->OnConnectAck(30003, "");
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(watch->heard, (std::vector<int>{0, 6, 6}));
+}
+
 TEST(VXConnectionStatusFromCode, MapsEngineCodesAndReachability) {
     const std::vector<std::pair<int, int>> table = {
-        {0, 1},     {100, 1},   {3001, 1},  {9002, 1}, {1, 5},     {2, 4},       {2001, 9},  {2002, 9},
-        {2004, 9},  {2003, 8},  {3002, 8},  {10004, 0}, {33005, 0}, {31010, 6},   {30011, -1}, {31004, -1}};
+        {0, 1},    {100, 1},  {3001, 1}, {9002, 1},  {1, 5},     {2, 4},     {2001, 9},   {2002, 9},
+        {2004, 9}, {2003, 8}, {3002, 8}, {10004, 0}, {33005, 0}, {31010, 6}, {30011, -1}, {31004, -1}};
     for (const auto& [code, status] : table) EXPECT_EQ(VXConnectionStatusFromCode(code), status) << code;
 }
 
@@ -543,11 +581,39 @@ TEST(VXConnectionStatusFromCode, MapsEngineCodesAndReachability) {
 
 TEST(VXIMClientAddressInfoMode, ComparesTheSystemVersionByNumber) {
     const std::vector<std::pair<const char*, bool>> table = {
-        {"9.2", true},  {"9.3", true},   {"10.0", true}, {"17.1.2", true}, {"9.1", false},
-        {"8.4", false}, {"9", false},    {"", false},    {"beta", false},  {"9.10", true}};
+        {"9.2", true},  {"9.3", true}, {"10.0", true}, {"17.1.2", true}, {"9.1", false},
+        {"8.4", false}, {"9", false},  {"", false},    {"beta", false},  {"9.10", true}};
     for (const auto& [version, mode] : table)
         EXPECT_EQ(VXIMClient::addressInfoModeForSystemVersion(version), mode) << version;
 }
+
+struct VersionCase {
+    const char* version;
+    bool addressInfoMode;
+};
+
+class VXIMClientDeviceInfoTest : public VXIMClientConnectionTest,
+                                 public ::testing::WithParamInterface<VersionCase> {};
+
+// Every connect carries the device's facts in its will message, and sets the engine's
+// address-info mode from the system version compared by number.
+TEST_P(VXIMClientDeviceInfoTest, ConnectCarriesTheDeviceAndItsSystemVersion) {
+    kqx::testing::SettingsOverride settings(nlohmann::json{{"device.systemVersion", GetParam().version}});
+    device::DeviceFacts::setMachine("iPhone1,1");
+    device::DeviceFacts::setCarrier("460", "01");
+    ASSERT_EQ(ConnectAndWait("token-a"), "1001");
+    EXPECT_EQ(Vexaro::ConnectionManager::AddressInfoMode(), GetParam().addressInfoMode);
+    std::optional<sandbox::ImConnect> connect;
+    for (const auto& received : server_.received())
+        if (received.connect) connect = received.connect;
+    ASSERT_TRUE(connect);
+    const std::string expected = std::string("Apple|iPhone 2G (A1203)|") + GetParam().version + "|WIFI|46001";
+    EXPECT_NE(connect->willMessage.find(expected), std::string::npos) << connect->willMessage;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, VXIMClientDeviceInfoTest,
+                         ::testing::Values(VersionCase{"9.1", false}, VersionCase{"9.2", true},
+                                           VersionCase{"10.0", true}));
 
 }  // namespace
 }  // namespace facadetest

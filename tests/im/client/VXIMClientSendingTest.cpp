@@ -21,6 +21,7 @@
 #include "im/engine/MessageRecord.h"
 #include "platform/base/Files.h"
 #include "platform/base/Queue.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Image.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/im/client/FacadeServerFixture.h"
@@ -91,7 +92,8 @@ class SendQueueGate {
 
 std::shared_ptr<const ui::Image> Picture(int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u % 0xFFFFFF);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u % 0xFFFFFF);
     return ui::Image::fromPixels(width, height, std::move(pixels));
 }
 
@@ -129,8 +131,8 @@ class SendingTest : public FacadeServerFixture {
         std::string key;
         for (const auto& request : files_.requests()) {
             if (request.method != "POST") continue;
-            const auto parts =
-                sandbox::FileStorageServer::parseMultipart(request.body, "--HYJA7712C1F664E4851AC95F3B87BEDACF0");
+            const auto parts = sandbox::FileStorageServer::parseMultipart(
+                request.body, "--HYJA7712C1F664E4851AC95F3B87BEDACF0");
             if (parts && parts->size() == 3) key = (*parts)[1].content;
         }
         EXPECT_FALSE(key.empty()) << "no upload";
@@ -204,14 +206,15 @@ TEST_F(SendingTest, StatusAndUnstoredContentsGoTheirOwnWay) {
         // Flag 17: logged as illegal and sent as a status message, never stored.
         {"status bit and more", std::make_shared<MixedFlagContent>(), false, "ppMsgS", "KQ:MixedFlag"},
         // Flag 0: sent as an ordinary message, not stored.
-        {"not stored", VXReadReceiptMessage::notificationWithLastMessageSendTime(5), false, "ppMsgP", "VX:ReadNtf"},
+        {"not stored", VXReadReceiptMessage::notificationWithLastMessageSendTime(5), false, "ppMsgP",
+         "VX:ReadNtf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = Publishes(c.topic).size();
         SendHandlers handlers;
-        const auto message =
-            client().sendMessage(kPrivate, "1002", c.content, std::nullopt, handlers.success(), handlers.error());
+        const auto message = client().sendMessage(kPrivate, "1002", c.content, std::nullopt,
+                                                  handlers.success(), handlers.error());
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->messageId, 0);
         const auto outcome = handlers.outcome();
@@ -229,20 +232,26 @@ TEST_F(SendingTest, RefusedSendsReturnNothingAndCallNoHandler) {
     ConnectAs1001();
     SendHandlers handlers;
     auto text = VXTextMessage::messageWithContent("x");
-    EXPECT_EQ(client().sendMessage(kPrivate, std::nullopt, text, std::nullopt, handlers.success(), handlers.error()),
+    EXPECT_EQ(client().sendMessage(kPrivate, std::nullopt, text, std::nullopt, handlers.success(),
+                                   handlers.error()),
               nullptr);
-    EXPECT_EQ(client().sendMessage(kPrivate, "", text, std::nullopt, handlers.success(), handlers.error()), nullptr);
-    EXPECT_EQ(client().sendMessage(kPrivate, "1002", nullptr, std::nullopt, handlers.success(), handlers.error()),
+    EXPECT_EQ(client().sendMessage(kPrivate, "", text, std::nullopt, handlers.success(), handlers.error()),
               nullptr);
+    EXPECT_EQ(
+        client().sendMessage(kPrivate, "1002", nullptr, std::nullopt, handlers.success(), handlers.error()),
+        nullptr);
     // A stored content cannot go as a status message.
-    EXPECT_EQ(client().sendStatusMessage(kPrivate, "1002", text, handlers.success(), handlers.error()), nullptr);
-    EXPECT_EQ(client().sendImageMessage(kPrivate, "", VXImageMessage::messageWithImage(Picture(4, 4)), std::nullopt,
-                                        handlers.progress(), handlers.success(), handlers.error()),
+    EXPECT_EQ(client().sendStatusMessage(kPrivate, "1002", text, handlers.success(), handlers.error()),
               nullptr);
+    EXPECT_EQ(
+        client().sendImageMessage(kPrivate, "", VXImageMessage::messageWithImage(Picture(4, 4)), std::nullopt,
+                                  handlers.progress(), handlers.success(), handlers.error()),
+        nullptr);
 
     // A later send's answer comes after anything the refused ones could have caused.
     SendHandlers later;
-    ASSERT_NE(client().sendMessage(kPrivate, "1002", text, std::nullopt, later.success(), later.error()), nullptr);
+    ASSERT_NE(client().sendMessage(kPrivate, "1002", text, std::nullopt, later.success(), later.error()),
+              nullptr);
     ASSERT_TRUE(later.outcome());
     EXPECT_EQ(handlers.reports->count(), 0u);
     EXPECT_EQ(Vexaro::GetMessageCount("1002", kPrivate), 1);
@@ -265,8 +274,9 @@ TEST_F(SendingTest, AnImageIsKeptLocallyUploadedWithinTheConfiguredBoxThenPublis
         content->full = c.full;
         SendHandlers handlers;
         const size_t before = Publishes("ppMsgP").size();
-        const auto message = client().sendImageMessage(kPrivate, "1002", content, std::nullopt, handlers.progress(),
-                                                       handlers.success(), handlers.error());
+        const auto message =
+            client().sendImageMessage(kPrivate, "1002", content, std::nullopt, handlers.progress(),
+                                      handlers.success(), handlers.error());
         ASSERT_NE(message, nullptr);
 
         const std::string local = VXUtilities::vexaImageCacheDirectory() + "/1001/VXImageCache/Image_" +
@@ -315,7 +325,8 @@ TEST_F(SendingTest, AnImageIsKeptLocallyUploadedWithinTheConfiguredBoxThenPublis
 TEST_F(SendingTest, AnImageSentWithoutHandlersEndsSentWithTheRemoteUrl) {
     ConnectAs1001();
     auto content = VXImageMessage::messageWithImage(Picture(100, 80));
-    const auto message = client().sendImageMessage(kPrivate, "1002", content, std::nullopt, nullptr, nullptr, nullptr);
+    const auto message =
+        client().sendImageMessage(kPrivate, "1002", content, std::nullopt, nullptr, nullptr, nullptr);
     ASSERT_NE(message, nullptr);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredStatusIs(message->messageId, 30); }));
     EXPECT_EQ(ImageUriOf(Published("ppMsgP").content()), files_.url(UploadedKey()));
@@ -332,8 +343,11 @@ TEST_F(SendingTest, TheCallerUploadsAndReportsThroughTheListener) {
     };
     const Case cases[] = {
         {"error 0 becomes -1", [](VXUploadImageStatusListener& l) { l.errorBlock(0); }, {"error", -1, 0}},
-        {"an error code as it is", [](VXUploadImageStatusListener& l) { l.errorBlock(413); }, {"error", 413, 0}},
-        {"uploaded", [](VXUploadImageStatusListener& l) { l.successBlock("http://cdn.example/p1.jpg"); },
+        {"an error code as it is",
+         [](VXUploadImageStatusListener& l) { l.errorBlock(413); },
+         {"error", 413, 0}},
+        {"uploaded",
+         [](VXUploadImageStatusListener& l) { l.successBlock("http://cdn.example/p1.jpg"); },
          {"success", 0, 0}},
     };
     for (const Case& c : cases) {
@@ -344,8 +358,8 @@ TEST_F(SendingTest, TheCallerUploadsAndReportsThroughTheListener) {
         std::shared_ptr<VXUploadImageStatusListener> listener;
         const auto message = client().sendImageMessage(
             kPrivate, "1002", content, std::nullopt, std::nullopt,
-            [&](const std::shared_ptr<VXUploadImageStatusListener>& given) { listener = given; }, handlers.progress(),
-            handlers.success(), handlers.error());
+            [&](const std::shared_ptr<VXUploadImageStatusListener>& given) { listener = given; },
+            handlers.progress(), handlers.success(), handlers.error());
         ASSERT_NE(message, nullptr);
         // Prepared before the send returned, with the message.
         ASSERT_NE(listener, nullptr);
@@ -378,7 +392,8 @@ TEST_F(SendingTest, ReadReceiptsGoOnlyToPrivateConversationsAndMarkSentMessagesU
     std::vector<std::shared_ptr<VXMessage>> sent;
     for (int i = 0; i < 3; ++i) {
         SendHandlers handlers;
-        sent.push_back(client().sendMessage(kPrivate, "1002", VXTextMessage::messageWithContent("m" + std::to_string(i)),
+        sent.push_back(client().sendMessage(kPrivate, "1002",
+                                            VXTextMessage::messageWithContent("m" + std::to_string(i)),
                                             std::nullopt, handlers.success(), handlers.error()));
         ASSERT_TRUE(handlers.outcome());
     }
@@ -417,6 +432,94 @@ TEST_F(SendingTest, OnlyImagesAreDownloaded) {
     const std::string path = done->all().front();
     EXPECT_EQ(base::files::read(path), "jpeg bytes");
     EXPECT_EQ(ignored.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A failed send while the network is there restarts the reconnect schedule from its first delay;
+// without a network the schedule is left as it was.
+TEST_F(SendingTest, AFailedSendRestartsTheRetryScheduleOnlyWhileReachable) {
+    ConnectAs1001();
+    struct Case {
+        const char* name;
+        net::NetworkStatus network;
+        int retriesAfter;
+    };
+    const Case cases[] = {{"reachable", net::NetworkStatus::ReachableViaWiFi, 1},
+                          {"not reachable", net::NetworkStatus::NotReachable, 4}};
+    VXIMClientState& state = client().state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Reachability::shared().setStatusForTesting(c.network);
+        // The schedule well on its way: the fourth attempt pending.
+        client().stopRetry();
+        state.retryCount = 3;
+        client().startRetry();
+        ASSERT_EQ(state.retryCount, 4);
+
+        auto message = VXMessage::initWithType(VXConversationTypePrivate, "1002", VXMessageDirectionSend, 0,
+                                               VXTextMessage::messageWithContent("x"));
+        (new VXSendMessageListener(message, nullptr, nullptr))->OnComplete(30003, "", 0);
+        bool drained = false;
+        base::mainQueue().async([&] { drained = true; });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return drained; }));
+        EXPECT_EQ(state.retryCount, c.retriesAfter);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SendingTest, WithoutASignedInUserNothingIsStoredButTheEngineStillSends) {
+    ConnectAs1001();
+    client().setCurrentUserInfo(nullptr);
+    SendHandlers handlers;
+    const auto message = client().sendMessage(kPrivate, "1002", VXTextMessage::messageWithContent("anon"),
+                                              std::nullopt, handlers.success(), handlers.error());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageId, -1);
+    EXPECT_FALSE(message->senderUserId);
+    const auto outcome = handlers.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->what, "success");
+    EXPECT_EQ(Vexaro::GetMessageCount("1002", kPrivate), 0);
+    EXPECT_EQ(Published("ppMsgP").classname(), "VX:TxtMsg");
+}
+
+// Nobody would ever report an upload that no one prepares: the message fails at once instead of
+// staying "sending".
+TEST_F(SendingTest, ACallerUploadWithoutAPrepareHandlerFails) {
+    ConnectAs1001();
+    SendHandlers handlers;
+    const auto message = client().sendImageMessage(
+        kPrivate, "1002", VXImageMessage::messageWithImage(Picture(8, 8)), std::nullopt, std::nullopt,
+        nullptr, handlers.progress(), handlers.success(), handlers.error());
+    ASSERT_NE(message, nullptr);
+    const auto reports = handlers.reports->all();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].what, "error");
+    EXPECT_EQ(reports[0].code, -1);
+    EXPECT_EQ(reports[0].messageId, message->messageId);
+}
+
+}  // namespace
+
+namespace {
+
+// The leak check tells whether the upload adapter went with the listener.
+TEST_F(SendingTest, ACallerUploadListenerLetGoWithoutAReportEndsQuietly) {
+    ConnectAs1001();
+    SendHandlers handlers;
+    const auto message = client().sendImageMessage(
+        kPrivate, "1002", VXImageMessage::messageWithImage(Picture(8, 8)), std::nullopt, std::nullopt,
+        [](const std::shared_ptr<VXUploadImageStatusListener>&) {}, handlers.progress(), handlers.success(),
+        handlers.error());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(handlers.reports->count(), 0u);
+    EXPECT_EQ(Stored(message->messageId).sentStatus, 10);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "im/client/VXIMClientState.h"
+#include "im/engine/CDataBuffer.h"
 #include "platform/base/Reset.h"
 
 namespace {
@@ -58,6 +60,46 @@ TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
         "VXIMClient: usage statistics are not active yet; notification events dropped\n";
     EXPECT_EQ(said, notice);
     EXPECT_EQ(client.deviceToken(), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VXIMClientTest, ConvertsEngineBuffersWithNothingForNoData) {
+    Vexaro::CDataBuffer empty;
+    EXPECT_EQ(VXIMClient::convertDataBuffer(empty), std::nullopt);
+    Vexaro::CDataBuffer none;
+    none.SetString(std::string());
+    EXPECT_EQ(VXIMClient::convertDataBuffer(none), "");
+    Vexaro::CDataBuffer text;
+    text.SetString(std::string("1001"));
+    EXPECT_EQ(VXIMClient::convertDataBuffer(text), "1001");
+    EXPECT_EQ(VXIMClient::getSDKVersion(), "2.5.2");
+}
+
+class SilentReceiver : public VXIMClientReceiveMessageDelegate {
+  public:
+    void onReceived(const std::shared_ptr<VXMessage>&, int, const std::any&) override {}
+};
+
+// Replacing the receive delegate directly is a mistake only when the kit (which owns it) is linked.
+TEST(VXIMClientTest, ReplacingTheReceiveDelegateWarnsOnlyWithTheKit) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    auto first = std::make_shared<SilentReceiver>();
+    auto second = std::make_shared<SilentReceiver>();
+    ::testing::internal::CaptureStderr();
+    client.setReceiveMessageDelegate(first, std::string("object"));
+    client.setReceiveMessageDelegate(second);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    VXIMClient::setVXIMKitExist(true);
+    ::testing::internal::CaptureStderr();
+    client.setReceiveMessageDelegate(first, 7);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("请设置VXIM的代理"), std::string::npos);
+    VXIMClient::setVXIMKitExist(false);
+    EXPECT_EQ(client.state().receiveDelegate(), first);
+    EXPECT_EQ(std::any_cast<int>(client.state().receiveDelegateObject()), 7);
 }
 
 }  // namespace

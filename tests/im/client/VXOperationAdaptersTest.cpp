@@ -52,15 +52,21 @@ const std::vector<RefusedCase>& RefusedCases() {
         {"discussion rename",
          [](auto s, auto e) { Vexaro::RenameDiscussion(nullptr, "n", new VXOperationAckListener(s, e)); }},
         {"invite status",
-         [](auto s, auto e) { Vexaro::SetDiscussionInviteStatus(nullptr, 0, new VXSetInviteStatusListener(s, e)); }},
-        {"group quit", [](auto s, auto e) { Vexaro::QuitGroup(nullptr, 1, new VXGroupOperationListener(s, e)); }},
+         [](auto s, auto e) {
+             Vexaro::SetDiscussionInviteStatus(nullptr, 0, new VXSetInviteStatusListener(s, e));
+         }},
+        {"group quit",
+         [](auto s, auto e) { Vexaro::QuitGroup(nullptr, 1, new VXGroupOperationListener(s, e)); }},
         {"chatroom join",
-         [](auto s, auto e) { Vexaro::JoinChatroom(nullptr, 4, 10, new VXChatRoomOperationListener(s, e), false); }},
+         [](auto s, auto e) {
+             Vexaro::JoinChatroom(nullptr, 4, 10, new VXChatRoomOperationListener(s, e), false);
+         }},
         {"blacklist add",
          [](auto s, auto e) { Vexaro::AddToBlacklist(nullptr, new VXBlackListOperationListener(s, e)); }},
         {"quiet hours",
          [](auto s, auto e) {
-             Vexaro::SetNotificationQuietHours(nullptr, 30, new VXPublishAckPushSettiongOperationListener(s, e));
+             Vexaro::SetNotificationQuietHours(nullptr, 30,
+                                               new VXPublishAckPushSettiongOperationListener(s, e));
          }},
         {"public service follow",
          [](auto s, auto e) {
@@ -106,7 +112,8 @@ TEST_F(AdapterTest, AdaptersWithoutHandlersSkipThem) {
     (new VXUserInfoOutputListener(nullptr, nullptr))->OnError(1);
     (new VXDiscussionInfoListener(nullptr, nullptr))->OnError(1);
     (new VXCreateDiscussionListener(nullptr, nullptr))->OnError(1);
-    (new VXOperateDiscussionListener("d", VXOperateDiscussionListener::kQuit, nullptr, nullptr))->OnComplete(0, "", 0);
+    (new VXOperateDiscussionListener("d", VXOperateDiscussionListener::kQuit, nullptr, nullptr))
+        ->OnComplete(0, "", 0);
     (new VXOperateDiscussionListener("d", 100, nullptr, nullptr))->OnComplete(5, "", 0);
     (new VXStatusAckListener(nullptr, nullptr))->OnComplete(0, 0);
     (new VXStatusAckListener(nullptr, nullptr))->OnComplete(5, 0);
@@ -131,7 +138,8 @@ TEST_F(AdapterTest, AdaptersWithoutHandlersSkipThem) {
     auto message = VXMessage::initWithType(VXConversationTypePrivate, "1002", VXMessageDirectionSend, 7,
                                            VXTextMessage::messageWithContent("x"));
     (new VXSendMessageListener(message, nullptr, nullptr))->OnComplete(30003, "", 0);
-    auto* upload = new VXUploadFileListener(message, "1002", 1, std::nullopt, std::nullopt, nullptr, nullptr, nullptr);
+    auto* upload =
+        new VXUploadFileListener(message, "1002", 1, std::nullopt, std::nullopt, nullptr, nullptr, nullptr);
     upload->OnProgress(10);
     upload->OnComplete(30002, "");
     // The sanitizers' leak check tells whether each adapter ended its life.
@@ -141,7 +149,9 @@ TEST_F(AdapterTest, DiscussionsComeBackRefreshedAfterEachOperation) {
     ConnectAs1001();
     struct Observer : VXWatchKitStatusDelegate {
         Told seen;
-        void notifyWatchKitCreateDiscussionSuccess(const std::string& id) override { seen.add("created " + id); }
+        void notifyWatchKitCreateDiscussionSuccess(const std::string& id) override {
+            seen.add("created " + id);
+        }
         void notifyWatchKitDiscussionOperationCompletion(int operation, int status) override {
             seen.add(std::to_string(operation) + " " + std::to_string(status));
         }
@@ -171,24 +181,27 @@ TEST_F(AdapterTest, DiscussionsComeBackRefreshedAfterEachOperation) {
 
     const char* more[] = {"69135588"};
     const auto added = run([&](auto s, auto e) {
-        Vexaro::InviteMemberToDiscussion(id.c_str(), more, 1,
-                                         new VXOperateDiscussionListener(id, VXOperateDiscussionListener::kAddMembers, s, e));
+        Vexaro::InviteMemberToDiscussion(
+            id.c_str(), more, 1,
+            new VXOperateDiscussionListener(id, VXOperateDiscussionListener::kAddMembers, s, e));
     });
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->memberIdList, (std::vector<std::string>{"1001", "1002", "69135588"}));
 
     const auto removed = run([&](auto s, auto e) {
         Vexaro::RemoveMemberFromDiscussion(
-            id.c_str(), "1002", new VXOperateDiscussionListener(id, VXOperateDiscussionListener::kRemoveMember, s, e));
+            id.c_str(), "1002",
+            new VXOperateDiscussionListener(id, VXOperateDiscussionListener::kRemoveMember, s, e));
     });
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(removed->memberIdList, (std::vector<std::string>{"1001", "69135588"}));
 
     // Quitting gives no discussion.
     auto quit = std::make_shared<Discussions>();
-    Vexaro::QuitDiscussion(id.c_str(), new VXOperateDiscussionListener(
-                                           id, VXOperateDiscussionListener::kQuit,
-                                           [quit](const std::shared_ptr<VXDiscussion>& d) { quit->add(d); }, nullptr));
+    Vexaro::QuitDiscussion(id.c_str(),
+                           new VXOperateDiscussionListener(
+                               id, VXOperateDiscussionListener::kQuit,
+                               [quit](const std::shared_ptr<VXDiscussion>& d) { quit->add(d); }, nullptr));
     ASSERT_TRUE(quit->waitForCount(1));
     EXPECT_EQ(quit->all().front(), nullptr);
 
@@ -201,8 +214,8 @@ TEST_F(AdapterTest, GroupsAndChatroomsAnswerThroughTheirAdapters) {
     auto joined = std::make_shared<Told>();
     const Vexaro::GroupRecord group{"800001", "珠宝设计交流群"};
     Vexaro::JoinGroup(&group, 1, new VXGroupOperationListener(SuccessInto(joined), ErrorInto(joined)));
-    Vexaro::JoinChatroom("chatroom-gold", 4, 10, new VXChatRoomOperationListener(SuccessInto(joined), ErrorInto(joined)),
-                         false);
+    Vexaro::JoinChatroom("chatroom-gold", 4, 10,
+                         new VXChatRoomOperationListener(SuccessInto(joined), ErrorInto(joined)), false);
     ASSERT_TRUE(joined->waitForCount(2));
     EXPECT_EQ(joined->all(), (std::vector<std::string>{"success", "success"}));
 
@@ -219,9 +232,9 @@ TEST_F(AdapterTest, GroupsAndChatroomsAnswerThroughTheirAdapters) {
         auto infos = std::make_shared<Reported<std::shared_ptr<VXChatRoomInfo>>>();
         Vexaro::QueryChatroomInfo(
             "chatroom-gold", c.count, static_cast<int>(c.order),
-            new VXChatRoomInfoListener("chatroom-gold", c.order,
-                                       [infos](const std::shared_ptr<VXChatRoomInfo>& info) { infos->add(info); },
-                                       nullptr));
+            new VXChatRoomInfoListener(
+                "chatroom-gold", c.order,
+                [infos](const std::shared_ptr<VXChatRoomInfo>& info) { infos->add(info); }, nullptr));
         ASSERT_TRUE(infos->waitForCount(1));
         const auto info = infos->all().front();
         EXPECT_EQ(info->targetId, "chatroom-gold");
@@ -249,16 +262,19 @@ TEST_F(AdapterTest, NotificationStatusIsOneExactlyWhenTheServerSaysZero) {
         int value;
         const char* told;
     };
-    const Case cases[] = {{0, 0, "status 1"}, {0, 100, "status 0"}, {0, 101, "status 0"}, {30003, 0, "error 30003"}};
+    const Case cases[] = {
+        {0, 0, "status 1"}, {0, 100, "status 0"}, {0, 101, "status 0"}, {30003, 0, "error 30003"}};
     for (const Case& c : cases) {
         auto told = std::make_shared<Told>();
-        (new VXStatusAckListener([told](int s) { told->add("status " + std::to_string(s)); }, ErrorInto(told)))
+        (new VXStatusAckListener([told](int s) { told->add("status " + std::to_string(s)); },
+                                 ErrorInto(told)))
             ->OnComplete(c.status, c.value);
         EXPECT_EQ(told->all(), std::vector<std::string>{c.told}) << c.status << " " << c.value;
     }
     // The blacklist status goes on as the server gave it.
     auto told = std::make_shared<Told>();
-    (new VXBlackListStatusListener([told](int v) { told->add("value " + std::to_string(v)); }, ErrorInto(told)))
+    (new VXBlackListStatusListener([told](int v) { told->add("value " + std::to_string(v)); },
+                                   ErrorInto(told)))
         ->OnComplete(0, 101);
     EXPECT_EQ(told->all(), std::vector<std::string>{"value 101"});
 }
@@ -291,11 +307,12 @@ TEST(OperationAdapterValues, AnswersBecomeTheLibrarysValues) {
          },
          nullptr))
         ->OnSuccess("22:30:00", 480);
-    (new VXGetUserDataListener([&](const std::shared_ptr<VXUserData>& data) { into(data ? "data" : "no data"); },
-                               nullptr))
+    (new VXGetUserDataListener(
+         [&](const std::shared_ptr<VXUserData>& data) { into(data ? "data" : "no data"); }, nullptr))
         ->OnSuccess("");
     (new VXGetUserDataListener(
-         [&](const std::shared_ptr<VXUserData>& data) { into(data ? data->extra.value_or("?") : "no data"); }, nullptr))
+         [&](const std::shared_ptr<VXUserData>& data) { into(data ? data->extra.value_or("?") : "no data"); },
+         nullptr))
         ->OnSuccess("{\"extra\":\"e1\"}");
     (new VXUploadUserInfoResultListener([&](const std::string& text) { into("token " + text); },
                                         [&](int code, const std::string& text) {
@@ -314,8 +331,9 @@ TEST(OperationAdapterValues, AnswersBecomeTheLibrarysValues) {
          nullptr))
         ->OnSuccess("238514", "王师傅", "http://p/1.png");
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"no list", "1002,1003", "no start/0", "22:30:00/480", "no data", "e1",
-                                              "token tok", "error 30003 ''", "238514 王师傅 http://p/1.png"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"no list", "1002,1003", "no start/0", "22:30:00/480", "no data", "e1",
+                                        "token tok", "error 30003 ''", "238514 王师傅 http://p/1.png"}));
 }
 
 TEST(OperationAdapterValues, PublicServicesAreBuiltFromTheirRecords) {
@@ -329,7 +347,8 @@ TEST(OperationAdapterValues, PublicServicesAreBuiltFromTheirRecords) {
     records[1].conversationType = 8;
     std::vector<std::shared_ptr<VXPublicServiceProfile>> found;
     (new VXPublicServiceSearchListener(
-         [&](const std::vector<std::shared_ptr<VXPublicServiceProfile>>& profiles) { found = profiles; }, nullptr))
+         [&](const std::vector<std::shared_ptr<VXPublicServiceProfile>>& profiles) { found = profiles; },
+         nullptr))
         ->OnSuccess(records, 2);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->publicServiceId, "ps1");
@@ -360,8 +379,8 @@ TEST(OperationAdapterValues, RemoteHistoryLeavesOutRecordsWhoseContentCannotBeRe
     VXIMClient::sharedVXIMClient().registerMessageType<VXTextMessage>();
 
     std::vector<std::shared_ptr<VXMessage>> found;
-    (new VXHistoryMessageListener([&](const std::vector<std::shared_ptr<VXMessage>>& messages) { found = messages; },
-                                  nullptr))
+    (new VXHistoryMessageListener(
+         [&](const std::vector<std::shared_ptr<VXMessage>>& messages) { found = messages; }, nullptr))
         ->OnSuccess(records, 3);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->messageUId, "UID-1");

@@ -20,9 +20,10 @@ struct Heard {
 class ReachabilityMonitorTest : public ::testing::Test {
   protected:
     void Listen(const std::string& name) {
-        base::NotificationCenter::defaultCenter().addObserver(this, name, [this](const base::Notification& n) {
-            heard.push_back({n.object, n.value<int>("status", -1)});
-        });
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, name, [this](const base::Notification& n) {
+                heard.push_back({n.object, n.value<int>("status", -1)});
+            });
     }
     void TearDown() override { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
