@@ -90,12 +90,74 @@ void MessagingServer::serve(const std::shared_ptr<Connection>& connection) {
         decoder.feed(buffer, static_cast<size_t>(count));
         ImFrame frame;
         ImFrameDecoder::Result result;
-        while ((result = decoder.next(frame)) == ImFrameDecoder::Result::Frame) handle(*connection, frame);
+        bool cutNow = false;
+        while (!cutNow && (result = decoder.next(frame)) == ImFrameDecoder::Result::Frame) {
+            const Cut how = cutAt(*connection, frame);
+            if (how != Cut::DropUnread) handle(*connection, frame);
+            cutNow = how != Cut::None;
+        }
+        if (cutNow) {
+            cut(*connection);
+            return;
+        }
         if (result == ImFrameDecoder::Result::Corrupt) break;
     }
     std::lock_guard<std::mutex> guard(connection->writeLock);
     connection->closed.store(true);
     imsocket::closeFd(connection->fd);
+}
+
+MessagingServer::Cut MessagingServer::cutAt(const Connection& connection, const ImFrame& frame) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (frame.type == im::kPublish && !connection.userId.empty()) {
+        const auto found = publishCuts_.find(connection.userId);
+        if (found != publishCuts_.end()) {
+            const Cut how = found->second;
+            publishCuts_.erase(found);
+            return how;
+        }
+    }
+    if (!cutRule_) return Cut::None;
+    return cutRule_(Session{connection.id, connection.userId}, frame.type);
+}
+
+void MessagingServer::cut(Connection& connection) {
+    ++cuts_;
+    {
+        // Nothing is written after the cut; what was written (an acknowledgement) goes out
+        // before the end of the stream.
+        std::lock_guard<std::mutex> guard(connection.writeLock);
+        connection.closed.store(true);
+        ::shutdown(connection.fd, SHUT_WR);
+    }
+    // Read and drop what the client still sends until it closes too, so that closing does not
+    // reset the stream and lose the acknowledgement on its way. A client that keeps the
+    // socket open is given a while, then closed on.
+    char buffer[4096];
+    for (int waits = 0; waits < 100 && !stopping_.load(); ++waits) {
+        const int ready = imsocket::waitReadable(connection.fd, 20);
+        if (ready < 0) break;
+        if (ready == 0) continue;
+        const ssize_t count = ::recv(connection.fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+    }
+    std::lock_guard<std::mutex> guard(connection.writeLock);
+    imsocket::closeFd(connection.fd);
+}
+
+void MessagingServer::cutUserAtNextPublish(const std::string& userId, Cut how) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (how == Cut::None) {
+        publishCuts_.erase(userId);
+    } else {
+        publishCuts_[userId] = how;
+    }
+}
+
+void MessagingServer::setCutRule(CutRule rule) {
+    std::lock_guard<std::mutex> guard(lock_);
+    cutRule_ = std::move(rule);
 }
 
 void MessagingServer::handle(Connection& connection, const ImFrame& frame) {

@@ -68,6 +68,13 @@ class MessagingServer {
         bool answer = true;
         std::function<void()> after;
     };
+    // A cut of a connection between two frames, as a network failure at that moment would
+    // make it. At a PUBLISH the cut either comes after the server has handled and acknowledged
+    // it, or the publish is dropped unread; at any other frame the same two choices apply
+    // (handled first, or not). Frames the client sends after the cut are never handled.
+    enum class Cut { None, AfterAnswer, DropUnread };
+    // Asked for every complete frame a connection reads, before it is handled.
+    using CutRule = std::function<Cut(const Session&, uint8_t frameType)>;
     using QueryRoute = std::function<QueryReply(const Session&, const ImRequest&)>;
     using PublishRoute = std::function<PublishReply(const Session&, const ImRequest&, uint8_t qos)>;
 
@@ -117,6 +124,14 @@ class MessagingServer {
     void dropConnections();
     // Cuts every open connection of the user, as a network failure would; how many.
     int dropUser(const std::string& userId);
+    // Cuts the user's connection at the next PUBLISH it sends (once, for one connection).
+    void cutUserAtNextPublish(const std::string& userId, Cut how);
+    // Decides cuts for every frame from now on (random cuts in a long run); an empty rule
+    // cuts nothing. One rule at a time; it runs on the connections' threads under the
+    // server's lock, so it must not call the server.
+    void setCutRule(CutRule rule);
+    // How many connections were cut by the two scripts above.
+    [[nodiscard]] int cutsMade() const { return cuts_.load(); }
 
     [[nodiscard]] std::vector<Received> received() const;
     [[nodiscard]] size_t countOf(uint8_t type) const;
@@ -141,6 +156,10 @@ class MessagingServer {
     void reapClosed();
     void serve(const std::shared_ptr<Connection>& connection);
     void handle(Connection& connection, const ImFrame& frame);
+    // The cut the scripts ask for at this frame (consuming a one-shot cut).
+    Cut cutAt(const Connection& connection, const ImFrame& frame);
+    // Ends the connection after what was written: no further frame of it is handled.
+    void cut(Connection& connection);
     void write(Connection& connection, const std::string& bytes);
     void writeFrame(Connection& connection, uint8_t type, uint8_t qos, const std::string& body,
                     bool duplicate = false);
@@ -174,6 +193,9 @@ class MessagingServer {
     std::string queryPayload_;
     std::map<std::string, QueryRoute> queryRoutes_;
     PublishRoute publishRoute_;
+    std::map<std::string, Cut> publishCuts_;
+    CutRule cutRule_;
+    std::atomic<int> cuts_{0};
 };
 
 }  // namespace sandbox

@@ -2,30 +2,307 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <any>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "im/client/VXConnectionStatus.h"
+#include "im/client/VXConversation.h"
+#include "im/client/VXMessage.h"
+#include "im/client/VXMessageContent.h"
+#include "im/client/VXMessagingTypes.h"
+#include "im/client/VXUserTypingStatus.h"
+
+class VXImageMessage;
+class VXMessage;
+class VXUploadImageStatusListener;
+class VXUserInfo;
+class VXTypingStatusDelegate;
+class VXWatchKitStatusDelegate;
+struct VXIMClientState;
+
+namespace base {
+struct Notification;
+}
+namespace Vexaro {
+class CDataBuffer;
+}
+
+// Told of every message the engine receives (on the engine's receiving thread) with the
+// number still to come in its batch and the object given with the delegate.
+class VXIMClientReceiveMessageDelegate {
+  public:
+    virtual ~VXIMClientReceiveMessageDelegate() = default;
+    virtual void onReceived(const std::shared_ptr<VXMessage>& message, int left, const std::any& object) = 0;
+};
+
+// Told of every change of the connection status, on the main thread.
+class VXConnectionStatusChangeDelegate {
+  public:
+    virtual ~VXConnectionStatusChangeDelegate() = default;
+    virtual void onConnectionStatusChanged(int status) = 0;
+};
+
+// Posted by clearMessages on the caller's thread when it deleted messages; no object.
+inline constexpr const char* kVXClearConversationMessagesNotification = "KNotificationclearTheConversationMessages";
+
 // The messaging client library's facade: the one object through which the app and the
-// messaging kit reach the client's services (connection, store, push registration, usage
-// statistics). Thread-safe.
+// messaging kit reach the engine. It lives for the whole process. Its state (VXIMClientState)
+// is shared with the library's listener adapters; connection state changes on the main thread.
 class VXIMClient {
   public:
+    using ConnectSuccess = std::function<void(const std::string& userId)>;
+    using ErrorHandler = std::function<void(int code)>;
+    using TokenIncorrect = std::function<void()>;
+
     static VXIMClient& sharedVXIMClient();
 
-    // The push device token as lower-case hexadecimal without blanks or angle brackets,
-    // kept for the client's push registration. A token written the system's printed way
-    // ("<1a2b 3c4d>") is brought into that form.
+    // The state the library's other files share (queues, last status, token, user, delegates).
+    [[nodiscard]] VXIMClientState& state() const { return *state_; }
+
+    // --- Connection
+    // Facade object, initialisation, content registration and device data.
+
+    // Initialises the library with the app key (observers and reachability also for an empty
+    // key, the engine and the built-in contents only for a key).
+    void init(const std::string& appKey);
+    void initWithAppKey(const std::string& appKey) { init(appKey); }
+
+    // Registers a content class with the mapper and the engine (status contents with flag 0).
+    void registerMessageType(const VXMessageContentClass& contentClass);
+    template <class T>
+    void registerMessageType() {
+        registerMessageType(VXMessageContentClass::of<T>());
+    }
+
+    // The push device token, handed to the engine as given; a new one reconnects.
     void setDeviceToken(const std::string& token);
+    // The last device token known ("" when none).
+    [[nodiscard]] std::string deviceId() const;
+    // The device token once one is known (from the defaults at init or set), else nothing.
     [[nodiscard]] std::optional<std::string> deviceToken() const;
+    // Hands the engine the device information its connect carries.
+    void setDeviceInfo();
+
+    void setReceiveMessageDelegate(std::weak_ptr<VXIMClientReceiveMessageDelegate> delegate,
+                                   std::any object = {});
+    void setVXConnectionStatusChangeDelegate(std::weak_ptr<VXConnectionStatusChangeDelegate> delegate);
+    void setWatchKitStatusDelegate(std::shared_ptr<VXWatchKitStatusDelegate> delegate);
+    [[nodiscard]] std::shared_ptr<VXWatchKitStatusDelegate> watchKitStatusDelegate() const;
+
+    [[nodiscard]] static std::string getSDKVersion() { return "2.5.2"; }
+    // Whether the messaging kit's facade is linked into the process.
+    [[nodiscard]] static bool isVXIMKitExist();
+    // Called by the kit's facade when it is linked in.
+    static void setVXIMKitExist(bool linked);
+    // The buffer's text, or nothing when it holds no data.
+    [[nodiscard]] static std::optional<std::string> convertDataBuffer(const Vexaro::CDataBuffer& buffer);
+
+    [[nodiscard]] unsigned sdkRunningMode() const;
+    [[nodiscard]] std::optional<std::string> appKey() const;
+    [[nodiscard]] std::optional<std::string> currentToken() const;
+    void setCurrentToken(std::optional<std::string> token);
+    [[nodiscard]] std::shared_ptr<VXUserInfo> currentUserInfo() const;
+    void setCurrentUserInfo(std::shared_ptr<VXUserInfo> user);
+    // Chatrooms joined during the current login; nothing while there is no token.
+    [[nodiscard]] std::optional<std::set<std::string>> chatRoomList() const;
+
+    // Logs in with the token; the outcome reaches exactly one of the handlers.
+    void connectWithToken(const std::string& token, ConnectSuccess success, ErrorHandler error,
+                          TokenIncorrect tokenIncorrect);
+    // Logs out (status 12); keepPush keeps push notifications for the user.
+    void disconnect(bool keepPush);
+    void disconnect() { disconnect(true); }
+    void logout() { disconnect(false); }
+    [[nodiscard]] int getConnectionStatus() const;
+    // The reachability of the internet now: 0 none, 1 Wi-Fi, 2 cellular.
+    [[nodiscard]] int getCurrentNetworkStatus() const;
+
+    // Internal: timers, adapters (through VXIMInternalClient) and notifications reach these.
+    void reconnect();
+    void reconnect(ConnectSuccess success, ErrorHandler error);
+    void startRetry();
+    void stopRetry();
+    void clearConnectTimer();
+    void connectTimerExpired();
+    void clearCurrentToken();
+    void handleAppSuspend();
+    void delaySuspend();
+    void delayEndBackgroundTask();
+    void handleAppResume();
+    void networkChanged(const base::Notification& notification);
+    void setEnviromentChangedListener(unsigned code,
+                                      const std::optional<std::string>& attachment = std::nullopt);
+    // Seconds the n-th retry (from 0 since the last stopRetry) waits.
+    [[nodiscard]] static double retryDelay(int attempt, int maxReconnectTimer);
+    // Whether the engine should resolve addresses for the system version given (by number
+    // from 9.2 on).
+    [[nodiscard]] static bool addressInfoModeForSystemVersion(const std::string& systemVersion);
 
     // Hands a local notification's payload to the usage statistics.
     void recordLocalNotificationEvent(const nlohmann::json& userInfo);
 
+    // --- Sending
+    // Every send returns the message at once (nullptr when refused: no target id or no content)
+    // and later runs exactly one of its completion handlers, on an engine thread, with the local
+    // message id (0 when the message is not stored). Engine calls go out in the order of the sends.
+
+    using SendSuccess = std::function<void(int64_t messageId)>;
+    using SendError = std::function<void(int errorCode, int64_t messageId)>;
+    using SendProgress = std::function<void(int progress, int64_t messageId)>;
+    using UploadPrepare = std::function<void(const std::shared_ptr<VXUploadImageStatusListener>& listener)>;
+
+    // Stores the message when its content's class stores (flag bit 1) and publishes it with the
+    // transfer kind (a status content always goes as kind 1 and is never stored; a stored content
+    // sent as kind 1 is refused).
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent,
+                                           const std::optional<std::string>& pushData, int transferType,
+                                           SendSuccess success, SendError error);
+    // Kind 3.
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent,
+                                           const std::optional<std::string>& pushData, SendSuccess success,
+                                           SendError error);
+    // Kind 3, empty push data.
+    std::shared_ptr<VXMessage> sendMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                           std::shared_ptr<VXMessageContent> content,
+                                           const std::optional<std::string>& pushContent, SendSuccess success,
+                                           SendError error);
+    // Kind 1, empty push content and data.
+    std::shared_ptr<VXMessage> sendStatusMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                 std::shared_ptr<VXMessageContent> content, SendSuccess success,
+                                                 SendError error);
+    // Stores the image message pointing at a local JPEG of the picture, uploads the picture
+    // (the full one barely compressed, else fitted into the configured box at the configured
+    // quality), then publishes the message with the remote URL.
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent,
+                                                const std::optional<std::string>& pushData, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    // The caller uploads: uploadPrepare gets, before this returns and on this thread, the
+    // listener through which it reports the upload; then the message goes as above.
+    std::shared_ptr<VXMessage> sendImageMessage(unsigned conversationType, const std::optional<std::string>& targetId,
+                                                const std::shared_ptr<VXImageMessage>& content,
+                                                const std::optional<std::string>& pushContent,
+                                                const std::optional<std::string>& pushData,
+                                                const UploadPrepare& uploadPrepare, SendProgress progress,
+                                                SendSuccess success, SendError error);
+    // Downloads an image (media type 1; any other type is ignored and no handler runs) into the
+    // library's cache; the success handler gets the local path.
+    void downloadMediaFile(unsigned conversationType, const std::optional<std::string>& targetId, int mediaType,
+                           const std::optional<std::string>& mediaUrl, std::function<void(int progress)> progress,
+                           std::function<void(const std::string& localPath)> success,
+                           std::function<void(int errorCode)> error);
+    // Private conversations only: tells the peer how far the user has read. Once sent, the own
+    // sent messages up to time count as read by the peer; a failure is kept on the conversation.
+    void sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId, int64_t time,
+                                unsigned type, const std::optional<std::string>& messageUId);
+    void sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId, int64_t time);
+
+    // --- Store
+    // Synchronous reads and changes of the user's message store, safe from any thread. A
+    // conversation is named by its type and target id; an empty target id is refused (null,
+    // false or 0). Lists of conversation types hold at most kMaxConversationTypes entries; an
+    // empty or longer list is refused before the store is asked.
+    static constexpr size_t kMaxConversationTypes = 300;
+    using VXConversationList = std::vector<std::shared_ptr<VXConversation>>;
+    using VXMessageList = std::vector<std::shared_ptr<VXMessage>>;
+
+    // Top conversations first, then the newest; empty when none is stored.
+    [[nodiscard]] std::optional<VXConversationList> getConversationList(
+        const std::vector<int>& conversationTypes) const;
+    [[nodiscard]] std::shared_ptr<VXConversation> getConversation(VXConversationType conversationType,
+                                                                  const std::string& targetId) const;
+    // Removes the conversation's entry; its messages stay.
+    bool removeConversation(VXConversationType conversationType, const std::string& targetId);
+    bool setConversationToTop(VXConversationType conversationType, const std::string& targetId, bool isTop);
+    // Unread messages of every conversation but customer service. Counts are 0 without a store.
+    [[nodiscard]] int getTotalUnreadCount() const;
+    [[nodiscard]] int getUnreadCount(VXConversationType conversationType, const std::string& targetId) const;
     // Total unread messages of the stored conversations of the given conversation types
     // (1 private, 3 group, ...).
     [[nodiscard]] int getUnreadCount(const std::vector<int>& conversationTypes) const;
+    [[nodiscard]] int getMessageCount(VXConversationType conversationType, const std::string& targetId) const;
+    // The newest count messages, newest first; null unless count is positive.
+    [[nodiscard]] std::optional<VXMessageList> getLatestMessages(VXConversationType conversationType,
+                                                                 const std::string& targetId, int count) const;
+    // Up to count messages older than oldestMessageId (-1: from the newest), newest first,
+    // of one kind (an empty object name: every kind). Null unless oldestMessageId >= -1 and
+    // count > 0. Messages without a body are left out.
+    [[nodiscard]] std::optional<VXMessageList> getHistoryMessages(VXConversationType conversationType,
+                                                                  const std::string& targetId,
+                                                                  int64_t oldestMessageId, int count) const;
+    [[nodiscard]] std::optional<VXMessageList> getHistoryMessages(VXConversationType conversationType,
+                                                                  const std::string& targetId,
+                                                                  const std::string& objectName,
+                                                                  int64_t oldestMessageId, int count) const;
+    [[nodiscard]] std::shared_ptr<VXMessage> getMessage(int64_t messageId) const;
+    [[nodiscard]] std::shared_ptr<VXMessage> getMessageByUId(const std::string& messageUId) const;
+    // The stored send time in ms; 0 when the message is not stored.
+    [[nodiscard]] int64_t getMessageSendTime(int64_t messageId) const;
+    // Stores a message without sending it: the sender is the own user when none is given; it is
+    // an own message (stored with sendStatus as its sent status) when sendStatus is 10 or more
+    // or the sender is the own user, else a received one (sendStatus is its read status). Null
+    // for a status content; a content that is not stored comes back with local id 0.
+    std::shared_ptr<VXMessage> insertMessage(VXConversationType conversationType, const std::string& targetId,
+                                             const std::optional<std::string>& senderUserId,
+                                             unsigned sendStatus, const std::shared_ptr<VXMessageContent>& content);
+    bool deleteMessages(const std::vector<int64_t>& messageIds);
+    // Deletes the conversation's messages. When there were any, posts
+    // kVXClearConversationMessagesNotification with "conversationType" (int) and "targetId".
+    bool clearMessages(VXConversationType conversationType, const std::string& targetId);
+    bool clearMessagesUnreadStatus(VXConversationType conversationType, const std::string& targetId);
+    // Deletes every conversation and message of the types.
+    bool clearConversations(const std::vector<int>& conversationTypes);
+    // The next three need a local id above 0; the extra must not be empty.
+    bool setMessageExtra(int64_t messageId, const std::string& value);
+    bool setMessageReceivedStatus(int64_t messageId, unsigned receivedStatus);
+    bool setMessageSentStatus(int64_t messageId, unsigned sentStatus);
+    // Null when there is no draft.
+    [[nodiscard]] std::optional<std::string> getTextMessageDraft(VXConversationType conversationType,
+                                                                 const std::string& targetId) const;
+    // A null draft is saved as the empty text, which clears it.
+    bool saveTextMessageDraft(VXConversationType conversationType, const std::string& targetId,
+                              const std::optional<std::string>& content);
+    bool clearTextMessageDraft(VXConversationType conversationType, const std::string& targetId);
+    // Read receipts are sent only in private conversations and only when the configuration
+    // switches them on.
+    [[nodiscard]] bool getConversationMessageReceiptStatus(VXConversationType conversationType) const;
+
+    // Asks the server for up to count messages of the conversation sent before recordTime (ms);
+    // they are not stored. Exactly one handler runs, on an engine thread: success with the
+    // messages that have a readable body, or error with the code.
+    using HistorySuccess = std::function<void(const VXMessageList& messages)>;
+    void getRemoteHistoryMessages(VXConversationType conversationType, const std::string& targetId,
+                                  int64_t recordTime, int count, HistorySuccess success, ErrorHandler error);
+
+    // The receive path's question to the customer-service sessions: true when the message
+    // belongs to one and was taken by it. No session exists yet, so none takes a message.
+    bool onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>& message);
+
+    // --- Typing
+    // Forwarded to VXTypingStatusService.
+
+    void setVXTypingStatusDelegate(std::weak_ptr<VXTypingStatusDelegate> delegate);
+    // Who is typing in the conversation now; nothing when nobody is.
+    [[nodiscard]] std::optional<std::vector<VXUserTypingStatus>> getCurrentTypingStatus(
+        VXConversationType conversationType, const std::string& targetId) const;
+    // Tells the peer that the user is typing a content of the given object name.
+    void sendTypingStatus(VXConversationType conversationType, const std::string& targetId,
+                          const std::string& contentType);
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
@@ -34,6 +311,7 @@ class VXIMClient {
     VXIMClient();
     ~VXIMClient();
     void reset();
-    struct State;
-    std::unique_ptr<State> state_;
+    void startConnect(const std::string& token);
+    void tellDelegate(int status);
+    std::unique_ptr<VXIMClientState> state_;
 };

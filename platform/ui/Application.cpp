@@ -28,6 +28,8 @@ void Application::reset() {
     notificationTypes_ = 0;
     remoteRegistered_ = false;
     terminateRequested_ = false;
+    backgroundTasks_.clear();
+    nextBackgroundTask_ = 1;
     onTerminate = nullptr;
     idleTimerDisabled = false;
     statusBarStyle = StatusBarStyle::Default;
@@ -116,6 +118,33 @@ void Application::enterForeground() {
     state_ = ApplicationState::Active;
     if (delegate_) delegate_->didBecomeActive(*this);
     base::NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
+}
+
+Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+    const BackgroundTaskIdentifier identifier = nextBackgroundTask_++;
+    backgroundTasks_.emplace(identifier, std::move(expirationHandler));
+    return identifier;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
+    backgroundTasks_.erase(identifier);
+}
+
+bool Application::isBackgroundTaskRunning(BackgroundTaskIdentifier identifier) const {
+    return backgroundTasks_.count(identifier) != 0;
+}
+
+void Application::expireBackgroundTasks() {
+    // A handler may end its own task or begin others: work from a snapshot of the ids.
+    std::vector<BackgroundTaskIdentifier> running;
+    for (const auto& [identifier, handler] : backgroundTasks_) running.push_back(identifier);
+    for (BackgroundTaskIdentifier identifier : running) {
+        auto it = backgroundTasks_.find(identifier);
+        if (it == backgroundTasks_.end()) continue;
+        auto handler = it->second;
+        if (handler) handler();
+    }
+    for (BackgroundTaskIdentifier identifier : running) backgroundTasks_.erase(identifier);
 }
 
 void Application::receiveMemoryWarning() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,20 @@ public:
     void receiveDeviceToken(const std::string& token);
     bool openURLFromOutside(const std::string& url, const std::string& sourceApplication = {});
 
+    // Background tasks: work the app asks to finish after it went to the background. Each
+    // begun task must be ended; when the system's allowance runs out it calls the task's
+    // expiration handler (which must end it) instead.
+    using BackgroundTaskIdentifier = uint64_t;
+    static constexpr BackgroundTaskIdentifier kBackgroundTaskInvalid = 0;
+    BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler);
+    // Ending an unknown or already ended task does nothing.
+    void endBackgroundTask(BackgroundTaskIdentifier identifier);
+    [[nodiscard]] size_t backgroundTaskCount() const { return backgroundTasks_.size(); }
+    [[nodiscard]] bool isBackgroundTaskRunning(BackgroundTaskIdentifier identifier) const;
+    // The allowance ran out: every running task's expiration handler runs, then whatever a
+    // handler left running is ended.
+    void expireBackgroundTasks();
+
     void reset();
 
 private:
@@ -113,6 +128,8 @@ private:
     unsigned notificationTypes_ = 0;
     bool remoteRegistered_ = false;
     bool terminateRequested_ = false;
+    std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
+    BackgroundTaskIdentifier nextBackgroundTask_ = 1;
 };
 
 }  // namespace ui

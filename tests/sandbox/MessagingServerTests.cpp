@@ -135,6 +135,77 @@ TEST_F(MessagingServerTest, SendsDisconnectCorruptFramesAndDrops) {
     EXPECT_TRUE(kqx::testing::waitFor([&] { return server.openConnections() == 0; }));
 }
 
+// A cut between two frames: the publish at the cut is acknowledged before the end of the
+// stream, or dropped unread; a publish sent in the same packet after it is never handled.
+struct CutCase {
+    MessagingServer::Cut how;
+    bool acknowledged;
+};
+
+class MessagingServerCutTest : public MessagingServerTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(MessagingServerCutTest, CutsTheUserAtItsNextPublish) {
+    auto peer = login("good-token");
+    auto bystander = login("good-token");
+    server.cutUserAtNextPublish("238514", GetParam().how);
+    // Both publishes in one write: the second reaches the server in the same read.
+    peer->sendRaw(encodeImFrame({im::kPublish, false, 1, testing::requestBody("ppMsgP", "561207", 7, "first")},
+                                defaultImMask()) +
+                  encodeImFrame({im::kPublish, false, 1, testing::requestBody("ppMsgP", "561207", 8, "second")},
+                                defaultImMask()));
+    if (GetParam().acknowledged) {
+        auto ack = peer->nextFrame();
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->type, im::kPubAck);
+        EXPECT_EQ(ImBodyReader(ack->body).u16(), 7);
+    }
+    bool closed = false;
+    EXPECT_EQ(peer->readUntilClosed(5, closed), "");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server.cutsMade(), 1);
+
+    std::vector<std::string> handled;
+    for (const auto& received : server.received())
+        if (received.request) handled.push_back(received.request->payload);
+    EXPECT_EQ(handled, GetParam().acknowledged ? std::vector<std::string>{"first"} : std::vector<std::string>{});
+
+    // One-shot and for one connection: the other connection of the user goes on.
+    bystander->sendFrame(im::kPublish, 1, testing::requestBody("ppMsgP", "561207", 9, "third"));
+    auto ack = bystander->nextFrame();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->type, im::kPubAck);
+    EXPECT_EQ(server.cutsMade(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, MessagingServerCutTest,
+                         ::testing::Values(CutCase{MessagingServer::Cut::AfterAnswer, true},
+                                           CutCase{MessagingServer::Cut::DropUnread, false}));
+
+TEST_F(MessagingServerTest, CutsWhereTheRuleSays) {
+    std::vector<uint8_t> asked;
+    server.setCutRule([&](const MessagingServer::Session& session, uint8_t type) {
+        asked.push_back(type);
+        return session.userId == "238514" && type == im::kPingReq ? MessagingServer::Cut::AfterAnswer
+                                                                   : MessagingServer::Cut::None;
+    });
+    auto peer = login("good-token");
+    peer->sendFrame(im::kPublish, 1, testing::requestBody("ppMsgP", "561207", 3, "kept"));
+    auto ack = peer->nextFrame();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->type, im::kPubAck);
+    peer->sendRaw(std::string("\xC0\xC0\x00", 3));
+    auto pong = peer->nextFrame();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->type, im::kPingResp);
+    bool closed = false;
+    (void)peer->readUntilClosed(5, closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server.cutsMade(), 1);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server.openConnections() == 0; }));
+    server.setCutRule({});
+    EXPECT_EQ(asked, (std::vector<uint8_t>{im::kConnect, im::kPublish, im::kPingReq}));
+}
+
 TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
     std::string error;
     const auto tokens =

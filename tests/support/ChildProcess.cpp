@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 extern char** environ;
@@ -53,6 +54,20 @@ std::optional<std::string> ChildProcess::waitForOutput(const std::regex& pattern
     return std::nullopt;
 }
 
+bool ChildProcess::readOutput(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fd{out_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return true;
+        char buffer[65536];
+        const ssize_t n = read(out_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<size_t>(n));
+        if (left.count() <= 0) return true;
+    }
+}
+
 int ChildProcess::stopWith(int signal, double seconds) {
     // Never kill(-1, ...): that would reach every process of the user.
     if (pid_ <= 0) return -1;
@@ -62,11 +77,11 @@ int ChildProcess::stopWith(int signal, double seconds) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            waitForOutput(std::regex("$^"), 0.2);  // what is left in the pipe
+            readOutput(0.2);  // what is left in the pipe
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         // Keeps reading meanwhile, so that a chatty process never blocks on a full pipe.
-        waitForOutput(std::regex("$^"), 0.05);
+        readOutput(0.05);
     }
     return -1;
 }

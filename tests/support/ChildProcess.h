@@ -25,6 +25,10 @@ class ChildProcess {
     // whole match).
     std::optional<std::string> waitForOutput(const std::regex& pattern, double seconds = 30);
 
+    // Reads what the process writes for the given time, or until its output ends; false at
+    // the end. Matches nothing, so it stays cheap when the output grows large.
+    bool readOutput(double seconds);
+
     // The exit status after the signal (0 sends none), 128 + the signal for a process that a
     // signal ended, or -1 when it does not end in time.
     int stopWith(int signal, double seconds = 30);

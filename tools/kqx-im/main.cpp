@@ -1,9 +1,11 @@
 // kqx-im: the messaging engine from the command line.
-//   kqx-im --token T [--app-key K] [--navi URL] [--to ID --text TEXT [--type N] [--repeat N] [--once]]
+//   kqx-im [--facade [--resend] [--dump]] --token T [--app-key K] [--navi URL]
+//          [--to ID --text TEXT [--type N] [--repeat N] [--once]]
 // Connects, prints every status, exception and arriving message, and with --to sends the text
 // once connected (--repeat: N texts back to back, numbered " #1" to " #N"; --once: stops when
 // every send has reported). The token may also come from the environment variable
 // KQX_IM_TOKEN, which keeps it out of the process list. It is never printed.
+// --facade runs the same through the client library's facade, as the app does (FacadeMode.h).
 #include <pthread.h>
 #include <signal.h>
 
@@ -16,10 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "im/client/VXBuiltInMessageContents.h"
-#include "im/client/VXMessageContent.h"
-#include "im/client/VXMessageMapper.h"
-#include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
@@ -32,91 +30,17 @@
 #include <nlohmann/json.hpp>
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
+#include "tools/kqx-im/FacadeMode.h"
+#include "tools/kqx-im/Output.h"
 
 namespace {
 
-std::mutex gOutputLock;
-
-// The line with every control character (C0, DEL and C1) written as an escape: texts and
-// ids come from other users and the server, and must not steer the terminal.
-std::string Escaped(std::string_view line) {
-    std::string shown;
-    char escape[8];
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
-            std::snprintf(escape, sizeof escape, "\\u%04x", next);
-            shown += escape;
-            ++i;
-        } else if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        } else {
-            shown += line[i];
-        }
-    }
-    return shown;
-}
-
-void PrintLine(const std::string& line) {
-    const std::string shown = Escaped(line);
-    std::lock_guard<std::mutex> guard(gOutputLock);
-    std::fprintf(stdout, "%s\n", shown.c_str());
-    std::fflush(stdout);
-}
-
-// The object name of a text and its registry flags (stored and counted as unread).
-constexpr const char* kTextObjectName = "VX:TxtMsg";
-constexpr int kTextFlags = 3;
-
-// Texts longer than this (thumbnails, audio) are shown by their length.
-constexpr size_t kLongestShownText = 256;
-
-// The JSON value with every long text replaced by "<N bytes>".
-nlohmann::json Shortened(nlohmann::json value) {
-    if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShownText)
-        return "<" + std::to_string(value.get_ref<const std::string&>().size()) + " bytes>";
-    if (value.is_structured())
-        for (auto& item : value) item = Shortened(std::move(item));
-    return value;
-}
-
-// The body on one line.
-std::string OneLine(std::string line) {
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    return line;
-}
-
-// A text message's text; any other registered kind as its class and its fields on one line
-// (what it encodes again, or, for a kind that is only ever received, its body); an unknown
-// kind or an unreadable body as the raw body.
-std::string Readable(const std::string& objectName, const std::string& content) {
-    const auto decoded = VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(objectName, content);
-    if (!decoded || decoded->rawJSONData) return OneLine(content);
-    if (objectName == kTextObjectName) {
-        if (const auto body = base::parseJson(content); body && body->is_object())
-            return base::jsonText(*body, "content");
-    }
-    std::optional<nlohmann::json> fields;
-    if (const auto encoded = decoded->encode()) fields = base::parseJson(*encoded);
-    if (!fields || !fields->is_object()) fields = base::parseJson(content);
-    const std::string shown = fields ? Shortened(std::move(*fields)).dump() : OneLine(content);
-    return decoded->contentClass().className + " " + shown;
-}
-
-// Every built-in content kind, so that arriving messages decode as the app will decode them.
-void RegisterContents() {
-    for (const auto& contentClass : VXBuiltInMessageContentClasses())
-        VXMessageMapper::sharedMapper().registerMessageType(contentClass, contentClass.objectName);
-}
+using kqxim::kTextFlags;
+using kqxim::kTextObjectName;
+using kqxim::Options;
+using kqxim::Outgoing;
+using kqxim::PrintLine;
+using kqxim::Readable;
 
 class PrintingMessageListener : public Vexaro::MessageListener {
   public:
@@ -143,14 +67,6 @@ class PrintingSendListener : public Vexaro::PublishAckListener {
 
   private:
     std::atomic<int> reported_{0};
-};
-
-struct Outgoing {
-    std::string to;
-    std::string text;
-    int conversationType = 1;
-    int repeat = 1;
-    bool once = false;
 };
 
 class PrintingConnectListener : public Vexaro::ConnectAckListener {
@@ -207,15 +123,8 @@ bool WaitUnlessStopped(const sigset_t& stopSignals, Predicate done) {
     return true;
 }
 
-struct Options {
-    std::string token;
-    std::string appKey;
-    std::string navigationUrl;
-    Outgoing outgoing;
-};
-
 const char* const kUsage =
-    "usage: kqx-im --token T [--app-key K] [--navi URL]\n"
+    "usage: kqx-im [--facade [--resend] [--dump]] --token T [--app-key K] [--navi URL]\n"
     "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
 // A whole decimal number from min to max into out; otherwise the complaint into error.
@@ -235,8 +144,11 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == "--once") {
-            options.outgoing.once = true;
+        if (name == "--once" || name == "--facade" || name == "--resend" || name == "--dump") {
+            if (name == "--once") options.outgoing.once = true;
+            if (name == "--facade") options.facade = true;
+            if (name == "--resend") options.resend = true;
+            if (name == "--dump") options.dump = true;
             continue;
         }
         if (name != "--token" && name != "--app-key" && name != "--navi" && name != "--to" &&
@@ -269,6 +181,14 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         error = "--once needs --to and --text";
         return false;
     }
+    if ((options.resend || options.dump) && !options.facade) {
+        error = "--resend and --dump go with --facade";
+        return false;
+    }
+    if (options.dump && options.outgoing.to.empty()) {
+        error = "--dump needs --to and --text";
+        return false;
+    }
     if (options.token.empty()) {
         if (const char* fromEnvironment = std::getenv("KQX_IM_TOKEN")) options.token = fromEnvironment;
     }
@@ -290,7 +210,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    RegisterContents();
+    kqxim::RegisterContents();
     // Blocked before the engine starts its threads, so that they inherit the mask and the
     // signals wait for sigwait below.
     sigset_t stopSignals;
@@ -299,6 +219,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    if (options.facade) return kqxim::RunFacade(options, stopSignals);
 
     const std::string caches = base::paths::caches();
     const std::string documents = base::paths::documents();
@@ -332,13 +253,7 @@ int main(int argc, char** argv) {
     }
     // The listeners above end with main: nothing may call them afterwards.
     Vexaro::Disconnect(2);
-    if (Vexaro::CClient* client = Vexaro::CClient::Global()) client->Uninit();
-    if (!Vexaro::ConnectionManager::WaitForThreads(60)) {
-        // Its thread may still call the listeners above: leave at once rather than return.
-        std::fprintf(stderr, "kqx-im: a connection did not end\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
+    kqxim::UninitEngineOrExit();
     PrintLine("status disconnected");
     return 0;
 }

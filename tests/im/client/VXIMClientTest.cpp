@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "im/client/VXIMClientState.h"
+#include "im/engine/CDataBuffer.h"
 #include "platform/base/Reset.h"
 
 namespace {
@@ -18,7 +20,8 @@ struct TokenCase {
 
 class VXIMClientTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(VXIMClientTokenTest, KeepsLowerCaseHexWithoutBlanksOrBrackets) {
+// The token is kept as given: the app delegate brings it into its hexadecimal form before.
+TEST_P(VXIMClientTokenTest, KeepsTheTokenAsGiven) {
     auto& client = VXIMClient::sharedVXIMClient();
     client.setDeviceToken(GetParam().given);
     EXPECT_EQ(client.deviceToken(), GetParam().kept);
@@ -26,8 +29,7 @@ TEST_P(VXIMClientTokenTest, KeepsLowerCaseHexWithoutBlanksOrBrackets) {
 
 INSTANTIATE_TEST_SUITE_P(Tokens, VXIMClientTokenTest,
                          ::testing::Values(TokenCase{"0a1b2c3d", "0a1b2c3d"},
-                                           TokenCase{"<0A1B2C3D 4E5F6071>", "0a1b2c3d4e5f6071"},
-                                           TokenCase{"", ""}));
+                                           TokenCase{"<0A1B2C3D 4E5F6071>", "<0A1B2C3D 4E5F6071>"}));
 
 TEST(VXIMClientTest, NoTokenUntilOneIsSetAndNoneAfterReset) {
     auto& client = VXIMClient::sharedVXIMClient();
@@ -58,6 +60,46 @@ TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
         "VXIMClient: usage statistics are not active yet; notification events dropped\n";
     EXPECT_EQ(said, notice);
     EXPECT_EQ(client.deviceToken(), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VXIMClientTest, ConvertsEngineBuffersWithNothingForNoData) {
+    Vexaro::CDataBuffer empty;
+    EXPECT_EQ(VXIMClient::convertDataBuffer(empty), std::nullopt);
+    Vexaro::CDataBuffer none;
+    none.SetString(std::string());
+    EXPECT_EQ(VXIMClient::convertDataBuffer(none), "");
+    Vexaro::CDataBuffer text;
+    text.SetString(std::string("1001"));
+    EXPECT_EQ(VXIMClient::convertDataBuffer(text), "1001");
+    EXPECT_EQ(VXIMClient::getSDKVersion(), "2.5.2");
+}
+
+class SilentReceiver : public VXIMClientReceiveMessageDelegate {
+  public:
+    void onReceived(const std::shared_ptr<VXMessage>&, int, const std::any&) override {}
+};
+
+// Replacing the receive delegate directly is a mistake only when the kit (which owns it) is linked.
+TEST(VXIMClientTest, ReplacingTheReceiveDelegateWarnsOnlyWithTheKit) {
+    auto& client = VXIMClient::sharedVXIMClient();
+    auto first = std::make_shared<SilentReceiver>();
+    auto second = std::make_shared<SilentReceiver>();
+    ::testing::internal::CaptureStderr();
+    client.setReceiveMessageDelegate(first, std::string("object"));
+    client.setReceiveMessageDelegate(second);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    VXIMClient::setVXIMKitExist(true);
+    ::testing::internal::CaptureStderr();
+    client.setReceiveMessageDelegate(first, 7);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("请设置VXIM的代理"), std::string::npos);
+    VXIMClient::setVXIMKitExist(false);
+    EXPECT_EQ(client.state().receiveDelegate(), first);
+    EXPECT_EQ(std::any_cast<int>(client.state().receiveDelegateObject()), 7);
 }
 
 }  // namespace

@@ -101,11 +101,7 @@ sandbox::MessagingServer::Options MessagingTest::MessagingServerOptions() {
 }
 
 void MessagingTest::SetUp() {
-    timings_ = enginetest::SteppingClock::Timings(clock_);
-    timings_.selectWaitMillis = 10;
-    timings_.disconnectWait = 0.05;
-    timings_.redirectWait = 0.02;
-    timings_.releaseWait = 0.02;
+    timings_ = enginetest::SteppingClock::LoopbackTimings(clock_);
     Vexaro::ResetNavigationRetryForTests();
     ASSERT_GT(server_.start(), 0);
     navigation_ = std::make_unique<sandbox::NavigationServer>(

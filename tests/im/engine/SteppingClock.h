@@ -24,6 +24,17 @@ class SteppingClock : public Vexaro::EngineClock {
         return timings;
     }
 
+    // Timings for the engine against loopback servers: measured on a new stepping clock (given
+    // back in clock), with short real waits between the steps of a connection.
+    [[nodiscard]] static Vexaro::EngineTimings LoopbackTimings(std::shared_ptr<SteppingClock>& clock) {
+        Vexaro::EngineTimings timings = Timings(clock);
+        timings.selectWaitMillis = 10;
+        timings.disconnectWait = 0.05;
+        timings.redirectWait = 0.02;
+        timings.releaseWait = 0.02;
+        return timings;
+    }
+
   private:
     std::atomic<double> offset_{0};
 };

@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -130,10 +134,135 @@ TEST(KqxIm, RefusesAMissingToken) {
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "561207"},
           {KQX_IM_EXECUTABLE, "--token", "t", "--once"},
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--repeat", "0"},
-          {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--type", "9"}}) {
+          {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--type", "9"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--resend"},
+          {KQX_IM_EXECUTABLE, "--facade", "--token", "t", "--dump"}}) {
         Process im(arguments);
         EXPECT_EQ(im.stopWith(0, kLimit), 2) << arguments.size();
     }
+}
+
+// ---- Through the facade
+
+// A command line that runs kqx-im with a home folder of its own, so that two clients keep
+// their own settings and stores.
+std::vector<std::string> FacadeClient(const std::string& home, const std::string& token,
+                                      const std::string& navigation, std::vector<std::string> more = {}) {
+    std::filesystem::create_directories(home);
+    std::vector<std::string> arguments{"/usr/bin/env",   "KQX_HOME=" + home, KQX_IM_EXECUTABLE, "--facade",
+                                       "--token",        token,              "--navi",          navigation};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// kqx-sandbox on a fixed set of ports (base, base + 1 navigation, base + 2 messaging), so that
+// it can be started again where its clients look for it. Tries a few bases until one is free.
+class FixedPortSandbox {
+  public:
+    bool start() {
+        if (base_ == 0) {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                base_ = 20000 + static_cast<int>((getpid() * 7 + attempt * 997) % 30000);
+                if (launch()) return true;
+            }
+            base_ = 0;
+            return false;
+        }
+        return launch();
+    }
+    int stop() { return process_ ? process_->stopWith(SIGTERM, kLimit) : -1; }
+    const std::string& navigation() const { return navigation_; }
+    std::string output() const { return process_ ? process_->output() : ""; }
+
+  private:
+    bool launch() {
+        process_ = std::make_unique<Process>(
+            std::vector<std::string>{KQX_SANDBOX_EXECUTABLE, "--port", std::to_string(base_)});
+        const auto url = process_->waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
+        if (!url) return false;
+        navigation_ = *url;
+        return true;
+    }
+    int base_ = 0;
+    std::unique_ptr<Process> process_;
+    std::string navigation_;
+};
+
+// How many times the pattern occurs in the text.
+size_t Occurrences(const std::string& text, const std::regex& pattern) {
+    return static_cast<size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// Waits until the pattern occurs count times in the process's output.
+bool WaitForOccurrences(Process& process, const std::regex& pattern, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLimit);
+    while (Occurrences(process.output(), pattern) < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        process.readOutput(0.2);
+    }
+    return true;
+}
+
+TEST(KqxImFacade, SendsATextThatTheOtherUserReceivesAndReconnectsAfterARestart) {
+    FixedPortSandbox sandbox;
+    ASSERT_TRUE(sandbox.start()) << sandbox.output();
+    const std::string home = kqx::testing::sandboxHome();
+
+    Process company(FacadeClient(home + "/company", "demo-im-token-561207", sandbox.navigation()));
+    ASSERT_TRUE(company.waitForOutput(std::regex("status 10\nstatus 0\n[\\s\\S]*connected user 561207\n"), kLimit))
+        << company.output();
+
+    Process seeker(FacadeClient(home + "/seeker", "demo-im-token-238514", sandbox.navigation(),
+                                {"--to", "561207", "--text", "周五下午两点见"}));
+    const auto uid = seeker.waitForOutput(std::regex("sent #1 id \\d+ uid (\\S+)\n"), kLimit);
+    ASSERT_TRUE(uid) << seeker.output();
+    EXPECT_TRUE(company.waitForOutput(
+        std::regex("message from 238514 in 1:238514 VX:TxtMsg left \\d+ uid " + Literally(*uid) + ": 周五下午两点见\n"),
+        kLimit))
+        << company.output();
+    EXPECT_EQ(seeker.output().find("demo-im-token"), std::string::npos);  // the token is never printed
+
+    // The server goes away and comes back on the same ports: the facade reports the loss and
+    // connects again by itself.
+    const std::regex connected("status 0\n");
+    ASSERT_EQ(Occurrences(seeker.output(), connected), 1u) << seeker.output();
+    EXPECT_EQ(sandbox.stop(), 0);
+    EXPECT_TRUE(seeker.waitForOutput(std::regex("status 0\n[\\s\\S]*status (-1|11)\n"), kLimit)) << seeker.output();
+    ASSERT_TRUE(sandbox.start()) << sandbox.output();
+    EXPECT_TRUE(WaitForOccurrences(seeker, connected, 2)) << seeker.output();
+    EXPECT_TRUE(WaitForOccurrences(company, connected, 2)) << company.output();
+
+    EXPECT_EQ(seeker.stopWith(SIGTERM, kLimit), 0);
+    EXPECT_NE(seeker.output().find("stopped\n"), std::string::npos) << seeker.output();
+    EXPECT_EQ(company.stopWith(SIGINT, kLimit), 0);
+    EXPECT_EQ(sandbox.stop(), 0);
+}
+
+// --once leaves when every text is sent; --dump shows the conversation as stored, own texts
+// sent (30) with their UIDs, and the peer's as received.
+TEST(KqxImFacade, SendsRepeatedTextsAndShowsTheStoredConversation) {
+    Process sandbox({KQX_SANDBOX_EXECUTABLE, "--port", "0"});
+    const auto navigation =
+        sandbox.waitForOutput(std::regex(R"((http://127\.0\.0\.1:\d+/navi\.xml))"), kLimit);
+    ASSERT_TRUE(navigation) << sandbox.output();
+    const std::string home = kqx::testing::sandboxHome();
+    Process seeker(FacadeClient(home + "/seeker", "demo-im-token-238514", *navigation,
+                                {"--to", "561207", "--text", "作品集", "--repeat", "3", "--once", "--dump"}));
+    EXPECT_EQ(seeker.stopWith(0, kLimit), 0);
+    const std::string output = seeker.output();
+    for (int n = 1; n <= 3; ++n) {
+        std::smatch sent;
+        ASSERT_TRUE(std::regex_search(output, sent, std::regex("sent #" + std::to_string(n) + " id \\d+ uid (\\S+)\n")))
+            << output;
+        EXPECT_TRUE(std::regex_search(
+            output, std::regex("stored 1 30 uid " + Literally(sent[1].str()) + ": 作品集 #" + std::to_string(n) + "\n")))
+            << output;
+    }
+    // The demo conversation's messages from the company are stored as received.
+    EXPECT_TRUE(std::regex_search(output, std::regex("stored 2 \\d+ uid \\S+: 林小姐您好！"))) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex("stopped\n$"))) << output;
+    EXPECT_EQ(sandbox.stopWith(SIGTERM, kLimit), 0);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The facade's sending path against the engine's entry points: 10,000 texts sent back to back
+// through VXIMClient::sendMessage until every success handler ran, against SaveMessage and
+// SendMessage of the same texts with a minimal listener, to the same sandbox messaging server
+// (goal: at most 1.3 times the bare time), the best batch of each. The ratio is printed at the
+// end of the run.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BestTimes.h"
+#include "im/client/VXIMClient.h"
+#include "im/client/VXTextMessage.h"
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EntryPoints.h"
+#include "im/engine/PublishAckListener.h"
+#include "platform/base/RunLoop.h"
+#include "sandbox/MessagingServer.h"
+#include "sandbox/NavigationServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTexts = 10'000;
+constexpr double kWaitSeconds = 120;
+const std::string kText = "您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。";
+
+kqx::bench::BestTimes gSeconds;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "bench_facadeSending: %s\n", what);
+    std::exit(1);
+}
+
+// Counts answers from the engine's threads.
+struct Answers {
+    std::atomic<int> succeeded{0};
+    std::atomic<int> failed{0};
+    void WaitFor(int count) const {
+        const bool done = base::RunLoop::main().runUntil(
+            [&] { return succeeded.load() + failed.load() >= count; }, kWaitSeconds);
+        if (!done) Fail("answers did not arrive");
+        if (failed.load() != 0) Fail("a send failed");
+    }
+};
+
+// The bare engine's listener: nothing but the count.
+class CountingListener : public Vexaro::PublishAckListener {
+  public:
+    explicit CountingListener(Answers& answers) : answers_(answers) {}
+    void OnComplete(int status, const char*, int64_t) override {
+        (status == 0 ? answers_.succeeded : answers_.failed).fetch_add(1);
+    }
+
+  private:
+    Answers& answers_;
+};
+
+// The facade initialised and connected to the sandbox's servers on loopback, for the whole run.
+struct World {
+    fs::path home;
+    sandbox::MessagingServer server{ServerOptions()};
+    std::unique_ptr<sandbox::NavigationServer> navigation;
+
+    static sandbox::MessagingServer::Options ServerOptions() {
+        sandbox::MessagingServer::Options options;
+        const auto mask = Vexaro::EngineSettings::GetBodyMask();
+        std::copy(mask.begin(), mask.end(), options.mask.begin());
+        options.tokens = {{"bench-token", "2001"}};
+        options.recordFrames = false;
+        return options;
+    }
+
+    World() {
+        home = fs::temp_directory_path() / ("bench-facade-" + std::to_string(getpid()));
+        fs::create_directories(home);
+        ::setenv("KQX_HOME", home.c_str(), 1);
+        if (server.start() < 0) Fail("messaging server");
+        navigation = std::make_unique<sandbox::NavigationServer>(
+            sandbox::NavigationServer::Options{"127.0.0.1", 0, server.address(), "127.0.0.1:1"});
+        if (navigation->start() < 0) Fail("navigation server");
+
+        VXIMClient& client = VXIMClient::sharedVXIMClient();
+        client.init("benchappkey");
+        Vexaro::ConnectionManager::SetNavigationUrl(navigation->url());
+        std::atomic<int> connected{0};
+        client.connectWithToken(
+            "bench-token", [&](const std::string&) { connected = 1; }, [&](int) { connected = -1; },
+            [&] { connected = -1; });
+        if (!base::RunLoop::main().runUntil([&] { return connected.load() != 0; }, kWaitSeconds) ||
+            connected.load() != 1)
+            Fail("connect");
+    }
+    ~World() {
+        VXIMClient::sharedVXIMClient().logout();
+        Vexaro::ConnectionManager::DisconnectCurrent(4);
+        if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
+        Vexaro::ConnectionManager::WaitForThreads(60);
+        navigation->stop();
+        server.stop();
+        fs::remove_all(home);
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_FacadeSendMessage(benchmark::State& state) {
+    TheWorld();
+    VXIMClient& client = VXIMClient::sharedVXIMClient();
+    for (auto _ : state) {
+        Answers answers;
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < kTexts; ++n) {
+            client.sendMessage(
+                1, "2002", VXTextMessage::messageWithContent(kText), std::nullopt,
+                [&answers](int64_t) { answers.succeeded.fetch_add(1); },
+                [&answers](int, int64_t) { answers.failed.fetch_add(1); });
+        }
+        answers.WaitFor(kTexts);
+        gSeconds.record("facade", kqx::bench::secondsSince(start));
+    }
+}
+
+void BM_BareSaveAndSend(benchmark::State& state) {
+    TheWorld();
+    const std::string body = VXTextMessage::messageWithContent(kText)->encode().value_or("");
+    for (auto _ : state) {
+        Answers answers;
+        std::vector<CountingListener> listeners(kTexts, CountingListener(answers));
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < kTexts; ++n) {
+            const int64_t localId =
+                Vexaro::SaveMessage("2002", 1, "VX:TxtMsg", "2001", body.c_str(), nullptr, "", false, 0, 10);
+            if (localId <= 0) Fail("save");
+            Vexaro::SendMessage("2002", 1, 3, "VX:TxtMsg", body.c_str(), nullptr, "", localId, &listeners[n]);
+        }
+        answers.WaitFor(kTexts);
+        gSeconds.record("bare", kqx::bench::secondsSince(start));
+    }
+}
+
+// The best of three batches each: the machine may be busy with other work.
+BENCHMARK(BM_BareSaveAndSend)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacadeSendMessage)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double facade = gSeconds["facade"], bare = gSeconds["bare"];
+    if (facade > 0 && bare > 0)
+        std::printf("sendMessage time facade/bare = %.2f (goal <= 1.30); %.0f against %.0f messages/s\n",
+                    facade / bare, kTexts / facade, kTexts / bare);
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "tests/im/client/FacadeTestSupport.h"
+
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/EngineSettings.h"
+#include "im/engine/EntryPoints.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Navigation.h"
+#include "platform/base/RunLoop.h"
+
+namespace facadetest {
+
+void StatusRecorder::onConnectionStatusChanged(int status) {
+    std::lock_guard lock(lock_);
+    statuses_.push_back(status);
+}
+
+std::vector<int> StatusRecorder::statuses() const {
+    std::lock_guard lock(lock_);
+    return statuses_;
+}
+
+std::optional<int> StatusRecorder::last() const {
+    std::lock_guard lock(lock_);
+    if (statuses_.empty()) return std::nullopt;
+    return statuses_.back();
+}
+
+void StatusRecorder::clear() {
+    std::lock_guard lock(lock_);
+    statuses_.clear();
+}
+
+void ConnectOutcome::succeeded(const std::string& userId) {
+    {
+        std::lock_guard lock(lock_);
+        userId_ = userId;
+    }
+    ++calls_;
+}
+
+void ConnectOutcome::failed(int code) {
+    {
+        std::lock_guard lock(lock_);
+        error_ = code;
+    }
+    ++calls_;
+}
+
+void ConnectOutcome::tokenWasIncorrect() {
+    tokenIncorrect_ = true;
+    ++calls_;
+}
+
+std::optional<std::string> ConnectOutcome::userId() const {
+    std::lock_guard lock(lock_);
+    return userId_;
+}
+
+std::optional<int> ConnectOutcome::error() const {
+    std::lock_guard lock(lock_);
+    return error_;
+}
+
+VXIMClient::ConnectSuccess ConnectOutcome::successOf(const std::shared_ptr<ConnectOutcome>& outcome) {
+    return [outcome](const std::string& userId) { outcome->succeeded(userId); };
+}
+
+VXIMClient::ErrorHandler ConnectOutcome::errorOf(const std::shared_ptr<ConnectOutcome>& outcome) {
+    return [outcome](int code) { outcome->failed(code); };
+}
+
+VXIMClient::TokenIncorrect ConnectOutcome::tokenIncorrectOf(const std::shared_ptr<ConnectOutcome>& outcome) {
+    return [outcome] { outcome->tokenWasIncorrect(); };
+}
+
+sandbox::MessagingServer::Options VXIMClientFixture::MessagingServerOptions() {
+    sandbox::MessagingServer::Options options;
+    const auto mask = Vexaro::EngineSettings::GetBodyMask();
+    std::copy(mask.begin(), mask.end(), options.mask.begin());
+    options.tokens = {{"token-a", "1001"},
+                      {"token-b", "1002"},
+                      {"token-c", "1003"},
+                      {"token-238514", "238514"},
+                      {"token-561207", "561207"}};
+    return options;
+}
+
+void VXIMClientFixture::SetUp() {
+    timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
+    Vexaro::ResetNavigationRetryForTests();
+    messages_.install(server_);
+    ASSERT_GT(server_.start(), 0);
+    ASSERT_GT(files_.start(), 0);
+    navigation_ = std::make_unique<sandbox::NavigationServer>(
+        sandbox::NavigationServer::Options{"127.0.0.1", 0, server_.address(), files_.address()});
+    ASSERT_GT(navigation_->start(), 0);
+
+    client().init(kAppKey);
+    PointEngineAtSandbox();
+    client().setVXConnectionStatusChangeDelegate(statuses_);
+}
+
+void VXIMClientFixture::PointEngineAtSandbox() {
+    Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
+    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->SetTimings(timings_);
+}
+
+void VXIMClientFixture::TearDown() {
+    StopEngine();
+    // What the engine's last answers posted to the main queue runs before the servers go.
+    base::RunLoop::main().runUntilIdle();
+    Vexaro::MessageStore::Instance().Close();
+    navigation_->stop();
+    files_.stop();
+    server_.stop();
+}
+
+void VXIMClientFixture::StopEngine() {
+    Vexaro::Disconnect(4);
+    Vexaro::ConnectionManager::DisconnectCurrent(4);
+    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kLimit));
+}
+
+std::shared_ptr<ConnectOutcome> VXIMClientFixture::Connect(const std::string& token) {
+    auto outcome = std::make_shared<ConnectOutcome>();
+    client().connectWithToken(token, ConnectOutcome::successOf(outcome), ConnectOutcome::errorOf(outcome),
+                              ConnectOutcome::tokenIncorrectOf(outcome));
+    return outcome;
+}
+
+std::optional<std::string> VXIMClientFixture::ConnectAndWait(const std::string& token) {
+    auto outcome = Connect(token);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return outcome->calls() > 0; }));
+    // The status follows the handler's hop; both are settled before the test goes on.
+    if (outcome->userId()) EXPECT_TRUE(WaitForStatus(VXConnectionStatusConnected));
+    return outcome->userId();
+}
+
+bool VXIMClientFixture::WaitForStatus(int status, double seconds) {
+    return kqx::testing::waitFor([&] { return client().getConnectionStatus() == status; }, seconds);
+}
+
+}  // namespace facadetest

@@ -1,0 +1,109 @@
+#include "tests/im/client/SignedInClient.h"
+
+#include <any>
+
+#include "im/engine/EntryPointsMessages.h"
+#include "im/engine/HistoryMessageListener.h"
+
+namespace clienttest {
+
+namespace {
+
+// Counts the answers of the history queries used as barriers; lives for the process, as the
+// engine may answer after a failed test has gone.
+class BarrierListener : public Vexaro::HistoryMessageListener {
+  public:
+    void OnSuccess(const Vexaro::MessageRecord*, int) override { ++answers; }
+    void OnError(int) override { ++answers; }
+    std::atomic<int> answers{0};
+};
+
+}  // namespace
+
+void ReceivedMessages::onReceived(const std::shared_ptr<VXMessage>& message, int left, const std::any& object) {
+    std::lock_guard lock(mutex_);
+    const auto* text = std::any_cast<std::string>(&object);
+    deliveries_.push_back({message, left, text ? *text : std::string()});
+}
+
+std::vector<ReceivedMessages::Delivery> ReceivedMessages::all() const {
+    std::lock_guard lock(mutex_);
+    return deliveries_;
+}
+
+size_t ReceivedMessages::count() const {
+    std::lock_guard lock(mutex_);
+    return deliveries_.size();
+}
+
+void ReceivedMessages::clear() {
+    std::lock_guard lock(mutex_);
+    deliveries_.clear();
+}
+
+std::vector<ReceivedMessages::Delivery> ReceivedMessages::withUId(const std::string& uid) const {
+    std::vector<Delivery> found;
+    for (const Delivery& delivery : all()) {
+        if (delivery.message->messageUId == uid) found.push_back(delivery);
+    }
+    return found;
+}
+
+void SignedInClientTest::SetUp() {
+    VXIMClientFixture::SetUp();
+    if (HasFatalFailure()) return;
+    groups_.seedDemo();
+    messages_.setMembersLookup(
+        [this](int type, const std::string& targetId) { return groups_.membersOf(type, targetId); });
+    std::string error;
+    ASSERT_TRUE(messages_.loadDemo(std::string(KQX_SANDBOX_DATA_DIR) + "/messages.json", &error)) << error;
+}
+
+void SignedInClientTest::signIn() {
+    client().setReceiveMessageDelegate(received_, std::any(std::string("kit")));
+    ASSERT_EQ(ConnectAndWait("token-238514"), kUser);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return !requests("pullMsg").empty(); }));
+    barrier();
+}
+
+void SignedInClientTest::barrier() {
+    static BarrierListener listener;
+    for (int round = 0; round < 2; ++round) {
+        const int before = listener.answers.load();
+        Vexaro::GetRemoteHistoryMessages(kPeer, 1, 1, 1, &listener);
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return listener.answers.load() > before; }, facadetest::kLimit));
+    }
+}
+
+vexaro::DownStreamMessage SignedInClientTest::message(const std::string& from, int type,
+                                                      const std::string& objectName, const std::string& content,
+                                                      const std::string& groupId) {
+    vexaro::DownStreamMessage message;
+    message.set_fromuserid(from);
+    message.set_type(type);
+    if (!groupId.empty()) message.set_groupid(groupId);
+    message.set_classname(objectName);
+    message.set_content(content);
+    // After the demo messages, which lie in the past.
+    lastTime_ = lastTime_ == 0 ? kPushTimes : lastTime_ + 1;
+    message.set_datatime(lastTime_);
+    message.set_msgid("uid-test-" + std::to_string(++uids_));
+    return message;
+}
+
+void SignedInClientTest::push(const vexaro::DownStreamMessage& message) {
+    ASSERT_EQ(server_.pushToUser(kUser, "s_msg", "", 0, message.SerializeAsString()), 1);
+    barrier();
+}
+
+std::vector<sandbox::ImRequest> SignedInClientTest::requests(const std::string& topic) const {
+    std::vector<sandbox::ImRequest> found;
+    for (const auto& received : server_.received()) {
+        if (received.type == sandbox::im::kQuery && received.request && received.request->topic == topic) {
+            found.push_back(*received.request);
+        }
+    }
+    return found;
+}
+
+}  // namespace clienttest
