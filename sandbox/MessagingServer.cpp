@@ -130,17 +130,23 @@ void MessagingServer::cut(Connection& connection) {
         connection.closed.store(true);
         ::shutdown(connection.fd, SHUT_WR);
     }
-    // Read and drop what the client still sends until it closes too, so that closing does not
-    // reset the stream and lose the acknowledgement on its way. A client that keeps the
-    // socket open is given a while, then closed on.
+    // Read and drop what the client still sends until it closes too: closing with unread
+    // bytes resets the stream, and a reset makes the client drop what it has not read yet,
+    // the acknowledgements on their way among them. A client still sending pipelined frames
+    // is read to its end however much it sent; one that keeps a silent socket open is given
+    // two seconds, then closed on.
     char buffer[4096];
-    for (int waits = 0; waits < 100 && !stopping_.load(); ++waits) {
+    for (int idle = 0; idle < 100 && !stopping_.load();) {
         const int ready = imsocket::waitReadable(connection.fd, 20);
         if (ready < 0) break;
-        if (ready == 0) continue;
+        if (ready == 0) {
+            ++idle;
+            continue;
+        }
         const ssize_t count = ::recv(connection.fd, buffer, sizeof buffer, 0);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
+        idle = 0;
     }
     std::lock_guard<std::mutex> guard(connection.writeLock);
     imsocket::closeFd(connection.fd);

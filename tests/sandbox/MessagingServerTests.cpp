@@ -181,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(Cuts, MessagingServerCutTest,
                          ::testing::Values(CutCase{MessagingServer::Cut::AfterAnswer, true},
                                            CutCase{MessagingServer::Cut::DropUnread, false}));
 
+// A client that goes on sending after the cut (hundreds of pipelined publishes) is read to its
+// end before the server closes: closing on unread bytes would reset the stream and take the
+// acknowledgement still unread on the client's side with it.
+TEST_F(MessagingServerTest, ACutReadsAClientThatGoesOnSendingToItsEndSoTheAcknowledgementArrives) {
+    auto peer = login("good-token");
+    server.cutUserAtNextPublish("238514", MessagingServer::Cut::AfterAnswer);
+    ASSERT_TRUE(peer->sendFrame(im::kPublish, 1, testing::requestBody("ppMsgP", "561207", 7, "at the cut")));
+    const std::string more = encodeImFrame(
+        {im::kPublish, false, 1, testing::requestBody("ppMsgP", "561207", 8, std::string(8000, 'x'))},
+        defaultImMask());
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(peer->sendRaw(more)) << i;  // 800 KB the server never handles
+    auto ack = peer->nextFrame();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->type, im::kPubAck);
+    EXPECT_EQ(ImBodyReader(ack->body).u16(), 7);
+    bool closed = false;
+    EXPECT_EQ(peer->readUntilClosed(5, closed), "");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server.cutsMade(), 1);
+}
+
 TEST_F(MessagingServerTest, CutsWhereTheRuleSays) {
     std::vector<uint8_t> asked;
     server.setCutRule([&](const MessagingServer::Session& session, uint8_t type) {

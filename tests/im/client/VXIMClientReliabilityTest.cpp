@@ -195,11 +195,10 @@ void expectEachOnce(const std::map<std::string, std::vector<Value>>& entries, si
 
 class VXIMClientReliabilityTest : public FacadeServerFixture {};
 
-// Off for now: with 500 texts a side, a hundred or more texts of each side reach the other two
-// or three times, under different UIDs: sends whose failure was reported (and which were
-// therefore resent) had been accepted by the server. Runs of 20 to 150 texts pass. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(VXIMClientReliabilityTest, DISABLED_TextsSurviveRandomCutsExactlyOnceOnBothSides) {
+// Two facades, this process's and `kqx-im --facade` in another, exchange 500 texts each while
+// the server cuts their connections at random moments between frames; each resends what
+// failed. Every text ends sent once with a UID on one side and received once on the other.
+TEST_F(VXIMClientReliabilityTest, TextsSurviveRandomCutsExactlyOnceOnBothSides) {
     // Random, but the same run every time; the seed is in the name of the test's output.
     std::mt19937 random(20261214);
     std::mutex randomMutex;
