@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "sandbox/BackendCipher.h"
 #include "sandbox/BackendText.h"
@@ -115,6 +116,13 @@ bool AccountScreensTest::hudShows(const std::string& text) {
 
 bool AccountScreensTest::waitForHud(const std::string& text) {
     return waitFor([&] { return hudShows(text); });
+}
+
+bool AccountScreensTest::allAnswersLanded() {
+    // A transfer counts as under way until its completion has been queued on the main loop.
+    if (!waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; })) return false;
+    driver.settle();
+    return true;
 }
 
 bool AccountScreensTest::waitForAlert(const std::string& message) {

@@ -80,6 +80,9 @@ class AccountScreensTest : public ::testing::Test {
     bool hudShows(const std::string& text);
     bool waitForHud(const std::string& text);
     bool waitForAlert(const std::string& message);
+    // Waits until no request of the app is under way, then runs what their answers queued on
+    // the main loop: every answer so far has been taken by its screen.
+    bool allAnswersLanded();
 
     // Scripts the backend's action: a refusal (status "0" with the message), or no answer
     // the app can take (an HTTP error, a transport failure to the app).

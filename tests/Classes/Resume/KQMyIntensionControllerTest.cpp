@@ -70,9 +70,10 @@ class KQMyIntensionControllerTest : public kqx::testing::AccountScreensTest {
         const size_t loads = requestCount(kLoad);
         push(form);
         EXPECT_TRUE(waitForRequest(kLoad, loads + 1));
-        // The busy view "正在获取" goes when the answer has been taken.
-        EXPECT_TRUE(waitFor([&] { return driver.findByClassName("LoadingView", false) == nullptr; }));
-        driver.settle();
+        // The answer taken (a refusal's notice shown) before the test goes on; the busy view
+        // "正在获取" has gone with it.
+        EXPECT_TRUE(allAnswersLanded());
+        EXPECT_EQ(driver.findByClassName("LoadingView", false), nullptr);
         return form;
     }
 

@@ -255,7 +255,15 @@ TEST_F(VXIMClientReliabilityTest, TextsSurviveRandomCutsExactlyOnceOnBothSides) 
             << "stalled at " << lastProgress << " of " << complete << "; cuts " << server_.cutsMade() << "\n"
             << peer.output().substr(peer.output().size() > 4000 ? peer.output().size() - 4000 : 0);
     }
-    EXPECT_TRUE(kqx::testing::waitFor([&] { return client.getConnectionStatus() == 0; }));
+    // No more cuts: both sides connect again (a cut may have come after the last text) and
+    // end connected, this side's clock still hurrying its reconnect along.
+    server_.setCutRule(nullptr);
+    EXPECT_TRUE(kqx::testing::waitFor([&] {
+        if (client.getConnectionStatus() != 0) base::Clock::advance(0.1);
+        peer.readOutput(0.02);
+        log.read(peer.output());
+        return client.getConnectionStatus() == 0 && !log.statuses.empty() && log.statuses.back() == 0;
+    }));
     // The peer leaves with its store printed.
     EXPECT_EQ(peer.stopWith(SIGTERM, kqx::testing::kCrossThreadLimit), 0);
     log.read(peer.output());
