@@ -314,8 +314,14 @@ TEST_P(KQResumeEntryScreensTest, ADeleteThatDidNotHappenPutsTheRowBackAndSaysWhy
         if (c.answer == "refuse") refuse("MemberContacts", kind().deleteAction, "条目不存在");
         if (c.answer == "refuse-silently") refuse("MemberContacts", kind().deleteAction, "");
         if (c.answer == "offline") failToAnswer("MemberContacts", kind().deleteAction);
+        // The answer waits until the row has been seen gone: a fast failure would otherwise put
+        // it back before the look.
+        const std::string deleteAction = kind().deleteAction;
+        backend->holdAnswers([deleteAction](const sandbox::BackendRequest& r) { return r.action == deleteAction; });
         ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 1));
         EXPECT_EQ(rows(list), kind().demoEntries - 1);
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        backend->releaseHeld();
         EXPECT_TRUE(waitForHud(c.shown));
         EXPECT_EQ(ids(list), before);
         EXPECT_EQ(rows(list), kind().demoEntries);
