@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -64,7 +65,8 @@ class VXIMClientConnectionTest : public VXIMClientFixture {
     double PendingRetry() {
         const auto& timer = state().retryTimer;
         if (!timer || !timer->isValid()) return -1;
-        return timer->fireUptime() - Clock::uptime();
+        // To the millisecond: the difference of two uptimes carries floating-point noise.
+        return std::round((timer->fireUptime() - Clock::uptime()) * 1000) / 1000;
     }
 
     bool WaitForRetry() {
