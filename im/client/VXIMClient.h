@@ -304,6 +304,14 @@ class VXIMClient {
     void sendTypingStatus(VXConversationType conversationType, const std::string& targetId,
                           const std::string& contentType);
 
+    // --- Voice
+    // Forwarded to VXAMRDataConverter: a WAVE file of AMR data (or of a 3GP file holding
+    // it), and an AMR file of PCM with the given channel count and sample width.
+
+    [[nodiscard]] std::optional<std::string> decodeAMRToWAVE(const std::string& amr) const;
+    [[nodiscard]] std::optional<std::string> encodeWAVEToAMR(const std::optional<std::string>& wave,
+                                                             int32_t channels, int32_t bitsPerSample) const;
+
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
 
