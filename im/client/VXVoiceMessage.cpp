@@ -1,8 +1,8 @@
 #include "im/client/VXVoiceMessage.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "im/client/VXAMRDataConverter.h"
 #include "im/client/VXDictionary.h"
 #include "im/client/VXUtilities.h"
 #include "platform/base/Crypto.h"
@@ -10,18 +10,6 @@
 namespace {
 
 [[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXVoiceMessage>(VXVoiceMessage::className());
-
-// The AMR-NB converter joins the library with the voice-conversion work; until then voice
-// bodies carry no audio and received audio stays in its Base64 text.
-constexpr bool kAMRConversionBuilt = false;
-
-std::optional<std::string> encodeWAVEToAMR(const std::optional<std::string>& wave) {
-    if (!wave) return std::nullopt;
-    std::fprintf(stderr, "voice message: AMR conversion is not built; the body goes out without audio\n");
-    return std::nullopt;
-}
-
-std::optional<std::string> decodeAMRToWAVE(const std::string&) { return std::nullopt; }
 
 }  // namespace
 
@@ -33,7 +21,8 @@ std::shared_ptr<VXVoiceMessage> VXVoiceMessage::messageWithAudio(std::optional<s
 }
 
 std::optional<std::string> VXVoiceMessage::encode() const {
-    std::optional<std::string> amr = encodeWAVEToAMR(wavAudioData_);
+    // The kit records 16-bit PCM at 8 kHz, mono.
+    std::optional<std::string> amr = VXAMRDataConverter::sharedAMRDataConverter().encodeWAVEToAMR(wavAudioData_, 1, 16);
     nlohmann::json body = nlohmann::json::object();
     body["content"] = amr ? VXUtilities::base64EncodedStringFrom(*amr) : std::string();
     body["duration"] = duration;
@@ -52,12 +41,8 @@ void VXVoiceMessage::decodeWithData(const std::optional<std::string>& data) {
 
 const std::optional<std::string>& VXVoiceMessage::wavAudioData() const {
     if (wavAudioData_ || !amrBase64Content_) return wavAudioData_;
-    if (!kAMRConversionBuilt) {
-        // Nothing can be converted yet: keep the text rather than lose the clip.
-        std::fprintf(stderr, "voice message: AMR conversion is not built; the clip cannot be played\n");
-        return wavAudioData_;
-    }
-    wavAudioData_ = decodeAMRToWAVE(base::crypto::base64DecodeSkippingForeign(*amrBase64Content_));
+    wavAudioData_ = VXAMRDataConverter::sharedAMRDataConverter().decodeAMRToWAVE(
+        base::crypto::base64DecodeSkippingForeign(*amrBase64Content_));
     amrBase64Content_.reset();
     return wavAudioData_;
 }

@@ -9,10 +9,9 @@
 #include "platform/base/ObjectArchive.h"
 
 // "VX:VcMsg": a recorded voice clip, stored and counted as unread. It travels as AMR-NB
-// audio in Base64 text and is played as WAVE data.
-//
-// The AMR converter is not built yet: until it is, encoding logs so and writes an empty
-// "content", and a received clip keeps its Base64 text and gives no WAVE data.
+// audio in Base64 text and is played as WAVE data: its recorded audio (16-bit PCM at 8 kHz,
+// mono) is encoded when the body is built, and a received clip is decoded when its audio is
+// first read.
 class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
     VX_MESSAGE_CONTENT_CLASS(VXVoiceMessage)
   public:

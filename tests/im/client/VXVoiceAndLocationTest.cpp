@@ -13,6 +13,7 @@
 #include "tests/im/client/RegistryDecoding.h"
 #include "im/client/VXUtilities.h"
 #include "im/client/VXVoiceMessage.h"
+#include "platform/base/Crypto.h"
 #include "platform/base/ObjectArchive.h"
 #include "platform/ui/Image.h"
 
@@ -207,43 +208,68 @@ TEST(VXVoiceAndLocationTest, LocationArchiveKeepsEveryField) {
     EXPECT_EQ(back->thumbnailImage->size().height, 180);
 }
 
-// ---- Voice (the AMR converter is not built: bodies carry no audio yet)
+// ---- Voice
 
-TEST(VXVoiceAndLocationTest, VoiceEncodesAnEmptyContentUntilConversionIsBuilt) {
+// The body carries Base64 of the AMR file of the recording (mode 5 by default: 21-byte
+// frames of 160 samples); the receiver's first read of the audio gives a WAVE file.
+TEST(VXVoiceAndLocationTest, VoiceTravelsAsAMRAndIsReadBackAsWave) {
     auto full = VXVoiceMessage::messageWithAudio(std::string(3200, '\x01'), 7);
     full->extra = "e";
     full->senderUserInfo = std::make_shared<VXUserInfo>("u1", "小王", std::nullopt);
+    auto tail = VXVoiceMessage::messageWithAudio(std::string(3300, '\x01'), 1);
+    auto shortClip = VXVoiceMessage::messageWithAudio(std::string(319, '\x01'), 1);
     auto bare = std::make_shared<VXVoiceMessage>();
     struct Case {
         const char* what;
         std::shared_ptr<VXVoiceMessage> content;
-        json expected;
+        size_t amrSize;     // 0: "content" is ""
+        size_t waveSamples;
+        bool hasWave;
     };
     const Case cases[] = {
-        {"every field", full,
-         json{{"content", ""}, {"duration", 7}, {"extra", "e"}, {"user", {{"id", "u1"}, {"name", "小王"}}}}},
-        {"nothing set", bare, json{{"content", ""}, {"duration", 0}}},
+        {"ten frames", full, 6 + 10 * 21, 1600, true},
+        {"a tail shorter than a frame is dropped", tail, 6 + 10 * 21, 1600, true},
+        {"less than one frame: the header alone, read back unchanged", shortClip, 6, 0, true},
+        {"no audio", bare, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         json body = json::parse(*c.content->encode());
-        EXPECT_EQ(body, c.expected);
+        const std::string amr = base::crypto::base64DecodeSkippingForeign(body["content"].get<std::string>());
+        EXPECT_EQ(amr.size(), c.amrSize);
+        if (c.amrSize > 0) EXPECT_EQ(amr.substr(0, 6), "#!AMR\n");
+        EXPECT_EQ(body["duration"], c.content->duration);
         auto read = decodeThroughRegistry<VXVoiceMessage>(body.dump());
         EXPECT_EQ(read->duration, c.content->duration);
         EXPECT_EQ(read->extra, c.content->extra);
-        EXPECT_EQ(read->amrBase64Content(), "");
         EXPECT_EQ(read->senderUserInfo == nullptr, c.content->senderUserInfo == nullptr);
-        EXPECT_FALSE(read->wavAudioData().has_value());
+        const auto& wave = read->wavAudioData();
+        ASSERT_EQ(wave.has_value(), c.hasWave);
+        EXPECT_FALSE(read->amrBase64Content().has_value());  // converted once, text cleared
+        if (c.waveSamples > 0) {
+            ASSERT_EQ(wave->size(), 48 + 2 * c.waveSamples);
+            EXPECT_EQ(wave->substr(0, 4), "RIFF");
+            const auto dataSize = static_cast<size_t>(static_cast<unsigned char>((*wave)[44]) |
+                                                      static_cast<unsigned char>((*wave)[45]) << 8);
+            EXPECT_EQ(dataSize, 2 * c.waveSamples);
+        } else if (c.hasWave) {
+            EXPECT_EQ(*wave, "#!AMR\n");  // not even one frame: the AMR data itself
+        }
     }
+    EXPECT_EQ(json::parse(*full->encode())["extra"], "e");
+    EXPECT_EQ(json::parse(*full->encode())["user"], (json{{"id", "u1"}, {"name", "小王"}}));
 }
 
-TEST(VXVoiceAndLocationTest, ReceivedVoiceKeepsItsTextWhileItCannotBeConverted) {
+TEST(VXVoiceAndLocationTest, ReceivedVoiceFieldsAndUnreadableAudio) {
     auto read = decodeThroughRegistry<VXVoiceMessage>(R"({"content":"IyFBTVIK","duration":"3","extra":1})");
-    EXPECT_EQ(read->amrBase64Content(), "IyFBTVIK");
+    EXPECT_EQ(read->amrBase64Content(), "IyFBTVIK");  // nothing converted while decoding
     EXPECT_EQ(read->duration, 0);  // a digit text is no number here
     EXPECT_FALSE(read->extra.has_value());
-    EXPECT_FALSE(read->wavAudioData().has_value());
-    EXPECT_EQ(read->amrBase64Content(), "IyFBTVIK");
+    EXPECT_EQ(read->wavAudioData(), "#!AMR\n");
+    EXPECT_FALSE(read->amrBase64Content().has_value());
+
+    auto notAudio = decodeThroughRegistry<VXVoiceMessage>(R"({"content":"bm90IGF1ZGlv"})");
+    EXPECT_FALSE(notAudio->wavAudioData().has_value());
 
     auto huge = decodeThroughRegistry<VXVoiceMessage>(R"({"duration":1e300})");
     EXPECT_EQ(huge->duration, INT64_MAX);
