@@ -344,7 +344,7 @@ TEST(VXAMRDataConverterTest, RoundTripKeepsLengthAndTheTone) {
     // The codec delays the signal a little: take the best alignment within 80 samples.
     double best = -100;
     for (size_t delay = 0; delay <= 80; ++delay) best = std::max(best, snrDecibels(tone, decoded, delay));
-    EXPECT_GT(best, 10.0) << "SNR " << best << " dB";
+    EXPECT_GT(best, 15.0) << "SNR " << best << " dB";
 }
 
 }  // namespace
