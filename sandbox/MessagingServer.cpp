@@ -133,10 +133,11 @@ void MessagingServer::cut(Connection& connection) {
     // Read and drop what the client still sends until it closes too: closing with unread
     // bytes resets the stream, and a reset makes the client drop what it has not read yet,
     // the acknowledgements on their way among them. A client still sending pipelined frames
-    // is read to its end however much it sent; one that keeps a silent socket open is given
-    // two seconds, then closed on.
+    // is read to its end however much it sent. One that keeps a silent socket open is given
+    // half a minute, then closed on: a client starved of the processor may take seconds to
+    // read the end of the stream, and closing before then makes its next write draw a reset.
     char buffer[4096];
-    for (int idle = 0; idle < 100 && !stopping_.load();) {
+    for (int idle = 0; idle < 1500 && !stopping_.load();) {
         const int ready = imsocket::waitReadable(connection.fd, 20);
         if (ready < 0) break;
         if (ready == 0) {
