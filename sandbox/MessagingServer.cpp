@@ -91,16 +91,20 @@ void MessagingServer::serve(const std::shared_ptr<Connection>& connection) {
         ImFrame frame;
         ImFrameDecoder::Result result;
         bool cutNow = false;
-        while (!cutNow && (result = decoder.next(frame)) == ImFrameDecoder::Result::Frame) {
+        bool clientLeft = false;
+        while (!cutNow && !clientLeft && (result = decoder.next(frame)) == ImFrameDecoder::Result::Frame) {
             const Cut how = cutAt(*connection, frame);
             if (how != Cut::DropUnread) handle(*connection, frame);
             cutNow = how != Cut::None;
+            // A client's DISCONNECT ends its connection here and now: nothing is pushed to it
+            // any more, whenever its socket goes.
+            clientLeft = frame.type == im::kDisconnect;
         }
         if (cutNow) {
             cut(*connection);
             return;
         }
-        if (result == ImFrameDecoder::Result::Corrupt) break;
+        if (clientLeft || result == ImFrameDecoder::Result::Corrupt) break;
     }
     std::lock_guard<std::mutex> guard(connection->writeLock);
     connection->closed.store(true);
