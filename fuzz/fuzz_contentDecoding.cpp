@@ -268,6 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected["extension"] = nullptr;  // the list ends at the absent operator
     if (dynamic_cast<const VXLocationMessage*>(first.get()) && expected["poi"].is_null())
         expected["thumbnail"] = nullptr;  // the list ends at the absent name
+    if (dynamic_cast<const VXVoiceMessage*>(first.get()))
+        expected["samples"] = secondFields["samples"];  // a lossy codec in whole frames: the later
+                                                        // round trips agree, checked above
     if (secondFields != expected)
         fail("decoded own body differs from the content that wrote it", expected, secondFields);
     return 0;
