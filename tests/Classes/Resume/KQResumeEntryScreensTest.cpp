@@ -147,9 +147,7 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
         return list;
     }
     bool waitForLoad(size_t count) {
-        return waitForRequest(kind().loadAction, count) &&
-               waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }) &&
-               (driver.settle(), true);
+        return waitForRequest(kind().loadAction, count) && allAnswersLanded();
     }
     int rows(const std::shared_ptr<KQResumeEntryList>& list) { return list->tableView()->numberOfRowsInSection(0); }
     std::vector<std::string> ids(const std::shared_ptr<KQResumeEntryList>& list) { return kind().ids(*list); }
@@ -159,8 +157,7 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
     }
     std::shared_ptr<KQResumeEntryForm> openAddForm() {
         // The list's reload at its appearance runs under the busy HUD.
-        EXPECT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
-        driver.settle();
+        EXPECT_TRUE(allAnswersLanded());
         EXPECT_TRUE(tap("add"));
         driver.settle();
         auto form = topForm();
@@ -168,8 +165,7 @@ class KQResumeEntryScreensTest : public AccountScreensTest, public ::testing::Wi
         return form;
     }
     std::shared_ptr<KQResumeEntryForm> openEditForm(const std::shared_ptr<KQResumeEntryList>& list, int row) {
-        EXPECT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
-        driver.settle();
+        EXPECT_TRUE(allAnswersLanded());
         EXPECT_TRUE(driver.selectRow(list->tableView(), 0, row));
         driver.settle();
         auto form = topForm();
@@ -483,8 +479,7 @@ TEST_P(KQResumeEntryScreensTest, LeavingAFilledFormAsksAndEachAnswerDoesWhatItSa
         EXPECT_EQ(requestCount(kind().addAction), answer == "保存" ? 1u : 0u);
     }
     // An entry already complete asks even when nothing changed.
-    ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
-    driver.settle();
+    ASSERT_TRUE(allAnswersLanded());
     auto form = openEditForm(list, 0);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(driver.tapBack());
