@@ -491,9 +491,11 @@ void CVxSocket::CheckResponses() {
 
 void CVxSocket::SendDisconnect(uint16_t reason) {
     if (loggedIn_.load() && IsConnected()) {
+        // Marked before the packet leaves: the peer may close as soon as it reads it, and
+        // that close must already count as the expected end.
+        discardIncoming_.store(true);
         CVmtpSimpleAck<DISCONNECT> packet(reason);
         (void)SendPackage(packet.Data(), packet.Size());
-        discardIncoming_.store(true);
         if (reason == 3) SetCloseAndDelete();
         loggedIn_.store(false);
     }
