@@ -52,8 +52,13 @@ std::string NavigationServer::document() const {
     std::lock_guard<std::mutex> guard(lock_);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<navi><code>200</code><server>" + options_.server +
            "</server><uploadServer>" + options_.uploadServer +
-           "</uploadServer><voipServer></voipServer><location>{\"configure\":1,\"conversationTypes\":[1,3],"
-           "\"distanceFilter\":5,\"maxParticipant\":5,\"refreshInterval\":10}</location></navi>";
+           "</uploadServer><voipServer></voipServer>" +
+           (location_ ? "<location>" + *location_ + "</location>" : std::string()) + "</navi>";
+}
+
+void NavigationServer::setLocation(std::optional<std::string> location) {
+    std::lock_guard<std::mutex> guard(lock_);
+    location_ = std::move(location);
 }
 
 void NavigationServer::setServer(const std::string& server) {

@@ -46,6 +46,13 @@ class NavigationServer {
     // Answers with exactly these bytes; nullopt ends it.
     void setRawAnswer(std::optional<std::string> answer);
 
+    // The live-location settings the document carries in its "location" element (a JSON
+    // object's text; default kDefaultLocation); nullopt leaves the element out.
+    static constexpr const char* kDefaultLocation =
+        "{\"configure\":1,\"conversationTypes\":[1,3],\"distanceFilter\":5,\"maxParticipant\":5,"
+        "\"refreshInterval\":10}";
+    void setLocation(std::optional<std::string> location);
+
     [[nodiscard]] std::vector<std::string> requests() const;
     [[nodiscard]] size_t requestCount() const;
 
@@ -60,6 +67,7 @@ class NavigationServer {
     bool chunked_ = false;
     std::optional<std::pair<int, int>> refusal_;
     std::optional<std::string> rawAnswer_;
+    std::optional<std::string> location_ = kDefaultLocation;
     std::vector<std::string> requests_;
 };
 

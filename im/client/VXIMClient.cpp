@@ -119,6 +119,7 @@ void VXIMClient::init(const std::string& appKey) {
     VXNaviDataManager::sharedInstance().setNaviDataDelegateListener(naviListener);
     Vexaro::SetNaviDataListener(&naviListener);
 
+    startRealTimeLocationService();
     // The live-location service and the usage reporter are wired by the components that bring
     // them.
 }

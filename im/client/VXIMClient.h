@@ -312,6 +312,11 @@ class VXIMClient {
     [[nodiscard]] std::optional<std::string> encodeWAVEToAMR(const std::optional<std::string>& wave,
                                                              int32_t channels, int32_t bitsPerSample) const;
 
+    // --- Live location
+    // The live-location service on the receive path, configured from the kept navigation
+    // document (VXRealTimeLocationService). Run by init for an app key.
+    void startRealTimeLocationService();
+
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
 

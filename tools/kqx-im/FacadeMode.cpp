@@ -1,12 +1,14 @@
 #include "tools/kqx-im/FacadeMode.h"
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <thread>
 
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
+#include "im/client/VXRealTimeLocationService.h"
 #include "im/client/VXTextMessage.h"
 #include "im/engine/ConnectionManager.h"
 #include "platform/base/Queue.h"
@@ -15,6 +17,9 @@
 
 namespace kqxim {
 namespace {
+
+// Seconds of real time a leaving share waits for its quit to be handled, and then to be sent.
+constexpr double kQuitSeconds = 1.0;
 
 std::string TextOf(const VXMessage& message) {
     const std::string objectName = message.objectName.value_or("");
@@ -126,6 +131,77 @@ class Printer : public VXConnectionStatusChangeDelegate, public VXIMClientReceiv
     std::shared_ptr<Sender> sender_;
 };
 
+// Shares the own live location with one conversation, printing every notice of the share.
+// Main thread, apart from the notices, which come on the library's location queue.
+class LocationSharer : public VXRealTimeLocationObserver, public std::enable_shared_from_this<LocationSharer> {
+  public:
+    LocationSharer(int conversationType, std::string targetId)
+        : conversationType_(static_cast<VXConversationType>(conversationType)), targetId_(std::move(targetId)) {}
+
+    // Once connected: asks for the share, watches it and starts (joins when others share).
+    void start() {
+        if (started_) return;
+        started_ = true;
+        std::weak_ptr<LocationSharer> weak = weak_from_this();
+        VXRealTimeLocationManager::sharedManager().getRealTimeLocationProxy(
+            conversationType_, targetId_,
+            [weak](const std::shared_ptr<VXRealTimeLocationProxy>& proxy) {
+                base::mainQueue().async([weak, proxy] {
+                    if (auto self = weak.lock()) self->share(proxy);
+                });
+            },
+            [](VXRealTimeLocationErrorCode code) { PrintLine("location-error " + std::to_string(code)); });
+    }
+
+    // Before leaving: quits the sharing; true when there was one to quit.
+    bool quit() {
+        if (!proxy_) return false;
+        const auto status = proxy_->getStatus();
+        if (status != VXRealTimeLocationStatusOutgoing && status != VXRealTimeLocationStatusConnected) return false;
+        proxy_->quitRealTimeLocation();
+        return true;
+    }
+    [[nodiscard]] bool sharing() const {
+        const auto status = proxy_ ? proxy_->getStatus() : VXRealTimeLocationStatusIdle;
+        return status == VXRealTimeLocationStatusOutgoing || status == VXRealTimeLocationStatusConnected;
+    }
+
+    void onRealTimeLocationStatusChange(VXRealTimeLocationStatus status) override {
+        PrintLine("location status " + std::to_string(status));
+    }
+    void onReceiveLocation(const device::Location& location, const std::string& userId) override {
+        char coordinate[64];
+        std::snprintf(coordinate, sizeof coordinate, "%.6f %.6f", location.coordinate.latitude,
+                      location.coordinate.longitude);
+        PrintLine("location from " + userId + " " + coordinate);
+    }
+    void onParticipantsJoin(const std::string& userId) override { PrintLine("location join " + userId); }
+    void onParticipantsQuit(const std::string& userId) override { PrintLine("location quit " + userId); }
+    void onUpdateLocationFailed(const std::string& description) override {
+        PrintLine("location failed " + description);
+    }
+    void onStartRealTimeLocationFailed(long messageId) override {
+        PrintLine("location start-failed " + std::to_string(messageId));
+    }
+
+  private:
+    void share(const std::shared_ptr<VXRealTimeLocationProxy>& proxy) {
+        proxy_ = proxy;
+        proxy_->addRealTimeLocationObserver(shared_from_this());
+        // Idle: starts; while others share: joins them.
+        if (proxy_->getStatus() == VXRealTimeLocationStatusIncoming) {
+            proxy_->joinRealTimeLocation();
+        } else {
+            proxy_->startRealTimeLocation();
+        }
+    }
+
+    const VXConversationType conversationType_;
+    const std::string targetId_;
+    bool started_ = false;
+    std::shared_ptr<VXRealTimeLocationProxy> proxy_;
+};
+
 void DumpStore(const Outgoing& outgoing) {
     auto& client = VXIMClient::sharedVXIMClient();
     const auto type = static_cast<VXConversationType>(outgoing.conversationType);
@@ -148,6 +224,10 @@ int RunFacade(const Options& options, const sigset_t& stopSignals) {
     auto& client = VXIMClient::sharedVXIMClient();
     auto sender = std::make_shared<Sender>(options.outgoing, options.resend);
     auto printer = std::make_shared<Printer>(sender);
+    std::shared_ptr<LocationSharer> sharer;
+    if (!options.shareLocationWith.empty()) {
+        sharer = std::make_shared<LocationSharer>(options.outgoing.conversationType, options.shareLocationWith);
+    }
 
     client.init(options.appKey);
     if (!options.navigationUrl.empty()) Vexaro::ConnectionManager::SetNavigationUrl(options.navigationUrl);
@@ -155,10 +235,11 @@ int RunFacade(const Options& options, const sigset_t& stopSignals) {
     client.setReceiveMessageDelegate(printer);
     client.connectWithToken(
         options.token,
-        [sender](const std::string& userId) {
-            base::mainQueue().async([sender, userId] {
+        [sender, sharer](const std::string& userId) {
+            base::mainQueue().async([sender, sharer, userId] {
                 PrintLine("connected user " + userId);
                 sender->start();
+                if (sharer) sharer->start();
             });
         },
         [](int code) { PrintLine("connect-error " + std::to_string(code)); },
@@ -186,6 +267,12 @@ int RunFacade(const Options& options, const sigset_t& stopSignals) {
     leaving.store(true);
     signals.join();
 
+    // A live location share ends with a quit the others hear of: the loop runs until the quit
+    // has been handled and a moment more for it to go out.
+    if (sharer && sharer->quit()) {
+        loop.runUntil([&] { return !sharer->sharing(); }, kQuitSeconds);
+        loop.runUntil([] { return false; }, kQuitSeconds);
+    }
     if (options.dump) DumpStore(options.outgoing);
     // The delegates end with this function: nothing may call them afterwards.
     client.logout();

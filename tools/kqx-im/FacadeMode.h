@@ -16,6 +16,11 @@ namespace kqxim {
 //   message from S in T:ID OBJECTNAME left N uid UID: TEXT    an arriving message, decoded
 //   stored DIRECTION STATUS uid UID: TEXT   with --dump, the conversation's stored messages
 //                                  (direction 1 own, 2 received; status: sent or read status)
+//   location status N | location join ID | location quit ID | location from ID LAT LON |
+//   location failed TEXT | location start-failed ID | location-error N
+//                                  with --share-location, the share's notices (the fix comes
+//                                  from the settings "device.latitude", "device.longitude");
+//                                  leaving quits the sharing
 // until SIGINT/SIGTERM, or with --once until every text is sent. The exit status is 0.
 int RunFacade(const Options& options, const sigset_t& stopSignals);
 

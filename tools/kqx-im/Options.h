@@ -21,6 +21,8 @@ struct Options {
     bool facade = false;  // through the client library's facade instead of the bare engine
     bool resend = false;  // facade: a failed send is deleted and sent again, as the chat screen does
     bool dump = false;    // facade: before leaving, print the stored messages of the conversation
+    // facade: shares the own live location with this conversation (type outgoing.conversationType)
+    std::string shareLocationWith;
 };
 
 }  // namespace kqxim

@@ -1,5 +1,5 @@
 // kqx-im: the messaging engine from the command line.
-//   kqx-im [--facade [--resend] [--dump]] --token T [--app-key K] [--navi URL]
+//   kqx-im [--facade [--resend] [--dump] [--share-location ID]] --token T [--app-key K] [--navi URL]
 //          [--to ID --text TEXT [--type N] [--repeat N] [--once]]
 // Connects, prints every status, exception and arriving message, and with --to sends the text
 // once connected (--repeat: N texts back to back, numbered " #1" to " #N"; --once: stops when
@@ -124,7 +124,7 @@ bool WaitUnlessStopped(const sigset_t& stopSignals, Predicate done) {
 }
 
 const char* const kUsage =
-    "usage: kqx-im [--facade [--resend] [--dump]] --token T [--app-key K] [--navi URL]\n"
+    "usage: kqx-im [--facade [--resend] [--dump] [--share-location ID]] --token T [--app-key K] [--navi URL]\n"
     "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
 // A whole decimal number from min to max into out; otherwise the complaint into error.
@@ -152,7 +152,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
             continue;
         }
         if (name != "--token" && name != "--app-key" && name != "--navi" && name != "--to" &&
-            name != "--text" && name != "--type" && name != "--repeat") {
+            name != "--text" && name != "--type" && name != "--repeat" && name != "--share-location") {
             error = "unknown option " + name;
             return false;
         }
@@ -166,6 +166,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         if (name == "--navi") options.navigationUrl = value;
         if (name == "--to") options.outgoing.to = value;
         if (name == "--text") options.outgoing.text = value;
+        if (name == "--share-location") options.shareLocationWith = value;
         if (name == "--type" && !ParseBounded(value, 1, 8, options.outgoing.conversationType,
                                               "--type takes a conversation type from 1 to 8", error))
             return false;
@@ -183,6 +184,10 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     }
     if ((options.resend || options.dump) && !options.facade) {
         error = "--resend and --dump go with --facade";
+        return false;
+    }
+    if (!options.shareLocationWith.empty() && !options.facade) {
+        error = "--share-location goes with --facade";
         return false;
     }
     if (options.dump && options.outgoing.to.empty()) {
