@@ -132,12 +132,21 @@ std::optional<std::string> VXAMRDataConverter::decodeAMRToWAVE(const std::string
 
     std::unique_ptr<void, DecoderRelease> decoder(Decoder_Interface_init());
     if (!decoder) return amr;
-    std::string pcm;
+    // The header goes in front once the frames are counted; the samples are written in place,
+    // a frame at a time, into room for as many frames as the data can hold.
+    std::string wave(kWaveHeaderSize, '\0');
+    wave.reserve(kWaveHeaderSize + ((amr.size() - position) / frameSize + 1) * kSamplesPerFrame * 2);
     size_t frames = 0;
     while (true) {
         std::array<int16_t, kSamplesPerFrame> samples{};
         Decoder_Interface_Decode(decoder.get(), bytes + position, samples.data(), 0);
-        for (int16_t sample : samples) appendLittleEndian(pcm, static_cast<uint16_t>(sample), 2);
+        std::array<char, kSamplesPerFrame * 2> little;
+        for (size_t i = 0; i < kSamplesPerFrame; ++i) {
+            const auto sample = static_cast<uint16_t>(samples[i]);
+            little[2 * i] = static_cast<char>(sample & 0xFF);
+            little[2 * i + 1] = static_cast<char>(sample >> 8);
+        }
+        wave.append(little.data(), little.size());
         ++frames;
         position += frameSize;
         // The next frame starts at the next byte equal to the first frame's header.
@@ -148,7 +157,8 @@ std::optional<std::string> VXAMRDataConverter::decodeAMRToWAVE(const std::string
         position = static_cast<size_t>(static_cast<const unsigned char*>(found) - bytes);
         if (frameSize > amr.size() - position) break;
     }
-    return waveHeader(frames) + pcm;
+    wave.replace(0, kWaveHeaderSize, waveHeader(frames));
+    return wave;
 }
 
 std::optional<std::string> VXAMRDataConverter::encodeWAVEToAMR(const std::optional<std::string>& wave,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +10,14 @@
 #include "im/client/VXAMRDataConverter.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "platform/base/Files.h"
+#include "tests/support/TestEnvironment.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -345,6 +355,94 @@ TEST(VXAMRDataConverterTest, RoundTripKeepsLengthAndTheTone) {
     double best = -100;
     for (size_t delay = 0; delay <= 80; ++delay) best = std::max(best, snrDecibels(tone, decoded, delay));
     EXPECT_GT(best, 15.0) << "SNR " << best << " dB";
+}
+
+// A test signal: two tones that swell and fade and a slow sweep, as a voice's energy moves.
+std::vector<int16_t> testSignal(size_t count) {
+    std::vector<int16_t> out(count);
+    double phase = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / 8000.0;
+        const double envelope = 0.55 + 0.45 * std::sin(2 * M_PI * 1.5 * t);
+        phase += 2 * M_PI * (200 + 600 * t) / 8000.0;
+        const double value = envelope * (3000 * std::sin(2 * M_PI * 310 * t) + 2000 * std::sin(2 * M_PI * 1240 * t)) +
+                             1500 * std::sin(phase);
+        out[i] = static_cast<int16_t>(std::lround(value));
+    }
+    return out;
+}
+
+// The frame sizes of RFC 4867 (header byte included), written out here rather than taken from
+// the converter: the reading below must not lean on the code it checks.
+size_t rfcFrameSize(unsigned char header) {
+    static const size_t sizes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
+    return sizes[(header >> 3) & 0x0F];
+}
+
+// The samples libavcodec's own AMR-NB decoder (not the opencore wrapper) makes of the file,
+// fed frame by frame; empty when a frame is refused.
+std::vector<int16_t> decodeWithLibavcodec(const std::string& amr) {
+    std::vector<int16_t> out;
+    const AVCodec* codec = avcodec_find_decoder_by_name("amrnb");
+    if (!codec) return out;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->sample_rate = 8000;
+    av_channel_layout_default(&context->ch_layout, 1);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool failed = avcodec_open2(context, codec, nullptr) < 0;
+    for (size_t at = 6; !failed && at < amr.size();) {
+        const size_t size = rfcFrameSize(static_cast<unsigned char>(amr[at]));
+        if (size == 0 || at + size > amr.size()) break;
+        failed = av_new_packet(packet, static_cast<int>(size)) < 0;
+        if (failed) break;
+        std::copy(amr.begin() + static_cast<std::ptrdiff_t>(at), amr.begin() + static_cast<std::ptrdiff_t>(at + size),
+                  packet->data);
+        at += size;
+        failed = avcodec_send_packet(context, packet) < 0;
+        av_packet_unref(packet);
+        while (!failed && avcodec_receive_frame(context, frame) == 0) {
+            const auto* samples = reinterpret_cast<const float*>(frame->data[0]);
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                const double scaled = std::clamp(samples[i] * 32768.0, -32768.0, 32767.0);
+                out.push_back(static_cast<int16_t>(std::lround(scaled)));
+            }
+            av_frame_unref(frame);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    if (failed) out.clear();
+    return out;
+}
+
+// Our decoder against one that shares no code with it (libavcodec's; sox would use opencore
+// again): a test-signal AMR file of ours, written to disk and read back, decodes frame for frame
+// to the same sound, at least 20 dB apart from the difference, in each mode.
+TEST(VXAMRDataConverterTest, AnIndependentDecoderHearsTheSameSignal) {
+    ASSERT_NE(avcodec_find_decoder_by_name("amrnb"), nullptr);
+    const std::vector<int16_t> signal = testSignal(160 * 150);
+    for (int mode : {0, 5, 7}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        ModeScope scope(mode);
+        const std::string path = kqx::testing::sandboxHome() + "/test-signal-" + std::to_string(mode) + ".amr";
+        auto encoded = converter().encodeWAVEToAMR(pcm16(signal), 1, 16);
+        ASSERT_TRUE(encoded);
+        ASSERT_TRUE(base::files::writeAtomically(path, *encoded));
+        const std::optional<std::string> amr = base::files::read(path);
+        ASSERT_TRUE(amr);
+        ASSERT_EQ(amr->size(), 6 + 150 * VXAMRDataConverter::frameSizeForType(static_cast<unsigned>(mode)));
+
+        const std::vector<int16_t> theirs = decodeWithLibavcodec(*amr);
+        auto wave = converter().decodeAMRToWAVE(*amr);
+        ASSERT_TRUE(wave);
+        const std::vector<int16_t> ours = samplesOf(*wave);
+        ASSERT_EQ(theirs.size(), ours.size()) << "frame for frame";
+        const double snr = snrDecibels(theirs, ours, 0);
+        std::printf("AMR mode %d: our decoder against libavcodec's: SNR %.1f dB\n", mode, snr);
+        EXPECT_GE(snr, 20.0);
+    }
 }
 
 }  // namespace

@@ -508,9 +508,11 @@ TEST_F(RealTimeLocationTest, LocationFailuresReachTheObserversOnlyWhileSharing) 
 // for the same conversation get one share.
 TEST_F(RealTimeLocationTest, ParticipantsAreASnapshotAndConcurrentRequestsShareOneShare) {
     signInSharing();
+    // A location in a conversation nobody asked for makes its share, in incoming.
     receive(kPeer, "VX:RL", locationBody(22.5, 114.0), kGroup);
     auto group = share(VXConversationTypeGroup, kGroup);
     settle();
+    EXPECT_EQ(group->getStatus(), VXRealTimeLocationStatusIncoming);
     const std::vector<std::string> held = group->getParticipants();
     ASSERT_EQ(held, (std::vector<std::string>{kPeer}));
     receive("69135588", "VX:RLJoin", "{}", kGroup);
