@@ -58,19 +58,18 @@ bool startsWith(const std::string& data, std::string_view prefix) {
     return data.size() >= prefix.size() && std::string_view(data).substr(0, prefix.size()) == prefix;
 }
 
-// One source frame of 160 sample frames as 160 mono 16-bit samples.
+// One source frame of 160 sample frames as 160 mono 16-bit samples. The layout is chosen once
+// per frame, not per sample.
 void toMonoSamples(const unsigned char* in, int32_t channels, int32_t bits, int16_t* out) {
-    for (size_t i = 0; i < VXAMRDataConverter::kSamplesPerFrame; ++i) {
-        if (bits == 8) {
-            out[i] = static_cast<int16_t>(in[i * static_cast<size_t>(channels)] * 128);
-            continue;
-        }
-        auto sample = [in](size_t index) {
-            return static_cast<int16_t>(in[2 * index] | (in[2 * index + 1] << 8));
-        };
-        if (channels == 1) {
-            out[i] = sample(i);
-        } else {
+    constexpr size_t n = VXAMRDataConverter::kSamplesPerFrame;
+    auto sample = [in](size_t index) { return static_cast<int16_t>(in[2 * index] | (in[2 * index + 1] << 8)); };
+    if (bits == 8) {
+        const auto step = static_cast<size_t>(channels);
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(in[i * step] * 128);
+    } else if (channels == 1) {
+        for (size_t i = 0; i < n; ++i) out[i] = sample(i);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
             out[i] = static_cast<int16_t>((static_cast<int32_t>(sample(2 * i)) + sample(2 * i + 1)) / 2);
         }
     }
@@ -176,10 +175,11 @@ std::optional<std::string> VXAMRDataConverter::encodeWAVEToAMR(const std::option
     const size_t sourceFrame = static_cast<size_t>(channels) * static_cast<size_t>(bitsPerSample / 8) * kSamplesPerFrame;
     const auto* bytes = reinterpret_cast<const unsigned char*>(wave->data());
     std::string amr(kAMRMagic);
+    amr.reserve(kAMRMagic.size() + (wave->size() - start) / sourceFrame * kMaxFrameSize);
     for (size_t position = start; wave->size() - position >= sourceFrame; position += sourceFrame) {
-        std::array<int16_t, kSamplesPerFrame> samples{};
+        std::array<int16_t, kSamplesPerFrame> samples;
         toMonoSamples(bytes + position, channels, bitsPerSample, samples.data());
-        std::array<unsigned char, kMaxFrameSize> out{};
+        std::array<unsigned char, kMaxFrameSize> out;
         const int written = Encoder_Interface_Encode(encoder.get(), static_cast<Mode>(mode), samples.data(), out.data(), 0);
         if (written > 0) amr.append(reinterpret_cast<const char*>(out.data()), std::min<size_t>(written, out.size()));
     }

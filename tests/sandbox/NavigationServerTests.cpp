@@ -55,5 +55,21 @@ TEST_F(NavigationServerTest, ScriptsChunkedRefusedAndRawAnswers) {
     EXPECT_EQ(server.requestCount(), 3u);
 }
 
+// Tests set the live-location settings the document carries, or leave them out.
+TEST_F(NavigationServerTest, CarriesTheLocationSettingsTestsSet) {
+    EXPECT_NE(exchange(server.port(), kRequest)
+                  .find(std::string("<location>") + NavigationServer::kDefaultLocation + "</location>"),
+              std::string::npos);
+    server.setLocation(R"({"configure":1,"conversationTypes":[2],"maxParticipant":8,"refreshInterval":3})");
+    EXPECT_NE(exchange(server.port(), kRequest)
+                  .find(R"(<location>{"configure":1,"conversationTypes":[2],"maxParticipant":8,"refreshInterval":3})"
+                        "</location></navi>"),
+              std::string::npos);
+    server.setLocation(std::nullopt);
+    const std::string answer = exchange(server.port(), kRequest);
+    EXPECT_EQ(answer.find("<location>"), std::string::npos);
+    EXPECT_NE(answer.find("<voipServer></voipServer></navi>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sandbox
