@@ -206,12 +206,23 @@ bool VXRealTimeLocation::handleOutgoing(long event, const std::any& object) {
             storeReceivedLocation(object, true);
             switchTo(StateId::Connected);
             break;
-        case kOwnLocation:
-            updateLocation(std::any_cast<device::Location>(object), ownUserId(), true);
-            break;
         case kStartSendFailed:
             notifyStartFailed(std::any_cast<int64_t>(object));
             switchTo(StateId::End);
+            break;
+        default:  // start, join and a participant leaving do nothing here
+            handleWhileSharing(event, object);
+            break;
+    }
+    return true;
+}
+
+// What outgoing and connected do alike: the own fix is kept and reported, the refresh sends it
+// and looks for silent participants, a location error is reported.
+void VXRealTimeLocation::handleWhileSharing(long event, const std::any& object) {
+    switch (event) {
+        case kOwnLocation:
+            updateLocation(std::any_cast<device::Location>(object), ownUserId(), true);
             break;
         case kRefresh:
             sendLocationMessage();
@@ -222,10 +233,9 @@ bool VXRealTimeLocation::handleOutgoing(long event, const std::any& object) {
             notifyObservers([description](VXRealTimeLocationObserver& o) { o.onUpdateLocationFailed(description); });
             break;
         }
-        default:  // start, join, a participant leaving: nothing
+        default:
             break;
     }
-    return true;
 }
 
 bool VXRealTimeLocation::handleConnected(long event, const std::any& object) {
@@ -254,24 +264,13 @@ bool VXRealTimeLocation::handleConnected(long event, const std::any& object) {
             if (addParticipant(senderOf(object), true)) sendLocationMessage();
             storeReceivedLocation(object, true);
             break;
-        case kOwnLocation:
-            updateLocation(std::any_cast<device::Location>(object), ownUserId(), true);
-            break;
         case kStartSendFailed:
             notifyStartFailed(std::any_cast<int64_t>(object));
             removeParticipant(ownUserId(), true);
             switchTo(StateId::Incoming);
             break;
-        case kRefresh:
-            sendLocationMessage();
-            checkParticipantStatus();
-            break;
-        case kLocationFailed: {
-            auto description = std::any_cast<std::string>(object);
-            notifyObservers([description](VXRealTimeLocationObserver& o) { o.onUpdateLocationFailed(description); });
-            break;
-        }
-        default:
+        default:  // start and join do nothing here
+            handleWhileSharing(event, object);
             break;
     }
     return true;

@@ -164,6 +164,7 @@ class VXRealTimeLocation : public VXRealTimeLocationProxy,
     bool handleOutgoing(long event, const std::any& object);
     bool handleConnected(long event, const std::any& object);
     bool handleIncoming(long event, const std::any& object);
+    void handleWhileSharing(long event, const std::any& object);
     void switchTo(StateId id);
 
     [[nodiscard]] static std::string ownUserId();

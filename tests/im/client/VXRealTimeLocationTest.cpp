@@ -491,6 +491,10 @@ TEST_F(RealTimeLocationTest, LocationFailuresReachTheObserversOnlyWhileSharing) 
     EXPECT_EQ(refused->getStatus(), VXRealTimeLocationStatusOutgoing);
     EXPECT_FALSE(refused->getLocation(kUser));
     EXPECT_EQ(refusedLog->countOf("status 2"), 1u);
+    // No own location: the refreshes send nothing.
+    for (const auto& received : server_.received()) {
+        if (received.request && received.request->topic == "ppMsgS") EXPECT_NE(received.request->targetId, "7201");
+    }
     for (const auto& note : refusedLog->all()) EXPECT_EQ(note.rfind("failed", 0), std::string::npos) << note;
 
     device::LocationServices::setStatus(device::AuthorizationStatus::AuthorizedWhenInUse);
