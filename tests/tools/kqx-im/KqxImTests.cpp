@@ -136,7 +136,9 @@ TEST(KqxIm, RefusesAMissingToken) {
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--repeat", "0"},
           {KQX_IM_EXECUTABLE, "--token", "t", "--to", "1", "--text", "x", "--type", "9"},
           {KQX_IM_EXECUTABLE, "--token", "t", "--resend"},
-          {KQX_IM_EXECUTABLE, "--facade", "--token", "t", "--dump"}}) {
+          {KQX_IM_EXECUTABLE, "--facade", "--token", "t", "--dump"},
+          {KQX_IM_EXECUTABLE, "--token", "t", "--share-location", "561207"},
+          {KQX_IM_EXECUTABLE, "--facade", "--token", "t", "--share-location"}}) {
         Process im(arguments);
         EXPECT_EQ(im.stopWith(0, kLimit), 2) << arguments.size();
     }
