@@ -42,6 +42,13 @@ std::vector<const char*> idPointers(const std::vector<std::string>& ids) {
     return pointers;
 }
 
+// More member ids than one call carries: the error handler gets -1 and nothing is sent.
+bool refusedAsTooMany(const std::vector<std::string>& userIds, const VXIMClient::ErrorHandler& error) {
+    if (userIds.size() <= VXIMClient::kMaxDiscussionMembersPerCall) return false;
+    if (error) error(VXIMClient::kTooManyItems);
+    return true;
+}
+
 // The message count a chatroom join asks for: -1 (the server's default) for a negative
 // count, else at most the maximum.
 int chatRoomMessageCount(int count) {
@@ -82,10 +89,7 @@ void VXIMClient::setDiscussionName(const std::string& discussionId, const std::o
 void VXIMClient::createDiscussion(const std::string& name, const std::vector<std::string>& userIdList,
                                   DiscussionSuccess success, ErrorHandler error) {
     if (name.empty() || userIdList.empty()) return;
-    if (userIdList.size() > kMaxDiscussionMembersPerCall) {
-        if (error) error(kTooManyItems);
-        return;
-    }
+    if (refusedAsTooMany(userIdList, error)) return;
     const std::string cut = discussionName(name);
     const auto ids = idPointers(userIdList);
     Vexaro::CreateInviteDiscussion(cut.c_str(), ids.data(), static_cast<int>(ids.size()),
@@ -96,10 +100,7 @@ void VXIMClient::createDiscussion(const std::string& name, const std::vector<std
 void VXIMClient::addMemberToDiscussion(const std::string& discussionId, const std::vector<std::string>& userIdList,
                                        DiscussionSuccess success, ErrorHandler error) {
     if (discussionId.empty() || userIdList.empty()) return;
-    if (userIdList.size() > kMaxDiscussionMembersPerCall) {
-        if (error) error(kTooManyItems);
-        return;
-    }
+    if (refusedAsTooMany(userIdList, error)) return;
     const auto ids = idPointers(userIdList);
     Vexaro::InviteMemberToDiscussion(
         discussionId.c_str(), ids.data(), static_cast<int>(ids.size()),

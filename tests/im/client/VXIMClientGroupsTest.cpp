@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,7 +167,27 @@ TEST_F(GroupsTest, DiscussionNamesAreCutAfterFortyUnitsNeverInsideAPair) {
     }
 }
 
+// The watch-kit observer's view of the discussion operations.
+class DiscussionWatch : public VXWatchKitStatusDelegate, public Notes {
+  public:
+    void notifyWatchKitCreateDiscussion(const std::string& name, const std::vector<std::string>& ids) override {
+        add("create " + name + " " + std::to_string(ids.size()));
+    }
+    void notifyWatchKitAddMemberToDiscussion(const std::string&, const std::vector<std::string>& ids) override {
+        add("add " + std::to_string(ids.size()));
+    }
+    void notifyWatchKitRemoveMemberFromDiscussion(const std::string&, const std::string& userId) override {
+        add("remove " + userId);
+    }
+    void notifyWatchKitQuitDiscussion(const std::string&) override { add("quit"); }
+    void notifyWatchKitDiscussionOperationCompletion(int operation, int status) override {
+        add("done " + std::to_string(operation) + " " + std::to_string(status));
+    }
+};
+
 TEST_F(GroupsTest, MemberChangesGiveTheDiscussionAsTheServerHasItAfterwards) {
+    auto watch = std::make_shared<DiscussionWatch>();
+    client().setWatchKitStatusDelegate(watch);
     const std::string id = newDiscussion("面试安排");
     ASSERT_FALSE(id.empty());
 
@@ -197,6 +219,13 @@ TEST_F(GroupsTest, MemberChangesGiveTheDiscussionAsTheServerHasItAfterwards) {
     client().quitDiscussion(id, discussionInto(quitted), errorInto(quitted));
     EXPECT_EQ(one(quitted), "ok none");
     EXPECT_EQ(groups_.membersOf(sandbox::GroupService::kDiscussion, id), std::vector<std::string>{kPeer});
+    // Each notice of a call comes as it is sent, each completion from the engine's thread: only
+    // the set is certain.
+    auto noticed = watch->all();
+    std::sort(noticed.begin(), noticed.end());
+    EXPECT_EQ(noticed, (std::vector<std::string>{"add 1", "create 面试安排 1", "done 100 0", "done 101 0",
+                                                 "done 102 0", "quit", "remove 69135588"}));
+    client().setWatchKitStatusDelegate(nullptr);
 
     // Unknown to the store and the server: the server's refusal.
     auto unknown = std::make_shared<Told>();
@@ -475,6 +504,12 @@ TEST_F(GroupsTest, TheChatroomListBelongsToTheLogin) {
     EXPECT_TRUE(heartBeating());
     client().logout();
     EXPECT_FALSE(client().chatRoomList().has_value());
+    const size_t before = pings();
+    Clock::advance(VXIMClient::kChatRoomHeartBeatInterval);
+    EXPECT_EQ(pings(), before) << "signed out: the tick sends nothing";
+
+    ASSERT_EQ(ConnectAndWait("token-238514"), kUser);
+    EXPECT_EQ(client().chatRoomList(), std::set<std::string>{});
     client().delaySuspend();
     EXPECT_FALSE(heartBeating());
 }
