@@ -305,10 +305,13 @@ AccountService::Reply AccountService::userData(const std::string& topic, const s
         const auto request = decode<vexaro::GetUserInfoOutput>(payload);
         if (!request || request->userid().empty()) return replyOf(kBadRequest);
         std::lock_guard<std::mutex> guard(lock_);
-        // The uploaded name becomes the user's name as others see it.
-        userInfo_[userId].name = request->userid();
+        // The details are kept for the page that asked; the user's own name stays. The token
+        // is new at every upload and tells nothing of the user.
+        auto& state = users_[userId];
+        state.uploaded = UploadedDetails{request->userid(), request->username()};
         vexaro::AddUnpushPeriodInput answer;
-        answer.set_starttime(userId);
+        answer.set_starttime("upu-" + md5Hex(userId + "\n" + request->userid() + "\n" + request->username() +
+                                             "\n" + std::to_string(++state.uploadCount)));
         return replyOf(0, answer.SerializeAsString());
     }
     const auto request = decode<vexaro::AddUnpushPeriodInput>(payload);
@@ -332,6 +335,12 @@ std::string AccountService::encodedList(const std::vector<const PublicService*>&
     answer.set_status(status);
     for (const auto* service : services) fill(answer.add_info(), *service);
     return answer.SerializeAsString();
+}
+
+std::optional<AccountService::UploadedDetails> AccountService::uploadedDetailsOf(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto user = users_.find(userId);
+    return user == users_.end() ? std::nullopt : user->second.uploaded;
 }
 
 std::vector<std::string> AccountService::blacklistOf(const std::string& userId) const {

@@ -55,6 +55,12 @@ class AccountService {
         std::string name;
         std::string portraitUrl;
     };
+    // What a public-service page's token request uploaded ("upUExt"): a name and a details text.
+    struct UploadedDetails {
+        std::string name;
+        std::string data;
+        bool operator==(const UploadedDetails&) const = default;
+    };
 
     AccountService() = default;
     AccountService(const AccountService&) = delete;
@@ -79,6 +85,8 @@ class AccountService {
                                    const std::string& targetId) const;
     [[nodiscard]] std::optional<std::string> userDataOf(const std::string& userId) const;
     [[nodiscard]] std::optional<UserInfo> userInfo(const std::string& userId) const;
+    // The details the user uploaded last, if any.
+    [[nodiscard]] std::optional<UploadedDetails> uploadedDetailsOf(const std::string& userId) const;
     // The digest a client sends for its followed services: MD5 hex of the ids sorted and
     // joined, "" when none.
     [[nodiscard]] static std::string digestOf(const std::set<std::string>& serviceIds);
@@ -96,6 +104,8 @@ class AccountService {
         std::set<std::string> followed;
         std::optional<std::string> userData;
         int ssoCount = 0;
+        std::optional<UploadedDetails> uploaded;
+        int uploadCount = 0;
     };
     using Reply = MessagingServer::QueryReply;
 

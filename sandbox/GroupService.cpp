@@ -69,6 +69,8 @@ struct GroupService::State {
     mutable std::mutex lock;
     std::map<Key, Target> targets;
     uint32_t discussionCounter = 0;
+    std::size_t groupSyncs = 0;
+    uint16_t groupSyncRefusal = 0;
     // Join times strictly increase, so that a chatroom's join order is never ambiguous.
     IncreasingClock joinClock;
 
@@ -122,6 +124,8 @@ Reply compareGroups(State& state, const std::string& user, const ImRequest& requ
 // "pGrps": the user is in exactly the listed groups from now on; listed names replace the
 // server's.
 Reply replaceGroups(State& state, const std::string& user, const ImRequest& request) {
+    ++state.groupSyncs;
+    if (state.groupSyncRefusal != 0) return status(state.groupSyncRefusal);
     vexaro::GroupInput list;
     if (!parse(request, list)) return status(GroupService::kBadPayload);
     std::map<std::string, std::string> listed;
@@ -392,6 +396,16 @@ std::vector<std::string> GroupService::membersOf(int type, const std::string& ta
     if (const Target* target = state_->find(type, targetId))
         for (const Member& member : target->members) ids.push_back(member.userId);
     return ids;
+}
+
+std::size_t GroupService::groupSyncCount() const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->groupSyncs;
+}
+
+void GroupService::refuseGroupSync(uint16_t status) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->groupSyncRefusal = status;
 }
 
 std::vector<std::string> GroupService::groupsOf(const std::string& userId) const {

@@ -62,6 +62,11 @@ class GroupService {
     // Name of a group, discussion or chatroom; empty when unknown.
     [[nodiscard]] std::string nameOf(int type, const std::string& targetId) const;
 
+    // Group syncs ("pGrps"): how many requests arrived, and a status the next ones are refused
+    // with (0 accepts them again).
+    [[nodiscard]] std::size_t groupSyncCount() const;
+    void refuseGroupSync(uint16_t status);
+
     // The topics the service answers.
     [[nodiscard]] static const std::vector<std::string>& topics();
 

@@ -12,6 +12,7 @@
 #include "im/engine/ConversationRecord.h"
 #include "im/engine/DiscussionRecord.h"
 #include "im/engine/MessageRecord.h"
+#include "im/engine/UserRecord.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -82,13 +83,28 @@ std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRec
                                           record.inviteStatus, record.notificationStatus);
 }
 
+namespace {
+
+// A found or a stored public service: the same fields under other names.
+std::shared_ptr<VXPublicServiceProfile> profileWith(const Vexaro::CDataBuffer& id, const Vexaro::CDataBuffer& name,
+                                                    const Vexaro::CDataBuffer& portraitUrl, int32_t type,
+                                                    const Vexaro::CDataBuffer& settings) {
+    auto profile = std::make_shared<VXPublicServiceProfile>();
+    profile->publicServiceId = textOf(id);
+    profile->name = textOf(name);
+    profile->portraitUrl = textOf(portraitUrl);
+    profile->publicServiceType = static_cast<unsigned>(type);
+    profile->initContent(textOf(settings));
+    return profile;
+}
+
+}  // namespace
+
 std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(
     const Vexaro::AccountRecord& record) {
-    auto profile = std::make_shared<VXPublicServiceProfile>();
-    profile->publicServiceId = textOf(record.accountId);
-    profile->name = textOf(record.name);
-    profile->portraitUrl = textOf(record.portraitUrl);
-    profile->publicServiceType = static_cast<unsigned>(record.conversationType);
-    profile->initContent(textOf(record.settings));
-    return profile;
+    return profileWith(record.accountId, record.name, record.portraitUrl, record.conversationType, record.settings);
+}
+
+std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::UserRecord& record) {
+    return profileWith(record.userId, record.name, record.portraitUrl, record.conversationType, record.settings);
 }

@@ -12,6 +12,7 @@ struct AccountRecord;
 struct ConversationRecord;
 struct DiscussionRecord;
 struct MessageRecord;
+struct UserRecord;
 }  // namespace Vexaro
 
 // The library's records made from the engine's: one mapping for every reader (listener
@@ -33,3 +34,5 @@ std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRec
 
 // The public service: id, name, portrait and type from the record, then its settings text applied.
 std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::AccountRecord& record);
+// The same from a stored public service (a user record of category 7 or 8).
+std::shared_ptr<VXPublicServiceProfile> VXPublicServiceProfileWithRecord(const Vexaro::UserRecord& record);

@@ -20,6 +20,11 @@
 
 class VXImageMessage;
 class VXMessage;
+class VXPublicServiceProfile;
+struct VXChatRoomInfo;
+struct VXDiscussion;
+struct VXGroup;
+struct VXUserData;
 class VXUploadImageStatusListener;
 class VXUserInfo;
 class VXTypingStatusDelegate;
@@ -317,6 +322,148 @@ class VXIMClient {
     // document (VXRealTimeLocationService). Run by init for an app key.
     void startRealTimeLocationService();
 
+    // --- Groups
+    // Discussions (conversation type 2), groups (3) and chatrooms (4) on the server. An
+    // operation whose checks fail calls no handler unless it says otherwise. Handlers run on an
+    // engine thread (discussion results after a refresh started from the discussion queue).
+    using OperationSuccess = std::function<void()>;
+    using DiscussionSuccess = std::function<void(const std::shared_ptr<VXDiscussion>& discussion)>;
+    using ChatRoomInfoSuccess = std::function<void(const std::shared_ptr<VXChatRoomInfo>& info)>;
+    // Discussion names are cut to this many UTF-16 units, never inside a surrogate pair.
+    static constexpr size_t kMaxDiscussionNameLength = 40;
+    // More member ids in one discussion call get error kTooManyItems and send nothing.
+    static constexpr size_t kMaxDiscussionMembersPerCall = 300;
+    static constexpr int kTooManyItems = -1;
+    // Messages a chatroom join asks for at most; a negative count asks for the server's default.
+    static constexpr int kMaxChatRoomMessageCount = 50;
+    // Seconds between the pings that keep the joined chatrooms alive.
+    static constexpr double kChatRoomHeartBeatInterval = 15;
+
+    // The stored discussion at once (on the caller's thread) when it has an id and a name,
+    // refreshed from the server afterwards; otherwise the server's.
+    void getDiscussion(const std::string& discussionId, DiscussionSuccess success, ErrorHandler error);
+    void setDiscussionName(const std::string& discussionId, const std::optional<std::string>& name,
+                           OperationSuccess success, ErrorHandler error);
+    // The new discussion as the server has it.
+    void createDiscussion(const std::string& name, const std::vector<std::string>& userIdList,
+                          DiscussionSuccess success, ErrorHandler error);
+    // The discussion as the server has it after the change.
+    void addMemberToDiscussion(const std::string& discussionId, const std::vector<std::string>& userIdList,
+                               DiscussionSuccess success, ErrorHandler error);
+    void removeMemberFromDiscussion(const std::string& discussionId, const std::string& userId,
+                                    DiscussionSuccess success, ErrorHandler error);
+    // The success handler gets no discussion.
+    void quitDiscussion(const std::string& discussionId, DiscussionSuccess success, ErrorHandler error);
+    // isOpen: every member may invite.
+    void setDiscussionInviteStatus(const std::string& discussionId, bool isOpen, OperationSuccess success,
+                                   ErrorHandler error);
+
+    // The user's whole group list, in one request: the server and the store keep exactly these
+    // groups. No groups: success at once, on the caller's thread.
+    void syncGroups(const std::optional<std::vector<VXGroup>>& groups, OperationSuccess success,
+                    ErrorHandler error);
+    // The same for a list of at most maxCount groups; a longer one gets error kTooManyItems at
+    // once; no groups does nothing.
+    void syncGroupsWithMaxCount(int maxCount, const std::optional<std::vector<VXGroup>>& groups,
+                                OperationSuccess success, ErrorHandler error);
+    void joinGroup(const std::string& groupId, const std::optional<std::string>& groupName,
+                   OperationSuccess success, ErrorHandler error);
+    void quitGroup(const std::string& groupId, OperationSuccess success, ErrorHandler error);
+
+    // Joins a chatroom (created when new) and asks for its newest messageCount messages; a
+    // first join drops what the store kept of the chatroom. While any chatroom is joined the
+    // heartbeat runs, and every reconnect joins them again.
+    void joinChatRoom(const std::string& targetId, int messageCount, OperationSuccess success,
+                      ErrorHandler error);
+    // Joins only a chatroom the server already has.
+    void joinExistChatRoom(const std::string& targetId, int messageCount, OperationSuccess success,
+                           ErrorHandler error);
+    // Joins again, keeping the stored conversation and messages.
+    void rejoinChatRoom(const std::string& targetId, int messageCount, OperationSuccess success,
+                        ErrorHandler error);
+    // Deletes the chatroom's stored messages and leaves it.
+    void quitChatRoom(const std::string& targetId, OperationSuccess success, ErrorHandler error);
+    // The member total and, for a count of 1 or more, that many members in the order asked for
+    // (1 earliest joiners first, 2 latest first).
+    void getChatRoomInfo(const std::string& targetId, int count, unsigned order, ChatRoomInfoSuccess success,
+                         ErrorHandler error);
+    // Internal: the reconnect's success handler, the heartbeat timer (main thread).
+    void rejoinChatRoomList();
+    void startChatRoomHeartBeatTimer();
+    void stopChatRoomHeartBeatTimer();
+    void sendChatRoomHeartBeat();
+
+    // --- Account
+    // Blacklist, notification settings, quiet hours, public services, user profile and data.
+    // Server operations answer on an engine thread; store reads on the caller's thread.
+
+    void addToBlacklist(const std::string& userId, OperationSuccess success, ErrorHandler error);
+    void removeFromBlacklist(const std::string& userId, OperationSuccess success, ErrorHandler error);
+    // The server's value: 101 listed, 0 not.
+    void getBlacklistStatus(const std::string& userId, std::function<void(int status)> success,
+                            ErrorHandler error);
+    // The listed ids; nothing when nobody is listed.
+    void getBlacklist(std::function<void(const std::optional<std::vector<std::string>>& userIds)> success,
+                      ErrorHandler error);
+
+    // Notification status: 1 notify, 0 blocked. A stored status answers at once without a request.
+    void getConversationNotificationStatus(VXConversationType conversationType, const std::string& targetId,
+                                           std::function<void(int status)> success, ErrorHandler error);
+    void setConversationNotificationStatus(VXConversationType conversationType, const std::string& targetId,
+                                           bool isBlocked, std::function<void(int status)> success,
+                                           ErrorHandler error);
+    // Daily quiet hours from startTime ("HH:mm:ss") for spanMins minutes (1 to 1439); the
+    // engine refuses other spans. Times are passed on unchanged.
+    void setNotificationQuietHours(const std::string& startTime, int spanMins, OperationSuccess success,
+                                   ErrorHandler error);
+    void removeNotificationQuietHours(OperationSuccess success, ErrorHandler error);
+    // The start (nothing when no quiet hours are set) and the span.
+    using QuietHoursSuccess = std::function<void(const std::optional<std::string>& startTime, int spanMins)>;
+    void getNotificationQuietHours(QuietHoursSuccess success, ErrorHandler error);
+    void setConversationNotificationQuietHours(const std::string& startTime, int spanMins,
+                                               OperationSuccess success, ErrorHandler error) {
+        setNotificationQuietHours(startTime, spanMins, std::move(success), std::move(error));
+    }
+    void removeConversationNotificationQuietHours(OperationSuccess success, ErrorHandler error) {
+        removeNotificationQuietHours(std::move(success), std::move(error));
+    }
+
+    using PublicServiceList = std::vector<std::shared_ptr<VXPublicServiceProfile>>;
+    // searchType: 0 exact, 1 fuzzy. Every kind of public service.
+    void searchPublicService(int searchType, const std::string& searchKey,
+                             std::function<void(const PublicServiceList& found)> success, ErrorHandler error);
+    // Only public services of the conversation type (7 app public services, 8 public services;
+    // any other type searches all).
+    void searchPublicServiceByType(unsigned publicServiceType, int searchType, const std::string& searchKey,
+                                   std::function<void(const PublicServiceList& found)> success,
+                                   ErrorHandler error);
+    void subscribePublicService(unsigned publicServiceType, const std::string& publicServiceId,
+                                OperationSuccess success, ErrorHandler error);
+    void unsubscribePublicService(unsigned publicServiceType, const std::string& publicServiceId,
+                                  OperationSuccess success, ErrorHandler error);
+    // The stored profile; null when it is not stored.
+    [[nodiscard]] std::shared_ptr<VXPublicServiceProfile> getPublicServiceProfile(
+        unsigned publicServiceType, const std::string& publicServiceId) const;
+    // The same through handlers, at once on the caller's thread: onError gets 0 when not stored.
+    void getPublicServiceProfile(const std::string& publicServiceId, unsigned conversationType,
+                                 const std::function<void(const std::shared_ptr<VXPublicServiceProfile>&)>& onSuccess,
+                                 const ErrorHandler& onError) const;
+    // The followed public services; nothing when the store cannot be read.
+    [[nodiscard]] std::optional<PublicServiceList> getPublicServiceList() const;
+
+    void getUserInfo(const std::string& userId, std::function<void(const std::shared_ptr<VXUserInfo>&)> success,
+                     ErrorHandler error);
+    // Uploads the user's name and details; the success handler gets the server's token. The error
+    // handler gets the code and "" (also for an answer without a token).
+    void uploadUserInfoWithName(const std::string& name, const std::string& data,
+                                std::function<void(const std::string& token)> success,
+                                std::function<void(int errorCode, const std::string& text)> error);
+    // The user data kept on the server; nothing when it keeps none. A text that is not a JSON
+    // object gets error kUserDataUnreadable.
+    static constexpr int kUserDataUnreadable = 30003;
+    void getUserData(std::function<void(const std::shared_ptr<VXUserData>&)> success, ErrorHandler error);
+    void syncUserData(const std::shared_ptr<VXUserData>& userData, OperationSuccess success, ErrorHandler error);
+
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
 
@@ -326,5 +473,9 @@ class VXIMClient {
     void reset();
     void startConnect(const std::string& token);
     void tellDelegate(int status);
+    // Groups: the chatroom joins and the whole-list group sync.
+    void joinChatRoomWith(const std::string& targetId, int messageCount, int how, OperationSuccess success,
+                          ErrorHandler error);
+    void sendGroups(const std::vector<VXGroup>& groups, OperationSuccess success, ErrorHandler error);
     std::unique_ptr<VXIMClientState> state_;
 };

@@ -219,8 +219,9 @@ void VXIMClient::reconnect(ConnectSuccess success, ErrorHandler error) {
         state.connectTimer = base::Timer::scheduledOn(base::RunLoop::main(), kConnectTimeout, false,
                                                       [this](base::Timer&) { connectTimerExpired(); });
         state.connectAckListener->setSuccessAndError(
-            [success](const std::string& userId) {
-                // The chatrooms of the login are joined again once their issue brings them.
+            [this, success](const std::string& userId) {
+                // The chatrooms of the login are joined again.
+                rejoinChatRoomList();
                 if (success) success(userId);
             },
             std::move(error));

@@ -35,6 +35,18 @@ void VXIMClientState::setChatRoomList(std::optional<std::set<std::string>> list)
     chatRoomList_ = std::move(list);
 }
 
+void VXIMClientState::addChatRoom(const std::string& chatRoomId) {
+    std::lock_guard lock(mutex_);
+    if (chatRoomList_) chatRoomList_->insert(chatRoomId);
+}
+
+bool VXIMClientState::removeChatRoom(const std::string& chatRoomId) {
+    std::lock_guard lock(mutex_);
+    if (!chatRoomList_) return true;
+    chatRoomList_->erase(chatRoomId);
+    return chatRoomList_->empty();
+}
+
 std::string VXIMClientState::deviceId() const {
     std::lock_guard lock(mutex_);
     return deviceId_.value_or("");

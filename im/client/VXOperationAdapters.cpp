@@ -1,5 +1,7 @@
 #include "im/client/VXOperationAdapters.h"
 
+#include <nlohmann/json.hpp>
+
 #include "im/client/VXChatRoomInfo.h"
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXEngineRecords.h"
@@ -204,13 +206,14 @@ void VXPublicServiceSearchListener::OnError(int code) {
 }
 
 void VXGetUserDataListener::OnSuccess(const char* text) {
-    if (success_) {
-        // The engine answers "" when the server keeps no text.
-        if (*text == '\0') {
-            success_(nullptr);
-        } else {
-            success_(std::make_shared<VXUserData>(VXUserData::decodeWithJsonString(std::string(text))));
-        }
+    // The engine answers "" when the server keeps no text.
+    if (*text == '\0') {
+        if (success_) success_(nullptr);
+    } else if (!nlohmann::json::parse(text, nullptr, false).is_object()) {
+        // Text that is no user data: the caller hears of it instead of waiting for ever.
+        if (error_) error_(VXIMClient::kUserDataUnreadable);
+    } else if (success_) {
+        success_(std::make_shared<VXUserData>(VXUserData::decodeWithJsonString(std::string(text))));
     }
     delete this;
 }
@@ -221,7 +224,8 @@ void VXGetUserDataListener::OnError(int code) {
 }
 
 void VXUploadUserInfoResultListener::OnComplete(int status, const char* text) {
-    if (status == 0) {
+    // A success without a token is no success.
+    if (status == 0 && *text != '\0') {
         if (success_) success_(std::string(text));
     } else if (error_) {
         error_(status, "");

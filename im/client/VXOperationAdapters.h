@@ -239,7 +239,8 @@ class VXPublicServiceSearchListener : public Vexaro::AccountListener {
     VXOperationError error_;
 };
 
-// The user data kept on the server; none when the server keeps no text.
+// The user data kept on the server; none when the server keeps no text; error
+// VXIMClient::kUserDataUnreadable when the text is not a JSON object.
 class VXGetUserDataListener : public Vexaro::CreateDiscussionListener {
   public:
     VXGetUserDataListener(std::function<void(const std::shared_ptr<VXUserData>&)> success,
@@ -253,7 +254,8 @@ class VXGetUserDataListener : public Vexaro::CreateDiscussionListener {
     VXOperationError error_;
 };
 
-// The server's text for an uploaded user name and data; a failure gives the code and "".
+// The server's text for an uploaded user name and data; a failure, or a success without a
+// text, gives the status and "".
 class VXUploadUserInfoResultListener : public Vexaro::TokenListener {
   public:
     VXUploadUserInfoResultListener(std::function<void(const std::string& text)> success,

@@ -24,4 +24,12 @@ class VXWatchKitStatusDelegate {
     virtual void notifyWatchKitCreateDiscussionSuccess(const std::string& /*discussionId*/) {}
     virtual void notifyWatchKitCreateDiscussionError(int /*code*/) {}
     virtual void notifyWatchKitDiscussionOperationCompletion(int /*operation*/, int /*status*/) {}
+    // Discussion operations as they are sent.
+    virtual void notifyWatchKitCreateDiscussion(const std::string& /*name*/,
+                                                const std::vector<std::string>& /*userIdList*/) {}
+    virtual void notifyWatchKitAddMemberToDiscussion(const std::string& /*discussionId*/,
+                                                     const std::vector<std::string>& /*userIdList*/) {}
+    virtual void notifyWatchKitRemoveMemberFromDiscussion(const std::string& /*discussionId*/,
+                                                          const std::string& /*userId*/) {}
+    virtual void notifyWatchKitQuitDiscussion(const std::string& /*discussionId*/) {}
 };

@@ -234,11 +234,20 @@ TEST_F(AccountServiceTest, UserInfoOfTheDemoAccountsAndUserData) {
     vexaro::GetUserInfoOutput upload;
     upload.set_userid("晓雨");
     upload.set_username("{}");
-    EXPECT_EQ(parsed<vexaro::AddUnpushPeriodInput>(query("upUExt", upload.SerializeAsString())).starttime(),
-              kSeeker);
+    const std::string name =
+        parsed<vexaro::GetUserInfoOutput>(query("userInf", page.SerializeAsString(), kSeeker)).username();
+    const std::string firstUpload =
+        parsed<vexaro::AddUnpushPeriodInput>(query("upUExt", upload.SerializeAsString())).starttime();
+    const std::string secondUpload =
+        parsed<vexaro::AddUnpushPeriodInput>(query("upUExt", upload.SerializeAsString())).starttime();
+    // A token of its own, not the user id; the details are kept and the user keeps her name.
+    EXPECT_EQ(firstUpload.rfind("upu-", 0), 0u);
+    EXPECT_EQ(firstUpload.find(kSeeker), std::string::npos);
+    EXPECT_NE(firstUpload, secondUpload);
+    EXPECT_EQ(service_.uploadedDetailsOf(kSeeker), (AccountService::UploadedDetails{"晓雨", "{}"}));
     EXPECT_EQ(
         parsed<vexaro::GetUserInfoOutput>(query("userInf", page.SerializeAsString(), kSeeker)).username(),
-        "晓雨");
+        name);
     const std::string first =
         parsed<vexaro::AddUnpushPeriodInput>(query("ssoToken", text("晓雨"))).starttime();
     const std::string second =

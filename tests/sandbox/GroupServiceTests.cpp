@@ -93,6 +93,25 @@ TEST_F(GroupServiceTest, TheFullListReplacesOnlyTheSendersMemberships) {
     EXPECT_EQ(service_.groupsOf("238514"), Strings{"800001"});
 }
 
+TEST_F(GroupServiceTest, GroupSyncsAreCountedAndCanBeRefused) {
+    service_.seedDemo();
+    vexaro::GroupInput list;
+    for (int i = 0; i < 650; ++i) list.add_groupinfo()->set_userid("g" + std::to_string(1000 + i));
+    ASSERT_EQ(status("238514", "pGrps", "", list), 0);
+    EXPECT_EQ(service_.groupsOf("238514").size(), 650u);  // a long list is kept whole
+    EXPECT_EQ(service_.groupSyncCount(), 1u);
+
+    service_.refuseGroupSync(GroupService::kFull);
+    vexaro::GroupInput other;
+    other.add_groupinfo()->set_userid("800001");
+    EXPECT_EQ(status("238514", "pGrps", "", other), GroupService::kFull);
+    EXPECT_EQ(service_.groupsOf("238514").size(), 650u);  // refused: nothing changed
+    service_.refuseGroupSync(0);
+    EXPECT_EQ(status("238514", "pGrps", "", other), 0);
+    EXPECT_EQ(service_.groupsOf("238514"), Strings{"800001"});
+    EXPECT_EQ(service_.groupSyncCount(), 3u);
+}
+
 TEST_F(GroupServiceTest, ChatroomsKeepTheirMembersInJoinOrder) {
     service_.seedDemo();
     EXPECT_EQ(status("1001", "joinChrmR", "chatroom-new", page(0)), GroupService::kUnknownTarget);

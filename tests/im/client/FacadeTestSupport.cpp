@@ -90,6 +90,7 @@ void VXIMClientFixture::SetUp() {
     timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
     Vexaro::ResetNavigationRetryForTests();
     messages_.install(server_);
+    InstallServices();
     ASSERT_GT(server_.start(), 0);
     ASSERT_GT(files_.start(), 0);
     navigation_ = std::make_unique<sandbox::NavigationServer>(

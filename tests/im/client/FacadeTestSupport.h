@@ -70,6 +70,8 @@ class VXIMClientFixture : public ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
+    // Routes further services to server_ before it starts.
+    virtual void InstallServices() {}
 
     static VXIMClient& client() { return VXIMClient::sharedVXIMClient(); }
 

@@ -354,13 +354,15 @@ TEST_F(AccountTest, UserDataSetAndGetRoundTrip) {
 }
 
 TEST_F(AccountTest, UploadUserInfoInBothModes) {
-    EXPECT_EQ(Call<TokenRecorder>([](auto* l) { Vexaro::UploadUserInfo("晓雨", R"({"age":26})", 1, l); }),
-              (Report{0, "1001"}));
+    const Report uploaded =
+        Call<TokenRecorder>([](auto* l) { Vexaro::UploadUserInfo("晓雨", R"({"age":26})", 1, l); });
+    EXPECT_EQ(uploaded.code, 0);
+    EXPECT_EQ(uploaded.text.rfind("upu-", 0), 0u);
     const auto upload = Decoded<vexaro::GetUserInfoOutput>(Queries("upUExt").at(0));
     EXPECT_EQ(upload.userid(), "晓雨");
     EXPECT_EQ(upload.username(), R"({"age":26})");
-    ASSERT_TRUE(accounts_.userInfo("1001"));
-    EXPECT_EQ(accounts_.userInfo("1001")->name, "晓雨");
+    EXPECT_EQ(accounts_.uploadedDetailsOf("1001"),
+              (sandbox::AccountService::UploadedDetails{"晓雨", R"({"age":26})"}));
 
     const Report first = Call<TokenRecorder>([](auto* l) { Vexaro::UploadUserInfo("晓雨", "", 0, l); });
     const Report second = Call<TokenRecorder>([](auto* l) { Vexaro::UploadUserInfo("晓雨", "", 0, l); });
