@@ -160,7 +160,3 @@ void VXDeliverLocalMessage(const VXReceiveMessageListener& listener, std::shared
     }
     listener.deliver(message, 0);
 }
-
-bool VXIMClient::onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>&) {
-    return false;
-}
