@@ -68,7 +68,8 @@ void callMode(const VXCustomServiceSession::ModeTypeBlock& block, int mode) {
     if (block) onMain([block, mode] { block(mode); });
 }
 
-// The session's identifiers onto a change request or a leave content.
+// A content carrying the identifiers of the session (none without one); call with the
+// registry's lock held.
 template <class Content>
 std::shared_ptr<Content> withIdentifiers(const VXCustomServiceSession* session) {
     auto content = std::make_shared<Content>();
@@ -78,6 +79,14 @@ std::shared_ptr<Content> withIdentifiers(const VXCustomServiceSession* session) 
         content->pid = session->pid;
     }
     return content;
+}
+
+// The same, looking the session of the id up.
+template <class Content>
+std::shared_ptr<Content> withIdentifiersOf(const std::string& id) {
+    auto& registry = SessionRegistry::shared();
+    std::lock_guard lock(registry.mutex);
+    return withIdentifiers<Content>(registry.find(id));
 }
 
 void sendControl(const std::string& id, std::shared_ptr<VXMessageContent> content,
@@ -272,27 +281,12 @@ void VXIMClient::stopCustomeService(const std::string& customerServiceId) {
 }
 
 void VXIMClient::switchToHumanMode(const std::string& customerServiceId) {
-    std::shared_ptr<VXCSChangeModeMessage> request;
-    {
-        auto& registry = SessionRegistry::shared();
-        std::lock_guard lock(registry.mutex);
-        request = withIdentifiers<VXCSChangeModeMessage>(registry.find(customerServiceId));
-    }
-    sendControl(customerServiceId, std::move(request));
+    sendControl(customerServiceId, withIdentifiersOf<VXCSChangeModeMessage>(customerServiceId));
 }
 
 void VXIMClient::evaluateCustomServiceRobotValueSuggest(const std::string& customerServiceId, bool robotValue,
                                                         const std::optional<std::string>& suggest) {
-    auto rating = std::make_shared<VXCSEvaluateMessage>();
-    {
-        auto& registry = SessionRegistry::shared();
-        std::lock_guard lock(registry.mutex);
-        if (const VXCustomServiceSession* session = registry.find(customerServiceId)) {
-            rating->uid = session->uid;
-            rating->cid = session->cid;
-            rating->pid = session->pid;
-        }
-    }
+    auto rating = withIdentifiersOf<VXCSEvaluateMessage>(customerServiceId);
     rating->isRobotResolved = robotValue;
     rating->suggest = suggest;
     rating->type = VXCSEvaluateMessage::kRatesRobot;
@@ -310,16 +304,7 @@ void VXIMClient::evaluateCustomServiceKnownledgeIdRobotValue(const std::string& 
 
 void VXIMClient::evaluateCustomServiceHumanValueSuggest(const std::string& customerServiceId, int humanValue,
                                                         const std::optional<std::string>& suggest) {
-    auto rating = std::make_shared<VXCSEvaluateMessage>();
-    {
-        auto& registry = SessionRegistry::shared();
-        std::lock_guard lock(registry.mutex);
-        if (const VXCustomServiceSession* session = registry.find(customerServiceId)) {
-            rating->uid = session->uid;
-            rating->cid = session->cid;
-            rating->pid = session->pid;
-        }
-    }
+    auto rating = withIdentifiersOf<VXCSEvaluateMessage>(customerServiceId);
     rating->source = humanValue;
     rating->suggest = suggest;
     rating->type = VXCSEvaluateMessage::kRatesHuman;

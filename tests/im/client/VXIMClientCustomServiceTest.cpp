@@ -55,7 +55,6 @@ class SessionCalls {
     int offMain() const { return offMain_.load(); }
     void clear() {
         std::lock_guard lock(mutex_);
-        calls_.clear();
     }
 
   private:
@@ -92,10 +91,12 @@ class CustomServiceTest : public SignedInClientTest {
         signIn();
     }
 
-    // Starts a session of the demo service with the script and waits until its answer to the
+    // Starts a session of the demo service with the script (forgetting earlier handler calls
+    // and deliveries) and waits until its answer to the
     // hand-shake (and to the change request it may lead to) has been handled.
     void start(const sandbox::CustomerService::Script& script, bool withErrorHandler = true) {
         service_.setScript(script);
+        calls_.clear();
         received_->clear();
         const size_t shakes = sent("VX:CsHs");
         const size_t requests = sent("VX:CSCha");
@@ -174,7 +175,6 @@ TEST_F(CustomServiceTest, TheHandShakeOpensTheSessionByServiceType) {
     size_t changeRequests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + (c.notAutoCha ? " notAutoCha" : ""));
-        calls_.clear();
         const size_t storedBefore = stored().size();
         const long greetingsBefore = countOf(stored(), kGreeting);
         sandbox::CustomerService::Script script;
@@ -199,6 +199,11 @@ TEST_F(CustomServiceTest, TheHandShakeOpensTheSessionByServiceType) {
         EXPECT_EQ(countOf(now, kGreeting), greetingsBefore + (c.greeting ? 1 : 0));
         if (c.greeting) {
             EXPECT_EQ(delivered(), std::vector<std::string>{kGreeting});
+            const auto handed = received_->all().back();
+            EXPECT_EQ(handed.left, 0);
+            EXPECT_GT(handed.message->messageId, 0);
+            EXPECT_EQ(handed.message->receivedStatus, VXReceivedStatusRead);
+            EXPECT_EQ(handed.message->messageDirection, VXMessageDirectionReceive);
             auto latest = client().getLatestMessages(VXConversationTypeCustomerService, kService, 1);
             ASSERT_TRUE(latest && latest->size() == 1);
             EXPECT_EQ((*latest)[0]->messageDirection, VXMessageDirectionReceive);
@@ -232,7 +237,6 @@ TEST_F(CustomServiceTest, AFailedOrBlacklistedHandShakeIsNeverASuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        calls_.clear();
         sandbox::CustomerService::Script script;
         script.handShakeAccepted = c.accepted;
         script.failureMessage = c.failure;
@@ -286,7 +290,6 @@ TEST_F(CustomServiceTest, ChangeResultsDependOnTheSessionType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        calls_.clear();
         sandbox::CustomerService::Script script;
         script.serviceType = c.type;
         script.agentsFree = c.agentsFree;
@@ -325,7 +328,6 @@ TEST_F(CustomServiceTest, UpdatesReportTheModeAndTakeOverTheSessionId) {
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " status " + std::to_string(c.status));
-        calls_.clear();
         sandbox::CustomerService::Script script;
         script.serviceType = c.type;
         start(script);
