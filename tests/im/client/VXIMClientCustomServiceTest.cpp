@@ -55,6 +55,7 @@ class SessionCalls {
     int offMain() const { return offMain_.load(); }
     void clear() {
         std::lock_guard lock(mutex_);
+        calls_.clear();
     }
 
   private:
