@@ -297,6 +297,12 @@ void MessagingServer::routePublish(PublishRoute route) {
     publishRoute_ = std::move(route);
 }
 
+// Customer service: the route a service in front of it hands on to.
+MessagingServer::PublishRoute MessagingServer::publishRoute() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return publishRoute_;
+}
+
 int MessagingServer::pushToUser(const std::string& userId, const std::string& topic, const std::string& targetId,
                                 uint8_t qos, const std::string& payload, int exceptConnection, bool duplicate,
                                 uint16_t messageId) {

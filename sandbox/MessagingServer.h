@@ -102,6 +102,8 @@ class MessagingServer {
     // the connection's thread and may call the push operations below. Set before start().
     void routeQuery(const std::string& topic, QueryRoute route);
     void routePublish(PublishRoute route);
+    // Customer service: the publish route now in place, for a service that goes in front of it.
+    [[nodiscard]] PublishRoute publishRoute() const;
 
     // A server-to-client PUBLISH to every open connection of the user, except `exceptConnection`
     // (0 for none); QoS 1 asks for an acknowledgement. The number of connections reached.

@@ -12,6 +12,7 @@
 #include "sandbox/DemoBackend.h"
 #include "sandbox/FileService.h"
 #include "sandbox/FileStorageServer.h"
+#include "sandbox/CustomerService.h"
 #include "sandbox/GroupService.h"
 #include "sandbox/ImPacketCodec.h"
 #include "sandbox/MessageService.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     fileService.install(messaging);
     accounts.install(messaging);
     groups.install(messaging);
+    // The demo customer service answers in front of the message route.
+    sandbox::CustomerService customerService;
+    customerService.install(messaging);
     const int messagingPort = messaging.start();
     sandbox::NavigationServer navigation({"127.0.0.1", options->port == 0 ? 0 : options->port + 1,
                                           messaging.address(), files->address()});

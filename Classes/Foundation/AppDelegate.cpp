@@ -94,6 +94,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const ui::
 
     auto& im = VXIM::sharedVXIM();
     im.initWithAppKey(base::Settings::string("vexaro.appKey", kIMAppKey));
+    // A launch from a notification is reported like the notification itself.
+    VXIMClient::sharedVXIMClient().recordLaunchOptionsEvent(toJson(options));
     im.setGlobalConversationAvatarStyle(1);
     im.setGlobalMessageAvatarStyle(1);
 
@@ -260,6 +262,7 @@ void AppDelegate::didReceiveRemoteNotification(ui::Application&,
                                                const std::map<std::string, std::any>& payload) {
     const auto json = toJson(payload);
     KQUnreadMessagesCount::shareInstance().updateUnreadMessagesCountWithNotificationDictionary(json);
+    VXIMClient::sharedVXIMClient().recordRemoteNotificationEvent(json);
     kits::PushRegistration::shared().handleRemoteNotification(json);
 }
 

@@ -19,11 +19,11 @@
 #include "im/client/VXReadReceiptMessage.h"
 #include "im/client/VXCommandMessage.h"
 #include "im/client/VXTypingStatusMessage.h"
-// #include "im/client/VXCSChangeModeMessage.h"
-// #include "im/client/VXCSChangeModeResponseMessage.h"
+#include "im/client/VXCSChangeModeMessage.h"
+#include "im/client/VXCSChangeModeResponseMessage.h"
 #include "im/client/VXCSHandShakeMessage.h"
-// #include "im/client/VXCSHandShakeResponseMessage.h"
-// #include "im/client/VXCSSuspendMessage.h"
+#include "im/client/VXCSHandShakeResponseMessage.h"
+#include "im/client/VXCSSuspendMessage.h"
 #include "im/client/VXCSTerminateMessage.h"
 #include "im/client/VXCSUpdateMessage.h"
 
@@ -83,19 +83,19 @@ const std::vector<VXMessageContentClass>& VXBuiltInMessageContentClasses() {
         list.push_back(VXMessageContentClass::of<VXTypingStatusMessage>());
 
         // 18 customer service: change mode
-        // list.push_back(VXMessageContentClass::of<VXCSChangeModeMessage>());
+        list.push_back(VXMessageContentClass::of<VXCSChangeModeMessage>());
 
         // 19 customer service: change-mode response
-        // list.push_back(VXMessageContentClass::of<VXCSChangeModeResponseMessage>());
+        list.push_back(VXMessageContentClass::of<VXCSChangeModeResponseMessage>());
 
         // 20 customer service: hand-shake
         list.push_back(VXMessageContentClass::of<VXCSHandShakeMessage>());
 
         // 21 customer service: hand-shake response
-        // list.push_back(VXMessageContentClass::of<VXCSHandShakeResponseMessage>());
+        list.push_back(VXMessageContentClass::of<VXCSHandShakeResponseMessage>());
 
         // 22 customer service: suspend
-        // list.push_back(VXMessageContentClass::of<VXCSSuspendMessage>());
+        list.push_back(VXMessageContentClass::of<VXCSSuspendMessage>());
 
         // 23 customer service: terminate
         list.push_back(VXMessageContentClass::of<VXCSTerminateMessage>());

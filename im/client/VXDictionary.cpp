@@ -69,6 +69,11 @@ bool VXDictionary::numberIsTrueForKey(const std::string& key) const {
     return base::jsonBool(*value).value_or(false);
 }
 
+bool VXDictionary::boolValueForKey(const std::string& key) const {
+    const nlohmann::json* value = objectForKey(key);
+    return value && base::jsonBool(*value).value_or(false);
+}
+
 int32_t VXDictionary::clampToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

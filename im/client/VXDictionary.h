@@ -41,6 +41,9 @@ class VXDictionary {
     [[nodiscard]] double doubleValueForKey(const std::string& key) const;
     // True only for a boolean true or a non-zero number.
     [[nodiscard]] bool numberIsTrueForKey(const std::string& key) const;
+    // The phone's boolean value: a true boolean, a non-zero number, or a text that reads as
+    // true ("1", "true", "YES", ...); anything else or absence gives false.
+    [[nodiscard]] bool boolValueForKey(const std::string& key) const;
 
     // Clamps a 64-bit value into 32 bits.
     static int32_t clampToInt32(int64_t value);

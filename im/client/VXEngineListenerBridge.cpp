@@ -155,12 +155,12 @@ void VXDeliverLocalMessage(const VXReceiveMessageListener& listener, std::shared
         auto stored = VXIMClient::sharedVXIMClient().insertMessage(
             static_cast<VXConversationType>(message->conversationType), message->targetId.value_or(""),
             message->senderUserId, message->sentStatus, message->content);
-        // Nothing stored (a status content, no target): the message is still shown as made.
-        if (stored) message = std::move(stored);
+        // Nothing stored (a status content, no target): the message is still shown as made. A
+        // stored one keeps the received status it was made with (a notice arrives read).
+        if (stored) {
+            stored->receivedStatus = message->receivedStatus;
+            message = std::move(stored);
+        }
     }
     listener.deliver(message, 0);
-}
-
-bool VXIMClient::onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>&) {
-    return false;
 }

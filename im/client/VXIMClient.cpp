@@ -24,6 +24,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/kits/UsageReporter.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 
@@ -34,7 +35,6 @@ constexpr const char* kDeviceTokenDefault = "vxDeviceToken";
 constexpr const char* kReachabilityChanged = "kVXNetworkReachabilityChangedNotification";
 constexpr double kDeviceTokenReconnectDelay = 0.3;
 
-std::atomic<bool> gStatisticsNoticeShown{false};
 std::atomic<bool> gKitLinked{false};
 
 }  // namespace
@@ -68,7 +68,6 @@ void VXIMClient::reset() {
     }
     state_->connectAckListener->setHandlers(nullptr, nullptr, nullptr);
     state_->resetValues();
-    gStatisticsNoticeShown = false;
 }
 
 // --- Initialisation
@@ -119,9 +118,10 @@ void VXIMClient::init(const std::string& appKey) {
     VXNaviDataManager::sharedInstance().setNaviDataDelegateListener(naviListener);
     Vexaro::SetNaviDataListener(&naviListener);
 
+    // Push notification events and the app's usage events go to the usage reporter.
+    kits::UsageReporter::shared().start(appKey);
+
     startRealTimeLocationService();
-    // The live-location service and the usage reporter are wired by the components that bring
-    // them.
 }
 
 void VXIMClient::registerMessageType(const VXMessageContentClass& contentClass) {
@@ -143,6 +143,7 @@ void VXIMClient::setDeviceToken(const std::string& token) {
     if (token.empty() || (state.deviceIdKnown() && token == state.deviceId())) return;
 
     state.setDeviceId(token);
+    kits::UsageReporter::shared().setDeviceToken(token);
     auto& defaults = base::UserDefaults::standard();
     defaults.setString(token, kDeviceTokenDefault);
     defaults.synchronize();
@@ -229,13 +230,4 @@ void VXIMClient::setCurrentUserInfo(std::shared_ptr<VXUserInfo> user) {
 }
 std::optional<std::set<std::string>> VXIMClient::chatRoomList() const {
     return state_->chatRoomList();
-}
-
-void VXIMClient::recordLocalNotificationEvent(const nlohmann::json&) {
-    // Usage statistics arrive with their reporter; until then the event is dropped, and said
-    // so once per process rather than on every notification.
-    if (!gStatisticsNoticeShown.exchange(true)) {
-        std::fprintf(stderr,
-                     "VXIMClient: usage statistics are not active yet; notification events dropped\n");
-    }
 }

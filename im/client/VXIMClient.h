@@ -13,6 +13,7 @@
 
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXConversation.h"
+#include "im/client/VXCustomServiceSession.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessagingTypes.h"
@@ -149,7 +150,7 @@ class VXIMClient {
     // from 9.2 on).
     [[nodiscard]] static bool addressInfoModeForSystemVersion(const std::string& systemVersion);
 
-    // Hands a local notification's payload to the usage statistics.
+    // Reports the push id of a local notification's user info (see "Push payloads" below).
     void recordLocalNotificationEvent(const nlohmann::json& userInfo);
 
     // --- Sending
@@ -294,9 +295,63 @@ class VXIMClient {
     void getRemoteHistoryMessages(VXConversationType conversationType, const std::string& targetId,
                                   int64_t recordTime, int count, HistorySuccess success, ErrorHandler error);
 
-    // The receive path's question to the customer-service sessions: true when the message
-    // belongs to one and was taken by it. No session exists yet, so none takes a message.
+    // The receive path's question to the customer-service sessions: true when the message is
+    // one of their control contents in a customer-service conversation, which it then applies
+    // to the session (calling the session's handlers on the main queue) and consumes.
     bool onCustomServiceMessageReceived(const std::shared_ptr<VXMessage>& message);
+
+    // --- Customer service
+    // One session per customer-service id (conversation type 5), behind one lock. The control
+    // contents go to the service with no push text and are never stored; every handler runs
+    // on the main queue, and only when set. Operations on an id without a session still send
+    // their content, without the session's identifiers.
+
+    // Starts a session (replacing an earlier one of the id) and sends the hand-shake. A failed
+    // send reports its code with no text and leaves the session.
+    void startCustomService(const std::string& customerServiceId, VXCustomServiceSession::SuccessBlock onSuccess,
+                            VXCustomServiceSession::ErrorBlock onError,
+                            VXCustomServiceSession::ModeTypeBlock onModeType,
+                            VXCustomServiceSession::QuitBlock onQuit);
+    // Leaves the session: sends "VX:CsSp", clears the handlers and marks it quitted (it stays).
+    void stopCustomeService(const std::string& customerServiceId);
+    // Asks for a human agent.
+    void switchToHumanMode(const std::string& customerServiceId);
+    // Rates the robot's answers (type 0 with the session's identifiers).
+    void evaluateCustomServiceRobotValueSuggest(const std::string& customerServiceId, bool robotValue,
+                                                const std::optional<std::string>& suggest);
+    // Rates one robot answer: the knowledge id goes as the session id, nothing else.
+    void evaluateCustomServiceKnownledgeIdRobotValue(const std::string& customerServiceId,
+                                                     const std::string& knowledgeId, bool robotValue);
+    // Rates the human agent (type 1 with the session's identifiers and the score).
+    void evaluateCustomServiceHumanValueSuggest(const std::string& customerServiceId, int humanValue,
+                                                const std::optional<std::string>& suggest);
+    // Shows a grey notice in the conversation as a received, read message; stored when
+    // saveToDB, then handed to the receive delegate with 0 left.
+    void notifyCustomService(const std::string& customerServiceId, const std::string& warning, bool saveToDB);
+    // A copy of the session of the id, or nothing.
+    [[nodiscard]] std::optional<VXCustomServiceSession> customServiceSession(
+        const std::string& customerServiceId) const;
+
+    // --- Push payloads and usage reports
+    // The messaging service's part of a payload is the object under "vx": "cType" (only
+    // "SYS" and "PH" are read), "id" (reported) and "ext" (the sender's extra data). Reports go
+    // to the usage reporter (kits::UsageReporter). All run on the caller's thread.
+
+    // The local notification, then the remote one, each when the options hold it.
+    void recordLaunchOptionsEvent(const nlohmann::json& launchOptions);
+    void recordRemoteNotificationEvent(const nlohmann::json& payload);
+    // "ext" of the remote notification in the launch options, or null.
+    [[nodiscard]] std::optional<nlohmann::json> getPushExtraFromLaunchOptions(const nlohmann::json& launchOptions) const;
+    // "ext" when the payload's "vx" is an object of cType "SYS" or "PH" and "ext" is an
+    // object; null in every other case.
+    [[nodiscard]] std::optional<nlohmann::json> getPushExtraFromRemoteNotification(
+        const nlohmann::json& payload) const;
+    void recordEvent(const std::string& key, int count);
+    void recordEvent(const std::string& key, int count, double sum);
+    void recordEvent(const std::string& key, const nlohmann::json& segmentation, int count);
+    void recordEvent(const std::string& key, const nlohmann::json& segmentation, int count, double sum);
+    void recordLocation(double latitude, double longitude);
+    void recordUserDetails(const nlohmann::json& details);
 
     // --- Typing
     // Forwarded to VXTypingStatusService.

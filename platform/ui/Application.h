@@ -16,6 +16,10 @@ class Window;
 class Application;
 
 using LaunchOptions = std::map<std::string, std::any>;
+// The launch options' entries for a launch from a notification: the local notification (its
+// user info dictionary) and the remote notification's payload.
+inline constexpr const char* kLaunchOptionsLocalNotificationKey = "localNotification";
+inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
 
 // The app's answers to the application's events; all are optional.
 class ApplicationDelegate {

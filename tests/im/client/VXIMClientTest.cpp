@@ -1,4 +1,5 @@
 #include "im/client/VXIMClient.h"
+#include "platform/kits/UsageReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,8 @@ TEST(VXIMClientTest, NothingUnreadWithoutAMessageStore) {
     EXPECT_EQ(client.getUnreadCount({}), 0);
 }
 
-// Until the usage statistics are active every event is dropped: each is taken without
-// complaint, the process is told so once rather than per notification, and nothing else of
-// the client changes.
+// Notifications that are not the messaging service's are taken without complaint, report
+// nothing, and change nothing else of the client.
 TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
     auto& client = VXIMClient::sharedVXIMClient();
     client.setDeviceToken("ab");
@@ -56,9 +56,8 @@ TEST(VXIMClientTest, LocalNotificationEventsAreAcceptedRepeatedly) {
     client.recordLocalNotificationEvent(nlohmann::json());
     client.recordLocalNotificationEvent(nlohmann::json{{"businesskey", "chat"}});
     const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string notice =
-        "VXIMClient: usage statistics are not active yet; notification events dropped\n";
-    EXPECT_EQ(said, notice);
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(kits::UsageReporter::loggedReports().empty());
     EXPECT_EQ(client.deviceToken(), "ab");
 }
 
