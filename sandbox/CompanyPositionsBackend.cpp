@@ -5,8 +5,9 @@
 // deletes is what seekers find next. A position answers the company's list under the keys of
 // its position record: "Area" as `PostCity`, "JobClass" as `PostType`, the counters, its state
 // `PostStatus` ("1" open, "2" closed; a record without one is open), `NewCount` and
-// `CreateDateTime` (when it was published, "yyyy-MM-dd HH:mm:ss"). Posting or refreshing a
-// position publishes it now ("PublishedAt").
+// `CreateDateTime` (when it was published, "yyyy-MM-dd HH:mm:ss"); a position without contact
+// data of its own answers its company's telephone and e-mail. Posting or refreshing a position
+// publishes it now ("PublishedAt").
 //
 // Every action belongs to company accounts and to the caller's own positions: another
 // company's `ID` (or one that names nothing), a missing required value or a value out of its
@@ -133,6 +134,11 @@ std::string stateOf(const nlohmann::json& record) {
 nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
     const nlohmann::json* company = companyRecord(context.data, text(record, "CompanyId"));
     const auto companyText = [&](const char* key) { return company ? text(*company, key) : std::string(); };
+    // A position posted without contact data of its own was posted with its company's.
+    const auto orCompany = [&](const char* key, const char* companyKey) {
+        const std::string own = text(record, key);
+        return own.empty() ? companyText(companyKey) : own;
+    };
     const int64_t published = positionPublishedAt(context.data, record);
     const std::string id = text(record, "ID");
     auto reads = context.data.positionReadCounts.find(id);
@@ -144,8 +150,8 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
             {"Payroll", text(record, "Payroll")},
             {"Welfare", text(record, "Welfare")},
             {"ExperienceYear", text(record, "ExperienceYear")},
-            {"PostEmail", text(record, "PostEmail")},
-            {"PostPhone", text(record, "PostPhone")},
+            {"PostEmail", orCompany("PostEmail", "Email")},
+            {"PostPhone", orCompany("PostPhone", "Tel")},
             {"JobDescription", text(record, "JobDescription")},
             {"Requirements", text(record, "Requirements")},
             {"PostStatus", stateOf(record)},

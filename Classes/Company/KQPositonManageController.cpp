@@ -30,8 +30,9 @@
 namespace {
 
 constexpr const char* kController = "MemberContacts";
-constexpr const char* kArrowImage = "navigationbar_arrow_down";
-constexpr double kArrowSize = 10;
+constexpr const char* kArrowImage = "jiantou";
+constexpr double kArrowWidth = 12;
+constexpr double kArrowHeight = 8;
 
 void turn(ui::ImageView* arrow, double radians, double duration) {
     if (!arrow) return;
@@ -104,13 +105,14 @@ void KQPositonManageController::buildHeader(ui::View& root) {
                                               ui::Rect::make(half * index, 0, half, kHeaderHeight), "",
                                               KQFormControls::action(*this, click));
         auto captionLabel = KQFormControls::label(*control, std::string(outlet) + "Caption",
-                                                  ui::Rect::make(15, 10, 40, 20), 14, ui::Color::darkGray());
+                                                  ui::Rect::make(15, 10, 50, 20), 14, ui::Color::darkGray());
         captionLabel->setText(caption);
-        auto value = KQFormControls::label(*control, outlet, ui::Rect::make(55, 10, half - 85, 20), 14,
+        auto value = KQFormControls::label(*control, outlet, ui::Rect::make(65, 10, half - 95, 20), 14,
                                            ui::Color::rgb255(232, 64, 60));
         auto image = std::make_shared<ui::ImageView>(ui::Image::named(kArrowImage));
         image->setAccessibilityLabel(std::string(outlet) + "Arrow");
-        image->setFrame(ui::Rect::make(half - 25, (kHeaderHeight - kArrowSize) / 2, kArrowSize, kArrowSize));
+        image->setFrame(
+            ui::Rect::make(half - 27, (kHeaderHeight - kArrowHeight) / 2, kArrowWidth, kArrowHeight));
         control->addSubview(image);
         label = value;
         arrow = image;

@@ -42,6 +42,8 @@ std::shared_ptr<KQWorkMangewCell> KQWorkMangewCell::make(std::string reuseIdenti
     cell->workTypeExpeSalary_ = KQFormControls::label(content, "workTypeExpeSalary", {}, 13, kCountColor);
     cell->deliver_ = textButton(content, "deliver", "", 12, kCountColor);
     cell->explore_ = textButton(content, "explore", "", 12, kCountColor);
+    for (const auto& count : {cell->deliver(), cell->explore()})
+        count->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
 
     auto bar = std::make_shared<ui::View>();
     bar->setAccessibilityLabel("actionBar");
@@ -97,8 +99,8 @@ void KQWorkMangewCell::layoutSubviews() {
     if (auto label = name()) label->setFrame(ui::Rect::make(kInset, 12, std::max(0.0, width - 2 * kInset - kTimeWidth), 20));
     if (auto label = time()) label->setFrame(ui::Rect::make(width - kInset - kTimeWidth, 12, kTimeWidth, 20));
     if (auto label = workTypeExpeSalary()) label->setFrame(ui::Rect::make(kInset, 38, width - 2 * kInset, 18));
-    if (auto button = deliver()) button->setFrame(ui::Rect::make(kInset - 6, 60, 90, 20));
-    if (auto button = explore()) button->setFrame(ui::Rect::make(kInset + 90, 60, 90, 20));
+    if (auto button = deliver()) button->setFrame(ui::Rect::make(kInset - 6, 60, 100, 20));
+    if (auto button = explore()) button->setFrame(ui::Rect::make(kInset + 100, 60, 100, 20));
     auto bar = actionBar_.lock();
     if (!bar) return;
     bar->setFrame(ui::Rect::make(0, kActionBarTop, width, std::max(0.0, height - kActionBarTop)));

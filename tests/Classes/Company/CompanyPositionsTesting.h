@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@
 #include "tests/support/AccountScreensFixture.h"
 
 namespace kqx::testing {
+
+// The header names a request carried, in order, of those given.
+inline std::vector<std::string> headerOrder(const sandbox::BackendRequest& request,
+                                            const std::set<std::string>& names) {
+    std::vector<std::string> order;
+    for (const auto& [name, value] : request.rawHeaders)
+        if (names.count(name)) order.push_back(name);
+    return order;
+}
 
 class CompanyPositionsTest : public AccountScreensTest {
   protected:

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQFuliView.h"
@@ -83,6 +84,8 @@ TEST_F(KQPositonDetailControllerTest, ADeletionReturnsToTheListWhichDropsTheRow)
     ASSERT_TRUE(allAnswersLanded());
     auto sent = backend->lastRequest("DeleteJobOffers");
     ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(kqx::testing::headerOrder(*sent, {"userId", "userPwd", "ID"}),
+              (std::vector<std::string>{"userId", "userPwd", "ID"}));
     EXPECT_EQ(sent->valueOr("ID"), kNewest);
     EXPECT_EQ(list->dataArr().size(), 99u);
     EXPECT_EQ(sectionOf(*list, kNewest), -1);

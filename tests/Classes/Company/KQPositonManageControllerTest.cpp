@@ -22,14 +22,7 @@
 namespace {
 
 using kqx::testing::CompanyPositionsTest;
-
-// The header names a request carried, in order, of those given.
-std::vector<std::string> headerOrder(const sandbox::BackendRequest& request, const std::set<std::string>& names) {
-    std::vector<std::string> order;
-    for (const auto& [name, value] : request.rawHeaders)
-        if (names.count(name)) order.push_back(name);
-    return order;
-}
+using kqx::testing::headerOrder;
 
 // Stands in for the posting form: keeps what the list hands it, and tells the list below to
 // reload when told it saved.
