@@ -51,9 +51,7 @@ std::optional<KQCompanyInfoModel> KQCompanyInfoModel::fromAnswer(const nlohmann:
 }
 
 std::string KQCompanyInfoModel::regionText(const KKAdrress& address) {
-    std::string text = address.provice.value_or("") + "-" + address.city.value_or("");
-    if (address.area && !address.area->empty()) text += "-" + *address.area;
-    return text;
+    return address.regionText();
 }
 
 std::string KQCompanyInfoModel::addressText(const std::string& region, const std::string& street) {
@@ -89,13 +87,7 @@ std::string KQCompanyInfoModel::defaultRegionText() {
 
 KKAdrress KQCompanyInfoModel::regionPickerStart(const std::string& region) {
     if (region.empty()) return {kDefaultProvince, kDefaultCity, kDefaultDistrict};
-    const std::vector<std::string> parts = base::text::split(region, "-");
-    KKAdrress address;
-    if (parts.empty() || parts.size() > 3) return address;
-    address.provice = parts[0];
-    if (parts.size() > 1) address.city = parts[1];
-    if (parts.size() > 2) address.area = parts[2];
-    return address;
+    return KKAdrress::fromRegionText(region);
 }
 
 std::string KQCompanyInfoModel::certificateStateText(const std::string& code) {
