@@ -50,6 +50,10 @@
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
 #define KQX_HAS_COMPANY_PROFILE 1
 #endif
+#if __has_include("Classes/Company/KQPositonManageController.h")
+#include "Classes/Company/KQPositonManageController.h"
+#define KQX_HAS_POSITION_MANAGEMENT 1
+#endif
 #if __has_include("Classes/Community/KQStatuesTableViewController.h")
 #include "Classes/Community/KQStatuesTableViewController.h"
 #define KQX_HAS_STATUES 1
@@ -146,6 +150,9 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_COMPANY_PROFILE
     KQCompanyProfileTableViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_POSITION_MANAGEMENT
+    KQPositonManageController::registerScene();
 #endif
 #ifdef KQX_HAS_STATUES
     KQStatuesTableViewController::registerStoryboard();

@@ -66,6 +66,9 @@ int Tour::run() {
     passwordLogin();
     seekerOwnPages();
 
+    // The demo company after the seeker's sign-out: its positions and the posting form.
+    companyPositionsSteps();
+
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);
     std::filesystem::remove_all(homes_, ec);
@@ -160,33 +163,35 @@ void Tour::closeAnnouncement(const std::string& role) {
     });
 }
 
-void Tour::passwordLogin() {
-    step("login-screen", [&] {
+void Tour::passwordLogin(const std::string& role, const std::string& login, const std::string& password) {
+    // The seeker's steps keep their plain names; another role's carry its name first.
+    const std::string prefix = role == "seeker" ? "" : role + "-";
+    step(prefix + "login-screen", [&] {
         if (!driver_.tapText("登录")) return false;
         driver_.settle(1);
         return topScreenClassName() == "KQLoginViewController";
     });
-    step("login-typed", [&] {
+    step(prefix + "login-typed", [&] {
         auto account = driver_.findByAccessibilityLabel("account");
-        auto password = driver_.findByAccessibilityLabel("passwd");
-        if (!account || !password) return false;
+        auto passwordField = driver_.findByAccessibilityLabel("passwd");
+        if (!account || !passwordField) return false;
         driver_.tap(account);
-        driver_.typeText(kSeekerLogin);
-        driver_.tap(password);
-        driver_.typeText(kSeekerPassword);
+        driver_.typeText(login);
+        driver_.tap(passwordField);
+        driver_.typeText(password);
         driver_.settle(0.5);
         return true;
     });
-    step("seeker-signed-in", [&] {
+    step(role + "-signed-in", [&] {
         auto login = driver_.findByAccessibilityLabel("login");
         if (!login || !driver_.tap(login)) return false;
         const bool signedIn = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
         driver_.settle(1.5);
         return signedIn;
     });
-    closeAnnouncement("seeker");
+    closeAnnouncement(role);
     for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
-        step(std::string("signed-in-tab-") + kTabNames[tab], [&] { return selectTab(tab); });
+        step(prefix + "signed-in-tab-" + kTabNames[tab], [&] { return selectTab(tab); });
     }
 }
 

@@ -21,6 +21,9 @@ class Tour {
     // The demo job seeker of the sandbox's data.
     static constexpr const char* kSeekerLogin = "13800138000";
     static constexpr const char* kSeekerPassword = "demo123";
+    // The demo company of the sandbox's data (561207).
+    static constexpr const char* kCompanyLogin = "13900139000";
+    static constexpr const char* kCompanyPassword = "demo123";
     // How long a step may wait for the backend, in real seconds: a limit that holds on a
     // slow, loaded machine (a wait ends as soon as what it waits for is there). The home
     // announcement, which the demo backend always has, is waited for as long.
@@ -43,7 +46,10 @@ class Tour {
     void step(const std::string& name, const std::function<bool()>& action);
     void walkWelcomePages();
     void visitorLoginAndTabs(const std::string& role, const std::string& button);
-    void passwordLogin();
+    // The login screen from the entrance, the role's login and password typed and sent, the
+    // announcement and each tab of the signed-in role.
+    void passwordLogin(const std::string& role = "seeker", const std::string& login = kSeekerLogin,
+                       const std::string& password = kSeekerPassword);
     // Reads the home announcement, when one comes, and confirms it.
     void closeAnnouncement(const std::string& role);
 
@@ -101,6 +107,15 @@ class Tour {
     void seekerRegistrationSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
+    // The same on the tab of that index.
+    bool pushOnTab(size_t index, const std::shared_ptr<ui::ViewController>& screen);
+    // A fresh launch and the password login of the demo company, then its posted positions,
+    // pushed on the home tab as the company's tabs will open them: the list, the state dropdown
+    // and the open positions, the preview as seekers see one, the posted position detail above
+    // the list; the posting form's steps follow, starting on the list.
+    void companyPositionsSteps();
+    // The posting form and its choosers, from the company's position list on top of the home tab.
+    void companyPostingFormSteps();
 
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);

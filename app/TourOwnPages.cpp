@@ -48,7 +48,11 @@ void Tour::seekerOwnPages() {
 }
 
 bool Tour::pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen) {
-    if (!screen || !selectTab(4)) return false;
+    return pushOnTab(4, screen);
+}
+
+bool Tour::pushOnTab(size_t index, const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen || !selectTab(index)) return false;
     auto navigation = driver_.navigationController();
     if (!navigation) return false;
     navigation->pushViewController(screen, true);

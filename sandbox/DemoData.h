@@ -207,6 +207,13 @@ EndpointTable positionPagesEndpoints();
 // The positions companyId posted as the lists receive them (its fields, its company's, the
 // caller's marks), newest first (JobSearchBackend.cpp).
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId);
+// When a position of positions.json was published, milliseconds since 1970: its "PublishedAt"
+// (set when the company posts or refreshes it), else "DaysAgo" whole days before the demo world
+// started (JobSearchBackend.cpp).
+int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
+// The company's own positions: its list with filters, refreshing, closing and opening,
+// deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
+EndpointTable companyPositionsEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's

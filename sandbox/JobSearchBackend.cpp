@@ -21,7 +21,8 @@
 //                   found only without that filter.
 //   MonPayroll, DayPayroll, HourPayroll
 //                   one per pay kind, told by the unit of the position's pay ("元/月", "元/天",
-//                   "元/小时"; "面议" counts as monthly without an amount): "-1" leaves that kind
+//                   "元/小时"; "面议" counts as monthly without an amount, "元/年" as monthly
+//                   with a twelfth of its amounts): "-1" leaves that kind
 //                   out, "0" takes all of it, "a-b" the positions whose range meets a to b yuan
 //                   ("面议" never meets a range).
 //   Latitude, Longitude
@@ -188,6 +189,13 @@ Pay payOf(const std::string& payroll) {
     if (!low || !high) return pay;
     pay.low = *low;
     pay.high = *high;
+    if (unit == "/年") {
+        // A yearly pay is searched and ordered as its monthly share.
+        pay.low /= 12;
+        pay.high /= 12;
+        pay.kind = PayKind::Monthly;
+        return pay;
+    }
     pay.kind = unit == "/月"     ? PayKind::Monthly
                : unit == "/天"   ? PayKind::Daily
                : unit == "/小时" ? PayKind::Hourly
@@ -247,7 +255,6 @@ std::vector<Position> allPositions(const Context& context) {
     const nlohmann::json* records = fileArray(context, "positions.json", "positions");
     const nlohmann::json* companies = fileArray(context, "companies.json", "companies");
     if (!records || !companies) return positions;
-    const int64_t start = context.data.clock.startedAt();
     for (const auto& record : *records) {
         if (!record.is_object()) continue;
         const std::string companyId = text(record, "CompanyId");
@@ -258,10 +265,7 @@ std::vector<Position> allPositions(const Context& context) {
         Position position;
         position.record = &record;
         position.company = &*company;
-        const auto days = record.find("DaysAgo");
-        position.published =
-            start -
-            (days != record.end() && days->is_number_integer() ? days->get<int64_t>() : 0) * kDayMillis;
+        position.published = positionPublishedAt(context.data, record);
         position.pay = payOf(text(record, "Payroll"));
         position.latitude = decimal(text(record, "Latitude"));
         position.longitude = decimal(text(record, "Longitude"));
@@ -289,6 +293,8 @@ nlohmann::json listItem(const Context& context, const Position& position) {
     item.erase("CompanyId");
     item.erase("JobClass");
     item.erase("DaysAgo");
+    // What only the posting company sees of its position.
+    for (const char* key : {"PublishedAt", "PostStatus", "DeliveryCount", "NewCount"}) item.erase(key);
     const nlohmann::json& company = *position.company;
     item["CreateDateTime"] = localText(position.published, false);
     item["FromCompanyId"] = position.companyId();
@@ -621,6 +627,14 @@ std::vector<nlohmann::json> companyPositionItems(const Context& context, const s
 
 std::string timeFlagText(int64_t millis) {
     return localText(millis, true);
+}
+
+int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record) {
+    const auto at = record.find("PublishedAt");
+    if (at != record.end() && at->is_number_integer()) return at->get<int64_t>();
+    const auto days = record.find("DaysAgo");
+    return data.clock.startedAt() -
+           (days != record.end() && days->is_number_integer() ? days->get<int64_t>() : 0) * kDayMillis;
 }
 
 }  // namespace sandbox

@@ -85,6 +85,8 @@ nlohmann::json positionDetails(const Context& context) {
     nlohmann::json details = *position;
     details.erase("JobClass");
     details.erase("DaysAgo");
+    // What only the posting company sees of its position.
+    for (const char* key : {"PublishedAt", "PostStatus", "DeliveryCount", "NewCount"}) details.erase(key);
     details.erase("Area");
     details["PostCity"] = text(*position, "Area");
     const auto needsCall = position->find("IsNeedCall");

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A place as the area picker gives and takes it: province, city and district. A part the
 // picker had no column for stays absent.
@@ -11,4 +12,11 @@ struct KKAdrress {
     std::optional<std::string> area;
 
     bool operator==(const KKAdrress&) const = default;
+
+    // The region text the forms show and send: "province-city-district", or "province-city"
+    // without a district.
+    [[nodiscard]] std::string regionText() const;
+    // The place a region text names, to start the picker's wheels on: its "-"-separated parts in
+    // order; a text of more than three parts names no place.
+    [[nodiscard]] static KKAdrress fromRegionText(std::string_view text);
 };

@@ -77,20 +77,8 @@ void setTextOf(const std::weak_ptr<ui::TextField>& field, const std::string& tex
 KKAdrress startingAddress(ui::TextField& field) {
     if (field.text().empty()) return {kDefaultProvince, kDefaultCity, kDefaultDistrict};
     if (field.text() == KQPersonalInfoController::kUnfilled)
-        field.setText(std::string(kDefaultProvince) + "-" + kDefaultCity + "-" + kDefaultDistrict);
-    const std::vector<std::string> parts = base::text::split(field.text(), "-");
-    KKAdrress address;
-    if (parts.empty() || parts.size() > 3) return address;
-    address.provice = parts[0];
-    if (parts.size() > 1) address.city = parts[1];
-    if (parts.size() > 2) address.area = parts[2];
-    return address;
-}
-
-std::string addressText(const KKAdrress& address) {
-    std::string text = address.provice.value_or("") + "-" + address.city.value_or("");
-    if (address.area && !address.area->empty()) text += "-" + *address.area;
-    return text;
+        field.setText(KKAdrress{kDefaultProvince, kDefaultCity, kDefaultDistrict}.regionText());
+    return KKAdrress::fromRegionText(field.text());
 }
 
 }  // namespace
@@ -428,7 +416,7 @@ void KQPersonalInfoController::pickArea(const std::weak_ptr<ui::TextField>& fiel
     KKAreaPicker::showPickerWithTitle(
         kAreaPickerTitle, kAreaPickerColumns, false, start, [](KKAreaPicker&) {},
         [weak, field, store](KKAreaPicker&, const KKAdrress& picked) {
-            setTextOf(field, addressText(picked));
+            setTextOf(field, picked.regionText());
             auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock());
             if (self) self->info_.*store = textOf(field.lock());
         });

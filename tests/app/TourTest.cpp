@@ -53,7 +53,7 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     for (const auto& line : printed) {
         if (line.rfind("step ", 0) == 0) steps.push_back(line);
     }
-    // Three launches, the guide each time, two visitors and one password login, five tabs each.
+    // Four launches, the guide each time, two visitors and two password logins, five tabs each.
     EXPECT_GE(steps.size(), 35u);
     for (const auto& line : steps) EXPECT_NE(line.find(" ok "), std::string::npos) << line;
     EXPECT_NE(printed.back().find("0 failed"), std::string::npos) << printed.back();
@@ -68,13 +68,14 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     EXPECT_EQ(pictures, steps.size());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "01-first-launch.png"));
     // The foundation reached messaging through the service installed at start-up: the kit
-    // asks it for names, and the password login of the last launch connected through it.
+    // asks it for names, and the password login of the last launch (the demo company's)
+    // connected through it.
     const auto& chat = ChatDataSource::sharedPointer();
     EXPECT_EQ(KQChatService::installed(), chat);
     EXPECT_EQ(VXIM::sharedVXIM().userInfoDataSource().get(),
               static_cast<VXIMUserInfoDataSource*>(chat.get()));
     ASSERT_TRUE(chat->pendingAccount());
-    EXPECT_EQ(chat->pendingAccount()->UserId, "238514");
+    EXPECT_EQ(chat->pendingAccount()->UserId, "561207");
     // The app's sandboxes of the launches are gone again.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / ".homes"));
 }

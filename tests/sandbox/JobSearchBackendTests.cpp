@@ -67,6 +67,12 @@ Pay payOf(const std::string& payroll) {
     pay.unit = payroll.substr(yuan + std::string("元").size());
     pay.low = std::stol(amount.substr(0, amount.find('-')));
     pay.high = std::stol(amount.substr(amount.find('-') + 1));
+    // The search takes a yearly pay as its monthly share.
+    if (pay.unit == "/年") {
+        pay.unit = "/月";
+        pay.low /= 12;
+        pay.high /= 12;
+    }
     return pay;
 }
 

@@ -22,7 +22,7 @@ Choices:
 - About twenty classes; "珠宝设计" has seven sub-classes (two rows of the grid, the last one
   with a filler) and "其他" none. Titles are sub-class names, or "珠宝学徒"/"杂工" for "其他".
 - Pay: monthly ("4000-6000元/月", a few "面议"), daily ("150-200元/天") and hourly
-  ("20-30元/小时"), each amount a whole number of yuan.
+  ("20-30元/小时"), each amount a whole number of yuan; one yearly pay among POSTED.
 - Kinds of work, working years, education come from the app's option lists (KQArrayConst);
   an empty requirement is one the app shows as "不限".
 - Areas are "province-city district" ("广东-深圳 福田区"); coordinates are BD-09, most
@@ -107,6 +107,24 @@ def texts(job_class, title):
     return duties, needs
 
 
+# The demo company's newest positions as its own position list shows them: how many applied,
+# viewed and wait unopened, whether it is still recruiting (a position without "PostStatus" is
+# open), and a few pays and kinds of work that the generator does not make (a yearly pay, an
+# internship). Applied after the generator, so that every other position stays as it was.
+POSTED = {
+    "810026": {"PostStatus": "1", "DeliveryCount": 12, "ReadCount": 186, "NewCount": "3"},
+    "810030": {"PostStatus": "1", "DeliveryCount": 4, "ReadCount": 97, "NewCount": "0",
+               "Payroll": "100000-200000元/年"},
+    "810007": {"PostStatus": "2", "DeliveryCount": 9, "ReadCount": 140, "NewCount": "0"},
+    "810049": {"PostStatus": "1", "DeliveryCount": 2, "ReadCount": 35, "NewCount": "1"},
+    "810064": {"PostStatus": "1", "DeliveryCount": 6, "ReadCount": 88, "NewCount": ""},
+    "810054": {"PostStatus": "2", "DeliveryCount": 0, "ReadCount": 21, "NewCount": "0"},
+    "810008": {"PostStatus": "1", "DeliveryCount": 1, "ReadCount": 30, "NewCount": "2", "JobType": "实习"},
+    "810012": {"PostStatus": "1", "DeliveryCount": 3, "ReadCount": 52, "NewCount": "0",
+               "PostPhone": "0755-82345678、13900139000", "PostEmail": "hr@jinhui-jewellery.example.com"},
+}
+
+
 def make(companies):
     rng = random.Random(SEED)
     positions = []
@@ -148,6 +166,8 @@ def make(companies):
                 "DaysAgo": rng.randint(0, 74),
             })
             next_id += 1
+    for position in positions:
+        position.update(POSTED.get(position["ID"], {}))
     return {
         "popularJob": [{"name": name} for name in HOT_NAMES],
         "jobtypeList": [{"name": name, "jobtype": [{"name": sub} for sub in subs]} for name, subs in CLASSES],

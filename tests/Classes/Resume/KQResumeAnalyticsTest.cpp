@@ -13,45 +13,27 @@
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
-#include "tests/support/AccountScreensFixture.h"
+#include "tests/support/PageNamesTesting.h"
 
 namespace {
 
-class KQResumeAnalyticsTest : public kqx::testing::AccountScreensTest {
-  protected:
-    // The begin and end events logged under page, oldest first.
-    static std::vector<std::string> eventsOf(const std::string& page) {
-        std::vector<std::string> events;
-        for (const auto& event : kits::Analytics::loggedEvents())
-            if (event.page == page) events.push_back(event.event);
-        return events;
-    }
-};
+using kqx::testing::makeScreen;
+using kqx::testing::PageRow;
 
-struct PageRow {
-    const char* screen;
-    std::function<std::shared_ptr<ui::ViewController>()> make;
-    const char* pageName;
-};
-
-template <class Screen>
-std::shared_ptr<ui::ViewController> make() {
-    return std::make_shared<Screen>();
-}
+class KQResumeAnalyticsTest : public kqx::testing::PageNamesTest {};
 
 // Each editor of the resume adds its row here.
 std::vector<PageRow> pageRows() {
     return {
-        {"education list", make<KQEduTableViewController>, "教育背景页"},
-        {"education add form", make<KQAddEduController>, "增加教育背景页"},
-        {"education edit form", make<KQEditEduController>, "修改教育背景页"},
-        {"work list", make<KQWorkExperienceController>, "工作经验列表页"},
-        {"work add form", make<KQAddExperienceController>, "添加工作经验页"},
-        {"work edit form", make<KQEditWorkExperienceController>, "编辑工作经验页"},
-        {"signature", make<KQSignatureController>, "修改个人签名页"},
+        {"education list", makeScreen<KQEduTableViewController>, "教育背景页"},
+        {"education add form", makeScreen<KQAddEduController>, "增加教育背景页"},
+        {"education edit form", makeScreen<KQEditEduController>, "修改教育背景页"},
+        {"work list", makeScreen<KQWorkExperienceController>, "工作经验列表页"},
+        {"work add form", makeScreen<KQAddExperienceController>, "添加工作经验页"},
+        {"work edit form", makeScreen<KQEditWorkExperienceController>, "编辑工作经验页"},
+        {"signature", makeScreen<KQSignatureController>, "修改个人签名页"},
         {"KQMyIntensionController", [] { return std::make_shared<KQMyIntensionController>(); }, "求职意向页"},
         {"KQPersonalInfoController",
          [] {
@@ -65,19 +47,7 @@ std::vector<PageRow> pageRows() {
 
 TEST_F(KQResumeAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
     signInAsSeeker();
-    for (const auto& row : pageRows()) {
-        SCOPED_TRACE(row.screen);
-        auto screen = row.make();
-        ASSERT_NE(screen, nullptr);
-        show(std::make_shared<ui::ViewController>());
-        push(screen);
-        EXPECT_EQ(eventsOf(row.pageName), (std::vector<std::string>{"begin"}));
-        push(std::make_shared<ui::ViewController>());
-        EXPECT_EQ(eventsOf(row.pageName), (std::vector<std::string>{"begin", "end"}));
-        // Let the screen's loads land before the next row starts afresh.
-        driver.settle(2);
-        show(std::make_shared<ui::ViewController>());
-    }
+    expectPageNames(pageRows());
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "Classes/Company/KQPositonDetailController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "Classes/Company/KQPositionScreens.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Jobs/KQPositionTab.h"
+#include "platform/kits/Analytics.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+
+void KQPositonDetailController::viewDidLoad() {
+    setTitle("职位信息");
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        "删除", [run = KQFormControls::action(*this, &KQPositonDetailController::deletePosition)](ui::BarButtonItem&) {
+            run();
+        }));
+    if (!model_) model_ = std::make_shared<KQSearResultModel>();
+    view()->setBackgroundColor(ui::Color::groupTableViewBackground());
+    zwScrollView_ = KQPositionTab::build(*view(), 0, "zwScrollView", model_).scroll;
+}
+
+void KQPositonDetailController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    kits::Analytics::shared().beginLogPageView(kPageName);
+}
+
+void KQPositonDetailController::viewWillDisappear(bool) {
+    kits::Analytics::shared().endLogPageView(kPageName);
+}
+
+void KQPositonDetailController::deletePosition() {
+    auto self = std::static_pointer_cast<KQPositonDetailController>(shared_from_this());
+    ui::AlertView::make("提示", kConfirmText, std::weak_ptr<ui::AlertViewDelegate>(self), "取消", {"确定"})->show();
+}
+
+void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
+    if (buttonIndex != 1) return;
+    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+    headers.emplace_back("ID", Des::encryp(model_->ID.value_or("")));
+    KQProgressHUD::showMessage("正在删除职位");
+    std::weak_ptr<KQPositonDetailController> weak =
+        std::static_pointer_cast<KQPositonDetailController>(shared_from_this());
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "DeleteJobOffers", headers,
+        [weak](const nlohmann::json& envelope) {
+            KQProgressHUD::hideHUD();
+            if (KQBackendRequest::status(envelope) != "1") return;
+            if (auto screen = weak.lock()) screen->deleted();
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQPositonDetailController::deleted() {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    // The screen directly below this one, when it is a list of posted positions.
+    const auto& stack = navigation->viewControllers();
+    auto at = std::find(stack.begin(), stack.end(), shared_from_this());
+    if (at != stack.end() && at != stack.begin()) {
+        if (auto list = std::dynamic_pointer_cast<KQDropsDeletedPosition>(*(at - 1))) {
+            list->setIsNeedDelete(true);
+            list->setDeleteID(model_->ID.value_or(""));
+        }
+    }
+    navigation->popViewControllerAnimated(true);
+}

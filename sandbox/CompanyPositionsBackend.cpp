@@ -1,0 +1,321 @@
+// The demo backend's side of a company's own positions and of its company information.
+//
+// The positions are those of positions.json whose "CompanyId" is the caller's id, the same
+// records the job search finds, changed in place: what a company posts, changes, closes or
+// deletes is what seekers find next. A position answers the company's list under the keys of
+// its position record: "Area" as `PostCity`, "JobClass" as `PostType`, the counters, its state
+// `PostStatus` ("1" open, "2" closed; a record without one is open), `NewCount` and
+// `CreateDateTime` (when it was published, "yyyy-MM-dd HH:mm:ss"); a position without contact
+// data of its own answers its company's telephone and e-mail. Posting or refreshing a position
+// publishes it now ("PublishedAt").
+//
+// Every action belongs to company accounts and to the caller's own positions: another
+// company's `ID` (or one that names nothing), a missing required value or a value out of its
+// range is refused with status "0" and a message, and changes nothing.
+//
+//   MemberContacts/GetCompanyInfo         the caller's record of companies.json, the last (only)
+//                                         element of `userInfo`
+//   MemberContacts/GetJobOffers           JobType, PostStatus: filters (empty: all); PageIndex,
+//                                         PageSize (at most 200): the page, newest first. An
+//                                         empty page is status "0" with an empty list.
+//   MemberContacts/UpdateJobUp            PositionManagementId: published again now
+//   MemberContacts/StopOrOpenJobOffers    ID, PostStatus "1" or "2"
+//   MemberContacts/DeleteJobOffers        ID
+//   MemberContactsV12/AddJobOffers        the posting form's fields (below)
+//   MemberContactsV12/UpdateJobOffers     the same and ID
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoData.h"
+
+namespace sandbox {
+namespace {
+
+constexpr long kMaxPageSize = 200;
+constexpr const char* kNoPosition = "职位不存在或已删除";
+
+// The posting form's fields: each is sent as the header of its name. The stored position keeps
+// "PostCity" as "Area" and "PostType" as "JobClass", as the job search reads them.
+constexpr const char* kFormFields[] = {"PostName",       "PostType",    "JobType",          "Hiring",
+                                       "Payroll",        "Welfare",     "ExperienceYear",   "AcademicRequirements",
+                                       "PostEmail",      "PostPhone",   "JobDescription",   "Requirements",
+                                       "PostCity",       "Latitude",    "Longitude"};
+// The ones a position cannot do without.
+constexpr const char* kRequiredFields[] = {"PostName",       "PostType",       "JobType",      "Hiring",
+                                           "Payroll",        "Welfare",        "ExperienceYear", "PostPhone",
+                                           "JobDescription", "Requirements",   "PostCity",     "Latitude",
+                                           "Longitude"};
+constexpr const char* kJobTypes[] = {"全职", "兼职", "实习"};
+
+std::string text(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return {};
+}
+
+long number(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number_integer()) return it->get<long>();
+    if (it->is_string()) {
+        long value = 0;
+        const std::string& s = it->get_ref<const std::string&>();
+        std::from_chars(s.data(), s.data() + s.size(), value);
+        return value;
+    }
+    return 0;
+}
+
+std::optional<long> wholeNumber(std::string_view value) {
+    long result = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return result;
+}
+
+// A header value back from the request form: "$@$" a line break, "$Q$" a double quote.
+std::string plainText(std::string value) {
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"$@$", "\n"}, {"$Q$", "\""}}) {
+        for (size_t at = value.find(from); at != std::string::npos; at = value.find(from, at + to.size()))
+            value.replace(at, from.size(), to);
+    }
+    return value;
+}
+
+nlohmann::json* positionList(DemoData& data) {
+    auto file = data.files.find("positions.json");
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find("positions");
+    if (list == file->second.end() || !list->is_array()) return nullptr;
+    return &*list;
+}
+
+const nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
+    auto file = data.files.find("companies.json");
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find("companies");
+    if (list == file->second.end() || !list->is_array()) return nullptr;
+    for (const auto& company : *list) {
+        if (company.is_object() && text(company, "CompanyId") == companyId) return &company;
+    }
+    return nullptr;
+}
+
+bool isCompany(const Context& context) {
+    return context.account->record.value("UserType", "0") != "0";
+}
+
+// The caller's position with that id, or nullptr.
+nlohmann::json* ownPosition(const Context& context, const std::string& id) {
+    nlohmann::json* list = positionList(context.data);
+    if (!list || id.empty()) return nullptr;
+    for (auto& record : *list) {
+        if (record.is_object() && text(record, "ID") == id &&
+            text(record, "CompanyId") == context.account->userId())
+            return &record;
+    }
+    return nullptr;
+}
+
+std::string stateOf(const nlohmann::json& record) {
+    const std::string state = text(record, "PostStatus");
+    return state.empty() ? "1" : state;
+}
+
+// A position as the company's own list receives it.
+nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
+    const nlohmann::json* company = companyRecord(context.data, text(record, "CompanyId"));
+    const auto companyText = [&](const char* key) { return company ? text(*company, key) : std::string(); };
+    // A position posted without contact data of its own was posted with its company's.
+    const auto orCompany = [&](const char* key, const char* companyKey) {
+        const std::string own = text(record, key);
+        return own.empty() ? companyText(companyKey) : own;
+    };
+    const int64_t published = positionPublishedAt(context.data, record);
+    const std::string id = text(record, "ID");
+    auto reads = context.data.positionReadCounts.find(id);
+    return {{"ID", id},
+            {"JobType", text(record, "JobType")},
+            {"PostName", text(record, "PostName")},
+            {"PostType", text(record, "JobClass")},
+            {"Hiring", text(record, "Hiring")},
+            {"Payroll", text(record, "Payroll")},
+            {"Welfare", text(record, "Welfare")},
+            {"ExperienceYear", text(record, "ExperienceYear")},
+            {"PostEmail", orCompany("PostEmail", "Email")},
+            {"PostPhone", orCompany("PostPhone", "Tel")},
+            {"JobDescription", text(record, "JobDescription")},
+            {"Requirements", text(record, "Requirements")},
+            {"PostStatus", stateOf(record)},
+            {"AcademicRequirements", text(record, "AcademicRequirements")},
+            {"CompanyName", companyText("CompanyName")},
+            {"CompanyType", companyText("CompanyType")},
+            {"CompanySize", companyText("CompanySize")},
+            {"CreateDateTime", timeFlagText(published)},
+            {"timeFlag", timeFlagText(published)},
+            {"DeliveryCount", number(record, "DeliveryCount")},
+            {"ReadCount", number(record, "ReadCount") + (reads == context.data.positionReadCounts.end() ? 0 : reads->second)},
+            {"PostCity", text(record, "Area")},
+            {"Longitude", text(record, "Longitude")},
+            {"Latitude", text(record, "Latitude")},
+            {"NewCount", text(record, "NewCount")}};
+}
+
+// MemberContacts/GetCompanyInfo
+nlohmann::json getCompanyInfo(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看公司信息");
+    const nlohmann::json* company = companyRecord(context.data, context.account->userId());
+    if (!company) return envelope("0", "公司信息不存在");
+    nlohmann::json record = *company;
+    record.erase("DisplayTag");
+    return envelope("1", "", nlohmann::json::array({record}));
+}
+
+// MemberContacts/GetJobOffers
+nlohmann::json getJobOffers(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以管理职位", nlohmann::json::array());
+    const std::string jobType = context.request.valueOr("JobType");
+    const std::string state = context.request.valueOr("PostStatus");
+    const auto pageIndex = wholeNumber(context.request.valueOr("PageIndex", "1"));
+    const auto pageSize = wholeNumber(context.request.valueOr("PageSize", "20"));
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
+        return envelope("0", "分页参数有误", nlohmann::json::array());
+
+    std::vector<const nlohmann::json*> kept;
+    if (const nlohmann::json* list = positionList(context.data)) {
+        for (const auto& record : *list) {
+            if (!record.is_object() || text(record, "CompanyId") != context.account->userId()) continue;
+            if (!jobType.empty() && text(record, "JobType") != jobType) continue;
+            if (!state.empty() && stateOf(record) != state) continue;
+            kept.push_back(&record);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](const nlohmann::json* a, const nlohmann::json* b) {
+        const int64_t at = positionPublishedAt(context.data, *a), bt = positionPublishedAt(context.data, *b);
+        return at != bt ? at > bt : text(*a, "ID") > text(*b, "ID");
+    });
+    nlohmann::json page = nlohmann::json::array();
+    const size_t first = static_cast<size_t>((*pageIndex - 1) * *pageSize);
+    for (size_t i = first; i < kept.size() && page.size() < static_cast<size_t>(*pageSize); ++i)
+        page.push_back(offerItem(context, *kept[i]));
+    if (page.empty()) return envelope("0", "暂无职位信息", std::move(page));
+    nlohmann::json answer = envelope("1", "", std::move(page));
+    answer["timeFlag"] = timeFlagText(context.data.clock.now());
+    return answer;
+}
+
+// MemberContacts/UpdateJobUp
+nlohmann::json updateJobUp(const Context& context) {
+    nlohmann::json* record = ownPosition(context, context.request.valueOr("PositionManagementId"));
+    if (!record) return envelope("0", kNoPosition);
+    (*record)["PublishedAt"] = context.data.clock.now();
+    return envelope("1", "刷新成功");
+}
+
+// MemberContacts/StopOrOpenJobOffers
+nlohmann::json stopOrOpenJobOffers(const Context& context) {
+    nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
+    if (!record) return envelope("0", kNoPosition);
+    const std::string state = context.request.valueOr("PostStatus");
+    if (state != "1" && state != "2") return envelope("0", "职位状态有误");
+    (*record)["PostStatus"] = state;
+    return envelope("1", state == "1" ? "已开启招聘" : "已停止招聘");
+}
+
+// MemberContacts/DeleteJobOffers
+nlohmann::json deleteJobOffers(const Context& context) {
+    nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
+    nlohmann::json* list = positionList(context.data);
+    if (!record || !list) return envelope("0", kNoPosition);
+    const std::string id = text(*record, "ID");
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        if (&*it == record) {
+            list->erase(it);
+            break;
+        }
+    }
+    context.data.positionReadCounts.erase(id);
+    return envelope("1", "删除成功");
+}
+
+// The form's fields checked and written into record; a refusal's envelope, or null.
+nlohmann::json writeForm(const Context& context, nlohmann::json& record) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以发布职位");
+    for (const char* key : kRequiredFields) {
+        if (context.request.valueOr(key).empty()) return envelope("0", "招聘信息未填写完整");
+    }
+    const auto hiring = wholeNumber(context.request.valueOr("Hiring"));
+    if (!hiring || *hiring < 0) return envelope("0", "请输入正确的招聘人数");
+    const std::string jobType = context.request.valueOr("JobType");
+    if (std::find(std::begin(kJobTypes), std::end(kJobTypes), jobType) == std::end(kJobTypes))
+        return envelope("0", "工作性质有误");
+    for (const char* key : kFormFields) {
+        const std::string value = plainText(context.request.valueOr(key));
+        const std::string_view name = key;
+        if (name == "PostCity")
+            record["Area"] = value;
+        else if (name == "PostType")
+            record["JobClass"] = value;
+        else if (name == "Hiring")
+            record["Hiring"] = *hiring;
+        else
+            record[key] = value;
+    }
+    return nullptr;
+}
+
+// MemberContactsV12/AddJobOffers
+nlohmann::json addJobOffers(const Context& context) {
+    nlohmann::json* list = positionList(context.data);
+    if (!list) return envelope("0", "职位发布失败");
+    long next = 0;
+    for (const auto& position : *list) next = std::max(next, number(position, "ID"));
+    nlohmann::json record = {{"ID", std::to_string(next + 1)}, {"CompanyId", context.account->userId()}};
+    if (nlohmann::json refused = writeForm(context, record); !refused.is_null()) return refused;
+    record["IsNeedCall"] = false;
+    record["DaysAgo"] = 0;
+    record["PublishedAt"] = context.data.clock.now();
+    record["PostStatus"] = "1";
+    record["DeliveryCount"] = 0;
+    record["ReadCount"] = 0;
+    record["NewCount"] = "0";
+    list->push_back(std::move(record));
+    return envelope("1", "发布成功");
+}
+
+// MemberContactsV12/UpdateJobOffers
+nlohmann::json updateJobOffers(const Context& context) {
+    nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
+    if (!record) return envelope("0", kNoPosition);
+    // Checked on a copy, so that a refusal changes nothing.
+    nlohmann::json changed = *record;
+    if (nlohmann::json refused = writeForm(context, changed); !refused.is_null()) return refused;
+    *record = std::move(changed);
+    return envelope("1", "修改成功");
+}
+
+constexpr Endpoint kEndpoints[] = {
+    {"MemberContacts", "GetCompanyInfo", Access::SignedIn, &getCompanyInfo},
+    {"MemberContacts", "GetJobOffers", Access::SignedIn, &getJobOffers},
+    {"MemberContacts", "UpdateJobUp", Access::SignedIn, &updateJobUp},
+    {"MemberContacts", "StopOrOpenJobOffers", Access::SignedIn, &stopOrOpenJobOffers},
+    {"MemberContacts", "DeleteJobOffers", Access::SignedIn, &deleteJobOffers},
+    {"MemberContactsV12", "AddJobOffers", Access::SignedIn, &addJobOffers},
+    {"MemberContactsV12", "UpdateJobOffers", Access::SignedIn, &updateJobOffers},
+};
+
+}  // namespace
+
+EndpointTable companyPositionsEndpoints() {
+    return kEndpoints;
+}
+
+}  // namespace sandbox
