@@ -280,6 +280,7 @@ std::vector<EndpointTable> allEndpoints() {
         positionActionsEndpoints(),
         seekerHomeEndpoints(),
         resumeEndpoints(),
+        resumeStateEndpoints(),
     };
 }
 
@@ -370,6 +371,7 @@ bool DemoBackend::load(std::string* error) {
     data_->clock.start();
     seedFavourites(*data_);
     seedResumes(*data_);
+    seedApplications(*data_);
     return true;
 }
 

@@ -138,6 +138,11 @@ struct DemoData {
     // The id of the next intention, education or work entry.
     long nextResumeEntryId = 1;
 
+    // By user id: the states of applications beyond "sent" with their interviews, and the
+    // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
+    std::map<std::string, std::vector<nlohmann::json>> applicationStates;
+    std::map<std::string, std::vector<nlohmann::json>> hrLetters;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -239,6 +244,13 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature and portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
+
+// The seeker's applications: applied positions, the resume-state lists, interview details,
+// refusal and evaluation, the interview letters (ResumeStateBackend.cpp).
+EndpointTable resumeStateEndpoints();
+// Gives the demo seekers the applications, states and letters of applications.json; each
+// application is an applied-position mark as well (ResumeStateBackend.cpp).
+void seedApplications(DemoData& data);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
