@@ -82,6 +82,12 @@ void KQResumeStateViewController::switchToTab(int index) {
         listView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
         root.insertSubview(listView, 0);
         list->didMoveToParentViewController(this);
+        // Built while the screen shows: it comes into view now, as the screen's own appearance
+        // would have told it.
+        if (isVisible()) {
+            list->beginAppearance(true, false);
+            list->endAppearance(false);
+        }
         views_[static_cast<size_t>(index)] = listView;
     }
     views_[static_cast<size_t>(index)]->setHidden(false);

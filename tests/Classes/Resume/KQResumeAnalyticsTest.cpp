@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "Classes/Resume/KQAddEduController.h"
+#include "Classes/Resume/KQAllResumeStateListController.h"
+#include "Classes/Resume/KQApplyRecordController.h"
+#include "Classes/Resume/KQBeViewedListController.h"
+#include "Classes/Resume/KQWaitInterviewListController.h"
+#include "Classes/Resume/KQXManagerMailController.h"
 #include "Classes/Resume/KQAddExperienceController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQSignatureController.h"
@@ -60,6 +65,11 @@ std::vector<PageRow> pageRows() {
                  ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
          },
          "修改个人信息页"},
+        {"application records", make<KQApplyRecordController>, "职位申请记录页"},
+        {"recruiter letters", make<KQXManagerMailController>, "人事经理来信页"},
+        {"viewed list", make<KQBeViewedListController>, "被查看列表页"},
+        {"interview list", make<KQWaitInterviewListController>, "个人面试列表页"},
+        {"all states list", make<KQAllResumeStateListController>, "全部简历状态列表页"},
     };
 }
 
