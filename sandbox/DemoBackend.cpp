@@ -280,6 +280,7 @@ std::vector<EndpointTable> allEndpoints() {
         positionActionsEndpoints(),
         seekerHomeEndpoints(),
         resumeEndpoints(),
+        resumeOverviewEndpoints(),
     };
 }
 

@@ -239,6 +239,9 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature and portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
+// The resume overview's portrait upload and preview, and an application's course
+// (ResumeOverviewBackend.cpp).
+EndpointTable resumeOverviewEndpoints();
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
