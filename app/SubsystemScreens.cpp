@@ -74,6 +74,7 @@
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
+#include "Classes/Resume/KQResumeCourseView.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
@@ -175,6 +176,7 @@ void registerSubsystemScreens() {
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
     KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
+    KQResumeCourseView::registerNib();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();

@@ -281,6 +281,7 @@ std::vector<EndpointTable> allEndpoints() {
         seekerHomeEndpoints(),
         resumeEndpoints(),
         resumeStateEndpoints(),
+        resumeOverviewEndpoints(),
     };
 }
 

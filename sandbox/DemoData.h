@@ -244,6 +244,9 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature and portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
+// The resume overview's portrait upload and preview, and an application's course
+// (ResumeOverviewBackend.cpp).
+EndpointTable resumeOverviewEndpoints();
 
 // The seeker's applications: applied positions, the resume-state lists, interview details,
 // refusal and evaluation, the interview letters (ResumeStateBackend.cpp).
