@@ -13,6 +13,7 @@
 #include "Classes/Resume/KQInterviewDetailsEvaluationView.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
+#include "Classes/Resume/KQResumeCourseView.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/StackConstraints.h"
 
 namespace {
 constexpr double kHeaderHeight = 90;
@@ -29,6 +31,19 @@ constexpr double kHeadSide = 60;
 std::string text(const std::optional<std::string>& value) {
     return value.value_or("");
 }
+
+// A scroll view whose content is its stack: the blocks' container, as wide as the scroll view
+// and as high as its blocks, which grows and shrinks with the processing history.
+class StackScrollView : public ui::ScrollView {
+  public:
+    using ui::ScrollView::ScrollView;
+    std::string className() const override { return "ScrollView"; }
+    void layoutSubviews() override {
+        ui::ScrollView::layoutSubviews();
+        stack.layoutScrollContent(*this);
+    }
+    ui::StackConstraints stack;
+};
 }  // namespace
 
 void KQInterviewDetailsController::viewDidLoad() {
@@ -66,7 +81,7 @@ void KQInterviewDetailsController::buildHeader() {
                   KQFormControls::action(*this, &KQInterviewDetailsController::goPostDetails));
     goPostDetailsBtn_ = go;
 
-    auto scroll = std::make_shared<ui::ScrollView>(
+    auto scroll = std::make_shared<StackScrollView>(
         ui::Rect::make(0, kHeaderHeight, width, root.bounds().height() - kHeaderHeight));
     scroll->setAccessibilityLabel("scrollView");
     scroll->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -114,36 +129,50 @@ void KQInterviewDetailsController::detailsAnswered(const nlohmann::json& envelop
 }
 
 void KQInterviewDetailsController::buildBlocks() {
-    auto scroll = scrollView();
+    auto scroll = std::dynamic_pointer_cast<StackScrollView>(scrollView());
     if (!scroll || container()) return;
     const double width = scroll->bounds().width();
-    auto box = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, 0));
+    auto box = std::make_shared<ui::StackedView>(ui::Rect::make(0, 0, width, 0));
     box->setAccessibilityLabel("container");
     box->setBackgroundColor(ui::Color::groupTableViewBackground());
     scroll->addSubview(box);
+    scroll->stack.pinTop(box, nullptr, 0);
+    scroll->stack.pinSides(box, 0, 0);
+    scroll->stack.pinBottom(box, 0);
     container_ = box;
 
-    double bottom = 0;
+    std::shared_ptr<ui::View> above;
     if (interviewDetailsModel_ && !text(interviewDetailsModel_->InterViewAddress).empty()) {
         auto info = KQInterviewDetailsInfoView::make();
-        info->setFrame(ui::Rect::make(0, kGap, width, 0));
         info->setRsmodel(model_);
         info->setModel(interviewDetailsModel_);
         info->layoutForWidth(width);
         box->addSubview(info);
+        box->stack.pinTop(info, nullptr, kGap);
+        box->stack.pinSides(info, 0, 0);
         interviewDetailsInfoView_ = info;
         auto evaluation = KQInterviewDetailsEvaluationView::make();
-        evaluation->setFrame(ui::Rect::make(0, info->frame().maxY() + kGap, width, 0));
         evaluation->setRsmodel(model_);
         evaluation->setModel(interviewDetailsModel_);
         evaluation->layoutForWidth(width);
         box->addSubview(evaluation);
+        box->stack.pinTop(evaluation, info, kGap);
+        box->stack.pinSides(evaluation, 0, 0);
         interviewDetailsEvaluationView_ = evaluation;
-        bottom = evaluation->frame().maxY();
+        above = evaluation;
     }
-    bottom += kGap;
-    box->setFrame(ui::Rect::make(0, 0, width, bottom + kBottomMargin));
-    scroll->setContentSize({width, box->frame().height()});
+    auto account = KQAccountTool::account();
+    auto course = KQResumeCourseView::loadFromNib();
+    if (course) {
+        course->setToUserId(account ? account->UserId : std::string());
+        course->setPositionId(text(model_ ? model_->PositionId : std::nullopt));
+        box->addSubview(course);
+        box->stack.pinTop(course, above, kGap);
+        box->stack.pinSides(course, 0, 0);
+        box->stack.pinBottom(course, kBottomMargin);
+        courseView_ = course;
+    }
+    scroll->layoutSubviews();
 }
 
 void KQInterviewDetailsController::goPostDetails(ui::Button&) {

@@ -11,6 +11,7 @@ struct KQInterviewDetailsModel;
 struct KQResumeStateCellModel;
 class KQInterviewDetailsEvaluationView;
 class KQInterviewDetailsInfoView;
+class KQResumeCourseView;
 
 namespace ui {
 class Button;
@@ -49,6 +50,8 @@ class KQInterviewDetailsController : public ui::ViewController {
     [[nodiscard]] const std::shared_ptr<KQInterviewDetailsEvaluationView>& interviewDetailsEvaluationView() const {
         return interviewDetailsEvaluationView_;
     }
+    // The application's processing history, under the blocks; nullptr until the details answered.
+    [[nodiscard]] std::shared_ptr<KQResumeCourseView> courseView() const { return courseView_.lock(); }
     // The view under the blocks; nullptr until the details answered.
     [[nodiscard]] std::shared_ptr<ui::View> container() const { return container_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_.lock(); }
@@ -73,4 +76,5 @@ class KQInterviewDetailsController : public ui::ViewController {
     std::weak_ptr<ui::Button> goPostDetailsBtn_;
     std::weak_ptr<ui::ScrollView> scrollView_;
     std::weak_ptr<ui::View> container_;
+    std::weak_ptr<KQResumeCourseView> courseView_;
 };

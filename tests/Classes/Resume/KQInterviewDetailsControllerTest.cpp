@@ -17,6 +17,7 @@
 #include "Classes/Resume/KQInterviewDetailsEvaluationView.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
+#include "Classes/Resume/KQResumeCourseView.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -126,6 +127,15 @@ TEST_F(KQInterviewDetailsControllerTest, TheBlocksShowOnlyWhenAnInterviewHasAnAd
         EXPECT_EQ(screen->interviewDetailsInfoView() != nullptr, c.blocks);
         EXPECT_EQ(screen->interviewDetailsEvaluationView() != nullptr, c.blocks);
         EXPECT_FALSE(hudShows("没有找到该职位的申请"));
+        auto course = screen->courseView();
+        ASSERT_NE(course, nullptr);
+        EXPECT_EQ(course->toUserId(), kSeekerId);
+        EXPECT_EQ(course->positionId(), c.positionId);
+        EXPECT_EQ(course->frame().y(),
+                  c.blocks ? screen->interviewDetailsEvaluationView()->frame().maxY() + 10 : 10);
+        EXPECT_EQ(container->frame().height(), course->frame().maxY() + 200);
+        EXPECT_EQ(container->frame().width(), screen->scrollView()->bounds().width());
+        EXPECT_EQ(screen->scrollView()->contentSize().height, container->frame().height());
         if (c.blocks) {
             auto info = screen->interviewDetailsInfoView();
             auto evaluation = screen->interviewDetailsEvaluationView();
@@ -138,6 +148,25 @@ TEST_F(KQInterviewDetailsControllerTest, TheBlocksShowOnlyWhenAnInterviewHasAnAd
             EXPECT_EQ(info->interviewAddress()->text(), "广东省深圳市罗湖区水贝珠宝产业园B座8楼");
         }
     }
+}
+
+TEST_F(KQInterviewDetailsControllerTest, TheOpenedCourseGrowsTheScrolledContent) {
+    auto screen = open(kInvited, "4");
+    ASSERT_NE(screen, nullptr);
+    auto course = screen->courseView();
+    ASSERT_NE(course, nullptr);
+    const double closed = screen->scrollView()->contentSize().height;
+    ASSERT_TRUE(driver.tap(course->switchBtn()));
+    ASSERT_TRUE(waitForRequest("GetResumeCourse"));
+    allAnswersLanded();
+    driver.settle();
+    auto sent = last("GetResumeCourse");
+    EXPECT_EQ(sent->valueOr("ToUserId"), kSeekerId);
+    EXPECT_EQ(sent->valueOr("PositionId"), kInvited);
+    ASSERT_TRUE(course->resumeCourseArr().has_value());
+    EXPECT_GE(course->resumeCourseArr()->size(), 3u);
+    EXPECT_GT(screen->scrollView()->contentSize().height, closed);
+    EXPECT_EQ(screen->container()->frame().height(), course->frame().maxY() + 200);
 }
 
 TEST_F(KQInterviewDetailsControllerTest, AFailedLoadLeavesTheHeaderAlone) {
