@@ -65,6 +65,7 @@ std::string KQManagerMailCell::letterText(const KQManagerMailModel& letter) {
 
 void KQManagerMailCell::setModel(std::shared_ptr<KQManagerMailModel> model) {
     model_ = std::move(model);
+    laidOutModel_ = nullptr;
     build();
     if (!model_) return;
     companyName()->setText(model_->CompanyName.value_or(""));
@@ -90,11 +91,16 @@ void KQManagerMailCell::layoutSubviews() {
         label->setFrame(ui::Rect::make(kInset, y, width, height));
         y += height + kGap;
     }
+    laidOutModel_ = model_.get();
+    laidOutWidth_ = contentView()->bounds().width();
 }
 
 double KQManagerMailCell::fittingHeight() const {
     if (!model_) return kTop + kHeadHeight;
-    const double width = textWidth(bounds().width());
+    // The height cache measures right after laying the cell out: the texts are measured once.
+    if (laidOutModel_ == model_.get() && laidOutWidth_ == contentView()->bounds().width() && neirong())
+        return neirong()->frame().maxY();
+    const double width = textWidth(contentView()->bounds().width());
     return kTop + kHeadHeight + kGap + textHeight(salutation(*model_), width) + kGap +
            textHeight(letterText(*model_), width);
 }

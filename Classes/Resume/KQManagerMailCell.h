@@ -46,6 +46,9 @@ class KQManagerMailCell : public ui::TableViewCell {
     [[nodiscard]] static double textWidth(double cellWidth);
 
     std::shared_ptr<KQManagerMailModel> model_;
+    // What the labels' frames were last laid out for: a measure right after a layout reads them.
+    const KQManagerMailModel* laidOutModel_ = nullptr;
+    double laidOutWidth_ = -1;
     std::weak_ptr<ui::Label> companyName_;
     std::weak_ptr<ui::Label> time_;
     std::weak_ptr<ui::Label> chenghu_;
