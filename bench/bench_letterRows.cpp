@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     if (floor > 0 && first > 0) {
         std::printf("letter rows, first pass / Pango floor = %.2f (goal: at most 1.50)\n", first / floor);
         std::printf("letter rows, second pass / first pass = %.3f (goal: at most 0.05)\n", second / first);
+        // A sanitizer's exit report ends the process without flushing a piped stdout.
+        std::fflush(stdout);
     }
     benchmark::Shutdown();
     return 0;

@@ -82,7 +82,7 @@ double KQManagerMailCell::textWidth(double cellWidth) {
 void KQManagerMailCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!companyName()) return;
-    const double width = textWidth(contentView()->bounds().width());
+    const double width = textWidth(bounds().width());
     companyName()->setFrame(ui::Rect::make(kInset, kTop, std::max(0.0, width - kTimeWidth), kHeadHeight));
     time()->setFrame(ui::Rect::make(kInset + width - kTimeWidth, kTop, kTimeWidth, kHeadHeight));
     double y = kTop + kHeadHeight + kGap;
@@ -92,15 +92,15 @@ void KQManagerMailCell::layoutSubviews() {
         y += height + kGap;
     }
     laidOutModel_ = model_.get();
-    laidOutWidth_ = contentView()->bounds().width();
+    laidOutWidth_ = bounds().width();
 }
 
 double KQManagerMailCell::fittingHeight() const {
     if (!model_) return kTop + kHeadHeight;
     // The height cache measures right after laying the cell out: the texts are measured once.
-    if (laidOutModel_ == model_.get() && laidOutWidth_ == contentView()->bounds().width() && neirong())
+    if (laidOutModel_ == model_.get() && laidOutWidth_ == bounds().width() && neirong())
         return neirong()->frame().maxY();
-    const double width = textWidth(contentView()->bounds().width());
+    const double width = textWidth(bounds().width());
     return kTop + kHeadHeight + kGap + textHeight(salutation(*model_), width) + kGap +
            textHeight(letterText(*model_), width);
 }
