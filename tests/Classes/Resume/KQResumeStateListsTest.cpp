@@ -296,6 +296,25 @@ TEST_F(KQResumeStateListsTest, AnOfflineLoadMoreSaysSoAndEndsTheFooter) {
     EXPECT_EQ(all->dataArr().size(), 10u);
 }
 
+TEST_F(KQResumeStateListsTest, APageAskedBeforeARefreshIsDroppedWhenItComes) {
+    scriptPages([](int index) { return page(10, (index - 1) * 10 + 1); });
+    auto screen = openAnswered(KQShowsResumeStates::kAllStates);
+    ASSERT_NE(screen, nullptr);
+    auto all = list(screen, 2);
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    auto table = all->tableView();
+    driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    EXPECT_EQ(pages().back().valueOr("PageIndex"), "2");
+    table->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+    backend->releaseHeld();
+    allAnswersLanded();
+    EXPECT_EQ(all->dataArr().size(), 10u);
+    EXPECT_EQ(all->dataArr().back()->PositionId, "p10");
+    EXPECT_EQ(all->PageIndex(), 2);
+}
+
 TEST_F(KQResumeStateListsTest, InterviewsAreGroupedByDayInCalendarOrder) {
     scriptPages([](int) {
         nlohmann::json rows = nlohmann::json::array();
