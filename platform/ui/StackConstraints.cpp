@@ -52,6 +52,15 @@ void StackConstraints::remove(Id id) {
     if (bottom_ && bottom_->first == id) bottom_.reset();
 }
 
+void StackConstraints::removeAll(const View& child) {
+    auto is = [&](const std::weak_ptr<View>& view) { return view.lock().get() == &child; };
+    std::erase_if(tops_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(sides_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(widths_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(heights_, [&](const auto& entry) { return is(entry.second.child); });
+    if (bottom_ && is(bottom_->second.child)) bottom_.reset();
+}
+
 void StackConstraints::clear() {
     tops_.clear();
     sides_.clear();
@@ -153,6 +162,8 @@ double StackConstraints::layout(View& container) const {
     for (const auto& view : container.subviews())
         if (auto found = solved.frames.find(view.get()); found != solved.frames.end()) {
             if (view->frame() != found->second) view->setFrame(found->second);
+            // A child's own content may have changed while its frame did not.
+            view->setNeedsLayout();
             view->layoutIfNeeded();
         }
     return solved.height;

@@ -13,6 +13,7 @@
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
+#include "Classes/Resume/KQResumeEditController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -60,6 +61,7 @@ std::vector<PageRow> pageRows() {
                  ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
          },
          "修改个人信息页"},
+        {"resume overview", make<KQResumeEditController>, "简历编辑页"},
     };
 }
 
