@@ -14,6 +14,7 @@
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQScanResumeController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -62,6 +63,7 @@ std::vector<PageRow> pageRows() {
          },
          "修改个人信息页"},
         {"resume overview", make<KQResumeEditController>, "简历编辑页"},
+        {"own resume preview", make<KQScanResumeController>, "简历预览页"},
     };
 }
 
