@@ -206,14 +206,10 @@ void KQResumeEditController::loadData() {
 
 template <class Block, class Entry>
 void KQResumeEditController::stackBlocks(const std::shared_ptr<ui::StackedView>& container,
-                                         std::vector<Entry>* entries) {
-    if (!container || !entries) return;
+                                         std::optional<std::vector<Entry>>& entries) {
+    if (!container) return;
     std::shared_ptr<ui::View> previous;
-    for (Entry& entry : *entries) {
-        auto block = Block::loadFromNib();
-        if (!block) continue;
-        // The block holds the entry inside the screen's record.
-        block->setModel(std::shared_ptr<Entry>(model_, &entry));
+    for (const auto& block : KQResumeEntryBlock::blocksFor<Block>(model_, entries)) {
         container->addSubview(block);
         viewArr_.push_back(block);
         container->stack.pinTop(block, previous, previous ? 0 : kSectionTitleHeight);
@@ -257,9 +253,8 @@ void KQResumeEditController::showDataToView() {
         block->removeFromSuperview();
     }
     viewArr_.clear();
-    stackBlocks<KQRuseumWorkExperience>(workExperienceView_.lock(),
-                                        model_->workExperienceInfo ? &*model_->workExperienceInfo : nullptr);
-    stackBlocks<KQRuseumEdu>(educationExperienceView_.lock(), model_->educationInfo ? &*model_->educationInfo : nullptr);
+    stackBlocks<KQRuseumWorkExperience>(workExperienceView_.lock(), model_->workExperienceInfo);
+    stackBlocks<KQRuseumEdu>(educationExperienceView_.lock(), model_->educationInfo);
     layoutContent();
 }
 

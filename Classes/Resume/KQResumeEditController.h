@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,9 @@ class KQResumeEditController : public ui::ViewController {
   private:
     void loadData();
     void showDataToView();
-    // Puts the blocks of entries into the section container, after removing none.
+    // Stacks one block per entry in the section container, below its title row.
     template <class Block, class Entry>
-    void stackBlocks(const std::shared_ptr<ui::StackedView>& container, std::vector<Entry>* entries);
+    void stackBlocks(const std::shared_ptr<ui::StackedView>& container, std::optional<std::vector<Entry>>& entries);
     void savePortrait(std::shared_ptr<const ui::Image> image, const std::string& name);
     void pushEditor(const char* scene);
     void layoutContent();

@@ -136,21 +136,10 @@ void KQScanResumeController::setupView() {
     if (info) info->setModel(model_);
     add(info, 0, kInfoHeight);
     add(setupTitleViewWithTitle("工作经验", "jianli_gzjy", 1), kGap, kTitleHeight);
-    if (model_->workExperienceInfo)
-        for (auto& entry : *model_->workExperienceInfo) {
-            auto block = KQRuseumWorkExperience::loadFromNib();
-            if (!block) continue;
-            block->setModel(std::shared_ptr<KQWorkExperienceModel>(model_, &entry));
-            add(block, 0);
-        }
+    for (const auto& block : KQResumeEntryBlock::blocksFor<KQRuseumWorkExperience>(model_, model_->workExperienceInfo))
+        add(block, 0);
     add(setupTitleViewWithTitle("教育经历", "jianli_jyjl", 2), kGap, kTitleHeight);
-    if (model_->educationInfo)
-        for (auto& entry : *model_->educationInfo) {
-            auto block = KQRuseumEdu::loadFromNib();
-            if (!block) continue;
-            block->setModel(std::shared_ptr<KQEduModel>(model_, &entry));
-            add(block, 0);
-        }
+    for (const auto& block : KQResumeEntryBlock::blocksFor<KQRuseumEdu>(model_, model_->educationInfo)) add(block, 0);
     add(setupTitleViewWithTitle("自我介绍", "jianli_zwjs", 3), kGap, kTitleHeight);
     if (!model_->SelfIntroduction.value_or("").empty()) {
         auto intro = ui::Nib::loadNibNamed(kSelfIntroductionNib);

@@ -191,6 +191,15 @@ std::optional<Rect> StackConstraints::frameOf(const View& child, double width) c
     return std::nullopt;
 }
 
+double layOutAtFittingHeight(View& view) {
+    Rect frame = view.frame();
+    frame.size.height = view.sizeThatFits({frame.width(), 0}).height;
+    view.setFrame(frame);
+    view.setNeedsLayout();
+    view.layoutIfNeeded();
+    return frame.height();
+}
+
 void setNeedsLayoutUpwards(View* view) {
     View* top = nullptr;
     for (; view; view = view->superviewPtr()) {

@@ -132,6 +132,10 @@ class StackedScrollView : public ScrollView {
     StackConstraints stack;
 };
 
+// Gives the view the height it fits at its width (sizeThatFits) and lays it out, as a stack
+// holding it would; returns that height.
+double layOutAtFittingHeight(View& view);
+
 // Marks the view and every container above it for layout and lays out the outermost one on
 // the main queue: a change of a block's fitting height reaches the stacks that hold it.
 void setNeedsLayoutUpwards(View* view);

@@ -99,6 +99,20 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
         ASSERT_TRUE(driver.tap(screen->headImageView()));
         driver.settle(0.5);
     }
+    // Opens the screen, the sheet and, by the sheet's button, the picker.
+    std::shared_ptr<device::ImagePickerController> openPicker(const char* button) {
+        open();
+        openSheet();
+        EXPECT_TRUE(driver.tap(driver.findByAccessibilityLabel(button, true)));
+        driver.settle(1);
+        return std::dynamic_pointer_cast<device::ImagePickerController>(presented());
+    }
+    // Picks the library's picture and waits for the upload's answer.
+    void pickAndUpload(const std::string& photo) {
+        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true)));
+        ASSERT_TRUE(waitForRequest(kUpload));
+        ASSERT_TRUE(allAnswersLanded());
+    }
     // The app's settings with one more key.
     static nlohmann::json settingsWith(const std::string& key, const nlohmann::json& value) {
         nlohmann::json all = nlohmann::json::object();
@@ -266,19 +280,13 @@ TEST_F(KQResumeEditControllerTest, ThePhotoSheetSlidesUpOverTheWindowAndTheCover
 
 TEST_F(KQResumeEditControllerTest, APickedPhotoIsUploadedAsA150SquareJpegAndStored) {
     ASSERT_TRUE(kqx::testing::addLibraryPhoto("wide.png", ui::Image::withColor(ui::Color::rgb255(200, 30, 30), {600, 400})));
-    open();
     const auto before = KQAccountTool::account()->HeadPortraitPath;
-    openSheet();
-    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
-    driver.settle(1);
-    auto picker = std::dynamic_pointer_cast<device::ImagePickerController>(presented());
+    auto picker = openPicker("choosePhoto");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::PhotoLibrary);
     EXPECT_TRUE(picker->allowsEditing());
     EXPECT_EQ(picker->mediaTypes(), (std::vector<std::string>{"public.image"}));
-    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("wide.png", true)));
-    ASSERT_TRUE(waitForRequest(kUpload));
-    ASSERT_TRUE(allAnswersLanded());
+    pickAndUpload("wide.png");
     EXPECT_TRUE(hudShows("上传成功"));
     driver.settle(1);
     EXPECT_EQ(presented(), nullptr);
@@ -333,9 +341,7 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
         openSheet();
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
         driver.settle(1);
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("one.png", true)));
-        ASSERT_TRUE(waitForRequest(kUpload));
-        ASSERT_TRUE(allAnswersLanded());
+        pickAndUpload("one.png");
         EXPECT_TRUE(hudShows(c.hud));
         EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
         EXPECT_EQ(screen->model()->Path, path);
@@ -349,11 +355,7 @@ TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOne
     ASSERT_TRUE(kqx::testing::addLibraryPhoto("lib.png", ui::Image::withColor(ui::Color::white(), {200, 300})));
     {
         kqx::testing::SettingsOverride noCamera(settingsWith(device::ImagePickerController::kCameraAvailableSetting, false));
-        open();
-        openSheet();
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("takePhoto", true)));
-        driver.settle(1);
-        auto picker = std::dynamic_pointer_cast<device::ImagePickerController>(presented());
+        auto picker = openPicker("takePhoto");
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::PhotoLibrary);
         EXPECT_NE(std::dynamic_pointer_cast<device::PhotoPickerViewController>(picker->topViewController()), nullptr);
@@ -363,11 +365,7 @@ TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOne
         EXPECT_EQ(presented(), nullptr);
         EXPECT_EQ(requestCount(kUpload), 0u);
     }
-    open();
-    openSheet();
-    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("takePhoto", true)));
-    driver.settle(1);
-    auto picker = std::dynamic_pointer_cast<device::ImagePickerController>(presented());
+    auto picker = openPicker("takePhoto");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::Camera);
     ASSERT_TRUE(driver.tapText(device::ImagePickerController::kShutterTitle));
