@@ -75,6 +75,7 @@
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeCourseView.h"
+#include "Classes/Resume/KQScanResumeController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
@@ -83,6 +84,7 @@
 #endif
 #if __has_include("Classes/Talent/KQResumeDetailsController.h")
 #include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/KQSelfIntroductionView.h"
 #define KQX_HAS_RESUME_DETAILS 1
 #endif
 #if __has_include("Classes/Community/RecommendedRewardsViewController.h")
@@ -177,9 +179,11 @@ void registerSubsystemScreens() {
     KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
     KQResumeCourseView::registerNib();
+    KQScanResumeController::registerScene();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();
+    KQSelfIntroductionView::registerNib();
 #endif
 #ifdef KQX_HAS_REWARDS
     RecommendedRewardsViewController::registerStoryboard();

@@ -404,6 +404,7 @@ void DemoBackend::install(BackendServer& server) const {
 
     installQrCodePage(server);
     installPositionSharePage(server, data);
+    installPortraitPages(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

@@ -137,6 +137,10 @@ struct DemoData {
     std::map<std::string, SeekerResume> resumes;
     // The id of the next intention, education or work entry.
     long nextResumeEntryId = 1;
+    // Uploaded portraits and logos by file name, served at "/portraits/<name>"
+    // (ResumeOverviewBackend.cpp).
+    std::map<std::string, std::string> portraits;
+    long nextPortrait = 1;
 
     // By user id: the states of applications beyond "sent" with their interviews, and the
     // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
@@ -244,9 +248,10 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature and portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
-// The resume overview's portrait upload and preview, and an application's course
-// (ResumeOverviewBackend.cpp).
+// The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
+// Serves the uploaded portraits at "/portraits/<name>" (ResumeOverviewBackend.cpp).
+void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data);
 
 // The seeker's applications: applied positions, the resume-state lists, interview details,
 // refusal and evaluation, the interview letters (ResumeStateBackend.cpp).

@@ -3,16 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/RecordMapper.h"
-#include "platform/ui/Nib.h"
 
 std::shared_ptr<KQRuseumEdu> KQRuseumEdu::loadFromNib() {
-    if (!ui::Nib::isRegistered(kNibName))
-        ui::Nib::registerNib(kNibName, [] {
-            auto block = std::make_shared<KQRuseumEdu>();
-            build(*block, true);
-            return std::static_pointer_cast<ui::View>(block);
-        });
-    return std::dynamic_pointer_cast<KQRuseumEdu>(ui::Nib::loadNibNamed(kNibName));
+    return load<KQRuseumEdu>(true);
 }
 
 void KQRuseumEdu::setModel(std::shared_ptr<KQEduModel> model) {

@@ -3,16 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/RecordMapper.h"
-#include "platform/ui/Nib.h"
 
 std::shared_ptr<KQRuseumWorkExperience> KQRuseumWorkExperience::loadFromNib() {
-    if (!ui::Nib::isRegistered(kNibName))
-        ui::Nib::registerNib(kNibName, [] {
-            auto block = std::make_shared<KQRuseumWorkExperience>();
-            build(*block, false);
-            return std::static_pointer_cast<ui::View>(block);
-        });
-    return std::dynamic_pointer_cast<KQRuseumWorkExperience>(ui::Nib::loadNibNamed(kNibName));
+    return load<KQRuseumWorkExperience>(false);
 }
 
 void KQRuseumWorkExperience::setModel(std::shared_ptr<KQWorkExperienceModel> model) {

@@ -13,8 +13,12 @@ constexpr double kInset = 15;
 
 }  // namespace
 
-std::shared_ptr<KQSelfIntroductionView> KQSelfIntroductionView::loadFromNib() {
+void KQSelfIntroductionView::registerNib() {
     if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, &KQSelfIntroductionView::fromNib);
+}
+
+std::shared_ptr<KQSelfIntroductionView> KQSelfIntroductionView::loadFromNib() {
+    registerNib();
     return std::dynamic_pointer_cast<KQSelfIntroductionView>(ui::Nib::loadNibNamed(kNibName));
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Foundation/KQShowsResumeRecord.h"
 #include "platform/ui/StackConstraints.h"
 
 namespace ui {
@@ -12,13 +13,16 @@ class Label;
 
 // The self-introduction of a shown resume (the nib "KQSelfIntroductionView"): the record's
 // SelfIntroduction over a dashed line; the block ends at the line, so it grows with the text.
-class KQSelfIntroductionView : public ui::StackedView {
+class KQSelfIntroductionView : public ui::StackedView, public KQShowsResumeRecord {
   public:
     static constexpr const char* kNibName = "KQSelfIntroductionView";
+    // Registers the nib, so that screens of earlier subsystems load it by name; repeating is
+    // harmless.
+    static void registerNib();
     static std::shared_ptr<KQSelfIntroductionView> loadFromNib();
     std::string className() const override { return "KQSelfIntroductionView"; }
 
-    void setModel(std::shared_ptr<KQReceiveResumeModel> model);
+    void setModel(std::shared_ptr<KQReceiveResumeModel> model) override;
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
 
     [[nodiscard]] std::shared_ptr<ui::Label> selfIntroduction() const { return selfIntroduction_.lock(); }

@@ -52,6 +52,15 @@ void StackConstraints::remove(Id id) {
     if (bottom_ && bottom_->first == id) bottom_.reset();
 }
 
+void StackConstraints::removeAll(const View& child) {
+    auto is = [&](const std::weak_ptr<View>& view) { return view.lock().get() == &child; };
+    std::erase_if(tops_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(sides_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(widths_, [&](const auto& entry) { return is(entry.second.child); });
+    std::erase_if(heights_, [&](const auto& entry) { return is(entry.second.child); });
+    if (bottom_ && is(bottom_->second.child)) bottom_.reset();
+}
+
 void StackConstraints::clear() {
     tops_.clear();
     sides_.clear();
@@ -153,6 +162,8 @@ double StackConstraints::layout(View& container) const {
     for (const auto& view : container.subviews())
         if (auto found = solved.frames.find(view.get()); found != solved.frames.end()) {
             if (view->frame() != found->second) view->setFrame(found->second);
+            // A child's own content may have changed while its frame did not.
+            view->setNeedsLayout();
             view->layoutIfNeeded();
         }
     return solved.height;
@@ -178,6 +189,15 @@ std::optional<Rect> StackConstraints::frameOf(const View& child, double width) c
     const Solved solved = solve(width);
     if (auto found = solved.frames.find(&child); found != solved.frames.end()) return found->second;
     return std::nullopt;
+}
+
+double layOutAtFittingHeight(View& view) {
+    Rect frame = view.frame();
+    frame.size.height = view.sizeThatFits({frame.width(), 0}).height;
+    view.setFrame(frame);
+    view.setNeedsLayout();
+    view.layoutIfNeeded();
+    return frame.height();
 }
 
 void setNeedsLayoutUpwards(View* view) {

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-class ScrollView;
-class View;
 
 // Constraints for views stacked from top to bottom inside one container: each child's top
 // sits on the container's top or on an earlier child's bottom plus an offset; its sides keep
@@ -49,6 +48,8 @@ class StackConstraints {
     // the old (whose id then removes nothing).
     Id pinBottom(const std::shared_ptr<View>& child, double offset = 0);
     void remove(Id id);
+    // Removes every constraint of the child (and the container's bottom when it is the child's).
+    void removeAll(const View& child);
     // Removes every constraint.
     void clear();
 
@@ -117,6 +118,23 @@ class StackedView : public View {
 
     StackConstraints stack;
 };
+
+// A scroll view whose content is its stack: each layout pass lays the children out and makes
+// the content height the stack's fitting height.
+class StackedScrollView : public ScrollView {
+  public:
+    using ScrollView::ScrollView;
+    void layoutSubviews() override {
+        ScrollView::layoutSubviews();
+        stack.layoutScrollContent(*this);
+    }
+
+    StackConstraints stack;
+};
+
+// Gives the view the height it fits at its width (sizeThatFits) and lays it out, as a stack
+// holding it would; returns that height.
+double layOutAtFittingHeight(View& view);
 
 // Marks the view and every container above it for layout and lays out the outermost one on
 // the main queue: a change of a block's fitting height reaches the stacks that hold it.

@@ -18,6 +18,8 @@
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
+#include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQScanResumeController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -70,6 +72,8 @@ std::vector<PageRow> pageRows() {
         {"viewed list", make<KQBeViewedListController>, "被查看列表页"},
         {"interview list", make<KQWaitInterviewListController>, "个人面试列表页"},
         {"all states list", make<KQAllResumeStateListController>, "全部简历状态列表页"},
+        {"resume overview", make<KQResumeEditController>, "简历编辑页"},
+        {"own resume preview", make<KQScanResumeController>, "简历预览页"},
     };
 }
 

@@ -14,20 +14,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/StackConstraints.h"
 
 namespace {
 
 using Text = std::optional<std::string>;
 
 // Lays the block out at its fitting height, as a host's stack does.
-template <class Block>
-double layOut(Block& block) {
-    ui::Rect frame = block.frame();
-    frame.size.height = block.sizeThatFits({frame.width(), 0}).height;
-    block.setFrame(frame);
-    block.setNeedsLayout();
-    block.layoutIfNeeded();
-    return frame.height();
+double layOut(ui::View& block) {
+    return ui::layOutAtFittingHeight(block);
 }
 
 TEST(KQResumeHeadViewTest, ShowsTheRecordAndEndsTwelveBelowItsLastLine) {

@@ -7,16 +7,13 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/StackConstraints.h"
 
 namespace {
 
+// Lays the block out at its fitting height, as a host's stack does.
 double layOut(ui::View& block) {
-    ui::Rect frame = block.frame();
-    frame.size.height = block.sizeThatFits({frame.width(), 0}).height;
-    block.setFrame(frame);
-    block.setNeedsLayout();
-    block.layoutIfNeeded();
-    return frame.height();
+    return ui::layOutAtFittingHeight(block);
 }
 
 TEST(KQSelfIntroductionViewTest, EndsAtItsDashedLineAndGrowsWithTheText) {
