@@ -113,11 +113,13 @@ void Tour::resumeStateSteps() {
         if (!driver_.pressAlertButton("取消")) return false;
         driver_.settle(1);
         auto navigation = driver_.navigationController();
-        if (!navigation) return false;
-        navigation->popToRootViewControllerAnimated(false);
-        driver_.settle(1);
-        return !driver_.topmostAlertView();
+        auto details = navigation ? std::dynamic_pointer_cast<KQInterviewDetailsController>(navigation->topViewController())
+                                  : nullptr;
+        auto info = details ? details->interviewDetailsInfoView() : nullptr;
+        return info && info->rejectBtn()->isEnabled() && !driver_.topmostAlertView();
     });
+    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(1);
 
     for (const auto& [scene, name] : {std::pair{KQApplyRecordController::kScene, "application-records"},
                                       std::pair{KQXManagerMailController::kScene, "recruiter-letters"}}) {
