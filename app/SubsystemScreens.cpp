@@ -74,16 +74,21 @@
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
+#include "Classes/Resume/KQApplyRecordController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
+#include "Classes/Resume/KQResumeCourseView.h"
+#include "Classes/Resume/KQScanResumeController.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
+#include "Classes/Resume/KQXManagerMailController.h"
 #define KQX_HAS_RESUME_STATES_AND_EDITOR 1
 #endif
 #if __has_include("Classes/Talent/KQResumeDetailsController.h")
 #include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/KQSelfIntroductionView.h"
 #define KQX_HAS_RESUME_DETAILS 1
 #endif
 #if __has_include("Classes/Community/RecommendedRewardsViewController.h")
@@ -171,15 +176,21 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
+    // The application records and the recruiters' letters, scenes and segues of the seeker's "me" storyboard.
+    KQApplyRecordController::registerScene();
+    KQXManagerMailController::registerScene();
     KQResumeEditController::registerStoryboard();
     KQEduTableViewController::registerScenes();
     KQWorkExperienceController::registerScenes();
     // The resume editors are scenes of the seeker's "me" storyboard, beside its root.
     KQMyIntensionController::registerScenes();
     KQPersonalInfoController::registerScenes();
+    KQResumeCourseView::registerNib();
+    KQScanResumeController::registerScene();
 #endif
 #ifdef KQX_HAS_RESUME_DETAILS
     KQResumeDetailsController::registerStoryboard();
+    KQSelfIntroductionView::registerNib();
 #endif
 #ifdef KQX_HAS_REWARDS
     RecommendedRewardsViewController::registerStoryboard();

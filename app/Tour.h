@@ -105,6 +105,13 @@ class Tour {
     // A fresh launch registering a new seeker: the personal information filled and saved, then
     // the job intention in registration mode, added, to the tab bar.
     void seekerRegistrationSteps();
+    // The signed-in seeker's resume overview from the home tab's tile: the overview, the photo
+    // sheet, a portrait taken and uploaded, and the own resume preview on the "me" tab.
+    void resumeOverviewSteps();
+    // The signed-in seeker's applications: the resume states from the home tab's entry with each
+    // tab, an invited interview with its course open and the refusal asked (and cancelled), the
+    // application records and the recruiters' letters on the "me" tab.
+    void resumeStateSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

@@ -43,6 +43,8 @@ void Tour::seekerOwnPages() {
     resumeEduWorkSteps();
     personalInformationSteps();
     resumeIntentSteps();
+    resumeOverviewSteps();
+    resumeStateSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

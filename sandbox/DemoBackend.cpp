@@ -281,6 +281,8 @@ std::vector<EndpointTable> allEndpoints() {
         seekerHomeEndpoints(),
         resumeEndpoints(),
         companyPositionsEndpoints(),
+        resumeStateEndpoints(),
+        resumeOverviewEndpoints(),
     };
 }
 
@@ -371,6 +373,7 @@ bool DemoBackend::load(std::string* error) {
     data_->clock.start();
     seedFavourites(*data_);
     seedResumes(*data_);
+    seedApplications(*data_);
     return true;
 }
 
@@ -402,6 +405,7 @@ void DemoBackend::install(BackendServer& server) const {
 
     installQrCodePage(server);
     installPositionSharePage(server, data);
+    installPortraitPages(server, data);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

@@ -137,6 +137,15 @@ struct DemoData {
     std::map<std::string, SeekerResume> resumes;
     // The id of the next intention, education or work entry.
     long nextResumeEntryId = 1;
+    // Uploaded portraits and logos by file name, served at "/portraits/<name>"
+    // (ResumeOverviewBackend.cpp).
+    std::map<std::string, std::string> portraits;
+    long nextPortrait = 1;
+
+    // By user id: the states of applications beyond "sent" with their interviews, and the
+    // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
+    std::map<std::string, std::vector<nlohmann::json>> applicationStates;
+    std::map<std::string, std::vector<nlohmann::json>> hrLetters;
 
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
@@ -246,6 +255,17 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature and portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
+// The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
+EndpointTable resumeOverviewEndpoints();
+// Serves the uploaded portraits at "/portraits/<name>" (ResumeOverviewBackend.cpp).
+void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data);
+
+// The seeker's applications: applied positions, the resume-state lists, interview details,
+// refusal and evaluation, the interview letters (ResumeStateBackend.cpp).
+EndpointTable resumeStateEndpoints();
+// Gives the demo seekers the applications, states and letters of applications.json; each
+// application is an applied-position mark as well (ResumeStateBackend.cpp).
+void seedApplications(DemoData& data);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

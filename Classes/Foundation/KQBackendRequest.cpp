@@ -28,17 +28,32 @@ std::string rootOf(KQService service) {
 
 void KQBackendRequest::post(KQService service, std::string_view controller, std::string_view action,
                             const Headers& headers, Answer answer, Failure failure) {
+    send(service, controller, action, headers, std::nullopt, std::move(answer), std::move(failure));
+}
+
+void KQBackendRequest::postMultipart(KQService service, std::string_view controller, std::string_view action,
+                                     const Headers& headers, std::vector<net::FilePart> parts, Answer answer,
+                                     Failure failure) {
+    send(service, controller, action, headers, std::move(parts), std::move(answer), std::move(failure));
+}
+
+void KQBackendRequest::send(KQService service, std::string_view controller, std::string_view action,
+                            const Headers& headers, std::optional<std::vector<net::FilePart>> parts, Answer answer,
+                            Failure failure) {
     auto manager = net::RequestManager::manager();
     for (const auto& [field, value] : headers) manager->setValue(value, field);
-    manager->POST(
-        KQServiceURL(rootOf(service), controller, action),
-        [answer = std::move(answer)](const net::HttpResponse& response) {
-            auto decoded = Des::dealWithData(response.body);
-            if (answer) answer(decoded ? *decoded : nlohmann::json::object());
-        },
-        [failure = std::move(failure)](const net::HttpError&) {
-            if (failure) failure();
-        });
+    auto decode = [answer = std::move(answer)](const net::HttpResponse& response) {
+        auto decoded = Des::dealWithData(response.body);
+        if (answer) answer(decoded ? *decoded : nlohmann::json::object());
+    };
+    auto fail = [failure = std::move(failure)](const net::HttpError&) {
+        if (failure) failure();
+    };
+    const std::string url = KQServiceURL(rootOf(service), controller, action);
+    if (parts)
+        manager->POSTMultipart(url, std::move(*parts), std::move(decode), std::move(fail));
+    else
+        manager->POST(url, std::move(decode), std::move(fail));
 }
 
 void KQBackendRequest::postShowingProgress(KQService service, std::string_view controller,

@@ -10,6 +10,9 @@
 #include <vector>
 
 struct KQAccount;
+namespace net {
+struct FilePart;
+}  // namespace net
 
 // The four backend services; KQServiceURL.h says which controllers each one serves.
 enum class KQService { Center, Community, Home, Contacts };
@@ -41,6 +44,10 @@ class KQBackendRequest {
     // failures silently (the calls that report nothing). Start it from any thread.
     static void post(KQService service, std::string_view controller, std::string_view action,
                      const Headers& headers, Answer answer, Failure failure);
+    // The same call as a multipart/form-data POST carrying the parts in order.
+    static void postMultipart(KQService service, std::string_view controller, std::string_view action,
+                              const Headers& headers, std::vector<net::FilePart> parts, Answer answer,
+                              Failure failure);
     // What a refused answer shows: its message, or the no-network notice when it has none
     // (an answer that did not decode included).
     static void showRefusal(const nlohmann::json& envelope);
@@ -66,4 +73,9 @@ class KQBackendRequest {
     [[nodiscard]] static nlohmann::json lastUserInfo(const nlohmann::json& envelope);
     // A text field of a record; numbers are written as text, anything else is "".
     [[nodiscard]] static std::string text(const nlohmann::json& record, const std::string& key);
+
+  private:
+    static void send(KQService service, std::string_view controller, std::string_view action,
+                     const Headers& headers, std::optional<std::vector<net::FilePart>> parts, Answer answer,
+                     Failure failure);
 };

@@ -1,13 +1,94 @@
 #include "Classes/Resume/KQResumeStateViewController.h"
 
-#include <cstdio>
-
+#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Resume/KQAllResumeStateListController.h"
+#include "Classes/Resume/KQBeViewedListController.h"
+#include "Classes/Resume/KQWaitInterviewListController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Storyboard.h"
+
+namespace {
+constexpr const char* kTabTitles[] = {"被查看", "面试邀请", "全部"};
+// The interview scene's top tucks under the tab strip's shadow.
+constexpr double kInterviewListOffset = -11;
+}  // namespace
 
 void KQResumeStateViewController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQResumeStateViewController>(); });
+    KQWaitInterviewListController::registerScene();
 }
 
 void KQResumeStateViewController::viewDidLoad() {
-    std::fprintf(stderr, "resume states: the lists (first %d) come with the resume screens\n", initViewIndex_);
+    setTitle(kTitle);
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::groupTableViewBackground());
+    auto strip = std::make_shared<ui::View>(ui::Rect::make(0, 0, root.bounds().width(), kTabHeight));
+    strip->setAccessibilityLabel("cutView");
+    strip->setBackgroundColor(ui::Color::white());
+    strip->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    root.addSubview(strip);
+    cutView_ = strip;
+    const double width = root.bounds().width() / 3;
+    for (int index = 0; index < 3; ++index) {
+        auto button = KQFormControls::button(*strip, std::string("tab") + std::to_string(index),
+                                             ui::Rect::make(width * index, 0, width, kTabHeight), kTabTitles[index],
+                                             nullptr);
+        button->setTag(index);
+        button->setTitleColor(ui::Color::darkGray());
+        button->setTitleColor(ui::Color::rgb255(250, 100, 40), ui::ControlStateSelected);
+        button->addTarget(this, ui::ControlEventTouchUpInside,
+                          KQFormControls::action(*this, &KQResumeStateViewController::tabClick));
+        tabBtns_.push_back(button);
+    }
+    for (const auto& button : tabBtns_) {
+        if (button->tag() != initViewIndex_) continue;
+        tabClick(*button);
+        break;
+    }
+}
+
+void KQResumeStateViewController::tabClick(ui::Button& sender) {
+    if (sender.isSelected()) return;
+    for (const auto& button : tabBtns_) button->setSelected(false);
+    sender.setSelected(true);
+    switchToTab(sender.tag());
+}
+
+std::shared_ptr<ui::ViewController> KQResumeStateViewController::makeList(int index) const {
+    switch (index) {
+        case kBeViewed: return std::make_shared<KQBeViewedListController>();
+        case kInterviews: {
+            auto board = ui::Storyboard::storyboardWithName(kStoryboard);
+            return board ? board->instantiateViewControllerWithIdentifier(KQWaitInterviewListController::kScene)
+                         : nullptr;
+        }
+        case kAllStates: return std::make_shared<KQAllResumeStateListController>();
+        default: return nullptr;
+    }
+}
+
+void KQResumeStateViewController::switchToTab(int index) {
+    if (index < 0 || index >= static_cast<int>(views_.size())) return;
+    for (const auto& built : views_)
+        if (built) built->setHidden(true);
+    if (!views_[static_cast<size_t>(index)]) {
+        auto list = makeList(index);
+        if (!list) return;
+        addChildViewController(list);
+        auto& root = *view();
+        const double top = (cutView() ? cutView()->frame().maxY() : 0) + (index == kInterviews ? kInterviewListOffset : 0);
+        auto listView = list->view();
+        listView->setFrame(ui::Rect::make(0, top, root.bounds().width(), root.bounds().height() - top));
+        listView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        root.insertSubview(listView, 0);
+        list->didMoveToParentViewController(this);
+        // Built while the screen shows: it comes into view now, as the screen's own appearance
+        // would have told it.
+        if (isVisible()) {
+            list->beginAppearance(true, false);
+            list->endAppearance(false);
+        }
+        views_[static_cast<size_t>(index)] = listView;
+    }
+    views_[static_cast<size_t>(index)]->setHidden(false);
 }

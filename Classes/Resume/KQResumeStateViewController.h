@@ -1,15 +1,28 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Classes/Foundation/KQShowsResumeStates.h"
 #include "platform/ui/ViewController.h"
 
+namespace ui {
+class Button;
+class View;
+}  // namespace ui
+
 // The job seeker's resume states under three tabs (who viewed the resume, interviews, all
 // states), the scene "KQResumeStateViewController" of the storyboard "ResumeState". Closed to
-// visitors. Its lists come with the resume screens; until then it is an empty screen that
-// keeps the tab it was asked to show first.
+// visitors. A list is built the first time its tab is chosen and lives as long as the screen;
+// switching tabs only hides and shows the lists. Every built list reloads from its first page
+// whenever the screen comes into view again.
 class KQResumeStateViewController : public ui::ViewController, public KQShowsResumeStates {
   public:
-    // Makes the scene known to its storyboard.
+    static constexpr const char* kTitle = "简历状态";
+    static constexpr double kTabHeight = 44;
+
+    // Makes the screen and the interview list's scene known to the storyboard.
     static void registerScene();
 
     std::string className() const override { return "KQResumeStateViewController"; }
@@ -18,6 +31,21 @@ class KQResumeStateViewController : public ui::ViewController, public KQShowsRes
     void setInitViewIndex(int initViewIndex) override { initViewIndex_ = initViewIndex; }
     [[nodiscard]] int initViewIndex() const { return initViewIndex_; }
 
+    // The tab buttons' action: shows the tapped button's list (its tag), nothing when it is
+    // already selected.
+    void tabClick(ui::Button& sender);
+
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& tabBtns() const { return tabBtns_; }
+    [[nodiscard]] std::shared_ptr<ui::View> cutView() const { return cutView_.lock(); }
+    // The list views by tab; nullptr while a tab's list has not been built.
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::View>>& views() const { return views_; }
+
   private:
+    void switchToTab(int index);
+    [[nodiscard]] std::shared_ptr<ui::ViewController> makeList(int index) const;
+
     int initViewIndex_ = kBeViewed;
+    std::vector<std::shared_ptr<ui::Button>> tabBtns_;
+    std::weak_ptr<ui::View> cutView_;
+    std::vector<std::shared_ptr<ui::View>> views_ = std::vector<std::shared_ptr<ui::View>>(3);
 };

@@ -1,13 +1,19 @@
 #include "Classes/Talent/KQResumeDetailsController.h"
 
-#include <cstdio>
-
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
 #include "platform/ui/Storyboard.h"
 
 void KQResumeDetailsController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQResumeDetailsController>(); });
 }
 
+std::string KQResumeDetailsController::titleFor(const std::string& toUserId) {
+    auto account = KQAccountTool::account();
+    const bool own = account && account->UserId == toUserId;
+    return own ? "简历预览" : "简历详情";
+}
+
 void KQResumeDetailsController::viewDidLoad() {
-    std::fprintf(stderr, "resume details: a resume by user id comes with the talent screens\n");
+    setTitle(titleFor(toUserId_));
 }

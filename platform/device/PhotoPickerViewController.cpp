@@ -111,7 +111,7 @@ void PhotoPickerViewController::finish(std::shared_ptr<const ui::Image> image,
     // The picker sits in a navigation controller of its own: that is what was presented.
     std::shared_ptr<ViewController> presented = navigationController();
     if (!presented) presented = shared_from_this();
-    if (presented->presentingViewController()) {
+    if (dismissesWhenFinished_ && presented->presentingViewController()) {
         presented->dismissViewControllerAnimated(true, std::move(done));
     } else {
         done();

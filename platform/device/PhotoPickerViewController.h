@@ -40,6 +40,10 @@ class PhotoPickerViewController : public ui::ViewController {
 
     void viewDidLoad() override;
 
+    // The picker dismisses what was presented before its completion runs (the default); a host
+    // that presents it inside its own controller and dismisses itself turns that off.
+    void setDismissesWhenFinished(bool dismisses) { dismissesWhenFinished_ = dismisses; }
+
     void pick(const PhotoAsset& asset);
     void cancel();
     [[nodiscard]] const std::vector<PhotoAsset>& shownAssets() const { return shown_; }
@@ -53,6 +57,7 @@ class PhotoPickerViewController : public ui::ViewController {
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::vector<PhotoAsset> shown_;
     bool finished_ = false;
+    bool dismissesWhenFinished_ = true;
 };
 
 }  // namespace device

@@ -138,6 +138,9 @@ TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
         bool openToVisitors;
     } cases[] = {
         {"ResumeState", "KQResumeStateViewController", "KQResumeStateViewController", false},
+        {"ResumeState", "KQWaitInterviewListController", "KQWaitInterviewListController", false},
+        {"KQProfileViewController", "KQApplyRecordController", "KQApplyRecordController", false},
+        {"KQProfileViewController", "KQXManagerMailController", "KQXManagerMailController", false},
         {"KQResumeEditController", nullptr, "KQResumeEditController", false},
         {"KQResumeDetailsController", nullptr, "KQResumeDetailsController", true},
         {"RecommendedRewardsViewController", nullptr, "RecommendedRewardsViewController", true},

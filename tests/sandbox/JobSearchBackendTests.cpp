@@ -106,6 +106,16 @@ class JobSearchBackendTest : public sandbox::testing::DemoServerTest {
     std::string seededMark(const std::string& userId, const nlohmann::json& item) {
         return seededFavourites(userId).count(item["ID"].get<std::string>()) ? "True" : "False";
     }
+    // The positions applications.json has the user applied to.
+    std::set<std::string> seededApplications(const std::string& userId) {
+        std::set<std::string> ids;
+        const nlohmann::json file = demoFile("applications.json");
+        for (const auto& entry : file["applications"]) {
+            if (entry["UserId"] != userId) continue;
+            for (const auto& item : entry["items"]) ids.insert(item["PositionId"].get<std::string>());
+        }
+        return ids;
+    }
 
     nlohmann::json search(const Values& values, const std::string& userId = kSeeker,
                           const std::string& password = "demo123") {
@@ -450,7 +460,7 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
         ids.push_back(item["ID"].get<std::string>());
         companies.push_back(item["FromCompanyId"].get<std::string>());
         EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
-        EXPECT_EQ(item["IsApply"], "False");
+        EXPECT_EQ(item["IsApply"], seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
     }
     const auto collect = [&](const std::string& list, const std::string& user, const std::string& password) {
         return call("center", "MemberContacts/CollectionJobs", {{"PositionManagementId", list}}, user,
@@ -487,8 +497,10 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
 
     std::set<std::string> seekerCollected = seededFavourites(kSeeker);
     seekerCollected.insert({ids[0], ids[1]});
+    std::set<std::string> seekerApplied = seededApplications(kSeeker);
+    seekerApplied.insert({ids[1], ids[2]});
     const std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> expected = {
-        {kSeeker, {seekerCollected, {ids[1], ids[2]}}},
+        {kSeeker, {seekerCollected, seekerApplied}},
         {kCompany, {{ids[3]}, {}}},
         {"69135588", {{}, {}}},  // the seekers' visitor account
     };
@@ -559,7 +571,7 @@ TEST_F(JobSearchBackendTest, SignedOutCallsAreRefusedAndChangeNothing) {
     }
     for (const auto& item : everyItem({{"PostName", "微镶工"}})) {
         EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
-        EXPECT_EQ(item["IsApply"], "False");
+        EXPECT_EQ(item["IsApply"], seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
     }
 }
 

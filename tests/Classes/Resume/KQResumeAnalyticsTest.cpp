@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "Classes/Resume/KQAddEduController.h"
+#include "Classes/Resume/KQAllResumeStateListController.h"
+#include "Classes/Resume/KQApplyRecordController.h"
+#include "Classes/Resume/KQBeViewedListController.h"
+#include "Classes/Resume/KQWaitInterviewListController.h"
+#include "Classes/Resume/KQXManagerMailController.h"
 #include "Classes/Resume/KQAddExperienceController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQSignatureController.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
+#include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQScanResumeController.h"
+#include "platform/kits/Analytics.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/PageNamesTesting.h"
@@ -42,6 +50,13 @@ std::vector<PageRow> pageRows() {
                  ->instantiateViewControllerWithIdentifier(KQPersonalInfoController::kScene);
          },
          "修改个人信息页"},
+        {"application records", makeScreen<KQApplyRecordController>, "职位申请记录页"},
+        {"recruiter letters", makeScreen<KQXManagerMailController>, "人事经理来信页"},
+        {"viewed list", makeScreen<KQBeViewedListController>, "被查看列表页"},
+        {"interview list", makeScreen<KQWaitInterviewListController>, "个人面试列表页"},
+        {"all states list", makeScreen<KQAllResumeStateListController>, "全部简历状态列表页"},
+        {"resume overview", makeScreen<KQResumeEditController>, "简历编辑页"},
+        {"own resume preview", makeScreen<KQScanResumeController>, "简历预览页"},
     };
 }
 

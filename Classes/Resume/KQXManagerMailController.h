@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Resume/KQMorePagesController.h"
+
+struct KQManagerMailModel;
+
+namespace ui {
+class TableViewCell;
+}
+
+// The recruiters' interview letters to the job seeker, twenty a page (scene kScene of the
+// seeker's "me" storyboard, reached by its segue). Read only: a row has no action. Rows are
+// as high as their letter, measured once per row by the table's height cache, plus kMargin.
+class KQXManagerMailController : public KQMorePagesController {
+  public:
+    static constexpr const char* kScene = "KQXManagerMailController";
+    static constexpr const char* kTitle = "人事经理来信";
+    static constexpr const char* kPageName = "人事经理来信页";
+    static constexpr double kMargin = 30;
+    static constexpr double kEstimatedRowHeight = 130;
+
+    // Makes the scene and its segue (same name) known to the seeker's "me" storyboard.
+    static void registerScene();
+
+    std::string className() const override { return "KQXManagerMailController"; }
+    void viewDidLoad() override;
+
+    [[nodiscard]] const std::vector<std::shared_ptr<KQManagerMailModel>>& dataArr() const { return dataArr_; }
+
+    // Fills a row's cell, for showing and for measuring alike.
+    void configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath);
+
+    int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
+
+  protected:
+    [[nodiscard]] Source source() const override { return {"GetHRLetter", "正在获取经理来信", kPageName}; }
+    std::size_t takePage(const nlohmann::json& envelope, bool firstPage) override;
+
+  private:
+    std::vector<std::shared_ptr<KQManagerMailModel>> dataArr_;
+};

@@ -1,0 +1,86 @@
+// The tour's walk through the signed-in seeker's resume overview, opened from the home tab's
+// tile: the overview with its blocks, the photo sheet, a portrait taken with the camera and
+// uploaded, and the own resume preview, pushed on the "me" tab as the personal centre's segue
+// will.
+#include "app/Tour.h"
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQPhotoChooser.h"
+#include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQScanResumeController.h"
+#include "platform/device/ImagePickerController.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+
+namespace kqx::app {
+
+void Tour::resumeOverviewSteps() {
+    std::weak_ptr<KQResumeEditController> overview;
+    auto idle = [] { return net::HttpEngine::shared().transfersUnderWay() == 0; };
+
+    step("resume-overview", [&] {
+        if (!selectTab(0)) return false;
+        auto navigation = driver_.navigationController();
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(driver_.findByClassName("TableView", true)))
+            table->setContentOffset({0, 0});
+        driver_.settle(0.5);
+        auto tile = driver_.findByAccessibilityLabel("resumeEdit", true);
+        if (!tile || !driver_.tap(tile)) return false;
+        driver_.settle(1);
+        auto page = std::dynamic_pointer_cast<KQResumeEditController>(navigation->topViewController());
+        overview = page;
+        return page && waitFor([&] { return idle() && page->model() && !page->viewArr().empty(); }) &&
+               (driver_.settle(1), true);
+    });
+    step("resume-photo-sheet", [&] {
+        auto page = overview.lock();
+        if (!page || !driver_.tap(page->headImageView())) return false;
+        driver_.settle(1);
+        return page->photoChooser() && page->photoChooser()->coverView() &&
+               driver_.findByAccessibilityLabel("takePhoto", true) != nullptr;
+    });
+    step("resume-portrait-uploaded", [&] {
+        auto page = overview.lock();
+        auto before = KQAccountTool::account();
+        const auto old = before ? before->HeadPortraitPath : std::nullopt;
+        auto take = driver_.findByAccessibilityLabel("takePhoto", true);
+        if (!page || !take || !driver_.tap(take)) return false;
+        driver_.settle(1);
+        if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return false;
+        const bool stored = waitFor([&] {
+            auto account = KQAccountTool::account();
+            return idle() && account && account->HeadPortraitPath && account->HeadPortraitPath != old;
+        });
+        driver_.settle(0.5);
+        return stored && page->headImageView()->image() != nullptr && !page->presentedViewController();
+    });
+    auto backToRoot = [&] {
+        if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(1);
+    };
+    backToRoot();
+
+    step("resume-preview", [&] {
+        auto board = ui::Storyboard::storyboardWithName(KQScanResumeController::kStoryboard);
+        auto preview = std::dynamic_pointer_cast<KQScanResumeController>(
+            board ? board->instantiateViewControllerWithIdentifier(KQScanResumeController::kScene) : nullptr);
+        return pushOnMeTab(preview) && waitFor([&] { return idle() && preview->contentView(); }) &&
+               (driver_.settle(1), true);
+    });
+    step("resume-preview-scrolled", [&] {
+        auto preview = std::dynamic_pointer_cast<KQScanResumeController>(driver_.navigationController()->topViewController());
+        auto scroll = preview ? preview->scrollView() : nullptr;
+        if (!scroll) return false;
+        driver_.scroll(scroll, 500);
+        driver_.settle(1);
+        return scroll->contentOffset().y > 100;
+    });
+    backToRoot();
+}
+
+}  // namespace kqx::app

@@ -1,0 +1,379 @@
+// The demo backend's side of a seeker's applications: the list of applied positions, the
+// resume-state lists, an application's interview details with the seeker's refusal and
+// evaluation, and the recruiters' interview letters.
+//
+// One world with the job search: every application is a mark in DemoData::appliedPositions
+// (applying from a position page adds one). applications.json gives some of them a state
+// beyond "sent" (viewed, not suitable, invited, refused, interviewed), an interview and an
+// earlier evaluation; the others read as sent. Its days count from the demo world's today, so
+// that "today" stays today whenever the demo runs:
+//   {"applications": [{"UserId", "items": [{"PositionId", "Status", "DisposeStatus",
+//        "OperateDaysAgo", "OperateTime" ("HH:mm:ss"), "AppliedDaysAgo", "Unread", "Picture"
+//        (a web file), "Interview": {"DaysFromToday", "Time", "Address", "Contact", "Phones",
+//        "PersonalScore", "PersonalEvaluation"}}]}],
+//    "letters": [{"UserId", "items": [{"PositionId", "InterviewDaysFromToday", "InterviewTime"
+//        ("HH:mm"), "CreatedDaysAgo", "CreatedTime", "PostPhone", "UserName"}]}]}
+//
+// States ("Status"): 1 sent, 2 viewed, 3 not suitable, 4 invited to an interview (the only
+// one the seeker may refuse), 5 interview refused, 6 interviewed. The list codes
+// ("ResumeType"): 1 viewed (every state but sent), 2 interviews (those with an interview), 3
+// all. Lists come newest operation first. Opening an application's details marks its change
+// as seen. Refusing an interview and evaluating it are kept for the run; an interview is
+// evaluated once by each side.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoData.h"
+
+namespace sandbox {
+namespace {
+
+constexpr long kMaxPageSize = 200;
+constexpr int64_t kDayMillis = 24LL * 60 * 60 * 1000;
+constexpr const char* kSent = "简历已投递";
+constexpr const char* kInvited = "4";
+constexpr const char* kRefused = "5";
+constexpr const char* kDefaultPicture = "Images/hot-1.png";
+
+std::string text(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return {};
+}
+
+int integer(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+std::optional<long> wholeNumber(std::string_view value) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return number;
+}
+
+// A header the app may leave out: absent or empty reads as the fallback.
+std::optional<long> pageNumber(const BackendRequest& request, const char* name, long fallback) {
+    const std::string value = request.valueOr(name);
+    return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
+}
+
+// The moment `days` after today's date (negative: before) at the local time "HH:mm[:ss]".
+int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
+    const auto seconds = static_cast<std::time_t>(nowMillis / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    int hour = 0, minute = 0, second = 0;
+    std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second);
+    local.tm_mday += days;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+// "yyyy/MM/dd HH:mm:ss", the lists' form of a moment.
+std::string slashed(int64_t millis) {
+    std::string value = timeFlagText(millis);
+    std::replace(value.begin(), value.end(), '-', '/');
+    return value;
+}
+
+nlohmann::json* findState(DemoData& data, const std::string& userId, const std::string& positionId) {
+    auto it = data.applicationStates.find(userId);
+    if (it == data.applicationStates.end()) return nullptr;
+    for (auto& state : it->second)
+        if (text(state, "PositionId") == positionId) return &state;
+    return nullptr;
+}
+
+// One row of the resume-state lists, with the moment that orders it.
+struct StateRow {
+    int64_t operated = 0;
+    nlohmann::json row;
+};
+
+std::vector<StateRow> stateRows(const Context& context) {
+    const std::string userId = context.account->userId();
+    std::vector<StateRow> rows;
+    auto marks = context.data.appliedPositions.find(userId);
+    if (marks == context.data.appliedPositions.end()) return rows;
+    std::vector<std::string> ids;
+    for (const auto& mark : marks->second) ids.push_back(mark.positionId);
+    const auto items = positionListItems(context, ids);
+    const int64_t now = context.data.clock.now();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].is_null()) continue;
+        const auto& item = items[i];
+        const nlohmann::json* state = findState(context.data, userId, ids[i]);
+        StateRow entry;
+        entry.operated = state ? dayAt(now, -integer(*state, "OperateDaysAgo"), text(*state, "OperateTime"))
+                               : marks->second[i].time;
+        nlohmann::json& row = entry.row;
+        row["Path"] = webAddress(context.request, state && !text(*state, "Picture").empty()
+                                                      ? text(*state, "Picture")
+                                                      : std::string(kDefaultPicture));
+        row["PostName"] = text(item, "PostName");
+        row["PostCity"] = text(item, "Area");
+        row["CompanyName"] = text(item, "CompanyName");
+        row["Payroll"] = text(item, "Payroll");
+        row["OperateDate"] = slashed(entry.operated);
+        row["DisposeStatus"] = state ? text(*state, "DisposeStatus") : std::string(kSent);
+        row["Status"] = state ? text(*state, "Status") : std::string("1");
+        row["PersonalUnreadStatus"] = state && state->value("Unread", false);
+        row["PositionId"] = ids[i];
+        row["CompanyId"] = marks->second[i].companyId;
+        row["InterViewAddress"] = "";
+        row["InterViewTime"] = "";
+        if (state && state->contains("Interview")) {
+            const auto& interview = (*state)["Interview"];
+            row["InterViewAddress"] = text(interview, "Address");
+            row["InterViewTime"] = slashed(dayAt(now, integer(interview, "DaysFromToday"), text(interview, "Time")));
+        }
+        rows.push_back(std::move(entry));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.operated > b.operated; });
+    return rows;
+}
+
+bool listed(const nlohmann::json& row, const std::string& resumeType) {
+    if (resumeType == "1") return text(row, "Status") != "1";
+    if (resumeType == "2") return !text(row, "InterViewTime").empty();
+    return true;
+}
+
+nlohmann::json pageOf(const std::vector<nlohmann::json>& all, long pageIndex, long pageSize) {
+    const auto size = static_cast<std::size_t>(std::min(pageSize, kMaxPageSize));
+    const std::size_t first = static_cast<std::size_t>(pageIndex - 1) * size;
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = first; i < all.size() && page.size() < size; ++i) page.push_back(all[i]);
+    return page;
+}
+
+// MemberContacts/GetEmploymentMessage: one page of a resume-state list (see the top).
+nlohmann::json getEmploymentMessage(const Context& context) {
+    const std::string resumeType = context.request.valueOr("ResumeType");
+    if (resumeType != "1" && resumeType != "2" && resumeType != "3") return envelope("0", "列表类型有误");
+    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumber(context.request, "PageSize", 10);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    std::vector<nlohmann::json> rows;
+    for (auto& entry : stateRows(context)) {
+        if (!listed(entry.row, resumeType)) continue;
+        entry.row["row"] = std::to_string(rows.size() + 1);
+        rows.push_back(std::move(entry.row));
+    }
+    auto answer = envelope("1", "", pageOf(rows, *pageIndex, *pageSize));
+    answer["Count"] = rows.size();
+    return answer;
+}
+
+// MemberContacts/MyReceiveCV: the positions the caller applied to as the lists receive them,
+// the latest first, each with `ApplyCreateDateTime` ("yyyy-MM-dd HH:mm").
+nlohmann::json myReceiveCV(const Context& context) {
+    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumber(context.request, "PageSize", 20);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    std::vector<DemoData::PositionMark> marks;
+    if (auto it = context.data.appliedPositions.find(context.account->userId());
+        it != context.data.appliedPositions.end()) {
+        marks = it->second;
+    }
+    std::reverse(marks.begin(), marks.end());
+    std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.time > b.time; });
+    std::vector<std::string> ids;
+    for (const auto& mark : marks) ids.push_back(mark.positionId);
+    const auto items = positionListItems(context, ids);
+    std::vector<nlohmann::json> listedItems;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].is_null()) continue;
+        nlohmann::json item = items[i];
+        item["ApplyCreateDateTime"] = timeFlagText(marks[i].time).substr(0, 16);
+        listedItems.push_back(std::move(item));
+    }
+    auto answer = envelope("1", "", pageOf(listedItems, *pageIndex, *pageSize));
+    answer["Count"] = listedItems.size();
+    return answer;
+}
+
+// MemberContacts/GetHRLetter: the caller's interview letters, the latest first.
+nlohmann::json getHRLetter(const Context& context) {
+    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumber(context.request, "PageSize", 20);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    std::vector<nlohmann::json> letters;
+    auto it = context.data.hrLetters.find(context.account->userId());
+    const int64_t now = context.data.clock.now();
+    if (it != context.data.hrLetters.end()) {
+        for (const auto& seed : it->second) {
+            const auto item = positionListItems(context, {text(seed, "PositionId")}).front();
+            if (item.is_null()) continue;
+            const auto created = dayAt(now, -integer(seed, "CreatedDaysAgo"), text(seed, "CreatedTime"));
+            const auto interview =
+                dayAt(now, integer(seed, "InterviewDaysFromToday"), text(seed, "InterviewTime"));
+            letters.push_back({{"InterviewTime", timeFlagText(interview).substr(0, 16)},
+                               {"Address", text(item, "Address")},
+                               {"CompanyName", text(item, "CompanyName")},
+                               {"PostPhone", text(seed, "PostPhone")},
+                               {"CreateDateTime", timeFlagText(created).substr(0, 16)},
+                               {"PostName", text(item, "PostName")},
+                               {"UserName", text(seed, "UserName")}});
+        }
+    }
+    auto answer = envelope("1", "", pageOf(letters, *pageIndex, *pageSize));
+    answer["Count"] = letters.size();
+    return answer;
+}
+
+// MemberContacts/GetPersonalResumeDetails: the interview of the caller's (`ToUserId`)
+// application to `PositionId`; an empty address when none is arranged.
+nlohmann::json getPersonalResumeDetails(const Context& context) {
+    const std::string userId = context.account->userId();
+    if (context.request.valueOr("ToUserId") != userId) return envelope("0", "只能查看自己的申请");
+    const std::string positionId = context.request.valueOr("PositionId");
+    const auto item = positionListItems(context, {positionId}).front();
+    auto marks = context.data.appliedPositions.find(userId);
+    const bool applied = marks != context.data.appliedPositions.end() &&
+                         std::any_of(marks->second.begin(), marks->second.end(),
+                                     [&](const auto& mark) { return mark.positionId == positionId; });
+    if (item.is_null() || !applied) return envelope("0", "没有找到该职位的申请");
+    nlohmann::json* state = findState(context.data, userId, positionId);
+    nlohmann::json details = {{"InterViewContactPhone", ""}, {"ID", wholeNumber(positionId).value_or(0)},
+                              {"Payroll", text(item, "Payroll")}, {"InterViewTime", ""},
+                              {"CompanyName", text(item, "CompanyName")}, {"PostName", text(item, "PostName")},
+                              {"Path", webAddress(context.request, kDefaultPicture)}, {"PersonalScore", ""},
+                              {"PostCity", text(item, "Area")}, {"InterViewContact", ""},
+                              {"ModiDateTime", timeFlagText(context.data.clock.now())},
+                              {"InterViewAddress", ""}, {"PersonalEvaluation", ""}};
+    if (state) {
+        (*state)["Unread"] = false;
+        if (!text(*state, "Picture").empty()) details["Path"] = webAddress(context.request, text(*state, "Picture"));
+        if (state->contains("Interview")) {
+            const auto& interview = (*state)["Interview"];
+            details["InterViewContactPhone"] = text(interview, "Phones");
+            details["InterViewContact"] = text(interview, "Contact");
+            details["InterViewAddress"] = text(interview, "Address");
+            details["InterViewTime"] = slashed(
+                dayAt(context.data.clock.now(), integer(interview, "DaysFromToday"), text(interview, "Time")));
+            details["PersonalScore"] = text(interview, "PersonalScore");
+            details["PersonalEvaluation"] = text(interview, "PersonalEvaluation");
+        }
+    }
+    return envelope("1", "", nlohmann::json::array({details}));
+}
+
+// MemberContacts/RefuseInterview: only an invitation (state 4) can be refused.
+nlohmann::json refuseInterview(const Context& context) {
+    nlohmann::json* state =
+        findState(context.data, context.account->userId(), context.request.valueOr("PositionId"));
+    if (!state || text(*state, "Status") != kInvited) return envelope("0", "该面试不能拒绝");
+    (*state)["Status"] = kRefused;
+    (*state)["DisposeStatus"] = "已拒绝面试";
+    return envelope("1", "已拒绝该面试");
+}
+
+// MemberContacts/RecruitmentAppraiseMark: the seeker's evaluation of an interview (the personal
+// fields) or the company's of an interviewee (the enterprise fields), once each.
+nlohmann::json recruitmentAppraiseMark(const Context& context) {
+    const std::string seeker = context.request.valueOr("toEmployId");
+    const std::string positionId = context.request.valueOr("PositionId");
+    const std::string personal = context.request.valueOr("PersonalEvaluation");
+    const std::string enterprise = context.request.valueOr("EnterprisesEvaluation");
+    if (personal.empty() && enterprise.empty()) return envelope("0", "请填写评价内容");
+    const bool bySeeker = !personal.empty();
+    const std::string caller = context.account->userId();
+    if (bySeeker && caller != seeker) return envelope("0", "只能评价自己的面试");
+    nlohmann::json* state = findState(context.data, seeker, positionId);
+    if (!state || !state->contains("Interview")) return envelope("0", "该职位没有安排面试");
+    const auto item = positionListItems(context, {positionId}).front();
+    if (!bySeeker && (item.is_null() || text(item, "FromCompanyId") != caller))
+        return envelope("0", "只能评价本公司的面试");
+    const char* scoreKey = bySeeker ? "PersonalScore" : "EnterpriseScore";
+    const char* textKey = bySeeker ? "PersonalEvaluation" : "EnterprisesEvaluation";
+    auto& interview = (*state)["Interview"];
+    if (!text(interview, textKey).empty()) return envelope("0", "您已评价过该面试");
+    const auto score = wholeNumber(context.request.valueOr(scoreKey));
+    if (!score || *score < 0 || *score > 10) return envelope("0", "评分有误");
+    interview[scoreKey] = std::to_string(*score);
+    interview[textKey] = bySeeker ? personal : enterprise;
+    return envelope("1", "评价成功");
+}
+
+constexpr Endpoint kEndpoints[] = {
+    {"MemberContacts", "MyReceiveCV", Access::SignedIn, &myReceiveCV},
+    {"MemberContacts", "GetHRLetter", Access::SignedIn, &getHRLetter},
+    {"MemberContacts", "GetEmploymentMessage", Access::SignedIn, &getEmploymentMessage},
+    {"MemberContacts", "GetPersonalResumeDetails", Access::SignedIn, &getPersonalResumeDetails},
+    {"MemberContacts", "RefuseInterview", Access::SignedIn, &refuseInterview},
+    {"MemberContacts", "RecruitmentAppraiseMark", Access::SignedIn, &recruitmentAppraiseMark},
+};
+
+// The "items" of each {"UserId", "items"} entry of the file's list, by user id.
+std::map<std::string, std::vector<nlohmann::json>> byUser(const nlohmann::json& file, const char* list) {
+    std::map<std::string, std::vector<nlohmann::json>> out;
+    auto entries = file.find(list);
+    if (entries == file.end() || !entries->is_array()) return out;
+    for (const auto& entry : *entries) {
+        if (!entry.is_object() || !entry.contains("items") || !entry["items"].is_array()) continue;
+        auto& items = out[text(entry, "UserId")];
+        for (const auto& item : entry["items"])
+            if (item.is_object() && !text(item, "PositionId").empty()) items.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace
+
+EndpointTable resumeStateEndpoints() {
+    return kEndpoints;
+}
+
+void seedApplications(DemoData& data) {
+    auto file = data.files.find("applications.json");
+    if (file == data.files.end() || !file->second.is_object()) return;
+    data.applicationStates = byUser(file->second, "applications");
+    data.hrLetters = byUser(file->second, "letters");
+    const nlohmann::json* positions = nullptr;
+    if (auto found = data.files.find("positions.json");
+        found != data.files.end() && found->second.is_object() && found->second.contains("positions")) {
+        positions = &found->second["positions"];
+    }
+    if (!positions || !positions->is_array()) return;
+    for (auto& [userId, states] : data.applicationStates) {
+        // A state naming no position is left out; the rest become the user's applications.
+        std::erase_if(states, [&](const nlohmann::json& state) {
+            return std::none_of(positions->begin(), positions->end(), [&](const nlohmann::json& position) {
+                return position.is_object() && text(position, "ID") == text(state, "PositionId");
+            });
+        });
+        auto& marks = data.appliedPositions[userId];
+        std::vector<DemoData::PositionMark> seeded;
+        for (const auto& state : states) {
+            const std::string id = text(state, "PositionId");
+            if (std::any_of(marks.begin(), marks.end(), [&](const auto& mark) { return mark.positionId == id; }))
+                continue;
+            std::string companyId;
+            for (const auto& position : *positions)
+                if (position.is_object() && text(position, "ID") == id) companyId = text(position, "CompanyId");
+            const int64_t time = data.clock.startedAt() - integer(state, "AppliedDaysAgo") * kDayMillis;
+            seeded.push_back({id, companyId, time});
+        }
+        // Kept oldest first.
+        std::stable_sort(seeded.begin(), seeded.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+        marks.insert(marks.begin(), seeded.begin(), seeded.end());
+    }
+}
+
+}  // namespace sandbox

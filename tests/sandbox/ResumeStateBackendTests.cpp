@@ -1,0 +1,180 @@
+// The demo backend's applications of a seeker against the checked-in demo data: the applied
+// positions, the resume-state lists, the interview details with refusal and evaluation, and the
+// interview letters.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoServerTest.h"
+
+namespace sandbox {
+namespace {
+
+using sandbox::testing::dealWithData;
+using sandbox::testing::requestForm;
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
+constexpr const char* kSeeker = "238514";
+constexpr const char* kCompany = "561207";
+constexpr const char* kInvited = "810002";
+
+class ResumeStateBackendTest : public sandbox::testing::DemoServerTest {
+  protected:
+    // The password goes as `LoginPwd`, as the state lists, the refusal and the evaluation send it.
+    nlohmann::json call(const std::string& action, const Values& values, const std::string& userId = kSeeker,
+                        const char* passwordHeader = "LoginPwd") {
+        httplib::Headers headers = {{"userId", requestForm(userId + "|" + kNonce)},
+                                    {passwordHeader, requestForm("demo123")}};
+        for (const auto& [name, value] : values) headers.emplace(name, requestForm(value));
+        httplib::Client client("127.0.0.1", port_);
+        auto result = client.Post("/center/api/MemberContacts/" + action, headers, "", "text/plain");
+        if (!result) return nullptr;
+        return dealWithData(result->body).value_or(nullptr);
+    }
+
+    nlohmann::json states(const std::string& type, int page, int size = 10) {
+        return call("GetEmploymentMessage",
+                    {{"ResumeType", type}, {"PageIndex", std::to_string(page)}, {"PageSize", std::to_string(size)}});
+    }
+
+    nlohmann::json details(const std::string& positionId) {
+        return call("GetPersonalResumeDetails", {{"ToUserId", kSeeker}, {"PositionId", positionId}}, kSeeker,
+                    "userPwd");
+    }
+
+    nlohmann::json rowOf(const std::string& positionId) {
+        const auto all = states("3", 1, 100);
+        for (const auto& row : all["userInfo"])
+            if (row["PositionId"] == positionId) return row;
+        return nullptr;
+    }
+};
+
+TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
+    std::vector<nlohmann::json> all;
+    for (int page = 1; page <= 3; ++page) {
+        const auto answer = states("3", page);
+        ASSERT_EQ(answer["status"], "1");
+        EXPECT_EQ(answer["userInfo"].size(), page < 3 ? 10u : 5u);
+        for (const auto& row : answer["userInfo"]) all.push_back(row);
+    }
+    ASSERT_EQ(all.size(), 25u);
+    std::set<std::string> positions;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto& row = all[i];
+        positions.insert(row["PositionId"].get<std::string>());
+        EXPECT_FALSE(row["CompanyName"].get<std::string>().empty());
+        EXPECT_FALSE(row["PostName"].get<std::string>().empty());
+        EXPECT_NE(row["Payroll"].get<std::string>(), "");
+        EXPECT_TRUE(served(row["Path"].get<std::string>()).has_value());
+        // Newest operation first, written "yyyy/MM/dd HH:mm:ss".
+        EXPECT_EQ(row["OperateDate"].get<std::string>().size(), 19u);
+        if (i > 0) EXPECT_GE(all[i - 1]["OperateDate"].get<std::string>(), row["OperateDate"].get<std::string>());
+    }
+    EXPECT_EQ(positions.size(), 25u);
+
+    const auto viewed = states("1", 1, 100);
+    for (const auto& row : viewed["userInfo"]) EXPECT_NE(row["Status"], "1");
+    const auto interviews = states("2", 1, 100)["userInfo"];
+    EXPECT_GE(interviews.size(), 5u);
+    std::set<std::string> days;
+    for (const auto& row : interviews) {
+        EXPECT_FALSE(row["InterViewTime"].get<std::string>().empty());
+        days.insert(row["InterViewTime"].get<std::string>().substr(0, 10));
+    }
+    EXPECT_GE(days.size(), 3u);
+    EXPECT_EQ(states("9", 1)["status"], "0");
+    EXPECT_EQ(states("3", 0)["status"], "0");
+    EXPECT_EQ(states("3", 4)["userInfo"].size(), 0u);
+}
+
+TEST_F(ResumeStateBackendTest, AnInvitationIsRefusedOnce) {
+    const auto invited = details(kInvited);
+    ASSERT_EQ(invited["status"], "1");
+    const auto& record = invited["userInfo"][0];
+    EXPECT_EQ(record["InterViewContactPhone"], "0755-82345678、13912345678、");
+    EXPECT_FALSE(record["InterViewAddress"].get<std::string>().empty());
+    EXPECT_EQ(rowOf(kInvited)["PersonalUnreadStatus"], false);
+
+    const auto refused = call("RefuseInterview", {{"PositionId", kInvited}});
+    EXPECT_EQ(refused["status"], "1");
+    EXPECT_EQ(refused["message"], "已拒绝该面试");
+    EXPECT_EQ(rowOf(kInvited)["Status"], "5");
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", kInvited}})["status"], "0");
+    // Not an invitation, or not the caller's.
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810025"}})["status"], "0");
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810001"}})["status"], "0");
+}
+
+TEST_F(ResumeStateBackendTest, EachSideEvaluatesAnInterviewOnce) {
+    const Values seeker = {{"toEmployId", kSeeker}, {"PositionId", kInvited}, {"PersonalScore", "7"},
+                           {"PersonalEvaluation", "很专业"}, {"EnterpriseScore", ""}, {"EnterprisesEvaluation", ""}};
+    Values empty = seeker;
+    empty[3].second = "";
+    EXPECT_EQ(call("RecruitmentAppraiseMark", empty)["status"], "0");
+    const auto evaluated = call("RecruitmentAppraiseMark", seeker);
+    EXPECT_EQ(evaluated["status"], "1");
+    EXPECT_EQ(evaluated["message"], "评价成功");
+    EXPECT_EQ(call("RecruitmentAppraiseMark", seeker)["message"], "您已评价过该面试");
+    const auto record = details(kInvited)["userInfo"][0];
+    EXPECT_EQ(record["PersonalScore"], "7");
+    EXPECT_EQ(record["PersonalEvaluation"], "很专业");
+
+    const Values company = {{"toEmployId", kSeeker}, {"PositionId", kInvited}, {"PersonalScore", ""},
+                            {"PersonalEvaluation", ""}, {"EnterpriseScore", "8"}, {"EnterprisesEvaluation", "准时"}};
+    EXPECT_EQ(call("RecruitmentAppraiseMark", company, kCompany)["status"], "1");
+    EXPECT_EQ(call("RecruitmentAppraiseMark", company, kCompany)["status"], "0");
+    // Only the seeker evaluates their own interview.
+    Values other = seeker;
+    other[1].second = "810115";
+    EXPECT_EQ(call("RecruitmentAppraiseMark", other, kCompany)["status"], "0");
+    Values bad = other;
+    bad[2].second = "11";
+    EXPECT_EQ(call("RecruitmentAppraiseMark", bad)["message"], "评分有误");
+}
+
+TEST_F(ResumeStateBackendTest, DetailsNeedTheCallersOwnApplication) {
+    EXPECT_EQ(call("GetPersonalResumeDetails", {{"ToUserId", "700001"}, {"PositionId", kInvited}}, kSeeker,
+                   "userPwd")["status"],
+              "0");
+    EXPECT_EQ(details("810001")["status"], "0");
+    // An application without an interview: an empty address.
+    const auto sent = details("810013");
+    ASSERT_EQ(sent["status"], "1");
+    EXPECT_EQ(sent["userInfo"][0]["InterViewAddress"], "");
+}
+
+TEST_F(ResumeStateBackendTest, AppliedPositionsAndLettersComeAsTheirListsRead) {
+    const Values first = {{"OperateType", "more"}, {"CreateDateTime", ""}, {"PageIndex", "1"}, {"PageSize", "20"}};
+    const auto page1 = call("MyReceiveCV", first, kSeeker, "userPwd");
+    ASSERT_EQ(page1["status"], "1");
+    EXPECT_EQ(page1["userInfo"].size(), 20u);
+    for (const auto& item : page1["userInfo"]) {
+        EXPECT_EQ(item["IsApply"], "True");
+        EXPECT_EQ(item["ApplyCreateDateTime"].get<std::string>().size(), 16u);
+    }
+    Values second = first;
+    second[2].second = "2";
+    EXPECT_EQ(call("MyReceiveCV", second, kSeeker, "userPwd")["userInfo"].size(), 5u);
+
+    const auto letters = call("GetHRLetter", first, kSeeker, "userPwd");
+    ASSERT_EQ(letters["status"], "1");
+    ASSERT_EQ(letters["userInfo"].size(), 3u);
+    for (const auto& letter : letters["userInfo"]) {
+        for (const char* key : {"InterviewTime", "Address", "CompanyName", "PostPhone", "CreateDateTime", "PostName",
+                                "UserName"})
+            EXPECT_FALSE(letter[key].get<std::string>().empty()) << key;
+    }
+}
+
+}  // namespace
+}  // namespace sandbox
