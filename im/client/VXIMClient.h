@@ -24,6 +24,7 @@ class VXUploadImageStatusListener;
 class VXUserInfo;
 class VXTypingStatusDelegate;
 class VXWatchKitStatusDelegate;
+class VXPublicServiceWebViewController;
 struct VXIMClientState;
 
 namespace base {
@@ -311,6 +312,11 @@ class VXIMClient {
     [[nodiscard]] std::optional<std::string> decodeAMRToWAVE(const std::string& amr) const;
     [[nodiscard]] std::optional<std::string> encodeWAVEToAMR(const std::optional<std::string>& wave,
                                                              int32_t channels, int32_t bitsPerSample) const;
+
+    // --- Public-service web pages
+    // A new page screen for the address; the caller pushes it.
+    [[nodiscard]] std::shared_ptr<VXPublicServiceWebViewController> getPublicServiceWebViewController(
+        const std::string& url) const;
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;
