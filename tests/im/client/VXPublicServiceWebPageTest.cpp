@@ -30,7 +30,9 @@
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/PublicServicePages.h"
 #include "sandbox/QrCodePage.h"
+#include "sandbox/AccountService.h"
 #include "sandbox/BackendServer.h"
+#include "tests/im/client/FacadeServerFixture.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -508,6 +510,71 @@ TEST_F(VXPublicServiceWebPageTest, ConsentPageLayoutAndAnswer) {
         EXPECT_EQ(answers, std::vector<bool>{true});
         EXPECT_FALSE(host->presentedViewController());
     }
+}
+
+}  // namespace
+
+// ---- The token, end to end: the signed-in user's details uploaded to the messaging service
+
+namespace {
+
+class VXPublicServiceTokenTest : public FacadeServerFixture {
+  protected:
+    void InstallServices() override { accounts_.install(server_); }
+    void SetUp() override {
+        FacadeServerFixture::SetUp();
+        sandbox::installPublicServicePages(pages_);
+        ASSERT_GT(pages_.start(), 0);
+        window_ = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
+        window_->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        driver_.settle(1);
+        window_.reset();
+        pages_.stop();
+        FacadeServerFixture::TearDown();
+    }
+
+    sandbox::AccountService accounts_;
+    sandbox::BackendServer pages_{sandbox::BackendServer::Options{}};
+    ui::testing::Driver driver_;
+    std::shared_ptr<ui::Window> window_;
+};
+
+TEST_F(VXPublicServiceTokenTest, AnAgreedUserGetsTheServicesTokenForTheUploadedDetails) {
+    InitFacade();
+    ASSERT_EQ(Connect("token-a"), "1001");
+    auto source = std::make_shared<TestDataSource>();
+    source->details = std::make_shared<VXDetailUserInfo>("1001", "Ann", std::nullopt);
+    VXIMInternalClient::sharedVXIMInternalClient().setPublicServiceDataSource(source);
+    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 1);
+
+    auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+        sandbox::publicServiceArticleUrl("http://127.0.0.1:" + std::to_string(pages_.port()), 2));
+    window_->setRootViewController(ui::NavigationController::withRootViewController(page));
+    ASSERT_TRUE(waitFor([&] { return page->title() == "本周热门职位"; }));
+    std::vector<Json> heard;
+    for (const char* task : {"config", "getToken"}) {
+        Page::Request request;
+        request.addObject("task", Page::Value::string(task));
+        page->pageScript()->sendBridgeObject(request, [&](const std::string& json) { heard.push_back(Json::parse(json)); });
+        const size_t expected = heard.size() + 1;
+        ASSERT_TRUE(waitFor([&] { return heard.size() == expected; })) << task;
+    }
+    EXPECT_EQ(heard[0], Json({{"status", "success"}}));
+    ASSERT_EQ(heard[1].value("status", ""), "success") << heard[1];
+    EXPECT_FALSE(heard[1]["data"].value("token", "").empty());
+    EXPECT_EQ(source->detailRequests, 1);
+
+    bool uploaded = false;
+    for (const auto& received : server_.received()) {
+        if (received.type != sandbox::im::kQuery || !received.request || received.request->topic != "upUExt") continue;
+        uploaded = true;
+        // The upload names the service and carries the details' JSON, never logged by the page.
+        EXPECT_NE(received.request->payload.find("8kqx-jobs"), std::string::npos);
+        EXPECT_NE(received.request->payload.find("{\"name\":\"Ann\"}"), std::string::npos);
+    }
+    EXPECT_TRUE(uploaded);
 }
 
 }  // namespace
