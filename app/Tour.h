@@ -99,6 +99,8 @@ class Tour {
     // A fresh launch registering a new seeker: the personal information filled and saved, then
     // the job intention in registration mode, added, to the tab bar.
     void seekerRegistrationSteps();
+    // A demo public service's page pushed on the chat tab, its options and the consent page.
+    void publicServiceSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
 

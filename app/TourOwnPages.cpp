@@ -43,6 +43,7 @@ void Tour::seekerOwnPages() {
     resumeEduWorkSteps();
     personalInformationSteps();
     resumeIntentSteps();
+    publicServiceSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }
