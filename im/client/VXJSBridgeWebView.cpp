@@ -77,14 +77,12 @@ std::optional<VXJSBridgeValue> VXJSBridgeWebView::translateObject(const nlohmann
     }
     if (kind == "boolean") {
         if (given.is_string()) {
+            // As the phone reads a text's boolValue: after blanks, "t"/"y" (any case) or a
+            // non-zero digit is true.
             const std::string text = given.get<std::string>();
-            // As the phone reads a text's boolValue: "true"/"yes" or a leading non-zero digit.
-            const char first = text.empty() ? '\0' : text[text.find_first_not_of(" \t") == std::string::npos
-                                                              ? 0
-                                                              : text.find_first_not_of(" \t")];
-            const bool truth = first == 't' || first == 'T' || first == 'y' || first == 'Y' ||
-                               (first >= '1' && first <= '9');
-            return VXJSBridgeValue{truth};
+            const size_t first = text.find_first_not_of(" \t");
+            const char c = first == std::string::npos ? '\0' : text[first];
+            return VXJSBridgeValue{c == 't' || c == 'T' || c == 'y' || c == 'Y' || (c >= '1' && c <= '9')};
         }
         auto number = numberOf(given);
         if (!number) return std::nullopt;
