@@ -112,6 +112,8 @@ class Tour {
     // tab, an invited interview with its course open and the refusal asked (and cancelled), the
     // application records and the recruiters' letters on the "me" tab.
     void resumeStateSteps();
+    // A demo public service's page pushed on the chat tab, its options and the consent page.
+    void publicServiceSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

@@ -45,6 +45,7 @@ void Tour::seekerOwnPages() {
     resumeIntentSteps();
     resumeOverviewSteps();
     resumeStateSteps();
+    publicServiceSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

@@ -7,6 +7,7 @@
 
 #include "sandbox/ImPacketCodec.h"
 #include "sandbox/MessagingServer.h"
+#include "sandbox/PublicServicePages.h"
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox {
@@ -85,13 +86,18 @@ std::map<std::string, std::string> imTokensOf(const std::vector<AccountRecord>& 
     return tokens;
 }
 
-void AccountService::addDemoData() {
+void AccountService::addDemoData(const std::string& pagesRoot) {
     // 2026-01-01 00:00:00 +08:00
     constexpr int64_t kPublished = 1767196800000;
+    auto extra = [&](const char* id, const char* introduction) {
+        nlohmann::ordered_json settings{{"introduction", introduction}};
+        settings["menu"] = nlohmann::ordered_json::parse(publicServiceMenuJson(id, pagesRoot));
+        return settings.dump();
+    };
     addPublicService({"kqx-news", "mc", "珠宝行业资讯", "",
-                      R"({"introduction":"每日推送黄金、钻石与翡翠的行情和行业动态"})", kPublished});
+                      extra("kqx-news", "每日推送黄金、钻石与翡翠的行情和行业动态"), kPublished});
     addPublicService({"kqx-jobs", "mp", "珠宝招聘助手", "",
-                      R"({"introduction":"为珠宝行业的求职者和企业推荐职位与人才"})", kPublished});
+                      extra("kqx-jobs", "为珠宝行业的求职者和企业推荐职位与人才"), kPublished});
     follow("238514", "kqx-jobs");
     follow("238514", "kqx-news");
     follow("561207", "kqx-news");

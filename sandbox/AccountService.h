@@ -67,8 +67,9 @@ class AccountService {
     AccountService& operator=(const AccountService&) = delete;
 
     // The two demo public services ("kqx-news", an app public service, and "kqx-jobs") and the
-    // demo accounts' follows of them.
-    void addDemoData();
+    // demo accounts' follows of them. Their menus link the demo pages at pagesRoot
+    // ("http://host:port" of the backend server, see PublicServicePages.h).
+    void addDemoData(const std::string& pagesRoot = "http://127.0.0.1:18080");
     // The name and portrait of every account.
     void addUsers(const std::vector<AccountRecord>& accounts);
     void setUser(const std::string& userId, UserInfo info);

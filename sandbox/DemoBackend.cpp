@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/PublicServicePages.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
 #include "sandbox/QrCodePage.h"
@@ -404,6 +405,7 @@ void DemoBackend::install(BackendServer& server) const {
     }
 
     installQrCodePage(server);
+    installPublicServicePages(server);
     installPositionSharePage(server, data);
     installPortraitPages(server, data);
 

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     // Blacklists, notification settings, public services and user data of the demo accounts;
     // declared before the server so that it outlives the server's connections.
     sandbox::AccountService accounts;
-    accounts.addDemoData();
+    accounts.addDemoData("http://127.0.0.1:" + std::to_string(port));
     accounts.addUsers(accountRecords);
     sandbox::MessagingServer messaging({"127.0.0.1", options->port == 0 ? 0 : options->port + 2,
                                         sandbox::imMaskFromSettings(sandbox::SandboxOptions::settingsPath()),

@@ -4,7 +4,6 @@
 
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "platform/kits/Analytics.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -21,23 +20,6 @@ bool allowedInURL(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
     return kAllowed.find(char(c)) != std::string_view::npos;
-}
-
-// The page over HTTP. An HTTP error status still brings a page to show (the server's own
-// error page); only a transport failure fails the load.
-void loadOverHttp(const std::string& url, std::function<void(ui::WebPage)> done) {
-    net::RequestManager::manager()->GET(
-        url,
-        [done](const net::HttpResponse& response) {
-            done(ui::WebPage{response.body, std::nullopt});
-        },
-        [done](const net::HttpError& error) {
-            if (error.statusCode != 0) {
-                done(ui::WebPage{error.body, std::nullopt});
-                return;
-            }
-            done(ui::WebPage{{}, ui::WebViewError{ui::WebViewError::kCannotConnect, error.message}});
-        });
 }
 
 }  // namespace
@@ -70,7 +52,7 @@ void WebViewController::loadView() {
     root->setBackgroundColor(ui::Color::white());
     auto web = std::make_shared<ui::WebView>(root->bounds());
     web->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    web->setLoader(&loadOverHttp);
+    web->setLoader(ui::WebView::httpLoader());
     root->addSubview(web);
     webView_ = web;
     setView(root);

@@ -30,6 +30,7 @@ class VXUploadImageStatusListener;
 class VXUserInfo;
 class VXTypingStatusDelegate;
 class VXWatchKitStatusDelegate;
+class VXPublicServiceWebViewController;
 struct VXIMClientState;
 
 namespace base {
@@ -518,6 +519,10 @@ class VXIMClient {
     static constexpr int kUserDataUnreadable = 30003;
     void getUserData(std::function<void(const std::shared_ptr<VXUserData>&)> success, ErrorHandler error);
     void syncUserData(const std::shared_ptr<VXUserData>& userData, OperationSuccess success, ErrorHandler error);
+    // --- Public-service web pages
+    // A new page screen for the address; the caller pushes it.
+    [[nodiscard]] std::shared_ptr<VXPublicServiceWebViewController> getPublicServiceWebViewController(
+        const std::string& url) const;
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;

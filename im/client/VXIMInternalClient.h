@@ -11,6 +11,8 @@
 class VXPublicServiceDataSource;
 struct VXPublicServiceMenuItem;
 
+class VXPublicServiceDataSource;
+
 // The library's second singleton: the listener adapters reach the facade's internal
 // operations through it (retry schedule, connect timer, token).
 class VXIMInternalClient {

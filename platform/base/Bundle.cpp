@@ -2,10 +2,18 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 
 namespace base {
@@ -27,7 +35,52 @@ bool climbsOut(const fs::path& relative) {
     return false;
 }
 
+using StringsTable = std::map<std::string, std::string>;
+
+StringsTable readStringsTable(const std::optional<std::string>& path) {
+    StringsTable table;
+    if (!path) return table;
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!json.is_object()) {
+        std::fprintf(stderr, "Bundle: strings table %s is not a JSON object\n", path->c_str());
+        return table;
+    }
+    for (const auto& [key, value] : json.items())
+        if (value.is_string()) table[key] = value.get<std::string>();
+    return table;
+}
+
+struct StringsTables {
+    std::mutex lock;
+    std::map<std::string, StringsTable> tables;  // protected by lock
+};
+
+StringsTables& stringsTables() {
+    static StringsTables* tables = [] {
+        auto* made = new StringsTables;
+        registerReset([made] {
+            std::lock_guard<std::mutex> guard(made->lock);
+            made->tables.clear();
+        });
+        return made;
+    }();
+    return *tables;
+}
+
 }  // namespace
+
+std::string Bundle::localizedStringForKey(const std::string& key, const std::string& table) const {
+    auto& tables = stringsTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    auto found = tables.tables.find(table);
+    if (found == tables.tables.end())
+        found = tables.tables.emplace(table, readStringsTable(pathForResource(table + ".strings", "json"))).first;
+    auto text = found->second.find(key);
+    return text == found->second.end() ? key : text->second;
+}
 
 Bundle& Bundle::main() {
     static Bundle* bundle = new Bundle;

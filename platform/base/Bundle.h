@@ -18,6 +18,11 @@ class Bundle {
     // or climbs out of the resources with "..".
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type = "") const;
 
+    // The text under key in the strings table "<table>.strings.json" of the resources (a flat
+    // JSON object of texts); the key itself when the table, the key or a text value is missing.
+    // Tables are read once and kept; thread-safe.
+    std::string localizedStringForKey(const std::string& key, const std::string& table) const;
+
     // The settings "app.shortVersion", "app.build" and "app.identifier".
     std::string shortVersion() const;
     std::string build() const;

@@ -211,6 +211,10 @@ void NavigationController::layoutTop() {
     if (v->superviewPtr() != view().get()) view()->insertSubviewBelow(v, bar_.get());
 }
 
+void NavigationController::titleChanged(const ViewController& controller) {
+    if (topViewController().get() == &controller) refreshBar();
+}
+
 void NavigationController::refreshBar() {
     const auto& stack = viewControllers();
     auto top = topViewController();

@@ -87,6 +87,10 @@ class NavigationController : public ViewController {
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
+    // A screen's title changed: the bar shows it at once when the screen is on top (a page
+    // that names itself once it has loaded).
+    void titleChanged(const ViewController& controller);
+
   private:
     void changeTop(const std::shared_ptr<ViewController>& oldTop, bool animated);
     void finishTransition();

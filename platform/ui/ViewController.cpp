@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/base/Queue.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -38,6 +39,7 @@ void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem_.title = title;
     if (tabBarItem_) tabBarItem_->setTitle(title);
+    if (auto navigation = navigationController()) navigation->titleChanged(*this);
 }
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {

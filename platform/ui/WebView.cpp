@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -53,6 +56,20 @@ std::string collapsedBlanks(const std::string& text) {
 }
 
 }  // namespace
+
+WebView::Loader WebView::httpLoader() {
+    return [](const std::string& url, std::function<void(WebPage)> done) {
+        net::RequestManager::manager()->GET(
+            url, [done](const net::HttpResponse& response) { done(WebPage{response.body, std::nullopt}); },
+            [done](const net::HttpError& error) {
+                if (error.statusCode != 0) {
+                    done(WebPage{error.body, std::nullopt});
+                    return;
+                }
+                done(WebPage{{}, WebViewError{WebViewError::kCannotConnect, error.message}});
+            });
+    };
+}
 
 WebView::WebView(Rect frame) : View(frame) {}
 
@@ -105,7 +122,220 @@ void WebView::fail(const WebViewError& error) {
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
     if (script == "document.title") return titleOfPage(body_);
-    return {};
+    auto call = parseScriptCall(script);
+    if (!call) return {};
+    auto found = pageFunctions_.find(call->name);
+    if (found == pageFunctions_.end()) return {};
+    // The function may redefine page functions: call a copy.
+    const PageFunction function = found->second;
+    return function(call->arguments);
+}
+
+void WebView::definePageFunction(const std::string& name, PageFunction function) {
+    if (function)
+        pageFunctions_[name] = std::move(function);
+    else
+        pageFunctions_.erase(name);
+}
+
+bool WebView::hasPageFunction(const std::string& name) const {
+    return pageFunctions_.count(name) != 0;
+}
+
+void WebView::navigateFromPage(const std::string& url) {
+    loadRequest(url);
+}
+
+std::string WebView::javaScriptStringLiteral(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '\\': out += "\\\\"; continue;
+            case '\'': out += "\\'"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            continue;
+        }
+        // U+2028 and U+2029 (E2 80 A8/A9) end a line inside a script.
+        if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+            continue;
+        }
+        out += char(c);
+    }
+    out += '\'';
+    return out;
+}
+
+namespace {
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+std::optional<uint32_t> hexValue(const std::string& text, size_t at, size_t digits) {
+    if (at + digits > text.size()) return std::nullopt;
+    uint32_t value = 0;
+    for (size_t k = at; k < at + digits; ++k) {
+        const char c = text[k];
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + uint32_t(digit);
+    }
+    return value;
+}
+
+// A JS string literal starting at text[i] (the quote); i ends after the closing quote.
+std::optional<std::string> readStringLiteral(const std::string& text, size_t& i) {
+    const char quote = text[i++];
+    std::string out;
+    std::optional<uint32_t> highSurrogate;
+    auto flushSurrogate = [&] {
+        if (highSurrogate) appendUtf8(out, 0xFFFD);
+        highSurrogate.reset();
+    };
+    while (i < text.size()) {
+        const char c = text[i++];
+        if (c == quote) {
+            flushSurrogate();
+            return out;
+        }
+        if (c == '\n' || c == '\r') return std::nullopt;  // a literal never spans lines
+        if (c != '\\') {
+            flushSurrogate();
+            out += c;
+            continue;
+        }
+        if (i >= text.size()) return std::nullopt;
+        const char e = text[i++];
+        uint32_t code = 0;
+        switch (e) {
+            case 'n': code = '\n'; break;
+            case 'r': code = '\r'; break;
+            case 't': code = '\t'; break;
+            case 'b': code = '\b'; break;
+            case 'f': code = '\f'; break;
+            case 'v': code = '\v'; break;
+            case '0': code = 0; break;
+            case 'x': {
+                auto value = hexValue(text, i, 2);
+                if (!value) return std::nullopt;
+                code = *value;
+                i += 2;
+                break;
+            }
+            case 'u': {
+                auto value = hexValue(text, i, 4);
+                if (!value) return std::nullopt;
+                code = *value;
+                i += 4;
+                break;
+            }
+            case '\r':
+                if (i < text.size() && text[i] == '\n') ++i;
+                [[fallthrough]];
+            case '\n': continue;  // a line continuation adds nothing
+            default: code = static_cast<unsigned char>(e); break;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            flushSurrogate();
+            highSurrogate = code;
+            continue;
+        }
+        if (code >= 0xDC00 && code <= 0xDFFF && highSurrogate) {
+            appendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (code - 0xDC00));
+            highSurrogate.reset();
+            continue;
+        }
+        flushSurrogate();
+        if (code >= 0xDC00 && code <= 0xDFFF) code = 0xFFFD;
+        if (e == 'x' || e == 'u' || e == '0' || code < 0x80)
+            appendUtf8(out, code);
+        else
+            out += e;  // an escaped byte of a UTF-8 sequence stands for itself
+    }
+    return std::nullopt;
+}
+
+void skipBlanks(const std::string& text, size_t& i) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+}
+
+}  // namespace
+
+std::optional<WebView::ScriptCall> WebView::parseScriptCall(const std::string& script) {
+    ScriptCall call;
+    size_t i = 0;
+    skipBlanks(script, i);
+    while (i < script.size() && (std::isalnum(static_cast<unsigned char>(script[i])) || script[i] == '_' ||
+                                 script[i] == '$' || script[i] == '.'))
+        call.name += script[i++];
+    if (call.name.empty() || std::isdigit(static_cast<unsigned char>(call.name[0]))) return std::nullopt;
+    skipBlanks(script, i);
+    if (i >= script.size() || script[i] != '(') return std::nullopt;
+    ++i;
+    skipBlanks(script, i);
+    if (i < script.size() && script[i] == ')') {
+        ++i;
+    } else {
+        while (true) {
+            skipBlanks(script, i);
+            if (i >= script.size()) return std::nullopt;
+            if (script[i] == '\'' || script[i] == '"') {
+                auto text = readStringLiteral(script, i);
+                if (!text) return std::nullopt;
+                call.arguments.emplace_back(std::move(*text));
+            } else {
+                const size_t start = i;
+                if (script[i] == '-' || script[i] == '+') ++i;
+                while (i < script.size() && (std::isdigit(static_cast<unsigned char>(script[i])) || script[i] == '.'))
+                    ++i;
+                const std::string number = script.substr(start, i - start);
+                if (number.empty() || number.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+                char* end = nullptr;
+                const double value = std::strtod(number.c_str(), &end);
+                if (end != number.c_str() + number.size()) return std::nullopt;
+                call.arguments.emplace_back(value);
+            }
+            skipBlanks(script, i);
+            if (i >= script.size()) return std::nullopt;
+            if (script[i] == ')') {
+                ++i;
+                break;
+            }
+            if (script[i] != ',') return std::nullopt;
+            ++i;
+        }
+    }
+    skipBlanks(script, i);
+    if (i < script.size() && script[i] == ';') ++i;
+    skipBlanks(script, i);
+    if (i != script.size()) return std::nullopt;
+    return call;
 }
 
 std::string WebView::titleOfPage(const std::string& html) {

@@ -132,3 +132,26 @@ TEST_F(SettingsTest, CheckoutResourcesAreFoundWithoutConfiguration) {
     ASSERT_TRUE(path);
     EXPECT_TRUE(files::read(*path)->find("app.shortVersion") != std::string::npos);
 }
+
+TEST_F(SettingsTest, StringsTablesGiveTheKeyForWhateverTheyLack) {
+    EXPECT_EQ(Bundle::main().localizedStringForKey("CopyURL", "VexaroKit"), "复制链接");
+
+    const std::string folder = files::join(paths::tmp(), "strings");
+    ASSERT_TRUE(files::createDirectories(folder));
+    ASSERT_TRUE(files::writeAtomically(folder + "/Good.strings.json", R"({"a": "甲", "n": 3, "z": null})"));
+    ASSERT_TRUE(files::writeAtomically(folder + "/Broken.strings.json", R"({"a": )"));
+    setenv("KQX_RESOURCES", folder.c_str(), 1);
+    resetForTests();
+    struct Case {
+        const char* key;
+        const char* table;
+        const char* expected;
+    } cases[] = {
+        {"a", "Good", "甲"},    {"missing", "Good", "missing"}, {"n", "Good", "n"},  {"z", "Good", "z"},
+        {"a", "Broken", "a"},   {"a", "Absent", "a"},           {"", "Good", ""},    {"a", "../Good", "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bundle::main().localizedStringForKey(c.key, c.table), c.expected) << c.key << " in " << c.table;
+    unsetenv("KQX_RESOURCES");
+    resetForTests();
+}

@@ -176,3 +176,84 @@ TEST_F(WebViewTest, AnAnswerForAViewThatIsGoneIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+using ui::ScriptArgument;
+
+TEST(WebViewScriptCall, ParsesCallsOfNumbersAndStringLiterals) {
+    struct Case {
+        const char* script;
+        const char* name;
+        std::vector<ScriptArgument> arguments;
+    } cases[] = {
+        {"f()", "f", {}},
+        {"VXJSBridge_getJsonStringForObjectWithId(7)", "VXJSBridge_getJsonStringForObjectWithId", {7.0}},
+        {" g ( -1.5 , 'a' ,\"b\" ) ; ", "g", {-1.5, std::string("a"), std::string("b")}},
+        {R"(h(1,0,'{"k":"it\'s"}'))", "h", {1.0, 0.0, std::string(R"({"k":"it's"})")}},
+        {R"(h('\\ \n \r \t \u4e2d \x41 \u2028 \ud83d\ude00 \"'))", "h",
+         {std::string("\\ \n \r \t 中 A \xE2\x80\xA8 \xF0\x9F\x98\x80 \"")}},
+        {"h('')", "h", {std::string()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto call = WebView::parseScriptCall(c.script);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->name, c.name);
+        EXPECT_EQ(call->arguments, c.arguments);
+    }
+}
+
+TEST(WebViewScriptCall, RefusesWhatIsNotOneCall) {
+    for (const char* script : {"", "f", "f(", "f(1", "f(1,)", "f(x)", "f('open)", "f(1) g()", "1f()", "f('a\nb')",
+                               "f('\\u12')", "f(1;2)", "alert(1);alert(2)", "f(-)"}) {
+        EXPECT_FALSE(WebView::parseScriptCall(script)) << script;
+    }
+}
+
+TEST(WebViewScriptCall, AStringLiteralRoundTripsAnyText) {
+    const std::string texts[] = {
+        "",
+        "plain",
+        R"({"status":"success","data":{"token":"a'b\\c"}})",
+        "line\nbreak\rand\r\ncrlf",
+        "separators \xE2\x80\xA8 and \xE2\x80\xA9",
+        "quotes ' \" and ');alert(1);('",
+        std::string("control \x01\x1f\x7f and nul \0 inside", 29),
+        "中文 and emoji \xF0\x9F\x98\x80",
+    };
+    for (const auto& text : texts) {
+        const std::string literal = WebView::javaScriptStringLiteral(text);
+        SCOPED_TRACE(literal);
+        // Nothing in the literal may end it or the script's line early.
+        EXPECT_EQ(literal.find_first_of("\n\r"), std::string::npos);
+        EXPECT_EQ(literal.find("\xE2\x80\xA8"), std::string::npos);
+        auto call = WebView::parseScriptCall("f(" + literal + ")");
+        ASSERT_TRUE(call);
+        ASSERT_EQ(call->arguments.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(call->arguments[0]), text);
+    }
+}
+
+TEST_F(WebViewTest, PageFunctionsAnswerEvaluatedCallsAndPageNavigationsAskTheDelegate) {
+    std::vector<ScriptArgument> heard;
+    view->definePageFunction("echo", [&](const std::vector<ScriptArgument>& arguments) {
+        heard = arguments;
+        return std::string("answered");
+    });
+    EXPECT_TRUE(view->hasPageFunction("echo"));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("echo(3,'x')"), "answered");
+    EXPECT_EQ(heard, (std::vector<ScriptArgument>{3.0, std::string("x")}));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("missing(1)"), "");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("echo(3"), "");
+    view->definePageFunction("echo", nullptr);
+    EXPECT_FALSE(view->hasPageFunction("echo"));
+
+    view->navigateFromPage("http://example.com/blocked");
+    view->navigateFromPage("http://example.com/next");
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"should http://example.com/blocked", "should http://example.com/next", "start"}));
+    EXPECT_EQ(view->currentURL(), "http://example.com/next");
+}
+
+}  // namespace

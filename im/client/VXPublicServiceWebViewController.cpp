@@ -1,0 +1,221 @@
+#include "im/client/VXPublicServiceWebViewController.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "im/client/VXJSBridgePageScript.h"
+#include "im/client/VXJSPublicServiceDisableHandler.h"
+#include "im/client/VXJSPublicServiceEnableHandler.h"
+#include "im/client/VXPublicServiceAuthorizationViewController.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/Queue.h"
+#include "platform/base/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+constexpr const char* kStringsTable = "VexaroKit";
+constexpr const char* kOpenInBrowserKey = "OpenURLInBrowser";
+constexpr const char* kCopyKey = "CopyURL";
+constexpr const char* kCancelKey = "Cancel";
+constexpr int kOpenInBrowserButton = 0;
+constexpr int kCopyButton = 1;
+
+std::string localized(const char* key) {
+    return base::Bundle::main().localizedStringForKey(key, kStringsTable);
+}
+
+nlohmann::ordered_json statusOnly(const char* status) {
+    return nlohmann::ordered_json{{"status", status}};
+}
+
+std::string textOf(const VXJSBridgeDictionary& dictionary, const std::string& key) {
+    auto found = dictionary.find(key);
+    if (found == dictionary.end()) return {};
+    const auto* text = std::get_if<std::string>(&found->second.value);
+    return text ? *text : std::string();
+}
+
+}  // namespace
+
+VXPublicServiceWebViewController::VXPublicServiceWebViewController(std::string urlString)
+    : url_(std::move(urlString)) {}
+
+std::string VXPublicServiceWebViewController::authorizationPortraitUrl() {
+    return base::Settings::string("vexaro.publicServicePortraitUrl", "http://127.0.0.1:18080/mp/portrait.png");
+}
+
+std::string VXPublicServiceWebViewController::getPublicServiceId() {
+    return base::Settings::string("vexaro.publicServiceId", "kqx-jobs");
+}
+
+std::optional<std::string> VXPublicServiceWebViewController::originOf(const std::string& url) {
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos || schemeEnd == 0) return std::nullopt;
+    std::string scheme = url.substr(0, schemeEnd);
+    for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t hostStart = schemeEnd + 3;
+    const size_t hostEnd = url.find_first_of("/?#", hostStart);
+    std::string authority = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    // User information never makes a second origin of the same host: it is dropped.
+    if (const size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    for (auto& c : authority) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t colon = authority.rfind(':');
+    const bool hasPort = colon != std::string::npos && authority.find(']', colon) == std::string::npos;
+    std::string host = hasPort ? authority.substr(0, colon) : authority;
+    std::string port = hasPort ? authority.substr(colon + 1) : std::string();
+    if (host.empty()) return std::nullopt;
+    if (port.empty()) port = scheme == "https" ? "443" : scheme == "http" ? "80" : "";
+    return scheme + "://" + host + ":" + port;
+}
+
+std::weak_ptr<VXPublicServiceWebViewDelegate> VXPublicServiceWebViewController::weakDelegate() {
+    return std::dynamic_pointer_cast<VXPublicServiceWebViewDelegate>(shared_from_this());
+}
+
+bool VXPublicServiceWebViewController::callFromOwnOrigin() const {
+    const auto own = originOf(url_);
+    return own && webView_ && originOf(webView_->currentURL()) == own;
+}
+
+void VXPublicServiceWebViewController::loadView() {
+    const ui::Rect bounds = ui::Screen::main().bounds();
+    auto root = std::make_shared<ui::View>(bounds);
+    root->setBackgroundColor(ui::Color::white());
+    webView_ = VXJSBridgeWebView::make(bounds);
+    webView_->setLoader(ui::WebView::httpLoader());
+    root->addSubview(webView_);
+    auto navigation = navigationController();
+    const double barWidth = navigation ? navigation->navigationBar()->frame().size.width : bounds.size.width;
+    progress_ = std::make_shared<ui::ProgressView>(ui::Rect::make(0, 0, barWidth, 2));
+    root->addSubview(progress_);
+    setView(root);
+}
+
+void VXPublicServiceWebViewController::viewDidLoad() {
+    webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(shared_from_this()));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto option = ui::BarButtonItem::withImage(ui::Image::named("Setting"), [weakSelf](ui::BarButtonItem&) {
+        if (auto self = std::static_pointer_cast<VXPublicServiceWebViewController>(weakSelf.lock()))
+            self->onOptionButtonPressed();
+    });
+    option->style = ui::BarButtonItemStyle::Plain;
+    navigationItem().rightBarButtonItems = {option};
+    pageScript_ = VXJSBridgePageScript::evaluateIn(webView_);
+    if (!url_.empty()) {
+        progress_->setProgress(0);
+        webView_->loadRequest(url_);
+    }
+}
+
+void VXPublicServiceWebViewController::viewWillAppear(bool animated) {
+    auto navigation = navigationController();
+    if (navigation && navigation->isNavigationBarHidden()) {
+        isHideNavigationBar_ = true;
+        navigation->setNavigationBarHidden(false, animated);
+    }
+}
+
+void VXPublicServiceWebViewController::viewWillDisappear(bool animated) {
+    auto navigation = navigationController();
+    if (navigation && isHideNavigationBar_) navigation->setNavigationBarHidden(true, animated);
+}
+
+bool VXPublicServiceWebViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) {
+    std::fprintf(stderr, "Should page load?. %s\n", url.c_str());
+    currentUrl_ = url;
+    jsHandler_ = std::make_shared<VXJSPublicServiceDisableHandler>(weakDelegate());
+    return true;
+}
+
+void VXPublicServiceWebViewController::webViewDidStartLoad(ui::WebView& webView) {
+    progress_->setProgress(0.8, true);
+}
+
+void VXPublicServiceWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
+    progress_->setProgress(1.0, true);
+    const std::string title = webView.stringByEvaluatingJavaScriptFromString("document.title");
+    std::fprintf(stderr, "the title is %s\n", title.c_str());
+    setTitle(title);
+    std::weak_ptr<ui::ProgressView> progress = progress_;
+    base::mainQueue().asyncAfter(kProgressHideDelay, [progress] {
+        if (auto bar = progress.lock()) bar->setHidden(true);
+    });
+}
+
+void VXPublicServiceWebViewController::didFailLoadWithError(ui::WebView& webView, const ui::WebViewError& error) {
+    progress_->setHidden(true);
+}
+
+void VXPublicServiceWebViewController::webViewDidReceiveJSNotificationWithDictionary(
+    VXJSBridgeWebView& webView, const VXJSBridgeDictionary& dictionary, const std::string& notificationId) {
+    const std::string task = textOf(dictionary, "task");
+    if (task != "config" && task != "getToken") return;
+    if (!callFromOwnOrigin()) {
+        std::fprintf(stderr, "public-service page: refused \"%s\" from another origin\n", task.c_str());
+        sendResultEventWithCallbackId(notificationId, statusOnly("error"), true);
+        return;
+    }
+    if (task == "config") {
+        configWithCallbackId(notificationId);
+        return;
+    }
+    // Keep the handler alive through its own call even if the page replaces it meanwhile.
+    if (auto handler = jsHandler_)
+        handler->getToken(notificationId);
+    else
+        sendResultEventWithCallbackId(notificationId, statusOnly("error"), true);
+}
+
+void VXPublicServiceWebViewController::configWithCallbackId(const std::string& callbackId) {
+    jsHandler_ = std::make_shared<VXJSPublicServiceEnableHandler>(weakDelegate());
+    sendResultEventWithCallbackId(callbackId, statusOnly("success"), true);
+}
+
+void VXPublicServiceWebViewController::sendResultEventWithCallbackId(const std::string& callbackId,
+                                                                     const nlohmann::ordered_json& resultDict,
+                                                                     bool doDelete) {
+    if (webView_) webView_->sendResultEventWithCallbackId(callbackId, resultDict, doDelete);
+}
+
+void VXPublicServiceWebViewController::presentAuthorizationViewControllerWithResult(
+    std::function<void(bool granted)> result) {
+    auto page = std::make_shared<VXPublicServiceAuthorizationViewController>(
+        getPublicServiceName(), authorizationPortraitUrl(), std::move(result));
+    auto navigation = navigationController();
+    if (navigation)
+        navigation->presentViewController(page, true);
+    else
+        presentViewController(page, true);
+}
+
+void VXPublicServiceWebViewController::onOptionButtonPressed() {
+    auto sheet = ui::ActionSheet::make("", std::dynamic_pointer_cast<ui::ActionSheetDelegate>(shared_from_this()),
+                                       localized(kCancelKey), std::nullopt,
+                                       {localized(kOpenInBrowserKey), localized(kCopyKey)});
+    sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i)
+        std::fprintf(stderr, "button text is %s\n", sheet->buttonTitleAtIndex(i).c_str());
+    sheet->showInView(view().get());
+}
+
+void VXPublicServiceWebViewController::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+    if (buttonIndex == actionSheet.cancelButtonIndex()) return;
+    if (buttonIndex == kOpenInBrowserButton) {
+        // Only web addresses leave the app.
+        auto& application = ui::Application::shared();
+        if (ui::WebView::isWebAddress(currentUrl_) && application.canOpenURL(currentUrl_))
+            application.openURL(currentUrl_);
+    } else if (buttonIndex == kCopyButton) {
+        ui::Pasteboard::generalPasteboard().setString(currentUrl_);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "im/client/VXJSBridgeWebView.h"
+#include "im/client/VXPublicServiceWebViewDelegate.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ViewController.h"
+
+class VXJSBridgePageScript;
+class VXJSPublicServiceHandler;
+namespace ui {
+class ProgressView;
+}
+
+// A public service's web page (an article, a menu item's page, a link in a message) with the
+// script bridge through which the page asks for a token for the signed-in user. "getToken"
+// is answered by the handler in force: none before the first load, the refusing handler after
+// every load, the enabled one after the page's "config". Calls count only from the page's own
+// origin (scheme, host and port of the address it was opened with): from anywhere else
+// "config" and "getToken" are refused with {"status":"error"}. The option button opens the
+// address in the browser (http and https only) or copies it.
+class VXPublicServiceWebViewController : public ui::ViewController,
+                                         public VXJSBridgeWebViewDelegate,
+                                         public VXPublicServiceWebViewDelegate,
+                                         public ui::ActionSheetDelegate {
+  public:
+    static constexpr unsigned long kPublicServiceType = 8;
+    static constexpr const char* kPublicServiceName = "维晓测试公众号";
+    static constexpr double kProgressHideDelay = 0.3;
+
+    // initWithURLString:
+    explicit VXPublicServiceWebViewController(std::string urlString);
+    std::string className() const override { return "VXPublicServiceWebViewController"; }
+
+    [[nodiscard]] std::shared_ptr<VXJSBridgeWebView> webView() const { return webView_; }
+    [[nodiscard]] std::shared_ptr<ui::ProgressView> progress() const { return progress_; }
+    [[nodiscard]] const std::string& url() const { return url_; }
+    [[nodiscard]] const std::string& currentUrl() const { return currentUrl_; }
+    [[nodiscard]] std::shared_ptr<VXJSPublicServiceHandler> jsHandler() const { return jsHandler_; }
+    // The bridge's page-side script evaluated in the view when it loaded.
+    [[nodiscard]] std::shared_ptr<VXJSBridgePageScript> pageScript() const { return pageScript_; }
+    [[nodiscard]] bool isHideNavigationBar() const { return isHideNavigationBar_; }
+    // The fixed portrait of the consent page (setting "vexaro.publicServicePortraitUrl").
+    [[nodiscard]] static std::string authorizationPortraitUrl();
+
+    // Scheme, host and port of an address, lower case, the port filled in; nullopt when the
+    // address has no host.
+    [[nodiscard]] static std::optional<std::string> originOf(const std::string& url);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void onOptionButtonPressed();
+
+    // VXJSBridgeWebViewDelegate
+    bool shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) override;
+    void webViewDidStartLoad(ui::WebView& webView) override;
+    void webViewDidFinishLoad(ui::WebView& webView) override;
+    void didFailLoadWithError(ui::WebView& webView, const ui::WebViewError& error) override;
+    void webViewDidReceiveJSNotificationWithDictionary(VXJSBridgeWebView& webView,
+                                                       const VXJSBridgeDictionary& dictionary,
+                                                       const std::string& notificationId) override;
+
+    // VXPublicServiceWebViewDelegate
+    void sendResultEventWithCallbackId(const std::string& callbackId, const nlohmann::ordered_json& resultDict,
+                                       bool doDelete) override;
+    void presentAuthorizationViewControllerWithResult(std::function<void(bool granted)> result) override;
+    unsigned long getPublicServiceType() override { return kPublicServiceType; }
+    std::string getPublicServiceId() override;
+    std::string getPublicServiceName() override { return kPublicServiceName; }
+
+    // Enables the token handler; the other values are accepted and not used.
+    void configWithCallbackId(const std::string& callbackId);
+
+    // ui::ActionSheetDelegate
+    void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
+
+  private:
+    [[nodiscard]] std::weak_ptr<VXPublicServiceWebViewDelegate> weakDelegate();
+    [[nodiscard]] bool callFromOwnOrigin() const;
+
+    std::shared_ptr<VXJSBridgeWebView> webView_;
+    std::shared_ptr<ui::ProgressView> progress_;
+    std::string url_;
+    std::string currentUrl_;
+    std::shared_ptr<VXJSPublicServiceHandler> jsHandler_;
+    std::shared_ptr<VXJSBridgePageScript> pageScript_;
+    bool isHideNavigationBar_ = false;
+};
