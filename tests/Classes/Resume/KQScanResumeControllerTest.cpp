@@ -125,6 +125,21 @@ TEST_F(KQScanResumeControllerTest, TheDemoResumeFillsTheBlocks) {
     EXPECT_EQ(head->postName()->text(), "投-珠宝设计师");
 }
 
+TEST_F(KQScanResumeControllerTest, TheHeadShowsThePortraitFromItsAddress) {
+    const std::string address = "http://127.0.0.1:" + std::to_string(backend.port()) + "/home/api/Images/ad-1.png";
+    backend->handle("HomeContacts", kLoad, [address](const sandbox::BackendRequest&) {
+        return sandbox::envelope("1", "", nlohmann::json::array({{{"RealName", "周"}, {"Path", address}}}));
+    });
+    auto screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto head = std::dynamic_pointer_cast<KQResumeHeadView>(screen->contentView()->subviews().front());
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        driver.settle(0.1);
+        return head->headBtn()->imageForState(ui::ControlStateNormal) != nullptr;
+    }));
+}
+
 TEST_F(KQScanResumeControllerTest, ARefusedLoadLeavesThePageBlankAndAFailedOneSaysSo) {
     refuse("HomeContacts", kLoad, "没有简历");
     auto screen = open();
