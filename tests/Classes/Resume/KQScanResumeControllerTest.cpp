@@ -13,6 +13,7 @@
 #include "Classes/Talent/KQSelfIntroductionView.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "sandbox/BackendServer.h"
@@ -138,6 +139,11 @@ TEST_F(KQScanResumeControllerTest, TheHeadShowsThePortraitFromItsAddress) {
         driver.settle(0.1);
         return head->headBtn()->imageForState(ui::ControlStateNormal) != nullptr;
     }));
+    // The picture fills the round portrait whatever its own size.
+    auto portrait = head->headBtn();
+    portrait->setNeedsLayout();
+    portrait->layoutIfNeeded();
+    EXPECT_EQ(portrait->imageView()->frame(), portrait->bounds());
 }
 
 TEST_F(KQScanResumeControllerTest, ARefusedLoadLeavesThePageBlankAndAFailedOneSaysSo) {
