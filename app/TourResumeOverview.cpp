@@ -8,9 +8,11 @@
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQPhotoChooser.h"
 #include "Classes/Resume/KQResumeEditController.h"
+#include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Resume/KQScanResumeController.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -69,8 +71,15 @@ void Tour::resumeOverviewSteps() {
         auto board = ui::Storyboard::storyboardWithName(KQScanResumeController::kStoryboard);
         auto preview = std::dynamic_pointer_cast<KQScanResumeController>(
             board ? board->instantiateViewControllerWithIdentifier(KQScanResumeController::kScene) : nullptr);
-        return pushOnMeTab(preview) && waitFor([&] { return idle() && preview->contentView(); }) &&
-               (driver_.settle(1), true);
+        if (!pushOnMeTab(preview) || !waitFor([&] { return idle() && preview->contentView(); })) return false;
+        // The portrait uploaded above comes back as the resume's picture.
+        auto head = std::dynamic_pointer_cast<KQResumeHeadView>(preview->contentView()->subviews().front());
+        const bool portrait = head && waitFor([&] {
+            driver_.settle(0.1);
+            return head->headBtn()->imageForState(ui::ControlStateNormal) != nullptr;
+        });
+        driver_.settle(1);
+        return portrait;
     });
     step("resume-preview-scrolled", [&] {
         auto preview = std::dynamic_pointer_cast<KQScanResumeController>(driver_.navigationController()->topViewController());

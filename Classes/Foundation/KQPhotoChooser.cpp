@@ -112,10 +112,17 @@ void KQPhotoChooser::close() {
     if (!cover || !sheet) return;
     const double height = cover->bounds().height();
     const double width = cover->bounds().width();
-    ui::View::animate(kAnimation, [cover, sheet, height, width] {
-        cover->setAlpha(0);
-        sheet->setFrame(ui::Rect::make(0, height, width, kSheetHeight));
-    });
+    std::weak_ptr<ui::View> weakCover = cover;
+    ui::View::animate(
+        kAnimation,
+        [cover, sheet, height, width] {
+            cover->setAlpha(0);
+            sheet->setFrame(ui::Rect::make(0, height, width, kSheetHeight));
+        },
+        // Closed: no cover is left on the window.
+        [weakCover](bool) {
+            if (auto gone = weakCover.lock()) gone->removeFromSuperview();
+        });
 }
 
 void KQPhotoChooser::takePhotoes() {

@@ -34,7 +34,7 @@ class KQPhotoChooser : public device::ImagePickerControllerDelegate,
 
     // setupChoosePhoto, then the sheet slides up.
     void open();
-    // tap:: the cover fades out and the sheet slides down.
+    // tap:: the cover fades out and the sheet slides down; then the cover leaves the window.
     void close();
     void takePhotoes();
     void choosePhotoes();

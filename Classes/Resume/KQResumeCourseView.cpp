@@ -66,7 +66,9 @@ void KQResumeCourseView::awakeFromNib() {
 
 void KQResumeCourseView::switchBtnClick(ui::Button& sender) {
     sender.setSelected(!sender.isSelected());
-    if (sender.isSelected() && !resumeCourseArr_) loadResumeCourse();
+    // One load at a time: reopening while it runs waits for its answer instead of adding the
+    // rows a second time.
+    if (sender.isSelected() && !resumeCourseArr_ && !loading_) loadResumeCourse();
     updateBottom();
     ui::setNeedsLayoutUpwards(this);
 }
@@ -85,6 +87,7 @@ void KQResumeCourseView::loadResumeCourse() {
     headers.emplace_back("ToUserId", Des::encryp(toUserId_));
     headers.emplace_back("PositionId", Des::encryp(positionId_));
     std::weak_ptr<KQResumeCourseView> weak = std::static_pointer_cast<KQResumeCourseView>(shared_from_this());
+    loading_ = true;
     KQBackendRequest::postShowingProgress(
         KQService::Center, "MemberContacts", "GetResumeCourse", headers, "正在获取数据",
         [weak](const nlohmann::json& envelope) {
@@ -98,6 +101,9 @@ void KQResumeCourseView::loadResumeCourse() {
             if (!steps.empty()) steps.front()->roundImageHighlighted = true;
             self->resumeCourseArr_ = std::move(steps);
             self->showResumeCourseList();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->loading_ = false;
         });
 }
 

@@ -17,7 +17,7 @@ class Button;
 // button; the first opening fetches the steps (MemberContacts/GetResumeCourse) and adds one
 // KQResumeCourseCellView per step below the header; closing shrinks the view to its header.
 // A successful load, even of no steps, is never fetched again; a failed one is fetched at the
-// next opening. The host loads the nib, sets both ids, adds the view and stacks it by its
+// next opening; an opening while a load runs waits for it. The host loads the nib, sets both ids, adds the view and stacks it by its
 // fitting height (sizeThatFits), which follows the switch.
 class KQResumeCourseView : public ui::StackedView, public ui::NibAwaking {
   public:
@@ -59,4 +59,5 @@ class KQResumeCourseView : public ui::StackedView, public ui::NibAwaking {
     std::optional<std::vector<std::shared_ptr<ResumeCourseModel>>> resumeCourseArr_;
     std::weak_ptr<ui::View> lastView_;
     ui::StackConstraints::Id bottomConstraint_ = 0;
+    bool loading_ = false;
 };

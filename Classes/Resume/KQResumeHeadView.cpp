@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr double kInset = 15;
 constexpr double kPortrait = 64;
 constexpr double kTextLeft = kInset + kPortrait + 12;
+
+// The portrait fills its round button whatever the picture's size.
+class PortraitButton : public ui::Button {
+  public:
+    using ui::Button::Button;
+    ui::Rect imageRectForContentRect(const ui::Rect& content) const override { return content; }
+};
 
 }  // namespace
 
@@ -36,8 +44,10 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
     auto& stack = head->stack;
     const auto dark = ui::Color::rgb255(51, 51, 51), grey = ui::Color::rgb255(102, 102, 102);
 
-    auto portrait = KQFormControls::button(root, "headBtn", ui::Rect::make(kInset, 15, kPortrait, kPortrait), "",
-                                           nullptr);
+    auto portrait = std::make_shared<PortraitButton>(ui::Rect::make(kInset, 15, kPortrait, kPortrait));
+    portrait->setAccessibilityLabel("headBtn");
+    portrait->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+    root.addSubview(portrait);
     portrait->layer().cornerRadius = kPortrait / 2;
     portrait->setClipsToBounds(true);
     portrait->setBackgroundColor(ui::Color::white(0.9));

@@ -192,6 +192,21 @@ TEST_F(KQResumeCourseViewTest, ClosingDuringTheLoadAddsTheRowsHidden) {
     EXPECT_EQ(requestCount(kAction), 1u);
 }
 
+TEST_F(KQResumeCourseViewTest, ReopeningWhileTheLoadRunsAsksNoSecondTimeAndAddsTheRowsOnce) {
+    answerSteps({"面试", "投递简历"});
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    ASSERT_TRUE(driver.tap(course().switchBtn()));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(driver.tap(course().switchBtn()));
+    ASSERT_TRUE(driver.tap(course().switchBtn()));
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    driver.settle();
+    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_GT(height(), KQResumeCourseView::kHeadHeight);
+}
+
 TEST_F(KQResumeCourseViewTest, TheViewMayGoWhileItsRequestRuns) {
     backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
     ASSERT_TRUE(driver.tap(course().switchBtn()));

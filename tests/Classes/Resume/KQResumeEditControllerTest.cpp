@@ -276,6 +276,14 @@ TEST_F(KQResumeEditControllerTest, ThePhotoSheetSlidesUpOverTheWindowAndTheCover
     driver.settle(0.5);
     EXPECT_DOUBLE_EQ(cover->alpha(), 0);
     EXPECT_DOUBLE_EQ(sheet->frame().y(), cover->bounds().height());
+    EXPECT_EQ(cover->superview(), nullptr);
+    // The screen takes taps again, and the sheet opens anew.
+    openSheet();
+    ASSERT_NE(chooser->coverView(), nullptr);
+    EXPECT_NE(chooser->coverView(), cover);
+    ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("closeSheet", true)));
+    driver.settle(0.5);
+    EXPECT_EQ(chooser->coverView(), nullptr);
 }
 
 TEST_F(KQResumeEditControllerTest, APickedPhotoIsUploadedAsA150SquareJpegAndStored) {

@@ -13,6 +13,7 @@
 #include "Classes/Talent/KQSelfIntroductionView.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "sandbox/BackendServer.h"
@@ -123,6 +124,26 @@ TEST_F(KQScanResumeControllerTest, TheDemoResumeFillsTheBlocks) {
     EXPECT_EQ(head->sex()->text(), "女");
     EXPECT_FALSE(head->postNameView()->isHidden());
     EXPECT_EQ(head->postName()->text(), "投-珠宝设计师");
+}
+
+TEST_F(KQScanResumeControllerTest, TheHeadShowsThePortraitFromItsAddress) {
+    const std::string address = "http://127.0.0.1:" + std::to_string(backend.port()) + "/home/api/Images/ad-1.png";
+    backend->handle("HomeContacts", kLoad, [address](const sandbox::BackendRequest&) {
+        return sandbox::envelope("1", "", nlohmann::json::array({{{"RealName", "周"}, {"Path", address}}}));
+    });
+    auto screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto head = std::dynamic_pointer_cast<KQResumeHeadView>(screen->contentView()->subviews().front());
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        driver.settle(0.1);
+        return head->headBtn()->imageForState(ui::ControlStateNormal) != nullptr;
+    }));
+    // The picture fills the round portrait whatever its own size.
+    auto portrait = head->headBtn();
+    portrait->setNeedsLayout();
+    portrait->layoutIfNeeded();
+    EXPECT_EQ(portrait->imageView()->frame(), portrait->bounds());
 }
 
 TEST_F(KQScanResumeControllerTest, ARefusedLoadLeavesThePageBlankAndAFailedOneSaysSo) {
