@@ -2,6 +2,9 @@
 // demo pages on loopback, the page side played by the bridge script's stand-in.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "im/client/VXIMClient.h"
@@ -317,10 +320,26 @@ class VXPublicServiceWebPageTest : public ::testing::Test {
 };
 
 TEST_F(VXPublicServiceWebPageTest, LoadShowsProgressThenTheTitleAndHidesTheBar) {
+    // The article waits at the server until the test has seen the page loading.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    const std::string slowPath = std::string(sandbox::kPublicServicePagesPrefix) + "articles/1.html";
+    backend.handlePage(slowPath, [opened](const std::string&) {
+        opened.wait_for(std::chrono::duration<double>(kqx::testing::kCrossThreadLimit));
+        return sandbox::RawAnswer{200,
+                                  "<html><head><title>黄金行情早报</title></head><body><p>今日金价小幅上涨</p>"
+                                  "</body></html>",
+                                  "text/html; charset=utf-8",
+                                  {}};
+    });
     auto page = open(article(1));
-    ASSERT_TRUE(page->webView()->isLoading());
-    EXPECT_DOUBLE_EQ(page->progress()->progress(), 0.8);
-    EXPECT_FALSE(page->progress()->isHidden());
+    const bool loading = page->webView()->isLoading();
+    const double progress = page->progress()->progress();
+    const bool hidden = page->progress()->isHidden();
+    gate.set_value();
+    ASSERT_TRUE(loading);
+    EXPECT_DOUBLE_EQ(progress, 0.8);
+    EXPECT_FALSE(hidden);
     ASSERT_TRUE(waitFor([&] { return page->title() == "黄金行情早报"; }));
     EXPECT_DOUBLE_EQ(page->progress()->progress(), 1.0);
     EXPECT_FALSE(page->progress()->isHidden());
