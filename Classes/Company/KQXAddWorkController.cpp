@@ -156,11 +156,12 @@ void KQXAddWorkController::buildRows() {
     unit->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         [run = KQFormControls::action(*this, &KQXAddWorkController::chooseSalaryUnit)](
             ui::GestureRecognizer&) { run(); }));
-    // The dash, the high amount and the unit sit over the right end of the row, where the low
-    // amount's (empty) right view keeps its text clear of them.
+    // The dash, the high amount and the unit sit at the right end of the row, beside the low
+    // amount.
     const double rightWidth = kDashWidth + kEndWidth + kUnitWidth;
+    const double contentWidth = salaryCell->contentView()->bounds().width();
     auto rightSide = std::make_shared<ui::View>(
-        ui::Rect::make(width - kMargin / 2 - rightWidth, 0, rightWidth, kRowHeight));
+        ui::Rect::make(contentWidth - kMargin / 2 - rightWidth, 0, rightWidth, kRowHeight));
     rightSide->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     auto dash = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kDashWidth, kRowHeight));
     dash->setText("-");
@@ -171,8 +172,7 @@ void KQXAddWorkController::buildRows() {
     unit->setFrame(ui::Rect::make(kDashWidth + kEndWidth, 7, kUnitWidth, kRowHeight - 14));
     rightSide->addSubview(unit);
     salaryCell->contentView()->addSubview(rightSide);
-    start->setRightView(std::make_shared<ui::View>(ui::Rect::make(0, 0, rightWidth, kRowHeight)));
-    start->rightViewMode = ui::TextFieldViewMode::Always;
+    salaryCell->fieldRightInset = rightWidth;
     salaryEnd_ = end;
     salaryUnit_ = unit;
 
