@@ -73,6 +73,22 @@ TEST(SubsystemScreensTest, ThePersonalCentresKeepTheirRootsBesideTheirScenes) {
     }
 }
 
+// The company's screens that its home tab and centre open by name: the posted positions beside
+// the centre's root, and the seekers' position details its preview pushes.
+TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostedPositions) {
+    kqx::app::registerSubsystemScreens();
+    auto storyboard = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
+    ASSERT_NE(storyboard, nullptr);
+    EXPECT_EQ(storyboard->instantiateInitialViewController()->className(),
+              KQCustormTabBarController::kCompanyProfileStoryboard);
+    auto positions = storyboard->instantiateViewControllerWithIdentifier("KQPositonManageController");
+    ASSERT_NE(positions, nullptr);
+    EXPECT_EQ(positions->className(), "KQPositonManageController");
+    auto details = ui::Storyboard::storyboardWithName("KQPositionAndCompanyDetailsController")
+                       ->instantiateViewControllerWithIdentifier("KQPositionDetailsController");
+    ASSERT_NE(details, nullptr);
+}
+
 // What the ad router opens by name.
 TEST(SubsystemScreensTest, TheScreensAdsOpenAreThereByName) {
     kqx::app::registerSubsystemScreens();
