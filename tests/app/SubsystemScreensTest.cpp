@@ -77,7 +77,8 @@ TEST(SubsystemScreensTest, ThePersonalCentresKeepTheirRootsBesideTheirScenes) {
 // the centre's root, and the seekers' position details its preview pushes.
 TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostedPositions) {
     kqx::app::registerSubsystemScreens();
-    auto storyboard = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
+    auto storyboard =
+        ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
     ASSERT_NE(storyboard, nullptr);
     EXPECT_EQ(storyboard->instantiateInitialViewController()->className(),
               KQCustormTabBarController::kCompanyProfileStoryboard);
@@ -93,7 +94,8 @@ TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostedPositions) {
 // units in the seeker's "me" storyboard, where the form finds them by name.
 TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostingForm) {
     kqx::app::registerSubsystemScreens();
-    auto storyboard = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
+    auto storyboard =
+        ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
     ASSERT_NE(storyboard, nullptr);
     auto form = storyboard->instantiateViewControllerWithIdentifier("AddWorkController");
     ASSERT_NE(form, nullptr);

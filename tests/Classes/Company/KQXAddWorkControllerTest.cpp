@@ -250,6 +250,23 @@ TEST_F(KQXAddWorkControllerTest, DefaultsFillOnlyFieldsStillEmptyWhenTheyArrive)
     }
 }
 
+TEST_F(KQXAddWorkControllerTest, WithoutTheCompanysAnswerTheFieldsStayEmpty) {
+    refuse("MemberContacts", kCompanyInfo, "未找到企业信息");
+    auto refused = openNew();
+    ASSERT_NE(refused, nullptr);
+    // A refusal says nothing.
+    EXPECT_FALSE(hudShows("未找到企业信息"));
+    EXPECT_EQ(refused->phone()->text(), "");
+    EXPECT_EQ(refused->location()->text(), "");
+
+    failToAnswer("MemberContacts", kCompanyInfo);
+    auto failed = openNew();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(hudShows("获取数据失败，请检查您的网络设置"));
+    EXPECT_EQ(failed->phone()->text(), "");
+    EXPECT_EQ(failed->rootAddress()->text(), "");
+}
+
 // Defaults that arrived while a chooser covered the form used to be wiped on return, as the
 // record had been saved with the fields still empty: a default now fills the record too.
 TEST_F(KQXAddWorkControllerTest, DefaultsArrivingBehindAChooserAreStillThereOnReturn) {
