@@ -77,8 +77,7 @@ TEST(SubsystemScreensTest, ThePersonalCentresKeepTheirRootsBesideTheirScenes) {
 // the centre's root, and the seekers' position details its preview pushes.
 TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostedPositions) {
     kqx::app::registerSubsystemScreens();
-    auto storyboard =
-        ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
+    auto storyboard = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
     ASSERT_NE(storyboard, nullptr);
     EXPECT_EQ(storyboard->instantiateInitialViewController()->className(),
               KQCustormTabBarController::kCompanyProfileStoryboard);
