@@ -52,6 +52,7 @@
 #endif
 #if __has_include("Classes/Company/KQPositonManageController.h")
 #include "Classes/Company/KQPositonManageController.h"
+#include "Classes/Company/KQXAddWorkController.h"
 #define KQX_HAS_POSITION_MANAGEMENT 1
 #endif
 #if __has_include("Classes/Community/KQStatuesTableViewController.h")
@@ -158,6 +159,7 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_POSITION_MANAGEMENT
     KQPositonManageController::registerScene();
+    KQXAddWorkController::registerScenes();
 #endif
 #ifdef KQX_HAS_STATUES
     KQStatuesTableViewController::registerStoryboard();

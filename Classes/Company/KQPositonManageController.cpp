@@ -255,8 +255,9 @@ void KQPositonManageController::modify(ui::Button& sender) {
 }
 
 void KQPositonManageController::openForm(bool isAdd, std::shared_ptr<KQPositionInfoModel> model) {
-    auto factory = ui::Storyboard::sceneFactory(kStoryboard, kFormScene);
-    auto screen = factory ? factory() : nullptr;
+    // Made through its storyboard, so that the form's rows find their choosers' segues there.
+    auto storyboard = ui::Storyboard::storyboardWithName(kStoryboard);
+    auto screen = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kFormScene) : nullptr;
     auto form = std::dynamic_pointer_cast<KQPositionFormScreen>(screen);
     if (!form) {
         std::fprintf(stderr, "position list: the posting form is not part of this build\n");

@@ -79,5 +79,7 @@ void KQResumeFormCell::layoutSubviews() {
     imageView()->setFrame(ui::Rect::make(kMargin, (h - kIconSide) / 2, kIconSide, kIconSide));
     textLabel()->setFrame(ui::Rect::make(captionX, 0, kCaptionWidth, h));
     const double fieldX = captionX + kCaptionWidth;
-    if (field_) field_->setFrame(ui::Rect::make(fieldX, 0, content.width() - fieldX - kMargin / 2, h));
+    if (field_)
+        field_->setFrame(
+            ui::Rect::make(fieldX, 0, content.width() - fieldX - kMargin / 2 - fieldRightInset, h));
 }

@@ -36,6 +36,10 @@ class KQResumeFormCell : public ui::TableViewCell {
 
     void layoutSubviews() override;
 
+    // Points kept free at the right end of a one-line field's row, for controls a form lays
+    // beside the field (a second amount and its unit).
+    double fieldRightInset = 0;
+
   private:
     void setCaption(const std::string& caption);
 

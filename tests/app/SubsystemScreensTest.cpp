@@ -89,6 +89,25 @@ TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostedPositions) {
     ASSERT_NE(details, nullptr);
 }
 
+// The posting form beside the posted positions, its welfare chooser by segue, and the salary
+// units in the seeker's "me" storyboard, where the form finds them by name.
+TEST(SubsystemScreensTest, TheCompanyStoryboardHoldsThePostingForm) {
+    kqx::app::registerSubsystemScreens();
+    auto storyboard =
+        ui::Storyboard::storyboardWithName(KQCustormTabBarController::kCompanyProfileStoryboard);
+    ASSERT_NE(storyboard, nullptr);
+    auto form = storyboard->instantiateViewControllerWithIdentifier("AddWorkController");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->className(), "KQXAddWorkController");
+    auto segue = ui::Storyboard::prepareSegueWithIdentifier(form, "chooseFuli");
+    ASSERT_TRUE(segue.has_value());
+    EXPECT_EQ(segue->destinationViewController->className(), "KQChooseFuliController");
+    auto units = ui::Storyboard::storyboardWithName("KQProfileViewController")
+                     ->instantiateViewControllerWithIdentifier("KQChooseSalaryController");
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->className(), "KQChooseSalaryController");
+}
+
 // What the ad router opens by name.
 TEST(SubsystemScreensTest, TheScreensAdsOpenAreThereByName) {
     kqx::app::registerSubsystemScreens();

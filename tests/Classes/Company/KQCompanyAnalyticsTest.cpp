@@ -5,6 +5,7 @@
 
 #include "Classes/Company/KQPositonDetailController.h"
 #include "Classes/Company/KQPositonManageController.h"
+#include "Classes/Company/KQXAddWorkController.h"
 #include "tests/support/PageNamesTesting.h"
 
 namespace {
@@ -19,6 +20,7 @@ std::vector<PageRow> pageRows() {
     return {
         {"posted positions", makeScreen<KQPositonManageController>, "职位管理页"},
         {"posted position detail", makeScreen<KQPositonDetailController>, "职位详情页"},
+        {"posting form", makeScreen<KQXAddWorkController>, "发布或修改招聘岗位页"},
     };
 }
 
