@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -66,10 +67,7 @@ const nlohmann::json* companies(const Context& context) {
     return list != it->second.end() && list->is_array() ? &*list : nullptr;
 }
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fields::text;
 
 bool isCompany(const Context& context, const std::string& companyId) {
     const nlohmann::json* list = companies(context);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -53,13 +54,6 @@ constexpr const char* kRequiredFields[] = {"PostName",       "PostType",       "
                                            "Longitude"};
 constexpr const char* kJobTypes[] = {"全职", "兼职", "实习"};
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    return {};
-}
 
 long number(const nlohmann::json& record, const char* key) {
     auto it = record.find(key);
@@ -104,7 +98,7 @@ const nlohmann::json* companyRecord(DemoData& data, const std::string& companyId
     auto list = file->second.find("companies");
     if (list == file->second.end() || !list->is_array()) return nullptr;
     for (const auto& company : *list) {
-        if (company.is_object() && text(company, "CompanyId") == companyId) return &company;
+        if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
     }
     return nullptr;
 }
@@ -118,44 +112,44 @@ nlohmann::json* ownPosition(const Context& context, const std::string& id) {
     nlohmann::json* list = positionList(context.data);
     if (!list || id.empty()) return nullptr;
     for (auto& record : *list) {
-        if (record.is_object() && text(record, "ID") == id &&
-            text(record, "CompanyId") == context.account->userId())
+        if (record.is_object() && fields::textOrNumber(record, "ID") == id &&
+            fields::textOrNumber(record, "CompanyId") == context.account->userId())
             return &record;
     }
     return nullptr;
 }
 
 std::string stateOf(const nlohmann::json& record) {
-    const std::string state = text(record, "PostStatus");
+    const std::string state = fields::textOrNumber(record, "PostStatus");
     return state.empty() ? "1" : state;
 }
 
 // A position as the company's own list receives it.
 nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
-    const nlohmann::json* company = companyRecord(context.data, text(record, "CompanyId"));
-    const auto companyText = [&](const char* key) { return company ? text(*company, key) : std::string(); };
+    const nlohmann::json* company = companyRecord(context.data, fields::textOrNumber(record, "CompanyId"));
+    const auto companyText = [&](const char* key) { return company ? fields::textOrNumber(*company, key) : std::string(); };
     // A position posted without contact data of its own was posted with its company's.
     const auto orCompany = [&](const char* key, const char* companyKey) {
-        const std::string own = text(record, key);
+        const std::string own = fields::textOrNumber(record, key);
         return own.empty() ? companyText(companyKey) : own;
     };
     const int64_t published = positionPublishedAt(context.data, record);
-    const std::string id = text(record, "ID");
+    const std::string id = fields::textOrNumber(record, "ID");
     auto reads = context.data.positionReadCounts.find(id);
     return {{"ID", id},
-            {"JobType", text(record, "JobType")},
-            {"PostName", text(record, "PostName")},
-            {"PostType", text(record, "JobClass")},
-            {"Hiring", text(record, "Hiring")},
-            {"Payroll", text(record, "Payroll")},
-            {"Welfare", text(record, "Welfare")},
-            {"ExperienceYear", text(record, "ExperienceYear")},
+            {"JobType", fields::textOrNumber(record, "JobType")},
+            {"PostName", fields::textOrNumber(record, "PostName")},
+            {"PostType", fields::textOrNumber(record, "JobClass")},
+            {"Hiring", fields::textOrNumber(record, "Hiring")},
+            {"Payroll", fields::textOrNumber(record, "Payroll")},
+            {"Welfare", fields::textOrNumber(record, "Welfare")},
+            {"ExperienceYear", fields::textOrNumber(record, "ExperienceYear")},
             {"PostEmail", orCompany("PostEmail", "Email")},
             {"PostPhone", orCompany("PostPhone", "Tel")},
-            {"JobDescription", text(record, "JobDescription")},
-            {"Requirements", text(record, "Requirements")},
+            {"JobDescription", fields::textOrNumber(record, "JobDescription")},
+            {"Requirements", fields::textOrNumber(record, "Requirements")},
             {"PostStatus", stateOf(record)},
-            {"AcademicRequirements", text(record, "AcademicRequirements")},
+            {"AcademicRequirements", fields::textOrNumber(record, "AcademicRequirements")},
             {"CompanyName", companyText("CompanyName")},
             {"CompanyType", companyText("CompanyType")},
             {"CompanySize", companyText("CompanySize")},
@@ -163,10 +157,10 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
             {"timeFlag", timeFlagText(published)},
             {"DeliveryCount", number(record, "DeliveryCount")},
             {"ReadCount", number(record, "ReadCount") + (reads == context.data.positionReadCounts.end() ? 0 : reads->second)},
-            {"PostCity", text(record, "Area")},
-            {"Longitude", text(record, "Longitude")},
-            {"Latitude", text(record, "Latitude")},
-            {"NewCount", text(record, "NewCount")}};
+            {"PostCity", fields::textOrNumber(record, "Area")},
+            {"Longitude", fields::textOrNumber(record, "Longitude")},
+            {"Latitude", fields::textOrNumber(record, "Latitude")},
+            {"NewCount", fields::textOrNumber(record, "NewCount")}};
 }
 
 // MemberContacts/GetCompanyInfo
@@ -192,15 +186,15 @@ nlohmann::json getJobOffers(const Context& context) {
     std::vector<const nlohmann::json*> kept;
     if (const nlohmann::json* list = positionList(context.data)) {
         for (const auto& record : *list) {
-            if (!record.is_object() || text(record, "CompanyId") != context.account->userId()) continue;
-            if (!jobType.empty() && text(record, "JobType") != jobType) continue;
+            if (!record.is_object() || fields::textOrNumber(record, "CompanyId") != context.account->userId()) continue;
+            if (!jobType.empty() && fields::textOrNumber(record, "JobType") != jobType) continue;
             if (!state.empty() && stateOf(record) != state) continue;
             kept.push_back(&record);
         }
     }
     std::stable_sort(kept.begin(), kept.end(), [&](const nlohmann::json* a, const nlohmann::json* b) {
         const int64_t at = positionPublishedAt(context.data, *a), bt = positionPublishedAt(context.data, *b);
-        return at != bt ? at > bt : text(*a, "ID") > text(*b, "ID");
+        return at != bt ? at > bt : fields::textOrNumber(*a, "ID") > fields::textOrNumber(*b, "ID");
     });
     nlohmann::json page = nlohmann::json::array();
     const size_t first = static_cast<size_t>((*pageIndex - 1) * *pageSize);
@@ -235,7 +229,7 @@ nlohmann::json deleteJobOffers(const Context& context) {
     nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
     nlohmann::json* list = positionList(context.data);
     if (!record || !list) return envelope("0", kNoPosition);
-    const std::string id = text(*record, "ID");
+    const std::string id = fields::textOrNumber(*record, "ID");
     for (auto it = list->begin(); it != list->end(); ++it) {
         if (&*it == record) {
             list->erase(it);

@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -74,10 +75,7 @@ const nlohmann::json* fileArray(const Context& context, const char* file, const 
     return &*list;
 }
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fields::text;
 
 // A whole number written in decimal and nothing else.
 std::optional<long> wholeNumber(std::string_view value) {

@@ -7,16 +7,14 @@
 
 #include "sandbox/BackendCipher.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/RecordFields.h"
 
 namespace sandbox {
 namespace {
 
 constexpr const char* kSharePagePrefix = "/home/Share/JobDetails/";
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fields::text;
 
 // The record of positions.json with the id, or nullptr.
 const nlohmann::json* findPosition(const DemoData& data, const std::string& id) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -30,10 +31,7 @@ namespace {
 constexpr int64_t kHourMillis = 60LL * 60 * 1000;
 constexpr std::size_t kMaxCommentUnits = 140;
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fields::text;
 
 // The element of files[file][key] whose `idKey` is id, else nullptr.
 const nlohmann::json* findRecord(const Context& context, const char* file, const char* key, const char* idKey,

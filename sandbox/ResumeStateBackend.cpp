@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -43,13 +44,6 @@ constexpr const char* kInvited = "4";
 constexpr const char* kRefused = "5";
 constexpr const char* kDefaultPicture = "Images/hot-1.png";
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    return {};
-}
 
 int integer(const nlohmann::json& record, const char* key) {
     auto it = record.find(key);
@@ -95,7 +89,7 @@ nlohmann::json* findState(DemoData& data, const std::string& userId, const std::
     auto it = data.applicationStates.find(userId);
     if (it == data.applicationStates.end()) return nullptr;
     for (auto& state : it->second)
-        if (text(state, "PositionId") == positionId) return &state;
+        if (fields::textOrNumber(state, "PositionId") == positionId) return &state;
     return nullptr;
 }
 
@@ -119,19 +113,19 @@ std::vector<StateRow> stateRows(const Context& context) {
         const auto& item = items[i];
         const nlohmann::json* state = findState(context.data, userId, ids[i]);
         StateRow entry;
-        entry.operated = state ? dayAt(now, -integer(*state, "OperateDaysAgo"), text(*state, "OperateTime"))
+        entry.operated = state ? dayAt(now, -integer(*state, "OperateDaysAgo"), fields::textOrNumber(*state, "OperateTime"))
                                : marks->second[i].time;
         nlohmann::json& row = entry.row;
-        row["Path"] = webAddress(context.request, state && !text(*state, "Picture").empty()
-                                                      ? text(*state, "Picture")
+        row["Path"] = webAddress(context.request, state && !fields::textOrNumber(*state, "Picture").empty()
+                                                      ? fields::textOrNumber(*state, "Picture")
                                                       : std::string(kDefaultPicture));
-        row["PostName"] = text(item, "PostName");
-        row["PostCity"] = text(item, "Area");
-        row["CompanyName"] = text(item, "CompanyName");
-        row["Payroll"] = text(item, "Payroll");
+        row["PostName"] = fields::textOrNumber(item, "PostName");
+        row["PostCity"] = fields::textOrNumber(item, "Area");
+        row["CompanyName"] = fields::textOrNumber(item, "CompanyName");
+        row["Payroll"] = fields::textOrNumber(item, "Payroll");
         row["OperateDate"] = slashed(entry.operated);
-        row["DisposeStatus"] = state ? text(*state, "DisposeStatus") : std::string(kSent);
-        row["Status"] = state ? text(*state, "Status") : std::string("1");
+        row["DisposeStatus"] = state ? fields::textOrNumber(*state, "DisposeStatus") : std::string(kSent);
+        row["Status"] = state ? fields::textOrNumber(*state, "Status") : std::string("1");
         row["PersonalUnreadStatus"] = state && state->value("Unread", false);
         row["PositionId"] = ids[i];
         row["CompanyId"] = marks->second[i].companyId;
@@ -139,8 +133,8 @@ std::vector<StateRow> stateRows(const Context& context) {
         row["InterViewTime"] = "";
         if (state && state->contains("Interview")) {
             const auto& interview = (*state)["Interview"];
-            row["InterViewAddress"] = text(interview, "Address");
-            row["InterViewTime"] = slashed(dayAt(now, integer(interview, "DaysFromToday"), text(interview, "Time")));
+            row["InterViewAddress"] = fields::textOrNumber(interview, "Address");
+            row["InterViewTime"] = slashed(dayAt(now, integer(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time")));
         }
         rows.push_back(std::move(entry));
     }
@@ -149,8 +143,8 @@ std::vector<StateRow> stateRows(const Context& context) {
 }
 
 bool listed(const nlohmann::json& row, const std::string& resumeType) {
-    if (resumeType == "1") return text(row, "Status") != "1";
-    if (resumeType == "2") return !text(row, "InterViewTime").empty();
+    if (resumeType == "1") return fields::textOrNumber(row, "Status") != "1";
+    if (resumeType == "2") return !fields::textOrNumber(row, "InterViewTime").empty();
     return true;
 }
 
@@ -218,18 +212,18 @@ nlohmann::json getHRLetter(const Context& context) {
     const int64_t now = context.data.clock.now();
     if (it != context.data.hrLetters.end()) {
         for (const auto& seed : it->second) {
-            const auto item = positionListItems(context, {text(seed, "PositionId")}).front();
+            const auto item = positionListItems(context, {fields::textOrNumber(seed, "PositionId")}).front();
             if (item.is_null()) continue;
-            const auto created = dayAt(now, -integer(seed, "CreatedDaysAgo"), text(seed, "CreatedTime"));
+            const auto created = dayAt(now, -integer(seed, "CreatedDaysAgo"), fields::textOrNumber(seed, "CreatedTime"));
             const auto interview =
-                dayAt(now, integer(seed, "InterviewDaysFromToday"), text(seed, "InterviewTime"));
+                dayAt(now, integer(seed, "InterviewDaysFromToday"), fields::textOrNumber(seed, "InterviewTime"));
             letters.push_back({{"InterviewTime", timeFlagText(interview).substr(0, 16)},
-                               {"Address", text(item, "Address")},
-                               {"CompanyName", text(item, "CompanyName")},
-                               {"PostPhone", text(seed, "PostPhone")},
+                               {"Address", fields::textOrNumber(item, "Address")},
+                               {"CompanyName", fields::textOrNumber(item, "CompanyName")},
+                               {"PostPhone", fields::textOrNumber(seed, "PostPhone")},
                                {"CreateDateTime", timeFlagText(created).substr(0, 16)},
-                               {"PostName", text(item, "PostName")},
-                               {"UserName", text(seed, "UserName")}});
+                               {"PostName", fields::textOrNumber(item, "PostName")},
+                               {"UserName", fields::textOrNumber(seed, "UserName")}});
         }
     }
     auto answer = envelope("1", "", pageOf(letters, *pageIndex, *pageSize));
@@ -251,24 +245,24 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
     if (item.is_null() || !applied) return envelope("0", "没有找到该职位的申请");
     nlohmann::json* state = findState(context.data, userId, positionId);
     nlohmann::json details = {{"InterViewContactPhone", ""}, {"ID", wholeNumber(positionId).value_or(0)},
-                              {"Payroll", text(item, "Payroll")}, {"InterViewTime", ""},
-                              {"CompanyName", text(item, "CompanyName")}, {"PostName", text(item, "PostName")},
+                              {"Payroll", fields::textOrNumber(item, "Payroll")}, {"InterViewTime", ""},
+                              {"CompanyName", fields::textOrNumber(item, "CompanyName")}, {"PostName", fields::textOrNumber(item, "PostName")},
                               {"Path", webAddress(context.request, kDefaultPicture)}, {"PersonalScore", ""},
-                              {"PostCity", text(item, "Area")}, {"InterViewContact", ""},
+                              {"PostCity", fields::textOrNumber(item, "Area")}, {"InterViewContact", ""},
                               {"ModiDateTime", timeFlagText(context.data.clock.now())},
                               {"InterViewAddress", ""}, {"PersonalEvaluation", ""}};
     if (state) {
         (*state)["Unread"] = false;
-        if (!text(*state, "Picture").empty()) details["Path"] = webAddress(context.request, text(*state, "Picture"));
+        if (!fields::textOrNumber(*state, "Picture").empty()) details["Path"] = webAddress(context.request, fields::textOrNumber(*state, "Picture"));
         if (state->contains("Interview")) {
             const auto& interview = (*state)["Interview"];
-            details["InterViewContactPhone"] = text(interview, "Phones");
-            details["InterViewContact"] = text(interview, "Contact");
-            details["InterViewAddress"] = text(interview, "Address");
+            details["InterViewContactPhone"] = fields::textOrNumber(interview, "Phones");
+            details["InterViewContact"] = fields::textOrNumber(interview, "Contact");
+            details["InterViewAddress"] = fields::textOrNumber(interview, "Address");
             details["InterViewTime"] = slashed(
-                dayAt(context.data.clock.now(), integer(interview, "DaysFromToday"), text(interview, "Time")));
-            details["PersonalScore"] = text(interview, "PersonalScore");
-            details["PersonalEvaluation"] = text(interview, "PersonalEvaluation");
+                dayAt(context.data.clock.now(), integer(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time")));
+            details["PersonalScore"] = fields::textOrNumber(interview, "PersonalScore");
+            details["PersonalEvaluation"] = fields::textOrNumber(interview, "PersonalEvaluation");
         }
     }
     return envelope("1", "", nlohmann::json::array({details}));
@@ -278,7 +272,7 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
 nlohmann::json refuseInterview(const Context& context) {
     nlohmann::json* state =
         findState(context.data, context.account->userId(), context.request.valueOr("PositionId"));
-    if (!state || text(*state, "Status") != kInvited) return envelope("0", "该面试不能拒绝");
+    if (!state || fields::textOrNumber(*state, "Status") != kInvited) return envelope("0", "该面试不能拒绝");
     (*state)["Status"] = kRefused;
     (*state)["DisposeStatus"] = "已拒绝面试";
     return envelope("1", "已拒绝该面试");
@@ -298,12 +292,12 @@ nlohmann::json recruitmentAppraiseMark(const Context& context) {
     nlohmann::json* state = findState(context.data, seeker, positionId);
     if (!state || !state->contains("Interview")) return envelope("0", "该职位没有安排面试");
     const auto item = positionListItems(context, {positionId}).front();
-    if (!bySeeker && (item.is_null() || text(item, "FromCompanyId") != caller))
+    if (!bySeeker && (item.is_null() || fields::textOrNumber(item, "FromCompanyId") != caller))
         return envelope("0", "只能评价本公司的面试");
     const char* scoreKey = bySeeker ? "PersonalScore" : "EnterpriseScore";
     const char* textKey = bySeeker ? "PersonalEvaluation" : "EnterprisesEvaluation";
     auto& interview = (*state)["Interview"];
-    if (!text(interview, textKey).empty()) return envelope("0", "您已评价过该面试");
+    if (!fields::textOrNumber(interview, textKey).empty()) return envelope("0", "您已评价过该面试");
     const auto score = wholeNumber(context.request.valueOr(scoreKey));
     if (!score || *score < 0 || *score > 10) return envelope("0", "评分有误");
     interview[scoreKey] = std::to_string(*score);
@@ -327,9 +321,9 @@ std::map<std::string, std::vector<nlohmann::json>> byUser(const nlohmann::json& 
     if (entries == file.end() || !entries->is_array()) return out;
     for (const auto& entry : *entries) {
         if (!entry.is_object() || !entry.contains("items") || !entry["items"].is_array()) continue;
-        auto& items = out[text(entry, "UserId")];
+        auto& items = out[fields::textOrNumber(entry, "UserId")];
         for (const auto& item : entry["items"])
-            if (item.is_object() && !text(item, "PositionId").empty()) items.push_back(item);
+            if (item.is_object() && !fields::textOrNumber(item, "PositionId").empty()) items.push_back(item);
     }
     return out;
 }
@@ -355,18 +349,18 @@ void seedApplications(DemoData& data) {
         // A state naming no position is left out; the rest become the user's applications.
         std::erase_if(states, [&](const nlohmann::json& state) {
             return std::none_of(positions->begin(), positions->end(), [&](const nlohmann::json& position) {
-                return position.is_object() && text(position, "ID") == text(state, "PositionId");
+                return position.is_object() && fields::textOrNumber(position, "ID") == fields::textOrNumber(state, "PositionId");
             });
         });
         auto& marks = data.appliedPositions[userId];
         std::vector<DemoData::PositionMark> seeded;
         for (const auto& state : states) {
-            const std::string id = text(state, "PositionId");
+            const std::string id = fields::textOrNumber(state, "PositionId");
             if (std::any_of(marks.begin(), marks.end(), [&](const auto& mark) { return mark.positionId == id; }))
                 continue;
             std::string companyId;
             for (const auto& position : *positions)
-                if (position.is_object() && text(position, "ID") == id) companyId = text(position, "CompanyId");
+                if (position.is_object() && fields::textOrNumber(position, "ID") == id) companyId = fields::textOrNumber(position, "CompanyId");
             const int64_t time = data.clock.startedAt() - integer(state, "AppliedDaysAgo") * kDayMillis;
             seeded.push_back({id, companyId, time});
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
@@ -26,10 +27,7 @@ const nlohmann::json* fileArray(const Context& context, const char* file, const 
     return list != it->second.end() && list->is_array() ? &*list : nullptr;
 }
 
-std::string text(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fields::text;
 
 // A page's or tile's target as the app opens it: a web page (link type "3") becomes an address here.
 std::string target(const Context& context, const nlohmann::json& ad) {
