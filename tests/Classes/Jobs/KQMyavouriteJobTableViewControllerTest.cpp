@@ -210,11 +210,14 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, ARemovalTheBackendDoesNotTakeCome
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->dataArr().size(), 5u);
         auto table = screen->tableView();
+        // The answer waits at the server until the row has been seen gone.
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kDelete; });
         ASSERT_TRUE(driver.swipeToDelete(table, 0, 2));
         // Gone at once.
         EXPECT_EQ(screen->dataArr().size(), 4u);
         EXPECT_EQ(table->numberOfRowsInSection(0), 4);
         ASSERT_TRUE(waitForRequest(kDelete));
+        backend->releaseHeld();
         EXPECT_EQ(backend->lastRequest(kDelete)->valueOr("PositionManagementId"), "f3");
         if (*c.hud) EXPECT_TRUE(waitForHud(c.hud));
         allAnswersLanded();

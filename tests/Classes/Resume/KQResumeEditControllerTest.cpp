@@ -349,8 +349,14 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
         openSheet();
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
         driver.settle(1);
-        pickAndUpload("one.png");
-        EXPECT_TRUE(hudShows(c.hud));
+        // The overview reloads as the picker goes, and that load's end hides the HUD: it waits
+        // at the server until the upload's answer has been seen.
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kLoad; });
+        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("one.png", true)));
+        ASSERT_TRUE(waitForRequest(kUpload));
+        EXPECT_TRUE(waitForHud(c.hud));
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
         EXPECT_EQ(screen->model()->Path, path);
         EXPECT_EQ(screen->headImageView()->image(), portrait);
