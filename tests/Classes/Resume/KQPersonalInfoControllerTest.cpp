@@ -449,9 +449,12 @@ TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPh
     form->isSecrecy()->setSelected(false);
     ASSERT_TRUE(selectRow("isSecrecy"));  // back to secret
     EXPECT_TRUE(form->info().IsSecrecy);
+    // The answer waits at the server until the second press is made.
+    backend->holdAnswers([](const sandbox::BackendRequest& r) { return r.action == "UpdatePersonalInfo"; });
     ASSERT_TRUE(driver.tapText("保存"));
     form->save();  // a second press while the first save runs sends nothing
     ASSERT_TRUE(waitForRequest("UpdatePersonalInfo"));
+    backend->releaseHeld();
 
     auto request = backend->lastRequest("UpdatePersonalInfo");
     ASSERT_TRUE(request);
