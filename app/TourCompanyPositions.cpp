@@ -22,6 +22,7 @@ void Tour::companyPositionsSteps() {
     freshLaunch("fresh-launch-company-password");
     walkWelcomePages();
     passwordLogin("company", kCompanyLogin, kCompanyPassword);
+    companyHomeSteps();
 
     std::weak_ptr<KQPositonManageController> positions;
     auto list = [&] { return positions.lock(); };

@@ -17,6 +17,7 @@
 #include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Jobs/KQHomeCarousel.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #include "platform/base/Clock.h"
@@ -41,6 +42,11 @@ constexpr const char* kHome = "GetCompanyHomeInfo";
 constexpr const char* kRefreshAll = "UpdateAllJobUp";
 constexpr const char* kCompanyVisitor = "91437669";
 
+class RewardsStandIn : public ui::ViewController {
+  public:
+    std::string className() const override { return "RewardsStandIn"; }
+};
+
 class KQCompanyHomePageTest : public kqx::testing::AccountScreensTest {
   protected:
     void SetUp() override {
@@ -48,6 +54,7 @@ class KQCompanyHomePageTest : public kqx::testing::AccountScreensTest {
         KQResumeManagementViewController::registerScene();
         KQSearchResumeResultController::registerScene();
         KQPositonManageController::registerScene();
+        KQResumeInfoController::registerStoryboard();
         device::LocationServices::setStatus(device::AuthorizationStatus::AuthorizedWhenInUse);
         device::LocationServices::setNoFix();
         signIn(kCompanyId, "1");
@@ -282,6 +289,19 @@ TEST_F(KQCompanyHomePageTest, ShortcutsPushTheirScreensWithWhatTheySet) {
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->model(), home->popularArr()[0]);
     EXPECT_FALSE(home->tableView()->indexPathForSelectedRow().has_value());
+
+    // The banner's first page is a web page; the second hot ad a resume, fetched then shown.
+    backToHome();
+    home->imageBtnClick(0);
+    EXPECT_EQ(topClassName(), "WebViewController");
+    backToHome();
+    ASSERT_TRUE(driver.selectItem(home->popularRecommendCollectionView(), 0, 1));
+    ASSERT_TRUE(waitFor([&] { return topClassName() == "KQResumeInfoController"; }));
+    backToHome();
+    ui::Storyboard::registerStoryboard("RecommendedRewardsViewController",
+                                       [] { return std::make_shared<RewardsStandIn>(); });
+    home->rightClick();
+    EXPECT_EQ(topClassName(), "RewardsStandIn");
     ASSERT_TRUE(allAnswersLanded());
 }
 
