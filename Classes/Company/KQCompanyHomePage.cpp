@@ -154,17 +154,12 @@ void KQCompanyHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void KQCompanyHomePage::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController())
-        navigation->setNavigationBarHidden(true, !navigation->isNavigationBarHidden() && animated);
-    setPreferredStatusBarStyle(ui::StatusBarStyle::LightContent);
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    KQHomeTabParts::willAppear(*this, animated, kPageName);
 }
 
 void KQCompanyHomePage::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
-    // The bar hidden for this screen comes back for the screens pushed over it (their back button).
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
+    KQHomeTabParts::willDisappear(*this, animated, kPageName);
 }
 
 void KQCompanyHomePage::viewDidDisappear(bool animated) {
@@ -385,11 +380,5 @@ void KQCompanyHomePage::didFailWithError(device::LocationManager& manager, const
 
 void KQCompanyHomePage::didUpdateLocations(device::LocationManager&, const std::vector<device::Location>& locations) {
     if (locations.empty()) return;
-    geocoder_.cancelGeocode();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    geocoder_.reverseGeocodeLocation(locations.back(), [weak](const std::vector<device::Placemark>& found, const auto&) {
-        auto self = std::static_pointer_cast<KQCompanyHomePage>(weak.lock());
-        if (!self || found.empty()) return;
-        if (auto city = self->cityBtn()) city->setTitle(KQHomeTabParts::cityOf(found.front()));
-    });
+    KQHomeTabParts::showCityOf(geocoder_, locations.back(), cityBtn_);
 }

@@ -20,7 +20,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -207,6 +209,28 @@ void showPages(KQHomeCarousel& carousel, const std::vector<KQHomePageAdModel>& a
             KQLoadeRemoteImage::kq_setImageWithURLString(*page, ads[size_t(i)].paPath.value_or(""),
                                                          ui::ControlStateNormal);
     }
+}
+
+void willAppear(ui::ViewController& screen, bool animated, const char* pageName) {
+    if (auto navigation = screen.navigationController())
+        navigation->setNavigationBarHidden(true, !navigation->isNavigationBarHidden() && animated);
+    screen.setPreferredStatusBarStyle(ui::StatusBarStyle::LightContent);
+    kits::Analytics::shared().beginLogPageView(pageName);
+}
+
+void willDisappear(ui::ViewController& screen, bool animated, const char* pageName) {
+    // The bar hidden for this screen comes back for the screens pushed over it (their back button).
+    if (auto navigation = screen.navigationController()) navigation->setNavigationBarHidden(false, animated);
+    kits::Analytics::shared().endLogPageView(pageName);
+}
+
+void showCityOf(device::Geocoder& geocoder, const device::Location& location,
+                std::weak_ptr<KQExchangeImageTitleButton> cityButton) {
+    geocoder.cancelGeocode();
+    geocoder.reverseGeocodeLocation(location, [cityButton](const std::vector<device::Placemark>& found, const auto&) {
+        auto city = cityButton.lock();
+        if (city && !found.empty()) city->setTitle(cityOf(found.front()));
+    });
 }
 
 std::string cityOf(const device::Placemark& place) {

@@ -86,6 +86,16 @@ std::vector<Record> recordsAt(const nlohmann::json& info, const char* key) {
     return base::recordsFromJson<Record>(*list);
 }
 
+// The home tabs hide the navigation controller's bar while they show (animated only when it was
+// visible) and report their page; the screens pushed over them get the bar back.
+void willAppear(ui::ViewController& screen, bool animated, const char* pageName);
+void willDisappear(ui::ViewController& screen, bool animated, const char* pageName);
+
+// Names the city of the last location on the button (when both are still there), by reverse
+// geocoding; no placemark changes nothing.
+void showCityOf(device::Geocoder& geocoder, const device::Location& location,
+                std::weak_ptr<KQExchangeImageTitleButton> cityButton);
+
 // The city a placemark names: its locality, else its administrative area, without a final "市".
 std::string cityOf(const device::Placemark& place);
 

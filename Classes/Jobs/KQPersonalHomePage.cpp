@@ -186,17 +186,12 @@ void KQPersonalHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void KQPersonalHomePage::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController())
-        navigation->setNavigationBarHidden(true, !navigation->isNavigationBarHidden() && animated);
-    setPreferredStatusBarStyle(ui::StatusBarStyle::LightContent);
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    KQHomeTabParts::willAppear(*this, animated, kPageName);
 }
 
 void KQPersonalHomePage::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
-    // The bar hidden for this screen comes back for the screens pushed over it (their back button).
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
+    KQHomeTabParts::willDisappear(*this, animated, kPageName);
 }
 
 void KQPersonalHomePage::viewDidDisappear(bool animated) {
@@ -533,11 +528,5 @@ void KQPersonalHomePage::didFailWithError(device::LocationManager& manager, cons
 void KQPersonalHomePage::didUpdateLocations(device::LocationManager&, const std::vector<device::Location>& locations) {
     if (locations.empty()) return;
     location_ = locations.back();
-    geocoder_.cancelGeocode();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    geocoder_.reverseGeocodeLocation(*location_, [weak](const std::vector<device::Placemark>& found, const auto&) {
-        auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
-        if (!self || found.empty()) return;
-        if (auto city = self->cityBtn()) city->setTitle(KQHomeTabParts::cityOf(found.front()));
-    });
+    KQHomeTabParts::showCityOf(geocoder_, locations.back(), cityBtn_);
 }
