@@ -123,6 +123,9 @@ class Tour {
     // and the open positions, the preview as seekers see one, the posted position detail above
     // the list; the posting form's steps follow, starting on the list.
     void companyPositionsSteps();
+    // The signed-in company's home tab: banner, a turn later, refreshing all positions, the
+    // posted positions by their shortcut; back on the home.
+    void companyHomeSteps();
     // The posting form and its choosers, from the company's position list on top of the home tab.
     void companyPostingFormSteps();
 

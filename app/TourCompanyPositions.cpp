@@ -1,7 +1,8 @@
 // The tour's walk through the demo company's posted positions: a fresh launch and the password
-// login of 561207, its position list pushed on the home tab as the company tabs will open it,
-// the state dropdown and the open positions, one previewed as seekers see it, and the posted
-// position detail pushed above the list. The posting form's steps follow.
+// login of 561207, its home tab (TourCompanyHome.cpp), its position list pushed on the home tab
+// as the company tabs will open it, the state dropdown and the open positions, one previewed as
+// seekers see it, and the posted position detail pushed above the list. The posting form's steps
+// follow.
 #include "app/Tour.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ void Tour::companyPositionsSteps() {
     freshLaunch("fresh-launch-company-password");
     walkWelcomePages();
     passwordLogin("company", kCompanyLogin, kCompanyPassword);
+    companyHomeSteps();
 
     std::weak_ptr<KQPositonManageController> positions;
     auto list = [&] { return positions.lock(); };

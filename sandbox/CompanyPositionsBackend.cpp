@@ -84,13 +84,6 @@ std::string plainText(std::string value) {
     return value;
 }
 
-nlohmann::json* positionList(DemoData& data) {
-    auto file = data.files.find("positions.json");
-    if (file == data.files.end() || !file->second.is_object()) return nullptr;
-    auto list = file->second.find("positions");
-    if (list == file->second.end() || !list->is_array()) return nullptr;
-    return &*list;
-}
 
 const nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
     auto file = data.files.find("companies.json");
@@ -307,6 +300,14 @@ constexpr Endpoint kEndpoints[] = {
 };
 
 }  // namespace
+
+nlohmann::json* positionList(DemoData& data) {
+    auto file = data.files.find("positions.json");
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find("positions");
+    if (list == file->second.end() || !list->is_array()) return nullptr;
+    return &*list;
+}
 
 EndpointTable companyPositionsEndpoints() {
     return kEndpoints;

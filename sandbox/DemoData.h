@@ -223,6 +223,9 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
 EndpointTable companyPositionsEndpoints();
+// The records of positions.json, changed in place by the company's actions; nullptr when the file
+// has no list (CompanyPositionsBackend.cpp).
+nlohmann::json* positionList(DemoData& data);
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's
@@ -244,6 +247,13 @@ void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> d
 // The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
+// The home tabs' carousel pages ("paList") and hot tiles ("hotList") of home.json, their images
+// and web pages addressed on this server (SeekerHomeBackend.cpp).
+nlohmann::json homeCarouselPages(const Context& context);
+nlohmann::json homeHotTiles(const Context& context);
+// The company's home tab: banner, popular talents and hot ads, refreshing all its positions
+// (CompanyHomeBackend.cpp).
+EndpointTable companyHomeEndpoints();
 
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).
