@@ -187,14 +187,16 @@ TEST_F(VXInfoCacheTest, AMemberThatFailedOnceIsANamelessPlaceholderUntilRefreshe
 
 TEST_F(VXInfoCacheTest, GroupLoaderAsksTheAppOnAMissAndAnswersWithAPlaceholderWhenItKnowsNothing) {
     Cell cell;
+    Cell other;
     auto& loader = VXGroupLoader::shareInstance();
     EXPECT_EQ(loader.loadGroupByGroupId("800001", &cell), nullptr);
-    EXPECT_EQ(loader.loadGroupByGroupId("800002", &cell), nullptr);
+    EXPECT_EQ(loader.loadGroupByGroupId("800002", &other), nullptr);
     ASSERT_EQ(provider->groupRequests.size(), 2u);
     provider->groupRequests[0].second(std::make_shared<VXGroup>(VXGroup::initWithGroupId("800001", "金匠群", "")));
     provider->groupRequests[1].second(nullptr);
-    EXPECT_EQ(cell.heard, (std::vector<std::string>{"group loaded 800001 金匠群", "group failed 800002 -"}));
-    EXPECT_EQ(loader.loadGroupByGroupId("800001", &cell)->groupName, "金匠群");
+    EXPECT_EQ(cell.heard, (std::vector<std::string>{"group loaded 800001 金匠群"}));
+    EXPECT_EQ(other.heard, (std::vector<std::string>{"group failed 800002 -"}));
+    EXPECT_EQ(loader.loadGroupByGroupId("800001", &other)->groupName, "金匠群");
     EXPECT_EQ(VXGroupCache::shareInstace().getGroupByGroupId("800002"), nullptr);
 
     // Without a data source nothing is asked and nothing heard.
