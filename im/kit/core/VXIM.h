@@ -10,6 +10,7 @@
 
 #include "im/client/VXIMClient.h"
 #include "im/kit/services/VXVoIPMessageCenter.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -239,7 +240,7 @@ class VXIM : public VXIMClientReceiveMessageDelegate,
     void postStatus(int status);
     void raiseAlert(const std::shared_ptr<VXMessage>& message, bool alert);
     void postBackgroundCallNotice(const std::shared_ptr<VXMessage>& message);
-    void postNotice(const std::shared_ptr<VXMessage>& message);
+    void postNotice(const std::shared_ptr<VXMessage>& message, const std::optional<base::UserInfo>& userInfo);
     void postSendPhase(const std::shared_ptr<VXMessage>& message, base::UserInfo phase);
 
     mutable std::mutex mutex_;

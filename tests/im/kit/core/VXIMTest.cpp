@@ -83,7 +83,10 @@ TEST(VXIMTest, RelaysStatusesAtOnceAndPostsAllButTheUnsettledOnes) {
     int owner = 0;
     base::NotificationCenter::defaultCenter().addObserver(
         &owner, "VXKitDispatchConnectionStatusChangedNotification",
-        [&](const base::Notification& n) { posted.push_back(n.value<int>("status", -100)); });
+        [&](const base::Notification& n) {
+            auto status = n.objectAs<int>();
+            posted.push_back(status ? *status : -100);
+        });
 
     for (int s : {0, -1, 6, 11, 1}) im.onConnectionStatusChanged(s);
     EXPECT_EQ(status->statuses, (std::vector<int>{0, -1, 6, 11, 1}));
