@@ -251,7 +251,8 @@ class VXIM : public VXIMClientReceiveMessageDelegate,
     std::weak_ptr<VXIMGroupInfoDataSource> groupInfoDataSource_;
     std::weak_ptr<VXIMGroupUserInfoDataSource> groupUserInfoDataSource_;
     bool disableMessageNotificaiton_ = false;
-    bool disableMessageAlertSound_ = false;
+    // Read from the user defaults at first use after start (or a restart).
+    mutable std::optional<bool> disableMessageAlertSound_;
     bool enableTypingStatus_ = false;
     bool enableReadReceipt_ = false;
     bool showUnkownMessage_ = false;
