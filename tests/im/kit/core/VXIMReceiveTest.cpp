@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "im/client/VXGroup.h"
+#include "im/client/VXImageMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXRealTimeLocationMessages.h"
 #include "im/client/VXTextMessage.h"
@@ -19,7 +20,10 @@
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "tests/im/client/FacadeServerFixture.h"
 #include "sandbox/AccountService.h"
+#include "sandbox/FileService.h"
 #include "tests/im/client/SignedInClient.h"
 
 namespace clienttest {
@@ -93,6 +97,7 @@ class VXIMReceiveTest : public SignedInClientTest {
     void InstallServices() override {
         accounts_.addDemoData();
         accounts_.install(server_);
+        fileService_.install(server_);
     }
     void SetUp() override {
         SignedInClientTest::SetUp();
@@ -150,6 +155,7 @@ class VXIMReceiveTest : public SignedInClientTest {
     }
 
     sandbox::AccountService accounts_;
+    sandbox::FileService fileService_{files_};
     std::shared_ptr<AppDelegate> app_ = std::make_shared<AppDelegate>();
     std::shared_ptr<Names> names_ = std::make_shared<Names>();
     std::atomic<int> dispatched_{0};
@@ -257,6 +263,180 @@ TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsABlock
     ui::Application::shared().enterForeground();
     ASSERT_TRUE(waitFor([&] { return im.isNotificationQuiet(); }));
     EXPECT_EQ(deliver(kPeer, words()), 0u);
+}
+
+// The senders' names of the notices the kit would post, in the background.
+TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTypeSays) {
+    signInThroughKit();
+    ui::Application::shared().enterBackground();
+    struct Case {
+        const char* what;
+        std::string from;
+        int type;
+        std::string groupId;
+        std::string content;
+        std::optional<std::optional<std::string>> name;  // nullopt: no notice
+    } cases[] = {
+        {"private", kPeer, 1, "", R"({"content":"在吗？"})", std::optional<std::string>("王经理")},
+        {"group", kPeer, 3, kGroup, R"({"content":"大家好"})", std::optional<std::string>("金辉设计群")},
+        {"customer service with its name", "kf001", 5, "",
+         R"({"content":"您好","user":{"id":"kf001","name":"小美"}})", std::optional<std::string>("小美")},
+        {"customer service", "kf002", 5, "", R"({"content":"您好"})", std::optional<std::string>("客服")},
+        {"system, known", kPeer, 6, "", R"({"content":"系统通知"})", std::optional<std::string>("王经理")},
+        {"system, unknown", "10000", 6, "", R"({"content":"系统通知"})", std::optional<std::string>()},
+        {"private, unknown sender", "69135588", 1, "", R"({"content":"你好"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = app_->notices().size();
+        push(message(c.from, c.type, "VX:TxtMsg", c.content, c.groupId));
+        settleAlerts(static_cast<VXConversationType>(c.type), c.groupId.empty() ? c.from : c.groupId);
+        const auto notices = app_->notices();
+        if (!c.name) {
+            EXPECT_EQ(notices.size(), before);
+            continue;
+        }
+        ASSERT_EQ(notices.size(), before + 1);
+        EXPECT_EQ(notices.back().senderName, *c.name);
+    }
+    EXPECT_TRUE(app_->sounds().empty());
+}
+
+TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) {
+    signInThroughKit();
+    auto& im = VXIM::sharedVXIM();
+    auto told = std::make_shared<std::atomic<int>>(0);
+    const auto start = base::dates::format(base::Date{base::Date::now().secondsSince1970 - 60}, "HH:mm:ss");
+    client().setNotificationQuietHours(start, 120, [told] { ++*told; }, [told](int) { ++*told; });
+    ASSERT_TRUE(waitFor([&] { return told->load() == 1; }));
+    ui::Application::shared().enterBackground();
+    ASSERT_TRUE(waitFor([&] { return im.isNotificationQuiet(); }));
+    im.setDisableMessageNotificaiton(true);
+
+    const auto invitation = R"({"sessionId":"s1","ip":"127.0.0.1","remoteTransferPort":4000,)"
+                            R"("remoteControlPort":4001,"toId":"238514","toUserName":"","fromId":"561207",)"
+                            R"("fromUserName":""})";
+    const int dispatchedBefore = dispatched_.load();
+    push(message(kPeer, 1, "VX:VoipCallMsg", invitation));
+    ASSERT_TRUE(waitFor([&] { return app_->notices().size() == 1; }));
+    EXPECT_EQ(app_->notices().back().senderName, "王经理");
+    // The hub took it: not dispatched, and the text that follows raises nothing in quiet hours.
+    EXPECT_EQ(dispatched_.load(), dispatchedBefore);
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"接电话"})"));
+    settleAlerts(VXConversationTypePrivate, kPeer);
+    EXPECT_EQ(app_->notices().size(), 1u);
+    // Never stored, never counted.
+    auto latest = client().getLatestMessages(VXConversationTypePrivate, kPeer, 5);
+    ASSERT_TRUE(latest);
+    for (const auto& stored : *latest) EXPECT_NE(stored->objectName, "VX:VoipCallMsg");
+
+    // In the foreground the same invitation is dispatched like any other message.
+    ui::Application::shared().enterForeground();
+    push(message(kPeer, 1, "VX:VoipCallMsg", invitation));
+    EXPECT_EQ(dispatched_.load(), dispatchedBefore + 2);
+    EXPECT_EQ(app_->notices().size(), 1u);
+}
+
+std::shared_ptr<const ui::Image> picture(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF3366CCu);
+    return ui::Image::fromPixels(width, height, std::move(pixels));
+}
+
+// Each phase of the sends through the facade, as "VXKitSendingMessageNotification" tells it.
+class SendPhases {
+  public:
+    SendPhases() {
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, kVXKitSendingMessageNotification, [this](const base::Notification& n) {
+                std::string line;
+                if (n.userInfo.empty()) {
+                    line = n.objectAs<VXMessage>() ? "begin" : "begin without message";
+                } else {
+                    line = "status " + std::to_string(n.value<unsigned>("sentStatus")) + " to " +
+                           n.value<std::string>("targetId") + " type " +
+                           std::to_string(n.value<unsigned>("conversationType"));
+                    if (n.userInfo.count("progress")) line += " progress " + std::to_string(n.value<int>("progress"));
+                    if (n.userInfo.count("error")) line += " error " + std::to_string(n.value<int>("error"));
+                    if (n.value<std::shared_ptr<VXMessageContent>>("content")) line += " with content";
+                }
+                std::lock_guard lock(mutex_);
+                lines_.push_back(line);
+            });
+    }
+    ~SendPhases() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
+    auto& im = VXIM::sharedVXIM();
+    SendPhases phases;
+    auto outcomes = std::make_shared<Reported<std::string>>();
+    auto success = [outcomes](int64_t) { outcomes->add("sent"); };
+    auto error = [outcomes](int code, int64_t) { outcomes->add("error " + std::to_string(code)); };
+
+    // Not connected yet: refused.
+    ASSERT_NE(im.sendMessage(1, kPeer, VXTextMessage::messageWithContent("在吗？"), std::nullopt, std::nullopt,
+                             success, error),
+              nullptr);
+    ASSERT_TRUE(outcomes->waitForCount(1));
+    const std::string refusal = outcomes->all()[0];
+    ASSERT_EQ(refusal.rfind("error ", 0), 0u);
+    EXPECT_EQ(phases.lines(), (std::vector<std::string>{
+                                  "begin", "status 20 to 561207 type 1 " + refusal + " with content"}));
+
+    signInThroughKit();
+    ASSERT_NE(im.sendMessage(1, kPeer, VXTextMessage::messageWithContent("您好"), std::nullopt, std::nullopt,
+                             success, error),
+              nullptr);
+    ASSERT_TRUE(outcomes->waitForCount(2));
+    EXPECT_EQ(outcomes->all()[1], "sent");
+    EXPECT_EQ(phases.lines().back(), "status 30 to 561207 type 1 with content");
+
+    auto percents = std::make_shared<Reported<int>>();
+    ASSERT_NE(im.sendImageMessage(1, kPeer, VXImageMessage::messageWithImage(picture(64, 48)), std::nullopt,
+                                  std::nullopt, [percents](int p, int64_t) { percents->add(p); }, success, error),
+              nullptr);
+    ASSERT_TRUE(outcomes->waitForCount(3));
+    EXPECT_EQ(outcomes->all()[2], "sent");
+    const auto lines = phases.lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "begin");
+    EXPECT_EQ(lines.back(), "status 30 to 561207 type 1 with content");
+    EXPECT_EQ(lines[lines.size() - 2], "status 10 to 561207 type 1 progress 100");
+    ASSERT_GT(percents->count(), 0u);
+    EXPECT_EQ(percents->all().back(), 100);
+    // The refused send without a target id still says it began, with no message.
+    EXPECT_EQ(im.sendMessage(1, "", VXTextMessage::messageWithContent("x"), std::nullopt, std::nullopt, nullptr,
+                             nullptr),
+              nullptr);
+    EXPECT_EQ(phases.lines().back(), "begin without message");
+}
+
+// A refused token without the app's handler is reported as a status, never called.
+TEST_F(VXIMReceiveTest, ARefusedTokenWithoutItsHandlerReportsItsStatus) {
+    auto heard = std::make_shared<Reported<int>>();
+    struct Statuses : VXIMConnectionStatusDelegate {
+        explicit Statuses(std::shared_ptr<Reported<int>> r) : reported(std::move(r)) {}
+        void onVXIMConnectionStatusChanged(int status) override { reported->add(status); }
+        std::shared_ptr<Reported<int>> reported;
+    };
+    auto delegate = std::make_shared<Statuses>(heard);
+    VXIM::sharedVXIM().setConnectionStatusDelegate(delegate);
+    auto errors = std::make_shared<Reported<int>>();
+    VXIM::sharedVXIM().connectWithToken("token-nobody-has", nullptr, [errors](int code) { errors->add(code); },
+                                        nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        const auto all = heard->all();
+        return std::find(all.begin(), all.end(), vxcode::kTokenIncorrect) != all.end();
+    }));
+    EXPECT_EQ(errors->count(), 0u);
 }
 
 }  // namespace
