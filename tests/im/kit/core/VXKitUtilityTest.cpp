@@ -92,6 +92,15 @@ TEST(VXKitUtilityTest, DigestsOfEveryKindOfContent) {
     EXPECT_EQ(VXKitUtility::localizedDescription(VXMessageContent()), "[消息]");
 }
 
+using Texts = std::map<std::string, std::string>;
+
+Texts vxOf(const base::UserInfo& info) {
+    auto it = info.find("vx");
+    if (it == info.end()) return {};
+    const auto* vx = std::any_cast<Texts>(&it->second);
+    return vx ? *vx : Texts{};
+}
+
 TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
     const std::map<unsigned, std::optional<std::string>> codes = {
         {0, std::nullopt}, {1, "PR"},  {2, "DS"}, {3, "GRP"}, {4, std::nullopt}, {5, "CS"},
@@ -100,10 +109,10 @@ TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
         auto info = VXKitUtility::getNotificationUserInfoDictionary(type, "561207", "238514", "VX:TxtMsg", 42);
         ASSERT_EQ(info.has_value(), code.has_value()) << type;
         if (!info) continue;
-        const auto vx = std::any_cast<std::map<std::string, std::string>>(info->at("vx"));
-        EXPECT_EQ(vx, (std::map<std::string, std::string>{
-                          {"cType", *code}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "238514"}, {"mId", "42"}}))
-            << type;
+        const auto vx = vxOf(*info);
+        const std::map<std::string, std::string> expected{
+            {"cType", *code}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "238514"}, {"mId", "42"}};
+        EXPECT_EQ(vx, expected) << type;
     }
 
     VXMessage message(VXConversationTypeGroup, "800001", VXMessageDirectionReceive, 7,
@@ -112,14 +121,14 @@ TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
     message.objectName = "VX:TxtMsg";
     auto fromMessage = VXKitUtility::getNotificationUserInfoDictionary(message);
     ASSERT_TRUE(fromMessage);
-    EXPECT_EQ(std::any_cast<std::map<std::string, std::string>>(fromMessage->at("vx")).at("mId"), "7");
+    EXPECT_EQ(vxOf(*fromMessage).at("mId"), "7");
 
     auto withoutId = VXKitUtility::getNotificationUserInfoDictionary(1, "561207", "561207",
                                                                      *VXTextMessage::messageWithContent("在吗"));
     ASSERT_TRUE(withoutId);
-    EXPECT_EQ(std::any_cast<std::map<std::string, std::string>>(withoutId->at("vx")),
-              (std::map<std::string, std::string>{
-                  {"cType", "PR"}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "561207"}}));
+    const std::map<std::string, std::string> expected{
+        {"cType", "PR"}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "561207"}};
+    EXPECT_EQ(vxOf(*withoutId), expected);
     EXPECT_FALSE(VXKitUtility::getNotificationUserInfoDictionary(4, "561207", "room", *VXTextMessage::messageWithContent("")));
 }
 
