@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "im/client/VXContactNotificationMessage.h"
@@ -16,6 +17,8 @@
 #include "im/kit/core/VXUserInfoCache.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -132,9 +135,33 @@ TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
     EXPECT_FALSE(VXKitUtility::getNotificationUserInfoDictionary(4, "561207", "room", *VXTextMessage::messageWithContent("")));
 }
 
-TEST(VXKitUtilityTest, ImagesOfTheBundleAndOfAColour) {
+TEST(VXKitUtilityTest, ImagesOfTheBundleAreSharedWhileHeldAndReadAgainOnceFreed) {
+    const std::string resources = base::files::join(base::paths::documents(), "resources");
+    const std::string image = base::files::join(resources, "Vexaro.bundle/dot.png");
+    ASSERT_TRUE(base::files::createDirectories(base::files::join(resources, "Vexaro.bundle")));
+    auto png = ui::Image::withColor(ui::Color::rgb(0, 0.5, 1), {2, 2})->pngData();
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(base::files::writeAtomically(image, *png));
+    const char* previous = std::getenv("KQX_RESOURCES");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("KQX_RESOURCES", resources.c_str(), 1);
+
     EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);
-    EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);  // tried again, no crash
+    EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);  // tried again
+    auto held = VXKitUtility::imageNamed("dot", "Vexaro.bundle");
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(base::files::remove(image));
+    EXPECT_EQ(VXKitUtility::imageNamed("dot", "Vexaro.bundle"), held) << "shared while someone holds it";
+    held.reset();
+    EXPECT_EQ(VXKitUtility::imageNamed("dot", "Vexaro.bundle"), nullptr) << "read from disk again once freed";
+
+    if (saved)
+        setenv("KQX_RESOURCES", saved->c_str(), 1);
+    else
+        unsetenv("KQX_RESOURCES");
+}
+
+TEST(VXKitUtilityTest, AnImageOfAColour) {
     auto red = VXKitUtility::createImageWithColor(ui::Color::rgb(1, 0, 0));
     ASSERT_NE(red, nullptr);
     EXPECT_DOUBLE_EQ(red->size().width, 1);
