@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "im/client/VXIMClient.h"
@@ -104,6 +106,22 @@ TEST_F(VXMessageAlertsTest, NoSoundForTheConversationOnScreenOrWhileVoiceMessage
     VXIMClient::sharedVXIMClient().handleAppResume();
     player.playSoundByMessage(*received(1, "238514"));
     EXPECT_EQ(sounds(), 3u);
+}
+
+TEST_F(VXMessageAlertsTest, TheScreenSetsTheIgnoredConversationWhileMessagesArriveOnAnotherThread) {
+    auto message = received(1, "561207");
+    std::atomic<bool> done{false};
+    std::thread receiving([&] {
+        while (!done) player.playSoundByMessage(*message);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        player.setIgnoreConversationType(1, i % 2 ? "561207" : "238514");
+        player.resetIgnoreConversation();
+    }
+    done = true;
+    receiving.join();
+    player.playSoundByMessage(*message);  // nothing ignored now
+    EXPECT_EQ(sounds(), 1u) << "one sound, which swallows the rest until it ends";
 }
 
 TEST_F(VXMessageAlertsTest, AMissingSoundFilePlaysNothingAndEndsTheSession) {
