@@ -17,7 +17,10 @@
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"
 #include "im/kit/core/VXUserInfoCache.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/device/LocalNotification.h"
+#include "platform/device/SystemSound.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -47,14 +50,16 @@ class AppDelegate : public VXIMReceiveMessageDelegate {
     bool onVXIMCustomAlertSound(const std::shared_ptr<VXMessage>& message) override {
         std::lock_guard lock(mutex_);
         sounds_.push_back(message->messageUId.value_or(""));
-        return true;
+        return takeOver;
     }
     bool onVXIMCustomLocalNotification(const std::shared_ptr<VXMessage>& message,
                                        const std::optional<std::string>& senderName) override {
         std::lock_guard lock(mutex_);
         notices_.push_back({message->messageUId.value_or(""), senderName});
-        return true;
+        return takeOver;
     }
+    // false: the app leaves sounds and notices to the kit.
+    std::atomic<bool> takeOver{true};
     std::vector<int> lefts() const {
         std::lock_guard lock(mutex_);
         return lefts_;
@@ -437,6 +442,40 @@ TEST_F(VXIMReceiveTest, ARefusedTokenWithoutItsHandlerReportsItsStatus) {
         return std::find(all.begin(), all.end(), vxcode::kTokenIncorrect) != all.end();
     }));
     EXPECT_EQ(errors->count(), 0u);
+}
+
+TEST_F(VXIMReceiveTest, TheKitSoundsAndNotifiesItselfUnlessTheAppTakesOver) {
+    signInThroughKit();
+    auto sounds = [] { return device::SystemSound::playedSounds().size(); };
+    auto notices = [] { return device::LocalNotifications::presentedNotifications(); };
+    const auto soundsBefore = sounds();
+    const auto noticesBefore = notices().size();
+
+    // The app takes over: the kit makes no sound and posts no notice.
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
+    settleAlerts(VXConversationTypePrivate, kPeer);
+    EXPECT_EQ(sounds(), soundsBefore);
+    base::Clock::advance(1);
+
+    // Left to the kit: the new-message sound in front...
+    app_->takeOver = false;
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
+    settleAlerts(VXConversationTypePrivate, kPeer);
+    EXPECT_EQ(sounds(), soundsBefore + 1);
+    base::Clock::advance(1);
+
+    // ...and in the background the notice, named and with its digest.
+    ui::Application::shared().enterBackground();
+    app_->takeOver = true;
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
+    settleAlerts(VXConversationTypePrivate, kPeer);
+    EXPECT_EQ(notices().size(), noticesBefore);
+    app_->takeOver = false;
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
+    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_EQ(notices().size(), noticesBefore + 1);
+    EXPECT_EQ(notices().back().alertBody, "王经理:面试定在周五");
+    EXPECT_EQ(sounds(), soundsBefore + 1);
 }
 
 }  // namespace
