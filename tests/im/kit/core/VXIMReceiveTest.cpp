@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -386,6 +387,15 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
     auto success = [outcomes](int64_t) { outcomes->add("sent"); };
     auto error = [outcomes](int code, int64_t) { outcomes->add("error " + std::to_string(code)); };
 
+    // The begin phase is posted when the library's call returns; a phase may come from the
+    // library's thread before that, so each send's phases are compared as a set.
+    auto phasesSince = [&](size_t first) {
+        auto lines = phases.lines();
+        std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+        std::sort(since.begin(), since.end());
+        return since;
+    };
+
     // Not connected yet: refused.
     ASSERT_NE(im.sendMessage(1, kPeer, VXTextMessage::messageWithContent("在吗？"), std::nullopt, std::nullopt,
                              success, error),
@@ -393,7 +403,8 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
     ASSERT_TRUE(outcomes->waitForCount(1));
     const std::string refusal = outcomes->all()[0];
     ASSERT_EQ(refusal.rfind("error ", 0), 0u);
-    EXPECT_EQ(phases.lines(), (std::vector<std::string>{
+    ASSERT_TRUE(waitFor([&] { return phases.lines().size() == 2; }));
+    EXPECT_EQ(phasesSince(0), (std::vector<std::string>{
                                   "begin", "status 20 to 561207 type 1 " + refusal + " with content"}));
 
     signInThroughKit();
@@ -402,7 +413,8 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
               nullptr);
     ASSERT_TRUE(outcomes->waitForCount(2));
     EXPECT_EQ(outcomes->all()[1], "sent");
-    EXPECT_EQ(phases.lines().back(), "status 30 to 561207 type 1 with content");
+    ASSERT_TRUE(waitFor([&] { return phases.lines().size() == 4; }));
+    EXPECT_EQ(phasesSince(2), (std::vector<std::string>{"begin", "status 30 to 561207 type 1 with content"}));
 
     auto percents = std::make_shared<Reported<int>>();
     ASSERT_NE(im.sendImageMessage(1, kPeer, VXImageMessage::messageWithImage(picture(64, 48)), std::nullopt,
@@ -410,13 +422,14 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
               nullptr);
     ASSERT_TRUE(outcomes->waitForCount(3));
     EXPECT_EQ(outcomes->all()[2], "sent");
-    const auto lines = phases.lines();
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "begin");
-    EXPECT_EQ(lines.back(), "status 30 to 561207 type 1 with content");
-    EXPECT_EQ(lines[lines.size() - 2], "status 10 to 561207 type 1 progress 100");
     ASSERT_GT(percents->count(), 0u);
     EXPECT_EQ(percents->all().back(), 100);
+    // begin, one progress phase per report, then the success: all posted by the time success ran.
+    const auto imagePhases = phasesSince(4);
+    EXPECT_EQ(imagePhases.size(), percents->count() + 2);
+    EXPECT_EQ(std::count(imagePhases.begin(), imagePhases.end(), "begin"), 1);
+    EXPECT_EQ(std::count(imagePhases.begin(), imagePhases.end(), "status 10 to 561207 type 1 progress 100"), 1);
+    EXPECT_EQ(std::count(imagePhases.begin(), imagePhases.end(), "status 30 to 561207 type 1 with content"), 1);
     // The refused send without a target id still says it began, with no message.
     EXPECT_EQ(im.sendMessage(1, "", VXTextMessage::messageWithContent("x"), std::nullopt, std::nullopt, nullptr,
                              nullptr),
