@@ -90,6 +90,8 @@ class AppDelegate : public VXIMReceiveMessageDelegate {
 class Names : public VXIMUserInfoDataSource, public VXIMGroupInfoDataSource {
   public:
     void getUserInfoWithUserId(const std::string& userId, VXIMUserInfoDataSource::Completion completion) override {
+        // It even names the chat room's id: no notice comes of it all the same.
+        if (userId == "room-1") return completion(std::make_shared<VXUserInfo>(userId, "聊天室", std::nullopt));
         completion(userId == kPeer ? std::make_shared<VXUserInfo>(userId, "王经理", std::nullopt) : nullptr);
     }
     void getGroupInfoWithGroupId(const std::string& groupId, VXIMGroupInfoDataSource::Completion completion) override {
@@ -104,6 +106,7 @@ class VXIMReceiveTest : public SignedInClientTest {
         accounts_.addDemoData();
         accounts_.install(server_);
         fileService_.install(server_);
+        groups_.install(server_);
     }
     void SetUp() override {
         SignedInClientTest::SetUp();
@@ -274,6 +277,11 @@ TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsABlock
 // The senders' names of the notices the kit would post, in the background.
 TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTypeSays) {
     signInThroughKit();
+    auto joined = std::make_shared<std::atomic<int>>(0);
+    client().joinChatRoom(
+        "room-1", 10, [joined] { *joined = 1; }, [joined](int) { *joined = -1; });
+    ASSERT_TRUE(waitFor([&] { return joined->load() != 0; }));
+    ASSERT_EQ(joined->load(), 1);
     ui::Application::shared().enterBackground();
     struct Case {
         const char* what;
@@ -291,11 +299,15 @@ TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTyp
         {"system, known", kPeer, 6, "", R"({"content":"系统通知"})", std::optional<std::string>("王经理")},
         {"system, unknown", "10000", 6, "", R"({"content":"系统通知"})", std::optional<std::string>()},
         {"private, unknown sender", "69135588", 1, "", R"({"content":"你好"})", std::nullopt},
+        {"chat room", kPeer, 4, "room-1", R"({"content":"大家好"})", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto before = app_->notices().size();
+        const auto delivered = app_->uids().size();
         push(message(c.from, c.type, "VX:TxtMsg", c.content, c.groupId));
+        // It reached the app all the same.
+        ASSERT_TRUE(waitFor([&] { return app_->uids().size() == delivered + 1; }));
         settleAlerts(static_cast<VXConversationType>(c.type), c.groupId.empty() ? c.from : c.groupId);
         const auto notices = app_->notices();
         if (!c.name) {
@@ -408,9 +420,15 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
                                   "begin", "status 20 to 561207 type 1 " + refusal + " with content"}));
 
     signInThroughKit();
-    ASSERT_NE(im.sendMessage(1, kPeer, VXTextMessage::messageWithContent("您好"), std::nullopt, std::nullopt,
-                             success, error),
-              nullptr);
+    // The user's own info goes with what she sends when the app asks for it.
+    im.setCurrentUserInfo(std::make_shared<VXUserInfo>(kUser, "林小姐", std::nullopt));
+    im.setEnableMessageAttachUserInfo(true);
+    auto hello = VXTextMessage::messageWithContent("您好");
+    ASSERT_NE(im.sendMessage(1, kPeer, hello, std::nullopt, std::nullopt, success, error), nullptr);
+    ASSERT_NE(hello->getSenderUserInfo(), nullptr);
+    EXPECT_EQ(hello->getSenderUserInfo()->name(), "林小姐");
+    EXPECT_EQ(VXUserInfoCache::sharedCache().fetchUserInfo(kUser)->name(), "林小姐");
+    im.setEnableMessageAttachUserInfo(false);
     ASSERT_TRUE(outcomes->waitForCount(2));
     EXPECT_EQ(outcomes->all()[1], "sent");
     ASSERT_TRUE(waitFor([&] { return phases.lines().size() == 4; }));
