@@ -154,13 +154,14 @@ class VXIMReceiveTest : public SignedInClientTest {
         barrier();
     }
 
-    // Waits until the notification status of the conversation has been answered once more:
-    // every status query the kit made before has been answered by then.
-    void settleAlerts(VXConversationType type, const std::string& targetId) {
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        client().getConversationNotificationStatus(
-            type, targetId, [answered](int) { *answered = true; }, [answered](int) { *answered = true; });
-        ASSERT_TRUE(waitFor([&] { return answered->load(); }));
+    // The kit asks the conversation's notification status before it sounds or notifies, and
+    // the answer may come later on another thread; every sound and notice it decides on is put
+    // to the app first. These wait until the app was asked count times in all.
+    bool waitForSoundsAsked(size_t count) {
+        return waitFor([&] { return app_->sounds().size() >= count; }) && app_->sounds().size() == count;
+    }
+    bool waitForNoticesAsked(size_t count) {
+        return waitFor([&] { return app_->notices().size() >= count; }) && app_->notices().size() == count;
     }
 
     sandbox::AccountService accounts_;
@@ -179,7 +180,7 @@ TEST_F(VXIMReceiveTest, ABatchReachesTheAppMessageByMessageAndSoundsOnceForTheLa
     for (int i = 1; i <= 20; ++i) batch.push_back(text(kPeer, kUser, "第" + std::to_string(i) + "条"));
     seed(batch);
     signInThroughKit();
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_TRUE(waitForSoundsAsked(1));
 
     const auto lefts = app_->lefts();
     ASSERT_GE(lefts.size(), 20u);
@@ -209,8 +210,9 @@ TEST_P(VXIMForegroundAlertTest, OnlyAStoredMessageOfAPeerSoundsUnlessSwitchedOff
     VXIM::sharedVXIM().setDisableMessageAlertSound(c.soundOff);
     seed({text(kPeer, kUser, "先来一条"), c.last});
     signInThroughKit();
-    settleAlerts(VXConversationTypePrivate, kPeer);
     EXPECT_EQ(app_->lefts().back(), 0);
+    // Where no sound is due the kit decided so before it asked anything.
+    if (c.sounds > 0) EXPECT_TRUE(waitForSoundsAsked(c.sounds));
     EXPECT_EQ(app_->sounds().size(), c.sounds);
     // Every message reached the app and the dispatch notification all the same.
     EXPECT_EQ(dispatched_.load(), static_cast<int>(app_->lefts().size()));
@@ -233,45 +235,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Messages handed to the facade as the library hands them, after the sign-in stored the demo
 // conversation with the recruiter.
-TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsABlockedConversationOrQuietHours) {
+TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsInQuietHoursOrABlockedConversation) {
     signInThroughKit();
     auto& im = VXIM::sharedVXIM();
     int64_t ids = 900000;
-    auto deliver = [&](const std::string& from, std::shared_ptr<VXMessageContent> content) {
+    // The sounds a message made, where expected is how many are due (0: decided at once, or
+    // refused by the conversation's status, which never sounds however late it comes).
+    auto deliver = [&](const std::string& from, std::shared_ptr<VXMessageContent> content, size_t expected) {
         auto message = std::make_shared<VXMessage>(VXConversationTypePrivate, from, VXMessageDirectionReceive, ++ids,
                                                    std::move(content));
         message->senderUserId = from;
         message->messageUId = "direct-" + std::to_string(ids);
         const auto before = app_->sounds().size();
         im.onReceived(message, 0);
-        settleAlerts(VXConversationTypePrivate, from);
+        if (expected > 0) waitForSoundsAsked(before + expected);
         return app_->sounds().size() - before;
     };
     auto words = [] { return std::shared_ptr<VXMessageContent>(VXTextMessage::messageWithContent("在吗？")); };
 
-    EXPECT_EQ(deliver(kPeer, words()), 1u);
-    EXPECT_EQ(deliver(kPeer, std::make_shared<VXRealTimeLocationJoinMessage>()), 0u);  // flag 16
-    EXPECT_EQ(deliver("69135588", words()), 0u);  // no stored conversation
-    EXPECT_EQ(deliver(kPeer, nullptr), 0u);       // undecodable, without its switch
-
-    // Blocked by the user.
-    auto told = std::make_shared<std::atomic<int>>(0);
-    client().setConversationNotificationStatus(
-        VXConversationTypePrivate, kPeer, true, [told](int) { ++*told; }, [told](int) { ++*told; });
-    ASSERT_TRUE(waitFor([&] { return told->load() == 1; }));
-    EXPECT_EQ(deliver(kPeer, words()), 0u);
-    client().setConversationNotificationStatus(
-        VXConversationTypePrivate, kPeer, false, [told](int) { ++*told; }, [told](int) { ++*told; });
-    ASSERT_TRUE(waitFor([&] { return told->load() == 2; }));
-    EXPECT_EQ(deliver(kPeer, words()), 1u);
+    EXPECT_EQ(deliver(kPeer, words(), 1), 1u);
+    EXPECT_EQ(deliver(kPeer, std::make_shared<VXRealTimeLocationJoinMessage>(), 0), 0u);  // flag 16
+    EXPECT_EQ(deliver("69135588", words(), 0), 0u);  // no stored conversation
+    EXPECT_EQ(deliver(kPeer, nullptr, 0), 0u);       // undecodable, without its switch
 
     // Quiet hours around now, learnt when the app comes back to the foreground.
+    auto told = std::make_shared<std::atomic<int>>(0);
     const auto start = base::dates::format(base::Date{base::Date::now().secondsSince1970 - 60}, "HH:mm:ss");
     client().setNotificationQuietHours(start, 120, [told] { ++*told; }, [told](int) { ++*told; });
-    ASSERT_TRUE(waitFor([&] { return told->load() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return told->load() == 1; }));
     ui::Application::shared().enterForeground();
     ASSERT_TRUE(waitFor([&] { return im.isNotificationQuiet(); }));
-    EXPECT_EQ(deliver(kPeer, words()), 0u);
+    EXPECT_EQ(deliver(kPeer, words(), 0), 0u);
+    client().removeNotificationQuietHours([told] { ++*told; }, [told](int) { ++*told; });
+    ASSERT_TRUE(waitFor([&] { return told->load() == 2; }));
+    ui::Application::shared().enterForeground();
+    ASSERT_TRUE(waitFor([&] { return !im.isNotificationQuiet(); }));
+
+    // Blocked by the user (last: a blocked status never sounds, however late its answer).
+    client().setConversationNotificationStatus(
+        VXConversationTypePrivate, kPeer, true, [told](int) { ++*told; }, [told](int) { ++*told; });
+    ASSERT_TRUE(waitFor([&] { return told->load() == 3; }));
+    auto status = std::make_shared<std::atomic<int>>(-1);
+    client().getConversationNotificationStatus(
+        VXConversationTypePrivate, kPeer, [status](int s) { *status = s; }, [status](int) { *status = -2; });
+    ASSERT_TRUE(waitFor([&] { return status->load() != -1; }));
+    ASSERT_EQ(status->load(), 0);
+    EXPECT_EQ(deliver(kPeer, words(), 0), 0u);
 }
 
 // The senders' names of the notices the kit would post, in the background.
@@ -308,13 +317,13 @@ TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTyp
         push(message(c.from, c.type, "VX:TxtMsg", c.content, c.groupId));
         // It reached the app all the same.
         ASSERT_TRUE(waitFor([&] { return app_->uids().size() == delivered + 1; }));
-        settleAlerts(static_cast<VXConversationType>(c.type), c.groupId.empty() ? c.from : c.groupId);
-        const auto notices = app_->notices();
         if (!c.name) {
-            EXPECT_EQ(notices.size(), before);
+            // No name ever comes for these, however late the status answer.
+            EXPECT_EQ(app_->notices().size(), before);
             continue;
         }
-        ASSERT_EQ(notices.size(), before + 1);
+        ASSERT_TRUE(waitForNoticesAsked(before + 1));
+        const auto notices = app_->notices();
         EXPECT_EQ(notices.back().senderName, *c.name);
     }
     EXPECT_TRUE(app_->sounds().empty());
@@ -340,8 +349,7 @@ TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) 
     EXPECT_EQ(app_->notices().back().senderName, "王经理");
     // The hub took it: not dispatched, and the text that follows raises nothing in quiet hours.
     EXPECT_EQ(dispatched_.load(), dispatchedBefore);
-    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"接电话"})"));
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"接电话"})"));  // quiet: decided at once
     EXPECT_EQ(app_->notices().size(), 1u);
     // Never stored, never counted.
     auto latest = client().getLatestMessages(VXConversationTypePrivate, kPeer, 5);
@@ -484,14 +492,14 @@ TEST_F(VXIMReceiveTest, TheKitSoundsAndNotifiesItselfUnlessTheAppTakesOver) {
 
     // The app takes over: the kit makes no sound and posts no notice.
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_TRUE(waitForSoundsAsked(1));
     EXPECT_EQ(sounds(), soundsBefore);
     base::Clock::advance(1);
 
     // Left to the kit: the new-message sound in front...
     app_->takeOver = false;
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_TRUE(waitForSoundsAsked(2));
     EXPECT_EQ(sounds(), soundsBefore + 1);
     base::Clock::advance(1);
 
@@ -499,11 +507,11 @@ TEST_F(VXIMReceiveTest, TheKitSoundsAndNotifiesItselfUnlessTheAppTakesOver) {
     ui::Application::shared().enterBackground();
     app_->takeOver = true;
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_TRUE(waitForNoticesAsked(1));
     EXPECT_EQ(notices().size(), noticesBefore);
     app_->takeOver = false;
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
-    settleAlerts(VXConversationTypePrivate, kPeer);
+    ASSERT_TRUE(waitForNoticesAsked(2));
     ASSERT_EQ(notices().size(), noticesBefore + 1);
     EXPECT_EQ(notices().back().alertBody, "王经理:面试定在周五");
     EXPECT_EQ(sounds(), soundsBefore + 1);
