@@ -1,8 +1,5 @@
 #include "platform/device/SystemSound.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <map>
 #include <mutex>
 
@@ -10,6 +7,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
+#include "platform/device/PcmFiles.h"
 
 namespace device {
 namespace {
@@ -17,10 +15,15 @@ namespace {
 // Ids of created sounds start above the system's own (4095 and below).
 constexpr SystemSoundID kFirstCreatedID = 4096;
 
+struct CreatedSound {
+    std::string file;
+    double duration = 0;
+};
+
 struct State {
     std::mutex mutex;
     std::vector<PlayedSystemSound> played;
-    std::map<SystemSoundID, std::string> created;
+    std::map<SystemSoundID, CreatedSound> created;
     SystemSoundID nextID = kFirstCreatedID;
 };
 
@@ -38,26 +41,18 @@ State& state() {
     return *instance;
 }
 
-bool isReadableFile(const std::string& path) {
-    if (path.empty() || base::files::isDirectory(path)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
-// Records the sound; false for an id that names no sound.
-bool record(SystemSoundID id) {
+// Records the sound and gives how long it lasts; nullopt for an id that names no sound.
+std::optional<double> record(SystemSoundID id) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    std::string file;
+    CreatedSound sound;
     if (id >= kFirstCreatedID) {
         auto it = s.created.find(id);
-        if (it == s.created.end()) return false;
-        file = it->second;
+        if (it == s.created.end()) return std::nullopt;
+        sound = it->second;
     }
-    s.played.push_back({id, base::Clock::now(), std::move(file)});
-    return true;
+    s.played.push_back({id, base::Clock::now(), std::move(sound.file)});
+    return sound.duration;
 }
 
 }  // namespace
@@ -70,18 +65,29 @@ void SystemSound::vibrate() {
     playSystemSound(kSystemSoundVibrate);
 }
 
+std::optional<double> SystemSound::soundFileDuration(const std::string& path) {
+    if (path.empty() || base::files::isDirectory(path)) return std::nullopt;
+    auto contents = base::files::read(path);
+    if (!contents) return std::nullopt;
+    auto clip = pcm::read(*contents);
+    if (!clip) return std::nullopt;
+    return clip->duration();
+}
+
 std::optional<SystemSoundID> SystemSound::createSystemSound(const std::string& path) {
-    if (!isReadableFile(path)) return std::nullopt;
+    auto duration = soundFileDuration(path);
+    if (!duration) return std::nullopt;
     State& s = state();
     std::lock_guard lock(s.mutex);
     const SystemSoundID id = s.nextID++;
-    s.created[id] = path;
+    s.created[id] = {path, *duration};
     return id;
 }
 
 void SystemSound::playSystemSoundWithCompletion(SystemSoundID id, std::function<void()> completion) {
-    if (!record(id) || !completion) return;
-    base::mainQueue().async(std::move(completion));
+    auto duration = record(id);
+    if (!duration || !completion) return;
+    base::mainQueue().asyncAfter(*duration, std::move(completion));
 }
 
 bool SystemSound::disposeSystemSound(SystemSoundID id) {
