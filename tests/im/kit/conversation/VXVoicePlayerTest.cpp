@@ -42,8 +42,8 @@ struct FinishNotices {
         base::NotificationCenter::defaultCenter().addObserver(
             this, kVXPlayVoiceFinishNotification, [this](const base::Notification& note) {
                 std::lock_guard lock(mutex);
-                notices.push_back({*static_cast<const int64_t*>(note.object),
-                                   note.value<unsigned>("conversationType"),
+                const std::shared_ptr<int64_t> id = note.objectAs<int64_t>();
+                notices.push_back({id ? *id : 0, note.value<unsigned>("conversationType"),
                                    note.value<std::string>("targetId"), base::RunLoop::isMainThread()});
             });
     }
