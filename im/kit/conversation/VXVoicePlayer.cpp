@@ -140,9 +140,8 @@ void VXVoicePlayer::audioPlayerDidFinishPlaying(device::AudioPlayer&, bool succe
         VXIMClient::sharedVXIMClient().sdkRunningMode() != 1)
         return;
     base::globalQueue().async([messageId = messageId_, type = conversationType_, targetId = targetId_] {
-        // The id lives as long as the delivery, which is synchronous: observers copy it.
-        const int64_t id = messageId;
-        base::NotificationCenter::defaultCenter().post(kVXPlayVoiceFinishNotification, &id,
+        base::NotificationCenter::defaultCenter().post(kVXPlayVoiceFinishNotification,
+                                                       std::make_shared<int64_t>(messageId),
                                                        {{"conversationType", type}, {"targetId", targetId}});
     });
 }

@@ -14,7 +14,7 @@ struct Notification;
 }
 
 // Posted on a background queue when a received voice message has played to its end in the
-// foreground: object the message's local id (int64_t), userInfo {"conversationType"
+// foreground: object the message's local id (owned, objectAs<int64_t>()), userInfo {"conversationType"
 // (unsigned), "targetId" (std::string)}.
 inline constexpr const char* kVXPlayVoiceFinishNotification = "kVXPlayVoiceFinishNotification";
 

@@ -35,14 +35,15 @@ VXVoiceRecorder::VXVoiceRecorder() {
     recordSettings_.linearPCMIsNonInterleaved = false;
     recordSettings_.linearPCMIsFloat = false;
     recordSettings_.linearPCMIsBigEndian = false;
-    recordTempFileURL_ = base::files::join(base::paths::tmp(), kRecordFileName);
+}
+
+std::string VXVoiceRecorder::recordTempFileURL() const {
+    return base::files::join(base::paths::tmp(), kRecordFileName);
 }
 
 void VXVoiceRecorder::reset() {
     recorder_.reset();
     voiceRecorderDelegate_.reset();
-    // The sandbox folder of the next test may be another one.
-    recordTempFileURL_ = base::files::join(base::paths::tmp(), kRecordFileName);
     std::lock_guard lock(mutex_);
     isRecording_ = false;
 }
@@ -51,7 +52,7 @@ bool VXVoiceRecorder::startRecordWithObserver(std::weak_ptr<VXVoiceRecorderDeleg
     voiceRecorderDelegate_ = std::move(observer);
     setSession(device::kAudioSessionCategoryRecord, true);
     if (!recorder_) {
-        recorder_ = device::AudioRecorder::create(recordTempFileURL_, recordSettings_);
+        recorder_ = device::AudioRecorder::create(recordTempFileURL(), recordSettings_);
         if (recorder_) {
             recorder_->setDelegate(std::static_pointer_cast<device::AudioRecorderDelegate>(self_.lock()));
             recorder_->setMeteringEnabled(true);

@@ -36,7 +36,8 @@ class VXVoiceRecorder : public device::AudioRecorderDelegate {
 
     [[nodiscard]] bool isRecording() const;
     [[nodiscard]] const device::AudioRecordSettings& recordSettings() const { return recordSettings_; }
-    [[nodiscard]] const std::string& recordTempFileURL() const { return recordTempFileURL_; }
+    // "tempAC.caf" in the app's tmp/ (of the present sandbox folder).
+    [[nodiscard]] std::string recordTempFileURL() const;
     [[nodiscard]] std::shared_ptr<device::AudioRecorder> recorder() const { return recorder_; }
     [[nodiscard]] std::shared_ptr<VXVoiceRecorderDelegate> voiceRecorderDelegate() const {
         return voiceRecorderDelegate_.lock();
@@ -52,7 +53,6 @@ class VXVoiceRecorder : public device::AudioRecorderDelegate {
     void reset();
 
     device::AudioRecordSettings recordSettings_;
-    std::string recordTempFileURL_;
     std::shared_ptr<device::AudioRecorder> recorder_;
     std::weak_ptr<VXVoiceRecorderDelegate> voiceRecorderDelegate_;
     std::weak_ptr<VXVoiceRecorder> self_;  // the shared instance's own handle, for the recorder
