@@ -1,6 +1,8 @@
 #include "Classes/Resume/KQResumeEditController.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -108,10 +110,21 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
         return std::dynamic_pointer_cast<device::ImagePickerController>(presented());
     }
     // Picks the library's picture and waits for the upload's answer.
-    void pickAndUpload(const std::string& photo) {
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true)));
+    // Picks and waits for the upload's message. The overview reloads as the picker goes, and
+    // that load's end hides the HUD: the upload's answer waits at the server until the reload
+    // has landed, the order the app sends them in.
+    void uploadShowing(const std::function<void()>& pick, const std::string& hud) {
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
+        pick();
         ASSERT_TRUE(waitForRequest(kUpload));
+        ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
+        driver.settle();
+        backend->releaseHeld();
         ASSERT_TRUE(allAnswersLanded());
+        EXPECT_TRUE(hudShows(hud));
+    }
+    void pickAndUpload(const std::string& photo, const std::string& hud) {
+        uploadShowing([&] { ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true))); }, hud);
     }
     // The app's settings with one more key.
     static nlohmann::json settingsWith(const std::string& key, const nlohmann::json& value) {
@@ -294,8 +307,7 @@ TEST_F(KQResumeEditControllerTest, APickedPhotoIsUploadedAsA150SquareJpegAndStor
     EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::PhotoLibrary);
     EXPECT_TRUE(picker->allowsEditing());
     EXPECT_EQ(picker->mediaTypes(), (std::vector<std::string>{"public.image"}));
-    pickAndUpload("wide.png");
-    EXPECT_TRUE(hudShows("上传成功"));
+    pickAndUpload("wide.png", "上传成功");
     driver.settle(1);
     EXPECT_EQ(presented(), nullptr);
 
@@ -349,14 +361,7 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
         openSheet();
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
         driver.settle(1);
-        // The overview reloads as the picker goes, and that load's end hides the HUD: it waits
-        // at the server until the upload's answer has been seen.
-        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kLoad; });
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("one.png", true)));
-        ASSERT_TRUE(waitForRequest(kUpload));
-        EXPECT_TRUE(waitForHud(c.hud));
-        backend->releaseHeld();
-        ASSERT_TRUE(allAnswersLanded());
+        pickAndUpload("one.png", c.hud);
         EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
         EXPECT_EQ(screen->model()->Path, path);
         EXPECT_EQ(screen->headImageView()->image(), portrait);
@@ -382,10 +387,7 @@ TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOne
     auto picker = openPicker("takePhoto");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::Camera);
-    ASSERT_TRUE(driver.tapText(device::ImagePickerController::kShutterTitle));
-    ASSERT_TRUE(waitForRequest(kUpload));
-    ASSERT_TRUE(allAnswersLanded());
-    EXPECT_TRUE(hudShows("上传成功"));
+    uploadShowing([&] { ASSERT_TRUE(driver.tapText(device::ImagePickerController::kShutterTitle)); }, "上传成功");
     driver.settle(1);
     EXPECT_EQ(presented(), nullptr);
     // The camera's picture went up.
