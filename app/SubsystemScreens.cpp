@@ -74,6 +74,10 @@
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
+#if __has_include("Classes/Talent/KQResumeManagementViewController.h")
+#include "Classes/Talent/KQResumeManagementViewController.h"
+#define KQX_HAS_RESUME_MANAGEMENT 1
+#endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
 #include "Classes/Resume/KQApplyRecordController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
@@ -180,6 +184,9 @@ void registerSubsystemScreens() {
     KQSearchResumeController::registerStoryboard();
     KQSearchResumeResultController::registerScene();
     KQSearchResumeCell::registerNib();
+#endif
+#ifdef KQX_HAS_RESUME_MANAGEMENT
+    KQResumeManagementViewController::registerScene();
 #endif
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();

@@ -223,8 +223,9 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
 EndpointTable companyPositionsEndpoints();
-// The "positions" array of positions.json, and a company's record of companies.json; nullptr
-// when the data has none (CompanyPositionsBackend.cpp). Callers hold the data's mutex.
+// The records of positions.json, changed in place by the company's actions, and a company's
+// record of companies.json; nullptr when the data has none (CompanyPositionsBackend.cpp).
+// Callers hold the data's mutex.
 nlohmann::json* positionList(DemoData& data);
 nlohmann::json* companyRecord(DemoData& data, const std::string& companyId);
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
@@ -248,6 +249,13 @@ void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> d
 // The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
+// The home tabs' carousel pages ("paList") and hot tiles ("hotList") of home.json, their images
+// and web pages addressed on this server (SeekerHomeBackend.cpp).
+nlohmann::json homeCarouselPages(const Context& context);
+nlohmann::json homeHotTiles(const Context& context);
+// The company's home tab: banner, popular talents and hot ads, refreshing all its positions
+// (CompanyHomeBackend.cpp).
+EndpointTable companyHomeEndpoints();
 
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).

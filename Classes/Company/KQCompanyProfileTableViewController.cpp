@@ -8,6 +8,7 @@
 #include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/WealthDetailsViewController.h"
+#include "Classes/Company/KQRefreshAllPositions.h"
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
@@ -47,10 +48,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
-#if __has_include("Classes/Company/KQRefreshAllPositions.h")
-#include "Classes/Company/KQRefreshAllPositions.h"
-#define KQX_HAS_REFRESH_ALL 1
-#endif
 #if __has_include("Classes/Company/KQCompanyInfoEditController.h")
 #include "Classes/Company/KQCompanyInfoEditController.h"
 #define KQX_HAS_COMPANY_INFO_SCREEN 1
@@ -546,9 +543,7 @@ void KQCompanyProfileTableViewController::positionManagement() {
 }
 
 void KQCompanyProfileTableViewController::refreshPosition() {
-#ifdef KQX_HAS_REFRESH_ALL
     KQRefreshAllPositions::refreshPosition(shared_from_this());
-#endif
 }
 
 void KQCompanyProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,

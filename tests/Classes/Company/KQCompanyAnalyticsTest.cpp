@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Classes/Company/KQCompanyHomePage.h"
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Company/KQPositonDetailController.h"
 #include "Classes/Company/KQPositonManageController.h"
@@ -22,6 +23,7 @@ std::vector<PageRow> pageRows() {
         {"posted positions", makeScreen<KQPositonManageController>, "职位管理页"},
         {"posted position detail", makeScreen<KQPositonDetailController>, "职位详情页"},
         {"posting form", makeScreen<KQXAddWorkController>, "发布或修改招聘岗位页"},
+        {"company home", makeScreen<KQCompanyHomePage>, "企业首页"},
         {"company centre", makeScreen<KQCompanyProfileTableViewController>, "企业中心页"},
     };
 }

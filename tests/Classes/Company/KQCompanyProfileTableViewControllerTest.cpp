@@ -13,6 +13,7 @@
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Company/KQPositonManageController.h"
+#include "Classes/Company/KQRefreshAllPositions.h"
 #include "Classes/Foundation/KQAboutController.h"
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
@@ -27,6 +28,7 @@
 #include "Classes/Foundation/NSString+Des.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXIM.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/device/PhotoPickerViewController.h"
@@ -491,6 +493,10 @@ TEST_F(KQCompanyProfileTableViewControllerTest, AVisitorSeesTheLoginButtonAndToL
     EXPECT_EQ(topClassName(), "KQLoginViewController");
     EXPECT_EQ(screen->photoChooser(), nullptr);
     backToCentre();
+    screen->refreshPosition();
+    EXPECT_EQ(topClassName(), "KQLoginViewController");
+    backToCentre();
+    EXPECT_EQ(requestCount("UpdateAllJobUp"), 0u);
 
     const int logouts = VXIM::sharedVXIM().logoutCount();
     ASSERT_TRUE(driver.tap(screen->loginBtn()));
@@ -502,6 +508,40 @@ TEST_F(KQCompanyProfileTableViewControllerTest, AVisitorSeesTheLoginButtonAndToL
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
     EXPECT_EQ(navigation->viewControllers()[0]->className(), "KQEntranceViewController");
     EXPECT_EQ(navigation->viewControllers()[1]->className(), "KQLoginViewController");
+}
+
+// The fault mended: the refresh of all positions confirms only what the backend accepted.
+TEST_F(KQCompanyProfileTableViewControllerTest, ThePositionRefreshConfirmsOnlyAnAcceptedAnswer) {
+    open();
+    auto confirmed = [&] { return driver.findByText(KQRefreshAllPositions::kRefreshedText) != nullptr; };
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        const char* hud;  // nullptr: the confirmation
+    };
+    const std::vector<Case> cases = {
+        {"refused", [&] { refuse("MemberContacts", "UpdateAllJobUp", "您还没有正在招聘的职位"); }, "您还没有正在招聘的职位"},
+        {"unreachable", [&] { failToAnswer("MemberContacts", "UpdateAllJobUp"); }, KQProgressHUD::kNotNetWorkText},
+        {"accepted", [&] { answerAsDemo(); }, nullptr},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script();
+        ASSERT_TRUE(driver.tap(find("refreshPosition")));
+        ++sent;
+        ASSERT_TRUE(waitForRequest("UpdateAllJobUp", sent));
+        ASSERT_TRUE(allAnswersLanded());
+        if (c.hud) {
+            EXPECT_TRUE(hudShows(c.hud));
+            EXPECT_FALSE(confirmed());
+        } else {
+            ASSERT_TRUE(waitForAlert(KQRefreshAllPositions::kRefreshedText));
+        }
+        base::Clock::advance(3.0);
+        driver.settle();
+        EXPECT_FALSE(confirmed());
+    }
 }
 
 class KQCompanyLogoUploadTest : public KQCompanyProfileTableViewControllerTest {
