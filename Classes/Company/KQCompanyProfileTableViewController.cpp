@@ -23,7 +23,6 @@
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/KQShowsHomePage.h"
-#include "Classes/Foundation/KQShowsResumeManagement.h"
 #include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/NSString+Des.h"
@@ -31,6 +30,7 @@
 #include "Classes/Foundation/UIBarButtonItem+Extension.h"
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Resume/KQSignatureController.h"
+#include "Classes/Talent/KQResumeManagementViewController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/base/RecordMapper.h"
@@ -145,8 +145,7 @@ void KQCompanyProfileTableViewController::buildHeader() {
     onTap(*icon_, KQFormControls::action(*this, &Screen::changeUserIcon));
 
     const double left = 100;
-    name_ = KQFormControls::button(info, "name", ui::Rect::make(left, 20, width - left - 15, 24), "",
-                                   KQFormControls::action(*this, &Screen::changeSignature));
+    name_ = KQFormControls::button(info, "name", ui::Rect::make(left, 20, width - left - 15, 24), "", nullptr);
     name_->setTitleColor(ui::Color::white());
     leval_ = KQFormControls::button(info, "leval", ui::Rect::make(left, 48, 60, 20), "", nullptr);
     leval_->setTitleColor(ui::Color::white());
@@ -427,9 +426,10 @@ void KQCompanyProfileTableViewController::pushScene(const std::string& storyboar
 }
 
 void KQCompanyProfileTableViewController::pushResumeManagement(int index) {
-    auto board = ui::Storyboard::storyboardWithName(KQShowsResumeManagement::kStoryboard);
-    auto screen = board ? board->instantiateViewControllerWithIdentifier(KQShowsResumeManagement::kScene) : nullptr;
-    if (auto lists = std::dynamic_pointer_cast<KQShowsResumeManagement>(screen)) lists->setInitViewIndex(index);
+    auto board = ui::Storyboard::storyboardWithName(KQResumeManagementViewController::kStoryboard);
+    auto screen = board ? board->instantiateViewControllerWithIdentifier(KQResumeManagementViewController::kScene)
+                        : nullptr;
+    if (auto lists = std::dynamic_pointer_cast<KQResumeManagementViewController>(screen)) lists->setInitViewIndex(index);
     push(screen);
 }
 
@@ -527,15 +527,15 @@ void KQCompanyProfileTableViewController::infoProportionClick() {
 }
 
 void KQCompanyProfileTableViewController::PendingClick() {
-    pushResumeManagement(KQShowsResumeManagement::kPending);
+    pushResumeManagement(KQResumeManagementViewController::kPending);
 }
 
 void KQCompanyProfileTableViewController::interviewClick() {
-    pushResumeManagement(KQShowsResumeManagement::kInterviews);
+    pushResumeManagement(KQResumeManagementViewController::kInterviews);
 }
 
 void KQCompanyProfileTableViewController::allResumesClick() {
-    pushResumeManagement(KQShowsResumeManagement::kAllResumes);
+    pushResumeManagement(KQResumeManagementViewController::kAllResumes);
 }
 
 void KQCompanyProfileTableViewController::positionManagement() {
@@ -550,7 +550,7 @@ void KQCompanyProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::T
                                                                            const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section == kResumeSection && indexPath.row == 0) {
-        pushResumeManagement(KQShowsResumeManagement::kPending);
+        pushResumeManagement(KQResumeManagementViewController::kPending);
     } else if (indexPath.section == kCompanySection && indexPath.row == 0) {
 #ifdef KQX_HAS_COMPANY_INFO_SCREEN
         push(std::make_shared<KQCompanyInfoEditController>());

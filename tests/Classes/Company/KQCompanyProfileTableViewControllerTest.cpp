@@ -23,9 +23,9 @@
 #include "Classes/Foundation/KQPhotoChooser.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQServiceURL.h"
-#include "Classes/Foundation/KQShowsResumeManagement.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Talent/KQResumeManagementViewController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Clock.h"
@@ -59,14 +59,6 @@ using Centre = KQCompanyProfileTableViewController;
 constexpr const char* kMemberInfo = "GetMemberInfo";
 constexpr const char* kCounts = "GetProportion";
 constexpr const char* kUpload = "UpdateHeadPortraitV2";
-
-// Stands in for the resume management: keeps the list it was told to show first.
-class ResumeManagementStandIn : public ui::ViewController, public KQShowsResumeManagement {
-  public:
-    std::string className() const override { return "ResumeManagementStandIn"; }
-    void setInitViewIndex(int index) override { initViewIndex = index; }
-    int initViewIndex = -1;
-};
 
 class NamedStandIn : public ui::ViewController {
   public:
@@ -376,12 +368,7 @@ TEST_F(KQCompanyProfileTableViewControllerTest, MemberInfoAnsweredAfterSignOutLe
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen) {
-    ResumeManagementStandIn* management = nullptr;
-    ScopedScene resumes(KQShowsResumeManagement::kStoryboard, KQShowsResumeManagement::kScene, [&management] {
-        auto made = std::make_shared<ResumeManagementStandIn>();
-        management = made.get();
-        return made;
-    });
+    KQResumeManagementViewController::registerScene();
     ScopedScene contact(Centre::kStoryboard, Centre::kContactSegue,
                         [] { return std::make_shared<NamedStandIn>("ContactStandIn"); });
     ScopedScene authen(Centre::kStoryboard, Centre::kAuthenSegue,
@@ -397,10 +384,10 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
     auto row = [&](int section, int index) { return [&, section, index] { return driver.selectRow(screen->tableView(), section, index); }; };
     auto tapOutlet = [&](const char* outlet) { return [&, outlet] { return driver.tap(find(outlet)); }; };
     const std::vector<Case> cases = {
-        {"resume management row", row(0, 0), "ResumeManagementStandIn", KQShowsResumeManagement::kPending},
-        {"pending", tapOutlet("PendingBtn"), "ResumeManagementStandIn", KQShowsResumeManagement::kPending},
-        {"interviews", tapOutlet("interviewBtn"), "ResumeManagementStandIn", KQShowsResumeManagement::kInterviews},
-        {"all resumes", tapOutlet("allResumesBtn"), "ResumeManagementStandIn", KQShowsResumeManagement::kAllResumes},
+        {"resume management row", row(0, 0), "KQResumeManagementViewController", KQResumeManagementViewController::kPending},
+        {"pending", tapOutlet("PendingBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kPending},
+        {"interviews", tapOutlet("interviewBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kInterviews},
+        {"all resumes", tapOutlet("allResumesBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kAllResumes},
         {"position management", tapOutlet("positionManagement"), "KQPositonManageController", -1},
         {"contact details", row(1, 2), "ContactStandIn", -1},
         {"authentication", row(1, 3), "AuthenStandIn", -1},
@@ -420,14 +407,14 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        management = nullptr;
         ASSERT_TRUE(c.act());
         EXPECT_EQ(topClassName(), c.pushed);
-        if (c.resumeList >= 0) {
-            ASSERT_NE(management, nullptr);
-            EXPECT_EQ(management->initViewIndex, c.resumeList);
-        }
         auto shown = top();
+        if (c.resumeList >= 0) {
+            auto management = std::dynamic_pointer_cast<KQResumeManagementViewController>(shown);
+            ASSERT_NE(management, nullptr);
+            EXPECT_EQ(management->initViewIndex(), c.resumeList);
+        }
         if (auto chat = std::dynamic_pointer_cast<VXConversationViewController>(shown)) {
             EXPECT_EQ(chat->title(), "联系客服");
             EXPECT_EQ(chat->userName(), "联系客服");
