@@ -607,6 +607,26 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
     }
 }
 
+// The fault mended: an upload answered after the sign-out writes into no account, neither the
+// signed-out one nor the one signed in since.
+TEST_F(KQCompanyLogoUploadTest, AnUploadAnsweredAfterSignOutWritesIntoNoAccount) {
+    ASSERT_TRUE(kqx::testing::addLibraryPhoto("late.png", ui::Image::withColor(ui::Color::black(), {200, 200})));
+    openPicker();
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
+    pick("late.png");
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    KQAccountTool::removeAccount();
+    signInAsSeeker();
+    // The member information that follows an upload changes nothing here.
+    refuse("MemberContacts", kMemberInfo, "账号异常");
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    auto stored = KQAccountTool::account();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->UserId, kSeekerId);
+    EXPECT_FALSE(stored->HeadPortraitPath.has_value());
+}
+
 TEST_F(KQCompanyLogoUploadTest, ClosingThePanelOrCancellingUploadsNothing) {
     open();
     ASSERT_TRUE(driver.tap(screen->icon()));
