@@ -141,14 +141,17 @@ void KQCompanyProfileTableViewController::buildHeader() {
     icon_->setAccessibilityLabel("icon");
     icon_->layer().cornerRadius = kIconCornerRadius;
     icon_->setClipsToBounds(true);
+    icon_->setImage(ui::Image::named("morentouxiang"));
     info.addSubview(icon_);
     onTap(*icon_, KQFormControls::action(*this, &Screen::changeUserIcon));
 
     const double left = 100;
     name_ = KQFormControls::button(info, "name", ui::Rect::make(left, 20, width - left - 15, 24), "", nullptr);
     name_->setTitleColor(ui::Color::white());
+    name_->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     leval_ = KQFormControls::button(info, "leval", ui::Rect::make(left, 48, 60, 20), "", nullptr);
     leval_->setTitleColor(ui::Color::white());
+    leval_->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     levalName_ = KQFormControls::label(info, "levalName", ui::Rect::make(left + 65, 48, 120, 20), 13,
                                        ui::Color::white());
     authenUser_ = KQFormControls::button(info, "authenUser", ui::Rect::make(left, 72, 70, 20), "", nullptr);
@@ -407,6 +410,8 @@ void KQCompanyProfileTableViewController::updateResumeProportionWithModel(const 
     allResumesD_->setText(model.ResumeBankD().value_or(""));
     applyMessage_->setText(model.Employment.value_or(""));
     positionManagementMsg_->setText(model.Companynum.value_or(""));
+    // The rows lay their detail texts out again.
+    tableView()->reloadData();
 }
 
 // --- Where the actions lead.
