@@ -410,8 +410,11 @@ void KQCompanyProfileTableViewController::updateResumeProportionWithModel(const 
     allResumesD_->setText(model.ResumeBankD().value_or(""));
     applyMessage_->setText(model.Employment.value_or(""));
     positionManagementMsg_->setText(model.Companynum.value_or(""));
-    // The rows lay their detail texts out again.
-    tableView()->reloadData();
+    // The row lays its detail text out again.
+    if (auto row = staticCellAtIndexPath(ui::IndexPath::forRow(0, kResumeSection))) {
+        row->setNeedsLayout();
+        row->layoutIfNeeded();
+    }
 }
 
 // --- Where the actions lead.

@@ -284,6 +284,9 @@ TEST_F(KQCompanyProfileTableViewControllerTest, CountsFillNumbersAndTextsInTheir
         if (row.colour) EXPECT_EQ(label->textColor(), *row.colour);
     }
     EXPECT_EQ(KQUnreadMessagesCount::shareInstance().myCount(), "5");
+    // The message beside the row's caption is laid out to be seen.
+    driver.settle();
+    EXPECT_TRUE(driver.hasText("今日新增简历3份")) << driver.dump();
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, CheckNewsBeforeTheViewLoadsSetsOnlyTheBadge) {
