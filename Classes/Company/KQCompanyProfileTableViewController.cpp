@@ -24,6 +24,7 @@
 #include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/KQShowsHomePage.h"
 #include "Classes/Foundation/KQSignOut.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/ShareHelper.h"
@@ -50,7 +51,7 @@
 
 #if __has_include("Classes/Company/KQCompanyInfoEditController.h")
 #include "Classes/Company/KQCompanyInfoEditController.h"
-#define KQX_HAS_COMPANY_INFO_SCREEN 1
+#define KQX_HAS_COMPANY_INFO_EDIT 1
 #endif
 
 namespace {
@@ -60,7 +61,6 @@ constexpr double kRowHeight = 44;
 constexpr double kCountsRowHeight = 70;
 constexpr double kPositionRowHeight = 60;
 
-const ui::Color kTeal = ui::Color::rgb255(19, 181, 177);
 const ui::Color kCountRed = ui::Color::rgb255(230, 0, 18);
 const ui::Color kCountGrey = ui::Color::rgb255(114, 113, 113);
 
@@ -99,7 +99,7 @@ KQCompanyProfileTableViewController::KQCompanyProfileTableViewController()
     : ui::TableViewController(ui::TableViewStyle::Grouped) {}
 
 ui::Color KQCompanyProfileTableViewController::proportionColor(const std::optional<std::string>& proportion) {
-    return proportion == "100" ? kTeal : ui::Color::red_();
+    return proportion == "100" ? KQThemeColor() : ui::Color::red_();
 }
 
 ui::Color KQCompanyProfileTableViewController::countColor(const std::optional<std::string>& number) {
@@ -129,7 +129,7 @@ void KQCompanyProfileTableViewController::buildHeader() {
     auto table = tableView();
     const double width = table->bounds().width();
     auto header = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kHeaderHeight));
-    header->setBackgroundColor(kTeal);
+    header->setBackgroundColor(KQThemeColor());
 
     infoView_ = std::make_shared<ui::View>(header->bounds());
     infoView_->setAccessibilityLabel("infoView");
@@ -560,7 +560,7 @@ void KQCompanyProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::T
     if (indexPath.section == kResumeSection && indexPath.row == 0) {
         pushResumeManagement(KQResumeManagementViewController::kPending);
     } else if (indexPath.section == kCompanySection && indexPath.row == 0) {
-#ifdef KQX_HAS_COMPANY_INFO_SCREEN
+#ifdef KQX_HAS_COMPANY_INFO_EDIT
         push(std::make_shared<KQCompanyInfoEditController>());
 #endif
     } else if (indexPath.section == kServiceSection) {
