@@ -100,6 +100,11 @@
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #define KQX_HAS_REWARDS 1
 #endif
+#if __has_include("Classes/Community/CrazyLotteryViewController.h")
+#include "Classes/Community/CrazyLotteryViewController.h"
+#include "Classes/Community/KQFocusAndFansController.h"
+#define KQX_HAS_CENTRE_PAGES 1
+#endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
 #define KQX_HAS_PROFILE 1
@@ -203,6 +208,11 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_REWARDS
     RecommendedRewardsViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_CENTRE_PAGES
+    // The community's pages that the personal centres of both roles open.
+    CrazyLotteryViewController::registerScenes();
+    KQFocusAndFansController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

@@ -285,6 +285,7 @@ std::vector<EndpointTable> allEndpoints() {
         resumeStateEndpoints(),
         resumeOverviewEndpoints(),
         companyHomeEndpoints(),
+        companyCentreEndpoints(),
     };
 }
 

@@ -223,9 +223,11 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
 EndpointTable companyPositionsEndpoints();
-// The records of positions.json, changed in place by the company's actions; nullptr when the file
-// has no list (CompanyPositionsBackend.cpp).
+// The records of positions.json, changed in place by the company's actions, and a company's
+// record of companies.json; nullptr when the data has none (CompanyPositionsBackend.cpp).
+// Callers hold the data's mutex.
 nlohmann::json* positionList(DemoData& data);
+nlohmann::json* companyRecord(DemoData& data, const std::string& companyId);
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's
@@ -267,6 +269,9 @@ void seedResumes(DemoData& data);
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
 // The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
+// The signed-in account's record and the counts of the personal centres
+// (CompanyCentreBackend.cpp).
+EndpointTable companyCentreEndpoints();
 // Serves the uploaded portraits at "/portraits/<name>" (ResumeOverviewBackend.cpp).
 void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data);
 

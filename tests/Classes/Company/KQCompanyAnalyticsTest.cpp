@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/Company/KQCompanyHomePage.h"
+#include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Company/KQPositonDetailController.h"
 #include "Classes/Company/KQPositonManageController.h"
 #include "Classes/Company/KQXAddWorkController.h"
@@ -23,6 +24,7 @@ std::vector<PageRow> pageRows() {
         {"posted position detail", makeScreen<KQPositonDetailController>, "职位详情页"},
         {"posting form", makeScreen<KQXAddWorkController>, "发布或修改招聘岗位页"},
         {"company home", makeScreen<KQCompanyHomePage>, "企业首页"},
+        {"company centre", makeScreen<KQCompanyProfileTableViewController>, "企业中心页"},
     };
 }
 
