@@ -284,6 +284,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyPositionsEndpoints(),
         resumeStateEndpoints(),
         resumeOverviewEndpoints(),
+        messagingContactsEndpoints(),
     };
 }
 

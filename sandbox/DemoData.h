@@ -245,6 +245,10 @@ void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> d
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
 
+// The messaging screens' look-ups of one user and one group by id, with the demo portraits
+// (MessagingContactsBackend.cpp).
+EndpointTable messagingContactsEndpoints();
+
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).
 EndpointTable resumeEndpoints();
