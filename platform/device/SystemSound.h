@@ -27,16 +27,22 @@ class SystemSound {
     static void playSystemSound(SystemSoundID id);
     static void vibrate();  // the same as playSystemSound(kSystemSoundVibrate)
 
-    // A sound of a file of the sandbox or the bundle; nullopt when the file cannot be read.
+    // A sound of a file of the sandbox or the bundle: 16-bit linear PCM in a CAF or RIFF WAVE
+    // file. nullopt when the file cannot be read or holds no such sound.
     [[nodiscard]] static std::optional<SystemSoundID> createSystemSound(const std::string& path);
-    // completion (may be empty) runs on the main queue once the sound has been played (at
-    // once: nothing is heard). An unknown id plays nothing and never completes.
+    // completion (may be empty) runs on the main queue once the sound has been played: as
+    // long after the call, on the clock, as the sound's file lasts (at once for the system's
+    // own sounds). An unknown id plays nothing and never completes.
     static void playSystemSoundWithCompletion(SystemSoundID id, std::function<void()> completion);
     // False when the id was not made by createSystemSound or was disposed of already.
     static bool disposeSystemSound(SystemSoundID id);
 
     [[nodiscard]] static std::vector<PlayedSystemSound> playedSounds();
     [[nodiscard]] static std::vector<SystemSoundID> playedSoundIDs();
+
+    // The length in seconds of the sound in a CAF or RIFF WAVE file of 16-bit linear PCM;
+    // nullopt for anything else or a file cut short before its sound data.
+    [[nodiscard]] static std::optional<double> soundFileDuration(const std::string& path);
 };
 
 }  // namespace device

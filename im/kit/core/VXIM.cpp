@@ -31,6 +31,7 @@ void VXIM::reset() {
     receiveMessageDelegate_.reset();
     userInfoDataSource_.reset();
     groupInfoDataSource_.reset();
+    groupUserInfoDataSource_.reset();
     logoutCount_ = 0;
 }
 
@@ -110,6 +111,16 @@ void VXIM::setGroupInfoDataSource(std::weak_ptr<VXIMGroupInfoDataSource> dataSou
 std::shared_ptr<VXIMGroupInfoDataSource> VXIM::groupInfoDataSource() const {
     std::lock_guard lock(mutex_);
     return groupInfoDataSource_.lock();
+}
+
+void VXIM::setGroupUserInfoDataSource(std::weak_ptr<VXIMGroupUserInfoDataSource> dataSource) {
+    std::lock_guard lock(mutex_);
+    groupUserInfoDataSource_ = std::move(dataSource);
+}
+
+std::shared_ptr<VXIMGroupUserInfoDataSource> VXIM::groupUserInfoDataSource() const {
+    std::lock_guard lock(mutex_);
+    return groupUserInfoDataSource_.lock();
 }
 
 void VXIM::logout() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class VXMessage;
+class VXUserInfo;
+struct VXGroup;
 
 // Told of every change of the messaging connection (6: the same user signed in on another
 // device), on the main thread.
@@ -22,15 +25,32 @@ class VXIMReceiveMessageDelegate {
     virtual void onVXIMReceiveMessage(const std::shared_ptr<VXMessage>& message, int left) = 0;
 };
 
-// The app's providers of user and group names and portraits. Their lookups arrive with the
-// kit's info caches; until then the kit only keeps who provides them.
+// The app's providers of user and group names and portraits. Each answers through its
+// completion, on any thread, later or at once; nullptr when it knows nothing (what a
+// provider that does not override a lookup answers).
 class VXIMUserInfoDataSource {
   public:
     virtual ~VXIMUserInfoDataSource() = default;
+    virtual void getUserInfoWithUserId(const std::string& userId,
+                                       std::function<void(std::shared_ptr<VXUserInfo>)> completion) {
+        completion(nullptr);
+    }
 };
 class VXIMGroupInfoDataSource {
   public:
     virtual ~VXIMGroupInfoDataSource() = default;
+    virtual void getGroupInfoWithGroupId(const std::string& groupId,
+                                         std::function<void(std::shared_ptr<VXGroup>)> completion) {
+        completion(nullptr);
+    }
+};
+class VXIMGroupUserInfoDataSource {
+  public:
+    virtual ~VXIMGroupUserInfoDataSource() = default;
+    virtual void getUserInfoWithUserId(const std::string& userId, const std::string& groupId,
+                                       std::function<void(std::shared_ptr<VXUserInfo>)> completion) {
+        completion(nullptr);
+    }
 };
 
 // The messaging kit's facade, one per process. The app configures it once at launch (app key,
@@ -63,6 +83,8 @@ class VXIM {
     [[nodiscard]] std::shared_ptr<VXIMUserInfoDataSource> userInfoDataSource() const;
     void setGroupInfoDataSource(std::weak_ptr<VXIMGroupInfoDataSource> dataSource);
     [[nodiscard]] std::shared_ptr<VXIMGroupInfoDataSource> groupInfoDataSource() const;
+    void setGroupUserInfoDataSource(std::weak_ptr<VXIMGroupUserInfoDataSource> dataSource);
+    [[nodiscard]] std::shared_ptr<VXIMGroupUserInfoDataSource> groupUserInfoDataSource() const;
 
     // Ends the signed-in account's messaging connection without keeping push delivery. No
     // argument, no result, no failure.
@@ -93,5 +115,6 @@ class VXIM {
     std::weak_ptr<VXIMReceiveMessageDelegate> receiveMessageDelegate_;
     std::weak_ptr<VXIMUserInfoDataSource> userInfoDataSource_;
     std::weak_ptr<VXIMGroupInfoDataSource> groupInfoDataSource_;
+    std::weak_ptr<VXIMGroupUserInfoDataSource> groupUserInfoDataSource_;
     int logoutCount_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Bundle.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Reset.h"
@@ -10,6 +12,29 @@
 using namespace device;
 
 namespace {
+
+// A RIFF WAVE file of 16-bit mono PCM: frames of silence at rate, the data chunk claiming
+// claimedFrames (the real count when 0).
+std::string waveFile(uint32_t rate, uint32_t frames, uint32_t claimedFrames = 0) {
+    auto le = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const uint32_t dataBytes = (claimedFrames ? claimedFrames : frames) * 2;
+    std::string file = "RIFF";
+    le(file, 36 + dataBytes, 4);
+    file += "WAVEfmt ";
+    le(file, 16, 4);
+    le(file, 1, 2);  // PCM
+    le(file, 1, 2);  // mono
+    le(file, rate, 4);
+    le(file, rate * 2, 4);
+    le(file, 2, 2);
+    le(file, 16, 2);
+    file += "data";
+    le(file, dataBytes, 4);
+    file.append(static_cast<size_t>(frames) * 2, '\0');
+    return file;
+}
 
 TEST(SystemSoundTest, VibrationAndSoundsAreRecordedInOrder) {
     SystemSound::vibrate();
@@ -20,9 +45,9 @@ TEST(SystemSoundTest, VibrationAndSoundsAreRecordedInOrder) {
     EXPECT_TRUE(SystemSound::playedSounds().empty());
 }
 
-TEST(SystemSoundTest, ASoundOfAFileCompletesLaterOnMain) {
+TEST(SystemSoundTest, ASoundOfAFileCompletesOnMainOnceItsLengthHasPassedOnTheClock) {
     const std::string file = base::files::join(base::paths::home(), "ring.wav");
-    ASSERT_TRUE(base::files::writeAtomically(file, "RIFF"));
+    ASSERT_TRUE(base::files::writeAtomically(file, waveFile(8000, 4000)));  // half a second
     const std::optional<SystemSoundID> id = SystemSound::createSystemSound(file);
     ASSERT_TRUE(id.has_value());
     EXPECT_GT(*id, kSystemSoundVibrate);
@@ -34,6 +59,10 @@ TEST(SystemSoundTest, ASoundOfAFileCompletesLaterOnMain) {
     });
     EXPECT_EQ(completions, 0);
     base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(completions, 0) << "the sound is still playing";
+    base::Clock::advance(0.499);
+    EXPECT_EQ(completions, 0);
+    base::Clock::advance(0.001);
     EXPECT_EQ(completions, 1);
     ASSERT_EQ(SystemSound::playedSounds().size(), 1u);
     EXPECT_EQ(SystemSound::playedSounds()[0].file, file);
@@ -41,7 +70,7 @@ TEST(SystemSoundTest, ASoundOfAFileCompletesLaterOnMain) {
     EXPECT_TRUE(SystemSound::disposeSystemSound(*id));
     EXPECT_FALSE(SystemSound::disposeSystemSound(*id));
     SystemSound::playSystemSoundWithCompletion(*id, [&completions] { ++completions; });
-    base::RunLoop::main().runUntilIdle();
+    base::Clock::advance(1);
     EXPECT_EQ(completions, 1) << "a disposed sound plays nothing and never completes";
     EXPECT_EQ(SystemSound::playedSounds().size(), 1u);
 }
@@ -50,6 +79,32 @@ TEST(SystemSoundTest, FilesThatCannotBeReadMakeNoSound) {
     for (const std::string& path :
          {std::string(), base::files::join(base::paths::home(), "missing.caf"), base::paths::home()})
         EXPECT_FALSE(SystemSound::createSystemSound(path).has_value()) << path;
+}
+
+TEST(SystemSoundTest, OnlyPcmSoundFilesMakeSoundsAndTheirLengthIsWhatTheirDataHolds) {
+    const std::string bundled = base::files::join(base::Bundle::main().resourcePath(), "Vexaro.bundle/sms-received.caf");
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::optional<double> length;
+    };
+    const std::vector<Case> cases = {
+        {"two seconds.wav", waveFile(8000, 16000), 2.0},
+        {"cd rate.wav", waveFile(44100, 44100 / 4), 0.25},
+        {"cut short.wav", waveFile(8000, 800, 8000), 0.1},  // as much as it holds
+        {"header only.wav", "RIFF", std::nullopt},
+        {"text.caf", "caff but not really a sound", std::nullopt},
+        {"notes.txt", "hello", std::nullopt},
+        {"bundled.caf", base::files::read(bundled).value_or(""), 2880.0 / 8000},
+    };
+    for (const Case& c : cases) {
+        const std::string path = base::files::join(base::paths::home(), c.name);
+        ASSERT_TRUE(base::files::writeAtomically(path, c.contents));
+        const std::optional<double> length = SystemSound::soundFileDuration(path);
+        ASSERT_EQ(length.has_value(), c.length.has_value()) << c.name;
+        if (length) EXPECT_DOUBLE_EQ(*length, *c.length) << c.name;
+        EXPECT_EQ(SystemSound::createSystemSound(path).has_value(), c.length.has_value()) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "platform/device/AudioSession.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Reset.h"
+
+namespace device {
+namespace {
+
+struct State {
+    mutable std::mutex mutex;
+    std::string category = kAudioSessionCategoryPlayback;         // guarded by mutex
+    bool active = false;                                          // guarded by mutex
+    bool speaker = false;                                         // guarded by mutex
+    std::vector<AudioSessionEvent> events;                        // guarded by mutex
+    std::map<AudioSessionOperation, AudioSessionError> failures;  // guarded by mutex
+
+    void clear() {
+        std::lock_guard lock(mutex);
+        category = kAudioSessionCategoryPlayback;
+        active = false;
+        speaker = false;
+        events.clear();
+        failures.clear();
+    }
+
+    // Records the event; returns the scripted failure, if one was waiting for it.
+    std::optional<AudioSessionError> take(AudioSessionEvent event) {
+        std::optional<AudioSessionError> failure;
+        if (auto it = failures.find(event.operation); it != failures.end()) {
+            failure = std::move(it->second);
+            failures.erase(it);
+        }
+        event.succeeded = !failure;
+        events.push_back(std::move(event));
+        return failure;
+    }
+};
+
+State& sessionState() {
+    static State* state = [] {
+        auto* created = new State;
+        base::registerReset([created] { created->clear(); });
+        return created;
+    }();
+    return *state;
+}
+
+}  // namespace
+
+AudioSession& AudioSession::sharedInstance() {
+    static AudioSession* instance = new AudioSession;
+    (void)sessionState();
+    return *instance;
+}
+
+std::optional<AudioSessionError> AudioSession::setCategory(const std::string& category) {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    AudioSessionEvent event{.operation = AudioSessionOperation::SetCategory, .category = category};
+    if (category != kAudioSessionCategoryRecord && category != kAudioSessionCategoryPlayback &&
+        category != kAudioSessionCategoryPlayAndRecord) {
+        event.succeeded = false;
+        s.events.push_back(event);
+        return AudioSessionError{-50, "unknown audio session category \"" + category + "\""};
+    }
+    if (auto failure = s.take(event)) return failure;
+    s.category = category;
+    return std::nullopt;
+}
+
+std::optional<AudioSessionError> AudioSession::overrideOutputAudioPort(bool speaker) {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    AudioSessionEvent event{.operation = AudioSessionOperation::OverrideSpeaker, .speaker = speaker};
+    if (auto failure = s.take(event)) return failure;
+    s.speaker = speaker;
+    return std::nullopt;
+}
+
+std::optional<AudioSessionError> AudioSession::setActive(bool active, bool notifyOthersOnDeactivation) {
+    State& s = sessionState();
+    bool notify = false;
+    {
+        std::lock_guard lock(s.mutex);
+        AudioSessionEvent event{
+            .operation = active ? AudioSessionOperation::Activate : AudioSessionOperation::Deactivate,
+            .notifyOthers = !active && notifyOthersOnDeactivation};
+        if (auto failure = s.take(event)) return failure;
+        s.active = active;
+        notify = event.notifyOthers;
+    }
+    if (notify) base::NotificationCenter::defaultCenter().post(kAudioSessionOthersMayResumeNotification);
+    return std::nullopt;
+}
+
+std::string AudioSession::category() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    return s.category;
+}
+
+bool AudioSession::isActive() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    return s.active;
+}
+
+bool AudioSession::isSpeakerOverridden() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    return s.speaker;
+}
+
+void AudioSession::failNext(AudioSessionOperation operation, AudioSessionError error) {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    s.failures[operation] = std::move(error);
+}
+
+std::vector<AudioSessionEvent> AudioSession::events() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    return s.events;
+}
+
+int AudioSession::othersNotifiedCount() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    int count = 0;
+    for (const AudioSessionEvent& event : s.events)
+        if (event.operation == AudioSessionOperation::Deactivate && event.succeeded && event.notifyOthers)
+            ++count;
+    return count;
+}
+
+}  // namespace device

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device {
+
+// The categories the app chooses between.
+inline constexpr const char* kAudioSessionCategoryRecord = "AudioSessionCategoryRecord";
+inline constexpr const char* kAudioSessionCategoryPlayback = "AudioSessionCategoryPlayback";
+inline constexpr const char* kAudioSessionCategoryPlayAndRecord = "AudioSessionCategoryPlayAndRecord";
+
+// Posted (object: none) when the session was deactivated with the option to notify other
+// audio sessions, so that they may resume.
+inline constexpr const char* kAudioSessionOthersMayResumeNotification =
+    "AudioSessionOthersMayResumeNotification";
+
+// Why an operation of the session failed.
+struct AudioSessionError {
+    int code = 0;
+    std::string message;
+};
+
+enum class AudioSessionOperation { SetCategory, OverrideSpeaker, Activate, Deactivate };
+
+// One operation the app asked of the session, in the order asked; failed ones included.
+struct AudioSessionEvent {
+    AudioSessionOperation operation = AudioSessionOperation::SetCategory;
+    std::string category;       // SetCategory: the category asked for
+    bool speaker = false;       // OverrideSpeaker: true routes to the loudspeaker
+    bool notifyOthers = false;  // Deactivate: the others were to be told
+    bool succeeded = true;
+};
+
+// The process's one audio session. There is no sound hardware: the session keeps its
+// category, activity and route, and records every operation for tests and diagnostics.
+// Tests script failures with failNext(). Thread-safe; observers of the notification run
+// on the thread that deactivated the session.
+class AudioSession {
+  public:
+    static AudioSession& sharedInstance();
+
+    // Each returns the error that stopped it; the state is left as it was then.
+    std::optional<AudioSessionError> setCategory(const std::string& category);
+    std::optional<AudioSessionError> overrideOutputAudioPort(bool speaker);
+    std::optional<AudioSessionError> setActive(bool active, bool notifyOthersOnDeactivation = false);
+
+    [[nodiscard]] std::string category() const;
+    [[nodiscard]] bool isActive() const;
+    [[nodiscard]] bool isSpeakerOverridden() const;
+
+    // Makes the next call of that operation fail with the error (once).
+    void failNext(AudioSessionOperation operation, AudioSessionError error);
+    [[nodiscard]] std::vector<AudioSessionEvent> events() const;
+    // How many deactivations told the others.
+    [[nodiscard]] int othersNotifiedCount() const;
+
+    AudioSession(const AudioSession&) = delete;
+    AudioSession& operator=(const AudioSession&) = delete;
+
+  private:
+    AudioSession() = default;
+};
+
+}  // namespace device

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "im/client/VXGroup.h"
+#include "im/client/VXUserInfo.h"
+#include "im/kit/core/VXGroupCache.h"
+#include "im/kit/core/VXGroupLoader.h"
+#include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXUserInfoCache.h"
+#include "im/kit/core/VXUserInfoLoader.h"
+#include "platform/base/NotificationCenter.h"
+
+namespace {
+
+using UserCompletion = std::function<void(std::shared_ptr<VXUserInfo>)>;
+using GroupCompletion = std::function<void(std::shared_ptr<VXGroup>)>;
+
+// The app's side: keeps every request until the test answers it.
+struct Provider : VXIMUserInfoDataSource, VXIMGroupInfoDataSource, VXIMGroupUserInfoDataSource {
+    void getUserInfoWithUserId(const std::string& userId, UserCompletion completion) override {
+        userRequests.emplace_back(userId, std::move(completion));
+    }
+    void getUserInfoWithUserId(const std::string& userId, const std::string& groupId,
+                               UserCompletion completion) override {
+        memberRequests.emplace_back(userId + "@" + groupId, std::move(completion));
+    }
+    void getGroupInfoWithGroupId(const std::string& groupId, GroupCompletion completion) override {
+        groupRequests.emplace_back(groupId, std::move(completion));
+    }
+    std::vector<std::pair<std::string, UserCompletion>> userRequests;
+    std::vector<std::pair<std::string, UserCompletion>> memberRequests;
+    std::vector<std::pair<std::string, GroupCompletion>> groupRequests;
+};
+
+// A cell: writes down what it hears, as "<method> <id> <name>".
+struct Cell : VXUserInfoLoaderObserver, VXGroupLoaderObserver {
+    ~Cell() override {
+        VXUserInfoLoader::sharedLoader().removeObserver(this);
+        VXGroupLoader::shareInstance().removeObserver(this);
+    }
+    static std::string describe(const VXUserInfo& info) {
+        return info.userId().value_or("-") + " " + info.storedName().value_or("-");
+    }
+    void userInfoDidLoad(const base::Notification& n) override {
+        heard.push_back("loaded " + describe(*static_cast<const VXUserInfo*>(n.object)));
+    }
+    void userInfoFailToLoad(const base::Notification& n) override {
+        heard.push_back("failed " + describe(*static_cast<const VXUserInfo*>(n.object)));
+    }
+    void groupUserInfoDidLoad(const base::Notification& n) override {
+        heard.push_back("member loaded " + describe(*static_cast<const VXUserInfo*>(n.object)) + " in " +
+                        n.value<std::string>("groupId"));
+    }
+    void groupUserInfoFailToLoad(const base::Notification& n) override {
+        heard.push_back("member failed " + describe(*static_cast<const VXUserInfo*>(n.object)) + " in " +
+                        n.value<std::string>("groupId"));
+    }
+    void groupDidLoad(const base::Notification& n) override {
+        const auto& g = *static_cast<const VXGroup*>(n.object);
+        heard.push_back("group loaded " + g.groupId.value_or("-") + " " + g.groupName.value_or("-"));
+    }
+    void groupFailToLoad(const base::Notification& n) override {
+        const auto& g = *static_cast<const VXGroup*>(n.object);
+        heard.push_back("group failed " + g.groupId.value_or("-") + " " + g.groupName.value_or("-"));
+    }
+    std::vector<std::string> heard;
+};
+
+std::shared_ptr<VXUserInfo> user(std::optional<std::string> id, std::string name) {
+    return std::make_shared<VXUserInfo>(std::move(id), std::move(name), "http://127.0.0.1/p.png");
+}
+
+class VXInfoCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& im = VXIM::sharedVXIM();
+        im.setUserInfoDataSource(std::static_pointer_cast<VXIMUserInfoDataSource>(provider));
+        im.setGroupInfoDataSource(std::static_pointer_cast<VXIMGroupInfoDataSource>(provider));
+        im.setGroupUserInfoDataSource(std::static_pointer_cast<VXIMGroupUserInfoDataSource>(provider));
+    }
+    std::shared_ptr<Provider> provider = std::make_shared<Provider>();
+    VXUserInfoCache& cache = VXUserInfoCache::sharedCache();
+};
+
+TEST_F(VXInfoCacheTest, CachesKeepWhatWasInsertedUntilCleared) {
+    cache.insertOrUpdateUserInfo(user("238514", "林晓"), "238514");
+    cache.insertOrUpdateUserInfo(user("238514", "林晓月"), "238514");  // replaces
+    cache.insertOrUpdateUserInfo(nullptr, "561207");                   // ignored
+    cache.insertOrUpdateGroupUserInfo(user("561207", "群里的周"), "561207", "800001");
+    EXPECT_EQ(cache.fetchUserInfo("238514")->storedName(), "林晓月");
+    EXPECT_EQ(cache.fetchGroupUserInfo("561207", "800001")->storedName(), "群里的周");
+    EXPECT_EQ(cache.fetchGroupUserInfo("561207", "800002"), nullptr);
+
+    auto& groups = VXGroupCache::shareInstace();
+    groups.insertOrUpdateGroup(std::make_shared<VXGroup>(VXGroup::initWithGroupId("800001", "金匠群", "")), "800001");
+    EXPECT_EQ(groups.getGroupByGroupId("800001")->groupName, "金匠群");
+    // A group miss asks nobody; only the loader asks the app.
+    EXPECT_EQ(groups.getGroupByGroupId("800009"), nullptr);
+    EXPECT_TRUE(provider->groupRequests.empty());
+
+    provider->userRequests.clear();
+    provider->memberRequests.clear();
+    cache.clearCache();
+    groups.clearCache();
+    EXPECT_EQ(cache.fetchUserInfo("238514"), nullptr);
+    EXPECT_EQ(cache.fetchGroupUserInfo("561207", "800001"), nullptr);
+    EXPECT_EQ(groups.getGroupByGroupId("800001"), nullptr);
+}
+
+TEST_F(VXInfoCacheTest, AMissAsksTheAppAndItsAnswerFillsTheCacheForTheNextRead) {
+    EXPECT_EQ(cache.fetchUserInfo("238514"), nullptr);
+    EXPECT_EQ(cache.fetchUserInfo("69135588"), nullptr);
+    ASSERT_EQ(provider->userRequests.size(), 2u);
+    // The answer is kept under the requested id; an info without id is not kept.
+    provider->userRequests[0].second(user("other-id", "林晓"));
+    provider->userRequests[1].second(user(std::nullopt, "无名"));
+    EXPECT_EQ(cache.fetchUserInfo("238514")->storedName(), "林晓");
+    EXPECT_EQ(cache.fetchUserInfo("69135588"), nullptr);
+    EXPECT_EQ(provider->userRequests.size(), 3u);  // the second miss asked again
+}
+
+TEST_F(VXInfoCacheTest, EachCellHearsOnlyTheAnswersToItsOwnRequests) {
+    Cell first;
+    Cell second;
+    auto& loader = VXUserInfoLoader::sharedLoader();
+    EXPECT_EQ(loader.loadUserInfo("238514", &first), nullptr);
+    // A miss asks twice (the cache's fetch and the loader); only the loader's answer is posted.
+    ASSERT_EQ(provider->userRequests.size(), 2u);
+    EXPECT_EQ(loader.loadUserInfo("561207", &second), nullptr);
+    ASSERT_EQ(provider->userRequests.size(), 4u);
+
+    provider->userRequests[0].second(user("238514", "林晓"));
+    EXPECT_TRUE(first.heard.empty());
+    provider->userRequests[1].second(user("238514", "林晓"));
+    provider->userRequests[3].second(nullptr);
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"loaded 238514 林晓"}));
+    EXPECT_EQ(second.heard, (std::vector<std::string>{"failed 561207 -"}));
+
+    // A hit answers at once, with no registration and no notification.
+    EXPECT_EQ(loader.loadUserInfo("238514", &second)->storedName(), "林晓");
+    EXPECT_EQ(provider->userRequests.size(), 4u);
+    EXPECT_EQ(VXUserInfoLoader::observerHash(&first),
+              std::to_string(static_cast<long>(reinterpret_cast<std::intptr_t>(
+                  static_cast<VXUserInfoLoaderObserver*>(&first)))));
+}
+
+TEST_F(VXInfoCacheTest, ACellAskingTwiceHearsEachLaterPostTwiceUntilItRemovesItself) {
+    Cell cell;
+    auto& loader = VXUserInfoLoader::sharedLoader();
+    loader.loadUserInfo("69135588", &cell);
+    loader.loadUserInfo("69135588", &cell);
+    ASSERT_EQ(provider->userRequests.size(), 4u);
+    provider->userRequests[1].second(user(std::nullopt, "没有编号"));  // an info without id fails
+    EXPECT_EQ(cell.heard, (std::vector<std::string>{"failed 69135588 -", "failed 69135588 -"}));
+    EXPECT_EQ(cache.fetchUserInfo("69135588"), nullptr);  // and is not cached
+
+    loader.removeObserver(&cell);
+    provider->userRequests[3].second(user("69135588", "陈师傅"));
+    EXPECT_EQ(cell.heard.size(), 2u);
+}
+
+TEST_F(VXInfoCacheTest, AMemberThatFailedOnceIsANamelessPlaceholderUntilRefreshed) {
+    Cell cell;
+    auto& loader = VXUserInfoLoader::sharedLoader();
+    EXPECT_EQ(loader.loadGroupUserInfo("561207", "800001", &cell), nullptr);
+    ASSERT_EQ(provider->memberRequests.size(), 2u);
+    provider->memberRequests[1].second(nullptr);
+    EXPECT_EQ(cell.heard, (std::vector<std::string>{"member failed 561207 - in 800001"}));
+
+    auto placeholder = loader.loadGroupUserInfo("561207", "800001", &cell);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->storedName(), std::nullopt);
+    EXPECT_EQ(provider->memberRequests.size(), 2u);
+
+    cache.insertOrUpdateGroupUserInfo(user("561207", "周师傅"), "561207", "800001");
+    EXPECT_EQ(loader.loadGroupUserInfo("561207", "800001", &cell)->storedName(), "周师傅");
+
+    Cell other;
+    loader.loadGroupUserInfo("238514", "800001", &other);
+    provider->memberRequests[3].second(user("238514", "林晓"));
+    EXPECT_EQ(other.heard, (std::vector<std::string>{"member loaded 238514 林晓 in 800001"}));
+}
+
+TEST_F(VXInfoCacheTest, GroupLoaderAsksTheAppOnAMissAndAnswersWithAPlaceholderWhenItKnowsNothing) {
+    Cell cell;
+    Cell other;
+    auto& loader = VXGroupLoader::shareInstance();
+    EXPECT_EQ(loader.loadGroupByGroupId("800001", &cell), nullptr);
+    EXPECT_EQ(loader.loadGroupByGroupId("800002", &other), nullptr);
+    ASSERT_EQ(provider->groupRequests.size(), 2u);
+    provider->groupRequests[0].second(std::make_shared<VXGroup>(VXGroup::initWithGroupId("800001", "金匠群", "")));
+    provider->groupRequests[1].second(nullptr);
+    EXPECT_EQ(cell.heard, (std::vector<std::string>{"group loaded 800001 金匠群"}));
+    EXPECT_EQ(other.heard, (std::vector<std::string>{"group failed 800002 -"}));
+    EXPECT_EQ(loader.loadGroupByGroupId("800001", &other)->groupName, "金匠群");
+    EXPECT_EQ(VXGroupCache::shareInstace().getGroupByGroupId("800002"), nullptr);
+
+    // Without a data source nothing is asked and nothing heard.
+    provider.reset();
+    Cell lonely;
+    EXPECT_EQ(loader.loadGroupByGroupId("800003", &lonely), nullptr);
+    EXPECT_TRUE(lonely.heard.empty());
+}
+
+}  // namespace
