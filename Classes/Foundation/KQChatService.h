@@ -20,6 +20,9 @@ class KQChatService : public VXIMUserInfoDataSource, public VXIMGroupInfoDataSou
     // Connects the account to the messaging service with its Token; visitors never connect.
     // Callers call it right after saving the account and wait for nothing.
     virtual void connectWithAccount(const KQAccount& account) = 0;
+    // Puts the signed-in user, as the stored account describes it now, into the messaging
+    // caches; the screens that refresh the stored account call it afterwards.
+    virtual void updateSelfUserModelWithAccount() {}
 
     // Makes `service` the one the foundation uses (nullptr: none).
     static void install(std::shared_ptr<KQChatService> service);
