@@ -38,7 +38,12 @@ void NotificationCenter::removeAll() {
 }
 
 void NotificationCenter::post(const std::string& name, const void* object, UserInfo userInfo) {
-    Notification note{name, object, std::move(userInfo)};
+    deliver(Notification{name, object, std::move(userInfo), {}});
+}
+
+void NotificationCenter::deliver(const Notification& note) {
+    const std::string& name = note.name;
+    const void* object = note.object;
     std::vector<std::pair<uint64_t, std::shared_ptr<Handler>>> targets;
     {
         std::lock_guard lock(mutex_);

@@ -16,6 +16,17 @@ struct Notification {
     std::string name;
     const void* object = nullptr;
     UserInfo userInfo;
+    // The object as a std::shared_ptr<T> when the poster handed it over (post with a
+    // shared_ptr): a copy of the notification keeps it alive, so an observer that hops to
+    // another queue with the copy still has it. Empty when the poster only named its object.
+    std::any ownedObject;
+
+    // The owned object when it is a std::shared_ptr<T> (exactly T), else nullptr.
+    template <typename T>
+    std::shared_ptr<T> objectAs() const {
+        if (auto* p = std::any_cast<std::shared_ptr<T>>(&ownedObject)) return *p;
+        return nullptr;
+    }
 
     // The user-info value under key as T, or fallback when absent or of another type.
     template <typename T>
@@ -41,10 +52,19 @@ public:
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, const std::string& name);
     void post(const std::string& name, const void* object = nullptr, UserInfo userInfo = {});
+    // Posts with an object the notification owns (see Notification::ownedObject); observers
+    // registered for object.get() hear it as for a plain object.
+    template <typename T>
+    void post(const std::string& name, std::shared_ptr<T> object, UserInfo userInfo = {}) {
+        const void* sender = object.get();
+        deliver(Notification{name, sender, std::move(userInfo), std::any(std::move(object))});
+    }
 
     void removeAll();
 
 private:
+    void deliver(const Notification& note);
+
     struct Entry {
         uint64_t id;
         const void* owner;

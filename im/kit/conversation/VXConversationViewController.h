@@ -2,17 +2,8 @@
 
 #include <string>
 
+#include "im/client/VXMessagingTypes.h"
 #include "platform/ui/ViewController.h"
-
-// The kinds of conversation the kit opens.
-enum VXConversationType : unsigned {
-    VXConversationTypePrivate = 1,  // one to one
-    VXConversationTypeDiscussion = 2,
-    VXConversationTypeGroup = 3,
-    VXConversationTypeChatroom = 4,
-    VXConversationTypeCustomerService = 5,
-    VXConversationTypeSystem = 6,
-};
 
 // The kit's conversation screen with one user or group: made plainly, told the conversation's
 // type, the other side's id and the title, then pushed. Its history and input bar come with the
