@@ -6,7 +6,8 @@
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXUserInfo.h"
-#include "im/kit/core/VXOldMessageNotificationMessage.h"
+#include "im/kit/conversation/VXOldMessageNotificationMessage.h"
+#include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
@@ -40,9 +41,7 @@ base::Queue& VXIM::refreshConversationListQueue() {
     return *queue;
 }
 
-VXIM::VXIM() {
-    disableMessageAlertSound_ = base::UserDefaults::standard().boolForKey(kVXMessageBeepDefaultsKey);
-}
+VXIM::VXIM() = default;
 
 VXIM::~VXIM() = default;
 
@@ -57,8 +56,8 @@ void VXIM::reset() {
     groupInfoDataSource_.reset();
     groupUserInfoDataSource_.reset();
     disableMessageNotificaiton_ = false;
-    // The user defaults were reset before or after us: read them when asked.
-    disableMessageAlertSound_ = false;
+    // The user defaults may be reset after us: read them when asked.
+    disableMessageAlertSound_.reset();
     enableTypingStatus_ = false;
     enableReadReceipt_ = false;
     showUnkownMessage_ = false;
@@ -84,8 +83,6 @@ void VXIM::initWithAppKey(const std::string& appKey) {
             return;
         }
         appKey_ = appKey;
-        // Read again: a test may have changed the defaults since the instance was made.
-        disableMessageAlertSound_ = base::UserDefaults::standard().boolForKey(kVXMessageBeepDefaultsKey);
     }
     auto& client = VXIMClient::sharedVXIMClient();
     client.init(appKey);
@@ -435,7 +432,10 @@ VXIM_FLAG(enableMessageAttachUserInfo, setEnableMessageAttachUserInfo, enableMes
 
 bool VXIM::disableMessageAlertSound() const {
     std::lock_guard lock(mutex_);
-    return disableMessageAlertSound_;
+    if (!disableMessageAlertSound_) {
+        disableMessageAlertSound_ = base::UserDefaults::standard().boolForKey(kVXMessageBeepDefaultsKey);
+    }
+    return *disableMessageAlertSound_;
 }
 
 void VXIM::setDisableMessageAlertSound(bool disable) {

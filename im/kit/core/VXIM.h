@@ -10,6 +10,7 @@
 
 #include "im/client/VXIMClient.h"
 #include "im/kit/services/VXVoIPMessageCenter.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -239,7 +240,7 @@ class VXIM : public VXIMClientReceiveMessageDelegate,
     void postStatus(int status);
     void raiseAlert(const std::shared_ptr<VXMessage>& message, bool alert);
     void postBackgroundCallNotice(const std::shared_ptr<VXMessage>& message);
-    void postNotice(const std::shared_ptr<VXMessage>& message);
+    void postNotice(const std::shared_ptr<VXMessage>& message, const std::optional<base::UserInfo>& userInfo);
     void postSendPhase(const std::shared_ptr<VXMessage>& message, base::UserInfo phase);
 
     mutable std::mutex mutex_;
@@ -250,7 +251,8 @@ class VXIM : public VXIMClientReceiveMessageDelegate,
     std::weak_ptr<VXIMGroupInfoDataSource> groupInfoDataSource_;
     std::weak_ptr<VXIMGroupUserInfoDataSource> groupUserInfoDataSource_;
     bool disableMessageNotificaiton_ = false;
-    bool disableMessageAlertSound_ = false;
+    // Read from the user defaults at first use after start (or a restart).
+    mutable std::optional<bool> disableMessageAlertSound_;
     bool enableTypingStatus_ = false;
     bool enableReadReceipt_ = false;
     bool showUnkownMessage_ = false;
