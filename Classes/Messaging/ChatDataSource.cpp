@@ -104,13 +104,13 @@ void ChatDataSource::updateSelfUserModelWithAccount() {
 void ChatDataSource::storeUser(const UserModel& user) {
     if (!user.FriendId) return;
     setUser(user);
-    VXIM::sharedVXIM().refreshUserInfoCache(user.VXUserInfo(), *user.FriendId);
+    VXIM::sharedVXIM().refreshUserInfoCache(std::make_shared<VXUserInfo>(user.VXUserInfo()), *user.FriendId);
 }
 
 void ChatDataSource::updateChatDataWithGroupModel(const GroupModel& group) {
     if (!group.GroupId) return;
     setGroup(group);
-    VXIM::sharedVXIM().refreshGroupInfoCache(group.VXGroup(), *group.GroupId);
+    VXIM::sharedVXIM().refreshGroupInfoCache(std::make_shared<VXGroup>(group.VXGroup()), *group.GroupId);
 }
 
 void ChatDataSource::getUserInfoWithUserId(const std::string& userId,

@@ -55,6 +55,8 @@ class ChatDataSourceTest : public MessagingServiceTest {
 
 TEST_F(ChatDataSourceTest, TheDemoSeekerConnectsThroughTheKitWithoutAnAlert) {
     signInAsSeeker();
+    // As the app's start-up installs it: the foundation's logins connect through it.
+    KQChatService::install(ChatDataSource::sharedPointer());
     KQChatService::connect(account(kSeekerId, "token-238514"));
     ASSERT_TRUE(waitFor([] { return connectionStatus() == VXConnectionStatusConnected; }));
     EXPECT_EQ(provider().pendingAccount()->UserId, kSeekerId);
