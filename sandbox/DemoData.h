@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ struct DemoData {
     // Codes sent to a number a signed-in user means to bind, by that user's id.
     std::map<std::string, IssuedCode> bindingCodes;
     long nextUserId = 700001;
+    // Told of every account a registration adds (its record), under `mutex`; the messaging
+    // service beside the backend learns its token here (DemoBackend::setAccountAdded).
+    std::function<void(const nlohmann::json& record)> accountAdded;
 
     // Now, and the moment the demo world started (the dates of its positions count back from
     // it); DemoBackend::setClock sets its source.

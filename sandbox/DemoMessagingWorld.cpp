@@ -1,5 +1,7 @@
 #include "sandbox/DemoMessagingWorld.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sandbox/AccountService.h"
 #include "sandbox/CustomerService.h"
 #include "sandbox/FileService.h"
@@ -9,6 +11,7 @@
 #include "sandbox/MessageService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/NavigationServer.h"
+#include "sandbox/RecordFields.h"
 #include "sandbox/SandboxOptions.h"
 
 namespace sandbox {
@@ -76,6 +79,14 @@ bool DemoMessagingWorld::start(std::string* error) {
         "127.0.0.1", options_.firstPort, messaging_->address(), files_->address()});
     if (navigation_->start() < 0) return fail("cannot start the navigation server");
     return true;
+}
+
+void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
+    if (!messaging_ || !accounts_) return;
+    const AccountRecord account{fields::text(record, "UserId"), fields::text(record, "Token"),
+                                fields::text(record, "LoginName"), fields::text(record, "HeadPortraitPath")};
+    messaging_->acceptToken(account.imToken, account.userId);
+    if (!account.userId.empty()) accounts_->addUsers({account});
 }
 
 void DemoMessagingWorld::stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace sandbox {
@@ -40,6 +41,10 @@ class DemoMessagingWorld {
     [[nodiscard]] bool start(std::string* error = nullptr);
     // Stops the servers (also done at destruction).
     void stop();
+
+    // An account the demo backend added while running (a registration, its login record):
+    // its messaging token is accepted and its name known from now on.
+    void addAccount(const nlohmann::json& record);
 
     [[nodiscard]] std::string navigationUrl() const;
     [[nodiscard]] std::string messagingAddress() const;

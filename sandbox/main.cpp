@@ -1,4 +1,5 @@
 // kqx-sandbox: the demo backend services on 127.0.0.1, in the foreground until SIGINT/SIGTERM.
+#include <nlohmann/json.hpp>
 #include <pthread.h>
 #include <signal.h>
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
         server.stop();
         return 1;
     }
+    // One world: an account registered on the backend signs in to messaging with its token.
+    demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
     std::printf("  %-10s %s (%zu messaging tokens)\n", "navigation", messaging.navigationUrl().c_str(),
                 messaging.tokenCount());
     std::printf("  %-10s %s\n", "messaging", messaging.messagingAddress().c_str());

@@ -45,6 +45,12 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     sandbox::DemoMessagingWorld messaging(
         {KQX_DEMO_DATA, 0, "http://127.0.0.1:" + std::to_string(backend.port())});
     ASSERT_TRUE(messaging.start(&error)) << error;
+    demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
+    // The backend outlives the messaging world: it tells nobody once the world is gone.
+    struct Unhook {
+        sandbox::DemoBackend& demo;
+        ~Unhook() { demo.setAccountAdded(nullptr); }
+    } unhook{demo};
     nlohmann::json settings;
     for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
                          sandbox::Service::Contacts}) {
