@@ -29,11 +29,11 @@ std::shared_ptr<VXGroup> VXGroupLoader::loadGroupByGroupId(const std::string& gr
             auto& center = base::NotificationCenter::defaultCenter();
             if (group) {
                 VXGroupCache::shareInstace().insertOrUpdateGroup(group, groupId);
-                center.post(loaded, group.get());
+                center.post(loaded, group);
             } else {
                 auto placeholder =
                     std::make_shared<VXGroup>(VXGroup::initWithGroupId(groupId, std::nullopt, std::nullopt));
-                center.post(failed, placeholder.get());
+                center.post(failed, placeholder);
             }
         });
     }

@@ -9,8 +9,8 @@ namespace base {
 struct Notification;
 }
 
-// What a cell hears about the groups it asked the loader for; the notification's object is
-// the VXGroup (valid during the call only). Called on the data source's thread.
+// What a cell hears about the groups it asked the loader for; the notification owns its
+// object, the VXGroup (objectAs<VXGroup>()). Called on the data source's thread.
 class VXGroupLoaderObserver {
   public:
     virtual ~VXGroupLoaderObserver() = default;

@@ -1,7 +1,5 @@
 // The facade's alerts for a received message: the new-message sound in the foreground, the
 // local notification in the background, and the notice of a call arriving in the background.
-#include <cstdio>
-
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXGroup.h"
@@ -10,31 +8,16 @@
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"
 #include "im/kit/core/VXKitUtility.h"
-#if __has_include("im/kit/core/VXSystemSoundPlayer.h")
 #include "im/kit/core/VXLocalNotification.h"
 #include "im/kit/core/VXSystemSoundPlayer.h"
-#define VXIM_HAS_ALERT_PLAYERS 1
-#endif
 
 namespace {
 
 // "Customer service", the sender name of a customer-service notice without sender info.
 constexpr const char* kCustomerServiceName = "客服";
 
-void playSound(const std::shared_ptr<VXMessage>& message) {
-#ifdef VXIM_HAS_ALERT_PLAYERS
-    VXSystemSoundPlayer::defaultPlayer().playSoundByMessage(message);
-#else
-    std::fprintf(stderr, "messaging kit: no sound player to play the new-message sound\n");
-#endif
-}
-
 void postLocalNotification(const std::string& text, const std::optional<base::UserInfo>& userInfo) {
-#ifdef VXIM_HAS_ALERT_PLAYERS
     VXLocalNotification::defaultCenter().postLocalNotification(text, userInfo.value_or(base::UserInfo{}));
-#else
-    std::fprintf(stderr, "messaging kit: no local notifications to post \"%s\"\n", text.c_str());
-#endif
 }
 
 std::string noticeText(const std::optional<std::string>& senderName, const std::string& text) {
@@ -57,7 +40,7 @@ void VXIM::raiseAlert(const std::shared_ptr<VXMessage>& message, bool alert) {
                 if (auto delegate = receiveMessageDelegate(); delegate && delegate->onVXIMCustomAlertSound(message))
                     return;
                 if (dynamic_cast<const VXDiscussionNotificationMessage*>(message->content.get())) return;
-                playSound(message);
+                VXSystemSoundPlayer::defaultPlayer().playSoundByMessage(*message);
             },
             [](int) {});
     }

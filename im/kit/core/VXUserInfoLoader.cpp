@@ -10,7 +10,7 @@
 namespace {
 
 void post(const std::string& name, const std::shared_ptr<VXUserInfo>& info, base::UserInfo userInfo = {}) {
-    base::NotificationCenter::defaultCenter().post(name, info.get(), std::move(userInfo));
+    base::NotificationCenter::defaultCenter().post(name, info, std::move(userInfo));
 }
 
 }  // namespace

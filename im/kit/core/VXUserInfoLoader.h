@@ -9,10 +9,10 @@ namespace base {
 struct Notification;
 }
 
-// What a cell hears about the names it asked the loader for. Each notification's object is
-// the VXUserInfo (valid during the call only: copy what you keep); the member ones carry
-// {"groupId": std::string} as user info. Called on the thread the app's data source answered
-// on: hop to the main queue before touching views.
+// What a cell hears about the names it asked the loader for. Each notification owns its
+// object, the VXUserInfo (objectAs<VXUserInfo>()), so a copy taken to the main queue keeps it;
+// the member ones carry {"groupId": std::string} as user info. Called on the thread the app's
+// data source answered on: hop to the main queue before touching views.
 class VXUserInfoLoaderObserver {
   public:
     virtual ~VXUserInfoLoaderObserver() = default;

@@ -8,32 +8,15 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Reset.h"
 #include "platform/base/RunLoop.h"
+#include "platform/device/PcmFiles.h"
 
 using namespace device;
 
 namespace {
 
-// A RIFF WAVE file of 16-bit mono PCM: frames of silence at rate, the data chunk claiming
-// claimedFrames (the real count when 0).
-std::string waveFile(uint32_t rate, uint32_t frames, uint32_t claimedFrames = 0) {
-    auto le = [](std::string& out, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    };
-    const uint32_t dataBytes = (claimedFrames ? claimedFrames : frames) * 2;
-    std::string file = "RIFF";
-    le(file, 36 + dataBytes, 4);
-    file += "WAVEfmt ";
-    le(file, 16, 4);
-    le(file, 1, 2);  // PCM
-    le(file, 1, 2);  // mono
-    le(file, rate, 4);
-    le(file, rate * 2, 4);
-    le(file, 2, 2);
-    le(file, 16, 2);
-    file += "data";
-    le(file, dataBytes, 4);
-    file.append(static_cast<size_t>(frames) * 2, '\0');
-    return file;
+// A RIFF WAVE file of frames of silence at rate.
+std::string waveFile(double rate, size_t frames) {
+    return pcm::waveFile(std::vector<int16_t>(frames, 0), rate);
 }
 
 TEST(SystemSoundTest, VibrationAndSoundsAreRecordedInOrder) {
@@ -91,7 +74,7 @@ TEST(SystemSoundTest, OnlyPcmSoundFilesMakeSoundsAndTheirLengthIsWhatTheirDataHo
     const std::vector<Case> cases = {
         {"two seconds.wav", waveFile(8000, 16000), 2.0},
         {"cd rate.wav", waveFile(44100, 44100 / 4), 0.25},
-        {"cut short.wav", waveFile(8000, 800, 8000), 0.1},  // as much as it holds
+        {"cut short.wav", waveFile(8000, 8000).substr(0, 44 + 1600), 0.1},  // as much as it holds
         {"header only.wav", "RIFF", std::nullopt},
         {"text.caf", "caff but not really a sound", std::nullopt},
         {"notes.txt", "hello", std::nullopt},

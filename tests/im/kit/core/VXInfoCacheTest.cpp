@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "im/kit/core/VXUserInfoCache.h"
 #include "im/kit/core/VXUserInfoLoader.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Queue.h"
+#include "platform/base/RunLoop.h"
 
 namespace {
 
@@ -42,29 +45,36 @@ struct Cell : VXUserInfoLoaderObserver, VXGroupLoaderObserver {
         VXUserInfoLoader::sharedLoader().removeObserver(this);
         VXGroupLoader::shareInstance().removeObserver(this);
     }
-    static std::string describe(const VXUserInfo& info) {
-        return info.userId().value_or("-") + " " + info.storedName().value_or("-");
+    static std::string describe(const base::Notification& n) {
+        // The notification owns its object, so a copy kept for later still has it.
+        auto info = n.objectAs<VXUserInfo>();
+        if (!info || info.get() != n.object) return "no owned user";
+        return info->userId().value_or("-") + " " + info->storedName().value_or("-");
     }
     void userInfoDidLoad(const base::Notification& n) override {
-        heard.push_back("loaded " + describe(*static_cast<const VXUserInfo*>(n.object)));
+        heard.push_back("loaded " + describe(n));
     }
     void userInfoFailToLoad(const base::Notification& n) override {
-        heard.push_back("failed " + describe(*static_cast<const VXUserInfo*>(n.object)));
+        heard.push_back("failed " + describe(n));
     }
     void groupUserInfoDidLoad(const base::Notification& n) override {
-        heard.push_back("member loaded " + describe(*static_cast<const VXUserInfo*>(n.object)) + " in " +
+        heard.push_back("member loaded " + describe(n) + " in " +
                         n.value<std::string>("groupId"));
     }
     void groupUserInfoFailToLoad(const base::Notification& n) override {
-        heard.push_back("member failed " + describe(*static_cast<const VXUserInfo*>(n.object)) + " in " +
+        heard.push_back("member failed " + describe(n) + " in " +
                         n.value<std::string>("groupId"));
     }
     void groupDidLoad(const base::Notification& n) override {
-        const auto& g = *static_cast<const VXGroup*>(n.object);
+        auto group = n.objectAs<VXGroup>();
+        ASSERT_TRUE(group);
+        const auto& g = *group;
         heard.push_back("group loaded " + g.groupId.value_or("-") + " " + g.groupName.value_or("-"));
     }
     void groupFailToLoad(const base::Notification& n) override {
-        const auto& g = *static_cast<const VXGroup*>(n.object);
+        auto group = n.objectAs<VXGroup>();
+        ASSERT_TRUE(group);
+        const auto& g = *group;
         heard.push_back("group failed " + g.groupId.value_or("-") + " " + g.groupName.value_or("-"));
     }
     std::vector<std::string> heard;
@@ -204,6 +214,28 @@ TEST_F(VXInfoCacheTest, GroupLoaderAsksTheAppOnAMissAndAnswersWithAPlaceholderWh
     Cell lonely;
     EXPECT_EQ(loader.loadGroupByGroupId("800003", &lonely), nullptr);
     EXPECT_TRUE(lonely.heard.empty());
+}
+
+// A cell as views are: it takes what it heard to the main queue before showing it.
+struct HoppingCell : VXUserInfoLoaderObserver {
+    ~HoppingCell() override { VXUserInfoLoader::sharedLoader().removeObserver(this); }
+    void userInfoDidLoad(const base::Notification& n) override {
+        base::mainQueue().async([this, n] { shown = n.objectAs<VXUserInfo>()->name(); });
+    }
+    std::string shown;
+};
+
+TEST_F(VXInfoCacheTest, AnAnswerFromAnotherThreadReachesTheCellOnTheMainQueueWithItsInfo) {
+    HoppingCell cell;
+    EXPECT_EQ(VXUserInfoLoader::sharedLoader().loadUserInfo("238514", &cell), nullptr);
+    ASSERT_EQ(provider->userRequests.size(), 2u);
+    std::thread answering([completion = provider->userRequests[1].second] {
+        completion(user("238514", "林晓"));  // the info lives only in the notification now
+    });
+    answering.join();
+    EXPECT_EQ(cell.shown, "");
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cell.shown, "林晓");
 }
 
 }  // namespace

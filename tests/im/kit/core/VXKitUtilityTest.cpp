@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "im/client/VXContactNotificationMessage.h"
@@ -16,6 +17,8 @@
 #include "im/kit/core/VXUserInfoCache.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -92,6 +95,15 @@ TEST(VXKitUtilityTest, DigestsOfEveryKindOfContent) {
     EXPECT_EQ(VXKitUtility::localizedDescription(VXMessageContent()), "[消息]");
 }
 
+using Texts = std::map<std::string, std::string>;
+
+Texts vxOf(const base::UserInfo& info) {
+    auto it = info.find("vx");
+    if (it == info.end()) return {};
+    const auto* vx = std::any_cast<Texts>(&it->second);
+    return vx ? *vx : Texts{};
+}
+
 TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
     const std::map<unsigned, std::optional<std::string>> codes = {
         {0, std::nullopt}, {1, "PR"},  {2, "DS"}, {3, "GRP"}, {4, std::nullopt}, {5, "CS"},
@@ -100,10 +112,10 @@ TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
         auto info = VXKitUtility::getNotificationUserInfoDictionary(type, "561207", "238514", "VX:TxtMsg", 42);
         ASSERT_EQ(info.has_value(), code.has_value()) << type;
         if (!info) continue;
-        const auto vx = std::any_cast<std::map<std::string, std::string>>(info->at("vx"));
-        EXPECT_EQ(vx, (std::map<std::string, std::string>{
-                          {"cType", *code}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "238514"}, {"mId", "42"}}))
-            << type;
+        const auto vx = vxOf(*info);
+        const std::map<std::string, std::string> expected{
+            {"cType", *code}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "238514"}, {"mId", "42"}};
+        EXPECT_EQ(vx, expected) << type;
     }
 
     VXMessage message(VXConversationTypeGroup, "800001", VXMessageDirectionReceive, 7,
@@ -112,20 +124,44 @@ TEST(VXKitUtilityTest, NotificationUserInfoPerConversationType) {
     message.objectName = "VX:TxtMsg";
     auto fromMessage = VXKitUtility::getNotificationUserInfoDictionary(message);
     ASSERT_TRUE(fromMessage);
-    EXPECT_EQ(std::any_cast<std::map<std::string, std::string>>(fromMessage->at("vx")).at("mId"), "7");
+    EXPECT_EQ(vxOf(*fromMessage).at("mId"), "7");
 
     auto withoutId = VXKitUtility::getNotificationUserInfoDictionary(1, "561207", "561207",
                                                                      *VXTextMessage::messageWithContent("在吗"));
     ASSERT_TRUE(withoutId);
-    EXPECT_EQ(std::any_cast<std::map<std::string, std::string>>(withoutId->at("vx")),
-              (std::map<std::string, std::string>{
-                  {"cType", "PR"}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "561207"}}));
+    const std::map<std::string, std::string> expected{
+        {"cType", "PR"}, {"fId", "561207"}, {"oName", "VX:TxtMsg"}, {"tId", "561207"}};
+    EXPECT_EQ(vxOf(*withoutId), expected);
     EXPECT_FALSE(VXKitUtility::getNotificationUserInfoDictionary(4, "561207", "room", *VXTextMessage::messageWithContent("")));
 }
 
-TEST(VXKitUtilityTest, ImagesOfTheBundleAndOfAColour) {
+TEST(VXKitUtilityTest, ImagesOfTheBundleAreSharedWhileHeldAndReadAgainOnceFreed) {
+    const std::string resources = base::files::join(base::paths::documents(), "resources");
+    const std::string image = base::files::join(resources, "Vexaro.bundle/dot.png");
+    ASSERT_TRUE(base::files::createDirectories(base::files::join(resources, "Vexaro.bundle")));
+    auto png = ui::Image::withColor(ui::Color::rgb(0, 0.5, 1), {2, 2})->pngData();
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(base::files::writeAtomically(image, *png));
+    const char* previous = std::getenv("KQX_RESOURCES");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("KQX_RESOURCES", resources.c_str(), 1);
+
     EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);
-    EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);  // tried again, no crash
+    EXPECT_EQ(VXKitUtility::imageNamed("no_such_image", "Vexaro.bundle"), nullptr);  // tried again
+    auto held = VXKitUtility::imageNamed("dot", "Vexaro.bundle");
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(base::files::remove(image));
+    EXPECT_EQ(VXKitUtility::imageNamed("dot", "Vexaro.bundle"), held) << "shared while someone holds it";
+    held.reset();
+    EXPECT_EQ(VXKitUtility::imageNamed("dot", "Vexaro.bundle"), nullptr) << "read from disk again once freed";
+
+    if (saved)
+        setenv("KQX_RESOURCES", saved->c_str(), 1);
+    else
+        unsetenv("KQX_RESOURCES");
+}
+
+TEST(VXKitUtilityTest, AnImageOfAColour) {
     auto red = VXKitUtility::createImageWithColor(ui::Color::rgb(1, 0, 0));
     ASSERT_NE(red, nullptr);
     EXPECT_DOUBLE_EQ(red->size().width, 1);
