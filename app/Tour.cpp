@@ -65,6 +65,7 @@ int Tour::run() {
     freshLaunch("fresh-launch-password");
     walkWelcomePages();
     passwordLogin();
+    seekerMessagesSynced();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

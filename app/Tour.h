@@ -113,6 +113,9 @@ class Tour {
     // tab, an invited interview with its course open and the refusal asked (and cancelled), the
     // application records and the recruiters' letters on the "me" tab.
     void resumeStateSteps();
+    // After the seeker's password login: the messaging connection and the demo conversations,
+    // the chat tab's badge counting their unread messages.
+    void seekerMessagesSynced();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -181,6 +181,7 @@ nlohmann::json registerAccount(const Context& context, const std::string& newUse
                       {"MachineLongitude", request.valueOr("MachineLongitude")}};
     if (company && request.valueOr("companyNname").empty()) return envelope("0", "企业名称不能为空");
     context.data.accounts.push_back(account);
+    if (context.data.accountAdded) context.data.accountAdded(account.record);
     auto& codes = context.data.registrationCodes;
     codes.erase(std::remove_if(codes.begin(), codes.end(),
                                [&](const DemoData::IssuedCode& code) { return code.newUserId == newUserId; }),
@@ -286,6 +287,7 @@ std::vector<EndpointTable> allEndpoints() {
         resumeOverviewEndpoints(),
         companyHomeEndpoints(),
         companyCentreEndpoints(),
+        messagingContactsEndpoints(),
     };
 }
 
@@ -383,6 +385,11 @@ bool DemoBackend::load(std::string* error) {
 void DemoBackend::setClock(std::function<int64_t()> nowMillis) {
     std::lock_guard lock(data_->mutex);
     data_->clock.use(std::move(nowMillis));
+}
+
+void DemoBackend::setAccountAdded(std::function<void(const nlohmann::json& record)> added) {
+    std::lock_guard lock(data_->mutex);
+    data_->accountAdded = std::move(added);
 }
 
 void DemoBackend::install(BackendServer& server) const {

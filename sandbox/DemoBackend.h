@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace sandbox {
@@ -41,6 +42,10 @@ class DemoBackend {
     // the demo positions count back from the moment this is called (or from load()), and
     // "new since" questions are answered by it. Tests give it the app's test clock.
     void setClock(std::function<int64_t()> nowMillis);
+
+    // Called with the record of every account a registration adds, on the server's thread; it
+    // must not call back into the backend.
+    void setAccountAdded(std::function<void(const nlohmann::json& record)> added);
 
     // Registers every demo action on the server. The server may outlive this object.
     void install(BackendServer& server) const;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ struct DemoData {
     // Codes sent to a number a signed-in user means to bind, by that user's id.
     std::map<std::string, IssuedCode> bindingCodes;
     long nextUserId = 700001;
+    // Told of every account a registration adds (its record), under `mutex`; the messaging
+    // service beside the backend learns its token here (DemoBackend::setAccountAdded).
+    std::function<void(const nlohmann::json& record)> accountAdded;
 
     // Now, and the moment the demo world started (the dates of its positions count back from
     // it); DemoBackend::setClock sets its source.
@@ -256,6 +260,10 @@ nlohmann::json homeHotTiles(const Context& context);
 // The company's home tab: banner, popular talents and hot ads, refreshing all its positions
 // (CompanyHomeBackend.cpp).
 EndpointTable companyHomeEndpoints();
+
+// The messaging screens' look-ups of one user and one group by id, with the demo portraits
+// (MessagingContactsBackend.cpp).
+EndpointTable messagingContactsEndpoints();
 
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).

@@ -180,8 +180,18 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
     bool answerConnects, answerPings, answerRequests;
     uint16_t queryStatus;
     std::string queryPayload;
+    std::optional<std::string> tokenUser;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (frame.type == im::kConnect && record.connect) {
+            auto known = options_.tokens.find(record.connect->password);
+            auto added = addedTokens_.find(record.connect->password);
+            if (known != options_.tokens.end()) {
+                tokenUser = known->second;
+            } else if (added != addedTokens_.end()) {
+                tokenUser = added->second;
+            }
+        }
         // Only the newest frames are kept, so that a long-running sandbox does not grow.
         if (options_.recordFrames) {
             if (received_.size() >= kMaxRecorded)
@@ -202,8 +212,8 @@ void MessagingServer::handle(Connection& connection, const ImFrame& frame) {
             std::string userId;
             if (status) {
                 body.u16(static_cast<uint16_t>(*status));
-            } else if (record.connect && options_.tokens.count(record.connect->password) != 0) {
-                userId = options_.tokens.at(record.connect->password);
+            } else if (tokenUser) {
+                userId = *tokenUser;
                 body.u16(0).text(userId);
             } else {
                 body.u16(4);
@@ -361,6 +371,12 @@ void MessagingServer::setConnAckStatus(std::optional<int> status) {
     std::lock_guard<std::mutex> guard(lock_);
     connAckStatus_ = status;
 }
+void MessagingServer::acceptToken(const std::string& token, const std::string& userId) {
+    if (token.empty() || userId.empty()) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    addedTokens_[token] = userId;
+}
+
 void MessagingServer::setAnswerConnects(bool answer) {
     std::lock_guard<std::mutex> guard(lock_);
     answerConnects_ = answer;

@@ -90,6 +90,10 @@ class MessagingServer {
     [[nodiscard]] int port() const { return port_.load(); }
     [[nodiscard]] std::string address() const;
 
+    // A token of an account made while the server runs (a registration), accepted from now on
+    // beside Options::tokens. Empty texts are ignored.
+    void acceptToken(const std::string& token, const std::string& userId);
+
     // Scripting, effective for frames that arrive afterwards.
     void setConnAckStatus(std::optional<int> status);
     void setAnswerConnects(bool answer);
@@ -188,6 +192,7 @@ class MessagingServer {
     std::vector<std::shared_ptr<Connection>> connections_;
     std::vector<Received> received_;
     std::optional<int> connAckStatus_;
+    std::map<std::string, std::string> addedTokens_;
     bool answerConnects_ = true;
     bool answerPings_ = true;
     bool answerRequests_ = true;

@@ -1,8 +1,46 @@
 #include "Classes/Messaging/ChatDataSource.h"
 
+#include <nlohmann/json.hpp>
+
+#include <atomic>
 #include <cstdio>
 
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "im/client/VXGroup.h"
+#include "im/client/VXUserInfo.h"
+#include "im/kit/core/VXIM.h"
+#include "platform/base/Queue.h"
+#include "platform/base/RecordMapper.h"
 #include "platform/base/Reset.h"
+#include "platform/ui/AlertView.h"
+
+namespace {
+
+constexpr const char* kContactsController = "VexaroContacts";
+
+// The signed-in call's headers as the stored account gives them now, then the looked-up id.
+KQBackendRequest::Headers lookUpHeaders(const std::string& idHeader, const std::string& id) {
+    const auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back(idHeader, KQBackendRequest::requestForm(id));
+    return headers;
+}
+
+// The first row of a successful answer ("1", compared as text); nullptr otherwise.
+const nlohmann::json* firstRow(const nlohmann::json& envelope) {
+    if (KQBackendRequest::status(envelope) != "1") return nullptr;
+    auto rows = envelope.find("userInfo");
+    if (rows == envelope.end() || !rows->is_array() || rows->empty() || !rows->front().is_object()) return nullptr;
+    return &rows->front();
+}
+
+std::optional<std::string> textOf(const nlohmann::json& row, const std::string& key) {
+    if (!row.contains(key)) return std::nullopt;
+    return KQBackendRequest::text(row, key);
+}
+
+}  // namespace
 
 ChatDataSource& ChatDataSource::shareInstance() {
     return *sharedPointer();
@@ -11,15 +49,145 @@ ChatDataSource& ChatDataSource::shareInstance() {
 const std::shared_ptr<ChatDataSource>& ChatDataSource::sharedPointer() {
     static const auto* instance = [] {
         auto* made = new std::shared_ptr<ChatDataSource>(new ChatDataSource);
-        base::registerReset([made] { (*made)->pending_.reset(); });
+        // The caches outlive sign-outs, not a test: each test starts with a provider as at launch.
+        base::registerReset([made] {
+            std::lock_guard lock((*made)->mutex_);
+            (*made)->pending_.reset();
+            (*made)->users_.clear();
+            (*made)->groups_.clear();
+        });
         return made;
     }();
     return *instance;
 }
 
+std::optional<KQAccount> ChatDataSource::pendingAccount() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
 void ChatDataSource::connectWithAccount(const KQAccount& account) {
     if (account.isVisitor()) return;
-    pending_ = account;
-    // Nothing of the account in the log: its token is a credential.
-    std::fprintf(stderr, "messaging: the messaging kit is not part of the app yet; nothing was connected\n");
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = account;
+    }
+    // One alert per failed connect, whichever of the kit's failure reports comes (and however
+    // many do).
+    auto alerted = std::make_shared<std::atomic<bool>>(false);
+    auto failed = [alerted] {
+        if (alerted->exchange(true)) return;
+        base::mainQueue().async([] { showConnectFailed(); });
+    };
+    VXIM::sharedVXIM().connectWithToken(
+        account.Token.value_or(""),
+        [](const std::string&) {
+            // The reloads of all friends and groups come with the app's messaging screens.
+        },
+        [failed](int) { failed(); }, [failed] { failed(); });
+}
+
+void ChatDataSource::showConnectFailed() {
+    ui::AlertView::make(kConnectFailedTitle, kConnectFailedMessage, {}, kConnectFailedButton)->show();
+}
+
+void ChatDataSource::updateSelfUserModelWithAccount(const KQAccount& account) {
+    UserModel self;
+    self.FriendId = account.UserId;
+    self.FriendName = account.LoginName;
+    self.FriendHeadPath = account.HeadPortraitPath;
+    storeUser(self);
+}
+
+void ChatDataSource::storeUser(const UserModel& user) {
+    if (!user.FriendId) return;
+    setUser(user);
+    VXIM::sharedVXIM().refreshUserInfoCache(std::make_shared<VXUserInfo>(user.VXUserInfo()), *user.FriendId);
+}
+
+void ChatDataSource::updateChatDataWithGroupModel(const GroupModel& group) {
+    if (!group.GroupId) return;
+    setGroup(group);
+    VXIM::sharedVXIM().refreshGroupInfoCache(std::make_shared<VXGroup>(group.VXGroup()), *group.GroupId);
+}
+
+void ChatDataSource::getUserInfoWithUserId(const std::string& userId,
+                                           std::function<void(std::shared_ptr<VXUserInfo>)> completion) {
+    const auto cached = cachedUser(userId);
+    if (!cached) fetchUser(userId);
+    if (completion) completion(cached ? std::make_shared<VXUserInfo>(cached->VXUserInfo()) : nullptr);
+}
+
+void ChatDataSource::getGroupInfoWithGroupId(const std::string& groupId,
+                                             std::function<void(std::shared_ptr<VXGroup>)> completion) {
+    const auto cached = cachedGroup(groupId);
+    if (!cached) fetchGroup(groupId);
+    if (completion) completion(cached ? std::make_shared<VXGroup>(cached->VXGroup()) : nullptr);
+}
+
+void ChatDataSource::fetchUser(const std::string& userId) {
+    base::globalQueue().async([userId] {
+        KQBackendRequest::post(
+            KQService::Contacts, kContactsController, "GetSingleUserInfo", lookUpHeaders("clientUserId", userId),
+            [](const nlohmann::json& envelope) {
+                const nlohmann::json* row = firstRow(envelope);
+                if (!row) return;
+                UserModel user;
+                user.FriendId = textOf(*row, "UserId");
+                user.FriendName = textOf(*row, "UserName");
+                user.FriendHeadPath = textOf(*row, "HeadPortraitPath");
+                shareInstance().storeUser(user);
+            },
+            nullptr);
+    });
+}
+
+void ChatDataSource::fetchGroup(const std::string& groupId) {
+    base::globalQueue().async([groupId] {
+        KQBackendRequest::post(KQService::Contacts, kContactsController, "GetChatGroupInfo",
+                               lookUpHeaders("groupId", groupId),
+                               [](const nlohmann::json& envelope) {
+                                   const nlohmann::json* row = firstRow(envelope);
+                                   if (!row) return;
+                                   shareInstance().updateChatDataWithGroupModel(
+                                       base::recordFromJson<GroupModel>(*row));
+                               },
+                               nullptr);
+    });
+}
+
+std::map<std::string, UserModel> ChatDataSource::userInfoDictionary() const {
+    std::lock_guard lock(mutex_);
+    return users_;
+}
+
+std::map<std::string, GroupModel> ChatDataSource::groupInfoDictionary() const {
+    std::lock_guard lock(mutex_);
+    return groups_;
+}
+
+std::optional<UserModel> ChatDataSource::cachedUser(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    auto found = users_.find(userId);
+    if (found == users_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<GroupModel> ChatDataSource::cachedGroup(const std::string& groupId) const {
+    std::lock_guard lock(mutex_);
+    auto found = groups_.find(groupId);
+    if (found == groups_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ChatDataSource::setUser(const UserModel& user) {
+    if (!user.FriendId) return;
+    std::lock_guard lock(mutex_);
+    users_[*user.FriendId] = user;
+}
+
+void ChatDataSource::setGroup(const GroupModel& group) {
+    if (!group.GroupId) return;
+    std::lock_guard lock(mutex_);
+    groups_[*group.GroupId] = group;
 }

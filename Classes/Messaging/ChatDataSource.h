@@ -1,29 +1,76 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQChatService.h"
+#include "Classes/Messaging/GroupModel.h"
+#include "Classes/Messaging/UserModel.h"
 
 // The app's user and group information provider for the messaging kit, and the one place
-// that connects the signed-in account to the messaging service. Process-wide; main thread.
-// The foundation reaches it as its KQChatService, installed at start-up.
+// that connects the signed-in account to the messaging service. Process-wide; the foundation
+// reaches it as its KQChatService, installed at start-up.
 //
-// The messaging kit is not part of the app yet: a real account is kept as the one waiting
-// to be connected and the log says that nothing was connected. Visitors never connect.
+// Its two caches (users and groups by id) are only ever added to or overwritten, never
+// emptied, also not on sign-out. They are read on the kit's threads and written on the main
+// queue, so every access holds the provider's lock; no lock is held while the kit or a
+// completion is called.
 class ChatDataSource : public KQChatService {
   public:
+    static constexpr const char* kConnectFailedTitle = "提示";
+    static constexpr const char* kConnectFailedMessage = "聊天模块连接失败,您可能无法正常的使用聊天模块";
+    static constexpr const char* kConnectFailedButton = "知道了";
+
     static ChatDataSource& shareInstance();
     // The same object as a shared pointer, for the kit, which holds its data sources weakly.
     static const std::shared_ptr<ChatDataSource>& sharedPointer();
 
+    // Connects the kit with the account's messaging token unless it is a visitor account; a
+    // failed connect (an error or a refused token) shows kConnectFailedMessage once, on the
+    // main queue. Nothing retries the connection from here.
     void connectWithAccount(const KQAccount& account) override;
+    // The signed-in user, as the stored account describes it now, into the user cache and the
+    // kit's user cache. Without a stored account nothing changes.
+    void updateSelfUserModelWithAccount(const KQAccount& account) override;
+    // Stores the group under its GroupId and refreshes the kit's group cache with it.
+    void updateChatDataWithGroupModel(const GroupModel& group);
+
+    // The kit's look-ups: the completion runs at once, on the caller's thread, with the cached
+    // record (nullptr when the id is not cached). A miss also sends one request for the id to the
+    // contacts service; its answer fills the cache and refreshes the kit's cache, and the
+    // completion is not called again. Two misses of the same id send two requests.
+    void getUserInfoWithUserId(const std::string& userId,
+                               std::function<void(std::shared_ptr<VXUserInfo>)> completion) override;
+    void getGroupInfoWithGroupId(const std::string& groupId,
+                                 std::function<void(std::shared_ptr<VXGroup>)> completion) override;
+
+    // Copies of the caches, and their entries one at a time (the screens that load users and
+    // groups write here).
+    [[nodiscard]] std::map<std::string, UserModel> userInfoDictionary() const;
+    [[nodiscard]] std::map<std::string, GroupModel> groupInfoDictionary() const;
+    [[nodiscard]] std::optional<UserModel> cachedUser(const std::string& userId) const;
+    [[nodiscard]] std::optional<GroupModel> cachedGroup(const std::string& groupId) const;
+    void setUser(const UserModel& user);
+    void setGroup(const GroupModel& group);
 
     // The last real account handed to connectWithAccount; nullopt before any.
-    [[nodiscard]] std::optional<KQAccount> pendingAccount() const { return pending_; }
+    [[nodiscard]] std::optional<KQAccount> pendingAccount() const;
 
   private:
     ChatDataSource() = default;
+    void fetchUser(const std::string& userId);
+    void fetchGroup(const std::string& groupId);
+    // Puts the user into the cache and the kit's user cache.
+    void storeUser(const UserModel& user);
+    static void showConnectFailed();
+
+    mutable std::mutex mutex_;
+    std::map<std::string, UserModel> users_;
+    std::map<std::string, GroupModel> groups_;
     std::optional<KQAccount> pending_;
 };

@@ -1,6 +1,7 @@
 #include "app/Tour.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/kit/core/VXIM.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/DemoMessagingWorld.h"
 #include "tests/support/BackendTestServer.h"
+#include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -38,6 +41,23 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     std::string error;
     ASSERT_TRUE(demo.load(&error)) << error;
     demo.install(*backend);
+    // The messaging service of the same demo world, which the seeker's login connects to.
+    sandbox::DemoMessagingWorld messaging(
+        {KQX_DEMO_DATA, 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+    ASSERT_TRUE(messaging.start(&error)) << error;
+    demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
+    // The backend outlives the messaging world: it tells nobody once the world is gone.
+    struct Unhook {
+        sandbox::DemoBackend& demo;
+        ~Unhook() { demo.setAccountAdded(nullptr); }
+    } unhook{demo};
+    nlohmann::json settings;
+    for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
+                         sandbox::Service::Contacts}) {
+        settings[std::string("backend.") + sandbox::serviceName(service) + "Root"] = backend->root(service);
+    }
+    settings["vexaro.navigationUrl"] = messaging.navigationUrl();
+    kqx::testing::SettingsOverride roots(settings);
 
     const std::string folder = kqx::testing::sandboxHome() + "/tour";
     std::ostringstream out;

@@ -52,6 +52,24 @@ TEST_F(MessagingServerTest, AnswersConnectWithTheUserIdOfAKnownToken) {
     EXPECT_EQ(server.acceptedConnections(), 2);
 }
 
+// A registration made while the server runs: its token signs in from then on.
+TEST_F(MessagingServerTest, AcceptsATokenAddedWhileRunning) {
+    std::optional<ImFrame> answer;
+    auto before = login("new-token", &answer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(ImBodyReader(answer->body).u16(), 4);
+    server.acceptToken("new-token", "700001");
+    server.acceptToken("", "700002");
+    auto after = login("new-token", &answer);
+    ASSERT_TRUE(answer);
+    ImBodyReader reader(answer->body);
+    EXPECT_EQ(reader.u16(), 0);
+    EXPECT_EQ(reader.text(), "700001");
+    auto empty = login("", &answer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(ImBodyReader(answer->body).u16(), 4);
+}
+
 TEST_F(MessagingServerTest, RefusesWithTheScriptedStatusOrStaysSilent) {
     for (int status = 1; status <= 9; ++status) {
         server.setConnAckStatus(status);

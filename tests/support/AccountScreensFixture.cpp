@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Classes/Foundation/AppDelegate.h"
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
@@ -19,6 +20,17 @@
 #include "sandbox/BackendCipher.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/DemoMessagingWorld.h"
+#include "im/client/VXIMClient.h"
+#include "im/client/VXIMClientState.h"
+#include "im/engine/CClient.h"
+#include "im/engine/ConnectionManager.h"
+#include "im/engine/HttpTransfer.h"
+#include "im/engine/MessageStore.h"
+#include "im/engine/Navigation.h"
+#include "im/kit/core/VXIM.h"
+#include "platform/base/Queue.h"
+#include "platform/base/Settings.h"
 
 namespace kqx::testing {
 
@@ -66,6 +78,14 @@ void AccountScreensTest::SetUp() {
     std::string error;
     ASSERT_TRUE(demo_->load(&error)) << error;
     demo_->install(*backend);
+    Vexaro::ResetNavigationRetryForTests();
+    messaging = std::make_unique<sandbox::DemoMessagingWorld>(sandbox::DemoMessagingWorld::Options{
+        folder, 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+    ASSERT_TRUE(messaging->start(&error)) << error;
+    demo_->setAccountAdded([world = messaging.get()](const nlohmann::json& record) { world->addAccount(record); });
+    Vexaro::ConnectionManager::SetNavigationUrl(messaging->navigationUrl());
+    // As the launch starts the kit (a launch in the test starts it again with the same key).
+    VXIM::sharedVXIM().initWithAppKey(base::Settings::string("vexaro.appKey", AppDelegate::kIMAppKey));
     window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
     window->makeKeyAndVisible();
 }
@@ -74,6 +94,25 @@ void AccountScreensTest::TearDown() {
     // Let answers still on their way land while the screens are alive.
     driver.settle(2);
     window.reset();
+    stopMessagingEngine();
+    demo_->setAccountAdded(nullptr);
+    messaging.reset();
+}
+
+int AccountScreensTest::messagingConnectionStatus() {
+    return VXIMClient::sharedVXIMClient().getConnectionStatus();
+}
+
+void AccountScreensTest::stopMessagingEngine() {
+    VXIMClient& client = VXIMClient::sharedVXIMClient();
+    // Engine calls still queued must find the engine before it goes.
+    client.state().sendMessageQueue->sync([] {});
+    client.logout();
+    Vexaro::ConnectionManager::DisconnectCurrent(4);
+    if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
+    EXPECT_TRUE(Vexaro::ConnectionManager::WaitForThreads(kCrossThreadLimit));
+    EXPECT_TRUE(Vexaro::WaitForTransfers(kCrossThreadLimit));
+    Vexaro::MessageStore::Instance().Close();
 }
 
 void AccountScreensTest::signIn(const std::string& userId, const std::string& userType,

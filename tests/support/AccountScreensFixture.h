@@ -19,6 +19,7 @@
 
 namespace sandbox {
 class DemoBackend;
+class DemoMessagingWorld;
 }
 
 namespace kqx::testing {
@@ -26,7 +27,9 @@ namespace kqx::testing {
 // The app's screens on a key window, against the demo backend on loopback with a small
 // account file of its own: a job seeker and a company with the password kPassword, and the
 // two visitors; the rest of the demo data (companies, resumes, ads, pages) is the sandbox's. The request-id
-// rewriting is installed as the app installs it.
+// rewriting is installed as the app installs it. The demo messaging service of the same world
+// runs beside it (the accounts' tokens are "token-<user id>"), so that a login connects as in
+// the app; the messaging engine is stopped after each test.
 class AccountScreensTest : public ::testing::Test {
   protected:
     static constexpr const char* kSeekerId = "238514";
@@ -113,7 +116,13 @@ class AccountScreensTest : public ::testing::Test {
     // Moves the clock on one second and waits until the button shows title.
     bool tickTo(const std::shared_ptr<ui::View>& button, const std::string& title);
 
+    // The messaging client's last connection status.
+    static int messagingConnectionStatus();
+    // Ends the messaging engine's connection and waits for its threads.
+    static void stopMessagingEngine();
+
     BackendTestServer backend;
+    std::unique_ptr<sandbox::DemoMessagingWorld> messaging;
     ui::testing::Driver driver;
     std::shared_ptr<ui::Window> window;
 

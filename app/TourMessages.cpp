@@ -1,0 +1,52 @@
+// The tour's messaging step: the signed-in seeker's demo conversations arrive after the login.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "app/Tour.h"
+#include "im/client/VXConnectionStatus.h"
+#include "im/client/VXConversation.h"
+#include "im/client/VXMessagingTypes.h"
+#include "im/client/VXIMClient.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Window.h"
+
+namespace kqx::app {
+
+namespace {
+
+// The demo seeker's conversations of the sandbox's messages: the company's private chat and
+// the demo group.
+constexpr const char* kDemoCompanyId = "561207";
+constexpr const char* kDemoGroupId = "800001";
+
+}  // namespace
+
+void Tour::seekerMessagesSynced() {
+    step("seeker-messages-synced", [&] {
+        auto* window = ui::testing::Driver::keyWindow();
+        auto tabs = std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController()
+                                                                                : nullptr);
+        if (!tabs) return false;
+        auto& client = VXIMClient::sharedVXIMClient();
+        auto badge = [&]() -> std::string {
+            auto chat = tabs->chat();
+            return chat ? chat->tabBarItem()->badgeValue().value_or("") : std::string();
+        };
+        // Connected, both demo conversations stored, and the badge showing what the chat tab
+        // counts (the app's chat count and the unread private and group messages).
+        return waitFor([&] {
+            if (client.getConnectionStatus() != VXConnectionStatusConnected) return false;
+            if (!client.getConversation(VXConversationTypePrivate, kDemoCompanyId) ||
+                !client.getConversation(VXConversationTypeGroup, kDemoGroupId)) {
+                return false;
+            }
+            const std::string counted = KQUnreadMessagesCount::shareInstance().chatBadgeValue();
+            return counted != "0" && badge() == counted;
+        });
+    });
+}
+
+}  // namespace kqx::app

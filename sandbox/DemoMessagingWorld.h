@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace sandbox {
+
+class AccountService;
+class CustomerService;
+class FileService;
+class FileStorageServer;
+class GroupService;
+class MessageService;
+class MessagingServer;
+class NavigationServer;
+
+// The demo messaging service beside the demo backend, one world with it: the demo group and
+// chatroom, the demo messages of messages.json, the accounts' messaging tokens and user data
+// from accounts.json, the file-storage server for media, the customer service, and the
+// navigation server naming the protocol server and the file server. kqx-sandbox runs it; tests
+// that walk the whole app start it in-process.
+class DemoMessagingWorld {
+  public:
+    struct Options {
+        std::string dataFolder;
+        // Navigation on this port, the protocol server on the next, files on the one after
+        // (files falls back to any free port); 0: any free ports.
+        int firstPort = 0;
+        // The demo backend's "http://host:port", where the public services' pages live.
+        std::string backendAddress = "http://127.0.0.1:18080";
+    };
+
+    explicit DemoMessagingWorld(Options options);
+    ~DemoMessagingWorld();
+    DemoMessagingWorld(const DemoMessagingWorld&) = delete;
+    DemoMessagingWorld& operator=(const DemoMessagingWorld&) = delete;
+
+    // Reads the data folder and starts the servers; on failure `error` says why and nothing
+    // keeps running.
+    [[nodiscard]] bool start(std::string* error = nullptr);
+    // Stops the servers (also done at destruction).
+    void stop();
+
+    // An account the demo backend added while running (a registration, its login record):
+    // its messaging token is accepted and its name known from now on.
+    void addAccount(const nlohmann::json& record);
+
+    [[nodiscard]] std::string navigationUrl() const;
+    [[nodiscard]] std::string messagingAddress() const;
+    [[nodiscard]] std::string filesAddress() const;
+    [[nodiscard]] size_t tokenCount() const { return tokenCount_; }
+
+  private:
+    Options options_;
+    size_t tokenCount_ = 0;
+    // Declared so that the services outlive the servers' connections that use them.
+    std::unique_ptr<GroupService> groups_;
+    std::unique_ptr<MessageService> messages_;
+    std::unique_ptr<AccountService> accounts_;
+    std::unique_ptr<CustomerService> customerService_;
+    std::unique_ptr<FileStorageServer> files_;
+    std::unique_ptr<FileService> fileService_;
+    std::unique_ptr<MessagingServer> messaging_;
+    std::unique_ptr<NavigationServer> navigation_;
+};
+
+}  // namespace sandbox
