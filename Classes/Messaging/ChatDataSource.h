@@ -34,8 +34,8 @@ class ChatDataSource : public KQChatService {
     // failed connect (an error or a refused token) shows kConnectFailedMessage once, on the
     // main queue. Nothing retries the connection from here.
     void connectWithAccount(const KQAccount& account) override;
-    // The signed-in user, as the stored account describes it now, into the user cache and the
-    // kit's user cache. Without a stored account nothing changes.
+    // The signed-in user, as the account describes it, into the user cache and the kit's user
+    // cache.
     void updateSelfUserModelWithAccount(const KQAccount& account) override;
     // Stores the group under its GroupId and refreshes the kit's group cache with it.
     void updateChatDataWithGroupModel(const GroupModel& group);
