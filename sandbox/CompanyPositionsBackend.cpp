@@ -92,12 +92,12 @@ nlohmann::json* positionList(DemoData& data) {
     return &*list;
 }
 
-const nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
+nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
     auto file = data.files.find("companies.json");
     if (file == data.files.end() || !file->second.is_object()) return nullptr;
     auto list = file->second.find("companies");
     if (list == file->second.end() || !list->is_array()) return nullptr;
-    for (const auto& company : *list) {
+    for (auto& company : *list) {
         if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
     }
     return nullptr;
@@ -307,6 +307,10 @@ constexpr Endpoint kEndpoints[] = {
 };
 
 }  // namespace
+
+nlohmann::json* companyRecordOf(DemoData& data, const std::string& companyId) {
+    return companyRecord(data, companyId);
+}
 
 EndpointTable companyPositionsEndpoints() {
     return kEndpoints;

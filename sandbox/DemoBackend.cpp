@@ -282,6 +282,7 @@ std::vector<EndpointTable> allEndpoints() {
         seekerHomeEndpoints(),
         resumeEndpoints(),
         companyPositionsEndpoints(),
+        companyProfileEndpoints(),
         resumeStateEndpoints(),
         resumeOverviewEndpoints(),
     };

@@ -223,6 +223,11 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
 EndpointTable companyPositionsEndpoints();
+// The company's record of companies.json, changed in place by the profile actions; nullptr when
+// companyId names no company (CompanyPositionsBackend.cpp).
+nlohmann::json* companyRecordOf(DemoData& data, const std::string& companyId);
+// The company's introduction, contacts and certificates (CompanyProfileBackend.cpp).
+EndpointTable companyProfileEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's
