@@ -15,6 +15,15 @@ void KQAccountTool::saveAccount(const KQAccount& account) {
     kits::Push::shared().setAlias(account.UserId);
 }
 
+bool KQAccountTool::saveAccountIfStillStored(const KQAccount& readBeforeSending, const KQAccount& replacement) {
+    auto stored = account();
+    if (!stored || stored->UserId != readBeforeSending.UserId || stored->UserType != readBeforeSending.UserType ||
+        stored->passwd != readBeforeSending.passwd)
+        return false;
+    saveAccount(replacement);
+    return true;
+}
+
 std::shared_ptr<KQAccount> KQAccountTool::account() {
     auto stored = base::archive::unarchiveObjectWithFile<KQAccount>(accountPath());
     if (!stored) return nullptr;

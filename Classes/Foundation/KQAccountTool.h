@@ -14,6 +14,10 @@ class KQAccountTool {
     // Archives the account (owner-only), replacing any earlier file, then sets the push
     // alias to its UserId. A failed write is not reported; the alias is set in any case.
     static void saveAccount(const KQAccount& account);
+    // The write-back of an answer: saves `replacement` only while the stored account is still
+    // `readBeforeSending` (same UserId, UserType and passwd), so an answer that lands after a
+    // sign-out, a password change or another login writes nothing. Returns whether it saved.
+    static bool saveAccountIfStillStored(const KQAccount& readBeforeSending, const KQAccount& replacement);
     // Reads the file on every call; nullptr when there is none or it cannot be read.
     [[nodiscard]] static std::shared_ptr<KQAccount> account();
     // Deletes the file if there is one, then sets the push alias to "" (always).

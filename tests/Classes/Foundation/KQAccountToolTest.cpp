@@ -50,6 +50,50 @@ TEST(KQAccountToolTest, SavedAccountSurvivesARestartWithAbsentFieldsStillAbsent)
     EXPECT_FALSE(account->isVisitor());
 }
 
+TEST(KQAccountToolTest, AnswerWritesBackOnlyWhileTheAccountItWasSentForIsStored) {
+    const KQAccount sent = signedInAccount();
+    KQAccount answered = sent;
+    answered.LoginName = "Jade & Co (renamed)";
+    KQAccount otherUser = sent;
+    otherUser.UserId = "20010";
+    KQAccount newPassword = sent;
+    newPassword.passwd = Des::encryp("changed");
+    KQAccount otherRole = sent;
+    otherRole.UserType = "0";
+
+    struct Case {
+        const char* name;
+        const KQAccount* storedWhenTheAnswerLands;  // nullptr: signed out
+        bool saves;
+    };
+    const Case cases[] = {
+        {"still signed in", &sent, true},
+        {"signed out meanwhile", nullptr, false},
+        {"another user signed in", &otherUser, false},
+        {"password changed meanwhile", &newPassword, false},
+        {"other role", &otherRole, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQAccountTool::removeAccount();
+        if (c.storedWhenTheAnswerLands) KQAccountTool::saveAccount(*c.storedWhenTheAnswerLands);
+
+        EXPECT_EQ(KQAccountTool::saveAccountIfStillStored(sent, answered), c.saves);
+
+        auto stored = KQAccountTool::account();
+        if (!c.storedWhenTheAnswerLands) {
+            EXPECT_EQ(stored, nullptr);
+            EXPECT_FALSE(base::files::exists(KQAccountTool::accountPath()));
+            continue;
+        }
+        ASSERT_NE(stored, nullptr);
+        const KQAccount& expected = c.saves ? answered : *c.storedWhenTheAnswerLands;
+        EXPECT_EQ(stored->UserId, expected.UserId);
+        EXPECT_EQ(stored->passwd, expected.passwd);
+        EXPECT_EQ(stored->LoginName, expected.LoginName);
+    }
+}
+
 TEST(KQAccountToolTest, FileIsOwnerOnlyInDocuments) {
     KQAccountTool::saveAccount(signedInAccount());
     EXPECT_EQ(KQAccountTool::accountPath(), base::paths::documents() + "/account.archive");
