@@ -140,7 +140,7 @@ void KQPhotoChooser::present(device::ImagePickerSourceType source) {
     if (!screen) return;
     auto picker = std::make_shared<device::ImagePickerController>();
     picker->setDelegate(weak_from_this());
-    picker->setAllowsEditing(true);
+    picker->setAllowsEditing(allowsEditing_);
     picker->setSourceType(source);
     if (source == device::ImagePickerSourceType::PhotoLibrary)
         picker->setMediaTypes({device::ImagePickerInfo::ImagePickerMediaTypeImage});
@@ -176,7 +176,7 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("type", Des::encryp(account ? account->UserType : std::string()));
     // The picture is scaled and encoded off the main thread; the answer comes back on it.
-    base::globalQueue().async([image, fileName, headers, stored = std::move(stored)]() mutable {
+    base::globalQueue().async([image, fileName, headers, account, stored = std::move(stored)]() mutable {
         auto data = portraitData(*image);
         if (!data) {
             base::mainQueue().async([] {
@@ -188,7 +188,7 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
         std::vector<net::FilePart> parts{{"image", fileName, "image/jpeg", std::move(*data)}};
         KQBackendRequest::postMultipart(
             KQService::Center, "MemberContacts", "UpdateHeadPortraitV2", headers, std::move(parts),
-            [stored = std::move(stored)](const nlohmann::json& envelope) {
+            [account, stored = std::move(stored)](const nlohmann::json& envelope) {
                 KQProgressHUD::hideHUD();
                 if (KQBackendRequest::status(envelope) != "1") {
                     KQBackendRequest::showRefusal(envelope);
@@ -196,9 +196,10 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
                 }
                 KQProgressHUD::showSuccess("上传成功");
                 const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");
-                if (auto current = KQAccountTool::account()) {
-                    current->HeadPortraitPath = path;
-                    KQAccountTool::saveAccount(*current);
+                if (account) {
+                    KQAccount changed = *account;
+                    changed.HeadPortraitPath = path;
+                    KQAccountTool::saveAccountIfStillStored(*account, changed);
                 }
                 if (stored) stored(path);
             },
