@@ -68,6 +68,7 @@ int Tour::run() {
 
     // The demo company after the seeker's sign-out: its positions and the posting form.
     companyPositionsSteps();
+    companyProfileSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);

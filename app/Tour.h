@@ -125,6 +125,9 @@ class Tour {
     void companyPositionsSteps();
     // The posting form and its choosers, from the company's position list on top of the home tab.
     void companyPostingFormSteps();
+    // The signed-in company's information screen, the introduction form it opens, the contact
+    // details and the qualification authentication, pushed on the home tab.
+    void companyProfileSteps();
 
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);

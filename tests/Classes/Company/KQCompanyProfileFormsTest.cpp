@@ -226,7 +226,7 @@ TEST_F(KQCompanyProfileFormsTest, TheIntroductionSaveSendsItsHeadersInOrderAndRe
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->CompanyName, "金辉珠宝集团");
     EXPECT_EQ(account->LoginName, "金辉珠宝集团");
-    EXPECT_FALSE(account->passwd.value_or("").empty());
+    EXPECT_FALSE(account->passwd.empty());
     ASSERT_TRUE(driver.pressAlertButton("好的"));
     driver.settle();
     EXPECT_NE(top(), intro);
