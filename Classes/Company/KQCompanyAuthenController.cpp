@@ -127,21 +127,28 @@ std::shared_ptr<ui::Button> KQCompanyAuthenController::chooseBtn(int slot) const
 // --- States
 
 void KQCompanyAuthenController::getData() {
-    KQProgressHUD::showMessage("正在获取");
+    loadStates(true);
+}
+
+void KQCompanyAuthenController::loadStates(bool busy) {
+    if (busy) KQProgressHUD::showMessage("正在获取");
+    auto done = [busy] {
+        if (busy) KQProgressHUD::hideHUD();
+    };
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQCompanyAuthenController>(weak.lock()); };
     KQCompanyInfoModel::GetCompanyInfo(
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
+        [screen, done](const nlohmann::json& envelope) {
+            done();
             auto self = screen();
             auto record = KQCompanyInfoModel::recordElement(envelope);
             if (!self || !record) return;
             KQProgressHUD::hideCustomViewNotNetWorkForView(self->view().get());
             self->showStates(*record);
         },
-        [](const nlohmann::json&) { KQProgressHUD::hideHUD(); },
-        [screen] {
-            KQProgressHUD::hideHUD();
+        [done](const nlohmann::json&) { done(); },
+        [screen, done] {
+            done();
             if (auto self = screen()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
         });
 }
@@ -214,9 +221,10 @@ void KQCompanyAuthenController::save() {
             KQProgressHUD::hideHUD();
             auto self = screen();
             if (KQBackendRequest::status(envelope) != "1") {
-                // Refused: the picks stay; the states say what the backend holds now.
+                // Refused: the picks stay; the states say what the backend holds now (loaded
+                // quietly, so that the reason stays on screen).
                 KQBackendRequest::showRefusal(envelope);
-                if (self) self->getData();
+                if (self) self->loadStates(false);
                 return;
             }
             if (!self) return;

@@ -68,6 +68,8 @@ class KQCompanyAuthenController : public ui::TableViewController, public ui::Ale
 
   private:
     void buildRows();
+    // The states' request, under the busy HUD or quietly.
+    void loadStates(bool busy);
     void showStates(const nlohmann::json& record);
 
     int chooseIndex_ = 0;

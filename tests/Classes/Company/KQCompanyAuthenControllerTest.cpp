@@ -119,7 +119,7 @@ TEST_F(KQCompanyAuthenControllerTest, NothingPickedSendsNothing) {
     answerStates("0", "0", "0");
     open();
     save();
-    EXPECT_TRUE(hudShows("请添加要上传的证件"));
+    EXPECT_TRUE(waitForHud("请添加要上传的证件"));
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(requestCount(kUpload), 0u);
 }
@@ -159,7 +159,7 @@ TEST_F(KQCompanyAuthenControllerTest, OnlyATakenUploadSaysSoAndLeavesARefusalKee
     save();
     ASSERT_TRUE(waitForRequest(kUpload));
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_TRUE(hudShows("证件审核中，请勿重复上传"));
+    EXPECT_TRUE(waitForHud("证件审核中，请勿重复上传"));
     EXPECT_EQ(driver.topmostAlertView(), nullptr);
     EXPECT_EQ(top(), screen);
     EXPECT_EQ(requestCount(kLoad), loads + 1);
@@ -168,12 +168,14 @@ TEST_F(KQCompanyAuthenControllerTest, OnlyATakenUploadSaysSoAndLeavesARefusalKee
 
     failToAnswer(kMember, kUpload);
     save();
+    ASSERT_TRUE(waitForRequest(kUpload, 2));
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_TRUE(hudShows("获取数据失败，请检查您的网络设置"));
+    EXPECT_TRUE(waitForHud("获取数据失败，请检查您的网络设置"));
     EXPECT_EQ(top(), screen);
 
     answerAsDemo();
     save();
+    ASSERT_TRUE(waitForRequest(kUpload, 3));
     ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(waitForAlert("上传成功"));
     // The states were loaded again: the backend holds the slot under review.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
@@ -57,9 +59,10 @@ class KQCompanyInfoEditControllerTest : public kqx::testing::AccountScreensTest 
         return screen;
     }
     // The states the load answers, over the demo record.
-    void answerStates(const std::string& licence, const std::string& tax, const std::string& code) {
-        backend->handle(kMember, kLoad, [licence, tax, code](const sandbox::BackendRequest&) {
-            nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"}, {"Address", "广东-深圳-罗湖区 水贝"},
+    void answerStates(const std::string& licence, const std::string& tax, const std::string& code,
+                      const std::string& name = "深圳金辉珠宝有限公司") {
+        backend->handle(kMember, kLoad, [licence, tax, code, name](const sandbox::BackendRequest&) {
+            nlohmann::json record = {{"CompanyName", name}, {"Address", "广东-深圳-罗湖区 水贝"},
                                      {"Path", ""},
                                      {"BusinessLicenseStatus", licence}, {"TaxRegistrationStatus", tax},
                                      {"OrganizationCodeStatus", code}};
@@ -67,8 +70,23 @@ class KQCompanyInfoEditControllerTest : public kqx::testing::AccountScreensTest 
         });
     }
     std::string text(const char* outlet) { return screen->label(outlet)->text(); }
+    // The loads from now on answer another name, so that the reload of the screen's return
+    // from the picker shows when it has landed.
+    void markReloads() { answerStates("0", "0", "0", kReloaded); }
+    bool reloadLanded() {
+        return waitFor([&] { return text("CompanyName") == kReloaded; });
+    }
+    static constexpr const char* kReloaded = "重新载入";
+    // Scrolls the screen to the end, where the certificate buttons are.
+    void scrollDown() {
+        auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(driver.findByAccessibilityLabel("scrollView"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->setContentOffset({0, std::max(0.0, scroll->contentSize().height - scroll->bounds().height())});
+        driver.settle();
+    }
     // The sheet by the button, its album, then the picture.
     void pickBy(const char* button, const std::string& photo = "licence.png") {
+        if (std::string(button) != "updateHead") scrollDown();
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(button, true)));
         driver.settle(0.5);
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
@@ -136,17 +154,24 @@ TEST_F(KQCompanyInfoEditControllerTest, ACertificateIsSentWholeAndItsSlotShowsUn
     EXPECT_EQ(sent->pixelHeight(), 480);
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
+    // The next load has it from the backend.
+    screen->getData();
+    ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(text("OrganizationCodeStatus"), "审核中");
 }
 
 TEST_F(KQCompanyInfoEditControllerTest, TheSlotSentIsMarkedWhenAnotherSlotIsTappedMeanwhile) {
     answerStates("0", "0", "0");
+    backend->handle(kMember, kCertificate,
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "上传成功"); });
     open();
     backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kCertificate; });
+    markReloads();
     pickBy("uploadTaxRegistrationBtn");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
-    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(reloadLanded());
     // Another slot's button opens the sheet (and names its slot) before the answer lands.
+    scrollDown();
     ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("uploadBusinessLicenseBtn", true)));
     driver.settle(0.5);
     EXPECT_EQ(screen->authenticationType(), "2");
@@ -163,10 +188,15 @@ TEST_F(KQCompanyInfoEditControllerTest, ARefusedCertificateUploadShowsWhyAndChan
     answerStates("0", "0", "0");
     open();
     refuse(kMember, kCertificate, "证件类型有误");
+    // The answer waits until the reload of the screen's return from the picker has landed.
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kCertificate; });
+    markReloads();
     pickBy("uploadBusinessLicenseBtn");
-    ASSERT_TRUE(waitForRequest(kCertificate));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(reloadLanded());
+    backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_TRUE(hudShows("证件类型有误"));
+    EXPECT_TRUE(waitForHud("证件类型有误"));
     EXPECT_EQ(screen->model().BusinessLicenseStatus, "0");
     EXPECT_EQ(text("BusinessLicenseStatus"), "未登记");
 }
@@ -213,6 +243,7 @@ TEST_F(KQCompanyInfoEditControllerTest, ClosingTheSheetOrCancellingThePickerUplo
     open();
     for (const char* button : {"updateHead", "uploadTaxRegistrationBtn"}) {
         SCOPED_TRACE(button);
+        if (std::string(button) != "updateHead") scrollDown();
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(button, true)));
         driver.settle(0.5);
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("closeSheet", true)));
