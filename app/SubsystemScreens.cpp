@@ -80,6 +80,10 @@
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #define KQX_HAS_RESUME_SEARCH 1
 #endif
+#if __has_include("Classes/Talent/KQResumeManagementViewController.h")
+#include "Classes/Talent/KQResumeManagementViewController.h"
+#define KQX_HAS_RESUME_MANAGEMENT 1
+#endif
 #if __has_include("Classes/Resume/KQResumeStateViewController.h")
 #include "Classes/Resume/KQApplyRecordController.h"
 #include "Classes/Resume/KQEduTableViewController.h"
@@ -101,6 +105,11 @@
 #if __has_include("Classes/Community/RecommendedRewardsViewController.h")
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #define KQX_HAS_REWARDS 1
+#endif
+#if __has_include("Classes/Community/CrazyLotteryViewController.h")
+#include "Classes/Community/CrazyLotteryViewController.h"
+#include "Classes/Community/KQFocusAndFansController.h"
+#define KQX_HAS_CENTRE_PAGES 1
 #endif
 #if __has_include("Classes/Community/KQProfileViewController.h")
 #include "Classes/Community/KQProfileViewController.h"
@@ -187,6 +196,9 @@ void registerSubsystemScreens() {
     KQSearchResumeResultController::registerScene();
     KQSearchResumeCell::registerNib();
 #endif
+#ifdef KQX_HAS_RESUME_MANAGEMENT
+    KQResumeManagementViewController::registerScene();
+#endif
 #ifdef KQX_HAS_RESUME_STATES_AND_EDITOR
     KQResumeStateViewController::registerScene();
     // The application records and the recruiters' letters, scenes and segues of the seeker's "me" storyboard.
@@ -207,6 +219,11 @@ void registerSubsystemScreens() {
 #endif
 #ifdef KQX_HAS_REWARDS
     RecommendedRewardsViewController::registerStoryboard();
+#endif
+#ifdef KQX_HAS_CENTRE_PAGES
+    // The community's pages that the personal centres of both roles open.
+    CrazyLotteryViewController::registerScenes();
+    KQFocusAndFansController::registerStoryboard();
 #endif
 #ifdef KQX_HAS_PROFILE
     registerPlainScreen<KQProfileViewController>(KQCustormTabBarController::kProfileStoryboard);

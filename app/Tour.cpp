@@ -56,6 +56,7 @@ int Tour::run() {
     visitorLoginAndTabs("company", "我要找人才");
     companyVisitorSettings();
     companyVisitorSearchTab();
+    companyVisitorCentre();
 
     // Before the password login, whose account the walk ends with.
     seekerRegistrationSteps();
@@ -68,6 +69,7 @@ int Tour::run() {
 
     // The demo company after the seeker's sign-out: its positions and the posting form.
     companyPositionsSteps();
+    companyCentreSteps();
     companyProfileSteps();
 
     app_.reset();

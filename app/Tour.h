@@ -7,6 +7,7 @@
 
 #include "platform/ui/testing/Driver.h"
 
+class KQCompanyProfileTableViewController;
 class KQSearchPositionViewController;
 
 namespace kqx::app {
@@ -128,6 +129,13 @@ class Tour {
     // The signed-in company's information screen, the introduction form it opens, the contact
     // details and the qualification authentication, pushed on the home tab.
     void companyProfileSteps();
+    // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
+    // taken, uploaded and shown.
+    void companyCentreSteps();
+    // The company visitor's centre: the login button in place of the header.
+    void companyVisitorCentre();
+    // The "me" tab selected and its stack back at the centre; nullptr when it is not there.
+    std::shared_ptr<KQCompanyProfileTableViewController> companyCentre();
 
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);

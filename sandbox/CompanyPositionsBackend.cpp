@@ -84,25 +84,6 @@ std::string plainText(std::string value) {
     return value;
 }
 
-nlohmann::json* positionList(DemoData& data) {
-    auto file = data.files.find("positions.json");
-    if (file == data.files.end() || !file->second.is_object()) return nullptr;
-    auto list = file->second.find("positions");
-    if (list == file->second.end() || !list->is_array()) return nullptr;
-    return &*list;
-}
-
-nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
-    auto file = data.files.find("companies.json");
-    if (file == data.files.end() || !file->second.is_object()) return nullptr;
-    auto list = file->second.find("companies");
-    if (list == file->second.end() || !list->is_array()) return nullptr;
-    for (auto& company : *list) {
-        if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
-    }
-    return nullptr;
-}
-
 bool isCompany(const Context& context) {
     return context.account->record.value("UserType", "0") != "0";
 }
@@ -308,8 +289,23 @@ constexpr Endpoint kEndpoints[] = {
 
 }  // namespace
 
-nlohmann::json* companyRecordOf(DemoData& data, const std::string& companyId) {
-    return companyRecord(data, companyId);
+nlohmann::json* positionList(DemoData& data) {
+    auto file = data.files.find("positions.json");
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find("positions");
+    if (list == file->second.end() || !list->is_array()) return nullptr;
+    return &*list;
+}
+
+nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
+    auto file = data.files.find("companies.json");
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find("companies");
+    if (list == file->second.end() || !list->is_array()) return nullptr;
+    for (auto& company : *list) {
+        if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
+    }
+    return nullptr;
 }
 
 EndpointTable companyPositionsEndpoints() {

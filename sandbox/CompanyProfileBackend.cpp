@@ -42,7 +42,7 @@ constexpr size_t kMaxCertificateBytes = 4 * 1024 * 1024;
 // The caller's company record, or nullptr for a seeker or an account without one.
 nlohmann::json* ownCompany(const Context& context) {
     if (context.account->record.value("UserType", "0") == "0") return nullptr;
-    return companyRecordOf(context.data, context.account->userId());
+    return companyRecord(context.data, context.account->userId());
 }
 
 // The named values, each required one present and not empty; nullopt when one is missing.

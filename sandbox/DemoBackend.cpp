@@ -285,6 +285,8 @@ std::vector<EndpointTable> allEndpoints() {
         companyProfileEndpoints(),
         resumeStateEndpoints(),
         resumeOverviewEndpoints(),
+        companyHomeEndpoints(),
+        companyCentreEndpoints(),
     };
 }
 

@@ -223,9 +223,11 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
 EndpointTable companyPositionsEndpoints();
-// The company's record of companies.json, changed in place by the profile actions; nullptr when
-// companyId names no company (CompanyPositionsBackend.cpp).
-nlohmann::json* companyRecordOf(DemoData& data, const std::string& companyId);
+// The records of positions.json, changed in place by the company's actions, and a company's
+// record of companies.json; nullptr when the data has none (CompanyPositionsBackend.cpp).
+// Callers hold the data's mutex.
+nlohmann::json* positionList(DemoData& data);
+nlohmann::json* companyRecord(DemoData& data, const std::string& companyId);
 // The company's introduction, contacts and certificates (CompanyProfileBackend.cpp).
 EndpointTable companyProfileEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
@@ -249,6 +251,13 @@ void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> d
 // The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
+// The home tabs' carousel pages ("paList") and hot tiles ("hotList") of home.json, their images
+// and web pages addressed on this server (SeekerHomeBackend.cpp).
+nlohmann::json homeCarouselPages(const Context& context);
+nlohmann::json homeHotTiles(const Context& context);
+// The company's home tab: banner, popular talents and hot ads, refreshing all its positions
+// (CompanyHomeBackend.cpp).
+EndpointTable companyHomeEndpoints();
 
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).
@@ -262,6 +271,9 @@ void seedResumes(DemoData& data);
 nlohmann::json fullResume(DemoData& data, const std::string& userId);
 // The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
+// The signed-in account's record and the counts of the personal centres
+// (CompanyCentreBackend.cpp).
+EndpointTable companyCentreEndpoints();
 // Serves the uploaded portraits at "/portraits/<name>" (ResumeOverviewBackend.cpp).
 void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data);
 

@@ -2,8 +2,8 @@
 //
 // Portraits and logos: MemberContacts/UpdateHeadPortraitV2 takes one JPEG part "image", keeps it
 // for the run and serves it on the same server at "/portraits/<name>"; the account's
-// HeadPortraitPath becomes that address, which the answer gives at its top level; a company's
-// profile `Path` (its logo) becomes it too. A part that
+// HeadPortraitPath becomes that address, which the answer gives at its top level. A company's
+// logo becomes its record's Path as well (companies.json), which its pages show. A part that
 // is missing, not a JPEG or larger than kMaxPortraitBytes is refused and changes nothing.
 //
 // The course of the steps one seeker's resume went through for one position:
@@ -53,11 +53,7 @@ nlohmann::json updateHeadPortrait(const Context& context) {
     context.data.portraits[name] = bytes;
     const std::string address = "http://" + hostOf(context.request) + kPortraitPrefix + name;
     context.account->record["HeadPortraitPath"] = address;
-    // A company's portrait is its logo, the profile's `Path`.
-    if (context.account->record.value("UserType", "0") != "0") {
-        if (nlohmann::json* company = companyRecordOf(context.data, context.account->userId()))
-            (*company)["Path"] = address;
-    }
+    if (nlohmann::json* company = companyRecord(context.data, context.account->userId())) (*company)["Path"] = address;
     nlohmann::json answer = envelope("1", "上传成功");
     answer["HeadPortraitPath"] = address;
     return answer;

@@ -35,7 +35,9 @@ std::string target(const Context& context, const nlohmann::json& ad) {
     return text(ad, "LinkType") == "3" ? webAddress(context.request, path) : path;
 }
 
-nlohmann::json carouselPages(const Context& context) {
+}  // namespace
+
+nlohmann::json homeCarouselPages(const Context& context) {
     nlohmann::json pages = nlohmann::json::array();
     const nlohmann::json* records = fileArray(context, "home.json", "pages");
     if (!records) return pages;
@@ -52,7 +54,7 @@ nlohmann::json carouselPages(const Context& context) {
     return pages;
 }
 
-nlohmann::json hotTiles(const Context& context) {
+nlohmann::json homeHotTiles(const Context& context) {
     nlohmann::json tiles = nlohmann::json::array();
     const nlohmann::json* records = fileArray(context, "home.json", "tiles");
     if (!records) return tiles;
@@ -65,6 +67,8 @@ nlohmann::json hotTiles(const Context& context) {
     }
     return tiles;
 }
+
+namespace {
 
 // The newest positions (fewest days old, then by id).
 std::vector<std::string> newestPositionIds(const Context& context) {
@@ -97,7 +101,7 @@ nlohmann::json personalHomeInfo(const Context& context) {
         if (!item.is_null() && positions.size() < kRecommendedCount) positions.push_back(std::move(item));
     }
     nlohmann::json home = {
-        {"paList", carouselPages(context)}, {"popList", positions}, {"hotList", hotTiles(context)}};
+        {"paList", homeCarouselPages(context)}, {"popList", positions}, {"hotList", homeHotTiles(context)}};
     return envelope("1", "", nlohmann::json::array({home}));
 }
 

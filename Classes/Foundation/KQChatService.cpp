@@ -32,3 +32,7 @@ void KQChatService::connect(const KQAccount& account) {
     // Nothing of the account in the log: its token is a credential.
     std::fprintf(stderr, "messaging: no messaging service in this process; nothing was connected\n");
 }
+
+void KQChatService::updateSelfUserModel(const KQAccount& account) {
+    if (auto service = installed()) service->updateSelfUserModelWithAccount(account);
+}

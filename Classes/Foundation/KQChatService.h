@@ -20,6 +20,9 @@ class KQChatService : public VXIMUserInfoDataSource, public VXIMGroupInfoDataSou
     // Connects the account to the messaging service with its Token; visitors never connect.
     // Callers call it right after saving the account and wait for nothing.
     virtual void connectWithAccount(const KQAccount& account) = 0;
+    // Puts the signed-in user, as the account now says, into the messaging user cache (name
+    // and portrait shown beside its own messages). A service without such a cache does nothing.
+    virtual void updateSelfUserModelWithAccount(const KQAccount& account) { (void)account; }
 
     // Makes `service` the one the foundation uses (nullptr: none).
     static void install(std::shared_ptr<KQChatService> service);
@@ -28,4 +31,6 @@ class KQChatService : public VXIMUserInfoDataSource, public VXIMGroupInfoDataSou
     // connectWithAccount on the installed service; without one, a log line says that
     // nothing was connected.
     static void connect(const KQAccount& account);
+    // updateSelfUserModelWithAccount on the installed service; nothing without one.
+    static void updateSelfUserModel(const KQAccount& account);
 };

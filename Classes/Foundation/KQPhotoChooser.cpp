@@ -169,43 +169,47 @@ std::optional<std::string> portraitData(const ui::Image& image) {
 }
 
 void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored) {
+                  std::function<void(const std::string& headPortraitPath)> stored, std::function<void()> failed) {
     if (!image) return;
     KQProgressHUD::showMessage("正在上传");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("type", Des::encryp(account ? account->UserType : std::string()));
     // The picture is scaled and encoded off the main thread; the answer comes back on it.
-    base::globalQueue().async([image, fileName, headers, account, stored = std::move(stored)]() mutable {
+    base::globalQueue().async([image, fileName, headers, account, stored = std::move(stored),
+                               failed = std::move(failed)]() mutable {
         auto data = portraitData(*image);
         if (!data) {
-            base::mainQueue().async([] {
+            base::mainQueue().async([failed] {
                 KQProgressHUD::hideHUD();
                 KQProgressHUD::showError("图片无法上传");
+                if (failed) failed();
             });
             return;
         }
         std::vector<net::FilePart> parts{{"image", fileName, "image/jpeg", std::move(*data)}};
         KQBackendRequest::postMultipart(
             KQService::Center, "MemberContacts", "UpdateHeadPortraitV2", headers, std::move(parts),
-            [account, stored = std::move(stored)](const nlohmann::json& envelope) {
+            [account, stored = std::move(stored), failed](const nlohmann::json& envelope) {
                 KQProgressHUD::hideHUD();
                 if (KQBackendRequest::status(envelope) != "1") {
                     KQBackendRequest::showRefusal(envelope);
+                    if (failed) failed();
                     return;
                 }
                 KQProgressHUD::showSuccess("上传成功");
                 const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");
-                if (account) {
-                    KQAccount changed = *account;
-                    changed.HeadPortraitPath = path;
-                    KQAccountTool::saveAccountIfStillStored(*account, changed);
+                // The account the upload was made for, as it is stored now.
+                if (auto current = KQAccountTool::account(); current && account) {
+                    current->HeadPortraitPath = path;
+                    (void)KQAccountTool::saveAccountIfStillStored(*account, *current);
                 }
                 if (stored) stored(path);
             },
-            [] {
+            [failed] {
                 KQProgressHUD::hideHUD();
                 KQProgressHUD::showNotNetWork();
+                if (failed) failed();
             });
     });
 }

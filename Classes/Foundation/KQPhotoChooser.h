@@ -71,10 +71,10 @@ class KQPhotoChooser : public device::ImagePickerControllerDelegate,
 // fill and centre-cropped to 150 x 150 pixels, JPEG at quality 0.5, as the part "image" named
 // fileName; headers userId, userPwd and type (the account's UserType). While it runs the HUD
 // says "正在上传". On status "1" "上传成功" shows, the answer's top-level HeadPortraitPath becomes
-// the portrait of the account read before sending, saved only while that account is still
-// the stored one (an answer after a sign-out writes nothing), then `stored` runs with that
-// address; a
-// refusal shows its message, a transport failure the no-network notice, and nothing changes.
+// the account's (the one read when the upload began, written back only while it is still the
+// stored one: an answer after a sign-out writes nothing), then `stored` runs with that address;
+// a refusal shows its message, a transport failure the no-network notice, nothing changes and
+// `failed` runs (a screen that showed the picture at once puts the old one back).
 namespace KQPortraitUpload {
 
 constexpr double kSide = 150;
@@ -83,6 +83,7 @@ constexpr double kQuality = 0.5;
 // The part's bytes: nullopt when the picture cannot be scaled or encoded.
 [[nodiscard]] std::optional<std::string> portraitData(const ui::Image& image);
 void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored);
+                  std::function<void(const std::string& headPortraitPath)> stored,
+                  std::function<void()> failed = nullptr);
 
 }  // namespace KQPortraitUpload

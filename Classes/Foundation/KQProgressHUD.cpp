@@ -6,9 +6,12 @@
 #include "Classes/Foundation/LoadingView.h"
 #include "Classes/Foundation/NoNetWorkView.h"
 #include "Classes/Foundation/UIApplication+Extension.h"
+#include "platform/base/Queue.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
@@ -128,4 +131,22 @@ void KQProgressHUD::showCustomViewNotNetWorkToView(ui::View* view) {
 void KQProgressHUD::hideCustomViewNotNetWorkForView(ui::View* view) {
     if (!view) return;
     for (const auto& placeholder : directSubviewsOf<NoNetWorkView>(*view)) placeholder->removeFromSuperview();
+}
+
+void KQProgressHUD::showLabelNote(const std::string& text, double width, double height, double seconds) {
+    auto* window = Extension::lastWindow();
+    if (!window) return;
+    auto hud = ui::ProgressHUD::showHUDAddedTo(window, true);
+    if (!hud) return;
+    hud->setMode(ui::ProgressHUDMode::CustomView);
+    hud->setDimBackground(true);
+    auto label = std::make_shared<ui::Label>(ui::Rect::make(0, 0, width, height));
+    label->setNumberOfLines(0);
+    label->setTextColor(ui::Color::white());
+    label->setText(text);
+    hud->setCustomView(label);
+    std::weak_ptr<ui::ProgressHUD> weakHud = hud;
+    base::mainQueue().asyncAfter(seconds, [weakHud] {
+        if (auto shown = weakHud.lock()) shown->hide(true);
+    });
 }

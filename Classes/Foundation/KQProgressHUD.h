@@ -35,6 +35,9 @@ class KQProgressHUD {
     static void hideHUDForView(ui::View* view);
 
     static void showNotNetWork();
+    // A dimmed custom-view HUD on the last window holding a white label of any number of lines,
+    // width x height points, hidden (animated) seconds later on the main queue.
+    static void showLabelNote(const std::string& text, double width, double height, double seconds);
     // Lays the no-network placeholder over view's bounds, on top. A view that already holds
     // one keeps that one (brought to the top and refitted) rather than getting a second.
     static void showCustomViewNotNetWorkToView(ui::View* view);

@@ -32,6 +32,7 @@
 #include "Classes/Foundation/UIImage+Extension.h"
 #include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Jobs/KQHomeCarousel.h"
+#include "Classes/Jobs/KQHomeTabParts.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RecordMapper.h"
@@ -56,34 +57,14 @@
 
 namespace {
 
-constexpr double kBarHeight = 64;
 // The header: the carousel (width / 1.8 high), then kHeaderExtra points of shortcuts, the hot
 // tiles and the link to the recommended companies.
 constexpr double kCarouselRatio = 1.8;
 constexpr double kHeaderExtra = 315;
-constexpr double kShortcutRowHeight = 75;
+constexpr double kShortcutRowHeight = KQHomeTabParts::kShortcutRowHeight;
 constexpr double kBandHeight = 30;
 constexpr double kTilesHeight = 95;
-constexpr double kTileWidth = 110;
 constexpr double kRefreshedHudSeconds = 1.0;
-constexpr double kBarItemGap = 6;
-
-struct Shortcut {
-    const char* title;
-    const char* outlet;
-    void (KQPersonalHomePage::*action)();
-};
-
-constexpr Shortcut kShortcuts[] = {
-    {"谁看过我", "beViewed", &KQPersonalHomePage::beViewed},
-    {"面试邀请", "interview", &KQPersonalHomePage::interview},
-    {"附近职位", "nearPosition", &KQPersonalHomePage::nearPosition},
-    {"推荐职位", "recommendPosition", &KQPersonalHomePage::recommendPosition},
-    {"简历预览", "resumePreview", &KQPersonalHomePage::resumePreview},
-    {"编辑简历", "resumeEdit", &KQPersonalHomePage::resumeEdit},
-    {"刷新简历", "refreshResume", &KQPersonalHomePage::refreshResume},
-    {"分享应用", "shareApp", &KQPersonalHomePage::shareApp},
-};
 
 bool isVisitor() {
     auto account = KQAccountTool::account();
@@ -96,41 +77,7 @@ std::string degrees(double value) {
     return text;
 }
 
-template <class Record>
-std::vector<Record> recordsAt(const nlohmann::json& info, const char* key) {
-    auto list = info.find(key);
-    if (list == info.end() || !list->is_array()) return {};
-    return base::recordsFromJson<Record>(*list);
-}
-
-std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& color) {
-    auto button = ui::Button::make(ui::ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(color);
-    button->titleLabel()->setFont(ui::Font::systemFont(fontSize));
-    return button;
-}
-
-// Touching the control up inside runs the screen's action while the screen lives.
-void onTap(ui::Control& control, KQPersonalHomePage& screen, void (KQPersonalHomePage::*action)()) {
-    control.addTarget(&screen, ui::ControlEventTouchUpInside,
-                      [run = KQFormControls::action(screen, action)](ui::Control&) { run(); });
-}
-
-// A heading on the left of the header and a link on its right, in a band of the given height.
-void addBand(KQPersonalHomePage& screen, ui::View& header, ui::Rect band, const char* heading, const char* link,
-             const char* outlet, void (KQPersonalHomePage::*action)()) {
-    auto title = std::make_shared<ui::Label>(ui::Rect::make(12, band.y(), 150, band.height()));
-    title->setText(heading);
-    title->setFont(ui::Font::boldSystemFont(15));
-    header.addSubview(title);
-    auto button = textButton(link, 13, KQThemeColor());
-    button->setFrame(ui::Rect::make(band.width() - 102, band.y(), 90, band.height()));
-    button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Right;
-    button->setAccessibilityLabel(outlet);
-    onTap(*button, screen, action);
-    header.addSubview(button);
-}
+using KQHomeTabParts::recordsAt;
 
 }  // namespace
 
@@ -181,43 +128,31 @@ void KQPersonalHomePage::buildHeader() {
 }
 
 void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
-    const double width = header.bounds().width() / 4;
-    int index = 0;
-    for (const auto& shortcut : kShortcuts) {
-        const double x = (index % 4) * width, y = top + (index / 4) * kShortcutRowHeight;
-        auto button = textButton(shortcut.title, 13, ui::Color::darkGray());
-        button->setFrame(ui::Rect::make(x, y, width, kShortcutRowHeight));
-        button->setAccessibilityLabel(shortcut.outlet);
-        onTap(*button, *this, shortcut.action);
-        header.addSubview(button);
-        ++index;
-    }
-    auto rule = std::make_shared<ui::View>(ui::Rect::make(0, top + 2 * kShortcutRowHeight - 1, header.bounds().width(), 1));
-    rule->setBackgroundColor(ui::Color::groupTableViewBackground());
-    header.addSubview(rule);
+    KQHomeTabParts::addShortcuts(
+        header, top, this,
+        {{"谁看过我", "beViewed", KQFormControls::action(*this, &KQPersonalHomePage::beViewed)},
+         {"面试邀请", "interview", KQFormControls::action(*this, &KQPersonalHomePage::interview)},
+         {"附近职位", "nearPosition", KQFormControls::action(*this, &KQPersonalHomePage::nearPosition)},
+         {"推荐职位", "recommendPosition", KQFormControls::action(*this, &KQPersonalHomePage::recommendPosition)},
+         {"简历预览", "resumePreview", KQFormControls::action(*this, &KQPersonalHomePage::resumePreview)},
+         {"编辑简历", "resumeEdit", KQFormControls::action(*this, &KQPersonalHomePage::resumeEdit)},
+         {"刷新简历", "refreshResume", KQFormControls::action(*this, &KQPersonalHomePage::refreshResume)},
+         {"分享应用", "shareApp", KQFormControls::action(*this, &KQPersonalHomePage::shareApp)}});
 }
 
 // "热门推荐" with its "更多" link, the tiles, then the band over the rows with the link to the
 // recommended companies.
 void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     const double width = header.bounds().width();
-    addBand(*this, header, ui::Rect::make(0, top, width, kBandHeight), "热门推荐", "更多 ›", "morePopulaiPosition",
-            &KQPersonalHomePage::morePopulaiPosition);
+    KQHomeTabParts::addBand(header, ui::Rect::make(0, top, width, kBandHeight), "热门推荐", "更多 ›",
+                            "morePopulaiPosition", this,
+                            KQFormControls::action(*this, &KQPersonalHomePage::morePopulaiPosition));
     top += kBandHeight;
 
-    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->scrollDirection = ui::CollectionViewScrollDirection::Horizontal;
-    layout->itemSize = ui::Size{kTileWidth, kTilesHeight - 16};
-    layout->sectionInset = ui::EdgeInsets{8, 12, 8, 12};
-    layout->minimumLineSpacing = 8;
-    auto tiles = std::make_shared<ui::CollectionView>(ui::Rect::make(0, top, width, kTilesHeight), layout);
-    tiles->setAccessibilityLabel("popularRecommendCollectionView");
-    tiles->setBackgroundColor(ui::Color::white());
-    tiles->showsHorizontalScrollIndicator = false;
-    tiles->registerClass<KQSingleImageCollectionViewCell>(kTileIdentifier);
     auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
-    tiles->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    tiles->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+    auto tiles = KQHomeTabParts::makeHotStrip(ui::Rect::make(0, top, width, kTilesHeight),
+                                              std::static_pointer_cast<ui::CollectionViewDataSource>(self),
+                                              std::static_pointer_cast<ui::CollectionViewDelegate>(self));
     header.addSubview(tiles);
     popularRecommendCollectionView_ = tiles;
     top += kTilesHeight;
@@ -225,93 +160,28 @@ void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     auto rule = std::make_shared<ui::View>(ui::Rect::make(0, top, width, 8));
     rule->setBackgroundColor(ui::Color::groupTableViewBackground());
     header.addSubview(rule);
-    addBand(*this, header, ui::Rect::make(0, top + 8, width, header.bounds().height() - top - 8), "推荐职位",
-            "优秀企业 ›", "moreCompanies", &KQPersonalHomePage::moreCompanies);
+    KQHomeTabParts::addBand(header, ui::Rect::make(0, top + 8, width, header.bounds().height() - top - 8),
+                            "推荐职位", "优秀企业 ›", "moreCompanies", this,
+                            KQFormControls::action(*this, &KQPersonalHomePage::moreCompanies));
 }
 
 // --- The bar
 
 void KQPersonalHomePage::setupNaviBar() {
-    const double width = ui::Screen::main().bounds().width();
-    auto bar = std::make_shared<ui::NavigationBar>(ui::Rect::make(0, 0, width, kBarHeight));
-    bar->setAccessibilityLabel("navBar");
-    bar->setBarStyle(ui::BarStyle::Black);
-
-    auto city = KQExchangeImageTitleButton::make(ui::Rect::make(0, 0, 50, 25));
-    city->setAccessibilityLabel("cityBtn");
-    city->setImage(ui::Image::named("homgpage_navi_left"));
-    city->setTitle(std::string(kDefaultCity));
-    city->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
-    city->titleLabel()->setFont(ui::Font::systemFont(15));
-    onTap(*city, *this, &KQPersonalHomePage::leftClick);
-    auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
-    space->width = -10;
-    // The bar's one item is its own: the navigation controller's hidden bar must not take its
-    // views, as it would take those of the screen's own item.
-    barItem_ = std::make_shared<ui::ViewController>();
-    ui::NavigationItem& item = barItem_->navigationItem();
-    item.leftBarButtonItems = {space, ui::BarButtonItem::withCustomView(city)};
-    cityBtn_ = city;
-
-    auto search = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 0, 250, 30));
-    search->setAccessibilityLabel("searchBtn");
-    search->setBackgroundColor(ui::Color::white(1, 0.7));
-    search->layer().cornerRadius = 3;
-    search->setImage(ui::Image::named("search_icon"));
-    search->setImage(ui::Image::named("search_icon"), ui::ControlStateHighlighted);
-    search->setTitle(std::string(kSearchPlaceholder));
-    search->setTitleColor(ui::Color::gray());
-    search->titleLabel()->setFont(ui::Font::systemFont(13));
-    search->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
-    search->imageEdgeInsets = ui::EdgeInsets{0, 10, 0, -10};
-    search->titleEdgeInsets = ui::EdgeInsets{0, 15, 0, -15};
-    onTap(*search, *this, &KQPersonalHomePage::goSearch);
-    item.titleView = search;
-    item.setRightBarButtonItem(Extension::itemWithTarget(
-        this, KQFormControls::action(*this, &KQPersonalHomePage::rightClick), "reward", "reward"));
-
-    tableView()->addSubview(bar);
-    navBar_ = bar;
-    bar->showItems(barItem_, nullptr);
-    // The bar's images fade; nothing is painted under them.
-    bar->setTranslucent(false);
-    bar->setBarTintColor(ui::Color::clear());
-    // The search box keeps clear of the items beside it, as a phone's bar narrows a title view
-    // that does not fit between them.
-    bar->layoutIfNeeded();
-    double left = 0, right = width;
-    for (const auto& view : bar->leftItemViews()) left = std::max(left, view->frame().maxX());
-    for (const auto& view : bar->rightItemViews()) right = std::min(right, view->frame().x());
-    const double room = 2 * (std::min(width / 2 - left, right - width / 2) - kBarItemGap);
-    if (room < search->frame().width()) {
-        search->setFrame(ui::Rect::make(0, 0, std::max(room, 0.0), search->frame().height()));
-        bar->setNeedsLayout();
-    }
-    scrollViewDidScroll(*tableView());
+    auto parts = KQHomeTabParts::makeBar(*tableView(), this, kSearchPlaceholder,
+                                         KQFormControls::action(*this, &KQPersonalHomePage::leftClick),
+                                         KQFormControls::action(*this, &KQPersonalHomePage::goSearch),
+                                         KQFormControls::action(*this, &KQPersonalHomePage::rightClick));
+    barItem_ = parts.itemHolder;
+    navBar_ = parts.bar;
+    cityBtn_ = parts.city;
 }
 
 void KQPersonalHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
     auto table = tableView();
     auto bar = navBar();
     if (&scrollView != table.get() || !bar) return;
-    const double y = scrollView.contentOffset().y;
-    auto frame = bar->frame();
-    bar->setFrame(ui::Rect::make(frame.x(), y, frame.width(), frame.height()));
-    table->bringSubviewToFront(bar.get());
-    if (y < 0) {
-        bar->setAlpha(y / kFadeDistance + 1);
-        return;
-    }
-    bar->setAlpha(1);
-    if (y < 10) {
-        bar->setBackgroundImage(Extension::resizedImageWithName("head_bg_gradient", 0.5, 1));
-        return;
-    }
-    auto background = ui::Image::named("head_bg");
-    auto faded = background ? Color::imageByApplyingAlpha(*background, std::min(y / 100, 1.0)) : nullptr;
-    if (!faded) return;
-    const ui::Size size = faded->size();
-    bar->setBackgroundImage(faded->stretchableImage(int(size.width / 2), int(size.height / 2)));
+    KQHomeTabParts::followScroll(*table, *bar);
 }
 
 void KQPersonalHomePage::viewWillAppear(bool animated) {
@@ -366,14 +236,7 @@ void KQPersonalHomePage::homeDataAnswered(const nlohmann::json& envelope) {
     for (auto& record : recordsAt<KQSearResultModel>(info, "popList"))
         recommendJobArr_.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
     hotArr_ = recordsAt<KQADModel>(info, "hotList");
-    setupScrollViewAndPageContol();
-    if (auto pages = carousel()) {
-        for (int i = 0; i < pages->pageCount() && i < static_cast<int>(adArr_.size()); ++i) {
-            if (auto page = pages->pageButton(i))
-                KQLoadeRemoteImage::kq_setImageWithURLString(*page, adArr_[size_t(i)].paPath.value_or(""),
-                                                             ui::ControlStateNormal);
-        }
-    }
+    if (auto pages = carousel()) KQHomeTabParts::showPages(*pages, adArr_);
     tableView()->reloadData();
     if (auto tiles = popularRecommendCollectionView()) tiles->reloadData();
     KQProgressHUD::hideHUD();
@@ -456,22 +319,8 @@ int KQPersonalHomePage::collectionViewNumberOfItemsInSection(ui::CollectionView&
 
 std::shared_ptr<ui::CollectionViewCell> KQPersonalHomePage::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<KQSingleImageCollectionViewCell>(
-        collectionView.dequeueReusableCellWithReuseIdentifier(kTileIdentifier, indexPath));
-    if (!cell) return std::make_shared<KQSingleImageCollectionViewCell>();
-    auto image = cell->imageView.lock();
-    if (!image) {
-        image = std::make_shared<ui::ImageView>(cell->contentView()->bounds());
-        image->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        image->setContentMode(ui::ContentMode::ScaleAspectFill);
-        image->setClipsToBounds(true);
-        image->setBackgroundColor(ui::Color::groupTableViewBackground());
-        cell->contentView()->addSubview(image);
-        cell->imageView = image;
-    }
-    if (hotArr_ && indexPath.item() >= 0 && indexPath.item() < static_cast<int>(hotArr_->size()))
-        KQLoadeRemoteImage::kq_setImageWithURLString(*image, (*hotArr_)[size_t(indexPath.item())].Path.value_or(""));
-    return cell;
+    static const std::vector<KQADModel> none;
+    return KQHomeTabParts::hotCell(collectionView, indexPath, hotArr_ ? *hotArr_ : none);
 }
 
 void KQPersonalHomePage::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
@@ -609,20 +458,7 @@ void KQPersonalHomePage::refreshResume() {
 }
 
 void KQPersonalHomePage::showRefreshedHud() {
-    auto* window = Extension::lastWindow();
-    if (!window) return;
-    auto hud = ui::ProgressHUD::showHUDAddedTo(window, true);
-    hud->setMode(ui::ProgressHUDMode::CustomView);
-    hud->setDimBackground(true);
-    auto label = std::make_shared<ui::Label>(ui::Rect::make(0, 0, 250, 64));
-    label->setNumberOfLines(0);
-    label->setTextColor(ui::Color::white());
-    label->setText(std::string(kRefreshedText));
-    hud->setCustomView(label);
-    std::weak_ptr<ui::ProgressHUD> weakHud = hud;
-    base::mainQueue().asyncAfter(kRefreshedHudSeconds, [weakHud] {
-        if (auto shown = weakHud.lock()) shown->hide(true);
-    });
+    KQProgressHUD::showLabelNote(kRefreshedText, 250, 64, kRefreshedHudSeconds);
 }
 
 // --- Shortcut searches
@@ -702,9 +538,6 @@ void KQPersonalHomePage::didUpdateLocations(device::LocationManager&, const std:
     geocoder_.reverseGeocodeLocation(*location_, [weak](const std::vector<device::Placemark>& found, const auto&) {
         auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
         if (!self || found.empty()) return;
-        const device::Placemark& place = found.front();
-        if (auto city = self->cityBtn())
-            city->setTitle(ChooseCityViewController::withoutCitySuffix(
-                place.locality.empty() ? place.administrativeArea : place.locality));
+        if (auto city = self->cityBtn()) city->setTitle(KQHomeTabParts::cityOf(found.front()));
     });
 }

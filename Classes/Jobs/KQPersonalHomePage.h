@@ -11,6 +11,7 @@
 #include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQHomePageAdModel.h"
 #include "Classes/Foundation/KQLocationUpdates.h"
+#include "Classes/Jobs/KQHomeTabParts.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -44,7 +45,7 @@ class KQPersonalHomePage : public ui::TableViewController,
   public:
     static constexpr const char* kStoryboard = "KQPersonalHomePage";
     static constexpr const char* kPageName = "个人首页";
-    static constexpr const char* kDefaultCity = "深圳";
+    static constexpr const char* kDefaultCity = KQHomeTabParts::kDefaultCity;
     static constexpr const char* kSearchPlaceholder = "请输入要搜索的职位关键字";
     static constexpr const char* kSearchingText = "正在搜索...";
     static constexpr const char* kNoLocationText = "无法获取到您的位置";
@@ -57,7 +58,7 @@ class KQPersonalHomePage : public ui::TableViewController,
     static constexpr const char* kCompaniesScene = "KQRecommendCompanyController";
     static constexpr const char* kTileIdentifier = "cell";
     // The bar is gone after this much pull.
-    static constexpr double kFadeDistance = 50;
+    static constexpr double kFadeDistance = KQHomeTabParts::kFadeDistance;
 
     // Makes this screen the initial scene of its storyboard.
     static void registerStoryboard();

@@ -26,8 +26,12 @@ class VXConversationViewController : public ui::ViewController {
     void setConversationType(unsigned type) { conversationType_ = type; }
     [[nodiscard]] const std::string& targetId() const { return targetId_; }
     void setTargetId(const std::string& targetId) { targetId_ = targetId; }
+    // The other side's name as the conversation shows it.
+    [[nodiscard]] const std::string& userName() const { return userName_; }
+    void setUserName(const std::string& userName) { userName_ = userName; }
 
   private:
     unsigned conversationType_ = 0;
     std::string targetId_;
+    std::string userName_;
 };

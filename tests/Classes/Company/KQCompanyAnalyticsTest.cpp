@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Classes/Company/KQCompanyAuthenController.h"
+#include "Classes/Company/KQCompanyHomePage.h"
 #include "Classes/Company/KQCompanyInfoEditController.h"
 #include "Classes/Company/KQCompanyIntroController.h"
+#include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Company/KQContactController.h"
 #include "Classes/Company/KQPositonDetailController.h"
 #include "Classes/Company/KQPositonManageController.h"
@@ -29,6 +31,8 @@ std::vector<PageRow> pageRows() {
         {"company information", makeScreen<KQCompanyInfoEditController>, "公司信息编辑页"},
         {"company introduction", makeScreen<KQCompanyIntroController>, "公司介绍编辑页"},
         {"contact details", makeScreen<KQContactController>, "公司联系方式页"},
+        {"company home", makeScreen<KQCompanyHomePage>, "企业首页"},
+        {"company centre", makeScreen<KQCompanyProfileTableViewController>, "企业中心页"},
     };
 }
 

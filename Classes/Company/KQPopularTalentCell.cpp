@@ -1,0 +1,39 @@
+#include "Classes/Company/KQPopularTalentCell.h"
+
+#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+KQPopularTalentCell::KQPopularTalentCell(ui::TableViewCellStyle, std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, std::move(reuseIdentifier)) {
+    textLabel()->setFont(ui::Font::boldSystemFont(15));
+    detailTextLabel()->setFont(ui::Font::systemFont(13));
+    detailTextLabel()->setTextColor(ui::Color::gray());
+}
+
+void KQPopularTalentCell::registerWithTable(ui::TableView& table) {
+    table.registerClass([](const std::string& identifier) { return std::make_shared<KQPopularTalentCell>(
+                                                                ui::TableViewCellStyle::Subtitle, identifier); },
+                        kReuseIdentifier);
+}
+
+std::string KQPopularTalentCell::detailText(const KQReceiveResumeModel& model) {
+    std::string text;
+    for (const auto* part : {&model.PostName, &model.WorkYears, &model.EducationalBackground}) {
+        if (!part->has_value() || (*part)->empty()) continue;
+        if (!text.empty()) text += " | ";
+        text += **part;
+    }
+    return text;
+}
+
+void KQPopularTalentCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
+    model_ = std::move(model);
+    if (!model_) return;
+    textLabel()->setText(model_->RealName.value_or(""));
+    detailTextLabel()->setText(detailText(*model_));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*imageView(), model_->getHeadPath().value_or(""));
+}

@@ -1,0 +1,32 @@
+#include "Classes/Company/KQRefreshAllPositions.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Foundation/KQProgressHUD.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen) return;
+    auto account = KQAccountTool::account();
+    if (!account || account->isVisitor()) {
+        if (auto navigation = screen->navigationController()) navigation->pushViewController(nullptr, true);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weak = screen;
+    KQBackendRequest::post(
+        KQService::Center, "MemberContacts", "UpdateAllJobUp", KQBackendRequest::accountHeaders(account.get()),
+        [weak](const nlohmann::json& envelope) {
+            if (!weak.lock()) return;
+            if (KQBackendRequest::status(envelope) == "1")
+                KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight, kHudSeconds);
+            else
+                KQBackendRequest::showRefusal(envelope);
+        },
+        [weak] {
+            if (weak.lock()) KQProgressHUD::showNotNetWork();
+        });
+}

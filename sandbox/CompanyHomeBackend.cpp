@@ -1,0 +1,75 @@
+// The demo backend's side of a company's home tab.
+//
+//   HomeContacts/GetCompanyHomeInfo   one record with "paList" (the banner pages), "popList" (the
+//                                     popular talents: the whole resume of every seeker whose
+//                                     resume has a name) and "hotList" (the hot ads); the pages
+//                                     and ads are home.json's, the same the seeker's home shows,
+//                                     whose link types (resume, company, web page) both roles
+//                                     open. Company accounts only, the company visitor included.
+//   MemberContacts/UpdateAllJobUp     publishes every open position of the caller again now;
+//                                     a company without an open position is refused.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoData.h"
+#include "sandbox/RecordFields.h"
+
+namespace sandbox {
+namespace {
+
+bool isCompany(const Context& context) {
+    return context.account->record.value("UserType", "0") != "0";
+}
+
+nlohmann::json popularTalents(const Context& context) {
+    nlohmann::json talents = nlohmann::json::array();
+    for (const auto& [userId, resume] : context.data.resumes) {
+        if (fields::text(resume.personal, "RealName").empty()) continue;
+        nlohmann::json whole = fullResume(context.data, userId);
+        if (whole.is_object()) talents.push_back(std::move(whole));
+    }
+    return talents;
+}
+
+// HomeContacts/GetCompanyHomeInfo
+nlohmann::json companyHomeInfo(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看企业首页");
+    nlohmann::json home = {{"paList", homeCarouselPages(context)},
+                           {"popList", popularTalents(context)},
+                           {"hotList", homeHotTiles(context)}};
+    return envelope("1", "", nlohmann::json::array({home}));
+}
+
+// MemberContacts/UpdateAllJobUp
+nlohmann::json updateAllJobUp(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以刷新职位");
+    nlohmann::json* list = positionList(context.data);
+    long refreshed = 0;
+    if (list) {
+        for (auto& record : *list) {
+            if (!record.is_object() || fields::textOrNumber(record, "CompanyId") != context.account->userId())
+                continue;
+            const std::string state = fields::textOrNumber(record, "PostStatus");
+            if (!state.empty() && state != "1") continue;
+            record["PublishedAt"] = context.data.clock.now();
+            ++refreshed;
+        }
+    }
+    if (refreshed == 0) return envelope("0", "您还没有正在招聘的职位");
+    return envelope("1", "刷新成功");
+}
+
+constexpr Endpoint kEndpoints[] = {
+    {"HomeContacts", "GetCompanyHomeInfo", Access::SignedIn, &companyHomeInfo},
+    {"MemberContacts", "UpdateAllJobUp", Access::SignedIn, &updateAllJobUp},
+};
+
+}  // namespace
+
+EndpointTable companyHomeEndpoints() {
+    return kEndpoints;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoServerTest.h"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* kCompany = "561207";
+constexpr const char* kCompanyVisitor = "91437669";
+constexpr const char* kVisitorPassword = "908172k";
+constexpr const char* kSeeker = "238514";
+
+// The member information and the counts of the two personal centres, as the demo answers them.
+class CompanyCentreBackendTest : public sandbox::testing::DemoServerTest {
+  protected:
+    nlohmann::json memberInfo(const std::string& userId, const std::string& password, const char* type) {
+        httplib::Headers values;
+        if (type) values.emplace("type", testing::requestForm(type));
+        return signedInCall("center", "MemberContacts/GetMemberInfo", values, userId, password);
+    }
+    nlohmann::json counts(const std::string& userId, const std::string& password, const char* userType) {
+        httplib::Headers values;
+        if (userType) values.emplace("UserType", testing::requestForm(userType));
+        return signedInCall("home", "HomeContacts/GetProportion", values, userId, password);
+    }
+    static std::string number(const nlohmann::json& record, const char* key) {
+        const std::string text = record.value(key, "");
+        return text.substr(0, text.find('/'));
+    }
+};
+
+TEST_F(CompanyCentreBackendTest, MemberInfoIsTheCallersWholeRecordTokenIncluded) {
+    struct Case {
+        const char* userId;
+        const char* password;
+        const char* type;
+        const char* userType;
+    };
+    const Case cases[] = {
+        {kCompany, "demo123", "1", "1"},
+        {kCompanyVisitor, kVisitorPassword, "1", "1"},
+        {kSeeker, "demo123", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userId);
+        const auto answer = memberInfo(c.userId, c.password, c.type);
+        ASSERT_EQ(answer["status"], "1");
+        ASSERT_EQ(answer["userInfo"].size(), 1u);
+        const auto& record = answer["userInfo"].back();
+        EXPECT_EQ(record["UserId"], c.userId);
+        EXPECT_EQ(record["UserType"], c.userType);
+        EXPECT_TRUE(record.contains("Token"));
+        for (const char* key : {"LoginName", "LevelId", "LevelName", "Wealth", "Experience", "AttentionNum", "FansNum",
+                                "DynamicNum", "HeadPortraitPath", "IsAuthenticate", "proportion", "showInfo"})
+            EXPECT_TRUE(record.contains(key)) << key;
+    }
+}
+
+TEST_F(CompanyCentreBackendTest, RefusedWithoutItsHeaderOrTheRightPassword) {
+    EXPECT_EQ(memberInfo(kCompany, "demo123", nullptr)["status"], "0");
+    EXPECT_EQ(memberInfo(kCompany, "wrong", "1")["status"], "0");
+    EXPECT_EQ(counts(kCompany, "demo123", nullptr)["status"], "0");
+    EXPECT_EQ(counts(kCompany, "wrong", "1")["status"], "0");
+}
+
+TEST_F(CompanyCentreBackendTest, ACompanysCountsComeFromItsPositionsAndShowTheBadge) {
+    const auto answer = counts(kCompany, "demo123", "1");
+    ASSERT_EQ(answer["status"], "1");
+    const auto& record = answer["userInfo"].back();
+    for (const char* key : {"WaitHandle", "Intervie", "ResumeBank"}) {
+        SCOPED_TRACE(key);
+        const std::string text = record.value(key, "");
+        ASSERT_NE(text.find('/'), std::string::npos);
+        EXPECT_FALSE(number(record, key).empty());
+        EXPECT_NE(text.substr(text.rfind('/') + 1), "");
+    }
+    EXPECT_NE(record.value("MySelfCount", "0"), "0");
+    const std::string positions = record.value("Companynum", "");
+    EXPECT_NE(positions.find("个职位"), std::string::npos);
+
+    // Closing a position tells one fewer open.
+    const int before = std::stoi(positions);
+    // The demo company's newest position, open.
+    ASSERT_EQ(signedInCall("center", "MemberContacts/StopOrOpenJobOffers",
+                           {{"ID", testing::requestForm("810026")}, {"PostStatus", testing::requestForm("2")}},
+                           kCompany)["status"],
+              "1");
+    const auto after = counts(kCompany, "demo123", "1")["userInfo"].back();
+    EXPECT_EQ(std::stoi(after.value("Companynum", "")), before - 1);
+}
+
+TEST_F(CompanyCentreBackendTest, TheVisitorAndASeekerGetCountsOfTheirOwn) {
+    const auto visitor = counts(kCompanyVisitor, kVisitorPassword, "1");
+    ASSERT_EQ(visitor["status"], "1");
+    EXPECT_EQ(visitor["userInfo"].back().value("MySelfCount", ""), "0");
+    EXPECT_EQ(number(visitor["userInfo"].back(), "WaitHandle"), "0");
+
+    const auto seeker = counts(kSeeker, "demo123", "0");
+    ASSERT_EQ(seeker["status"], "1");
+    EXPECT_NE(number(seeker["userInfo"].back(), "ResumeBank"), "0");
+}
+
+TEST_F(CompanyCentreBackendTest, ACompanyLogoBecomesItsPortraitAndItsCompanyPicture) {
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x');
+    httplib::Headers headers = {{"userId", testing::requestForm(std::string(kCompany) + "|6F1C0A2B9D3E4F50")},
+                                {"userPwd", testing::requestForm("demo123")},
+                                {"type", testing::requestForm("1")}};
+    httplib::Client client("127.0.0.1", port_);
+    auto result = client.Post("/center/api/MemberContacts/UpdateHeadPortraitV2", headers,
+                              httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000.jpeg", "image/jpeg"}});
+    ASSERT_TRUE(result);
+    const auto answer = testing::dealWithData(result->body).value_or(nullptr);
+    ASSERT_EQ(answer["status"], "1");
+    const std::string address = answer.value("HeadPortraitPath", "");
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(memberInfo(kCompany, "demo123", "1")["userInfo"].back().value("HeadPortraitPath", ""), address);
+    const auto company = signedInCall("center", "MemberContacts/GetCompanyInfo", {}, kCompany);
+    EXPECT_EQ(company["userInfo"].back().value("Path", ""), address);
+    EXPECT_EQ(served(address), jpeg);
+}
+
+}  // namespace
+}  // namespace sandbox
