@@ -67,15 +67,18 @@ void KQCompanyAuthenController::viewDidLoad() {
 void KQCompanyAuthenController::buildRows() {
     auto table = tableView();
     const double width = table->bounds().width();
-    auto textRow = [&](const std::string& caption, const std::string& outlet) {
+    // Laid out on the cell's own width; the controls follow when the cell is widened.
+    auto textRow = [&](const std::string& caption, const std::string& outlet, double rightInset) {
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         auto content = cell->contentView();
+        const double cellWidth = content->bounds().width();
         auto title = KQFormControls::label(*content, outlet + "Caption", ui::Rect::make(kInset, 0, 110, kRowHeight), 15,
                                            ui::Color::rgb255(51, 51, 51));
         title->setText(caption);
         auto field = std::make_shared<ui::TextField>(
-            ui::Rect::make(kInset + 110, 0, width - 3 * kInset - 110 - kButtonWidth, kRowHeight));
+            ui::Rect::make(kInset + 110, 0, cellWidth - kInset - 110 - rightInset, kRowHeight));
+        field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         field->setAccessibilityLabel(outlet);
         field->setEnabled(false);
         content->addSubview(field);
@@ -83,14 +86,16 @@ void KQCompanyAuthenController::buildRows() {
         return std::make_pair(cell, field);
     };
     addStaticSection();
-    name_ = textRow("公司名称", "name").second;
+    name_ = textRow("公司名称", "name", kInset).second;
     addStaticSection();
     for (int i = 0; i < 3; ++i) {
-        auto [cell, field] = textRow(kSlots[i].caption, "status" + std::to_string(i + 1));
+        auto [cell, field] = textRow(kSlots[i].caption, "status" + std::to_string(i + 1), 2 * kInset + kButtonWidth);
         status_[i] = field;
-        auto button = KQFormControls::button(*cell->contentView(), "chooseBtn" + std::to_string(i + 1),
-                                             ui::Rect::make(width - kInset - kButtonWidth, 10, kButtonWidth, 30),
-                                             kChooseTitle, nullptr);
+        auto content = cell->contentView();
+        auto button = KQFormControls::button(
+            *content, "chooseBtn" + std::to_string(i + 1),
+            ui::Rect::make(content->bounds().width() - kInset - kButtonWidth, 10, kButtonWidth, 30), kChooseTitle,
+            nullptr);
         button->setTag(i);
         button->setTitleColor(KQThemeColor());
         button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
