@@ -12,6 +12,7 @@
 
 #include "Classes/Company/KQCompanyFilterChooser.h"
 #include "Classes/Company/KQCompanyIntroController.h"
+#include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Company/KQContactController.h"
 #include "Classes/Foundation/KKAreaPicker.h"
 #include "Classes/Foundation/KQAccount.h"
@@ -24,6 +25,7 @@
 #include "Classes/Foundation/PlaceholderTextView.h"
 #include "platform/base/Files.h"
 #include "platform/device/MapView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -234,6 +236,36 @@ TEST_F(KQCompanyProfileFormsTest, TheIntroductionSaveSendsItsHeadersInOrderAndRe
     auto again = openIntro();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->name()->text(), "金辉珠宝集团");
+}
+
+TEST_F(KQCompanyProfileFormsTest, TheCentreShowsTheSavedNameAfterItsNextMemberInformation) {
+    KQCompanyProfileTableViewController::registerStoryboard();
+    auto centre = std::dynamic_pointer_cast<KQCompanyProfileTableViewController>(
+        ui::Storyboard::storyboardWithName(KQCompanyProfileTableViewController::kStoryboard)
+            ->instantiateInitialViewController());
+    ASSERT_NE(centre, nullptr);
+    show(centre);
+    ASSERT_TRUE(allAnswersLanded());
+    auto board = ui::Storyboard::storyboardWithName(KQCompanyProfileForm::kStoryboard);
+    auto intro = std::dynamic_pointer_cast<KQCompanyIntroController>(
+        board->instantiateViewControllerWithIdentifier(KQCompanyIntroController::kScene));
+    ASSERT_NE(intro, nullptr);
+    push(intro);
+    ASSERT_TRUE(allAnswersLanded());
+    typeInto(intro->name(), "金辉珠宝集团");
+    save();
+    ASSERT_TRUE(waitForRequest(kIntroSave));
+    ASSERT_TRUE(waitForAlert("保存成功"));
+    // Stored before any reload.
+    EXPECT_EQ(KQAccountTool::account()->LoginName, "金辉珠宝集团");
+    ASSERT_TRUE(driver.pressAlertButton("好的"));
+    driver.settle();
+    ASSERT_EQ(top(), centre);
+    // The centre's member information on its return answers the renamed account.
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(centre->name()->currentTitle(), "金辉珠宝集团");
+    EXPECT_EQ(KQAccountTool::account()->CompanyName, "金辉珠宝集团");
+    EXPECT_EQ(KQAccountTool::account()->LoginName, "金辉珠宝集团");
 }
 
 TEST_F(KQCompanyProfileFormsTest, AnIntroductionAnswerAfterASignOutWritesNoAccount) {
