@@ -55,6 +55,12 @@
 #include "Classes/Company/KQXAddWorkController.h"
 #define KQX_HAS_POSITION_MANAGEMENT 1
 #endif
+#if __has_include("Classes/Company/KQCompanyIntroController.h")
+#include "Classes/Company/KQCompanyAuthenController.h"
+#include "Classes/Company/KQCompanyIntroController.h"
+#include "Classes/Company/KQContactController.h"
+#define KQX_HAS_COMPANY_PROFILE_FORMS 1
+#endif
 #if __has_include("Classes/Community/KQStatuesTableViewController.h")
 #include "Classes/Community/KQStatuesTableViewController.h"
 #define KQX_HAS_STATUES 1
@@ -169,6 +175,11 @@ void registerSubsystemScreens() {
 #ifdef KQX_HAS_POSITION_MANAGEMENT
     KQPositonManageController::registerScene();
     KQXAddWorkController::registerScenes();
+#endif
+#ifdef KQX_HAS_COMPANY_PROFILE_FORMS
+    KQCompanyIntroController::registerScenes();
+    KQContactController::registerScene();
+    KQCompanyAuthenController::registerScene();
 #endif
 #ifdef KQX_HAS_STATUES
     KQStatuesTableViewController::registerStoryboard();

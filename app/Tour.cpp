@@ -71,6 +71,7 @@ int Tour::run() {
     // The demo company after the seeker's sign-out: its positions and the posting form.
     companyPositionsSteps();
     companyCentreSteps();
+    companyProfileSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);

@@ -132,6 +132,9 @@ class Tour {
     void companyHomeSteps();
     // The posting form and its choosers, from the company's position list on top of the home tab.
     void companyPostingFormSteps();
+    // The signed-in company's information screen, the introduction form it opens, the contact
+    // details and the qualification authentication, pushed on the home tab.
+    void companyProfileSteps();
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
     // taken, uploaded and shown.
     void companyCentreSteps();

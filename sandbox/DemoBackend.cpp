@@ -283,6 +283,7 @@ std::vector<EndpointTable> allEndpoints() {
         seekerHomeEndpoints(),
         resumeEndpoints(),
         companyPositionsEndpoints(),
+        companyProfileEndpoints(),
         resumeStateEndpoints(),
         resumeOverviewEndpoints(),
         companyHomeEndpoints(),

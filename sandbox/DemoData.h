@@ -232,6 +232,8 @@ EndpointTable companyPositionsEndpoints();
 // Callers hold the data's mutex.
 nlohmann::json* positionList(DemoData& data);
 nlohmann::json* companyRecord(DemoData& data, const std::string& companyId);
+// The company's introduction, contacts and certificates (CompanyProfileBackend.cpp).
+EndpointTable companyProfileEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's

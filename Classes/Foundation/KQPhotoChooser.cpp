@@ -140,7 +140,7 @@ void KQPhotoChooser::present(device::ImagePickerSourceType source) {
     if (!screen) return;
     auto picker = std::make_shared<device::ImagePickerController>();
     picker->setDelegate(weak_from_this());
-    picker->setAllowsEditing(true);
+    picker->setAllowsEditing(allowsEditing_);
     picker->setSourceType(source);
     if (source == device::ImagePickerSourceType::PhotoLibrary)
         picker->setMediaTypes({device::ImagePickerInfo::ImagePickerMediaTypeImage});

@@ -16,8 +16,9 @@ class ViewController;
 // last full-screen window with a white sheet, 160 points high, sliding up from below; on it
 // the take-photo button (the camera when there is one, else the photo library), the album
 // button (the photo library, images only) and the close button; a tap on the cover closes it.
-// A picture picked in the picker (the edited square) goes to `picked` with its upload file
-// name, then the chooser closes and the picker is dismissed; a cancelled picker only goes.
+// A picture picked in the picker (the edited square, or the whole picture when editing is
+// off) goes to `picked` with its upload file name, then the chooser closes and the picker is
+// dismissed; a cancelled picker only goes.
 //
 // The screen keeps the chooser; it holds the screen weakly. Main thread only.
 class KQPhotoChooser : public device::ImagePickerControllerDelegate,
@@ -38,6 +39,10 @@ class KQPhotoChooser : public device::ImagePickerControllerDelegate,
     void close();
     void takePhotoes();
     void choosePhotoes();
+    // Whether the pickers offer the square crop (on by default: portraits and logos); a
+    // document is taken whole.
+    void setAllowsEditing(bool allowsEditing) { allowsEditing_ = allowsEditing; }
+    [[nodiscard]] bool allowsEditing() const { return allowsEditing_; }
 
     // "icon" + the current local time as "yyyyMMddHHmmss" + ".jpeg".
     [[nodiscard]] static std::string portraitFileName();
@@ -59,6 +64,7 @@ class KQPhotoChooser : public device::ImagePickerControllerDelegate,
     Picked picked_;
     std::weak_ptr<ui::View> coverView_;
     std::weak_ptr<ui::View> showView_;
+    bool allowsEditing_ = true;
 };
 
 // The portrait and logo upload (MemberContacts/UpdateHeadPortraitV2): the picture scaled to

@@ -13,6 +13,7 @@
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQLocationUpdates.h"
 #include "Classes/Foundation/KQShowsSearchResults.h"
+#include "Classes/Foundation/KQTakesCompanyFilters.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -48,6 +49,7 @@ class View;
 class KQSearchResultController : public ui::ViewController,
                                  public KQShowsSearchResults,
                                  public KQAllowGuestAccess,
+                                 public KQTakesCompanyFilters,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
                                  public device::LocationManagerDelegate {
@@ -78,10 +80,10 @@ class KQSearchResultController : public ui::ViewController,
     [[nodiscard]] const std::shared_ptr<KQSearchPositonModel>& searchModel() const { return searchModel_; }
     // The filters; made when the view loads. A screen pushed above (the company choosers) may write
     // into it and set isNeedRefresh, so that the next appearance searches again.
-    [[nodiscard]] const std::shared_ptr<KQShaixuanModel>& model() const { return model_; }
+    [[nodiscard]] const std::shared_ptr<KQShaixuanModel>& model() const override { return model_; }
     void setModel(std::shared_ptr<KQShaixuanModel> model) { model_ = std::move(model); }
     [[nodiscard]] bool isNeedRefresh() const { return isNeedRefresh_; }
-    void setIsNeedRefresh(bool isNeedRefresh) { isNeedRefresh_ = isNeedRefresh; }
+    void setIsNeedRefresh(bool isNeedRefresh) override { isNeedRefresh_ = isNeedRefresh; }
 
     // --- Actions of the filter bar, the panels' buttons and the button bar.
     void orderBy();

@@ -6,6 +6,7 @@
 
 #include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQShowsSearchResults.h"
+#include "Classes/Foundation/KQTakesCompanyFilters.h"
 #include "platform/ui/ViewController.h"
 
 class KQZhaopinSearchTextView;
@@ -24,7 +25,8 @@ class View;
 // visitors. The resume list itself comes with the talent screens.
 class KQSearchResumeResultController : public ui::ViewController,
                                        public KQShowsSearchResults,
-                                       public KQAllowGuestAccess {
+                                       public KQAllowGuestAccess,
+                                       public KQTakesCompanyFilters {
   public:
     static constexpr const char* kStoryboard = "KQSearchResumeController";
     static constexpr const char* kScene = "KQSearchResumeResultController";
@@ -39,7 +41,10 @@ class KQSearchResumeResultController : public ui::ViewController,
     }
     [[nodiscard]] const std::shared_ptr<KQSearchPositonModel>& searchModel() const { return searchModel_; }
     // The filters over the criteria; made when the view loads.
-    [[nodiscard]] const std::shared_ptr<KQShaixuanModel>& model() const { return model_; }
+    [[nodiscard]] const std::shared_ptr<KQShaixuanModel>& model() const override { return model_; }
+    // Set when a chooser above changed a filter: the list is searched again on the next showing.
+    [[nodiscard]] bool isNeedRefresh() const { return isNeedRefresh_; }
+    void setIsNeedRefresh(bool isNeedRefresh) override { isNeedRefresh_ = isNeedRefresh; }
 
     // What the answer to a first page does: the criteria take the count of hits and go on top of
     // the resume search history.
@@ -62,4 +67,5 @@ class KQSearchResumeResultController : public ui::ViewController,
     std::weak_ptr<ui::View> searchFieldHost_;
     std::weak_ptr<KQZhaopinSearchTextView> searchTextView_;
     std::weak_ptr<ui::Label> notice_;
+    bool isNeedRefresh_ = false;
 };
