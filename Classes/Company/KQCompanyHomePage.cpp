@@ -33,10 +33,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
-#if __has_include("Classes/Company/KQCompanyInfoEditController.h")
 #include "Classes/Company/KQCompanyInfoEditController.h"
-#define KQX_HAS_COMPANY_INFO_EDIT 1
-#endif
 
 namespace {
 
@@ -305,11 +302,7 @@ void KQCompanyHomePage::allResume() {
 }
 
 void KQCompanyHomePage::companyInfo() {
-#ifdef KQX_HAS_COMPANY_INFO_EDIT
     push(std::make_shared<KQCompanyInfoEditController>());
-#else
-    std::fprintf(stderr, "company home: the company information screen comes with the profile screens\n");
-#endif
 }
 
 void KQCompanyHomePage::positionManage() {

@@ -49,10 +49,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
-#if __has_include("Classes/Company/KQCompanyInfoEditController.h")
 #include "Classes/Company/KQCompanyInfoEditController.h"
-#define KQX_HAS_COMPANY_INFO_EDIT 1
-#endif
 
 namespace {
 
@@ -560,9 +557,7 @@ void KQCompanyProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::T
     if (indexPath.section == kResumeSection && indexPath.row == 0) {
         pushResumeManagement(KQResumeManagementViewController::kPending);
     } else if (indexPath.section == kCompanySection && indexPath.row == 0) {
-#ifdef KQX_HAS_COMPANY_INFO_EDIT
         push(std::make_shared<KQCompanyInfoEditController>());
-#endif
     } else if (indexPath.section == kServiceSection) {
         switch (indexPath.row) {
             case 0:

@@ -392,9 +392,7 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
         {"interviews", tapOutlet("interviewBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kInterviews},
         {"all resumes", tapOutlet("allResumesBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kAllResumes},
         {"position management", tapOutlet("positionManagement"), "KQPositonManageController", -1},
-#if __has_include("Classes/Company/KQCompanyInfoEditController.h")
         {"company information", row(1, 0), "KQCompanyInfoEditController", -1},
-#endif
         {"contact details", row(1, 2), "ContactStandIn", -1},
         {"authentication", row(1, 3), "AuthenStandIn", -1},
         {"lottery", row(2, 0), "CrazyLotteryViewController", -1},
