@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Company/KQCompanyInfoModel.h"
-#include "Classes/Foundation/KKAreaPicker.h"
+#include "Classes/Company/KQRegionField.h"
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
@@ -22,8 +22,6 @@
 
 namespace {
 
-// Province, city and district wheels.
-constexpr int kAreaPickerColumns = 2;
 
 std::string textOf(const std::shared_ptr<ui::TextField>& field) {
     return field ? field->text() : std::string();
@@ -125,20 +123,12 @@ void KQCompanyProfileForm::showRecord(const nlohmann::json& element) {
 // --- Pickers
 
 KKAdrress KQCompanyProfileForm::regionPickerDefault() {
-    auto field = rootAddress();
-    if (!field) return KQCompanyInfoModel::regionPickerStart("");
-    if (field->text() == KQCompanyInfoModel::kUnfilledRegion) field->setText(KQCompanyInfoModel::defaultRegionText());
-    return KQCompanyInfoModel::regionPickerStart(field->text());
+    return KQRegionField::pickerStart(rootAddress().get());
 }
 
 void KQCompanyProfileForm::chooseRootAddress() {
     view()->endEditing(true);
-    std::weak_ptr<ui::TextField> weakField = rootAddress();
-    KKAreaPicker::showPickerWithTitle(
-        kAreaPickerTitle, kAreaPickerColumns, false, regionPickerDefault(), [](KKAreaPicker&) {},
-        [weakField](KKAreaPicker&, const KKAdrress& picked) {
-            if (auto field = weakField.lock()) field->setText(KQCompanyInfoModel::regionText(picked));
-        });
+    KQRegionField::choose(rootAddress());
 }
 
 void KQCompanyProfileForm::chooseLocation() {

@@ -33,7 +33,6 @@ class KQCompanyProfileForm : public ui::TableViewController, public ui::AlertVie
     static constexpr const char* kSavingText = "正在保存";
     static constexpr const char* kSavedText = "保存成功";
     static constexpr const char* kBadEmail = "请输入有效的邮箱地址";
-    static constexpr const char* kAreaPickerTitle = "省市区选择";
 
     KQCompanyProfileForm();
     ~KQCompanyProfileForm() override;

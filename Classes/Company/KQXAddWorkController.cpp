@@ -11,8 +11,8 @@
 #include "Classes/Company/KQChooseSalaryController.h"
 #include "Classes/Company/KQChooseTimeController.h"
 #include "Classes/Company/KQCompanyInfoModel.h"
+#include "Classes/Company/KQRegionField.h"
 #include "Classes/Company/KQPositionInfoModel.h"
-#include "Classes/Foundation/KKAreaPicker.h"
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
@@ -38,9 +38,6 @@
 namespace {
 
 constexpr const char* kUnitStart = "元";
-constexpr const char* kAreaPickerTitle = "省市区选择";
-// Province, city and district wheels.
-constexpr int kAreaPickerColumns = 2;
 constexpr const char* kPhonePattern = "^[\\d\\x{3001}]+$";
 
 constexpr double kRowHeight = KQResumeFormCell::kRowHeight;
@@ -414,21 +411,12 @@ void KQXAddWorkController::clickedButtonAtIndex(ui::AlertView&, int) {
 }
 
 KKAdrress KQXAddWorkController::regionPickerDefault() {
-    auto field = rootAddress();
-    if (!field) return KQCompanyInfoModel::regionPickerStart("");
-    if (field->text() == KQCompanyInfoModel::kUnfilledRegion)
-        field->setText(KQCompanyInfoModel::defaultRegionText());
-    return KQCompanyInfoModel::regionPickerStart(field->text());
+    return KQRegionField::pickerStart(rootAddress().get());
 }
 
 void KQXAddWorkController::chooseRootAddress() {
     view()->endEditing(true);
-    std::weak_ptr<ui::TextField> weakField = rootAddress();
-    KKAreaPicker::showPickerWithTitle(
-        kAreaPickerTitle, kAreaPickerColumns, false, regionPickerDefault(), [](KKAreaPicker&) {},
-        [weakField](KKAreaPicker&, const KKAdrress& picked) {
-            if (auto field = weakField.lock()) field->setText(KQCompanyInfoModel::regionText(picked));
-        });
+    KQRegionField::choose(rootAddress());
 }
 
 void KQXAddWorkController::chooseLocation() {

@@ -46,7 +46,6 @@ constexpr const char* kMember = "MemberContacts";
 enum IntroRow { kNameRow, kXingzhiRow, kGuimoRow, kIntroPhoneRow };
 constexpr int kContactRegionRow = 4;
 constexpr int kContactLocationRow = 6;
-constexpr int kIntroRegionRow = kIntroPhoneRow + kContactRegionRow;
 
 // A results screen under the choosers.
 class ResultsBelow : public ui::ViewController, public KQTakesCompanyFilters {
