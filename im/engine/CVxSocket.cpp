@@ -440,7 +440,9 @@ void CVxSocket::SendPing() {
     lastPingTime_.store(now);
     pingAnswered_.store(false);
     const int sent = SendPackage(kPingRequest.data(), kPingRequest.size());
-    if (sent < 0 && sent != -3) ReportOwnException(codes::kPingSendFailed, "failed to send ping.");
+    // After our own DISCONNECT the peer may already have closed: a ping lost then is no fault.
+    if (sent < 0 && sent != -3 && !discardIncoming_.load())
+        ReportOwnException(codes::kPingSendFailed, "failed to send ping.");
 }
 
 void CVxSocket::CheckPing() {
