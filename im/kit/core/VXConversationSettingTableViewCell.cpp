@@ -2,11 +2,25 @@
 
 #include <algorithm>
 
+#include "platform/ui/ImageView.h"
+
+namespace {
+
+// The rows draw their own title: the standard label and image stay out of the way of touches.
+void hideStandardViews(ui::TableViewCell& cell) {
+    cell.textLabel()->setHidden(true);
+    cell.imageView()->setHidden(true);
+}
+
+}  // namespace
+
 VXConversationSettingTableViewCell::VXConversationSettingTableViewCell(ui::Rect frame)
     : ui::TableViewCell(ui::TableViewCellStyle::Default) {
     if (frame.size.width > 0) setFrame(frame);
     selectionStyle = ui::TableViewCellSelectionStyle::None;
+    hideStandardViews(*this);
     label = std::make_shared<ui::Label>();
+    label->setUserInteractionEnabled(false);
     label->setTextAlignment(ui::TextAlignment::Left);
     contentView()->addSubview(label);
     swich = std::make_shared<ui::Switch>();
@@ -26,9 +40,11 @@ void VXConversationSettingTableViewCell::layoutSubviews() {
 VXConversationSettingClearMessageCell::VXConversationSettingClearMessageCell(ui::Rect frame)
     : ui::TableViewCell(ui::TableViewCellStyle::Default) {
     if (frame.size.width > 0) setFrame(frame);
+    hideStandardViews(*this);
     touchBtn = std::make_shared<ui::Button>();
     contentView()->addSubview(touchBtn);
     nameLabel = std::make_shared<ui::Label>();
+    nameLabel->setUserInteractionEnabled(false);
     nameLabel->setTextAlignment(ui::TextAlignment::Left);
     contentView()->addSubview(nameLabel);
 }

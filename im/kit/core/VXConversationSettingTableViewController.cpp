@@ -80,9 +80,10 @@ void VXConversationSettingTableViewController::addUsers(
     if (!header) header = VXConversationSettingTableViewHeader::make();
     header->setUsers(*members);
     users = *members;
-    sizeHeader();
+    // The grid reloads before the header is sized, so that the size is the new members'.
     header->reloadSections({0});
     header->reloadData();
+    sizeHeader();
 }
 
 void VXConversationSettingTableViewController::disableDeleteMemberEvent(bool disable) {
@@ -127,6 +128,7 @@ void VXConversationSettingTableViewController::viewWillAppear(bool animated) {
 
 void VXConversationSettingTableViewController::sizeHeader() {
     if (!isViewLoaded() || !headerView) return;
+    header->numberOfItemsInSection(0);  // the counts the layout reads
     header->collectionViewLayout()->prepareLayout();
     const double height = header->collectionViewLayout()->collectionViewContentSize().height;
     headerView->setFrame(ui::Rect::make(0, 0, ui::Screen::main().bounds().size.width, height));

@@ -12,6 +12,16 @@ namespace {
 
 constexpr const char* kBundle = "Vexaro.bundle";
 
+// A tap ends only a touch that the long press did not take: once held long enough the touch
+// belongs to the long press alone.
+struct TapUnlessLongPressed : ui::GestureRecognizerDelegate {
+    std::weak_ptr<ui::LongPressGestureRecognizer> longPress;
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override {
+        auto press = longPress.lock();
+        return !(press && (press->isActive() || press->hasRecognized()));
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- item
@@ -99,6 +109,10 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationSettingTableViewHeader::co
         item->tap = std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& g) {
             if (auto self = weakSelf.lock()) self->hidesDeleteTip(g);
         });
+        auto gate = std::make_shared<TapUnlessLongPressed>();
+        gate->longPress = item->longPress;
+        item->tapGate = gate;
+        item->tap->setDelegate(gate);
         item->addGestureRecognizer(item->longPress);
         item->addGestureRecognizer(item->tap);
     }

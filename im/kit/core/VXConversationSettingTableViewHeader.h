@@ -57,6 +57,8 @@ class VXConversationSettingTableViewHeaderItem : public ui::CollectionViewCell {
     // row it shows later; the delete item has the long press alone. Empty until given.
     std::shared_ptr<ui::LongPressGestureRecognizer> longPress;
     std::shared_ptr<ui::TapGestureRecognizer> tap;
+    // Keeps the tap from ending a touch the long press already took.
+    std::shared_ptr<ui::GestureRecognizerDelegate> tapGate;
 };
 
 // The members as a grid of portraits, with an add item and (when deleting is allowed) a delete
