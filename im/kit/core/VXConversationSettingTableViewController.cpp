@@ -128,11 +128,15 @@ void VXConversationSettingTableViewController::viewWillAppear(bool animated) {
 
 void VXConversationSettingTableViewController::sizeHeader() {
     if (!isViewLoaded() || !headerView) return;
+    const double width = ui::Screen::main().bounds().size.width;
+    // The grid lays out at the new width first: its content height depends on it.
+    header->setFrame(ui::Rect::make(0, 10, width, header->frame().size.height));
     header->numberOfItemsInSection(0);  // the counts the layout reads
+    header->collectionViewLayout()->invalidateLayout();
     header->collectionViewLayout()->prepareLayout();
     const double height = header->collectionViewLayout()->collectionViewContentSize().height;
-    headerView->setFrame(ui::Rect::make(0, 0, ui::Screen::main().bounds().size.width, height));
-    header->setFrame(ui::Rect::make(0, 10, headerView->bounds().size.width, std::max(0.0, height - 10)));
+    headerView->setFrame(ui::Rect::make(0, 0, width, height));
+    header->setFrame(ui::Rect::make(0, 10, width, std::max(0.0, height - 10)));
     tableView()->setTableHeaderView(headerView);
     if (headerHidden) tableView()->setTableHeaderView(nullptr);
 }

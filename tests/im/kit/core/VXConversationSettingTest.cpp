@@ -216,12 +216,23 @@ TEST_F(ConversationSettingTest, RowsAreBuiltOnceSoSwitchesReachTheRowsOnScreenOn
 }
 
 TEST_F(ConversationSettingTest, TheHeaderFollowsTheDeviceTurningUntilTheScreenGoes) {
-    auto screen = showMembers({"1001", "1002", "1003"}, true, true);
+    // Eight items: two lines on the phone held upright, one when turned.
+    auto screen = showMembers({"1001", "1002", "1003", "1004", "1005", "1006"}, true, true);
     const ui::Rect portrait = ui::Screen::main().bounds();
-    ui::Screen::main().setBounds(ui::Rect::make(0, 0, portrait.size.height, portrait.size.width));
+    const double upright = screen->headerView->frame().size.height;
+    EXPECT_EQ(upright, 10 + 76 + 5 + 76 + 10);
+    const ui::Rect landscape = ui::Rect::make(0, 0, portrait.size.height, portrait.size.width);
+    ui::Screen::main().setBounds(landscape);
+    window_->setFrame(landscape);
     base::NotificationCenter::defaultCenter().post(ui::kDeviceOrientationDidChangeNotification);
-    EXPECT_EQ(screen->headerView->frame().size.width, portrait.size.height);
+    driver_.settle();
+    EXPECT_EQ(screen->headerView->frame().size.height, 10 + 76 + 10);
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->headerView);
     ui::Screen::main().setBounds(portrait);
+    window_->setFrame(portrait);
+    base::NotificationCenter::defaultCenter().post(ui::kDeviceOrientationDidChangeNotification);
+    driver_.settle();
+    EXPECT_EQ(screen->headerView->frame().size.height, upright);
 
     std::weak_ptr<VXConversationSettingTableViewController> gone = screen;
     window_->setRootViewController(nullptr);
@@ -289,7 +300,10 @@ TEST_F(ConversationSettingTest, ClearingAsksFirstAndTellsTheCompletionWhenThereI
         auto screen = showSettings(VXConversationTypePrivate, kPeer);
         std::vector<bool> told;
         if (c.completion) screen->clearHistoryCompletion = [&](bool cleared) { told.push_back(cleared); };
-        ASSERT_TRUE(driver_.tapText("清空聊天记录"));
+        auto row = std::dynamic_pointer_cast<VXConversationSettingClearMessageCell>(screen->defaultCells()[2]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->nameLabel->text(), "清空聊天记录");
+        ASSERT_TRUE(driver_.tap(row->touchBtn));
         driver_.settle();
         auto sheet = screen->clearMsgHistoryActionSheet();
         ASSERT_NE(sheet, nullptr);
