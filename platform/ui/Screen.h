@@ -4,6 +4,10 @@
 
 namespace ui {
 
+// Posted (base::NotificationCenter, no object) on the main thread when the device has turned;
+// the screen's bounds already have the new size.
+inline constexpr const char* kDeviceOrientationDidChangeNotification = "DeviceOrientationDidChangeNotification";
+
 // The phone's screen: 375 by 667 points at scale 2 unless a test picks another size.
 class Screen {
 public:

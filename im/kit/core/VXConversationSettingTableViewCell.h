@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableViewCell.h"
+
+// A settings row with a title on the left and a switch on the right. Laid out with frames
+// at every layout: the title 16 from the left, 30 high; the switch 35 x 33 with its right
+// edge 20 in; both centred vertically.
+class VXConversationSettingTableViewCell : public ui::TableViewCell {
+  public:
+    explicit VXConversationSettingTableViewCell(ui::Rect frame = {});
+    std::string className() const override { return "VXConversationSettingTableViewCell"; }
+    void layoutSubviews() override;
+
+    std::shared_ptr<ui::Switch> swich;
+    std::shared_ptr<ui::Label> label;
+};
+
+// The clear-history row: a button over the whole row (44 high) and its title, 16 from the left
+// and 20 from the right, 30 high, centred vertically.
+class VXConversationSettingClearMessageCell : public ui::TableViewCell {
+  public:
+    explicit VXConversationSettingClearMessageCell(ui::Rect frame = {});
+    std::string className() const override { return "VXConversationSettingClearMessageCell"; }
+    void layoutSubviews() override;
+
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Button> touchBtn;
+};

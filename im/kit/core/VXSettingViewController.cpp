@@ -1,0 +1,93 @@
+#include "im/kit/core/VXSettingViewController.h"
+
+#include "im/client/VXConversation.h"
+#include "im/client/VXIMClient.h"
+#include "im/kit/core/VXKitUtility.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+using WeakScreen = std::weak_ptr<ui::ViewController>;
+
+std::shared_ptr<VXSettingViewController> lockScreen(const WeakScreen& weak) {
+    return std::dynamic_pointer_cast<VXSettingViewController>(weak.lock());
+}
+
+// Sets the notification switch on the main queue.
+void setNotifyOnMain(const WeakScreen& weak, bool on) {
+    base::RunLoop::main().post([weak, on] {
+        if (auto s = lockScreen(weak)) s->setSwitch_newMessageNotify(on);
+    });
+}
+
+}  // namespace
+
+void VXSettingViewController::viewDidLoad() {
+    VXConversationSettingTableViewController::viewDidLoad();
+    headerHidden = true;
+    loadSwitchStates();
+
+    if (auto nav = navigationController()) nav->navigationBar()->setTintColor(ui::Color::white());
+    navigationItem().title = VXKitLocalizedString("Setting");
+
+    auto back = std::make_shared<ui::Button>(ui::Rect::make(0, 6, 87, 23));
+    auto backImage = std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("navigator_btn_back", "Vexaro.bundle"));
+    backImage->setFrame(ui::Rect::make(-10, 0, 22, 22));
+    back->addSubview(backImage);
+    auto backText = std::make_shared<ui::Label>(ui::Rect::make(12, 0, 85, 22));
+    backText->setText(VXKitLocalizedString("Back"));
+    backText->setFont(ui::Font::systemFont(15));
+    backText->setTextColor(ui::Color::white());
+    backText->setBackgroundColor(ui::Color::clear());
+    back->addSubview(backText);
+    WeakScreen weak = weak_from_this();
+    back->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto s = lockScreen(weak))
+            if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
+    });
+    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
+}
+
+void VXSettingViewController::loadSwitchStates() {
+    auto& client = VXIMClient::sharedVXIMClient();
+    WeakScreen weak = weak_from_this();
+    // A stored status answers at once on this thread; the setter hops to the main queue
+    // when the answer comes from elsewhere.
+    client.getConversationNotificationStatus(
+        conversationType, targetId,
+        [weak](int status) {
+            if (auto s = lockScreen(weak)) s->setSwitch_newMessageNotify(status == 1);
+        },
+        [](int) {});
+    auto conversation = client.getConversation(conversationType, targetId);
+    setSwitch_isTop(conversation ? conversation->isTop : false);
+}
+
+void VXSettingViewController::onClickIsTopSwitch(ui::Switch& sender) {
+    VXIMClient::sharedVXIMClient().setConversationToTop(conversationType, targetId, sender.isOn());
+}
+
+void VXSettingViewController::onClickNewMessageNotificationSwitch(ui::Switch& sender) {
+    const bool on = sender.isOn();
+    WeakScreen weak = weak_from_this();
+    VXIMClient::sharedVXIMClient().setConversationNotificationStatus(
+        conversationType, targetId, !on, [weak](int status) { setNotifyOnMain(weak, status == 1); },
+        // Refused: the switch goes back to where it was before the user moved it.
+        [weak, on](int) { setNotifyOnMain(weak, !on); });
+}
+
+void VXSettingViewController::onClickClearMessageHistory(ui::Button&) {
+    clearMsgHistoryActionSheet_ = ui::ActionSheet::make(
+        VXKitLocalizedString("IsDeleteHistoryMsg"),
+        std::dynamic_pointer_cast<ui::ActionSheetDelegate>(shared_from_this()), VXKitLocalizedString("Cancel"),
+        VXKitLocalizedString("OK"));
+    clearMsgHistoryActionSheet_->showInView(view().get());
+}
+
+void VXSettingViewController::clickedButtonAtIndex(ui::ActionSheet&, int buttonIndex) {
+    if (buttonIndex != 0) return;
+    const bool cleared = VXIMClient::sharedVXIMClient().clearMessages(conversationType, targetId);
+    if (clearHistoryCompletion) clearHistoryCompletion(cleared);
+}
