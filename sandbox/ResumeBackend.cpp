@@ -239,29 +239,10 @@ nlohmann::json deleteEntry(const Context& context, const EntryKind& kind) {
     return envelope("1", "删除成功");
 }
 
-nlohmann::json getEducation(const Context& context) {
-    return listEntries(context, kEducation);
-}
-nlohmann::json addEducation(const Context& context) {
-    return addEntry(context, kEducation);
-}
-nlohmann::json updateEducation(const Context& context) {
-    return updateEntry(context, kEducation);
-}
-nlohmann::json deleteEducation(const Context& context) {
-    return deleteEntry(context, kEducation);
-}
-nlohmann::json getWork(const Context& context) {
-    return listEntries(context, kWork);
-}
-nlohmann::json addWork(const Context& context) {
-    return addEntry(context, kWork);
-}
-nlohmann::json updateWork(const Context& context) {
-    return updateEntry(context, kWork);
-}
-nlohmann::json deleteWork(const Context& context) {
-    return deleteEntry(context, kWork);
+// One endpoint per action and kind of entry.
+template <nlohmann::json (*Action)(const Context&, const EntryKind&), const EntryKind& Kind>
+nlohmann::json entryEndpoint(const Context& context) {
+    return Action(context, Kind);
 }
 
 // --- Signature
@@ -280,14 +261,14 @@ constexpr Endpoint kEndpoints[] = {
     {"MemberContacts", "GetCareerObjective", Access::SignedIn, &getCareerObjective},
     {"MemberContacts", "AddCareerObjective", Access::SignedIn, &addCareerObjective},
     {"MemberContacts", "UpdateCareerObjective", Access::SignedIn, &updateCareerObjective},
-    {"MemberContacts", "GetVictoryEducation", Access::SignedIn, &getEducation},
-    {"MemberContacts", "AddVictoryEducation", Access::SignedIn, &addEducation},
-    {"MemberContacts", "UpdateVictoryEducation", Access::SignedIn, &updateEducation},
-    {"MemberContacts", "DeleteVictoryEducation", Access::SignedIn, &deleteEducation},
-    {"MemberContacts", "GetVictoryWorkExperience", Access::SignedIn, &getWork},
-    {"MemberContacts", "AddVictoryWorkExperience", Access::SignedIn, &addWork},
-    {"MemberContacts", "UpdateVictoryWorkExperience", Access::SignedIn, &updateWork},
-    {"MemberContacts", "DeleteVictoryWorkExperience", Access::SignedIn, &deleteWork},
+    {"MemberContacts", "GetVictoryEducation", Access::SignedIn, &entryEndpoint<&listEntries, kEducation>},
+    {"MemberContacts", "AddVictoryEducation", Access::SignedIn, &entryEndpoint<&addEntry, kEducation>},
+    {"MemberContacts", "UpdateVictoryEducation", Access::SignedIn, &entryEndpoint<&updateEntry, kEducation>},
+    {"MemberContacts", "DeleteVictoryEducation", Access::SignedIn, &entryEndpoint<&deleteEntry, kEducation>},
+    {"MemberContacts", "GetVictoryWorkExperience", Access::SignedIn, &entryEndpoint<&listEntries, kWork>},
+    {"MemberContacts", "AddVictoryWorkExperience", Access::SignedIn, &entryEndpoint<&addEntry, kWork>},
+    {"MemberContacts", "UpdateVictoryWorkExperience", Access::SignedIn, &entryEndpoint<&updateEntry, kWork>},
+    {"MemberContacts", "DeleteVictoryWorkExperience", Access::SignedIn, &entryEndpoint<&deleteEntry, kWork>},
     {"MemberContacts", "UpdateUserSignature", Access::SignedIn, &updateUserSignature},
 };
 
