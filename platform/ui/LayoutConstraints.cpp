@@ -509,7 +509,11 @@ void LayoutConstraints::remove(const std::vector<Id>& ids) {
 }
 
 void LayoutConstraints::removeAll(const View& view) {
-    auto names = [&](const std::weak_ptr<View>& weak) { return weak.lock().get() == &view; };
+    // Constraints of views that have gone leave as well.
+    auto names = [&](const std::weak_ptr<View>& weak) {
+        auto named = weak.lock();
+        return !named || named.get() == &view;
+    };
     std::erase_if(constraints_, [&](const auto& entry) {
         return names(entry.second.item) || (entry.second.target == Target::View && names(entry.second.other));
     });

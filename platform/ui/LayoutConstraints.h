@@ -99,7 +99,7 @@ class LayoutConstraints {
 
     void remove(Id id);
     void remove(const std::vector<Id>& ids);
-    // Removes every constraint naming the view.
+    // Removes every constraint naming the view (and those of views that have gone).
     void removeAll(const View& view);
     void clear();
     [[nodiscard]] bool empty() const { return constraints_.empty(); }
