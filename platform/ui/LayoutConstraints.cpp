@@ -341,22 +341,29 @@ struct Relation {
 
 class AxisSolver {
   public:
-    explicit AxisSolver(std::vector<Item> items) : items_(std::move(items)) {}
+    explicit AxisSolver(std::vector<Item> items) : items_(std::move(items)), touching_(items_.size()) {}
 
-    void addEquality(const Relation& relation) { equalities_.push_back(relation); }
+    void addEquality(const Relation& relation) {
+        touching_[relation.item].push_back(equalities_.size());
+        if (relation.other) touching_[*relation.other].push_back(equalities_.size());
+        equalities_.push_back(relation);
+    }
     void addInequality(const Relation& relation) { inequalities_.push_back(relation); }
     Item& item(size_t index) { return items_[index]; }
 
     void solve(const std::function<double(size_t)>& measure) {
         for (auto& item : items_) item.settle();
-        propagate();
+        std::vector<size_t> all(equalities_.size());
+        for (size_t index = 0; index < all.size(); ++index) all[index] = index;
+        propagate(all);
         // Each step places one more thing, then lets the equalities carry it on.
         while (true) {
-            if (measureFirst(false, measure) || useInequality() || measureFirst(true, measure) || keepFrame()) {
-                propagate();
-                continue;
-            }
-            break;
+            std::optional<size_t> placed = measureFirst(false, measure);
+            if (!placed) placed = useInequality();
+            if (!placed) placed = measureFirst(true, measure);
+            if (!placed) placed = keepFrame();
+            if (!placed) break;
+            propagate(touching_[*placed]);
         }
     }
 
@@ -371,59 +378,79 @@ class AxisSolver {
         return true;
     }
 
-    // Carries one relation across when one side is known; true when that placed something.
-    bool carry(const Relation& relation) {
+    // Carries one relation across when one side is known; the item it placed, if any.
+    std::optional<size_t> carry(const Relation& relation) {
         Item& item = items_[relation.item];
         const auto& value = item.slot(relation.attribute);
-        if (!relation.other) return !value && assign(item, relation.attribute, relation.constant);
+        if (!relation.other) {
+            if (!value && assign(item, relation.attribute, relation.constant)) return relation.item;
+            return std::nullopt;
+        }
         Item& other = items_[*relation.other];
         const auto& otherValue = other.slot(relation.otherAttribute);
-        if (!value && otherValue)
-            return assign(item, relation.attribute, relation.multiplier * *otherValue + relation.constant);
-        if (value && !otherValue && relation.multiplier != 0)
-            return assign(other, relation.otherAttribute, (*value - relation.constant) / relation.multiplier);
-        return false;
+        if (!value && otherValue &&
+            assign(item, relation.attribute, relation.multiplier * *otherValue + relation.constant))
+            return relation.item;
+        if (value && !otherValue && relation.multiplier != 0 &&
+            assign(other, relation.otherAttribute, (*value - relation.constant) / relation.multiplier))
+            return *relation.other;
+        return std::nullopt;
     }
 
-    void propagate() {
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto& relation : equalities_) changed |= carry(relation);
-            for (auto& item : items_) changed |= item.settle();
+    // Carries the equalities from the given ones on, through every item they place.
+    void propagate(const std::vector<size_t>& start) {
+        std::vector<size_t> pending(start.rbegin(), start.rend());
+        std::vector<bool> queued(equalities_.size(), false);
+        for (const size_t index : pending) queued[index] = true;
+        while (!pending.empty()) {
+            const size_t index = pending.back();
+            pending.pop_back();
+            queued[index] = false;
+            if (auto placed = carry(equalities_[index]))
+                for (const size_t next : touching_[*placed])
+                    if (!queued[next]) {
+                        queued[next] = true;
+                        pending.push_back(next);
+                    }
         }
     }
 
-    bool measureFirst(bool flexible, const std::function<double(size_t)>& measure) {
-        for (size_t index = 1; index < items_.size(); ++index) {
+    std::optional<size_t> measureFirst(bool flexible, const std::function<double(size_t)>& measure) {
+        for (; nextToMeasure_[flexible] < items_.size(); ++nextToMeasure_[flexible]) {
+            const size_t index = nextToMeasure_[flexible];
             Item& item = items_[index];
             if (item.size || item.flexible != flexible) continue;
             item.size = item.clamped(measure(index));
             item.settle();
-            return true;
+            return index;
         }
-        return false;
+        return std::nullopt;
     }
 
-    bool useInequality() {
+    std::optional<size_t> useInequality() {
         for (const auto& relation : inequalities_)
-            if (carry(relation)) return true;
-        return false;
+            if (auto placed = carry(relation)) return placed;
+        return std::nullopt;
     }
 
-    bool keepFrame() {
-        for (size_t index = 1; index < items_.size(); ++index) {
-            Item& item = items_[index];
+    std::optional<size_t> keepFrame() {
+        for (; nextToKeep_ < items_.size(); ++nextToKeep_) {
+            Item& item = items_[nextToKeep_];
             if (item.start || item.end || item.center) continue;
-            item.start = framePosition_ ? framePosition_(index) : 0;
+            item.start = framePosition_ ? framePosition_(nextToKeep_) : 0;
             item.settle();
-            return true;
+            return nextToKeep_;
         }
-        return false;
+        return std::nullopt;
     }
 
     std::vector<Item> items_;
+    std::vector<std::vector<size_t>> touching_;  // the equalities naming each item
     std::vector<Relation> equalities_, inequalities_;
     std::function<double(size_t)> framePosition_;
+    // Items before these are placed for good: a known value never goes unknown again.
+    size_t nextToMeasure_[2] = {1, 1};
+    size_t nextToKeep_ = 1;
 };
 
 }  // namespace

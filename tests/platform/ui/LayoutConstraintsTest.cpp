@@ -309,4 +309,39 @@ TEST(LayoutConstraintsTest, FittingHeightsFlexibleViewsAndContradictions) {
     EXPECT_TRUE(std::isfinite(a->frame().y()) && std::isfinite(b->frame().y()));
 }
 
+TEST(LayoutConstraintsTest, LongChainsAndStacksAreSolvedWhole) {
+    // A format of 300 views, each 8 below the one before, the last 20 above the bottom.
+    auto box = std::make_shared<ui::ConstrainedView>(Rect::make(0, 0, 320, 0));
+    ui::LayoutViews views;
+    std::string format = "V:|";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        auto view = std::make_shared<Sized>(40, 10 + i % 3);
+        box->addSubview(view);
+        views[name] = view;
+        format += "-[" + name + "]";
+    }
+    format += "-|";
+    ASSERT_TRUE(box->constraints.addFormat(format, views));
+    double expected = 20 + 20 - 8;
+    for (int i = 0; i < 300; ++i) expected += 8 + 10 + i % 3;
+    EXPECT_DOUBLE_EQ(box->constraints.fittingHeight(*box, 320), expected);
+
+    // The same through a stack of blocks holding labels.
+    auto stacked = std::make_shared<ui::StackedView>(Rect::make(0, 0, 320, 0));
+    std::shared_ptr<View> previous;
+    for (int i = 0; i < 300; ++i) {
+        auto label = std::make_shared<ui::Label>();
+        label->setText("line " + std::to_string(i));
+        stacked->addSubview(label);
+        stacked->stack.pinTop(label, previous, 4);
+        stacked->stack.pinSides(label, 10, 10);
+        previous = label;
+    }
+    stacked->stack.pinBottom(previous, 4);
+    const double line = std::static_pointer_cast<ui::Label>(previous)->sizeThatFits({300, 0}).height;
+    EXPECT_DOUBLE_EQ(stacked->stack.layout(*stacked), 300 * (4 + line) + 4);
+    EXPECT_EQ(previous->frame(), Rect::make(10, 299 * (4 + line) + 4, 300, line));
+}
+
 }  // namespace
