@@ -581,6 +581,8 @@ LayoutConstraints::Solution LayoutConstraints::solve(const View* container, doub
     };
     std::vector<Resolved> resolved;
     for (const auto& [id, constraint] : constraints_) {
+        // A constant that is no finite number ties nothing.
+        if (!std::isfinite(constraint.constant) || !std::isfinite(constraint.multiplier)) continue;
         const auto item = take(constraint.item);
         if (!item) continue;
         std::optional<size_t> other;

@@ -56,7 +56,8 @@ using LayoutMetrics = std::map<std::string, double, std::less<>>;
 //   3. an inequality between edges counts as an equality where nothing else places a view;
 //   4. a view that nothing places keeps its frame's position on that axis.
 // Sizes never go below 0; a size outside its bounds is clamped, keeping the view's leading
-// edge. An equality contradicting what is already known is left out, never a failure.
+// edge. An equality contradicting what is already known is left out, never a failure, and so
+// is a constraint whose constant or multiplier is no finite number.
 //
 // The views are held weakly; a view gone, or no longer a direct subview of the container,
 // takes its constraints with it. Main thread only.

@@ -302,11 +302,17 @@ TEST(LayoutConstraintsTest, FittingHeightsFlexibleViewsAndContradictions) {
     ASSERT_TRUE(box->constraints.addFormat("H:|[b(<=10,>=30)]", views));
     box->constraints.equal(a, LayoutAttribute::Top, b, LayoutAttribute::Bottom);
     box->constraints.equal(b, LayoutAttribute::Top, a, LayoutAttribute::Bottom);
+    box->constraints.equal(a, LayoutAttribute::Left, nullptr, LayoutAttribute::Left, std::nan(""));
+    box->constraints.size(b, LayoutAttribute::Height, LayoutRelation::LessOrEqual, -INFINITY);
+    box->constraints.add(b, LayoutAttribute::Width, LayoutRelation::Equal, a, LayoutAttribute::Width, 0, INFINITY);
     box->setNeedsLayout();
     box->layoutIfNeeded();
     EXPECT_EQ(a->frame().width(), 40);
     EXPECT_EQ(b->frame().width(), 30);
-    EXPECT_TRUE(std::isfinite(a->frame().y()) && std::isfinite(b->frame().y()));
+    for (const auto& view : {a, b})
+        for (const double value : {view->frame().x(), view->frame().y(), view->frame().width(), view->frame().height()})
+            EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(a->frame().x(), 0);
 }
 
 TEST(LayoutConstraintsTest, LongChainsAndStacksAreSolvedWhole) {
