@@ -50,10 +50,7 @@ void VXMessageBaseCell::setBaseAutoLayout() {
         return;
     }
     auto label = messageTimeLabel();
-    const ui::Size measured =
-        ui::boundingSize(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight},
-                         ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
-                             ui::StringDrawingTruncatesLastVisibleLine);
+    const ui::Size measured = measureText(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight});
     const double width = std::ceil(static_cast<float>(measured.width + 10));
     label->setHidden(false);
     label->setFrame(ui::Rect::make((size.width - width) / 2, 10, width, kTimeLabelHeight));
@@ -62,3 +59,9 @@ void VXMessageBaseCell::setBaseAutoLayout() {
 }
 
 void VXMessageBaseCell::messageCellUpdateSendingStatusEvent(const base::Notification&) {}
+
+ui::Size VXMessageBaseCell::measureText(const std::string& text, const ui::Font& font, ui::Size maxSize) {
+    return ui::boundingSize(text, font, maxSize,
+                            ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
+                                ui::StringDrawingTruncatesLastVisibleLine);
+}

@@ -6,6 +6,7 @@
 #include "im/kit/conversation/VXMessageCellDelegate.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Font.h"
 
 namespace base {
 struct Notification;
@@ -44,6 +45,10 @@ class VXMessageBaseCell : public ui::CollectionViewCell {
     void setBaseAutoLayout();
     // The screen's sending-state notification (main queue); nothing in this class.
     virtual void messageCellUpdateSendingStatusEvent(const base::Notification& notification);
+
+    // Text measured as the cells measure it: wrapped in maxSize's width (a height of 0 is
+    // unbounded), line-fragment origin, font leading, last visible line truncated; empty: 0 x 0.
+    static ui::Size measureText(const std::string& text, const ui::Font& font, ui::Size maxSize);
 
   protected:
     std::shared_ptr<VXMessageModel> model_;
