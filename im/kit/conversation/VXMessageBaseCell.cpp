@@ -33,6 +33,9 @@ std::shared_ptr<VXTipLabel> VXMessageBaseCell::messageTimeLabel() {
 }
 
 void VXMessageBaseCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
+    // The content view joins the cell once the cell is owned; a cell bound outside a
+    // collection view shows its views too.
+    contentView();
     model_ = model;
     messageDirection_ = model ? model->messageDirection : 0;
     isDisplayMessageTime_ = model && model->isDisplayMessageTime;
