@@ -53,6 +53,7 @@ struct Provider : VXIMUserInfoDataSource, VXIMGroupUserInfoDataSource {
 struct Delegate : VXMessageCellDelegate {
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>& m) override { heard.push_back("body " + id(m)); }
     void didTapCellPortrait(const std::string& userId) override { heard.push_back("portrait " + userId); }
+    void didLongPressCellPortrait(const std::string& userId) override { heard.push_back("held " + userId); }
     void didTapmessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>& m) override {
         heard.push_back("resend " + id(m));
     }
@@ -416,7 +417,9 @@ TEST_F(VXMessageCellTest, PortraitAndFailedMarkTapsReachTheDelegate) {
     driver.settle();
     ASSERT_TRUE(driver.tap(cell->portraitImageView()));
     ASSERT_TRUE(driver.tap(cell->messageFailedStatusView()));
-    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"portrait 238514", "resend 7"}));
+    // A long press is no tap as well.
+    ASSERT_TRUE(driver.longPress(cell->portraitImageView(), 1.0));
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"portrait 238514", "resend 7", "held 238514"}));
     // Without a delegate nothing is sent and nothing breaks.
     delegate.reset();
     EXPECT_TRUE(driver.tap(cell->portraitImageView()));
