@@ -158,6 +158,7 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<Annotation>>& ann
         std::shared_ptr<AnnotationView> view;
         if (delegate) view = delegate->mapViewViewForAnnotation(*this, annotation);
         if (!view) view = std::make_shared<PinAnnotationView>(annotation);
+        view->setAnnotation(annotation);
         annotations_.push_back(annotation);
         views_[annotation.get()] = view;
         // Above the user's dot, which stays at the back: a pin on the user's own place shows.
@@ -177,11 +178,24 @@ void MapView::removeAnnotations(const std::vector<std::shared_ptr<Annotation>>& 
         if (!annotation) continue;
         auto it = views_.find(annotation.get());
         if (it == views_.end()) continue;
-        it->second->removeFromSuperview();
+        auto view = it->second;
+        view->removeFromSuperview();
         views_.erase(it);
+        if (!view->reuseIdentifier().empty()) {
+            view->setAnnotation(nullptr);
+            reusableViews_.emplace(view->reuseIdentifier(), view);
+        }
         std::erase(annotations_, annotation);
         if (selected_ == annotation) selected_.reset();
     }
+}
+
+std::shared_ptr<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
+    auto it = reusableViews_.find(identifier);
+    if (it == reusableViews_.end()) return nullptr;
+    auto view = it->second;
+    reusableViews_.erase(it);
+    return view;
 }
 
 std::shared_ptr<AnnotationView> MapView::viewForAnnotation(const Annotation* annotation) const {
