@@ -69,21 +69,14 @@ void VXImageMessageProgressView::stopAnimating() {
 VXImageMessageCell::VXImageMessageCell(ui::Rect frame) : VXMessageCell(frame) { initialize(); }
 
 void VXImageMessageCell::initialize() {
-    bubbleBackgroundView_ = std::make_shared<ui::ImageView>(ui::Rect{});
+    bubbleBackgroundView_ = VXMakeMessageBubbleView(
+        [this] { tapPicture(); },
+        [this](ui::GestureRecognizer& recognizer) { longPressed(recognizer); });
     messageContentView()->addSubview(bubbleBackgroundView_);
     pictureView_ = std::make_shared<ui::ImageView>(ui::Rect{});
     pictureView_->layer().cornerRadius = 2;
     pictureView_->setClipsToBounds(true);
     bubbleBackgroundView_->addSubview(pictureView_);
-
-    auto longPress = std::make_shared<ui::LongPressGestureRecognizer>(
-        [this](ui::GestureRecognizer& recognizer) { longPressed(static_cast<ui::LongPressGestureRecognizer&>(recognizer)); });
-    bubbleBackgroundView_->addGestureRecognizer(longPress);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { tapPicture(); });
-    tap->numberOfTapsRequired = 1;
-    tap->numberOfTouchesRequired = 1;
-    bubbleBackgroundView_->addGestureRecognizer(tap);
-    bubbleBackgroundView_->setUserInteractionEnabled(true);
 
     progressView_ = std::make_shared<VXImageMessageProgressView>(ui::Rect::make(0, 0, 100, 100));
     // The cover shows the upload; the spinner beside the bubble would say it twice.
@@ -187,7 +180,6 @@ void VXImageMessageCell::tapPicture() {
     if (auto delegate = this->delegate()) delegate->didTapMessageCell(model());
 }
 
-void VXImageMessageCell::longPressed(ui::LongPressGestureRecognizer& recognizer) {
-    if (recognizer.state() != ui::GestureState::Began) return;
-    if (auto delegate = this->delegate()) delegate->didLongTouchMessageCell(model(), pictureView_);
+void VXImageMessageCell::longPressed(const ui::GestureRecognizer& recognizer) {
+    VXMessageCellLongTouch(*this, recognizer, pictureView_);
 }

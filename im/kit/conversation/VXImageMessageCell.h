@@ -10,8 +10,7 @@ namespace ui {
 class ActivityIndicatorView;
 class ImageView;
 class Label;
-class LongPressGestureRecognizer;
-class TapGestureRecognizer;
+class GestureRecognizer;
 }  // namespace ui
 
 // A black, 70 % opaque cover with a white spinner 13 points above its centre and the percentage
@@ -61,7 +60,7 @@ class VXImageMessageCell : public VXMessageCell {
     void setDataModel(const std::shared_ptr<VXMessageModel>& model) override;
     void messageCellUpdateSendingStatusEvent(const base::Notification& notification) override;
     void tapPicture();
-    void longPressed(ui::LongPressGestureRecognizer& recognizer);
+    void longPressed(const ui::GestureRecognizer& recognizer);
     // Hooks for subclasses; setAutoLayout runs at the end of each binding.
     virtual void setAutoLayout() {}
     virtual void msgStatusViewTapEventHandler() {}

@@ -19,7 +19,9 @@ constexpr double kNameHeight = 20;
 VXLocationMessageCell::VXLocationMessageCell(ui::Rect frame) : VXMessageCell(frame) { initialize(); }
 
 void VXLocationMessageCell::initialize() {
-    bubbleBackgroundView_ = std::make_shared<ui::ImageView>(ui::Rect{});
+    bubbleBackgroundView_ = VXMakeMessageBubbleView(
+        [this] { tapPicture(); },
+        [this](ui::GestureRecognizer& recognizer) { longPressed(recognizer); });
     pictureView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, kPictureWidth, kPictureHeight));
     pictureView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     pictureView_->setClipsToBounds(true);
@@ -34,14 +36,6 @@ void VXLocationMessageCell::initialize() {
     pictureView_->addSubview(locationNameLabel_);
     bubbleBackgroundView_->addSubview(pictureView_);
     messageContentView()->addSubview(bubbleBackgroundView_);
-
-    bubbleBackgroundView_->addGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>(
-        [this](ui::GestureRecognizer& recognizer) { longPressed(static_cast<ui::LongPressGestureRecognizer&>(recognizer)); }));
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { tapPicture(); });
-    tap->numberOfTapsRequired = 1;
-    tap->numberOfTouchesRequired = 1;
-    bubbleBackgroundView_->addGestureRecognizer(tap);
-    bubbleBackgroundView_->setUserInteractionEnabled(true);
 }
 
 void VXLocationMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
@@ -76,7 +70,6 @@ void VXLocationMessageCell::tapPicture() {
     if (auto delegate = this->delegate()) delegate->didTapMessageCell(model());
 }
 
-void VXLocationMessageCell::longPressed(ui::LongPressGestureRecognizer& recognizer) {
-    if (recognizer.state() != ui::GestureState::Began) return;
-    if (auto delegate = this->delegate()) delegate->didLongTouchMessageCell(model(), pictureView_);
+void VXLocationMessageCell::longPressed(const ui::GestureRecognizer& recognizer) {
+    VXMessageCellLongTouch(*this, recognizer, pictureView_);
 }

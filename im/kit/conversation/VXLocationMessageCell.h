@@ -8,7 +8,7 @@
 namespace ui {
 class ImageView;
 class Label;
-class LongPressGestureRecognizer;
+class GestureRecognizer;
 }  // namespace ui
 
 // A location message: the map snapshot (180 x 103.5, "default_location" without one) in the chat
@@ -28,7 +28,7 @@ class VXLocationMessageCell : public VXMessageCell {
 
     void setDataModel(const std::shared_ptr<VXMessageModel>& model) override;
     void tapPicture();
-    void longPressed(ui::LongPressGestureRecognizer& recognizer);
+    void longPressed(const ui::GestureRecognizer& recognizer);
     // Hooks for subclasses; setAutoLayout runs at the end of each binding.
     virtual void setAutoLayout() {}
     virtual void msgStatusViewTapEventHandler() {}

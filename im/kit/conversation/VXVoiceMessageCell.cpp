@@ -58,7 +58,9 @@ VXVoiceMessageCell::~VXVoiceMessageCell() {
 }
 
 void VXVoiceMessageCell::initialize() {
-    bubbleBackgroundView_ = std::make_shared<ui::ImageView>(ui::Rect{});
+    bubbleBackgroundView_ = VXMakeMessageBubbleView(
+        [this] { playVoice(); },
+        [this](ui::GestureRecognizer& recognizer) { longPressed(recognizer); });
     playVoiceView_ = std::make_shared<ui::ImageView>(ui::Rect{});
     voiceDurationLabel_ = std::make_shared<ui::Label>(ui::Rect{});
     voiceDurationLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -66,14 +68,6 @@ void VXVoiceMessageCell::initialize() {
     bubbleBackgroundView_->addSubview(playVoiceView_);
     bubbleBackgroundView_->addSubview(voiceDurationLabel_);
     messageContentView()->addSubview(bubbleBackgroundView_);
-
-    bubbleBackgroundView_->addGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>(
-        [this](ui::GestureRecognizer& recognizer) { longPressed(static_cast<ui::LongPressGestureRecognizer&>(recognizer)); }));
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { playVoice(); });
-    tap->numberOfTapsRequired = 1;
-    tap->numberOfTouchesRequired = 1;
-    bubbleBackgroundView_->addGestureRecognizer(tap);
-    bubbleBackgroundView_->setUserInteractionEnabled(true);
 
     auto& center = base::NotificationCenter::defaultCenter();
     center.addObserver(this, ui::kApplicationDidEnterBackgroundNotification,
@@ -261,7 +255,6 @@ void VXVoiceMessageCell::resetActiveEventInBackgroundMode() {
     disableCurrentAnimationTimer();
 }
 
-void VXVoiceMessageCell::longPressed(ui::LongPressGestureRecognizer& recognizer) {
-    if (recognizer.state() != ui::GestureState::Began) return;
-    if (auto delegate = this->delegate()) delegate->didLongTouchMessageCell(model(), bubbleBackgroundView_);
+void VXVoiceMessageCell::longPressed(const ui::GestureRecognizer& recognizer) {
+    VXMessageCellLongTouch(*this, recognizer, bubbleBackgroundView_);
 }

@@ -13,7 +13,7 @@ class Timer;
 namespace ui {
 class ImageView;
 class Label;
-class LongPressGestureRecognizer;
+class GestureRecognizer;
 }  // namespace ui
 
 // Posted by the conversation screen (no object) when voice playback must stop.
@@ -69,7 +69,7 @@ class VXVoiceMessageCell : public VXMessageCell, public VXVoicePlayerObserver {
     void receivedVoIPRunningStateNotification(bool running);
     void resetActiveEventInBackgroundMode();
 
-    void longPressed(ui::LongPressGestureRecognizer& recognizer);
+    void longPressed(const ui::GestureRecognizer& recognizer);
     virtual void msgStatusViewTapEventHandler() {}
 
   private:
