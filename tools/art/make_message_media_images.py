@@ -37,18 +37,31 @@ def triangle_inside(px, py, a, b, c):
 
 def bubble(received, fill, border, w=40, h=40):
     # A rounded box with a small tail near the top, on the left for received messages and on
-    # the right for own ones; the stretch point lies beyond the tail (cap insets 0.8 / 0.2).
+    # the right for own ones, edged all round; the stretch point lies beyond the tail (cap
+    # insets 0.8 / 0.2).
+    def inside(px, py):
+        if rounded_box_distance(px, py, 6, 1, w - 1, h - 1, 7) <= 0:
+            return True
+        return triangle_inside(px, py, (0.5, 13), (7, 8), (7, 20))
+
+    def coverage(x, y, n=4):
+        hits = 0
+        for i in range(n):
+            for j in range(n):
+                px = x + (i + 0.5) / n
+                py = y + (j + 0.5) / n
+                if not received:
+                    px = w - px
+                hits += inside(px, py)
+        return hits / (n * n)
+
     def pixel(x, y):
-        px = x + 0.5 if received else w - (x + 0.5)
-        py = y + 0.5
-        d = rounded_box_distance(px, py, 6, 1, w - 1, h - 1, 7)
-        tail = triangle_inside(px, py, (0.5, 13), (7, 9), (7, 19))
-        if tail:
-            d = min(d, -1.0)
-        a = clamp(0.5 - d)
+        a = coverage(x, y)
         if a <= 0:
             return (0, 0, 0, 0)
-        edge = clamp(d + 1.5) if not tail else 0.0
+        # Edge: a pixel near the outline, where a neighbour one pixel away is outside.
+        near = min(coverage(x + dx, y + dy, 2) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        edge = 1.0 - near
         r, g, b = [int(f * (1 - edge) + e * edge) for f, e in zip(fill, border)]
         return (r, g, b, int(a * 255 + 0.5))
 

@@ -285,6 +285,7 @@ TEST_F(MediaCellTest, ATapOpensTheMessageAndALongPressAsksForTheMenuOverTheBody)
     auto locationModel = model(kOwn, place("水贝珠宝大厦", true), 12);
     locationCell->setDataModel(locationModel);
     driver_.settle();
+    driver_.snapshot("image-and-location-cells");  // with KQX_SNAPSHOTS set
 
     ASSERT_TRUE(driver_.tap(imageCell->bubbleBackgroundView()));
     ASSERT_TRUE(driver_.tap(locationCell->bubbleBackgroundView()));
@@ -410,6 +411,7 @@ TEST_F(VoiceCellTest, ATapPlaysAndASecondStopsAnotherCellsTapHandsPlaybackOverAn
                                                 "from_voice_play0", "from_voice_play1"}));
     ASSERT_EQ(screen_->taps.size(), 1u);
     EXPECT_EQ(screen_->taps[0], one);
+    driver_.snapshot("voice-cell-playing");  // with KQX_SNAPSHOTS set
 
     // The other message: the first's icon goes still, the second plays.
     ASSERT_TRUE(driver_.tap(second->bubbleBackgroundView()));
