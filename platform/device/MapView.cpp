@@ -230,7 +230,11 @@ std::vector<std::shared_ptr<Annotation>> MapView::selectedAnnotations() const {
 
 void MapView::place(AnnotationView& view) const {
     if (!view.annotation()) return;
-    const ui::Point point = convertCoordinateToPoint(view.annotation()->coordinate(), this);
+    // A place off the globe (or not a number) has no point on the map: its pin stays away.
+    const Coordinate2D coordinate = view.annotation()->coordinate();
+    if (&view != userLocationView_.get()) view.setHidden(!coordinate.isValid());
+    if (!coordinate.isValid()) return;
+    const ui::Point point = convertCoordinateToPoint(coordinate, this);
     const ui::Point offset = view.centerOffset();
     view.setCenter({point.x + offset.x, point.y + offset.y});
 }

@@ -69,6 +69,10 @@ TEST_F(LocationViewerTest, APlaceOnTheEdgesIsShownAndOneBeyondThemOrNotANumberIs
         const auto annotation = viewer->annotation();
         ASSERT_TRUE(annotation);
         EXPECT_EQ(map->annotations().size(), 1u);
+        auto pin = map->viewForAnnotation(annotation.get());
+        ASSERT_TRUE(pin);
+        EXPECT_EQ(pin->isHidden(), !c.location.isValid());  // no point for a place off the globe
+        EXPECT_TRUE(std::isfinite(pin->frame().x()) && std::isfinite(pin->frame().y()));
         if (c.shown) {
             EXPECT_EQ(log.find(VXLocationViewController::kInvalidLocationLog), std::string::npos);
             EXPECT_DOUBLE_EQ(region.center.latitude, c.location.latitude);
