@@ -126,6 +126,9 @@ struct VXConversationCell::LoadedRecord {
 VXConversationCell::VXConversationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : VXConversationBaseCell(style, std::move(reuseIdentifier)) {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
+    // The row draws its own texts and portrait: the standard ones stay out of sight and touch.
+    textLabel()->setHidden(true);
+    imageView()->setHidden(true);
     enableNotification = true;
     layoutCellView();
 }
