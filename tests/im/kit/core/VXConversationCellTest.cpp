@@ -425,6 +425,7 @@ TEST_F(ConversationCellTest, TheRowIsLaidOutBesideThePortraitAndItsTapsReachTheL
     EXPECT_EQ(cell_->messageContentLabel->frame().origin.x,
               cell_->messageTypeLabel->frame().origin.x + cell_->messageTypeLabel->frame().size.width);
     EXPECT_GT(cell_->messageTypeLabel->frame().size.width, 0);
+    driver_.snapshot("conversation-cell-draft");
 
     auto listener = std::make_shared<PortraitListener>();
     cell_->delegate = listener;
