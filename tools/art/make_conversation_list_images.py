@@ -19,10 +19,9 @@ import sys
 sys.dont_write_bytecode = True  # keep the tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_nav_images import write_png  # noqa: E402
-from make_tab_images import arc, disc, polyline, ring, rounded_rect, union  # noqa: E402
+from make_scan_images import coverage  # noqa: E402
+from make_tab_images import arc, disc, polyline, rounded_rect, union  # noqa: E402
 
-SCALE = 2
-SAMPLES = 4
 PORTRAIT = 56  # points: the portraits are shown at the list's portrait size, masked round
 WHITE = (255, 255, 255)
 
@@ -45,30 +44,13 @@ def bubble(x0, y0, x1, y1):
 
 def tile(background, glyph):
     # A square of the background colour with the glyph in white, anti-aliased by coverage.
-    step = 1.0 / SAMPLES
+    width, height, glyph_pixel = coverage(glyph, PORTRAIT, PORTRAIT, WHITE)
 
     def pixel(px, py):
-        hits = 0
-        for sy in range(SAMPLES):
-            for sx in range(SAMPLES):
-                hits += glyph((px + (sx + 0.5) * step) / SCALE, (py + (sy + 0.5) * step) / SCALE)
-        a = hits / (SAMPLES * SAMPLES)
+        a = glyph_pixel(px, py)[3] / 255
         return (*[int(b + (w - b) * a + 0.5) for b, w in zip(background, WHITE)], 255)
 
-    return PORTRAIT * SCALE, PORTRAIT * SCALE, pixel
-
-
-def icon(side, colour, glyph):
-    step = 1.0 / SAMPLES
-
-    def pixel(px, py):
-        hits = 0
-        for sy in range(SAMPLES):
-            for sx in range(SAMPLES):
-                hits += glyph((px + (sx + 0.5) * step) / SCALE, (py + (sy + 0.5) * step) / SCALE)
-        return (*colour, int(hits / (SAMPLES * SAMPLES) * 255 + 0.5))
-
-    return side * SCALE, side * SCALE, pixel
+    return width, height, pixel
 
 
 def images():
@@ -89,9 +71,9 @@ def images():
     bell = union(arc(7, 7.5, 4, 180, 360, width=1.4), polyline([(3, 7.5), (3, 10.5), (1.5, 11.5), (12.5, 11.5),
                                                                     (11, 10.5), (11, 7.5)], width=1.4),
                  disc(7, 12.6, 1.2), polyline([(1.5, 1.5), (12.5, 12.5)], width=1.4))
-    yield "block_notification", icon(14, (160, 160, 160), bell)
-    yield "message_read_status", icon(10, (46, 170, 80), union(
-        polyline([(1.5, 5.2), (4, 7.8), (8.8, 2.4)], width=1.6), ring(5, 5, 4.4, width=0.0)))
+    yield "block_notification", coverage(bell, 14, 14, (160, 160, 160))
+    yield "message_read_status", coverage(
+        polyline([(1.5, 5.2), (4, 7.8), (8.8, 2.4)], width=1.6), 10, 10, (46, 170, 80))
 
 
 def main():
