@@ -366,6 +366,23 @@ TEST_F(ConversationCellTest, NamesArriveThroughTheLoadersAndTheRefreshedCache) {
     drainMain();
     EXPECT_EQ(content(), "陈老师:今天到货的翡翠手镯");
 
+    // A folded groups row keeps its title; the group's answer names the digest, a failure
+    // leaves the digest alone.
+    const std::string foldedTitle = VXKitLocalizedString("conversation_group_collection_title");
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "group answered" : "group failed");
+        const std::string groupId = ok ? "800002" : "800003";
+        show(row(VXConversationModelTypeCollection, VXConversationTypeGroup, groupId));
+        EXPECT_EQ(content(), "今天到货的翡翠手镯");
+        ASSERT_TRUE(LaterProvider::answer(
+            provider_->groups, groupId,
+            ok ? std::make_shared<VXGroup>(VXGroup::initWithGroupId(groupId, "银饰工坊", std::nullopt)) : nullptr));
+        drainMain();
+        EXPECT_EQ(title(), foldedTitle);
+        EXPECT_EQ(content(), ok ? "银饰工坊:今天到货的翡翠手镯" : "今天到货的翡翠手镯");
+        EXPECT_EQ(cell_->headerImageView->image(), kitImage("default_collection_portrait"));
+    }
+
     // A refreshed name: the rows showing that user or group say so, and show it when filled again.
     struct Showing {
         std::shared_ptr<VXConversationModel> model;
