@@ -334,6 +334,29 @@ TEST_F(ConversationCellTest, ALateAnswerForAnEarlierRowLeavesTheReusedCellsRowAl
     }
 }
 
+TEST_F(ConversationCellTest, ADiscussionAnswerForAnEarlierRowLeavesTheReusedCellsRowAlone) {
+    cacheUser(kPeer, "周经理");
+    auto discussionRow = row(VXConversationModelTypeNormal, VXConversationTypeDiscussion, "d-1");
+    auto otherDiscussion = row(VXConversationModelTypeNormal, VXConversationTypeDiscussion, "d-2");
+    auto peer = row(VXConversationModelTypeNormal, VXConversationTypePrivate, kPeer);
+    auto answer = std::make_shared<VXDiscussion>();
+    answer->discussionId = "d-1";
+    answer->discussionName = "秋季新品讨论";
+    for (const auto& now : {peer, otherDiscussion}) {
+        SCOPED_TRACE(*now->targetId);
+        show(now);
+        const std::string shown = title();
+        cell_->setDiscussionData(answer, discussionRow);
+        EXPECT_EQ(title(), shown);
+        EXPECT_NE(now->conversationTitle, "秋季新品讨论");
+    }
+    // The row's own answer names it.
+    show(discussionRow);
+    cell_->setDiscussionData(answer, discussionRow);
+    EXPECT_EQ(title(), "秋季新品讨论");
+    EXPECT_EQ(content(), "周经理:今天到货的翡翠手镯");
+}
+
 TEST_F(ConversationCellTest, NamesArriveThroughTheLoadersAndTheRefreshedCache) {
     // A private row: placeholder and no title until the app answers.
     auto peer = row(VXConversationModelTypeNormal, VXConversationTypePrivate, kPeer);
