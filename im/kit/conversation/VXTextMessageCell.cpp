@@ -119,14 +119,20 @@ void VXTextMessageCell::setAutoLayout() {
         statusContentView()->setFrame(status);
         image = VXKitUtility::imageNamed("chat_to_bg_normal", kBundle);
     }
-    if (image) {
+    if (!image) {
+        bubbleBackgroundView_->setImage(nullptr);
+        return;
+    }
+    // The stretchable bubble is made once per artwork: a reused cell keeps both of its own.
+    auto& [source, stretchable] = bubbleImages_[received ? 0 : 1];
+    if (source != image) {
         const ui::Size s = image->size();
         const ui::EdgeInsets caps = received ? ui::EdgeInsets{s.height * 0.8, s.width * 0.8, s.height * 0.2, s.width * 0.2}
                                              : ui::EdgeInsets{s.height * 0.8, s.width * 0.2, s.height * 0.2, s.width * 0.8};
-        bubbleBackgroundView_->setImage(image->resizableImage(caps, ui::ImageResizingMode::Stretch));
-    } else {
-        bubbleBackgroundView_->setImage(nullptr);
+        source = image;
+        stretchable = image->resizableImage(caps, ui::ImageResizingMode::Stretch);
     }
+    bubbleBackgroundView_->setImage(stretchable);
 }
 
 void VXTextMessageCell::layoutRatingButtons(bool needed, double bw, double bh) {

@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "im/kit/conversation/VXAttributedLabel.h"
 #include "im/kit/conversation/VXMessageCell.h"
 
 namespace ui {
 class Button;
+class Image;
 class GestureRecognizer;
 class ImageView;
 }  // namespace ui
@@ -65,4 +67,6 @@ class VXTextMessageCell : public VXMessageCell, public VXAttributedLabelDelegate
     std::shared_ptr<VXAttributedLabel> textLabel_;
     std::shared_ptr<ui::Button> acceptBtn_;
     std::shared_ptr<ui::Button> rejectBtn_;
+    // Received and own: the artwork as loaded and its stretchable form.
+    std::pair<std::shared_ptr<const ui::Image>, std::shared_ptr<const ui::Image>> bubbleImages_[2];
 };
