@@ -4,7 +4,7 @@
     chat_from_bg_normal   a received message: white, the tail at the left near the top
     chat_to_bg_normal     an own message: light blue, the tail at the right near the top
 
-40 x 36 points at 2x. The cells stretch them around the point 80 % across from the tail's
+40 x 30 points at 1x (the kit looks its images up by plain name). The cells stretch them around the point 80 % across from the tail's
 side and 80 % down, so the tail and the rounded corners keep their size.
 Plain Python (zlib only):
     python3 tools/art/make_chat_bubbles.py resources
@@ -16,9 +16,9 @@ sys.dont_write_bytecode = True  # keep the tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_nav_images import write_png  # noqa: E402
 
-SCALE = 2
-SAMPLES = 4
-W, H = 40, 36
+SCALE = 1
+SAMPLES = 6
+W, H = 40, 30
 TAIL = 6
 RADIUS = 6
 EDGE = 1.0
@@ -33,10 +33,10 @@ def inside_body(x, y, x0, x1):
 
 
 def inside_tail(x, y, left):
-    # A small triangle pointing out of the body, 10 to 20 points from the top.
-    if not 10 <= y <= 20:
+    # A small triangle pointing out of the body, 8 to 18 points from the top.
+    if not 8 <= y <= 18:
         return False
-    reach = TAIL * (1 - abs(y - 15) / 5)
+    reach = TAIL * (1 - abs(y - 13) / 5)
     return (TAIL - reach <= x <= TAIL + 1) if left else (W - TAIL - 1 <= x <= W - TAIL + reach)
 
 
@@ -69,8 +69,8 @@ def bubble(left, fill, edge):
 
 def main():
     root = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "resources", "Vexaro.bundle")
-    write_png(os.path.join(root, "chat_from_bg_normal@2x.png"), *bubble(True, (255, 255, 255), (208, 212, 218)))
-    write_png(os.path.join(root, "chat_to_bg_normal@2x.png"), *bubble(False, (170, 214, 252), (128, 180, 230)))
+    write_png(os.path.join(root, "chat_from_bg_normal.png"), *bubble(True, (255, 255, 255), (208, 212, 218)))
+    write_png(os.path.join(root, "chat_to_bg_normal.png"), *bubble(False, (170, 214, 252), (128, 180, 230)))
 
 
 if __name__ == "__main__":

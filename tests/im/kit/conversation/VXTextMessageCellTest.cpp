@@ -268,3 +268,4 @@ TEST_F(VXTextMessageCellTest, ModelWithoutContentKeepsTheTextAndTakesTheSmallest
     EXPECT_EQ(cell->textLabel()->text(), "上一条消息");
     EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
 }
+
