@@ -171,19 +171,8 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, d
     if (image.isResizable()) {
         // Nine parts: corners kept, edges and middle stretched.
         const EdgeInsets c = image.capInsets();
-        double xs[] = {0, c.left, s.width - c.right, s.width};
-        double ys[] = {0, c.top, s.height - c.bottom, s.height};
-        // Caps that leave no middle (fractions of the size that add up to all of it) stretch
-        // the one pixel row or column where they meet.
-        const double pixel = 1 / image.scale();
-        auto widenMiddle = [pixel](double* edges, double size) {
-            if (edges[2] - edges[1] >= pixel || size < pixel) return;
-            const double from = std::clamp(edges[1] - pixel / 2, 0.0, size - pixel);
-            edges[1] = from;
-            edges[2] = from + pixel;
-        };
-        widenMiddle(xs, s.width);
-        widenMiddle(ys, s.height);
+        const double xs[] = {0, c.left, s.width - c.right, s.width};
+        const double ys[] = {0, c.top, s.height - c.bottom, s.height};
         const double xd[] = {rect.x(), rect.x() + c.left, rect.maxX() - c.right, rect.maxX()};
         const double yd[] = {rect.y(), rect.y() + c.top, rect.maxY() - c.bottom, rect.maxY()};
         for (int i = 0; i < 3; ++i)

@@ -113,24 +113,3 @@ TEST(Render, ASampleScreenIsAValidPngOfTheScreensPixels) {
     EXPECT_NEAR(decoded->pixelColor(2 * 60, 2 * 150).blue, 1.0, 0.02);           // the image inside it
     if (const char* dir = std::getenv("KQX_SNAPSHOTS")) render(*window, std::string(dir) + "/sample-screen.png");
 }
-
-TEST(Render, StretchableImageWhoseCapsLeaveNoMiddleFillsTheMiddle) {
-    // 10 x 10 white, caps of 8 and 2 on both axes: nothing left between them.
-    auto white = Image::withColor(Color::white(), {10, 10});
-    const struct {
-        const char* name;
-        EdgeInsets caps;
-    } cases[] = {{"no middle", {8, 8, 2, 2}}, {"one-point middle", {4, 4, 5, 5}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = std::make_shared<Window>(Rect::make(0, 0, 100, 100));
-        window->setBackgroundColor(Color::black());
-        auto view = std::make_shared<ImageView>(Rect::make(0, 0, 60, 40));
-        view->setImage(white->resizableImage(c.caps, ImageResizingMode::Stretch));
-        window->addSubview(view);
-        auto shown = renderToImage(*window, 1);
-        ASSERT_TRUE(shown);
-        for (Point p : {Point{30, 20}, Point{9, 9}, Point{55, 35}, Point{2, 35}})
-            EXPECT_NEAR(shown->pixelColor(int(p.x), int(p.y)).red, 1.0, 0.02) << p.x << "," << p.y;
-    }
-}
