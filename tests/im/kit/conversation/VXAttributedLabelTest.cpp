@@ -136,6 +136,12 @@ TEST(VXAttributedLabel, DetectionRecordsItemsInOrderAndKeepsTheLastTypeAcrossTex
     label->setText(kNumberThenLink);
     ASSERT_EQ(label->attributedStrings().size(), 1u);
     EXPECT_EQ(label->attributedStrings()[0].resultType, kLink);
+    // Types no detector finds: the text shows plain and the last results stay.
+    label->setTextCheckingTypes(1u << 3);
+    label->setText("热线400-860-1234");
+    EXPECT_EQ(label->text(), "热线400-860-1234");
+    ASSERT_EQ(label->attributedStrings().size(), 1u);
+    EXPECT_EQ(label->attributedStrings()[0].range, kLinkRange);
 }
 
 TEST(VXAttributedLabel, CharacterIndexMissesBesideAboveAndBelowTheLines) {
