@@ -177,12 +177,12 @@ unsigned VXConversationListViewController::getUnreadMsgCountFromDataBaseWithConv
 void VXConversationListViewController::userOrGroupRefreshed(const base::Notification& notification) {
     const std::string userId = notification.value<std::string>("userId");
     const std::string groupId = notification.value<std::string>("groupId");
+    // A member's refresh names the user; the group row showing that member follows the user.
     const bool member = !userId.empty() && !groupId.empty();
     auto self = std::dynamic_pointer_cast<VXConversationListViewController>(shared_from_this());
     base::mainQueue().async([self, userId, groupId, member] {
         if (!userId.empty()) self->refreshedUsers_.insert(userId);
         if (!groupId.empty() && !member) self->refreshedGroups_.insert(groupId);
-        if (member) self->refreshedMembers_.insert({groupId, userId});
         // Every refresh that arrives before the queued turn runs is served by that one turn.
         if (self->reconfigureQueued_) return;
         self->reconfigureQueued_ = true;
@@ -194,29 +194,14 @@ void VXConversationListViewController::reconfigureRefreshedRows() {
     reconfigureQueued_ = false;
     auto users = std::exchange(refreshedUsers_, {});
     auto groups = std::exchange(refreshedGroups_, {});
-    auto members = std::exchange(refreshedMembers_, {});
     if (!conversationListTableView) return;
     std::vector<ui::IndexPath> paths;
     for (const auto& path : conversationListTableView->indexPathsForVisibleRows()) {
-        const size_t row = static_cast<size_t>(path.row);
-        if (row >= conversationListDataSource.size()) continue;
-        const auto& model = *conversationListDataSource[row];
-        const std::string target = model.targetId.value_or("");
-        const std::string sender = model.senderUserId.value_or("");
-        bool shows = false;
-        switch (model.conversationType) {
-            case VXConversationTypeGroup:
-                shows = groups.count(target) || members.count({target, sender}) || users.count(sender);
-                break;
-            case VXConversationTypeDiscussion:
-                shows = users.count(sender) > 0;
-                break;
-            default:
-                shows = model.conversationModelType == VXConversationModelTypeNormal && users.count(target) > 0;
-                break;
-        }
+        auto cell = std::dynamic_pointer_cast<VXConversationCell>(conversationListTableView->cellForRowAtIndexPath(path));
+        if (!cell) continue;
+        const bool shows = std::any_of(users.begin(), users.end(), [&](const auto& u) { return cell->isShowingUser(u); }) ||
+                           std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return cell->isShowingGroup(g); });
         if (shows) paths.push_back(path);
     }
-    if (paths.empty()) return;
-    conversationListTableView->reloadRowsAtIndexPaths(paths, ui::TableViewRowAnimation::None);
+    if (!paths.empty()) conversationListTableView->reloadRowsAtIndexPaths(paths, ui::TableViewRowAnimation::None);
 }

@@ -13,6 +13,7 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -380,7 +381,49 @@ std::shared_ptr<ui::TableViewCell> VXConversationListViewController::tableViewCe
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const size_t row = static_cast<size_t>(indexPath.row);
     if (row >= conversationListDataSource.size()) return nullptr;
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellReuseIdentifier);
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellReuseIdentifier);
+    const auto& model = conversationListDataSource[row];
+    if (model->conversationModelType == VXConversationModelTypeCustom) {
+        auto custom = vxConversationListTableViewCellForRowAtIndexPath(tableView, indexPath);
+        if (!custom) return nullptr;
+        willDisplayConversationTableCell(*custom, indexPath);
+        custom->selectionStyle = ui::TableViewCellSelectionStyle::Default;
+        return custom;
+    }
+    auto cell = std::dynamic_pointer_cast<VXConversationCell>(tableView.dequeueReusableCellWithIdentifier(kCellReuseIdentifier));
+    if (!cell) cell = std::make_shared<VXConversationCell>(ui::TableViewCellStyle::Default, kCellReuseIdentifier);
+    cell->delegate = std::dynamic_pointer_cast<VXConversationCellDelegate>(shared_from_this());
+    cell->setIsShowNotificationNumber(true);
+    configureNotificationStatus(cell, *model);
+    cell->topCellBackgroundColor = topCellBackgroundColor;
+    cell->cellBackgroundColor = cellBackgroundColor;
+    cell->setDataModel(model);
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::Default;
+    willDisplayConversationTableCell(*cell, indexPath);
     return cell;
+}
+
+void VXConversationListViewController::configureNotificationStatus(const std::shared_ptr<VXConversationCell>& cell,
+                                                                   const VXConversationModel& model) {
+    const std::string targetId = model.targetId.value_or("");
+    if (isPublicService(model.conversationType) && !hasPublicServiceProfile(model.conversationType, targetId)) return;
+    // A stored status answers at once, before the row is drawn; a later answer shows at the
+    // row's next configuration. The cell may be showing another row by then: the flag is the
+    // cell's and the list sets it again for each row.
+    std::weak_ptr<VXConversationCell> weak = cell;
+    VXIMClient::sharedVXIMClient().getConversationNotificationStatus(
+        static_cast<VXConversationType>(model.conversationType), targetId,
+        [weak](int status) {
+            auto apply = [weak, status] {
+                auto cell = weak.lock();
+                if (!cell) return;
+                if (status == 1) cell->enableNotification = true;
+                if (status == 0) cell->enableNotification = false;
+            };
+            if (base::RunLoop::isMainThread()) {
+                apply();
+            } else {
+                base::mainQueue().async(apply);
+            }
+        },
+        [](int) {});
 }

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "im/kit/core/VXBaseViewController.h"
+#include "im/kit/core/VXConversationCell.h"
 #include "im/kit/core/VXConversationModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -26,7 +26,6 @@ class Label;
 class Window;
 }  // namespace ui
 
-class VXConversationBaseCell;
 class VXMessage;
 
 // The red-tinted bar heading the conversation list while messages cannot flow: a warning icon
@@ -55,7 +54,8 @@ class VXNetworkIndicatorView : public ui::View {
 // handed its work to the main queue, so the screen is never used after it went.
 class VXConversationListViewController : public VXBaseViewController,
                                          public ui::TableViewDataSource,
-                                         public ui::TableViewDelegate {
+                                         public ui::TableViewDelegate,
+                                         public VXConversationCellDelegate {
   public:
     // The reuse identifier of the kit's conversation cells.
     static constexpr const char* kCellReuseIdentifier = "vx.conversationList.cellReuseIndex";
@@ -163,8 +163,8 @@ class VXConversationListViewController : public VXBaseViewController,
     // After any successful row deletion. Nothing.
     virtual void didDeleteConversationCell(const std::shared_ptr<VXConversationModel>& model) {}
     // From the cells. Nothing.
-    virtual void didTapCellPortrait(const std::shared_ptr<VXConversationModel>& model) {}
-    virtual void didLongPressCellPortrait(const std::shared_ptr<VXConversationModel>& model) {}
+    void didTapCellPortrait(const std::shared_ptr<VXConversationModel>& model) override {}
+    void didLongPressCellPortrait(const std::shared_ptr<VXConversationModel>& model) override {}
     // After every update of the connecting view; at the end of hiding it. Nothing.
     virtual void updateConnectionStatusOnNavigatorBar() {}
     virtual void setNavigationItemTitleView() {}
@@ -200,7 +200,8 @@ class VXConversationListViewController : public VXBaseViewController,
     // Where a row goes: first when pinned, else below the pinned rows, counted on rows that
     // do not hold the moving row (skip: its index, or -1 for an insert).
     int placementIndex(bool isTop, int skip) const;
-    void configureNotificationStatus(const std::shared_ptr<VXConversationBaseCell>& cell,
+    // Asks the client whether the row's conversation notifies; the answer reaches the cell.
+    void configureNotificationStatus(const std::shared_ptr<VXConversationCell>& cell,
                                      const VXConversationModel& model);
     void userOrGroupRefreshed(const base::Notification& notification);
     void reconfigureRefreshedRows();
@@ -216,6 +217,5 @@ class VXConversationListViewController : public VXBaseViewController,
     // Users and groups the kit refreshed since the last re-configuration (main thread).
     std::set<std::string> refreshedUsers_;
     std::set<std::string> refreshedGroups_;
-    std::set<std::pair<std::string, std::string>> refreshedMembers_;  // group id, user id
     bool reconfigureQueued_ = false;
 };
