@@ -57,8 +57,10 @@ struct RecordingList : VXConversationListViewController {
         selected.push_back(std::to_string(modelType) + ":" + model->targetId.value_or(""));
     }
     std::shared_ptr<VXConversationBaseCell> vxConversationListTableViewCellForRowAtIndexPath(
-        ui::TableView&, const ui::IndexPath&) override {
-        return std::make_shared<VXConversationBaseCell>();
+        ui::TableView&, const ui::IndexPath& indexPath) override {
+        auto cell = std::make_shared<VXConversationBaseCell>();
+        cell->setDataModel(conversationListDataSource.at(static_cast<size_t>(indexPath.row)));
+        return cell;
     }
     void vxConversationListTableViewCommitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
                                                        const ui::IndexPath&) override {
