@@ -121,7 +121,7 @@ class VXConversationListViewController : public VXBaseViewController,
     void updateTableCellWithReceivedMessage(const std::shared_ptr<VXMessage>& message);
     // The incremental update of one row (main queue).
     void refreshConversationTableViewWithConversationModel(const std::shared_ptr<VXConversationModel>& model);
-    void reloadRowsForReceivedMessage(int index, const std::shared_ptr<VXConversationModel>& model);
+    void reloadRowsForReceivedMessage(int index, std::shared_ptr<VXConversationModel> model);
     void insertRowsForReceivedMessageWithConversationModel(const std::shared_ptr<VXConversationModel>& model);
     // The unread messages of every stored conversation of the type.
     unsigned getUnreadMsgCountFromDataBaseWithConversationType(unsigned conversationType);

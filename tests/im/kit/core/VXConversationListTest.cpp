@@ -100,6 +100,8 @@ class ConversationListTest : public SignedInClientTest {
         PointEngineAtSandbox();
         signIn();
     }
+    // Received messages go through the kit, which tells the list.
+    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override { return VXIM::sharedPointer(); }
     void TearDown() override {
         if (window_) window_->setRootViewController(nullptr);
         window_.reset();
@@ -347,6 +349,157 @@ TEST_F(ConversationListTest, TenThousandConversationsAskForTheVisibleRowsOnly) {
     EXPECT_GT(list->configured, 0);
     EXPECT_LE(list->configured, 12);
     EXPECT_EQ(static_cast<size_t>(list->configured), list->conversationListTableView->visibleCells().size());
+}
+
+// --- Live updates
+
+struct PlacementCase {
+    const char* name;
+    std::vector<std::string> before;  // display order, "*" pinned
+    std::vector<std::string> pinsNow;  // pins changed in the store before the message, "*" pinned
+    std::string from;
+    std::vector<std::string> after;
+};
+
+class ConversationListPlacementTest : public ConversationListTest,
+                                      public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(ConversationListPlacementTest, AMessageMovesItsRowBelowThePinnedOnesOrInsertsIt) {
+    const auto& c = GetParam();
+    clearDemo();
+    // The oldest conversation first, so that the list shows them in the given order.
+    for (auto it = c.before.rbegin(); it != c.before.rend(); ++it) {
+        const bool pinned = it->back() == '*';
+        const std::string target = pinned ? it->substr(0, it->size() - 1) : *it;
+        receive(target, 1, "旧消息");
+        if (pinned) ASSERT_TRUE(client().setConversationToTop(VXConversationTypePrivate, target, true));
+    }
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), c.before);
+    for (const auto& pin : c.pinsNow) {
+        const bool pinned = pin.back() == '*';
+        ASSERT_TRUE(client().setConversationToTop(VXConversationTypePrivate,
+                                                  pinned ? pin.substr(0, pin.size() - 1) : pin, pinned));
+    }
+    const int loads = list->loads.load();
+    receive(c.from, 1, "新消息");
+    EXPECT_EQ(rows(), c.after);
+    // One row changed in place: no full load, and the table shows the same order.
+    EXPECT_EQ(list->loads.load(), loads);
+    std::vector<std::string> targets;
+    for (auto name : c.after) targets.push_back(name.back() == '*' ? name.substr(0, name.size() - 1) : name);
+    EXPECT_EQ(shownTitles(), targets);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConversationListPlacementTest,
+    ::testing::Values(PlacementCase{"BelowThePinned", {"A*", "B", "C"}, {}, "C", {"A*", "C", "B"}},
+                      PlacementCase{"InPlace", {"A*", "B", "C"}, {}, "B", {"A*", "B", "C"}},
+                      PlacementCase{"PinnedGoesFirst", {"A", "B"}, {"B*"}, "B", {"B*", "A"}},
+                      PlacementCase{"NewRowBelowThePinned", {"A*", "B"}, {}, "D", {"A*", "D", "B"}},
+                      // A row that lost its pin lands just below the pinned ones, even when every
+                      // other row is pinned.
+                      PlacementCase{"UnpinnedLastOfAllPinned", {"A*", "B*"}, {"B"}, "B", {"A*", "B"}},
+                      PlacementCase{"UnpinnedFirst", {"A*", "B*", "C"}, {"A"}, "A", {"B*", "A", "C"}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConversationListTest, AFoldedTypeGetsItsCollectionRowFromTheFirstMessageAndUpdatesItLater) {
+    clearDemo();
+    receive("u1", 3, "群消息", "g1");
+    auto list = show({1, 3}, {1});
+    ASSERT_EQ(rows(), std::vector<std::string>{"g1"});
+
+    receive("p1", 1, "第一条");
+    ASSERT_EQ(rows(), (std::vector<std::string>{"p1#", "g1"}));
+    EXPECT_EQ(list->conversationListDataSource[0]->unreadMessageCount, 1);
+
+    // The collection row keeps the pin and draft it had; the rest follows the newest message.
+    auto& collection = list->conversationListDataSource[0];
+    collection->isTop = true;
+    collection->draft = "草稿";
+    receive("p2", 1, "另一位");
+    receive("p2", 1, "又一条");
+    ASSERT_EQ(rows(), (std::vector<std::string>{"p2*#", "g1"}));
+    const auto& row = *list->conversationListDataSource[0];
+    EXPECT_EQ(row.draft, "草稿");
+    // The sum of the type's unread messages in the store.
+    EXPECT_EQ(row.unreadMessageCount, 3);
+    EXPECT_EQ(list->conversationListTableView->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+TEST_F(ConversationListTest, WhatIsNotStoredOrNotShownMovesNoRow) {
+    auto list = show({1});
+    ASSERT_EQ(rows(), std::vector<std::string>{kPeer});
+    // A command is not stored: the row stays, the unread total is asked all the same.
+    push(message(kPeer, 1, "VX:CmdMsg", R"({"name":"refresh","data":"x"})"));
+    drain();
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    // A group message while only private conversations show: nothing at all.
+    receive("u1", 3, "群消息", kGroup);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{kPeer});
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+TEST_F(ConversationListTest, AHiddenListOnlyAsksForTheUnreadTotalAndCatchesUpWhenShown) {
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver_.settle();
+    ASSERT_FALSE(list->isConverstaionListAppear());
+    receive("p1", 1, "你好");
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+
+    nav->popViewControllerAnimated(false);
+    driver_.settle();
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"p1", kPeer, kGroup}));
+}
+
+TEST_F(ConversationListTest, ReadReceiptsReloadTheListOnlyWhileReceiptsAreOn) {
+    auto list = show({1, 3});
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        VXIM::sharedVXIM().setEnableReadReceipt(on);
+        const int loads = list->loads.load();
+        push(message(kPeer, 1, "VX:ReadNtf", R"({"lastMessageSendTime":1,"type":1})"));
+        drain();
+        EXPECT_EQ(list->loads.load(), loads + (on ? 1 : 0));
+    }
+    VXIM::sharedVXIM().setEnableReadReceipt(false);
+}
+
+// A list on screen before the sign-in's pull delivers its batch.
+class ConversationListBatchTest : public ConversationListTest {
+  protected:
+    void SetUp() override {
+        SignedInClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        VXIM::sharedVXIM().initWithAppKey(kAppKey);
+        PointEngineAtSandbox();
+    }
+};
+
+TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
+    std::vector<nlohmann::json> batch;
+    for (int i = 1; i <= 5; ++i) {
+        batch.push_back({{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "第" + std::to_string(i) + "条"}}}});
+    }
+    seedPull(batch);
+    auto list = show({1, 3});
+    const int loads = list->loads.load();
+    signIn();
+    drain();
+    // Every message of the delivery but the last only set the flag; the last reloaded.
+    EXPECT_EQ(list->loads.load(), loads + 1);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
+    ASSERT_FALSE(list->conversationListDataSource.empty());
+    EXPECT_EQ(rows().front(), "7001");
 }
 
 }  // namespace
