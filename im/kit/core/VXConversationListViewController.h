@@ -32,7 +32,8 @@ class VXMessage;
 // and a text, laid out 26 points from the left with the text 10 after the icon.
 class VXNetworkIndicatorView : public ui::View {
   public:
-    explicit VXNetworkIndicatorView(const std::string& text);
+    // The bar with its icon and the given text (views join their parent once it is shared).
+    static std::shared_ptr<VXNetworkIndicatorView> initWithText(const std::string& text);
     std::string className() const override { return "VXNetworkIndicatorView"; }
     void layoutSubviews() override;
 

@@ -502,5 +502,125 @@ TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
     EXPECT_EQ(rows().front(), "7001");
 }
 
+// --- Connection indicators
+
+// Whether the table heads the list with the red bar now.
+bool barShown(RecordingList& list) {
+    auto header = list.conversationListTableView->headerViewForSection(0);
+    return header && header == list.networkIndicatorView;
+}
+
+// The kit relays a status the way the library reports it: at once, or -1 and 11 after their
+// three-second re-check.
+void reportStatus(int status) {
+    VXIMClient::sharedVXIMClient().state().setLastStatus(status);
+    VXIM::sharedVXIM().onConnectionStatusChanged(status);
+    base::Clock::advance(3.0);
+}
+
+TEST_F(ConversationListTest, TheBarFollowsTheStatusAndEachChangeButConnectingReloads) {
+    auto list = show({1, 3});
+    ASSERT_FALSE(barShown(*list));
+    struct Step {
+        int status;
+        bool bar;
+        bool reload;
+    };
+    for (const Step& step : {Step{11, true, true}, Step{10, true, false}, Step{0, false, true}, Step{-1, true, true},
+                             Step{10, true, false}, Step{1, true, true}, Step{5, false, true}, Step{10, false, false}}) {
+        SCOPED_TRACE(step.status);
+        const int configured = list->configured;
+        reportStatus(step.status);
+        drain();
+        EXPECT_EQ(list->isDisplayNetworkIndicatorView, step.bar);
+        EXPECT_EQ(barShown(*list), step.bar);
+        EXPECT_EQ(list->configured > configured, step.reload);
+        if (step.bar) {
+            driver_.settle();
+            EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 40);
+            EXPECT_NE(driver_.findByText(VXKitLocalizedString("ConnectionIsNotReachable")), nullptr);
+        }
+    }
+    // Switched off, the bar never shows.
+    list->isShowNetworkIndicatorView = false;
+    reportStatus(1);
+    drain();
+    EXPECT_TRUE(list->isDisplayNetworkIndicatorView);
+    EXPECT_FALSE(barShown(*list));
+    EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 0);
+}
+
+// Without a connection, so that the library does not act on the network it is told of.
+TEST(ConversationListOpening, AnUnreachableNetworkShowsTheBarFromTheStart) {
+    struct Case {
+        net::NetworkStatus network;
+        int status;
+        bool bar;
+    };
+    for (const Case& c : {Case{net::NetworkStatus::NotReachable, 10, true}, Case{net::NetworkStatus::NotReachable, 0, false},
+                          Case{net::NetworkStatus::ReachableViaWiFi, 10, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.network)) + "/" + std::to_string(c.status));
+        net::Reachability::shared().setStatusForTesting(c.network);
+        // The status the list reads when it appears (connecting keeps what the network said).
+        VXIMClient::sharedVXIMClient().state().setLastStatus(c.status);
+        auto list = std::make_shared<RecordingList>(std::vector<int>{1, 3}, std::vector<int>{});
+        list->view();
+        list->viewWillAppear(false);
+        EXPECT_EQ(list->isDisplayNetworkIndicatorView, c.bar);
+        EXPECT_EQ(list->tableViewViewForHeaderInSection(*list->conversationListTableView, 0) != nullptr, c.bar);
+    }
+}
+
+TEST_F(ConversationListTest, TheConnectingTitleStandsInTheTabBarControllersItemOnceAndGoesBack) {
+    auto list = std::make_shared<RecordingList>(std::vector<int>{1, 3}, std::vector<int>{});
+    list->showConnectingStatusOnNavigatorBar = true;
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({list}, false);
+    auto title = std::make_shared<ui::Label>();
+    tabs->navigationItem().titleView = title;
+    window_ = std::make_shared<ui::Window>();
+    window_->setRootViewController(ui::NavigationController::withRootViewController(tabs));
+    window_->makeKeyAndVisible();
+    list_ = list;
+    driver_.settle();
+    drain();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+
+    for (int round = 0; round < 2; ++round) {
+        reportStatus(10);
+        drain();
+        EXPECT_EQ(tabs->navigationItem().titleView, list->connectionStatusView());
+    }
+    EXPECT_EQ(list->navigationTitleView, title);
+    // The list's own item is left alone.
+    EXPECT_EQ(list->navigationItem().titleView, nullptr);
+    const auto texts = driver_.findAllByText(VXKitLocalizedString("Connecting..."), false);
+    EXPECT_EQ(texts.size(), 1u);
+
+    reportStatus(0);
+    drain();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+    EXPECT_GE(list->statusBarHooks, 4);
+
+    // Not asked for, the title never changes.
+    list->showConnectingStatusOnNavigatorBar = false;
+    reportStatus(10);
+    drain();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+}
+
+TEST(ConversationListConnectingView, CentresAsIfTheGapWereThreePoints) {
+    VXConversationListViewController list;
+    auto view = list.connectionStatusView();
+    ASSERT_EQ(view->subviews().size(), 2u);
+    const auto spinner = view->subviews()[0]->frame();
+    const auto label = view->subviews()[1]->frame();
+    EXPECT_EQ(view->frame(), ui::Rect::make(0, 0, 200, 44));
+    EXPECT_DOUBLE_EQ(label.origin.x, spinner.origin.x + spinner.size.width + 14);
+    EXPECT_DOUBLE_EQ(spinner.origin.x, (200 - (label.size.width + spinner.size.width + 3)) / 2);
+    EXPECT_DOUBLE_EQ(spinner.origin.y, (44 - spinner.size.height) / 2);
+    EXPECT_DOUBLE_EQ(label.origin.y, (44 - label.size.height) / 2);
+}
+
 }  // namespace
 }  // namespace clienttest
