@@ -13,6 +13,7 @@
 
 #include "im/client/VXCommandMessage.h"
 #include "im/client/VXContactNotificationMessage.h"
+#include "im/client/VXGroup.h"
 #include "im/client/VXConversation.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXTextMessage.h"
@@ -500,6 +501,38 @@ TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
     EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
     ASSERT_FALSE(list->conversationListDataSource.empty());
     EXPECT_EQ(rows().front(), "7001");
+}
+
+// --- Names the kit refreshed
+
+TEST_F(ConversationListTest, RefreshedNamesReconfigureTheRowsShowingThemOncePerTurn) {
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+    auto cellOf = [&](int row) {
+        return std::dynamic_pointer_cast<VXConversationCell>(
+            list->conversationListTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+    };
+    ASSERT_NE(cellOf(0), nullptr);
+    const int configured = list->configured;
+
+    // Three refreshes in one turn of the main queue: each visible row showing one is configured
+    // once, with the cached name.
+    auto& im = VXIM::sharedVXIM();
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>(kPeer, "王经理", std::nullopt), kPeer);
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>(kPeer, "王总监", std::nullopt), kPeer);
+    im.refreshGroupInfoCache(std::make_shared<VXGroup>(VXGroup::initWithGroupId(kGroup, "金辉设计群", {})), kGroup);
+    drain();
+    drain();
+    EXPECT_EQ(list->configured, configured + 2);
+    EXPECT_EQ(cellOf(0)->conversationTitle->text(), "王总监");
+    EXPECT_EQ(list->conversationListDataSource[0]->conversationTitle, "王总监");
+    EXPECT_EQ(cellOf(1)->conversationTitle->text(), "金辉设计群");
+
+    // Nobody the list shows: nothing is configured again.
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>("9999", "路人", std::nullopt), "9999");
+    drain();
+    drain();
+    EXPECT_EQ(list->configured, configured + 2);
 }
 
 // --- Connection indicators
