@@ -112,34 +112,25 @@ void VXConversationListViewController::vxinit() {
 void VXConversationListViewController::observe() {
     auto& center = base::NotificationCenter::defaultCenter();
     center.removeObserver(this);
-    auto observation = observation_;
-    center.addObserver(this, kVXKitDispatchMessageNotification, [observation](const base::Notification& n) {
-        auto screen = observation->lock();
-        if (!screen) return;
-        screen->didReceiveMessageNotification(n);
-        releaseOnMainQueue(std::move(screen));
-    });
-    center.addObserver(this, kVXKitDispatchConnectionStatusChangedNotification,
-                       [observation](const base::Notification& n) {
-                           auto screen = observation->lock();
-                           if (!screen) return;
-                           screen->onConnectionStatusChangedNotification(n);
-                           releaseOnMainQueue(std::move(screen));
-                       });
-    center.addObserver(this, kVXLibDispatchReadReceiptNotification, [observation](const base::Notification& n) {
-        auto screen = observation->lock();
-        if (!screen) return;
-        screen->receiveMessageHasReadNotification(n);
-        releaseOnMainQueue(std::move(screen));
-    });
-    for (const char* name : {kVXKitUserInfoRefreshedNotification, kVXKitGroupUserInfoRefreshedNotification,
-                             kVXKitGroupInfoRefreshedNotification}) {
-        center.addObserver(this, name, [observation](const base::Notification& n) {
+    using Handler = void (VXConversationListViewController::*)(const base::Notification&);
+    // Each handler runs on the posting thread with the screen held, if it is still there.
+    auto forward = [observation = observation_](Handler handler) {
+        return [observation, handler](const base::Notification& notification) {
             auto screen = observation->lock();
             if (!screen) return;
-            screen->userOrGroupRefreshed(n);
+            ((*screen).*handler)(notification);
             releaseOnMainQueue(std::move(screen));
-        });
+        };
+    };
+    center.addObserver(this, kVXKitDispatchMessageNotification,
+                       forward(&VXConversationListViewController::didReceiveMessageNotification));
+    center.addObserver(this, kVXKitDispatchConnectionStatusChangedNotification,
+                       forward(&VXConversationListViewController::onConnectionStatusChangedNotification));
+    center.addObserver(this, kVXLibDispatchReadReceiptNotification,
+                       forward(&VXConversationListViewController::receiveMessageHasReadNotification));
+    for (const char* name : {kVXKitUserInfoRefreshedNotification, kVXKitGroupUserInfoRefreshedNotification,
+                             kVXKitGroupInfoRefreshedNotification}) {
+        center.addObserver(this, name, forward(&VXConversationListViewController::userOrGroupRefreshed));
     }
 }
 
