@@ -627,12 +627,15 @@ TEST_F(ConversationListTest, TheConnectingTitleStandsInTheTabBarControllersItemO
     EXPECT_EQ(list->navigationTitleView, title);
     // The list's own item is left alone.
     EXPECT_EQ(list->navigationItem().titleView, nullptr);
-    const auto texts = driver_.findAllByText(VXKitLocalizedString("Connecting..."), false);
-    EXPECT_EQ(texts.size(), 1u);
+    // The navigation bar shows it in the title's place.
+    driver_.settle();
+    EXPECT_EQ(driver_.findAllByText(VXKitLocalizedString("Connecting..."), true).size(), 1u);
 
     reportStatus(0);
     drain();
+    driver_.settle();
     EXPECT_EQ(tabs->navigationItem().titleView, title);
+    EXPECT_TRUE(driver_.findAllByText(VXKitLocalizedString("Connecting..."), true).empty());
     EXPECT_GE(list->statusBarHooks, 4);
 
     // Not asked for, the title never changes.
