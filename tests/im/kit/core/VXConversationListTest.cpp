@@ -251,6 +251,16 @@ TEST_F(ConversationListTest, FoldedTypesBecomeOneRowEachWhereTheirNewestStood) {
     EXPECT_FALSE(privates.isTop);
 }
 
+TEST_F(ConversationListTest, ATapHandsTheRowToTheHookWithItsKind) {
+    auto list = show({1, 3}, {3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, std::string(kGroup) + "#"}));
+    ASSERT_TRUE(driver_.selectRow(list->conversationListTableView, 0, 1));
+    ASSERT_TRUE(driver_.selectRow(list->conversationListTableView, 0, 0));
+    EXPECT_EQ(list->selected, (std::vector<std::string>{std::string("2:") + kGroup, std::string("1:") + kPeer}));
+    // Rows are as high as the portrait and 21 points more.
+    EXPECT_EQ(list->conversationListTableView->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).size.height, 67);
+}
+
 // --- Deletion
 
 struct DeletionCase {
