@@ -498,7 +498,8 @@ class ConversationListBatchTest : public ConversationListTest {
 TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
     std::vector<nlohmann::json> batch;
     for (int i = 1; i <= 5; ++i) {
-        batch.push_back({{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "第" + std::to_string(i) + "条"}}}});
+        batch.push_back(
+            {{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "第" + std::to_string(i) + "条"}}}});
     }
     seedPull(batch);
     auto list = show({1, 3});
@@ -511,6 +512,20 @@ TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
     EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
     ASSERT_FALSE(list->conversationListDataSource.empty());
     EXPECT_EQ(rows().front(), "7001");
+}
+
+TEST_F(ConversationListBatchTest, TheSameDeliveryToAHiddenListOnlyAsksForTheUnreadTotalOnce) {
+    seedPull({{{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "一"}}}},
+              {{"from", "7002"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "二"}}}}});
+    auto list = show({1, 3});
+    list->navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver_.settle();
+    const int loads = list->loads.load();
+    signIn();
+    drain();
+    EXPECT_EQ(list->loads.load(), loads);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
 }
 
 // --- Names the kit refreshed
