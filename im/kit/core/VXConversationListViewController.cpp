@@ -70,19 +70,20 @@ std::shared_ptr<VXNetworkIndicatorView> VXNetworkIndicatorView::initWithText(con
     bar->networkUnreachableDescriptionLabel = label;
     bar->addSubview(bar->networkUnreachableImageView);
     bar->addSubview(label);
+    const auto image = bar->networkUnreachableImageView->image();
+    const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
+    const ui::LayoutViews views = {{"_networkUnreachableImageView", bar->networkUnreachableImageView},
+                                   {"_networkUnreachableDescriptionLabel", label}};
+    auto& constraints = bar->constraints_;
+    constraints.addFormat(
+        "H:|-26-[_networkUnreachableImageView(==width)]-10-[_networkUnreachableDescriptionLabel]-5-|", views,
+        {{"width", imageSize.width}});
+    constraints.addFormat("V:|-8-[_networkUnreachableImageView(>=height)]", views, {{"height", imageSize.height}});
+    constraints.equal(label, ui::LayoutAttribute::Top, bar->networkUnreachableImageView, ui::LayoutAttribute::Top, 2);
     return bar;
 }
 
-void VXNetworkIndicatorView::layoutSubviews() {
-    // "H:|-26-[image(==width)]-10-[label]-5-|", "V:|-8-[image(>=height)]", label top = image top + 2.
-    const auto image = networkUnreachableImageView->image();
-    const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
-    networkUnreachableImageView->setFrame(ui::Rect::make(26, 8, imageSize.width, imageSize.height));
-    const double labelX = 26 + imageSize.width + 10;
-    const double labelHeight = networkUnreachableDescriptionLabel->sizeThatFits({}).height;
-    networkUnreachableDescriptionLabel->setFrame(
-        ui::Rect::make(labelX, 10, std::max(0.0, bounds().size.width - labelX - 5), labelHeight));
-}
+void VXNetworkIndicatorView::layoutSubviews() { constraints_.layout(*this); }
 
 // --- Creation
 

@@ -13,6 +13,7 @@
 #include "im/kit/core/VXConversationModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LayoutConstraints.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -39,6 +40,9 @@ class VXNetworkIndicatorView : public ui::View {
 
     std::shared_ptr<ui::ImageView> networkUnreachableImageView;
     std::shared_ptr<ui::Label> networkUnreachableDescriptionLabel;
+
+  private:
+    ui::LayoutConstraints constraints_;
 };
 
 // The kit's list of conversations: one row per stored conversation of the displayed types,

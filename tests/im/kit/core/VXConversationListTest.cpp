@@ -28,6 +28,8 @@
 #include "platform/base/Queue.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -668,6 +670,21 @@ TEST_F(ConversationListTest, TheConnectingTitleStandsInTheTabBarControllersItemO
     reportStatus(10);
     drain();
     EXPECT_EQ(tabs->navigationItem().titleView, title);
+}
+
+TEST(ConversationListBar, TheIconAndTheTextStandWhereTheFormatsPutThem) {
+    auto bar = VXNetworkIndicatorView::initWithText(VXKitLocalizedString("ConnectionIsNotReachable"));
+    bar->setFrame(ui::Rect::make(0, 0, 375, 40));
+    bar->layoutIfNeeded();
+    const auto image = bar->networkUnreachableImageView->image();
+    ASSERT_NE(image, nullptr);
+    const ui::Size icon = image->size();
+    EXPECT_EQ(bar->networkUnreachableImageView->frame(), ui::Rect::make(26, 8, icon.width, icon.height));
+    const auto label = bar->networkUnreachableDescriptionLabel->frame();
+    EXPECT_DOUBLE_EQ(label.origin.x, 26 + icon.width + 10);
+    EXPECT_DOUBLE_EQ(label.origin.y, 10);
+    EXPECT_DOUBLE_EQ(label.origin.x + label.size.width, 375 - 5);
+    EXPECT_GT(label.size.height, 0);
 }
 
 TEST(ConversationListConnectingView, CentresAsIfTheGapWereThreePoints) {
