@@ -43,17 +43,6 @@ void releaseOnMainQueue(std::shared_ptr<VXConversationListViewController> screen
     base::mainQueue().async([screen = std::move(screen)]() mutable { screen.reset(); });
 }
 
-bool isPublicService(unsigned conversationType) {
-    return conversationType == VXConversationTypeAppPublicService ||
-           conversationType == VXConversationTypePublicService;
-}
-
-// A stored public-service profile that is blank (no id, no type) stands for no service.
-bool hasPublicServiceProfile(unsigned conversationType, const std::string& targetId) {
-    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
-    return profile && !(profile->publicServiceId.value_or("").empty() && profile->publicServiceType == 0);
-}
-
 }  // namespace
 
 // --- VXNetworkIndicatorView
@@ -86,6 +75,21 @@ std::shared_ptr<VXNetworkIndicatorView> VXNetworkIndicatorView::initWithText(con
 void VXNetworkIndicatorView::layoutSubviews() { constraints_.layout(*this); }
 
 // --- Creation
+
+bool VXConversationListViewController::isPublicService(unsigned conversationType) {
+    return conversationType == VXConversationTypeAppPublicService ||
+           conversationType == VXConversationTypePublicService;
+}
+
+bool VXConversationListViewController::isBlankPublicService(unsigned conversationType, const std::string& targetId) {
+    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
+    return profile && profile->publicServiceId.value_or("").empty() && profile->publicServiceType == 0;
+}
+
+bool VXConversationListViewController::isKnownPublicService(unsigned conversationType, const std::string& targetId) {
+    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
+    return profile && !profile->publicServiceId.value_or("").empty() && profile->publicServiceType != 0;
+}
 
 VXConversationListViewController::VXConversationListViewController() { vxinit(); }
 
@@ -400,7 +404,7 @@ std::shared_ptr<ui::TableViewCell> VXConversationListViewController::tableViewCe
 void VXConversationListViewController::configureNotificationStatus(const std::shared_ptr<VXConversationCell>& cell,
                                                                    const VXConversationModel& model) {
     const std::string targetId = model.targetId.value_or("");
-    if (isPublicService(model.conversationType) && !hasPublicServiceProfile(model.conversationType, targetId)) return;
+    if (isPublicService(model.conversationType) && !isKnownPublicService(model.conversationType, targetId)) return;
     // A stored status answers at once, before the row is drawn; a later answer shows at the
     // row's next configuration. The cell may be showing another row by then: the flag is the
     // cell's and the list sets it again for each row.

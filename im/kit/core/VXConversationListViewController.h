@@ -198,6 +198,12 @@ class VXConversationListViewController : public VXBaseViewController,
   private:
     struct Observation;
 
+    static bool isPublicService(unsigned conversationType);
+    // A public service whose stored profile has neither an id nor a type: its messages move no
+    // row.
+    static bool isBlankPublicService(unsigned conversationType, const std::string& targetId);
+    // A public service whose stored profile has both: only then is its notification status asked.
+    static bool isKnownPublicService(unsigned conversationType, const std::string& targetId);
     void vxinit();
     void observe();
     // The rows a full load read, applied on the main queue.
