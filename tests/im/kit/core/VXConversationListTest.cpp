@@ -599,6 +599,7 @@ TEST_F(ConversationListTest, TheBarFollowsTheStatusAndEachChangeButConnectingRel
             driver_.settle();
             EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 40);
             EXPECT_NE(driver_.findByText(VXKitLocalizedString("ConnectionIsNotReachable")), nullptr);
+            if (step.status == 1) driver_.snapshot("conversation-list-unreachable");
         }
     }
     // Switched off, the bar never shows.
