@@ -42,14 +42,17 @@ std::shared_ptr<ui::View> line(ui::Rect frame, int grey) {
 }  // namespace
 
 std::shared_ptr<VXEmojiBoardView> VXEmojiBoardView::make(ui::Rect frame) {
-    auto board = std::make_shared<VXEmojiBoardView>(frame);
+    auto board = std::make_shared<VXEmojiBoardView>(Passkey(), frame);
+    board->build();
     board->emojiBackgroundView_->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(board));
     return board;
 }
 
-VXEmojiBoardView::VXEmojiBoardView(ui::Rect frame) : ui::View(frame), faceEmojiArray_(readEmojiList()) {
+VXEmojiBoardView::VXEmojiBoardView(Passkey, ui::Rect frame) : ui::View(frame), faceEmojiArray_(readEmojiList()) {}
+
+void VXEmojiBoardView::build() {
     generateDefaultLayoutParameters();
-    const double width = frame.width();
+    const double width = frame().width();
     setBackgroundColor(ui::Color::rgb255(235, 235, 235));
     emojiBackgroundView_ = std::make_shared<ui::ScrollView>(ui::Rect::make(0, 0, width, kPagingAreaHeight));
     emojiBackgroundView_->setBackgroundColor(ui::Color::rgb255(250, 250, 250));

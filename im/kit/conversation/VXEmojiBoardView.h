@@ -35,9 +35,16 @@ class VXEmojiBoardView : public ui::View, public ui::ScrollViewDelegate {
     static constexpr double kSendButtonWidth = 80;
     static constexpr double kSendButtonHeight = 42;
 
-    // Call make(): the board is its paging area's delegate.
+  private:
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+  public:
+    // Builds the board (its subviews need it shared first); the board is its paging area's
+    // delegate.
     static std::shared_ptr<VXEmojiBoardView> make(ui::Rect frame);
-    explicit VXEmojiBoardView(ui::Rect frame);
+    VXEmojiBoardView(Passkey, ui::Rect frame);
     std::string className() const override { return "VXEmojiBoardView"; }
 
     std::weak_ptr<VXEmojiViewDelegate> delegate;
@@ -71,6 +78,7 @@ class VXEmojiBoardView : public ui::View, public ui::ScrollViewDelegate {
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
   private:
+    void build();
     void addKey(const std::shared_ptr<ui::Button>& key, ui::Rect frame);
 
     std::optional<std::vector<std::string>> faceEmojiArray_;
