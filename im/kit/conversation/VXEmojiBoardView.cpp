@@ -63,6 +63,7 @@ void VXEmojiBoardView::build() {
     addSubview(emojiBackgroundView_);
     addSubview(line(ui::Rect::make(0, 0, width, 1), 220));
     loadLabelView();
+    layoutIfNeeded();
 }
 
 void VXEmojiBoardView::generateDefaultLayoutParameters() {
@@ -118,6 +119,10 @@ void VXEmojiBoardView::loadLabelView() {
 void VXEmojiBoardView::addKey(const std::shared_ptr<ui::Button>& key, ui::Rect frame) {
     key->setFrame(frame);
     key->titleLabel()->setFont(ui::Font::systemFont(32));
+    // Our emoji font draws a little wider than the phone's: shrink a glyph into its key rather
+    // than cut it to an ellipsis.
+    key->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    key->titleLabel()->setMinimumScaleFactor(0.5);
     key->setBackgroundColor(ui::Color::clear());
     key->addTarget(this, ui::ControlEventTouchUpInside,
                    [this](ui::Control& control) { emojiBtnHandle(static_cast<ui::Button&>(control)); });
@@ -152,6 +157,8 @@ void VXEmojiBoardView::loadEmojiViewPartly() {
         }
         emojiLoadedPage_ = std::max(emojiLoadedPage_, page + 1);
     }
+    // Keys made on a drag come after the screen's layout pass: they place their titles now.
+    emojiBackgroundView_->layoutIfNeeded();
 }
 
 void VXEmojiBoardView::emojiBtnHandle(ui::Button& button) {

@@ -221,6 +221,7 @@ TEST_F(EmojiBoardTest, KeysAreMadeTwoPagesAtATimeEachTimeADragStarts) {
 
 TEST_F(EmojiBoardTest, ShownTheBoardSitsOnTheScreensBottomEdgeAndHiddenJustBelowIt) {
     auto board = show(375);
+    driver_.snapshot("emoji-board");
     EXPECT_EQ(board->frame(), ui::Rect::make(0, 447, 375, 220));
     EXPECT_FALSE(board->isHidden());
     board->setHidden(true);
