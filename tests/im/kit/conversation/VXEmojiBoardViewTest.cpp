@@ -217,6 +217,12 @@ TEST_F(EmojiBoardTest, KeysAreMadeTwoPagesAtATimeEachTimeADragStarts) {
         EXPECT_EQ(keys(*board, true).size(), s.deleteKeys);
         EXPECT_EQ(board->pageControl()->currentPage(), s.currentPage) << "the dots follow the page come to rest";
     }
+    // The dots do not take touches; turned by their owner, they scroll the keys to their page.
+    EXPECT_FALSE(board->pageControl()->isEnabled());
+    board->pageControl()->setCurrentPage(1);
+    board->pageTurn(*board->pageControl());
+    driver_.settle(1);
+    EXPECT_DOUBLE_EQ(board->emojiBackgroundView()->contentOffset().x, 320);
 }
 
 TEST_F(EmojiBoardTest, ShownTheBoardSitsOnTheScreensBottomEdgeAndHiddenJustBelowIt) {
