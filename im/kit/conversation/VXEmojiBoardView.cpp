@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "im/kit/conversation/VXBoardPlacement.h"
 #include "im/kit/conversation/VXEmojiPageControl.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ std::shared_ptr<VXEmojiBoardView> VXEmojiBoardView::make(ui::Rect frame) {
     return board;
 }
 
-VXEmojiBoardView::VXEmojiBoardView(Passkey, ui::Rect frame) : ui::View(frame), faceEmojiArray_(readEmojiList()) {}
+VXEmojiBoardView::VXEmojiBoardView(Passkey, ui::Rect frame)
+    : ui::View(frame), faceEmojiArray_(readEmojiList()) {}
 
 void VXEmojiBoardView::build() {
     generateDefaultLayoutParameters();
@@ -101,18 +102,21 @@ void VXEmojiBoardView::loadLabelView() {
     pageControl_ = std::make_shared<VXEmojiPageControl>(ui::Rect::make(0, 158, frame.width(), 5));
     pageControl_->setNumberOfPages(emojiTotalPage_);
     pageControl_->setCurrentPage(0);
-    pageControl_->addTarget(this, ui::ControlEventValueChanged,
-                            [this](ui::Control& control) { pageTurn(static_cast<ui::PageControl&>(control)); });
+    pageControl_->addTarget(this, ui::ControlEventValueChanged, [this](ui::Control& control) {
+        pageTurn(static_cast<ui::PageControl&>(control));
+    });
     addSubview(pageControl_);
     addSubview(line(ui::Rect::make(0, kPagingAreaHeight, frame.width(), 1), 191));
 
-    sendButton_ = ui::Button::make(ui::ButtonType::Custom,
-                                   ui::Rect::make(frame.width() - kSendButtonWidth, frame.height() - kSendButtonHeight,
-                                                  kSendButtonWidth, kSendButtonHeight));
+    sendButton_ =
+        ui::Button::make(ui::ButtonType::Custom,
+                         ui::Rect::make(frame.width() - kSendButtonWidth, frame.height() - kSendButtonHeight,
+                                        kSendButtonWidth, kSendButtonHeight));
     sendButton_->setBackgroundImage(VXKitUtility::imageNamed("emoji_btn_send_bg", kBundle));
     sendButton_->setTitle(base::Bundle::main().localizedStringForKey("Send", "VexaroKit"));
-    sendButton_->addTarget(this, ui::ControlEventTouchUpInside,
-                           [this](ui::Control& control) { sendBtnHandle(static_cast<ui::Button&>(control)); });
+    sendButton_->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control& control) {
+        sendBtnHandle(static_cast<ui::Button&>(control));
+    });
     addSubview(sendButton_);
 }
 
@@ -186,13 +190,10 @@ void VXEmojiBoardView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) 
 }
 
 double VXEmojiBoardView::getBoardViewBottonOriginY() {
-    return ui::Screen::main().bounds().height();
+    return VXBoardPlacement::bottomOriginY();
 }
 
 void VXEmojiBoardView::setHidden(bool hidden) {
-    ui::Rect frame = this->frame();
-    const double bottom = getBoardViewBottonOriginY();
-    frame.origin.y = hidden ? bottom : bottom - frame.height();
-    setFrame(frame);
+    setFrame(VXBoardPlacement::frame(frame(), hidden));
     ui::View::setHidden(hidden);
 }

@@ -10,7 +10,7 @@
 namespace ui {
 class Button;
 class PageControl;
-}
+}  // namespace ui
 class VXEmojiBoardView;
 class VXEmojiPageControl;
 
@@ -18,7 +18,8 @@ class VXEmojiViewDelegate {
   public:
     virtual ~VXEmojiViewDelegate() = default;
     // The emoji tapped, or nullopt for the delete key.
-    virtual void didTouchEmojiView(VXEmojiBoardView& emojiView, const std::optional<std::string>& touchedEmoji) {}
+    virtual void didTouchEmojiView(VXEmojiBoardView& emojiView,
+                                   const std::optional<std::string>& touchedEmoji) {}
     virtual void didSendButtonEvent(VXEmojiBoardView& emojiView, ui::Button& sendButton) {}
 };
 
@@ -49,8 +50,12 @@ class VXEmojiBoardView : public ui::View, public ui::ScrollViewDelegate {
 
     std::weak_ptr<VXEmojiViewDelegate> delegate;
 
-    [[nodiscard]] const std::optional<std::vector<std::string>>& faceEmojiArray() const { return faceEmojiArray_; }
-    [[nodiscard]] const std::shared_ptr<ui::ScrollView>& emojiBackgroundView() const { return emojiBackgroundView_; }
+    [[nodiscard]] const std::optional<std::vector<std::string>>& faceEmojiArray() const {
+        return faceEmojiArray_;
+    }
+    [[nodiscard]] const std::shared_ptr<ui::ScrollView>& emojiBackgroundView() const {
+        return emojiBackgroundView_;
+    }
     [[nodiscard]] const std::shared_ptr<VXEmojiPageControl>& pageControl() const { return pageControl_; }
     [[nodiscard]] const std::shared_ptr<ui::Button>& sendButton() const { return sendButton_; }
     [[nodiscard]] int emojiTotal() const { return emojiTotal_; }

@@ -27,8 +27,8 @@ ui::Size VXPluginBoardHorizontalCollectionViewLayout::collectionViewContentSize(
     return {view->numberOfSections() * bounds.width(), bounds.height()};
 }
 
-std::vector<ui::CollectionViewLayoutAttributes> VXPluginBoardHorizontalCollectionViewLayout::
-    layoutAttributesForElementsInRect(const ui::Rect&) const {
+std::vector<ui::CollectionViewLayoutAttributes>
+VXPluginBoardHorizontalCollectionViewLayout::layoutAttributesForElementsInRect(const ui::Rect&) const {
     std::vector<ui::CollectionViewLayoutAttributes> all;
     auto view = collectionView();
     if (!view) return all;
@@ -42,8 +42,9 @@ std::vector<ui::CollectionViewLayoutAttributes> VXPluginBoardHorizontalCollectio
     return all;
 }
 
-std::optional<ui::CollectionViewLayoutAttributes> VXPluginBoardHorizontalCollectionViewLayout::
-    layoutAttributesForItemAtIndexPath(const ui::IndexPath& indexPath) const {
+std::optional<ui::CollectionViewLayoutAttributes>
+VXPluginBoardHorizontalCollectionViewLayout::layoutAttributesForItemAtIndexPath(
+    const ui::IndexPath& indexPath) const {
     auto view = collectionView();
     if (!view) return std::nullopt;
     const double width = view->bounds().width();

@@ -24,5 +24,7 @@ class VXPluginBoardHorizontalCollectionViewLayout : public ui::CollectionViewFlo
         const ui::Rect& rect) const override;
     std::optional<ui::CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
         const ui::IndexPath& indexPath) const override;
-    bool shouldInvalidateLayoutForBoundsChange(const ui::Rect&, const ui::Rect&) const override { return false; }
+    bool shouldInvalidateLayoutForBoundsChange(const ui::Rect&, const ui::Rect&) const override {
+        return false;
+    }
 };

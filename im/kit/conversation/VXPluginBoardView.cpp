@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "im/kit/conversation/VXBoardPlacement.h"
 #include "im/kit/conversation/VXPluginBoardHorizontalCollectionViewLayout.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 
 std::shared_ptr<VXPluginBoardView> VXPluginBoardView::make(ui::Rect frame) {
     auto board = std::make_shared<VXPluginBoardView>(frame);
@@ -140,7 +140,8 @@ std::shared_ptr<ui::CollectionViewCell> VXPluginBoardView::collectionViewCellFor
     return cell;
 }
 
-void VXPluginBoardView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
+void VXPluginBoardView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
+                                                               const ui::IndexPath& indexPath) {
     const size_t index = static_cast<size_t>(indexPath.row + indexPath.section * itemsPerSection());
     auto delegate = pluginBoardDelegate.lock();
     if (!delegate || index >= allItems_.size()) return;
@@ -148,13 +149,10 @@ void VXPluginBoardView::collectionViewDidSelectItemAtIndexPath(ui::CollectionVie
 }
 
 double VXPluginBoardView::getBoardViewBottonOriginY() {
-    return ui::Screen::main().bounds().height();
+    return VXBoardPlacement::bottomOriginY();
 }
 
 void VXPluginBoardView::setHidden(bool hidden) {
-    ui::Rect frame = this->frame();
-    const double bottom = getBoardViewBottonOriginY();
-    frame.origin.y = hidden ? bottom : bottom - frame.height();
-    setFrame(frame);
+    setFrame(VXBoardPlacement::frame(frame(), hidden));
     ui::View::setHidden(hidden);
 }

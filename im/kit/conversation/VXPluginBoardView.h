@@ -35,18 +35,24 @@ class VXPluginBoardView : public ui::CollectionView,
     explicit VXPluginBoardView(ui::Rect frame);
     std::string className() const override { return "VXPluginBoardView"; }
 
-    [[nodiscard]] const std::vector<std::shared_ptr<VXPluginBoardItem>>& allItems() const { return allItems_; }
-    [[nodiscard]] const std::shared_ptr<VXPluginBoardHorizontalCollectionViewLayout>& layout() const { return layout_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<VXPluginBoardItem>>& allItems() const {
+        return allItems_;
+    }
+    [[nodiscard]] const std::shared_ptr<VXPluginBoardHorizontalCollectionViewLayout>& layout() const {
+        return layout_;
+    }
     std::weak_ptr<VXPluginBoardViewDelegate> pluginBoardDelegate;
     // The page dots' labels, one per page, while there are two pages or more.
     [[nodiscard]] const std::vector<std::shared_ptr<ui::Label>>& pageTipLabels() const { return pageTips_; }
 
-    void insertItemWithImage(std::shared_ptr<const ui::Image> image, const std::string& title, int index, int tag);
+    void insertItemWithImage(std::shared_ptr<const ui::Image> image, const std::string& title, int index,
+                             int tag);
     void insertItemWithImage(std::shared_ptr<const ui::Image> image, const std::string& title, int tag);
     // A nullptr item is not inserted; an index past the end or negative appends. Reloads always.
     void insertItem(std::shared_ptr<VXPluginBoardItem> item, int index);
     // Fields given as nullptr / nullopt keep their value; an index out of range does nothing.
-    void updateItemAtIndex(int index, std::shared_ptr<const ui::Image> image, std::optional<std::string> title);
+    void updateItemAtIndex(int index, std::shared_ptr<const ui::Image> image,
+                           std::optional<std::string> title);
     void updateItemWithTag(int tag, const std::shared_ptr<const ui::Image>& image,
                            const std::optional<std::string>& title);
     void removeItemWithTag(int tag);

@@ -13,9 +13,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/testing/Driver.h"
+#include "tests/im/kit/conversation/KeyWindowTest.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -30,7 +28,8 @@ class EmojiListOverride {
         const fs::path real = base::Bundle::main().resourcePath();
         if (const char* outer = std::getenv("KQX_RESOURCES")) previous_ = outer;
         static int made = 0;
-        const fs::path folder = fs::path(kqx::testing::sandboxHome()) / ("resources-" + std::to_string(++made));
+        const fs::path folder =
+            fs::path(kqx::testing::sandboxHome()) / ("resources-" + std::to_string(++made));
         fs::create_directories(folder);
         for (const auto& entry : fs::directory_iterator(real))
             if (entry.path().filename() != "Emoji.plist")
@@ -67,21 +66,8 @@ struct Reports : VXEmojiViewDelegate {
     void didSendButtonEvent(VXEmojiBoardView&, ui::Button&) override { ++sends; }
 };
 
-class EmojiBoardTest : public ::testing::Test {
+class EmojiBoardTest : public KeyWindowTest {
   protected:
-    void SetUp() override {
-        window_ = std::make_shared<ui::Window>();
-        root_ = std::make_shared<ui::ViewController>();
-        window_->setRootViewController(root_);
-        window_->makeKeyAndVisible();
-        driver_.settle();
-    }
-    void TearDown() override {
-        window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
-    }
-
     // Made as the conversation screen makes it: 220 high along the bottom, then shown.
     std::shared_ptr<VXEmojiBoardView> show(double width) {
         auto board = VXEmojiBoardView::make(ui::Rect::make(0, 667, width, 220));
@@ -96,15 +82,13 @@ class EmojiBoardTest : public ::testing::Test {
     static std::vector<std::shared_ptr<ui::Button>> keys(const VXEmojiBoardView& board, bool deleteKeys) {
         std::vector<std::shared_ptr<ui::Button>> found;
         for (const auto& view : board.emojiBackgroundView()->subviews())
-            if (auto key = std::dynamic_pointer_cast<ui::Button>(view); key && key->currentTitle().has_value() != deleteKeys)
+            if (auto key = std::dynamic_pointer_cast<ui::Button>(view);
+                key && key->currentTitle().has_value() != deleteKeys)
                 found.push_back(key);
         return found;
     }
 
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
     std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
-    ui::testing::Driver driver_;
 };
 
 TEST_F(EmojiBoardTest, TheGridFollowsTheWidthAndABoardNarrowerThanOneColumnMakesNoKeys) {
@@ -118,7 +102,7 @@ TEST_F(EmojiBoardTest, TheGridFollowsTheWidthAndABoardNarrowerThanOneColumnMakes
     const Case cases[] = {
         {320, 7, 6, 20, 5}, {352, 7, 22, 20, 5}, {375, 8, 11, 23, 5}, {414, 9, 9, 26, 4},
         {56, 1, 6, 2, 50},  // one column, 12 points left over
-        {55, 0, 6, 0, 0},   {30, 0, 6, 0, 0},   {0, 0, 6, 0, 0},   {-20, 0, 6, 0, 0},
+        {55, 0, 6, 0, 0},   {30, 0, 6, 0, 0},    {0, 0, 6, 0, 0},     {-20, 0, 6, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.width));
@@ -140,7 +124,8 @@ TEST_F(EmojiBoardTest, TheGridFollowsTheWidthAndABoardNarrowerThanOneColumnMakes
             // The first key, the first of the second row and the first of the second page.
             EXPECT_EQ(emoji[0]->frame(), ui::Rect::make(c.margin + 4, 16, 35, 35));
             EXPECT_EQ(*emoji[0]->currentTitle(), (*board->faceEmojiArray())[0]);
-            if (c.perPage > c.columns) EXPECT_EQ(emoji[c.columns]->frame(), ui::Rect::make(c.margin + 4, 60, 35, 35));
+            if (c.perPage > c.columns)
+                EXPECT_EQ(emoji[c.columns]->frame(), ui::Rect::make(c.margin + 4, 60, 35, 35));
             EXPECT_EQ(emoji[c.perPage]->frame(), ui::Rect::make(c.margin + 4 + c.width, 16, 35, 35));
         }
         board->removeFromSuperview();
@@ -156,15 +141,21 @@ TEST_F(EmojiBoardTest, EveryPageEndsWithADeleteKeyOnTheRowOfItsLastEmoji) {
         std::vector<ui::Rect> deleteKeys;
     };
     const Case cases[] = {
-        {"a short last page", emojiList(23), 2,
+        {"a short last page",
+         emojiList(23),
+         2,
          {ui::Rect::make(270, 110, 35, 23), ui::Rect::make(590, 22, 35, 23)}},
-        {"exactly two pages", emojiList(40), 2,
+        {"exactly two pages",
+         emojiList(40),
+         2,
          {ui::Rect::make(270, 110, 35, 23), ui::Rect::make(590, 110, 35, 23)}},
         {"one emoji", emojiList(1), 1, {ui::Rect::make(270, 22, 35, 23)}},
         {"an empty list", emojiList(0), 0, {}},
         {"no list", std::nullopt, 0, {}},
-        {"a list of no emoji", std::string("<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"),
-         0, {}},
+        {"a list of no emoji",
+         std::string("<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"),
+         0,
+         {}},
         {"a damaged file", std::string("\x01\x02 not a list"), 0, {}},
     };
     for (const Case& c : cases) {
@@ -189,7 +180,8 @@ TEST_F(EmojiBoardTest, EveryPageEndsWithADeleteKeyOnTheRowOfItsLastEmoji) {
         }
         ASSERT_TRUE(driver_.tap(board->sendButton()));
         EXPECT_EQ(reports_->sends, 1);
-        EXPECT_EQ(board->sendButton()->currentTitle(), base::Bundle::main().localizedStringForKey("Send", "VexaroKit"));
+        EXPECT_EQ(board->sendButton()->currentTitle(),
+                  base::Bundle::main().localizedStringForKey("Send", "VexaroKit"));
         board->removeFromSuperview();
     }
 }
@@ -215,7 +207,8 @@ TEST_F(EmojiBoardTest, KeysAreMadeTwoPagesAtATimeEachTimeADragStarts) {
         EXPECT_EQ(board->emojiLoadedPage(), s.loadedPages);
         EXPECT_EQ(keys(*board, false).size(), s.emoji);
         EXPECT_EQ(keys(*board, true).size(), s.deleteKeys);
-        EXPECT_EQ(board->pageControl()->currentPage(), s.currentPage) << "the dots follow the page come to rest";
+        EXPECT_EQ(board->pageControl()->currentPage(), s.currentPage)
+            << "the dots follow the page come to rest";
     }
     // The dots do not take touches; turned by their owner, they scroll the keys to their page.
     EXPECT_FALSE(board->pageControl()->isEnabled());
@@ -228,6 +221,12 @@ TEST_F(EmojiBoardTest, KeysAreMadeTwoPagesAtATimeEachTimeADragStarts) {
 TEST_F(EmojiBoardTest, ShownTheBoardSitsOnTheScreensBottomEdgeAndHiddenJustBelowIt) {
     auto board = show(375);
     driver_.snapshot("emoji-board");
+    EXPECT_TRUE(board->pageControl()->currentPageIndicatorImage && board->pageControl()->pageIndicatorImage);
+    // Without a delegate the keys and Send reach no one.
+    reports_.reset();
+    EXPECT_TRUE(driver_.tap(keys(*board, false)[3]));
+    EXPECT_TRUE(driver_.tap(keys(*board, true)[0]));
+    EXPECT_TRUE(driver_.tap(board->sendButton()));
     EXPECT_EQ(board->frame(), ui::Rect::make(0, 447, 375, 220));
     EXPECT_FALSE(board->isHidden());
     board->setHidden(true);

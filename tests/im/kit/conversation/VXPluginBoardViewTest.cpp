@@ -13,9 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/testing/Driver.h"
+#include "tests/im/kit/conversation/KeyWindowTest.h"
 
 namespace {
 
@@ -28,19 +26,10 @@ std::shared_ptr<const ui::Image> picture(double grey) {
     return ui::Image::withColor(ui::Color::white(grey), {60, 60});
 }
 
-class PluginBoardTest : public ::testing::Test {
+class PluginBoardTest : public KeyWindowTest {
   protected:
-    void SetUp() override {
-        window_ = std::make_shared<ui::Window>();
-        root_ = std::make_shared<ui::ViewController>();
-        window_->setRootViewController(root_);
-        window_->makeKeyAndVisible();
-        driver_.settle();
-    }
     void TearDown() override {
-        window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
+        KeyWindowTest::TearDown();
         ui::Screen::main().setBounds(screen_);
     }
 
@@ -49,7 +38,8 @@ class PluginBoardTest : public ::testing::Test {
         const double width = ui::Screen::main().bounds().width();
         auto board = VXPluginBoardView::make(ui::Rect::make(0, 667, width, 220));
         board->pluginBoardDelegate = taps_;
-        for (int i = 0; i < items; ++i) board->insertItemWithImage(picture(0.5), "item " + std::to_string(i), 100 + i);
+        for (int i = 0; i < items; ++i)
+            board->insertItemWithImage(picture(0.5), "item " + std::to_string(i), 100 + i);
         root_->view()->addSubview(board);
         board->setHidden(false);
         driver_.settle();
@@ -69,10 +59,7 @@ class PluginBoardTest : public ::testing::Test {
     }
 
     const ui::Rect screen_ = ui::Screen::main().bounds();
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
     std::shared_ptr<Taps> taps_ = std::make_shared<Taps>();
-    ui::testing::Driver driver_;
 };
 
 TEST_F(PluginBoardTest, InsertsClampTheirIndexAndANullItemChangesNothing) {
@@ -83,10 +70,10 @@ TEST_F(PluginBoardTest, InsertsClampTheirIndexAndANullItemChangesNothing) {
         std::vector<int> tags;
     };
     const Step steps[] = {
-        {std::make_shared<VXPluginBoardItem>("a", picture(0.1), 1), 5, {1}},          // past the end
-        {std::make_shared<VXPluginBoardItem>("b", picture(0.2), 2), -1, {1, 2}},      // negative
-        {std::make_shared<VXPluginBoardItem>("c", picture(0.3), 3), 0, {3, 1, 2}},    // the front
-        {std::make_shared<VXPluginBoardItem>("d", picture(0.4), 4), 2, {3, 1, 4, 2}}, // between
+        {std::make_shared<VXPluginBoardItem>("a", picture(0.1), 1), 5, {1}},              // past the end
+        {std::make_shared<VXPluginBoardItem>("b", picture(0.2), 2), -1, {1, 2}},          // negative
+        {std::make_shared<VXPluginBoardItem>("c", picture(0.3), 3), 0, {3, 1, 2}},        // the front
+        {std::make_shared<VXPluginBoardItem>("d", picture(0.4), 4), 2, {3, 1, 4, 2}},     // between
         {std::make_shared<VXPluginBoardItem>("e", picture(0.5), 5), 4, {3, 1, 4, 2, 5}},  // the end itself
         {nullptr, 0, {3, 1, 4, 2, 5}},
     };
@@ -135,7 +122,8 @@ TEST_F(PluginBoardTest, UpdatesAndRemovalsByIndexIgnoreStrangersAndByTagReachEve
     }
     EXPECT_EQ(board->allItems()[2]->title(), "three");
     driver_.settle();
-    auto cell = std::dynamic_pointer_cast<VXPluginBoardItem>(board->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+    auto cell = std::dynamic_pointer_cast<VXPluginBoardItem>(
+        board->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->title(), "pair") << "the cell shows the change";
 
@@ -158,17 +146,14 @@ TEST_F(PluginBoardTest, PagesOfEightWithDotsUnderEachPageFromTwoPagesOn) {
         std::vector<std::string> tips;
     };
     const Step steps[] = {
-        {9, {8, 1}, {"•◦", "◦•"}},
-        {8, {8}, {}},
-        {17, {8, 8, 1}, {"•◦◦", "◦•◦", "◦◦•"}},
-        {16, {8, 8}, {"•◦", "◦•"}},
-        {1, {1}, {}},
-        {0, {}, {}},
+        {9, {8, 1}, {"•◦", "◦•"}},  {8, {8}, {}}, {17, {8, 8, 1}, {"•◦◦", "◦•◦", "◦◦•"}},
+        {16, {8, 8}, {"•◦", "◦•"}}, {1, {1}, {}}, {0, {}, {}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.items) + " items");
         while (static_cast<int>(board->allItems().size()) > s.items) board->removeItemAtIndex(0);
-        while (static_cast<int>(board->allItems().size()) < s.items) board->insertItemWithImage(picture(0.5), "x", 1);
+        while (static_cast<int>(board->allItems().size()) < s.items)
+            board->insertItemWithImage(picture(0.5), "x", 1);
         driver_.settle();
         std::vector<int> perPage;
         for (int section = 0; section < board->numberOfSections(); ++section)
@@ -197,13 +182,15 @@ TEST_F(PluginBoardTest, ItemsSpreadWithFiveEqualGapsOnTheScreensWidth) {
         EXPECT_FLOAT_EQ(VXPluginBoardHorizontalCollectionViewLayout::sideMargin(), c.gap);
         for (int index = 0; index < 9; ++index) {
             const int section = index / 8, row = index % 8;
-            const auto attributes = board->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(row, section));
+            const auto attributes =
+                board->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(row, section));
             ASSERT_TRUE(attributes);
             const double x = c.gap + (row % 4) * (60 + c.gap) + section * c.width;
             EXPECT_EQ(attributes->frame, ui::Rect::make(x, row < 4 ? 15 : 110, 60, 80)) << "item " << index;
         }
         // A shown cell: the 60-point icon on top, its title 5 points below down to the bottom.
-        auto cell = std::dynamic_pointer_cast<VXPluginBoardItem>(board->cellForItemAtIndexPath(ui::IndexPath::forItem(5, 0)));
+        auto cell = std::dynamic_pointer_cast<VXPluginBoardItem>(
+            board->cellForItemAtIndexPath(ui::IndexPath::forItem(5, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->frame(), ui::Rect::make(c.gap * 2 + 60, 110, 60, 80));
         ASSERT_EQ(cell->contentView()->subviews().size(), 1u);
@@ -225,7 +212,8 @@ TEST_F(PluginBoardTest, ItemsSpreadWithFiveEqualGapsOnTheScreensWidth) {
 
 TEST_F(PluginBoardTest, ATapReportsTheItemsTagAndReachesNoOneOnceTheDelegateIsGone) {
     auto board = show(3);
-    board->insertItemWithImage(VXKitUtility::imageNamed("actionbar_picture_icon", "Vexaro.bundle"), "照片", 0, 1001);
+    board->insertItemWithImage(VXKitUtility::imageNamed("actionbar_picture_icon", "Vexaro.bundle"), "照片", 0,
+                               1001);
     driver_.settle();
     driver_.snapshot("plugin-board");
     EXPECT_EQ(board->frame(), ui::Rect::make(0, 447, 375, 220));
