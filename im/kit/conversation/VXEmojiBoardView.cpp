@@ -1,7 +1,6 @@
 #include "im/kit/conversation/VXEmojiBoardView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 

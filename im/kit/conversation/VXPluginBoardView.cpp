@@ -1,6 +1,5 @@
 #include "im/kit/conversation/VXPluginBoardView.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "im/kit/conversation/VXBoardPlacement.h"
