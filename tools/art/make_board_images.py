@@ -104,10 +104,18 @@ def location(u, v):
 
 
 def call(u, v):
-    d = min(segment_distance(u, v, 0.33, 0.3, 0.42, 0.42), segment_distance(u, v, 0.42, 0.42, 0.58, 0.58),
-            segment_distance(u, v, 0.58, 0.58, 0.7, 0.67))
-    ends = min(math.hypot(u - 0.33, v - 0.3), math.hypot(u - 0.7, v - 0.67))
-    return max(clamp((0.05 - d) * 80), clamp((0.09 - ends) * 80))
+    # A handset: a thick quarter arc round the top-right, with the ear and mouth pieces at its
+    # two ends.
+    cx, cy, r = 0.66, 0.34, 0.3
+    angle = math.atan2(v - cy, u - cx)
+    a = 0.0
+    if math.pi / 2 - 0.05 <= angle <= math.pi + 0.05:
+        a = clamp((0.05 - abs(math.hypot(u - cx, v - cy) - r)) * 80)
+    for ex, ey, dx, dy in ((cx - r, cy, 0.0, -1.0), (cx, cy + r, 1.0, 0.0)):
+        # A rounded pad across the arc's end, leaning outwards.
+        d = box_distance(u - dx * 0.03, v - dy * 0.03, ex - 0.08, ey - 0.08, ex + 0.08, ey + 0.08, 0.05)
+        a = max(a, clamp(-d * 80))
+    return a
 
 
 def main():
