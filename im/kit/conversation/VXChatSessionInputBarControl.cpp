@@ -26,6 +26,11 @@ std::shared_ptr<const ui::Image> kitImage(const std::string& name) {
     return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
 }
 
+// Rounded artwork stretched in its middle only, whatever the button's width.
+std::shared_ptr<const ui::Image> stretchable(const std::shared_ptr<const ui::Image>& image) {
+    return image ? image->resizableImage({8, 8, 8, 8}, ui::ImageResizingMode::Stretch) : nullptr;
+}
+
 // The horizontal formats of the nine button layouts; the record button takes what is left.
 const char* horizontalFormat(int style) {
     static const char* const formats[] = {
@@ -189,8 +194,8 @@ void VXChatSessionInputBarControl::configInputContainerView() {
 
     recordButton_ = ui::Button::make();
     recordButton_->setHidden(true);
-    recordButton_->setBackgroundImage(kitImage("press_for_audio"));
-    recordButton_->setBackgroundImage(kitImage("press_for_audio_down"), ui::ControlStateHighlighted);
+    recordButton_->setBackgroundImage(stretchable(kitImage("press_for_audio")));
+    recordButton_->setBackgroundImage(stretchable(kitImage("press_for_audio_down")), ui::ControlStateHighlighted);
     recordButton_->setTitle(VXKitLocalizedString("hold_to_talk_title"));
     recordButton_->setTitle(VXKitLocalizedString("release_to_send_title"), ui::ControlStateHighlighted);
     recordButton_->setTitleColor(ui::Color::black());
@@ -231,6 +236,9 @@ void VXChatSessionInputBarControl::setLayoutForInputContainerView(int style) {
     constraints.addFormat("V:|-10-[_emojiButton(30)]", views);
     constraints.addFormat("V:|-10-[_additionalButton(30)]", views);
     constraints.layout(*inputContainerView_);
+    // A button given no room shows nothing of its image.
+    for (auto* button : {&switchButton_, &recordButton_, &emojiButton_, &additionalButton_}) (*button)->setClipsToBounds(true);
+    layoutIfNeeded();
     inputTextView_->setFrame(recordButton_->frame());
 }
 
@@ -330,6 +338,7 @@ void VXChatSessionInputBarControl::updateSwitchButtonImages() {
     switchButton_->setImage(kitImage(voice ? "chat_setmode_key_btn_normal" : "chat_setmode_voice_btn_normal"));
     switchButton_->setImage(kitImage(voice ? "chat_setmode_key_btn_selected" : "chat_setmode_voice_btn_selected"),
                             ui::ControlStateHighlighted);
+    switchButton_->layoutIfNeeded();
 }
 
 void VXChatSessionInputBarControl::switchInputBoxOrRecord() {
@@ -409,6 +418,7 @@ void VXChatSessionInputBarControl::pubSwitchValueChanged() {
         inputContainerView_->setHidden(false);
     }
     pubSwitchButton_->setImage(kitImage(menuContainerView_->isHidden() ? "pub_menu" : "pub_input"));
+    pubSwitchButton_->layoutIfNeeded();
     if (auto d = delegate()) d->didTouchPubSwitchButton(inputContainerView_->isHidden());
     dismissPublicServiceMenuPopupView();
 }

@@ -53,6 +53,7 @@ void VXPublicServicePopupMenuView::displayMenuItems(const std::vector<VXPublicSe
         itemViews_.push_back(button);
         addSubview(button);
     }
+    layoutIfNeeded();
     becomeFirstResponder();
 }
 

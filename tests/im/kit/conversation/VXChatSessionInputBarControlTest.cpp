@@ -120,6 +120,14 @@ class InputBarTest : public ::testing::Test {
         EXPECT_EQ(bar_->inputContainerView()->frame().height(), barHeight);
     }
 
+    static void expectSwitchImages(VXChatSessionInputBarControl& bar, const char* normal, const char* highlighted) {
+        const auto normalImage = VXKitUtility::imageNamed(normal, kVexaroResourceBundle);
+        ASSERT_TRUE(normalImage);
+        EXPECT_EQ(bar.switchButton()->imageForState(ui::ControlStateNormal), normalImage);
+        EXPECT_EQ(bar.switchButton()->imageForState(ui::ControlStateHighlighted),
+                  VXKitUtility::imageNamed(highlighted, kVexaroResourceBundle));
+    }
+
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> root_;
     std::shared_ptr<VXChatSessionInputBarControlDelegate> delegate_;
@@ -156,6 +164,7 @@ TEST_F(InputBarTest, EachOfTheNineStylesShowsItsButtonsInItsOrder) {
                                                                           {bar->additionalButton(), "additional"}};
         for (const auto& [view, name] : views) {
             if (view->frame().width() > 0) placed.emplace_back(view->frame().x(), name);
+            EXPECT_EQ(ui::testing::Driver::isVisible(*view), view->frame().width() > 0) << name;
             if (name != "text" && view->frame().width() > 0) EXPECT_EQ(str(view->frame()).substr(str(view->frame()).find(',')), ",10,30,30");
         }
         std::sort(placed.begin(), placed.end());
@@ -182,6 +191,9 @@ TEST_F(InputBarTest, TheFourBarTypesAndAnUnknownOne) {
         EXPECT_FALSE(bar->menuContainerView()->isHidden());
         EXPECT_TRUE(bar->inputContainerView()->isHidden());
         EXPECT_FALSE(bar->robotSwitchButton());
+        // Built after the screen appeared, the bar still lays out what it holds.
+        EXPECT_EQ(bar->pubSwitchButton()->imageView()->frame().size,
+                  bar->pubSwitchButton()->currentImage()->size());
     }
     {
         SCOPED_TRACE("robot: style 8 whatever is asked");
@@ -283,6 +295,7 @@ TEST_F(InputBarTest, VoiceModeKeepsTheTextAndTheBarComesBackToItsHeight) {
     EXPECT_EQ(bar->inputTextView()->text(), kThreeLines);
     EXPECT_EQ(bar->frame(), ui::Rect::make(0, kBarTop, 320, 50));
     EXPECT_EQ(recorder().actions(), std::vector<std::string>{"switch 1"});
+    expectSwitchImages(*bar, "chat_setmode_key_btn_normal", "chat_setmode_key_btn_selected");
 
     recorder().log.clear();
     driver_.tap(bar->switchButton());
@@ -290,6 +303,7 @@ TEST_F(InputBarTest, VoiceModeKeepsTheTextAndTheBarComesBackToItsHeight) {
     EXPECT_TRUE(bar->recordButton()->isHidden());
     expectHeights(70, 84);
     EXPECT_EQ(recorder().actions(), std::vector<std::string>{"switch 0"});
+    expectSwitchImages(*bar, "chat_setmode_voice_btn_normal", "chat_setmode_voice_btn_selected");
 }
 
 TEST_F(InputBarTest, EmojiAndPlusLeaveVoiceModeBeforeTheyAreReported) {
@@ -535,6 +549,7 @@ TEST(VXPublicServicePopupMenuViewTest, FramesOfTheMenuItsEntriesAndItsSeparators
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(popup->itemViews()[i]->frame(), ui::Rect::make(7, buttonTops[i], 136, 37));
         EXPECT_EQ(popup->itemViews()[i]->currentTitle(), three[i].name);
+        EXPECT_GT(popup->itemViews()[i]->titleLabel()->frame().width(), 0);
     }
     ASSERT_EQ(popup->separatorViews().size(), 2u);
     EXPECT_EQ(popup->separatorViews()[0]->frame(), ui::Rect::make(12, 41, 126, 1));
