@@ -54,10 +54,6 @@ double stepHeight(double measured) {
     return VXChatSessionInputBarControl::kTextHeightMax;
 }
 
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t") == std::string::npos;
-}
-
 ui::Rect withHeight(const ui::Rect& r, double height) { return ui::Rect::make(r.x(), r.y(), r.width(), height); }
 
 }  // namespace
@@ -314,7 +310,7 @@ bool VXChatSessionInputBarControl::shouldChangeTextInRange(ui::TextView& view, u
     if (auto d = delegate()) d->inputTextViewShouldChangeTextInRangeReplacementText(view, range, replacement);
     if (replacement == "\n") {
         const std::string text = view.text();
-        if (!isBlank(text)) {
+        if (!base::text::trimSpacesAndTabs(text).empty()) {
             if (auto d = delegate()) d->didTouchKeyboardReturnKey(*this, text);
         }
         view.setText("");

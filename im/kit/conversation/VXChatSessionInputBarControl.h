@@ -94,7 +94,8 @@ class VXChatSessionInputBarControl : public ui::View,
     // The view the pop-up submenu is added to and placed in (the screen's view).
     void setClientView(const std::shared_ptr<ui::View>& view) { clientView_ = view; }
     [[nodiscard]] std::shared_ptr<ui::View> clientView() const { return clientView_.lock(); }
-    [[nodiscard]] const std::shared_ptr<ui::View>& contextView() const { return contextView_; }
+    // Kept for the owner, weakly: it is the view that holds the bar.
+    [[nodiscard]] std::shared_ptr<ui::View> contextView() const { return contextView_.lock(); }
 
     [[nodiscard]] const std::shared_ptr<ui::Button>& pubSwitchButton() const { return pubSwitchButton_; }
     [[nodiscard]] const std::shared_ptr<ui::Button>& robotSwitchButton() const { return robotSwitchButton_; }
@@ -166,7 +167,7 @@ class VXChatSessionInputBarControl : public ui::View,
 
     std::weak_ptr<VXChatSessionInputBarControlDelegate> delegate_;
     std::weak_ptr<ui::View> clientView_;
-    std::shared_ptr<ui::View> contextView_;
+    std::weak_ptr<ui::View> contextView_;
     std::shared_ptr<ui::Button> pubSwitchButton_;
     std::shared_ptr<ui::Button> robotSwitchButton_;
     std::shared_ptr<ui::View> inputContainerView_;

@@ -165,7 +165,10 @@ TEST_F(InputBarTest, EachOfTheNineStylesShowsItsButtonsInItsOrder) {
         for (const auto& [view, name] : views) {
             if (view->frame().width() > 0) placed.emplace_back(view->frame().x(), name);
             EXPECT_EQ(ui::testing::Driver::isVisible(*view), view->frame().width() > 0) << name;
-            if (name != "text" && view->frame().width() > 0) EXPECT_EQ(str(view->frame()).substr(str(view->frame()).find(',')), ",10,30,30");
+            if (name != "text" && view->frame().width() > 0) {
+                EXPECT_EQ(view->frame().y(), 10) << name;
+                EXPECT_EQ(view->frame().size, (ui::Size{30, 30})) << name;
+            }
         }
         std::sort(placed.begin(), placed.end());
         std::vector<std::string> shown;
@@ -178,6 +181,16 @@ TEST_F(InputBarTest, EachOfTheNineStylesShowsItsButtonsInItsOrder) {
         EXPECT_TRUE(bar->recordButton()->isHidden());
         EXPECT_TRUE(ui::testing::Driver::isVisible(*bar->inputTextView()));
     }
+}
+
+TEST_F(InputBarTest, TheBarKeepsItsContextViewWithoutKeepingItAlive) {
+    auto context = std::make_shared<ui::View>(ui::Rect::make(0, 0, 320, 480));
+    auto bar = VXChatSessionInputBarControl::make(ui::Rect::make(0, 430, 320, 50), context, 0, 0);
+    context->addSubview(bar);
+    EXPECT_EQ(bar->contextView(), context);
+    std::weak_ptr<ui::View> gone = context;
+    context.reset();
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(InputBarTest, TheFourBarTypesAndAnUnknownOne) {
@@ -269,6 +282,7 @@ TEST_F(InputBarTest, ReturnReportsTextThatIsNotBlankAsTypedAndAlwaysEmptiesTheBa
     const Case cases[] = {
         {"   ", {}},
         {" \t \t", {}},
+        {"\u3000 \u00a0", {}},  // wide and no-break spaces are blanks too
         {"  a ring ", {"return [  a ring ]"}},
         {kThreeLines, {"return [" + kThreeLines + "]"}},
     };
