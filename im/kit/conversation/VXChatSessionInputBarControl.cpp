@@ -1,5 +1,6 @@
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -314,6 +315,7 @@ bool VXChatSessionInputBarControl::shouldChangeTextInRange(ui::TextView& view, u
             if (auto d = delegate()) d->didTouchKeyboardReturnKey(*this, text);
         }
         view.setText("");
+        view.setContentOffset({});
         resetToBaseHeight();
         return false;
     }
@@ -324,6 +326,20 @@ bool VXChatSessionInputBarControl::shouldChangeTextInRange(ui::TextView& view, u
 void VXChatSessionInputBarControl::textViewDidChange(ui::TextView& view) {
     const std::string text = view.text();
     changeInputViewFrame(text, {base::text::utf16Length(text), 0});
+    keepCaretVisible(view);
+}
+
+// Past three lines the text scrolls inside the text view: the caret's line stays in sight, and
+// the text never scrolls beyond its end.
+void VXChatSessionInputBarControl::keepCaretVisible(ui::TextView& view) {
+    const ui::Rect caret = view.caretRectForPosition(view.selectedRange().end());
+    const double visibleBottom = view.bounds().height() - view.textContainerInset.bottom;
+    double offset = view.contentOffset().y;
+    if (caret.maxY() > visibleBottom) offset += caret.maxY() - visibleBottom;
+    if (caret.y() < view.textContainerInset.top) offset -= view.textContainerInset.top - caret.y();
+    offset = std::clamp(offset, 0.0, std::max(0.0, view.contentSize().height - view.bounds().height()));
+    if (offset == view.contentOffset().y) return;
+    ui::View::animate(0.2, [&view, offset] { view.setContentOffset({view.contentOffset().x, offset}); });
 }
 
 // --- Modes
@@ -408,6 +424,7 @@ void VXChatSessionInputBarControl::pubSwitchValueChanged() {
         menuContainerView_->setHidden(false);
         inputContainerView_->setHidden(true);
         inputTextView_->setText("");
+        inputTextView_->setContentOffset({});
         resetToBaseHeight();
     } else {
         menuContainerView_->setHidden(true);

@@ -155,6 +155,7 @@ class VXChatSessionInputBarControl : public ui::View,
     void configInputContainerView();
     void setLayoutForInputContainerView(int style);
     void changeInputViewFrame(const std::string& text, ui::TextRange range);
+    void keepCaretVisible(ui::TextView& view);
     void applyTextHeight(double height);
     void resetToBaseHeight();
     void updateSwitchButtonImages();

@@ -265,6 +265,18 @@ TEST_F(InputBarTest, TheTextGrowsUpwardLineByLineAndShrinksBack) {
         ASSERT_FALSE(recorder().log.empty());
         EXPECT_EQ(recorder().log.back(), "size " + str(bar->frame()));
     }
+    {
+        SCOPED_TRACE("past three lines the caret stays in sight");
+        auto textView = bar->inputTextView();
+        type(" " + kManyLines);
+        expectHeights(70, 84);
+        EXPECT_GT(textView->contentOffset().y, 0);
+        const ui::Rect caret = textView->caretRectForPosition(textView->selectedRange().end());
+        EXPECT_GE(caret.y(), 0);
+        EXPECT_LE(caret.maxY(), textView->bounds().height());
+        driver_.clearText();
+        EXPECT_EQ(textView->contentOffset().y, 0);
+    }
     SCOPED_TRACE("deleting back to one line");
     driver_.clearText();
     type(kThreeLines);
@@ -285,6 +297,7 @@ TEST_F(InputBarTest, ReturnReportsTextThatIsNotBlankAsTypedAndAlwaysEmptiesTheBa
         {"\u3000 \u00a0", {}},  // wide and no-break spaces are blanks too
         {"  a ring ", {"return [  a ring ]"}},
         {kThreeLines, {"return [" + kThreeLines + "]"}},
+        {kManyLines + " " + kManyLines, {"return [" + kManyLines + " " + kManyLines + "]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + c.typed + "]");
@@ -294,6 +307,7 @@ TEST_F(InputBarTest, ReturnReportsTextThatIsNotBlankAsTypedAndAlwaysEmptiesTheBa
         driver_.typeText("\n");
         EXPECT_EQ(recorder().actions(), c.reports);
         EXPECT_EQ(bar->inputTextView()->text(), "");
+        EXPECT_EQ(bar->inputTextView()->contentOffset().y, 0);
         expectHeights(36, 50);
         EXPECT_EQ(recorder().log.back(), "size " + str(ui::Rect::make(0, kBarTop, 320, 50)));
     }
