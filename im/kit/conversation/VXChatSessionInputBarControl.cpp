@@ -83,7 +83,7 @@ std::shared_ptr<VXChatSessionInputBarControl> VXChatSessionInputBarControl::self
 // --- Building
 
 void VXChatSessionInputBarControl::resetInputBar() {
-    if (inputContainerView_) inputContainerSubViewConstraints_.clear();
+    inputContainerSubViewConstraints_.clear();
     for (auto* view : {&pubSwitchButton_, &robotSwitchButton_, &switchButton_, &recordButton_, &emojiButton_,
                        &additionalButton_}) {
         if (*view) (*view)->removeFromSuperview();

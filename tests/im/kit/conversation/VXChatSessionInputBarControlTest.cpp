@@ -220,6 +220,12 @@ TEST_F(InputBarTest, TheFourBarTypesAndAnUnknownOne) {
         EXPECT_FALSE(bar->menuContainerView());
         driver_.tap(bar->robotSwitchButton());
         EXPECT_EQ(recorder().actions(), std::vector<std::string>{"robot 0"});
+        // Human service: the screen rebuilds the same bar as a plain one.
+        bar->setInputBarType(0, 0);
+        EXPECT_FALSE(bar->robotSwitchButton());
+        ASSERT_EQ(bar->subviews().size(), 1u);
+        EXPECT_EQ(bar->subviews()[0], bar->inputContainerView());
+        EXPECT_EQ(bar->inputTextView()->frame(), ui::Rect::make(50, 7, 180, 36));
     }
     {
         SCOPED_TRACE("disabled: style 8, no typing, the emoji button dead");
@@ -243,6 +249,13 @@ TEST_F(InputBarTest, TheFourBarTypesAndAnUnknownOne) {
         base::NotificationCenter::defaultCenter().post(kSwitchToRecordNotification);
         bar->pubSwitchValueChanged();
         EXPECT_TRUE(recorder().actions().empty());
+    }
+    {
+        SCOPED_TRACE("unknown style: nothing places the buttons across, they keep their own widths");
+        auto bar = makeBar(0, 9);
+        EXPECT_EQ(bar->inputTextView()->frame(), bar->recordButton()->frame());
+        EXPECT_EQ(bar->inputTextView()->frame().y(), 7);
+        EXPECT_LT(bar->inputTextView()->frame().width(), 180);
     }
 }
 
