@@ -316,8 +316,10 @@ TEST_F(InputBarTest, ReturnReportsTextThatIsNotBlankAsTypedAndAlwaysEmptiesTheBa
         SCOPED_TRACE("[" + c.typed + "]");
         auto bar = makeBar(0, 0);
         type(c.typed);
+        EXPECT_EQ(recorder().changes, static_cast<int>(base::text::utf16Length(c.typed)));  // one per keystroke
         recorder().log.clear();
         driver_.typeText("\n");
+        EXPECT_EQ(recorder().changes, static_cast<int>(base::text::utf16Length(c.typed)) + 1);
         EXPECT_EQ(recorder().actions(), c.reports);
         EXPECT_EQ(bar->inputTextView()->text(), "");
         EXPECT_EQ(bar->inputTextView()->contentOffset().y, 0);
