@@ -127,8 +127,8 @@ bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* o
                            0) == 0;
     }
     tjDestroy(tj);
+    // The decoder fills the alpha byte with 0xFF: the pixels are opaque as they come.
     if (!ok) return false;
-    for (uint32_t& pixel : *out) pixel |= 0xFF000000u;
     *w = width;
     *h = height;
     return true;

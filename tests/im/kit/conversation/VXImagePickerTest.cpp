@@ -363,4 +363,28 @@ TEST_F(ImagePickerTest, ThePreviewFollowsASlidingFingerButNotAPressBetweenPhotos
     EXPECT_EQ(preview->alpha(), 0);
 }
 
+TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
+    SettingsOverride settings(std::string(R"({"device.photoLibraryFolder": ")") + KQX_SANDBOX_DATA_DIR + "/photos\"}");
+    auto albums = openAlbums();
+    const auto rows = rowTexts(*albums);
+    EXPECT_EQ(rows, (std::vector<std::string>{"项链 (3)", "耳饰 (3)", "戒指 (4)",
+                                              std::string(PhotoLibrary::kAllPhotosTitle) + " (0)"}));
+    // The earrings taken on its side show upright like the others: the stone of the left
+    // earring where the others have theirs, the cloth around it.
+    const auto earrings = PhotoLibrary::assets("耳饰");
+    ASSERT_EQ(earrings.size(), 3u);
+    EXPECT_EQ(PhotoLibrary::fullResolutionImage(earrings[2]).orientation, 6);
+    for (const auto& photo : earrings) {
+        SCOPED_TRACE(photo.fileName);
+        auto upright = PhotoLibrary::image(photo);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->pixelWidth(), 400);
+        EXPECT_EQ(upright->pixelHeight(), 300);
+        const auto stone = upright->pixelColor(110, 200);
+        const auto cloth = upright->pixelColor(300, 40);
+        EXPECT_GT(stone.red + stone.green + stone.blue, cloth.red + cloth.green + cloth.blue + 0.3);
+        EXPECT_LT(PhotoLibrary::sizeInBytes(photo), 40'000u) << "kept small";
+    }
+}
+
 }  // namespace
