@@ -387,4 +387,22 @@ TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
     }
 }
 
+TEST_F(ImagePickerTest, APhotoGoneOrBrokenSinceTheGridShowedItIsLeftOutOfWhatIsSent) {
+    addPhoto("Trip", "a.jpg", 60, 40);
+    const std::string gone = addPhoto("Trip", "b.jpg", 60, 40);
+    const std::string broken = addPhoto("Trip", "c.jpg", 60, 40);
+    auto albums = openAlbums();
+    auto picker = openGrid(*albums, 0);
+    ASSERT_TRUE(picker);
+    for (int item : {0, 1, 2}) select(*picker, item);
+    ASSERT_TRUE(base::files::remove(gone));
+    ASSERT_TRUE(base::files::writeAtomically(broken, "\xFF\xD8 no longer a picture"));
+    ASSERT_TRUE(driver_.tap(picker->btnSend()));
+    driver_.settle(1);
+    ASSERT_EQ(receiver_->calls, 1);
+    ASSERT_EQ(receiver_->images.size(), 1u);
+    ASSERT_TRUE(receiver_->images[0]);
+    EXPECT_EQ(receiver_->images[0]->pixelWidth(), 60);
+}
+
 }  // namespace
