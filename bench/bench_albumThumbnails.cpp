@@ -39,8 +39,8 @@ std::string photoJpeg(int seed) {
             const auto r = uint32_t(std::lround(60 + 40 * std::sin(x * 0.004 + seed) + 150 * shine));
             const auto g = uint32_t(std::lround(40 + 30 * std::sin(y * 0.005) + 150 * shine));
             const auto b = uint32_t(std::lround(90 + 50 * std::sin((x + y) * 0.003) + 120 * shine));
-            pixels[size_t(y) * kWidth + x] = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) |
-                                             std::min(b, 255u);
+            pixels[size_t(y) * kWidth + x] =
+                0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
         }
     }
     return ui::Image::fromPixels(kWidth, kHeight, std::move(pixels))->jpegData(0.85).value_or("");
@@ -56,7 +56,8 @@ const std::vector<device::PhotoAsset>& album() {
         for (int i = 0; i < kPhotos; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "IMG_%04d.JPG", i + 1);
-            if (!base::files::writeAtomically(folder + "/" + name, distinct[size_t(i) % distinct.size()])) std::abort();
+            if (!base::files::writeAtomically(folder + "/" + name, distinct[size_t(i) % distinct.size()]))
+                std::abort();
         }
         return device::PhotoLibrary::assets(kAlbum);
     }();
@@ -73,7 +74,11 @@ void BM_LibraryThumbnails(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_LibraryThumbnails)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryThumbnails)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareTurboJpeg(benchmark::State& state) {
     const auto& photos = album();
@@ -97,8 +102,8 @@ void BM_BareTurboJpeg(benchmark::State& state) {
                 }
             }
             std::vector<uint32_t> decoded(size_t(sw) * sh);
-            tjDecompress2(tj, src, (unsigned long)bytes->size(), reinterpret_cast<unsigned char*>(decoded.data()), sw,
-                          0, sh, TJPF_BGRA, 0);
+            tjDecompress2(tj, src, (unsigned long)bytes->size(),
+                          reinterpret_cast<unsigned char*>(decoded.data()), sw, 0, sh, TJPF_BGRA, 0);
             tjDestroy(tj);
             const int side = std::min(sw, sh);
             std::vector<uint32_t> square(size_t(side) * side);
@@ -109,7 +114,11 @@ void BM_BareTurboJpeg(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BareTurboJpeg)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTurboJpeg)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -124,9 +133,10 @@ int main(int argc, char** argv) {
     const double library = reporter.seconds("BM_LibraryThumbnails");
     const double bare = reporter.seconds("BM_BareTurboJpeg");
     if (library > 0 && bare > 0) {
-        std::printf("%d thumbnails of %d x %d photos: library %.1f ms, bare libjpeg-turbo %.1f ms; library / bare = "
-                    "%.2f (goal: at most 1.50)\n",
-                    kPhotos, kWidth, kHeight, library, bare, library / bare);
+        std::printf(
+            "%d thumbnails of %d x %d photos: library %.1f ms, bare libjpeg-turbo %.1f ms; library / bare = "
+            "%.2f (goal: at most 1.50)\n",
+            kPhotos, kWidth, kHeight, library, bare, library / bare);
     }
     benchmark::Shutdown();
     std::error_code ignored;

@@ -34,7 +34,7 @@ int VXAlbumListViewController::tableViewNumberOfRowsInSection(ui::TableView&, in
 }
 
 std::optional<double> VXAlbumListViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                 const ui::IndexPath&) {
+                                                                                  const ui::IndexPath&) {
     return kRowHeight;
 }
 
@@ -51,31 +51,34 @@ std::shared_ptr<ui::TableViewCell> VXAlbumListViewController::tableViewCellForRo
     return cell;
 }
 
-void VXAlbumListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+void VXAlbumListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&,
+                                                                 const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || size_t(indexPath.row) >= libraryList.size()) return;
     auto group = libraryList[size_t(indexPath.row)];
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    VXAssetHelper::shareAssetHelper().getPhotosOfGroup(group, [weak, group](std::vector<device::PhotoAsset> photos) {
-        if (photos.empty()) return;
-        // The library may answer on any thread; the push belongs on the main one.
-        base::mainQueue().async([weak, group, photos = std::move(photos)]() mutable {
-            auto self = std::static_pointer_cast<VXAlbumListViewController>(weak.lock());
-            if (!self) return;
-            auto picker = VXImagePickerViewController::imagePickerViewController();
-            picker->photos = std::move(photos);
-            picker->delegate = std::weak_ptr<VXImagePickerViewControllerDelegate>(
-                std::shared_ptr<VXImagePickerViewControllerDelegate>(self, self.get()));
-            picker->setTitle(group->name());
-            picker->navigationItem().title = group->name();
-            if (auto nav = self->navigationController()) nav->pushViewController(picker, true);
+    VXAssetHelper::shareAssetHelper().getPhotosOfGroup(
+        group, [weak, group](std::vector<device::PhotoAsset> photos) {
+            if (photos.empty()) return;
+            // The library may answer on any thread; the push belongs on the main one.
+            base::mainQueue().async([weak, group, photos = std::move(photos)]() mutable {
+                auto self = std::static_pointer_cast<VXAlbumListViewController>(weak.lock());
+                if (!self) return;
+                auto picker = VXImagePickerViewController::imagePickerViewController();
+                picker->photos = std::move(photos);
+                picker->delegate = std::weak_ptr<VXImagePickerViewControllerDelegate>(
+                    std::shared_ptr<VXImagePickerViewControllerDelegate>(self, self.get()));
+                picker->setTitle(group->name());
+                picker->navigationItem().title = group->name();
+                if (auto nav = self->navigationController()) nav->pushViewController(picker, true);
+            });
         });
-    });
 }
 
 void VXAlbumListViewController::imagePickerViewControllerSelectedImages(
     VXImagePickerViewController&, const std::vector<std::shared_ptr<const ui::Image>>& images,
     bool isSendFullImage) {
-    if (auto receiver = delegate.lock()) receiver->albumListViewControllerSelectedImages(*this, images, isSendFullImage);
+    if (auto receiver = delegate.lock())
+        receiver->albumListViewControllerSelectedImages(*this, images, isSendFullImage);
 }
 
 void VXAlbumListViewController::dismissCurrentModelViewController() {

@@ -14,9 +14,9 @@ class VXAlbumListViewController;
 class VXAlbumListViewControllerDelegate {
   public:
     virtual ~VXAlbumListViewControllerDelegate() = default;
-    virtual void albumListViewControllerSelectedImages(VXAlbumListViewController& albumList,
-                                                       const std::vector<std::shared_ptr<const ui::Image>>& images,
-                                                       bool isSendFullImage) = 0;
+    virtual void albumListViewControllerSelectedImages(
+        VXAlbumListViewController& albumList, const std::vector<std::shared_ptr<const ui::Image>>& images,
+        bool isSendFullImage) = 0;
 };
 
 // The photo library's albums, one row each ("Family (12)"); a tapped album with photos pushes
@@ -35,8 +35,8 @@ class VXAlbumListViewController : public ui::TableViewController, public VXImage
 
     void viewDidLoad() override;
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;

@@ -26,8 +26,8 @@ VXAssetHelper& VXAssetHelper::shareAssetHelper() {
 
 void VXAssetHelper::getGroupsWithALAssetsGroupType(uint32_t types, const GroupBlock& block) {
     if (!device::PhotoLibrary::mayRead()) {
-        ui::AlertView::make(VXKitLocalizedString("AccessRightTitle"), VXKitLocalizedString("PhotoAccessRight"),
-                            {}, VXKitLocalizedString("Cancel"))
+        ui::AlertView::make(VXKitLocalizedString("AccessRightTitle"),
+                            VXKitLocalizedString("PhotoAccessRight"), {}, VXKitLocalizedString("Cancel"))
             ->show();
         return;
     }

@@ -11,7 +11,8 @@ std::shared_ptr<const ui::Image> checkMark(bool selected) {
 
 }  // namespace
 
-VXImagePickerCollectionViewCell::VXImagePickerCollectionViewCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
+VXImagePickerCollectionViewCell::VXImagePickerCollectionViewCell(ui::Rect frame)
+    : ui::CollectionViewCell(frame) {
     imageView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, frame.width(), frame.height()));
     imageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     imageView_->setClipsToBounds(true);

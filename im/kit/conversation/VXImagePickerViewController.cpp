@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The white bar under the grid: the full-image switch on the left, Send on the right.
 class PickerToolBar : public ui::View {
   public:
@@ -86,9 +85,10 @@ void VXImagePickerViewController::viewDidLoad() {
     ivPreview_->setContentMode(ui::ContentMode::ScaleAspectFit);
     ivPreview_->setBackgroundColor(ui::Color::black());
     ivPreview_->setUserInteractionEnabled(true);
-    ivPreview_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
-        if (auto picker = self()) picker->onTapPreview();
-    }));
+    ivPreview_->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+            if (auto picker = self()) picker->onTapPreview();
+        }));
     auto host = previewHost();
     ivPreview_->setFrame(host->bounds());
     ivPreview_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -123,7 +123,8 @@ void VXImagePickerViewController::viewDidLoad() {
         auto picker = self();
         if (!picker || picker->photos.empty()) return;
         picker->collectionView()->scrollToItemAtIndexPath(
-            ui::IndexPath::forItem(int(picker->photos.size()) - 1, 0), ui::CollectionViewScrollPositionTop, false);
+            ui::IndexPath::forItem(int(picker->photos.size()) - 1, 0), ui::CollectionViewScrollPositionTop,
+            false);
         picker->placeToolBar();
     });
 }
@@ -133,14 +134,17 @@ void VXImagePickerViewController::viewDidLayoutSubviews() {
     placeToolBar();
 }
 
-void VXImagePickerViewController::scrollViewDidScroll(ui::ScrollView&) { placeToolBar(); }
+void VXImagePickerViewController::scrollViewDidScroll(ui::ScrollView&) {
+    placeToolBar();
+}
 
 void VXImagePickerViewController::placeToolBar() {
     auto grid = collectionView();
     if (!toolBar_ || !grid) return;
     // The bar stays at the bottom of what is shown while the photos scroll under it.
     const ui::Rect shown = grid->bounds();
-    toolBar_->setFrame(ui::Rect::make(shown.x(), shown.maxY() - kToolBarHeight, shown.width(), kToolBarHeight));
+    toolBar_->setFrame(
+        ui::Rect::make(shown.x(), shown.maxY() - kToolBarHeight, shown.width(), kToolBarHeight));
     toolBar_->layoutIfNeeded();
     grid->bringSubviewToFront(toolBar_.get());
 }
@@ -167,18 +171,19 @@ std::shared_ptr<ui::CollectionViewCell> VXImagePickerViewController::collectionV
 }
 
 void VXImagePickerViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                          const ui::IndexPath& indexPath) {
+                                                                         const ui::IndexPath& indexPath) {
     if (collectionView.indexPathsForSelectedItems().size() <= size_t(kMaxSelection)) {
         if (auto cell = collectionView.cellForItemAtIndexPath(indexPath)) cell->setSelected(true);
     } else {
-        ui::AlertView::make("", VXKitLocalizedString("MaxNumSelectPhoto"), {}, VXKitLocalizedString("OK"))->show();
+        ui::AlertView::make("", VXKitLocalizedString("MaxNumSelectPhoto"), {}, VXKitLocalizedString("OK"))
+            ->show();
         collectionView.deselectItemAtIndexPath(indexPath, true);
     }
     updateSendButton();
 }
 
 void VXImagePickerViewController::collectionViewDidDeselectItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                            const ui::IndexPath& indexPath) {
+                                                                           const ui::IndexPath& indexPath) {
     if (auto cell = collectionView.cellForItemAtIndexPath(indexPath)) cell->setSelected(false);
     updateSendButton();
 }
@@ -224,9 +229,13 @@ void VXImagePickerViewController::showPreviewAtIndexPath(const ui::IndexPath& in
     previewHost()->bringSubviewToFront(ivPreview_.get());
 }
 
-void VXImagePickerViewController::onTapPreview() { ivPreview_->setAlpha(0); }
+void VXImagePickerViewController::onTapPreview() {
+    ivPreview_->setAlpha(0);
+}
 
-void VXImagePickerViewController::btnFullImageCliced() { btnFullImage_->setSelected(!btnFullImage_->isSelected()); }
+void VXImagePickerViewController::btnFullImageCliced() {
+    btnFullImage_->setSelected(!btnFullImage_->isSelected());
+}
 
 void VXImagePickerViewController::btnSendCliced() {
     auto grid = collectionView();

@@ -21,9 +21,9 @@ class VXImagePickerViewController;
 class VXImagePickerViewControllerDelegate {
   public:
     virtual ~VXImagePickerViewControllerDelegate() = default;
-    virtual void imagePickerViewControllerSelectedImages(VXImagePickerViewController& picker,
-                                                         const std::vector<std::shared_ptr<const ui::Image>>& images,
-                                                         bool isSendFullImage) {}
+    virtual void imagePickerViewControllerSelectedImages(
+        VXImagePickerViewController& picker, const std::vector<std::shared_ptr<const ui::Image>>& images,
+        bool isSendFullImage) {}
 };
 
 // One album's photos, four square thumbnails a row, of which at most kMaxSelection may be
@@ -70,12 +70,11 @@ class VXImagePickerViewController : public ui::CollectionViewController {
                                                 const ui::IndexPath& indexPath) override;
     void collectionViewDidDeselectItemAtIndexPath(ui::CollectionView& collectionView,
                                                   const ui::IndexPath& indexPath) override;
-    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                       ui::CollectionViewLayout& layout,
-                                                                       const ui::IndexPath& indexPath) override;
-    std::optional<ui::EdgeInsets> collectionViewLayoutInsetForSectionAtIndex(ui::CollectionView& collectionView,
-                                                                             ui::CollectionViewLayout& layout,
-                                                                             int section) override;
+    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(
+        ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+        const ui::IndexPath& indexPath) override;
+    std::optional<ui::EdgeInsets> collectionViewLayoutInsetForSectionAtIndex(
+        ui::CollectionView& collectionView, ui::CollectionViewLayout& layout, int section) override;
     std::optional<ui::Size> collectionViewLayoutReferenceSizeForFooterInSection(
         ui::CollectionView& collectionView, ui::CollectionViewLayout& layout, int section) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;

@@ -11,6 +11,7 @@
 #include "platform/device/PictureFiles.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/SettingsOverride.h"
 
 using device::Camera;
@@ -18,6 +19,7 @@ using device::PhotoAsset;
 using device::PhotoAuthorizationStatus;
 using device::PhotoLibrary;
 using kqx::testing::SettingsOverride;
+using kqx::testing::withExifOrientation;
 
 namespace {
 
@@ -28,20 +30,6 @@ std::shared_ptr<const ui::Image> solid(uint32_t argb, int w = 8, int h = 8) {
 void writePicture(const std::string& path, const std::shared_ptr<const ui::Image>& image) {
     ASSERT_TRUE(base::files::createDirectories(path.substr(0, path.find_last_of('/'))));
     ASSERT_TRUE(base::files::writeAtomically(path, *image->pngData()));
-}
-
-// JPEG bytes with an EXIF block saying how the camera was held, right after the start marker.
-std::string withExifOrientation(const std::string& jpeg, uint16_t orientation) {
-    std::string app1 = "\xFF\xE1";
-    const std::string tiff = std::string("MM\0*\0\0\0\x08", 8) + std::string("\0\x01", 2) +  // one entry
-                             std::string("\x01\x12\0\x03\0\0\0\x01", 8) +  // orientation, short
-                             std::string(1, '\0') + char(orientation) + std::string(2, '\0') +
-                             std::string(4, '\0');  // no next directory
-    const std::string body = std::string("Exif\0\0", 6) + tiff;
-    const size_t length = body.size() + 2;
-    app1 += char(length >> 8);
-    app1 += char(length & 0xFF);
-    return jpeg.substr(0, 2) + app1 + body + jpeg.substr(2);
 }
 
 TEST(PhotoLibraryTest, TheFolderComesFromASettingOrTheHome) {

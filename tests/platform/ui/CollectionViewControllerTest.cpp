@@ -88,12 +88,12 @@ TEST(ImageCoveringDecodeTest, AJpegIsDecodedOnlyAsLargeAsTheBoxNeedsAndAPngWhole
         int coverWidth, coverHeight;
         int width, height;
     } cases[] = {
-        {&*jpeg, 150, 150, 200, 150},  // 1/4: the smallest that still covers
-        {&*jpeg, 151, 151, 300, 225},  // 3/8
-        {&*jpeg, 800, 600, 800, 600},  // the whole picture
+        {&*jpeg, 150, 150, 200, 150},    // 1/4: the smallest that still covers
+        {&*jpeg, 151, 151, 300, 225},    // 3/8
+        {&*jpeg, 800, 600, 800, 600},    // the whole picture
         {&*jpeg, 2000, 2000, 800, 600},  // never enlarged
-        {&*jpeg, 0, 0, 800, 600},       // no box: whole
-        {&*png, 10, 10, 80, 60},        // a PNG has no reduced scales
+        {&*jpeg, 0, 0, 800, 600},        // no box: whole
+        {&*png, 10, 10, 80, 60},         // a PNG has no reduced scales
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.coverWidth) + " x " + std::to_string(c.coverHeight));

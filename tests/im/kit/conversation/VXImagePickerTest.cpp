@@ -27,35 +27,29 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/SettingsOverride.h"
 
 using device::PhotoLibrary;
 using kqx::testing::SettingsOverride;
+using kqx::testing::withExifOrientation;
 
 namespace {
 
 using Images = std::vector<std::shared_ptr<const ui::Image>>;
 
-// JPEG bytes with an EXIF block saying how the camera was held, right after the start marker.
-std::string withExifOrientation(const std::string& jpeg, uint16_t orientation) {
-    const std::string tiff = std::string("MM\0*\0\0\0\x08", 8) + std::string("\0\x01", 2) +
-                             std::string("\x01\x12\0\x03\0\0\0\x01", 8) + std::string(1, '\0') +
-                             char(orientation) + std::string(2, '\0') + std::string(4, '\0');
-    const std::string body = std::string("Exif\0\0", 6) + tiff;
-    const size_t length = body.size() + 2;
-    return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.substr(2);
-}
-
 // A photo of w x h pixels in one colour, stored in the album ("" the saved photos); with an
 // orientation, stored as a camera held on its side stores it. Returns the file's path.
-std::string addPhoto(const std::string& album, const std::string& name, int w, int h, uint32_t argb = 0xFF3080C0,
-                     int orientation = 1) {
+std::string addPhoto(const std::string& album, const std::string& name, int w, int h,
+                     uint32_t argb = 0xFF3080C0, int orientation = 1) {
     const std::string folder = album.empty() ? PhotoLibrary::folder() : PhotoLibrary::folder() + "/" + album;
     EXPECT_TRUE(base::files::createDirectories(folder));
-    auto jpeg = ui::Image::fromPixels(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), argb))->jpegData(0.8);
+    auto jpeg =
+        ui::Image::fromPixels(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), argb))->jpegData(0.8);
     EXPECT_TRUE(jpeg);
     const std::string path = folder + "/" + name;
-    EXPECT_TRUE(base::files::writeAtomically(path, orientation == 1 ? *jpeg : withExifOrientation(*jpeg, orientation)));
+    EXPECT_TRUE(base::files::writeAtomically(
+        path, orientation == 1 ? *jpeg : withExifOrientation(*jpeg, orientation)));
     return path;
 }
 
@@ -131,7 +125,8 @@ class ImagePickerTest : public ::testing::Test {
         EXPECT_TRUE(driver_.selectRow(albums.tableView(), 0, row));
         driver_.settle(1);
         auto nav = albums.navigationController();
-        return nav ? std::dynamic_pointer_cast<VXImagePickerViewController>(nav->topViewController()) : nullptr;
+        return nav ? std::dynamic_pointer_cast<VXImagePickerViewController>(nav->topViewController())
+                   : nullptr;
     }
 
     void select(VXImagePickerViewController& picker, int item) {
@@ -156,7 +151,8 @@ class ImagePickerTest : public ::testing::Test {
     }
 
     ui::Point centreOf(VXImagePickerViewController& picker, int item) {
-        const auto attributes = picker.collectionView()->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+        const auto attributes =
+            picker.collectionView()->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
         return {attributes->frame.midX(), attributes->frame.midY()};
     }
 
@@ -171,7 +167,8 @@ class ImagePickerTest : public ::testing::Test {
 };
 
 TEST_F(ImagePickerTest, TheAlbumListShowsEachGroupNewestFirstWithItsCountAndAnEmptyAlbumOpensNothing) {
-    for (int i = 0; i < 12; ++i) addPhoto("Family", "f" + std::to_string(100 + i) + ".jpg", 40, 30, 0xFF000000u | uint32_t(i * 20));
+    for (int i = 0; i < 12; ++i)
+        addPhoto("Family", "f" + std::to_string(100 + i) + ".jpg", 40, 30, 0xFF000000u | uint32_t(i * 20));
     addPhoto("", "saved.jpg", 40, 30);
     ASSERT_TRUE(base::files::createDirectories(PhotoLibrary::folder() + "/Empty"));
 
@@ -179,11 +176,13 @@ TEST_F(ImagePickerTest, TheAlbumListShowsEachGroupNewestFirstWithItsCountAndAnEm
     ASSERT_EQ(albums->navigationController()->presentingViewController(), rootNav_);
     EXPECT_EQ(albums->title(), VXKitLocalizedString("Albums"));
     // The library reports the saved photos, then its albums by name; the list turns that round.
-    EXPECT_EQ(rowTexts(*albums), (std::vector<std::string>{"Family (12)", "Empty (0)",
-                                                           std::string(PhotoLibrary::kAllPhotosTitle) + " (1)"}));
+    EXPECT_EQ(rowTexts(*albums),
+              (std::vector<std::string>{"Family (12)", "Empty (0)",
+                                        std::string(PhotoLibrary::kAllPhotosTitle) + " (1)"}));
     auto table = albums->tableView();
     EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 65);
-    auto family = std::dynamic_pointer_cast<VXAlbumListCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    auto family =
+        std::dynamic_pointer_cast<VXAlbumListCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(family);
     family->layoutIfNeeded();
     ASSERT_TRUE(family->imageView()->image());
@@ -191,7 +190,8 @@ TEST_F(ImagePickerTest, TheAlbumListShowsEachGroupNewestFirstWithItsCountAndAnEm
               PhotoLibrary::thumbnail(PhotoLibrary::assets("Family").back())->pixelColor(0, 0))
         << "the poster is the album's last photo";
     EXPECT_EQ(family->imageView()->frame().x(), 0);
-    EXPECT_EQ(family->textLabel()->frame().x(), family->imageView()->frame().width() + VXAlbumListCell::kTextGap);
+    EXPECT_EQ(family->textLabel()->frame().x(),
+              family->imageView()->frame().width() + VXAlbumListCell::kTextGap);
     EXPECT_EQ(family->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
 
     EXPECT_EQ(openGrid(*albums, 1), nullptr) << "an album without photos pushes nothing";
@@ -260,7 +260,8 @@ TEST_F(ImagePickerTest, ATenthPhotoIsRefusedWithTheAlertAndSendFollowsTheSelecti
         grid->cellForItemAtIndexPath(ui::IndexPath::forItem(23, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->selectImage()->image(), VXKitUtility::imageNamed("selected", kVexaroResourceBundle));
-    EXPECT_EQ(cell->selectImage()->frame(), ui::Rect::make(cell->bounds().width() - 22, cell->bounds().height() - 22, 22, 22));
+    EXPECT_EQ(cell->selectImage()->frame(),
+              ui::Rect::make(cell->bounds().width() - 22, cell->bounds().height() - 22, 22, 22));
 
     select(*picker, 14);
     auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver_.topmostAlertView());
@@ -283,9 +284,11 @@ TEST_F(ImagePickerTest, ATenthPhotoIsRefusedWithTheAlertAndSendFollowsTheSelecti
     EXPECT_FALSE(picker->btnSend()->isEnabled());
 }
 
-TEST_F(ImagePickerTest, BelowFiftyMillionBytesTheChosenPhotosComeAtFullResolutionUprightElseAtTheScreensSize) {
+TEST_F(ImagePickerTest,
+       BelowFiftyMillionBytesTheChosenPhotosComeAtFullResolutionUprightElseAtTheScreensSize) {
     // Three photos of 800 x 400, the second taken on its side, padded to a chosen total.
-    const std::string paths[] = {addPhoto("Trip", "a.jpg", 800, 400), addPhoto("Trip", "b.jpg", 800, 400, 0xFFC03030, 6),
+    const std::string paths[] = {addPhoto("Trip", "a.jpg", 800, 400),
+                                 addPhoto("Trip", "b.jpg", 800, 400, 0xFFC03030, 6),
                                  addPhoto("Trip", "c.jpg", 800, 400)};
     struct Case {
         uint64_t total;
@@ -364,7 +367,8 @@ TEST_F(ImagePickerTest, ThePreviewFollowsASlidingFingerButNotAPressBetweenPhotos
 }
 
 TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
-    SettingsOverride settings(std::string(R"({"device.photoLibraryFolder": ")") + KQX_SANDBOX_DATA_DIR + "/photos\"}");
+    SettingsOverride settings(std::string(R"({"device.photoLibraryFolder": ")") + KQX_SANDBOX_DATA_DIR +
+                              "/photos\"}");
     auto albums = openAlbums();
     const auto rows = rowTexts(*albums);
     EXPECT_EQ(rows, (std::vector<std::string>{"项链 (3)", "耳饰 (3)", "戒指 (4)",
