@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/base/Files.h"
 #include "platform/base/Settings.h"
@@ -151,14 +154,23 @@ std::optional<PhotoAsset> PhotoLibrary::saveImage(const std::shared_ptr<const ui
     const std::string where = folder();
     if (!base::files::isDirectory(where) && !base::files::createDirectories(where))
         return fail("the photo library's folder cannot be made");
+    // Written aside first, then linked under the first free name: a link never replaces a
+    // picture that is there, not even one another process has just saved.
+    const std::string aside = base::files::join(where, ".saving-" + std::to_string(::getpid()) + ".jpg");
+    if (!base::files::writeAtomically(aside, *jpeg)) return fail("the picture cannot be written");
     for (int number = 1; number < 1'000'000; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%04d.JPG", number);
         const std::string path = base::files::join(where, name);
         if (base::files::exists(path)) continue;
-        if (!base::files::writeAtomically(path, *jpeg)) return fail("the picture cannot be written");
+        std::error_code failed;
+        std::filesystem::create_hard_link(aside, path, failed);
+        if (failed == std::errc::file_exists) continue;
+        base::files::remove(aside);
+        if (failed) return fail("the picture cannot be written");
         return PhotoAsset{path, kSavedPhotosAlbum, name};
     }
+    base::files::remove(aside);
     return fail("the photo library has no free name left");
 }
 

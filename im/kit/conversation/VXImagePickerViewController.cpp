@@ -163,10 +163,9 @@ std::shared_ptr<ui::CollectionViewCell> VXImagePickerViewController::collectionV
     auto cell = std::dynamic_pointer_cast<VXImagePickerCollectionViewCell>(
         collectionView.dequeueReusableCellWithReuseIdentifier(kCellReuseIdentifier, indexPath));
     if (!cell || indexPath.item() < 0 || size_t(indexPath.item()) >= photos.size()) return cell;
-    if (thumbnails_.size() != photos.size()) thumbnails_.assign(photos.size(), nullptr);
-    auto& thumbnail = thumbnails_[size_t(indexPath.item())];
-    if (!thumbnail) thumbnail = device::PhotoLibrary::thumbnail(photos[size_t(indexPath.item())]);
-    cell->imageView()->setImage(thumbnail);
+    // Made as the item comes into view and kept by its cell only: a long album holds no more
+    // thumbnails than the screen shows.
+    cell->imageView()->setImage(device::PhotoLibrary::thumbnail(photos[size_t(indexPath.item())]));
     return cell;
 }
 

@@ -89,6 +89,5 @@ class VXImagePickerViewController : public ui::CollectionViewController {
     std::shared_ptr<ui::View> toolBar_;
     std::shared_ptr<ui::Button> btnFullImage_;
     std::shared_ptr<ui::Button> btnSend_;
-    std::vector<std::shared_ptr<const ui::Image>> thumbnails_;  // made as the cells first show
     int previewShown_ = -1;
 };

@@ -207,6 +207,9 @@ TEST(PhotoLibraryTest, SavingWritesANewJpegIntoTheSavedPhotos) {
     EXPECT_EQ(back->pixelHeight(), 20);
     EXPECT_GT(back->pixelColor(20, 10).red, 0.9);
     EXPECT_EQ(PhotoLibrary::saveImage(solid(0xFF0000FF))->fileName, "IMG_0003.JPG");
+    EXPECT_EQ(base::files::list(PhotoLibrary::folder()),
+              (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}))
+        << "nothing left aside";
 }
 
 TEST(PhotoLibraryTest, ASaveThatCannotHappenSaysWhyAndWritesNothing) {
