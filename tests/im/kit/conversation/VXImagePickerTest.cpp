@@ -364,6 +364,12 @@ TEST_F(ImagePickerTest, ThePreviewFollowsASlidingFingerButNotAPressBetweenPhotos
 
     ASSERT_TRUE(driver_.tap(preview));
     EXPECT_EQ(preview->alpha(), 0);
+    // A quick tap is no press: it chooses the photo and shows no preview.
+    ASSERT_TRUE(driver_.tap(picker->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(3, 0))));
+    EXPECT_EQ(preview->alpha(), 0);
+    EXPECT_EQ(picker->collectionView()->indexPathsForSelectedItems(),
+              std::vector<ui::IndexPath>{ui::IndexPath::forItem(3, 0)});
+    EXPECT_TRUE(picker->btnSend()->isEnabled());
 }
 
 TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
