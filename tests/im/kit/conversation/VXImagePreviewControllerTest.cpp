@@ -191,6 +191,7 @@ TEST_F(ImagePreviewTest, TheFullPictureIsDownloadedWithProgressAndEachFailureSay
         {"gone from the server", kReceived, files_.url("missing.png"), "exclamation 图片已被删除"},
         {"no server there", kReceived, "http://127.0.0.1:1/full.png", "broken 图片加载失败"},
         {"not a picture", kReceived, files_.url("notapicture"), "exclamation 图片加载失败"},
+        {"received, naming a file of the device", kReceived, "/etc/passwd", "broken 图片加载失败"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +208,9 @@ TEST_F(ImagePreviewTest, TheFullPictureIsDownloadedWithProgressAndEachFailureSay
         EXPECT_EQ(overlay->frame().size, (ui::Size{135, 135}));
         ASSERT_TRUE(kqx::testing::waitFor([&] { return preview->done > 0; }));
         EXPECT_EQ(preview->done, 1);
+        // The first fetch reports its progress to the end (the library keeps the file: the
+        // second comes from its cache at once).
+        if (&c == &cases[0]) EXPECT_EQ(overlay->label()->text(), "100%");
         EXPECT_FALSE(overlay->superview());
         EXPECT_EQ(shownFailure(*preview), c.failure);
         EXPECT_EQ(preview->imageView() != nullptr, c.failure.empty());

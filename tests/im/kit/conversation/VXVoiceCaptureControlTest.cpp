@@ -105,6 +105,7 @@ TEST_F(VoiceCaptureTest, TheCountdownShowsOverTheLastTenSecondsAndTheTimeOutRepe
         EXPECT_EQ(control->escapeTimeLabel()->isHidden(), c.hidden);
         if (!c.hidden) EXPECT_EQ(control->escapeTimeLabel()->text(), c.countdown);
         EXPECT_EQ(log_->timeouts.size(), c.timeouts);
+        if (c.at == 52) driver_.snapshot("voice-capture-countdown");  // with KQX_SNAPSHOTS set
     }
     EXPECT_EQ(log_->lastMax, 60);
     EXPECT_NEAR(log_->updates.back(), 61, 1e-6);
