@@ -20,8 +20,8 @@ class VXVoiceCaptureControlDelegate {
   public:
     virtual ~VXVoiceCaptureControlDelegate() = default;
     // Every tick once the recording is longer than the maximum (given), until the owner stops.
-    virtual void VXVoiceCaptureControlTimeout(double maxDuration) {}
-    // Every tick: the seconds recorded so far.
+    virtual void VXVoiceCaptureControlTimeout(double maxDuration) = 0;
+    // Every tick: the seconds recorded so far (optional).
     virtual void VXVoiceCaptureControlTimeUpdate(double seconds) {}
 };
 
