@@ -5,9 +5,18 @@
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextLayout.h"
 
 namespace {
+
+struct TapGivesWayToLongPress : ui::GestureRecognizerDelegate {
+    std::weak_ptr<ui::LongPressGestureRecognizer> longPress;
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override {
+        auto press = longPress.lock();
+        return !(press && (press->isActive() || press->hasRecognized()));
+    }
+};
 
 constexpr double kTimeLabelHeight = 20;
 constexpr double kTimeAreaHeight = 30;
@@ -33,6 +42,9 @@ std::shared_ptr<VXTipLabel> VXMessageBaseCell::messageTimeLabel() {
 }
 
 void VXMessageBaseCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
+    // The content view joins the cell once the cell is owned; a cell bound outside a
+    // collection view shows its views too.
+    contentView();
     model_ = model;
     messageDirection_ = model ? model->messageDirection : 0;
     isDisplayMessageTime_ = model && model->isDisplayMessageTime;
@@ -50,10 +62,7 @@ void VXMessageBaseCell::setBaseAutoLayout() {
         return;
     }
     auto label = messageTimeLabel();
-    const ui::Size measured =
-        ui::boundingSize(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight},
-                         ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
-                             ui::StringDrawingTruncatesLastVisibleLine);
+    const ui::Size measured = measureText(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight});
     const double width = std::ceil(static_cast<float>(measured.width + 10));
     label->setHidden(false);
     label->setFrame(ui::Rect::make((size.width - width) / 2, 10, width, kTimeLabelHeight));
@@ -62,3 +71,17 @@ void VXMessageBaseCell::setBaseAutoLayout() {
 }
 
 void VXMessageBaseCell::messageCellUpdateSendingStatusEvent(const base::Notification&) {}
+
+ui::Size VXMessageBaseCell::measureText(const std::string& text, const ui::Font& font, ui::Size maxSize) {
+    return ui::boundingSize(text, font, maxSize,
+                            ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
+                                ui::StringDrawingTruncatesLastVisibleLine);
+}
+
+void VXMessageBaseCell::tapGivesWayToLongPress(ui::TapGestureRecognizer& tap,
+                                               const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress) {
+    auto gate = std::make_shared<TapGivesWayToLongPress>();
+    gate->longPress = longPress;
+    tap.setDelegate(gate);
+    tapGates_.push_back(std::move(gate));
+}

@@ -2,14 +2,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "im/kit/conversation/VXMessageCellDelegate.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Font.h"
 
 namespace base {
 struct Notification;
 }
+
+namespace ui {
+class GestureRecognizerDelegate;
+class LongPressGestureRecognizer;
+class TapGestureRecognizer;
+}  // namespace ui
 
 class VXTipLabel;
 
@@ -45,13 +53,23 @@ class VXMessageBaseCell : public ui::CollectionViewCell {
     // The screen's sending-state notification (main queue); nothing in this class.
     virtual void messageCellUpdateSendingStatusEvent(const base::Notification& notification);
 
+    // Text measured as the cells measure it: wrapped in maxSize's width (a height of 0 is
+    // unbounded), line-fragment origin, font leading, last visible line truncated; empty: 0 x 0.
+    static ui::Size measureText(const std::string& text, const ui::Font& font, ui::Size maxSize);
+
   protected:
+    // A tap on the body that ends a long press is no tap: the tap stands back while the long
+    // press runs or has been recognised.
+    void tapGivesWayToLongPress(ui::TapGestureRecognizer& tap,
+                                const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress);
+
     std::shared_ptr<VXMessageModel> model_;
 
   private:
     std::weak_ptr<VXMessageCellDelegate> delegate_;
     std::shared_ptr<VXTipLabel> messageTimeLabel_;
     std::shared_ptr<ui::View> baseContentView_;
+    std::vector<std::shared_ptr<ui::GestureRecognizerDelegate>> tapGates_;
     unsigned messageDirection_ = 0;
     bool isDisplayMessageTime_ = false;
     bool isDisplayReadStatus_ = false;

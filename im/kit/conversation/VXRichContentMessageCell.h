@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "im/kit/conversation/VXMessageCell.h"
+
+namespace ui {
+class GestureRecognizer;
+class ImageView;
+class Label;
+}  // namespace ui
+
+// An article message: a white rounded card with a bold title, a 60 x 60 picture and a digest;
+// a tap opens the article's link.
+class VXRichContentMessageCell : public VXMessageCell {
+  public:
+    explicit VXRichContentMessageCell(ui::Rect frame = {});
+    std::string className() const override { return "VXRichContentMessageCell"; }
+
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& bubbleBackgroundView() const { return bubbleBackgroundView_; }
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& richContentImageView() const { return richContentImageView_; }
+    [[nodiscard]] const std::shared_ptr<ui::Label>& digestLabel() const { return digestLabel_; }
+    [[nodiscard]] const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    // The picture's address as last asked for.
+    [[nodiscard]] const std::string& richContentImageURL() const { return richContentImageURL_; }
+
+    void setDataModel(const std::shared_ptr<VXMessageModel>& model) override;
+    // A tap on the card (acts when it has ended): the link, else a body tap.
+    void tapBubbleBackgroundViewEvent(ui::GestureRecognizer& recognizer);
+    void longPressed(ui::GestureRecognizer& recognizer);
+    void tapMessage();
+
+  private:
+    std::shared_ptr<ui::ImageView> bubbleBackgroundView_;
+    std::shared_ptr<ui::ImageView> richContentImageView_;
+    std::shared_ptr<ui::Label> digestLabel_;
+    std::shared_ptr<ui::Label> titleLabel_;
+    std::string richContentImageURL_;
+};
