@@ -11,10 +11,14 @@
 #include "im/client/VXRichContentMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXVoiceMessage.h"
+#include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/conversation/VXMessageBaseCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
+#include "im/kit/conversation/VXOldMessageNotificationMessageCell.h"
+#include "im/kit/conversation/VXRichContentMessageCell.h"
+#include "im/kit/conversation/VXUnknownMessageCell.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
@@ -115,7 +119,15 @@ void VXConversationViewController::initializedSubViews() {
     list->alwaysBounceVertical = true;
     conversationMessageCollectionView_ = list;
 
-    // HEADER-PENDING
+    // The loading spinner waits above the first row, seen only while the list is pulled down.
+    collectionViewHeader_ =
+        std::make_shared<VXConversationCollectionViewHeader>(ui::Rect::make(0, -40, bounds.width(), 40));
+    collectionViewHeader_->setTag(kCollectionViewHeaderTag);
+    list->addSubview(collectionViewHeader_);
+
+    registerCell<VXRichContentMessageCell>(kRichCellIdentifier);
+    registerCell<VXUnknownMessageCell>(kUnknownCellIdentifier);
+    registerCell<VXOldMessageNotificationMessageCell>(kOldMessageCellIdentifier);
     // CELLS-PENDING
 
     auto self = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
@@ -318,7 +330,13 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
 // --- Scrolling
 
 void VXConversationViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    // SPIN-PENDING
+    if (!collectionViewHeader_) return;
+    // The spinner shows while the list is pulled down past its top.
+    if (scrollView.contentOffset().y < -5) {
+        collectionViewHeader_->startAnimating();
+    } else {
+        collectionViewHeader_->stopAnimating();
+    }
 }
 
 // --- The cells' taps

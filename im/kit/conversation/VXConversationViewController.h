@@ -65,10 +65,12 @@ class VXConversationViewController : public VXBaseViewController,
     [[nodiscard]] bool displayUserNameInCell() const { return displayUserNameInCell_; }
     void setDisplayUserNameInCell(bool display) { displayUserNameInCell_ = display; }
 
-    // The rows, oldest first.
+    // The rows, oldest first; row i of the list is element i. Whoever changes them reloads
+    // the list.
     [[nodiscard]] const std::vector<std::shared_ptr<VXMessageModel>>& conversationDataRepository() const {
         return conversationDataRepository_;
     }
+    std::vector<std::shared_ptr<VXMessageModel>>& conversationDataRepository() { return conversationDataRepository_; }
     [[nodiscard]] std::shared_ptr<ui::CollectionView> conversationMessageCollectionView() const {
         return conversationMessageCollectionView_;
     }
@@ -79,6 +81,10 @@ class VXConversationViewController : public VXBaseViewController,
     // Registers a cell class for a reuse identifier on the message list (subclasses add cells
     // for their own contents).
     void registerClass(ui::CollectionView::CellFactory factory, const std::string& identifier);
+    template <class Cell>
+    void registerCell(const std::string& identifier) {
+        registerClass([](const std::string&) { return std::make_shared<Cell>(); }, identifier);
+    }
 
     // The newest page of stored messages replaces the rows; time stamps decided; the list
     // reloads and shows its end.
