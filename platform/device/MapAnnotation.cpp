@@ -31,8 +31,15 @@ Coordinate2D UserLocation::coordinate() const {
     return location_ ? location_->coordinate : Coordinate2D{};
 }
 
-AnnotationView::AnnotationView(std::shared_ptr<Annotation> annotation, ui::Size size)
-    : ui::View(ui::Rect{{0, 0}, size}), annotation_(std::move(annotation)) {}
+AnnotationView::AnnotationView(std::shared_ptr<Annotation> annotation, ui::Size size, std::string reuseIdentifier)
+    : ui::View(ui::Rect{{0, 0}, size}), annotation_(std::move(annotation)), reuseIdentifier_(std::move(reuseIdentifier)) {}
+
+void AnnotationView::setAnnotation(std::shared_ptr<Annotation> annotation) {
+    if (annotation == annotation_) return;
+    annotation_ = std::move(annotation);
+    selected_ = false;
+    updateCallout();
+}
 
 void AnnotationView::setCanShowCallout(bool canShow) {
     canShowCallout_ = canShow;
@@ -80,8 +87,8 @@ void AnnotationView::updateCallout() {
     addSubview(callout_);
 }
 
-PinAnnotationView::PinAnnotationView(std::shared_ptr<Annotation> annotation)
-    : AnnotationView(std::move(annotation), {20, 36}) {
+PinAnnotationView::PinAnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier)
+    : AnnotationView(std::move(annotation), {20, 36}, std::move(reuseIdentifier)) {
     // The needle's tip, at the bottom centre, marks the point.
     setCenterOffset({0, -18});
     setCanShowCallout(true);

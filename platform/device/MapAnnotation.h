@@ -58,13 +58,17 @@ class UserLocation : public Annotation {
 
 // How an annotation is drawn: a view whose centre (plus centerOffset) sits on the annotation's
 // point. When selected and allowed to, it shows a callout above it with the annotation's
-// title and subtitle.
+// title and subtitle. A view with a reuse identifier goes back to its map's pool when its
+// annotation is removed, for the map's delegate to take out again for another annotation.
 class AnnotationView : public ui::View {
   public:
-    AnnotationView(std::shared_ptr<Annotation> annotation, ui::Size size);
+    AnnotationView(std::shared_ptr<Annotation> annotation, ui::Size size, std::string reuseIdentifier = {});
     std::string className() const override { return "AnnotationView"; }
 
     [[nodiscard]] const std::shared_ptr<Annotation>& annotation() const { return annotation_; }
+    // A new annotation lets the old one's selection and callout go.
+    void setAnnotation(std::shared_ptr<Annotation> annotation);
+    [[nodiscard]] const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     [[nodiscard]] bool canShowCallout() const { return canShowCallout_; }
     void setCanShowCallout(bool canShow);
     [[nodiscard]] bool isSelected() const { return selected_; }
@@ -80,6 +84,7 @@ class AnnotationView : public ui::View {
     void updateCallout();
 
     std::shared_ptr<Annotation> annotation_;
+    std::string reuseIdentifier_;
     std::shared_ptr<ui::View> callout_;
     ui::Point centerOffset_;
     bool canShowCallout_ = false;
@@ -91,7 +96,7 @@ enum class PinAnnotationColor { Red, Green, Purple };
 // The standard pin: a round head on a needle whose tip marks the point.
 class PinAnnotationView : public AnnotationView {
   public:
-    explicit PinAnnotationView(std::shared_ptr<Annotation> annotation);
+    explicit PinAnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier = {});
     std::string className() const override { return "PinAnnotationView"; }
 
     [[nodiscard]] PinAnnotationColor pinColor() const { return pinColor_; }

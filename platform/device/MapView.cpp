@@ -158,6 +158,7 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<Annotation>>& ann
         std::shared_ptr<AnnotationView> view;
         if (delegate) view = delegate->mapViewViewForAnnotation(*this, annotation);
         if (!view) view = std::make_shared<PinAnnotationView>(annotation);
+        view->setAnnotation(annotation);
         annotations_.push_back(annotation);
         views_[annotation.get()] = view;
         // Above the user's dot, which stays at the back: a pin on the user's own place shows.
@@ -177,11 +178,24 @@ void MapView::removeAnnotations(const std::vector<std::shared_ptr<Annotation>>& 
         if (!annotation) continue;
         auto it = views_.find(annotation.get());
         if (it == views_.end()) continue;
-        it->second->removeFromSuperview();
+        auto view = it->second;
+        view->removeFromSuperview();
         views_.erase(it);
+        if (!view->reuseIdentifier().empty()) {
+            view->setAnnotation(nullptr);
+            reusableViews_.emplace(view->reuseIdentifier(), view);
+        }
         std::erase(annotations_, annotation);
         if (selected_ == annotation) selected_.reset();
     }
+}
+
+std::shared_ptr<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
+    auto it = reusableViews_.find(identifier);
+    if (it == reusableViews_.end()) return nullptr;
+    auto view = it->second;
+    reusableViews_.erase(it);
+    return view;
 }
 
 std::shared_ptr<AnnotationView> MapView::viewForAnnotation(const Annotation* annotation) const {
@@ -216,7 +230,11 @@ std::vector<std::shared_ptr<Annotation>> MapView::selectedAnnotations() const {
 
 void MapView::place(AnnotationView& view) const {
     if (!view.annotation()) return;
-    const ui::Point point = convertCoordinateToPoint(view.annotation()->coordinate(), this);
+    // A place off the globe (or not a number) has no point on the map: its pin stays away.
+    const Coordinate2D coordinate = view.annotation()->coordinate();
+    if (&view != userLocationView_.get()) view.setHidden(!coordinate.isValid());
+    if (!coordinate.isValid()) return;
+    const ui::Point point = convertCoordinateToPoint(coordinate, this);
     const ui::Point offset = view.centerOffset();
     view.setCenter({point.x + offset.x, point.y + offset.y});
 }

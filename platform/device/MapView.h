@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/device/LocationManager.h"
@@ -86,6 +87,10 @@ class MapView : public ui::View {
     void removeAnnotation(const std::shared_ptr<Annotation>& annotation);
     void removeAnnotations(const std::vector<std::shared_ptr<Annotation>>& annotations);
     [[nodiscard]] const std::vector<std::shared_ptr<Annotation>>& annotations() const { return annotations_; }
+    // A view of a removed annotation with that reuse identifier, taken out of the pool; or
+    // nullptr when none waits.
+    [[nodiscard]] std::shared_ptr<AnnotationView> dequeueReusableAnnotationViewWithIdentifier(
+        const std::string& identifier);
     // The view drawing the annotation, or nullptr.
     [[nodiscard]] std::shared_ptr<AnnotationView> viewForAnnotation(const Annotation* annotation) const;
     // One annotation is selected at a time.
@@ -121,6 +126,7 @@ class MapView : public ui::View {
     std::shared_ptr<base::DelayedCall> pendingDidChange_;
     std::vector<std::shared_ptr<Annotation>> annotations_;
     std::map<const Annotation*, std::shared_ptr<AnnotationView>> views_;
+    std::multimap<std::string, std::shared_ptr<AnnotationView>> reusableViews_;
     std::shared_ptr<Annotation> selected_;
     bool showsUserLocation_ = false;
     std::shared_ptr<UserLocation> userLocation_;

@@ -169,16 +169,31 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, d
     const Size s = image.size();
     const Rect whole = Rect::make(0, 0, s.width, s.height);
     if (image.isResizable()) {
-        // Nine parts: corners kept, edges and middle stretched.
+        // Nine parts: corners kept, edges and middle stretched. Caps that meet leave the
+        // middle one pixel wide, as the phone stretches the pixel where they meet.
         const EdgeInsets c = image.capInsets();
+        const double pixel = 1 / image.scale();
+        const auto middle = [pixel](double from, double to, double size) {
+            if (to - from >= pixel || size < pixel) return std::pair{from, to};
+            const double start = std::clamp(from, 0.0, size - pixel);
+            return std::pair{start, start + pixel};
+        };
+        const auto [x1, x2] = middle(c.left, s.width - c.right, s.width);
+        const auto [y1, y2] = middle(c.top, s.height - c.bottom, s.height);
         const double xs[] = {0, c.left, s.width - c.right, s.width};
         const double ys[] = {0, c.top, s.height - c.bottom, s.height};
+        const double xsMiddle[] = {x1, x2};
+        const double ysMiddle[] = {y1, y2};
         const double xd[] = {rect.x(), rect.x() + c.left, rect.maxX() - c.right, rect.maxX()};
         const double yd[] = {rect.y(), rect.y() + c.top, rect.maxY() - c.bottom, rect.maxY()};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                drawPart(cr, surface, image.scale(), Rect::make(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]),
+            {
+                const double x0 = i == 1 ? xsMiddle[0] : xs[i], x1e = i == 1 ? xsMiddle[1] : xs[i + 1];
+                const double y0 = j == 1 ? ysMiddle[0] : ys[j], y1e = j == 1 ? ysMiddle[1] : ys[j + 1];
+                drawPart(cr, surface, image.scale(), Rect::make(x0, y0, x1e - x0, y1e - y0),
                          Rect::make(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]), alpha);
+            }
         cairo_surface_destroy(surface);
         return;
     }

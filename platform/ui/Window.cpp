@@ -139,26 +139,17 @@ void Window::deliver(int id, TouchPhase phase, Point windowPoint) {
     t.timestamp = base::Clock::uptime();
     const Touches touches{t};
 
-    for (auto& r : std::vector(active->recognizers)) {
-        if (r->state() == GestureState::Failed || r->state() == GestureState::Cancelled) continue;
-        switch (phase) {
-            case TouchPhase::Began: r->touchesBegan(touches); break;
-            case TouchPhase::Moved:
-            case TouchPhase::Stationary: r->touchesMoved(touches); break;
-            case TouchPhase::Ended: r->touchesEnded(touches); break;
-            case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
-        }
-    }
-
     // The first recogniser that recognised wins; the others (unless they may recognise
-    // together with it) fail.
-    std::shared_ptr<GestureRecognizer> winner;
-    for (auto& r : active->recognizers)
-        if (r->hasRecognized() || r->isActive()) {
-            winner = r;
-            break;
-        }
-    if (winner) {
+    // together with it) fail. A recogniser may have begun between touches (a long press on
+    // the clock): the others lose before they see this touch.
+    const auto settleWinner = [&] {
+        std::shared_ptr<GestureRecognizer> winner;
+        for (auto& r : active->recognizers)
+            if (r->hasRecognized() || r->isActive()) {
+                winner = r;
+                break;
+            }
+        if (!winner) return;
         for (auto& r : active->recognizers) {
             if (r == winner || r->state() != GestureState::Possible) continue;
             auto d = r->delegate();
@@ -171,7 +162,21 @@ void Window::deliver(int id, TouchPhase phase, Point windowPoint) {
             active->cancelledInView = true;
             active->view->touchesCancelled(touches);
         }
+    };
+    settleWinner();
+
+    for (auto& r : std::vector(active->recognizers)) {
+        if (r->state() == GestureState::Failed || r->state() == GestureState::Cancelled) continue;
+        switch (phase) {
+            case TouchPhase::Began: r->touchesBegan(touches); break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary: r->touchesMoved(touches); break;
+            case TouchPhase::Ended: r->touchesEnded(touches); break;
+            case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
+        }
     }
+
+    settleWinner();
 
     if (!active->cancelledInView) {
         switch (phase) {

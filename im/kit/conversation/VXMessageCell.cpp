@@ -349,36 +349,32 @@ void VXMessageCell::applyLoadedInfo(const std::shared_ptr<VXUserInfo>& info, boo
     nicknameLabel_->setText(info->name());
 }
 
-void VXMessageCell::userInfoDidLoad(const base::Notification& notification) {
-    auto info = notification.objectAs<VXUserInfo>();
-    if (!info) return;
+void VXMessageCell::applyLoadedInfoOnMainQueue(std::shared_ptr<VXUserInfo> info, bool loaded,
+                                               std::optional<std::string> groupId) {
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    base::mainQueue().async([weakSelf, info] {
-        if (auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock())) self->applyLoadedInfo(info, true);
+    base::mainQueue().async([weakSelf, info = std::move(info), loaded, groupId = std::move(groupId)] {
+        auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
+        if (!self) return;
+        // A member's name counts only in its own group.
+        if (groupId && (!self->model_ || self->model_->conversationType != kGroup || self->model_->targetId != *groupId)) {
+            return;
+        }
+        self->applyLoadedInfo(info, loaded);
     });
 }
 
+void VXMessageCell::userInfoDidLoad(const base::Notification& notification) {
+    if (auto info = notification.objectAs<VXUserInfo>()) applyLoadedInfoOnMainQueue(info, true, std::nullopt);
+}
+
 void VXMessageCell::userInfoFailToLoad(const base::Notification& notification) {
-    auto info = notification.objectAs<VXUserInfo>();
-    if (!info) return;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    base::mainQueue().async([weakSelf, info] {
-        if (auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock())) self->applyLoadedInfo(info, false);
-    });
+    if (auto info = notification.objectAs<VXUserInfo>()) applyLoadedInfoOnMainQueue(info, false, std::nullopt);
 }
 
 void VXMessageCell::groupUserInfoDidLoad(const base::Notification& notification) {
     auto info = notification.objectAs<VXUserInfo>();
     if (!info || !info->storedName()) return;
-    const std::string groupId = notification.value<std::string>("groupId");
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    base::mainQueue().async([weakSelf, info, groupId] {
-        auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
-        if (!self || !self->model_ || self->model_->conversationType != kGroup || self->model_->targetId != groupId) {
-            return;
-        }
-        self->applyLoadedInfo(info, true);
-    });
+    applyLoadedInfoOnMainQueue(info, true, notification.value<std::string>("groupId"));
 }
 
 void VXMessageCell::groupUserInfoFailToLoad(const base::Notification&) {}

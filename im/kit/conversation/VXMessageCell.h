@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "im/kit/conversation/VXMessageBaseCell.h"
@@ -84,6 +85,7 @@ class VXMessageCell : public VXMessageBaseCell, public VXUserInfoLoaderObserver 
     void showInfo(const std::shared_ptr<VXUserInfo>& info);
     void clearInfo();
     void applyLoadedInfo(const std::shared_ptr<VXUserInfo>& info, bool loaded);
+    void applyLoadedInfoOnMainQueue(std::shared_ptr<VXUserInfo> info, bool loaded, std::optional<std::string> groupId);
     void placeStatusContentView(const ui::Rect& contentFrame);
 
     std::shared_ptr<ui::ImageView> portraitImageView_;
@@ -101,6 +103,4 @@ class VXMessageCell : public VXMessageBaseCell, public VXUserInfoLoaderObserver 
     double messageContentViewWidth_ = 200;
     int portraitStyle_ = 0;
     bool isDisplayNickname_ = false;
-    // Tells late main-queue blocks that the cell is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -48,10 +48,17 @@ class Recorder : public MapViewDelegate {
         }
     }
     void mapViewTouchesMoved(MapView&, const ui::Touches&) override { events.push_back("moved"); }
+    std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView& mapView,
+                                                             const std::shared_ptr<Annotation>& annotation) override {
+        if (reuseIdentifier.empty()) return nullptr;
+        if (auto reused = mapView.dequeueReusableAnnotationViewWithIdentifier(reuseIdentifier)) return reused;
+        return std::make_shared<PinAnnotationView>(annotation, reuseIdentifier);
+    }
 
     std::vector<std::string> events;
     Coordinate2D located;
     bool calloutOff = false;
+    std::string reuseIdentifier;  // empty: the map's own pins
 };
 
 class MapViewTest : public ::testing::Test {
@@ -150,6 +157,37 @@ TEST_F(MapViewTest, StandardPinsShowTheirTitleWhenSelectedUnlessTheCalloutIsOff)
         EXPECT_NEAR(tip.y, point.y, 1e-9);
         EXPECT_EQ(driver.hasText("深圳金辉珠宝有限公司"), !calloutOff);
     }
+}
+
+TEST_F(MapViewTest, AViewOfARemovedAnnotationIsReusedForTheNextWithItsOwnCallout) {
+    recorder->reuseIdentifier = "pin";
+    map->setRegion(coordinateRegionMakeWithDistance(kShuibei, 2000, 2000), false);
+    auto first = std::make_shared<PointAnnotation>();
+    first->setCoordinate(kShuibei);
+    first->setTitle("水贝金展");
+    map->addAnnotation(first);
+    map->selectAnnotation(first, false);
+    auto view = map->viewForAnnotation(first.get());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->reuseIdentifier(), "pin");
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("pin"), nullptr);  // in use
+
+    map->removeAnnotation(first);
+    auto second = std::make_shared<PointAnnotation>();
+    second->setCoordinate({kShuibei.latitude + 0.001, kShuibei.longitude});
+    second->setTitle("罗湖商业城");
+    map->addAnnotation(second);
+    settle(1);
+    EXPECT_EQ(map->viewForAnnotation(second.get()), view);
+    EXPECT_EQ(view->annotation(), second);
+    // The earlier selection and its callout went with the earlier annotation.
+    EXPECT_FALSE(view->isSelected());
+    EXPECT_FALSE(driver.hasText("水贝金展"));
+    map->selectAnnotation(second, false);
+    EXPECT_TRUE(driver.hasText("罗湖商业城"));
+    map->removeAnnotation(second);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("pin"), view);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("pin"), nullptr);
 }
 
 TEST_F(MapViewTest, AFingerPansTheMapAndTheChangeIsToldWhenItLifts) {

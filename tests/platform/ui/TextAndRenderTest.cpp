@@ -85,6 +85,31 @@ TEST(Image, PngAndJpegRoundTripsAndScaling) {
     EXPECT_FALSE(Image::withData(png->substr(0, png->size() / 2)));
 }
 
+// Stretched wider and taller, a resizable image keeps its caps and fills the middle; caps that
+// meet (a bubble's 0.8 and 0.2 of its size) stretch the pixel where they meet.
+TEST(Render, AResizableImageFillsItsMiddleAlsoWhenItsCapsMeet) {
+    const EdgeInsets cases[] = {{10, 10, 10, 10}, {32, 32, 8, 8}, {32, 8, 8, 32}};  // top, left, bottom, right
+    auto red = Image::withColor(Color::rgb(1, 0, 0), {40, 40});
+    for (const EdgeInsets& caps : cases) {
+        SCOPED_TRACE(std::to_string(caps.left) + "/" + std::to_string(caps.right));
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::white());
+        auto view = std::make_shared<ImageView>(Rect::make(0, 0, 120, 100));
+        view->setImage(red->resizableImage(caps));
+        window->addSubview(view);
+        const std::string path = kqx::testing::sandboxHome() + "/stretched.png";
+        ASSERT_TRUE(render(*window, path));
+        auto decoded = Image::withContentsOfFile(path);
+        ASSERT_TRUE(decoded);
+        for (const Point p : {Point{1, 1}, Point{60, 50}, Point{118, 98}, Point{60, 1}, Point{1, 50}}) {
+            SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+            const Color pixel = decoded->pixelColor(2 * p.x, 2 * p.y);
+            EXPECT_NEAR(pixel.red, 1.0, 0.02);
+            EXPECT_NEAR(pixel.green, 0.0, 0.02);  // not the white behind
+        }
+    }
+}
+
 TEST(Render, ASampleScreenIsAValidPngOfTheScreensPixels) {
     auto window = std::make_shared<Window>();
     window->setBackgroundColor(Color::white());

@@ -98,6 +98,36 @@ TEST(Touches, LongPressBeginsAfterItsDurationOnTheClock) {
     EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
 }
 
+// A long press that began on the clock wins the touch: a tap on the same view, whichever was
+// added first, does not fire when the finger lifts; a short touch is a tap alone.
+TEST(Touches, ALongPressThatBeganOnTheClockKeepsTheTapFromFiringOnTheLift) {
+    for (bool tapFirst : {false, true}) {
+        SCOPED_TRACE(tapFirst ? "tap added first" : "long press added first");
+        auto window = std::make_shared<Window>();
+        auto view = std::make_shared<View>(Rect::make(0, 0, 100, 100));
+        window->addSubview(view);
+        std::vector<std::string> events;
+        auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
+            events.push_back(r.state() == GestureState::Began ? "press began" : "press other");
+        });
+        auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { events.push_back("tap"); });
+        if (tapFirst) view->addGestureRecognizer(tap);
+        view->addGestureRecognizer(press);
+        if (!tapFirst) view->addGestureRecognizer(tap);
+
+        window->touchBegan(1, {10, 10});
+        base::Clock::advance(0.6);
+        window->touchEnded(1, {10, 10});
+        EXPECT_EQ(events, (std::vector<std::string>{"press began", "press other"}));
+
+        events.clear();
+        window->touchBegan(2, {10, 10});
+        base::Clock::advance(0.1);
+        window->touchEnded(2, {10, 10});
+        EXPECT_EQ(events, std::vector<std::string>{"tap"});
+    }
+}
+
 TEST(ViewController, AppearanceOrderUnderWindowAndModal) {
     std::vector<std::string> log, modalLog;
     auto window = std::make_shared<Window>();

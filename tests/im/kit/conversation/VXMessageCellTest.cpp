@@ -391,6 +391,34 @@ TEST_F(VXMessageCellTest, ALoaderAnswerFromAnotherThreadLandsOnlyWhenTheMainLoop
     EXPECT_EQ(first->userInfo, nullptr);
 }
 
+TEST_F(VXMessageCellTest, AGroupMemberNameLandsOnTheMainQueueForTheCellsGroupOnly) {
+    VXIM::sharedVXIM().setGroupUserInfoDataSource(std::static_pointer_cast<VXIMGroupUserInfoDataSource>(provider));
+    auto cell = cellOfWidth(320);
+    auto inGroup = model({.type = 3, .sender = "600004", .target = "800001"});
+    cell->setDataModel(inGroup);
+    ASSERT_FALSE(provider->memberRequests.empty());
+    std::thread answers([&] {
+        for (auto& request : provider->memberRequests) request.second(user("600004", "群名片·周", std::nullopt));
+    });
+    answers.join();
+    EXPECT_EQ(cell->nicknameLabel()->text(), "");
+    drainMainQueue();
+    EXPECT_EQ(cell->nicknameLabel()->text(), "群名片·周");
+    EXPECT_EQ(inGroup->userInfo->storedName(), "群名片·周");
+
+    // The same member's name in another group does not reach a cell showing this group.
+    provider->memberRequests.clear();
+    VXUserInfoCache::sharedCache().clearCache();
+    auto other = model({.type = 3, .sender = "600005", .target = "800002"});
+    cell->setDataModel(other);
+    ASSERT_FALSE(provider->memberRequests.empty());
+    auto late = std::move(provider->memberRequests);
+    cell->setDataModel(model({.type = 3, .sender = "600005", .target = "800001"}));
+    for (auto& request : late) request.second(user("600005", "别的群里的名字", std::nullopt));
+    drainMainQueue();
+    EXPECT_NE(cell->nicknameLabel()->text(), "别的群里的名字");
+}
+
 TEST_F(VXMessageCellTest, AFailedLoadShowsThePlaceholderAndNoName) {
     auto cell = cellOfWidth(320);
     auto m = model({.sender = "600003"});
