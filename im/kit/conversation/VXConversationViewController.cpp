@@ -13,12 +13,16 @@
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "im/kit/conversation/VXImageMessageCell.h"
+#include "im/kit/conversation/VXLocationMessageCell.h"
+#include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageBaseCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessageCell.h"
 #include "im/kit/conversation/VXRichContentMessageCell.h"
 #include "im/kit/conversation/VXUnknownMessageCell.h"
+#include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
@@ -95,7 +99,7 @@ void VXConversationViewController::viewDidLoad() {
 
 void VXConversationViewController::viewWillDisappear(bool animated) {
     VXBaseViewController::viewWillDisappear(animated);
-    base::NotificationCenter::defaultCenter().post("kNotificationStopVoicePlayer");
+    base::NotificationCenter::defaultCenter().post(kNotificationStopVoicePlayer);
 }
 
 void VXConversationViewController::initializedSubViews() {
@@ -128,6 +132,9 @@ void VXConversationViewController::initializedSubViews() {
     registerCell<VXRichContentMessageCell>(kRichCellIdentifier);
     registerCell<VXUnknownMessageCell>(kUnknownCellIdentifier);
     registerCell<VXOldMessageNotificationMessageCell>(kOldMessageCellIdentifier);
+    registerCell<VXImageMessageCell>(kImageCellIdentifier);
+    registerCell<VXVoiceMessageCell>(kVoiceCellIdentifier);
+    registerCell<VXLocationMessageCell>(kLocationCellIdentifier);
     // CELLS-PENDING
 
     auto self = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
@@ -353,8 +360,10 @@ void VXConversationViewController::didTapMessageCell(const std::shared_ptr<VXMes
         }
     } else if (isExactly<VXLocationMessage>(model->content)) {
         const auto& location = static_cast<const VXLocationMessage&>(*model->content);
-        // VIEWER-PENDING
-        (void)location;
+        auto viewer = std::make_shared<VXLocationViewController>();
+        viewer->location = location.location;
+        viewer->locationName = location.locationName.value_or("");
+        presentInNavigation(viewer);
     }
 }
 

@@ -12,12 +12,16 @@
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationCollectionViewHeader.h"
+#include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "im/kit/conversation/VXLocationMessageCell.h"
+#include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
 #include "im/kit/conversation/VXTipLabel.h"
+#include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
@@ -25,6 +29,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -126,6 +131,52 @@ TEST_F(ConversationScreenTest, TheNewestStoredPageShowsOldestFirstWithTheFirstRo
     auto visible = screen->conversationMessageCollectionView()->indexPathsForVisibleItems();
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(std::max_element(visible.begin(), visible.end())->row, 9);
+}
+
+TEST_F(ConversationScreenTest, EachContentKindIsDequeuedInItsCellBoundToTheScreen) {
+    struct Case {
+        std::shared_ptr<VXMessageContent> content;
+        bool own;
+        const char* cell;
+    };
+    auto location = std::make_shared<VXLocationMessage>();
+    location->location = {22.54, 114.06};
+    location->locationName = "深圳水贝珠宝城";
+    const std::vector<Case> cases{
+        {VXImageMessage::messageWithImage(picture(240, 180)), false, "VXImageMessageCell"},
+        {VXVoiceMessage::messageWithAudio(std::string("#!AMR\n"), 3), false, "VXVoiceMessageCell"},
+        {location, true, "VXLocationMessageCell"},
+        {VXRichContentMessage::messageWithTitle("招聘", "金饰设计师", "", "https://jobs.example.com", ""), false,
+         "VXRichContentMessageCell"},
+        // A content of a class without a cell of the screen's: the notice of unknown messages.
+        {std::make_shared<VXMessageContent>(), false, "VXUnknownMessageCell"},
+    };
+    for (bool readReceipts : {false, true}) {
+        SCOPED_TRACE(readReceipts);
+        VXIM::sharedVXIM().setEnableReadReceipt(readReceipts);
+        std::vector<std::shared_ptr<VXMessage>> records;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            records.push_back(record(cases[i].own ? VXMessageDirectionSend : VXMessageDirectionReceive,
+                                     cases[i].content, 1'000'000 + static_cast<int64_t>(i), 100 + i));
+        }
+        auto screen = open(VXConversationTypePrivate, kPeer);
+        show(*screen, records);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].cell);
+            auto cell = cellAt(*screen, static_cast<int>(i));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->className(), cases[i].cell);
+            EXPECT_EQ(cell->model(), screen->conversationDataRepository()[i]);
+            EXPECT_EQ(cell->delegate().get(), static_cast<VXMessageCellDelegate*>(screen.get()));
+            EXPECT_EQ(cell->isDisplayReadStatus(), readReceipts);
+            EXPECT_EQ(screen->conversationDataRepository()[i]->isDisplayNickname, !cases[i].own);
+            // Filled at its row's size: the content spans the row below the first row's stamp.
+            const double top = i == 0 ? 30 : 0;
+            EXPECT_EQ(cell->baseContentView()->frame(),
+                      ui::Rect::make(0, top, 375, cell->bounds().height() - top));
+            EXPECT_GT(cell->bounds().height(), top);
+        }
+    }
 }
 
 TEST_F(ConversationScreenTest, NeighboursMoreThan60999MsApartEachShowTheirTime) {
@@ -317,6 +368,43 @@ TEST_F(ConversationScreenTest, TheHeaderSpinsOnlyWhileTheListIsPulledMoreThan5Po
         list->setContentOffset({0, c.y});
         EXPECT_EQ(header->indicatorView()->isAnimating(), c.spinning);
     }
+}
+
+TEST_F(ConversationScreenTest, TappedVoiceRowIsMarkedListenedAndATappedPlaceOpensOnTheMap) {
+    auto location = std::make_shared<VXLocationMessage>();
+    location->location = {22.5431, 114.0579};
+    location->locationName = "深圳水贝珠宝城";
+    auto voice = VXVoiceMessage::messageWithAudio(std::nullopt, 4);
+    auto heard = client().insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0, voice);
+    auto place = client().insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0, location);
+    ASSERT_NE(heard, nullptr);
+    ASSERT_NE(place, nullptr);
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    nav_->navigationBar()->setBackgroundImage(picture(2, 2));
+    const auto& rows = screen->conversationDataRepository();
+    ASSERT_GE(rows.size(), 2u);
+    const int voiceRow = static_cast<int>(rows.size()) - 2;
+    ASSERT_EQ(rows[voiceRow]->messageId, heard->messageId);
+    ASSERT_NE(rows[voiceRow]->receivedStatus, VXReceivedStatusListened);
+
+    auto voiceCell = std::dynamic_pointer_cast<VXVoiceMessageCell>(cellAt(*screen, voiceRow));
+    ASSERT_NE(voiceCell, nullptr);
+    ASSERT_TRUE(driver_.tap(voiceCell->bubbleBackgroundView()));
+    driver_.settle();
+    EXPECT_EQ(rows[voiceRow]->receivedStatus, VXReceivedStatusListened);
+
+    auto placeCell = std::dynamic_pointer_cast<VXLocationMessageCell>(cellAt(*screen, voiceRow + 1));
+    ASSERT_NE(placeCell, nullptr);
+    ASSERT_TRUE(driver_.tap(placeCell->bubbleBackgroundView()));
+    driver_.settle(1);
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    auto viewer = std::dynamic_pointer_cast<VXLocationViewController>(presented->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->locationName, "深圳水贝珠宝城");
+    EXPECT_DOUBLE_EQ(viewer->location.latitude, 22.5431);
+    EXPECT_DOUBLE_EQ(viewer->location.longitude, 114.0579);
+    EXPECT_EQ(presented->navigationBar()->backgroundImage(), nav_->navigationBar()->backgroundImage());
 }
 
 TEST_F(ConversationScreenTest, ARefreshedSenderIsShownAgainInTheVisibleCellsOnceTheMainLoopRuns) {
