@@ -97,6 +97,15 @@ void VXConversationViewController::viewDidLoad() {
     observeUserInfoRefreshes();
 }
 
+void VXConversationViewController::viewDidAppear(bool animated) {
+    VXBaseViewController::viewDidAppear(animated);
+    if (isNew_ != 0) return;
+    isNew_ = 1;
+    // The first time, at the size its container gave it, the list shows its newest message.
+    if (conversationMessageCollectionView_) conversationMessageCollectionView_->layoutIfNeeded();
+    scrollToBottomAnimated(false);
+}
+
 void VXConversationViewController::viewWillDisappear(bool animated) {
     VXBaseViewController::viewWillDisappear(animated);
     base::NotificationCenter::defaultCenter().post(kNotificationStopVoicePlayer);
@@ -127,6 +136,7 @@ void VXConversationViewController::initializedSubViews() {
     collectionViewHeader_ =
         std::make_shared<VXConversationCollectionViewHeader>(ui::Rect::make(0, -40, bounds.width(), 40));
     collectionViewHeader_->setTag(kCollectionViewHeaderTag);
+    collectionViewHeader_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     list->addSubview(collectionViewHeader_);
 
     registerCell<VXRichContentMessageCell>(kRichCellIdentifier);
@@ -171,9 +181,6 @@ void VXConversationViewController::loadLatestHistoryMessage() {
     figureOutAllConversationDataRepository();
     if (!conversationMessageCollectionView_) return;
     conversationMessageCollectionView_->reloadData();
-    // The conversation opens at its newest message.
-    conversationMessageCollectionView_->layoutIfNeeded();
-    scrollToBottomAnimated(false);
 }
 
 bool VXConversationViewController::isListed(int64_t messageId) const {

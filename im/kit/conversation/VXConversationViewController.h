@@ -52,6 +52,7 @@ class VXConversationViewController : public VXBaseViewController,
     ~VXConversationViewController() override;
     std::string className() const override { return "VXConversationViewController"; }
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     [[nodiscard]] unsigned conversationType() const { return conversationType_; }
@@ -86,8 +87,8 @@ class VXConversationViewController : public VXBaseViewController,
         registerClass([](const std::string&) { return std::make_shared<Cell>(); }, identifier);
     }
 
-    // The newest page of stored messages replaces the rows; time stamps decided; the list
-    // reloads and shows its end.
+    // The newest page of stored messages goes above the rows, oldest first; time stamps
+    // decided; the list reloads. The screen shows its end when it first appears.
     void loadLatestHistoryMessage();
     // Puts an older model at the top unless it is not stored content or already listed.
     void pushOldMessageModel(const std::shared_ptr<VXMessageModel>& model);
@@ -137,6 +138,7 @@ class VXConversationViewController : public VXBaseViewController,
     std::string targetId_;
     std::string userName_;
     bool displayUserNameInCell_ = true;
+    int isNew_ = 0;  // 0 until the screen has appeared once
     std::vector<std::shared_ptr<VXMessageModel>> conversationDataRepository_;
     std::shared_ptr<ui::CollectionViewFlowLayout> customFlowLayout_;
     std::shared_ptr<ui::CollectionView> conversationMessageCollectionView_;

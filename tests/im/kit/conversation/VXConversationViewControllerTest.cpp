@@ -127,10 +127,12 @@ TEST_F(ConversationScreenTest, TheNewestStoredPageShowsOldestFirstWithTheFirstRo
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->messageId, latest[latest.size() - 1 - i]->messageId);
     EXPECT_TRUE(rows.front()->isDisplayMessageTime);
     EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), 10);
-    // The list opens at its newest message.
-    auto visible = screen->conversationMessageCollectionView()->indexPathsForVisibleItems();
-    ASSERT_FALSE(visible.empty());
-    EXPECT_EQ(std::max_element(visible.begin(), visible.end())->row, 9);
+    // The list opens with its newest message whole at the bottom.
+    auto list = screen->conversationMessageCollectionView();
+    ASSERT_GT(list->contentSize().height, list->bounds().height());
+    const auto newest = list->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(9, 0));
+    ASSERT_TRUE(newest);
+    EXPECT_NEAR(newest->frame.maxY(), list->contentOffset().y + list->bounds().height(), 0.5);
 }
 
 TEST_F(ConversationScreenTest, EachContentKindIsDequeuedInItsCellBoundToTheScreen) {
