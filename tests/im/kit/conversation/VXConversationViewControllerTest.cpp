@@ -72,6 +72,7 @@ class ConversationScreenTest : public clienttest::SignedInClientTest {
     }
     void TearDown() override {
         VXIM::sharedVXIM().setEnableReadReceipt(false);
+        VXIM::sharedVXIM().setShowUnkownMessage(false);
         if (window_) window_->setRootViewController(nullptr);
         window_.reset();
         driver_.settle();
@@ -133,6 +134,39 @@ TEST_F(ConversationScreenTest, TheNewestStoredPageShowsOldestFirstWithTheFirstRo
     const auto newest = list->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(9, 0));
     ASSERT_TRUE(newest);
     EXPECT_NEAR(newest->frame.maxY(), list->contentOffset().y + list->bounds().height(), 0.5);
+}
+
+TEST_F(ConversationScreenTest, OnlyStoredContentsOnceEachAndUnknownKindsWhenShownBecomeRows) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<VXMessageContent> content;
+        int64_t messageId;
+        bool showUnknown;
+        bool listed;
+    };
+    const std::vector<Case> cases{
+        {"stored text", VXTextMessage::messageWithContent("好"), 40, false, true},
+        {"the same message again", VXTextMessage::messageWithContent("好"), 40, false, false},
+        {"status signal", std::make_shared<VXStatusMessage>(), 41, false, false},
+        {"never stored", std::make_shared<VXOldMessageNotificationMessage>(), 42, false, false},
+        {"unknown kind, hidden", nullptr, 43, false, false},
+        {"unknown kind, shown", nullptr, 44, true, true},
+        {"unknown kind without id", nullptr, -1, true, false},
+    };
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    screen->conversationDataRepository().clear();
+    size_t rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXIM::sharedVXIM().setShowUnkownMessage(c.showUnknown);
+        auto model = VXMessageModel::modelWithMessage(*record(VXMessageDirectionReceive, c.content, 1, c.messageId));
+        screen->pushOldMessageModel(model);
+        if (c.listed) ++rows;
+        ASSERT_EQ(screen->conversationDataRepository().size(), rows);
+        EXPECT_EQ(screen->conversationDataRepository().front() == model, c.listed);
+        // Received rows show the sender's name as the screen says.
+        if (c.listed) EXPECT_TRUE(model->isDisplayNickname);
+    }
 }
 
 TEST_F(ConversationScreenTest, EachContentKindIsDequeuedInItsCellBoundToTheScreen) {
