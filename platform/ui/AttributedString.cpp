@@ -70,6 +70,10 @@ void AttributedString::setCustom(const std::string& name, std::any value, TextRa
     modify(range, [&](TextAttributes& a) { a.custom[name] = value; });
 }
 
+void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {
+    modify(range, [&](TextAttributes& a) { a = attributes; });
+}
+
 const TextAttributes* AttributedString::attributesAt(size_t index) const {
     for (auto& r : runs_)
         if (index >= r.range.location && index < r.range.end()) return &r.attributes;

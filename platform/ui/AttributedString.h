@@ -67,6 +67,8 @@ public:
     void setUnderline(UnderlineStyle style, std::optional<Color> color, TextRange range);
     void setParagraphStyle(const ParagraphStyle& style, TextRange range);
     void setCustom(const std::string& name, std::any value, TextRange range);
+    // Replaces every attribute over range with the given ones.
+    void setAttributes(const TextAttributes& attributes, TextRange range);
 
     const std::vector<Run>& runs() const { return runs_; }
     // The attributes at a UTF-16 index (the last run's for the end).

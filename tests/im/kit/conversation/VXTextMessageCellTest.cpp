@@ -1,0 +1,270 @@
+#include "im/kit/conversation/VXTextMessageCell.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "im/client/VXTextMessage.h"
+#include "im/kit/conversation/VXContentView.h"
+#include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+constexpr unsigned kOwn = 1;
+constexpr unsigned kReceived = 2;
+
+std::shared_ptr<VXMessageModel> textModel(const std::string& text, unsigned direction, unsigned conversationType = 1,
+                                          std::optional<std::string> extra = std::nullopt) {
+    auto content = VXTextMessage::messageWithContent(text);
+    content->extra = std::move(extra);
+    auto model = conversationType == 5 ? std::make_shared<VXCustomServiceMessageModel>()
+                                       : std::make_shared<VXMessageModel>();
+    model->conversationType = conversationType;
+    model->targetId = "561207";
+    model->messageId = 7;
+    model->messageDirection = direction;
+    model->senderUserId = direction == kOwn ? "238514" : "561207";
+    model->sentStatus = 30;
+    model->content = content;
+    return model;
+}
+
+// Every report of the cell, as text; takes links and numbers.
+struct Recorder : VXMessageCellDelegate, VXMessageCellUrlDelegate, VXMessageCellPhoneNumberDelegate {
+    std::vector<std::string> events;
+    void didTapMessageCell(const std::shared_ptr<VXMessageModel>&) override { events.push_back("message"); }
+    void didTapUrlInMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>&) override {
+        events.push_back(url);
+    }
+    void didTapPhoneNumberInMessageCell(const std::string& number, const std::shared_ptr<VXMessageModel>&) override {
+        events.push_back(number);
+    }
+    void didTapCustomServiceRobotResoluved(const std::shared_ptr<VXMessageModel>&, bool resolved) override {
+        events.push_back(resolved ? "resolved" : "unresolved");
+    }
+    void didLongTouchMessageCell(const std::shared_ptr<VXMessageModel>&, const std::shared_ptr<ui::View>&) override {
+        events.push_back("long");
+    }
+};
+
+// A point of the label over each character it shows: a walk along the middle of every line.
+std::map<size_t, ui::Point> characterPoints(const VXAttributedLabel& label) {
+    std::map<size_t, ui::Point> points;
+    const ui::Rect r = label.textRect();
+    ui::TextLayout layout(label.displayText(), r.width(), label.font());
+    for (const auto& line : layout.lines()) {
+        const double y = r.minY() + line.origin.y - line.ascent / 2;
+        for (double x = r.minX() + line.origin.x + 0.5; x < r.minX() + line.origin.x + line.width; x += 1)
+            if (auto index = label.characterIndexAtPoint({x, y})) points.emplace(*index, ui::Point{x, y});
+    }
+    return points;
+}
+
+std::optional<ui::Point> pointOver(const VXAttributedLabel& label, size_t index) {
+    const auto points = characterPoints(label);
+    auto it = points.find(index);
+    if (it == points.end()) return std::nullopt;
+    return it->second;
+}
+
+// One text cell on screen, a row of the given width.
+class VXTextMessageCellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        recorder = std::make_shared<Recorder>();
+    }
+    std::shared_ptr<VXTextMessageCell> makeCell(double width) {
+        auto cell = std::make_shared<VXTextMessageCell>(ui::Rect::make(0, 0, width, 400));
+        cell->setDelegate(recorder);
+        window->addSubview(cell);
+        return cell;
+    }
+    void bind(VXTextMessageCell& cell, std::shared_ptr<VXMessageModel> model) {
+        cell.setDataModel(model);
+        window->layoutIfNeeded();
+    }
+    // A tap over the label's character at index, through the window.
+    void tapCharacter(const VXTextMessageCell& cell, size_t index) {
+        auto p = pointOver(*cell.textLabel(), index);
+        ASSERT_TRUE(p) << "no point over " << index;
+        driver.tapAt(cell.textLabel()->convertPointToView(*p, nullptr));
+    }
+    ui::Rect inCell(const VXTextMessageCell& cell, const ui::View& view) {
+        return view.convertRectToView(view.bounds(), &cell);
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<Recorder> recorder;
+    ui::testing::Driver driver;
+};
+
+// The table of chat texts: what a tap over each character reports (a detected item's URL or
+// "tel://" number, else a tap on the message), in text order without repeats.
+const struct TapCase {
+    std::string text;
+    std::vector<std::string> reports;
+} kTapCases[] = {
+    {"简历请看 https://jobs.example.com/p/1024?from=app 谢谢",
+     {"message", "https://jobs.example.com/p/1024?from=app", "message"}},
+    {"官网www.example.com欢迎了解", {"message", "http://www.example.com", "message"}},
+    {"面试地址见example.org/map。", {"message", "http://example.org/map", "message"}},
+    {"作品集发到hr@example.com就行", {"message"}},
+    {"📞138-0013-8000（王经理）", {"message", "tel://138-0013-8000", "message"}},
+    {"座机(020)87654321转8021", {"message", "tel://02087654321", "message"}},
+    {"热线400-860-1234，工作日9:00-18:00", {"message", "tel://400-860-1234", "message"}},
+    {"先打+86 138 0013 8000不通看www.example.com",
+     {"message", "tel://+86 138 0013 8000", "message", "http://www.example.com"}},
+    {"👩‍👩‍👧‍👦全家福 HTTP://Pic.Example.com/a.jpg💍", {"message", "http://Pic.Example.com/a.jpg", "message"}},
+    {"月薪8000到12000，订单号2024051813800138000", {"message"}},
+    {"ftp://files.example.com/a.zip", {"message"}},
+};
+
+}  // namespace
+
+TEST_F(VXTextMessageCellTest, TapsReportTheItemUnderTheFingerAtBothWidthsAndAfterReuse) {
+    for (double width : {320.0, 375.0}) {
+        // One cell for all rows, so each row binds a cell that showed the row before.
+        auto cell = makeCell(width);
+        for (const auto& c : kTapCases) {
+            SCOPED_TRACE(c.text + " at " + std::to_string(width));
+            bind(*cell, textModel(c.text, kReceived));
+            recorder->events.clear();
+            std::vector<std::string> reports;
+            for (const auto& [index, point] : characterPoints(*cell->textLabel())) {
+                const size_t before = recorder->events.size();
+                driver.tapAt(cell->textLabel()->convertPointToView(point, nullptr));
+                ASSERT_EQ(recorder->events.size(), before + 1) << index;
+                if (reports.empty() || reports.back() != recorder->events.back()) reports.push_back(recorder->events.back());
+            }
+            EXPECT_EQ(reports, c.reports);
+        }
+        // After a number, a plain text reports only taps on the message.
+        bind(*cell, textModel("好的，明天见", kReceived));
+        recorder->events.clear();
+        tapCharacter(*cell, 1);
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"message"});
+        cell->removeFromSuperview();
+    }
+}
+
+TEST_F(VXTextMessageCellTest, DelegateWithoutLinksGetsMessageTaps) {
+    struct PlainDelegate : VXMessageCellDelegate {
+        int taps = 0;
+        void didTapMessageCell(const std::shared_ptr<VXMessageModel>&) override { ++taps; }
+    };
+    auto plain = std::make_shared<PlainDelegate>();
+    auto cell = makeCell(375);
+    cell->setDelegate(plain);
+    bind(*cell, textModel("热线400-860-1234 www.example.com", kReceived));
+    tapCharacter(*cell, 3);
+    tapCharacter(*cell, 20);
+    EXPECT_EQ(plain->taps, 2);
+}
+
+TEST_F(VXTextMessageCellTest, BubbleFramesAtBothWidths) {
+    const std::string longText = "珠宝行业招聘信息，欢迎各位求职者投递简历，我们将尽快与您联系安排面试，请保持电话畅通。";
+    for (double width : {320.0, 375.0}) {
+        const double M = width - 2 * (46 + 20) - 40;  // 148 and 203
+        for (unsigned direction : {kReceived, kOwn}) {
+            for (const std::string& text : {std::string("a"), longText}) {
+                SCOPED_TRACE(std::to_string(width) + (direction == kOwn ? " own " : " received ") + text);
+                auto cell = makeCell(width);
+                cell->setDataModel(textModel(text, direction));
+                const ui::Rect content = cell->messageContentView()->frame();
+                const ui::Rect bubble = cell->bubbleBackgroundView()->frame();
+                const ui::Rect label = cell->textLabel()->frame();
+                const ui::Rect bubbleInCell = inCell(*cell, *cell->bubbleBackgroundView());
+                if (text == "a") {
+                    EXPECT_EQ(bubble.size, (ui::Size{50, 35}));
+                } else {
+                    // Wrapped at M: as wide as whole characters fill it, never wider.
+                    EXPECT_GT(label.width(), M + 5 - 16);
+                    EXPECT_LE(label.width(), M + 5);
+                    EXPECT_LE(bubble.width(), M + 37);
+                }
+                EXPECT_EQ(bubble.height(), std::max(label.height() + 10, 35.0));
+                EXPECT_EQ(label.y(), 5);
+                if (direction == kReceived) {
+                    EXPECT_EQ(content.x(), 68);
+                    EXPECT_EQ(bubble.origin, (ui::Point{-8, 0}));
+                    EXPECT_EQ(label.x(), 20);
+                    EXPECT_EQ(bubbleInCell.x(), 46 + 14);
+                    EXPECT_EQ(content.size, bubble.size);
+                } else {
+                    EXPECT_EQ(bubble.origin, (ui::Point{0, 0}));
+                    EXPECT_EQ(label.x(), 12);
+                    EXPECT_EQ(bubbleInCell.maxX(), width - 46 - 14);
+                    EXPECT_EQ(content.width(), bubble.width() + 8);
+                    EXPECT_EQ(cell->statusContentView()->frame().x(), content.x() - 30);
+                }
+                // The text fits the label as laid out.
+                const ui::Size shown = cell->textLabel()->sizeThatFits({label.width(), 0});
+                EXPECT_LE(shown.height, label.height());
+                cell->removeFromSuperview();
+            }
+        }
+    }
+}
+
+TEST_F(VXTextMessageCellTest, EveryTableTextFitsTheRowTheScreenSizes) {
+    for (double width : {320.0, 375.0}) {
+        for (const auto& c : kTapCases) {
+            SCOPED_TRACE(c.text);
+            // The screen's content height for a text row.
+            const ui::Size measured = VXTextMessageCell::measureMessageText(c.text, width);
+            const double rowContent = std::max(std::ceil(measured.height) + 15, 35.0);
+            auto cell = makeCell(width);
+            cell->setDataModel(textModel(c.text, kReceived));
+            EXPECT_LE(cell->bubbleBackgroundView()->frame().height(), rowContent);
+            const ui::Rect label = cell->textLabel()->frame();
+            ui::TextLayout layout(ui::AttributedString(c.text), label.width(), ui::Font::systemFont(16));
+            EXPECT_LE(layout.size().height, label.height());
+            EXPECT_LE(layout.size().width, label.width());
+            cell->removeFromSuperview();
+        }
+    }
+}
+
+TEST_F(VXTextMessageCellTest, RobotAnswerHasRatingButtonsUntilAPlainMessageReusesTheCell) {
+    auto cell = makeCell(320);
+    auto rating = textModel("a", kReceived, 5, R"({"robotEva":true,"sid":"k1"})");
+    cell->setDataModel(rating);
+    const ui::Rect bubble = cell->bubbleBackgroundView()->frame();
+    EXPECT_EQ(bubble.size, (ui::Size{80, 55}));
+    ASSERT_TRUE(cell->acceptBtn() && cell->rejectBtn());
+    EXPECT_EQ(cell->acceptBtn()->frame(), ui::Rect::make(80 - 60, 55 - 23, 20, 10));
+    EXPECT_EQ(cell->rejectBtn()->frame(), ui::Rect::make(80 - 35, 55 - 23, 30, 10));
+    EXPECT_EQ(cell->acceptBtn()->superview(), cell->bubbleBackgroundView());
+    cell->acceptBtn()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+    cell->rejectBtn()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"resolved", "unresolved"}));
+
+    // Rebinding: the buttons are rebuilt once, then gone for a plain answer.
+    cell->setDataModel(rating);
+    size_t buttons = 0;
+    for (const auto& v : cell->bubbleBackgroundView()->subviews()) buttons += v->className() == "Button";
+    EXPECT_EQ(buttons, 2u);
+    cell->setDataModel(textModel("a", kReceived, 5));
+    EXPECT_FALSE(cell->acceptBtn());
+    EXPECT_FALSE(cell->rejectBtn());
+    EXPECT_EQ(cell->bubbleBackgroundView()->subviews().size(), 1u);  // the label alone
+    EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
+}
+
+TEST_F(VXTextMessageCellTest, ModelWithoutContentKeepsTheTextAndTakesTheSmallestBubble) {
+    auto cell = makeCell(375);
+    cell->setDataModel(textModel("上一条消息", kReceived));
+    auto empty = textModel("", kReceived);
+    empty->content = nullptr;
+    cell->setDataModel(empty);
+    EXPECT_EQ(cell->textLabel()->text(), "上一条消息");
+    EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
+}
