@@ -21,6 +21,7 @@
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessageCell.h"
 #include "im/kit/conversation/VXRichContentMessageCell.h"
+#include "im/kit/conversation/VXTextMessageCell.h"
 #include "im/kit/conversation/VXUnknownMessageCell.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
@@ -31,7 +32,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TextLayout.h"
 
 namespace {
 
@@ -58,15 +58,6 @@ bool isDivider(const VXMessageModel& model) { return isExactly<VXOldMessageNotif
 bool isListable(const VXMessageModel& model) {
     if (!model.content) return model.messageId > 0 && VXIM::sharedVXIM().showUnkownMessage();
     return (model.content->contentClass().persistentFlag & VXMessagePersistentPersisted) != 0;
-}
-
-// The height a text takes in the chat font within width, as the rows measure it.
-double textHeight(const std::string& text, double width, double maxHeight) {
-    if (text.empty()) return 0;
-    return ui::boundingSize(text, ui::Font::systemFont(16), {width, maxHeight},
-                            ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
-                                ui::StringDrawingTruncatesLastVisibleLine)
-        .height;
 }
 
 // The reuse identifier of the cell a content shows in, by its exact class; empty for the
@@ -139,13 +130,13 @@ void VXConversationViewController::initializedSubViews() {
     collectionViewHeader_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     list->addSubview(collectionViewHeader_);
 
+    registerCell<VXTextMessageCell>(kTextCellIdentifier);
     registerCell<VXRichContentMessageCell>(kRichCellIdentifier);
     registerCell<VXUnknownMessageCell>(kUnknownCellIdentifier);
     registerCell<VXOldMessageNotificationMessageCell>(kOldMessageCellIdentifier);
     registerCell<VXImageMessageCell>(kImageCellIdentifier);
     registerCell<VXVoiceMessageCell>(kVoiceCellIdentifier);
     registerCell<VXLocationMessageCell>(kLocationCellIdentifier);
-    // CELLS-PENDING
 
     auto self = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
     list->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
@@ -312,8 +303,8 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
     double height = 0;
     if (isExactly<VXTextMessage>(content)) {
         const auto& text = static_cast<const VXTextMessage&>(*content).content;
-        const double bound = width - 2 * (portrait.width + 20) - 40;
-        height = std::max(35.0, std::ceil(textHeight(text.value_or(""), bound, 8000)) + 15);
+        const double textHeight = VXTextMessageCell::measureMessageText(text.value_or(""), width).height;
+        height = std::max(35.0, std::ceil(textHeight) + 15);
         auto service = std::dynamic_pointer_cast<VXCustomServiceMessageModel>(model);
         if (service && service->isNeedEvaluate()) height += 10;
     } else if (isExactly<VXImageMessage>(content)) {
@@ -328,7 +319,7 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         height = 103.5;
     } else if (isExactly<VXRichContentMessage>(content)) {
         const auto& title = static_cast<const VXRichContentMessage&>(*content).title;
-        height = textHeight(title.value_or(""), 200, 1e9) + 90;
+        height = VXMessageBaseCell::measureText(title.value_or(""), ui::Font::systemFont(16), {200, 0}).height + 90;
     } else {
         ui::Size size = vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
         if (model->isDisplayMessageTime) size.height += kTimeStampHeight;

@@ -12,6 +12,7 @@
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationCollectionViewHeader.h"
+#include "im/kit/conversation/VXAttributedLabel.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
@@ -20,6 +21,7 @@
 #include "im/kit/conversation/VXMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
+#include "im/kit/conversation/VXTextMessageCell.h"
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
@@ -92,11 +94,13 @@ class ConversationScreenTest : public clienttest::SignedInClientTest {
         driver_.settle();
         return screen;
     }
-    // Replaces the rows with models of the records, decides their time stamps and shows them.
+    // Replaces the rows with models of the records (oldest first), entered as history is, decides
+    // their time stamps and shows them.
     static void show(VXConversationViewController& screen, const std::vector<std::shared_ptr<VXMessage>>& records) {
-        auto& rows = screen.conversationDataRepository();
-        rows.clear();
-        for (const auto& message : records) rows.push_back(VXMessageModel::modelWithMessage(*message));
+        screen.conversationDataRepository().clear();
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            screen.pushOldMessageModel(VXMessageModel::modelWithMessage(**it));
+        }
         screen.figureOutAllConversationDataRepository();
         screen.conversationMessageCollectionView()->reloadData();
         screen.conversationMessageCollectionView()->layoutIfNeeded();
@@ -179,6 +183,8 @@ TEST_F(ConversationScreenTest, EachContentKindIsDequeuedInItsCellBoundToTheScree
     location->location = {22.54, 114.06};
     location->locationName = "深圳水贝珠宝城";
     const std::vector<Case> cases{
+        {VXTextMessage::messageWithContent("您好"), false, "VXTextMessageCell"},
+        {VXTextMessage::messageWithContent("收到"), true, "VXTextMessageCell"},
         {VXImageMessage::messageWithImage(picture(240, 180)), false, "VXImageMessageCell"},
         {VXVoiceMessage::messageWithAudio(std::string("#!AMR\n"), 3), false, "VXVoiceMessageCell"},
         {location, true, "VXLocationMessageCell"},
@@ -354,6 +360,52 @@ TEST_F(ConversationScreenTest, RowHeightsFollowTheContentAtBothWidths) {
             const ui::Size size = screen->sizeForItem(*list, ui::IndexPath::forItem(0, 0));
             EXPECT_DOUBLE_EQ(size.width, width);
             EXPECT_NEAR(size.height, c.height(width), 1e-9);
+        }
+    }
+}
+
+TEST_F(ConversationScreenTest, EveryChatTextFitsTheRowTheScreenGivesIt) {
+    const std::vector<std::string> texts{
+        "简历请看 https://jobs.example.com/p/1024?from=app 谢谢",
+        "官网www.example.com欢迎了解",
+        "面试地址见example.org/map。",
+        "作品集发到hr@example.com就行",
+        "📞138-0013-8000（王经理）",
+        "座机(020)87654321转8021",
+        "热线400-860-1234，工作日9:00-18:00",
+        "先打+86 138 0013 8000不通看www.example.com",
+        "👩‍👩‍👧‍👦全家福 HTTP://Pic.Example.com/a.jpg💍",
+        "月薪8000到12000，订单号2024051813800138000",
+        "ftp://files.example.com/a.zip",
+        "您好，我们是深圳金辉珠宝有限公司，正在招聘黄金首饰设计师，要求三年以上经验，熟悉三维建模，"
+        "有意请把作品集发到hr@example.com，或者拨打138-0013-8000联系王经理。\n周五下午两点面试，地址"
+        "罗湖区水贝珠宝产业园B座八楼设计中心。",
+    };
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    auto list = screen->conversationMessageCollectionView();
+    for (double width : {320.0, 375.0}) {
+        list->setFrame(ui::Rect::make(0, 0, width, list->frame().height()));
+        std::vector<std::shared_ptr<VXMessage>> records;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (unsigned direction : {VXMessageDirectionReceive, VXMessageDirectionSend}) {
+                records.push_back(record(direction, VXTextMessage::messageWithContent(texts[i]),
+                                         1'000'000 + static_cast<int64_t>(records.size()) * 100'000,
+                                         static_cast<int64_t>(records.size()) + 1));
+            }
+        }
+        show(*screen, records);
+        for (size_t row = 0; row < records.size(); ++row) {
+            SCOPED_TRACE(texts[row / 2] + " at " + std::to_string(width) + (row % 2 ? ", own" : ", received"));
+            auto cell = std::dynamic_pointer_cast<VXTextMessageCell>(cellAt(*screen, static_cast<int>(row)));
+            ASSERT_NE(cell, nullptr);
+            const double rowHeight = screen->conversationDataRepository()[row]->cellSize.height;
+            EXPECT_DOUBLE_EQ(cell->bounds().height(), rowHeight);
+            // The bubble ends inside the row, and the text inside its label.
+            const ui::Rect bubble = cell->bubbleBackgroundView()->convertRectToView(
+                cell->bubbleBackgroundView()->bounds(), cell.get());
+            EXPECT_LE(bubble.maxY(), rowHeight);
+            const ui::Rect label = cell->textLabel()->frame();
+            EXPECT_LE(cell->textLabel()->sizeThatFits({label.width(), 0}).height, label.height());
         }
     }
 }
