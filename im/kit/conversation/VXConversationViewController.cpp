@@ -86,6 +86,8 @@ void VXConversationViewController::viewDidLoad() {
     initializedSubViews();
     loadLatestHistoryMessage();
     observeUserInfoRefreshes();
+    std::fprintf(stderr, "conversation %u/%s: sending and the input bar come with the kit's input screens\n",
+                 conversationType_, targetId_.c_str());
 }
 
 void VXConversationViewController::viewDidAppear(bool animated) {

@@ -17,10 +17,6 @@ class VXMessage;
 class VXMessageBaseCell;
 class VXMessageModel;
 
-namespace ui {
-class CollectionView;
-}
-
 // The kit's conversation screen with one user or group: made plainly, told the conversation's
 // type, the other side's id and the title, then pushed. It shows the newest page of the stored
 // messages in their cells, oldest first, with time stamps, and answers the cells' taps on voice
