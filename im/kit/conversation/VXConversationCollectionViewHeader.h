@@ -15,7 +15,9 @@ class VXConversationCollectionViewHeader : public ui::View {
     explicit VXConversationCollectionViewHeader(ui::Rect frame = {});
     std::string className() const override { return "VXConversationCollectionViewHeader"; }
 
-    [[nodiscard]] const std::shared_ptr<ui::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
+    [[nodiscard]] const std::shared_ptr<ui::ActivityIndicatorView>& indicatorView() const {
+        return indicatorView_;
+    }
     // Starts the spinner unless it runs; stops it only when it runs.
     void startAnimating();
     void stopAnimating();

@@ -31,7 +31,9 @@ VXMessageBaseCell::VXMessageBaseCell(ui::Rect frame) : ui::CollectionViewCell(fr
     contentView()->addSubview(baseContentView_);
 }
 
-VXMessageBaseCell::~VXMessageBaseCell() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+VXMessageBaseCell::~VXMessageBaseCell() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::shared_ptr<VXTipLabel> VXMessageBaseCell::messageTimeLabel() {
     if (!messageTimeLabel_) {
@@ -62,12 +64,12 @@ void VXMessageBaseCell::setBaseAutoLayout() {
         return;
     }
     auto label = messageTimeLabel();
-    const ui::Size measured = measureText(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight});
+    const ui::Size measured =
+        measureText(label->text(), ui::Font::systemFont(12.5), {size.width, kTimeLabelHeight});
     const double width = std::ceil(static_cast<float>(measured.width + 10));
     label->setHidden(false);
     label->setFrame(ui::Rect::make((size.width - width) / 2, 10, width, kTimeLabelHeight));
-    baseContentView_->setFrame(
-        ui::Rect::make(0, kTimeAreaHeight, size.width, size.height - kTimeAreaHeight));
+    baseContentView_->setFrame(ui::Rect::make(0, kTimeAreaHeight, size.width, size.height - kTimeAreaHeight));
 }
 
 void VXMessageBaseCell::messageCellUpdateSendingStatusEvent(const base::Notification&) {}
@@ -78,8 +80,8 @@ ui::Size VXMessageBaseCell::measureText(const std::string& text, const ui::Font&
                                 ui::StringDrawingTruncatesLastVisibleLine);
 }
 
-void VXMessageBaseCell::tapGivesWayToLongPress(ui::TapGestureRecognizer& tap,
-                                               const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress) {
+void VXMessageBaseCell::tapGivesWayToLongPress(
+    ui::TapGestureRecognizer& tap, const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress) {
     auto gate = std::make_shared<TapGivesWayToLongPress>();
     gate->longPress = longPress;
     tap.setDelegate(gate);

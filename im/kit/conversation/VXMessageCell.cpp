@@ -28,11 +28,15 @@ constexpr unsigned kCustomerService = 5;
 constexpr unsigned kAppPublicService = 7;
 constexpr unsigned kPublicService = 8;
 
-bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool hasText(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
 
 }  // namespace
 
-VXMessageCell::VXMessageCell(ui::Rect frame) : VXMessageBaseCell(frame) { setupMessageCellView(); }
+VXMessageCell::VXMessageCell(ui::Rect frame) : VXMessageBaseCell(frame) {
+    setupMessageCellView();
+}
 
 VXMessageCell::~VXMessageCell() {
     VXUserInfoLoader::sharedLoader().removeObserver(this);
@@ -46,7 +50,8 @@ void VXMessageCell::setupMessageCellView() {
     portraitImageView_ = std::make_shared<ui::ImageView>();
     portraitImageView_->setImage(VXKitUtility::imageNamed(kDefaultPortrait, kBundle));
     portraitImageView_->setUserInteractionEnabled(true);
-    portraitTap_ = std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { tapUserPortaitEvent(); });
+    portraitTap_ =
+        std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { tapUserPortaitEvent(); });
     portraitLongPress_ = std::make_shared<ui::LongPressGestureRecognizer>([this](ui::GestureRecognizer& g) {
         longPressUserPortaitEvent(static_cast<ui::LongPressGestureRecognizer&>(g));
     });
@@ -70,12 +75,14 @@ void VXMessageCell::setupMessageCellView() {
     messageFailedStatusView_->addTarget(this, ui::ControlEventTouchUpInside,
                                         [this](ui::Control&) { didclickMsgFailedView(); });
 
-    messageActivityIndicatorView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    messageActivityIndicatorView_ =
+        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     messageActivityIndicatorView_->setHidden(true);
 
     messageHasReadStatusView_ = std::make_shared<ui::View>(ui::Rect::make(10, 3, 25, 25));
     messageHasReadStatusView_->setHidden(true);
-    auto readImage = std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("message_read_status", kBundle));
+    auto readImage =
+        std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("message_read_status", kBundle));
     readImage->setFrame(ui::Rect::make(0, 0, 10, 10));
     messageHasReadStatusView_->addSubview(readImage);
 
@@ -180,9 +187,11 @@ void VXMessageCell::resolveSender() {
     }
     if (m.conversationType == kCustomerService) {
         setPortraitPlaceholder(received ? kServicePortrait : kDefaultPortrait);
-    } else if ((m.conversationType == kAppPublicService || m.conversationType == kPublicService) && received) {
+    } else if ((m.conversationType == kAppPublicService || m.conversationType == kPublicService) &&
+               received) {
         loader.removeObserver(this);
-        auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(m.conversationType, m.senderUserId);
+        auto profile =
+            VXIMClient::sharedVXIMClient().getPublicServiceProfile(m.conversationType, m.senderUserId);
         if (profile) {
             setPortraitURL(profile->portraitUrl.value_or(""));
             nicknameLabel_->setText(profile->name.value_or(""));
@@ -236,15 +245,17 @@ void VXMessageCell::setCellAutoLayout() {
         nicknameLabel_->setHidden(true);
         portraitImageView_->setFrame(
             ui::Rect::make(base.width() - (portrait.width + 10), 10, portrait.width, portrait.height));
-        messageContentView_->setFrame(ui::Rect::make(base.width() - (kContentWidth + 12 + portrait.width + 10), 10,
-                                                     kContentWidth, base.height() - 10));
+        messageContentView_->setFrame(
+            ui::Rect::make(base.width() - (kContentWidth + 12 + portrait.width + 10), 10, kContentWidth,
+                           base.height() - 10));
     }
     updateStatusContentView(model_);
 }
 
 void VXMessageCell::placeStatusContentView(const ui::Rect& frame) {
     if (messageDirection() == kOwn) {
-        statusContentView_->setFrame(ui::Rect::make(frame.x() - 35, frame.y() + (frame.height() - 25) / 2, 25, 25));
+        statusContentView_->setFrame(
+            ui::Rect::make(frame.x() - 35, frame.y() + (frame.height() - 25) / 2, 25, 25));
     } else {
         statusContentView_->setFrame(ui::Rect::make(0, 0, 0, 0));
     }
@@ -262,52 +273,46 @@ void VXMessageCell::updateStatusContentView(const std::shared_ptr<VXMessageModel
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     base::mainQueue().async([weakSelf, model] {
         auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
-        if (!self) return;
-        auto& spinner = self->messageActivityIndicatorView_;
-        const auto stopSpinner = [&spinner] {
-            if (!spinner) return;
-            spinner->setHidden(true);
-            if (spinner->isAnimating()) spinner->stopAnimating();
-        };
-        switch (model->sentStatus) {
-            case 10:
-                self->messageFailedStatusView_->setHidden(true);
-                if (spinner) {
-                    spinner->setHidden(false);
-                    if (!spinner->isAnimating()) spinner->startAnimating();
-                }
-                self->messageHasReadStatusView_->setHidden(true);
-                self->messageSendSuccessStatusView_->setHidden(true);
-                break;
-            case 20:
-                self->messageFailedStatusView_->setHidden(false);
-                stopSpinner();
-                self->messageHasReadStatusView_->setHidden(true);
-                self->messageSendSuccessStatusView_->setHidden(true);
-                break;
-            case 30:
-                self->messageFailedStatusView_->setHidden(true);
-                stopSpinner();
-                self->messageHasReadStatusView_->setHidden(true);
-                self->messageSendSuccessStatusView_->setHidden(
-                    !(VXIM::sharedVXIM().enableReadReceipt() && self->isDisplayReadStatus()));
-                break;
-            case 50:
-                if (!self->isDisplayReadStatus()) break;
-                self->messageFailedStatusView_->setHidden(true);
-                stopSpinner();
-                self->messageHasReadStatusView_->setHidden(false);
-                self->messageSendSuccessStatusView_->setHidden(true);
-                {
-                    const ui::Rect content = self->messageContentView_->frame();
-                    self->statusContentView_->setFrame(
-                        ui::Rect::make(content.x() - 25, content.height() - 3, 10, 10));
-                }
-                break;
-            default:
-                break;
-        }
+        if (self) self->showStatusMarks(model->sentStatus);
     });
+}
+
+void VXMessageCell::showStatusMarks(unsigned sentStatus) {
+    struct Marks {
+        bool failed, spinner, read, sent;
+    };
+    std::optional<Marks> marks;
+    switch (sentStatus) {
+        case 10:
+            marks = Marks{false, true, false, false};
+            break;
+        case 20:
+            marks = Marks{true, false, false, false};
+            break;
+        case 30:
+            marks =
+                Marks{false, false, false, VXIM::sharedVXIM().enableReadReceipt() && isDisplayReadStatus()};
+            break;
+        case 50:
+            if (isDisplayReadStatus()) marks = Marks{false, false, true, false};
+            break;
+        default:
+            break;
+    }
+    // Any other status (and 50 without read marks) leaves the marks as they are.
+    if (!marks) return;
+    messageFailedStatusView_->setHidden(!marks->failed);
+    if (auto& spinner = messageActivityIndicatorView_) {
+        spinner->setHidden(!marks->spinner);
+        if (marks->spinner && !spinner->isAnimating()) spinner->startAnimating();
+        if (!marks->spinner && spinner->isAnimating()) spinner->stopAnimating();
+    }
+    messageHasReadStatusView_->setHidden(!marks->read);
+    messageSendSuccessStatusView_->setHidden(!marks->sent);
+    if (marks->read) {
+        const ui::Rect content = messageContentView_->frame();
+        statusContentView_->setFrame(ui::Rect::make(content.x() - 25, content.height() - 3, 10, 10));
+    }
 }
 
 void VXMessageCell::messageCellUpdateSendingStatusEvent(const base::Notification& notification) {
@@ -356,7 +361,8 @@ void VXMessageCell::applyLoadedInfoOnMainQueue(std::shared_ptr<VXUserInfo> info,
         auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
         if (!self) return;
         // A member's name counts only in its own group.
-        if (groupId && (!self->model_ || self->model_->conversationType != kGroup || self->model_->targetId != *groupId)) {
+        if (groupId && (!self->model_ || self->model_->conversationType != kGroup ||
+                        self->model_->targetId != *groupId)) {
             return;
         }
         self->applyLoadedInfo(info, loaded);
@@ -368,7 +374,8 @@ void VXMessageCell::userInfoDidLoad(const base::Notification& notification) {
 }
 
 void VXMessageCell::userInfoFailToLoad(const base::Notification& notification) {
-    if (auto info = notification.objectAs<VXUserInfo>()) applyLoadedInfoOnMainQueue(info, false, std::nullopt);
+    if (auto info = notification.objectAs<VXUserInfo>())
+        applyLoadedInfoOnMainQueue(info, false, std::nullopt);
 }
 
 void VXMessageCell::groupUserInfoDidLoad(const base::Notification& notification) {

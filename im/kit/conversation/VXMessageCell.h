@@ -31,17 +31,25 @@ class VXMessageCell : public VXMessageBaseCell, public VXUserInfoLoaderObserver 
     std::string className() const override { return "VXMessageCell"; }
 
     // Views (made in the constructor). The portrait shows its placeholder while it has no image.
-    [[nodiscard]] const std::shared_ptr<ui::ImageView>& portraitImageView() const { return portraitImageView_; }
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& portraitImageView() const {
+        return portraitImageView_;
+    }
     [[nodiscard]] const std::shared_ptr<ui::Label>& nicknameLabel() const { return nicknameLabel_; }
-    [[nodiscard]] const std::shared_ptr<VXContentView>& messageContentView() const { return messageContentView_; }
+    [[nodiscard]] const std::shared_ptr<VXContentView>& messageContentView() const {
+        return messageContentView_;
+    }
     [[nodiscard]] const std::shared_ptr<ui::View>& statusContentView() const { return statusContentView_; }
-    [[nodiscard]] const std::shared_ptr<ui::Button>& messageFailedStatusView() const { return messageFailedStatusView_; }
+    [[nodiscard]] const std::shared_ptr<ui::Button>& messageFailedStatusView() const {
+        return messageFailedStatusView_;
+    }
     // A subclass may drop the spinner (set it to nullptr): every spinner step is then skipped.
     [[nodiscard]] const std::shared_ptr<ui::ActivityIndicatorView>& messageActivityIndicatorView() const {
         return messageActivityIndicatorView_;
     }
     void setMessageActivityIndicatorView(std::shared_ptr<ui::ActivityIndicatorView> view);
-    [[nodiscard]] const std::shared_ptr<ui::View>& messageHasReadStatusView() const { return messageHasReadStatusView_; }
+    [[nodiscard]] const std::shared_ptr<ui::View>& messageHasReadStatusView() const {
+        return messageHasReadStatusView_;
+    }
     [[nodiscard]] const std::shared_ptr<ui::View>& messageSendSuccessStatusView() const {
         return messageSendSuccessStatusView_;
     }
@@ -85,8 +93,10 @@ class VXMessageCell : public VXMessageBaseCell, public VXUserInfoLoaderObserver 
     void showInfo(const std::shared_ptr<VXUserInfo>& info);
     void clearInfo();
     void applyLoadedInfo(const std::shared_ptr<VXUserInfo>& info, bool loaded);
-    void applyLoadedInfoOnMainQueue(std::shared_ptr<VXUserInfo> info, bool loaded, std::optional<std::string> groupId);
+    void applyLoadedInfoOnMainQueue(std::shared_ptr<VXUserInfo> info, bool loaded,
+                                    std::optional<std::string> groupId);
     void placeStatusContentView(const ui::Rect& contentFrame);
+    void showStatusMarks(unsigned sentStatus);
 
     std::shared_ptr<ui::ImageView> portraitImageView_;
     std::shared_ptr<ui::Label> nicknameLabel_;

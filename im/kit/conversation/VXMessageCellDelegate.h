@@ -20,7 +20,8 @@ class VXMessageCellDelegate {
     virtual void didTapCellPortrait(const std::string&) {}
     virtual void didLongPressCellPortrait(const std::string&) {}
     // A long press on the body began; the view is the one the edit menu points at.
-    virtual void didLongTouchMessageCell(const std::shared_ptr<VXMessageModel>&, const std::shared_ptr<ui::View>&) {}
+    virtual void didLongTouchMessageCell(const std::shared_ptr<VXMessageModel>&,
+                                         const std::shared_ptr<ui::View>&) {}
     // The failed mark was tapped.
     virtual void didTapmessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>&) {}
     // A robot answer was rated resolved (true) or unresolved (false).
@@ -32,7 +33,8 @@ class VXMessageCellDelegate {
 class VXMessageCellUrlDelegate {
   public:
     virtual ~VXMessageCellUrlDelegate() = default;
-    virtual void didTapUrlInMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>& model) = 0;
+    virtual void didTapUrlInMessageCell(const std::string& url,
+                                        const std::shared_ptr<VXMessageModel>& model) = 0;
 };
 
 class VXMessageCellPhoneNumberDelegate {

@@ -20,8 +20,12 @@ std::shared_ptr<VXMessageModel> makeModel(const Source& source) {
     return model;
 }
 
-std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
-const std::string& text(const std::string& value) { return value; }
+std::string text(const std::optional<std::string>& value) {
+    return value.value_or("");
+}
+const std::string& text(const std::string& value) {
+    return value;
+}
 
 }  // namespace
 
@@ -53,9 +57,13 @@ void VXMessageModel::copyFrom(const Source& source) {
     cellSize = ui::Size{0, 0};
 }
 
-void VXMessageModel::initWithMessage(const VXMessage& message) { copyFrom(message); }
+void VXMessageModel::initWithMessage(const VXMessage& message) {
+    copyFrom(message);
+}
 
-void VXMessageModel::initWithMessage(const VXMessageModel& model) { copyFrom(model); }
+void VXMessageModel::initWithMessage(const VXMessageModel& model) {
+    copyFrom(model);
+}
 
 void VXPostMessageCellNotification(int64_t messageId, const std::string& actionName, int64_t progress) {
     auto note = std::make_shared<VXMessageCellNotificationModel>();

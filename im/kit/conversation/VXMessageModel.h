@@ -67,7 +67,8 @@ inline constexpr const char* KNotificationMessageBaseCellUpdateSendingStatus =
 inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_BEGIN = "CONVERSATION_CELL_STATUS_SEND_BEGIN";
 inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_SUCCESS = "CONVERSATION_CELL_STATUS_SEND_SUCCESS";
 inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_FAILED = "CONVERSATION_CELL_STATUS_SEND_FAILED";
-inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_PROGRESS = "CONVERSATION_CELL_STATUS_SEND_PROGRESS";
+inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_PROGRESS =
+    "CONVERSATION_CELL_STATUS_SEND_PROGRESS";
 inline constexpr const char* CONVERSATION_CELL_STATUS_SEND_HASREAD = "CONVERSATION_CELL_STATUS_SEND_HASREAD";
 
 // Posts the sending-state notification with a model of these values (caller on the main queue).

@@ -8,11 +8,14 @@
 
 namespace {
 
-ui::Color dividerGrey(double alpha = 1) { return ui::Color::rgb255(187, 187, 187, alpha); }
+ui::Color dividerGrey(double alpha = 1) {
+    return ui::Color::rgb255(187, 187, 187, alpha);
+}
 
 }  // namespace
 
-VXOldMessageNotificationMessageCell::VXOldMessageNotificationMessageCell(ui::Rect frame) : VXMessageBaseCell(frame) {
+VXOldMessageNotificationMessageCell::VXOldMessageNotificationMessageCell(ui::Rect frame)
+    : VXMessageBaseCell(frame) {
     tipMessageLabel_ = std::make_shared<VXTipLabel>();
     tipMessageLabel_->setMarginInsets({0.5, 0.5, 0.5, 0.5});
     tipMessageLabel_->setTextColor(dividerGrey());

@@ -31,7 +31,8 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
 
     richContentImageView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 60, 60));
     if (auto placeholder = VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kBundle)) {
-        richContentImageView_->setImage(placeholder->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
+        richContentImageView_->setImage(
+            placeholder->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
     }
     richContentImageView_->layer().cornerRadius = 2;
     richContentImageView_->setClipsToBounds(true);
@@ -45,8 +46,8 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
 
     auto tap = std::make_shared<ui::TapGestureRecognizer>(
         [this](ui::GestureRecognizer& g) { tapBubbleBackgroundViewEvent(g); });
-    auto longPress =
-        std::make_shared<ui::LongPressGestureRecognizer>([this](ui::GestureRecognizer& g) { longPressed(g); });
+    auto longPress = std::make_shared<ui::LongPressGestureRecognizer>(
+        [this](ui::GestureRecognizer& g) { longPressed(g); });
     tapGivesWayToLongPress(*tap, longPress);
     contentView()->setUserInteractionEnabled(true);
     contentView()->addGestureRecognizer(tap);
@@ -71,9 +72,10 @@ void VXRichContentMessageCell::setDataModel(const std::shared_ptr<VXMessageModel
     if (richContentImageURL_.empty()) {
         ui::ImageLoader::shared().cancelImageLoads(*richContentImageView_);
     } else {
-        ui::ImageLoader::shared().setImageWithURL(*richContentImageView_, richContentImageURL_,
-                                                  VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kBundle)
-                                                      ->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
+        ui::ImageLoader::shared().setImageWithURL(
+            *richContentImageView_, richContentImageURL_,
+            VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kBundle)
+                ->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
     }
 
     titleLabel_->setFrame(ui::Rect::make(4, 4, cw - 8, th));

@@ -18,8 +18,12 @@ class VXRichContentMessageCell : public VXMessageCell {
     explicit VXRichContentMessageCell(ui::Rect frame = {});
     std::string className() const override { return "VXRichContentMessageCell"; }
 
-    [[nodiscard]] const std::shared_ptr<ui::ImageView>& bubbleBackgroundView() const { return bubbleBackgroundView_; }
-    [[nodiscard]] const std::shared_ptr<ui::ImageView>& richContentImageView() const { return richContentImageView_; }
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& bubbleBackgroundView() const {
+        return bubbleBackgroundView_;
+    }
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& richContentImageView() const {
+        return richContentImageView_;
+    }
     [[nodiscard]] const std::shared_ptr<ui::Label>& digestLabel() const { return digestLabel_; }
     [[nodiscard]] const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     // The picture's address as last asked for.

@@ -26,7 +26,9 @@ void VXTipLabel::setText(const std::string& text, bool dataDetectorEnabled) {
     ui::Label::setText(text);
 }
 
-ui::Rect VXTipLabel::textDrawingRect() const { return bounds().inset(marginInsets_); }
+ui::Rect VXTipLabel::textDrawingRect() const {
+    return bounds().inset(marginInsets_);
+}
 
 ui::Size VXTipLabel::intrinsicContentSize() const {
     const ui::Size size = ui::Label::intrinsicContentSize();

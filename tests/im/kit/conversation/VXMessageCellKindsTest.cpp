@@ -74,7 +74,8 @@ TEST_F(VXMessageCellKindsTest, AnArticleCardIsLaidOutFromItsTitleAndItsDigestCut
     const std::vector<Case> cases = {
         {"short, received", "今日金价", "足金 698 元/克", 2, 320, 68},
         {"no digest, own", "今日金价", std::nullopt, 1, 320, 52},
-        {"long digest, own at 375", "婚庆旺季：镶嵌类产品需求回暖，门店招聘导购与鉴定师", kLongDigest, 1, 375, 107},
+        {"long digest, own at 375", "婚庆旺季：镶嵌类产品需求回暖，门店招聘导购与鉴定师", kLongDigest, 1, 375,
+         107},
         {"nothing", std::nullopt, std::nullopt, 2, 375, 68},
     };
     for (const Case& c : cases) {
@@ -96,7 +97,8 @@ TEST_F(VXMessageCellKindsTest, AnArticleCardIsLaidOutFromItsTitleAndItsDigestCut
         EXPECT_EQ(digest.height() == 0, !c.digest);
         EXPECT_EQ(cell->bubbleBackgroundView()->frame(), ui::Rect::make(0, 0, 200, th + 78));
         // The content area stops below the digest: without one the card reaches below it.
-        EXPECT_EQ(cell->messageContentView()->frame(), ui::Rect::make(c.contentX, 10, 200, th + 8 + digest.height() + 14));
+        EXPECT_EQ(cell->messageContentView()->frame(),
+                  ui::Rect::make(c.contentX, 10, 200, th + 8 + digest.height() + 14));
         EXPECT_EQ(cell->titleLabel()->text(), c.title.value_or(""));
         EXPECT_EQ(cell->digestLabel()->text(), c.digest.value_or(""));
         EXPECT_EQ(cell->richContentImageURL(), "http://127.0.0.1:9/p.jpg");
@@ -112,8 +114,10 @@ TEST_F(VXMessageCellKindsTest, ATapOnAnArticleOpensItsLinkOrItsPictureElseReport
         std::string heard;
     };
     const std::vector<Case> cases = {
-        {"link", "http://jobs.example.com/a/1", "http://img.example.com/1.jpg", true, "link http://jobs.example.com/a/1 11"},
-        {"picture only", std::nullopt, "http://img.example.com/1.jpg", true, "link http://img.example.com/1.jpg 11"},
+        {"link", "http://jobs.example.com/a/1", "http://img.example.com/1.jpg", true,
+         "link http://jobs.example.com/a/1 11"},
+        {"picture only", std::nullopt, "http://img.example.com/1.jpg", true,
+         "link http://img.example.com/1.jpg 11"},
         {"empty link", "", "http://img.example.com/2.jpg", true, "link http://img.example.com/2.jpg 11"},
         {"neither", std::nullopt, std::nullopt, true, "body 11"},
         {"a delegate without links", "http://jobs.example.com/a/1", std::nullopt, false, "body 11"},
@@ -127,7 +131,8 @@ TEST_F(VXMessageCellKindsTest, ATapOnAnArticleOpensItsLinkOrItsPictureElseReport
         std::shared_ptr<Delegate> delegate =
             c.takesLinks ? std::make_shared<LinkDelegate>() : std::make_shared<Delegate>();
         cell->setDelegate(delegate);
-        cell->setDataModel(modelWith(VXRichContentMessage::messageWithTitle("标题", "摘要", c.imageURL, c.url, std::nullopt)));
+        cell->setDataModel(modelWith(
+            VXRichContentMessage::messageWithTitle("标题", "摘要", c.imageURL, c.url, std::nullopt)));
         ui::testing::Driver driver;
         driver.settle();
         ASSERT_TRUE(driver.tap(cell->digestLabel()));
@@ -166,7 +171,8 @@ TEST_F(VXMessageCellKindsTest, TheUnknownNoticeAndTheDividerAreCentredNotices) {
         EXPECT_LE(label.height(), 24);
         const double y = label.midY() - 0.5;
         EXPECT_EQ(divider->leftView()->frame(), ui::Rect::make(10, y, label.minX() - 17, 1));
-        EXPECT_EQ(divider->rightView()->frame(), ui::Rect::make(label.maxX() + 7, y, width - 7 - label.maxX() - 10, 1));
+        EXPECT_EQ(divider->rightView()->frame(),
+                  ui::Rect::make(label.maxX() + 7, y, width - 7 - label.maxX() - 10, 1));
         EXPECT_DOUBLE_EQ(divider->rightView()->frame().maxX(), width - 10);
     }
 }

@@ -51,13 +51,17 @@ struct Provider : VXIMUserInfoDataSource, VXIMGroupUserInfoDataSource {
 
 // Notes what the cell reports.
 struct Delegate : VXMessageCellDelegate {
-    void didTapMessageCell(const std::shared_ptr<VXMessageModel>& m) override { heard.push_back("body " + id(m)); }
+    void didTapMessageCell(const std::shared_ptr<VXMessageModel>& m) override {
+        heard.push_back("body " + id(m));
+    }
     void didTapCellPortrait(const std::string& userId) override { heard.push_back("portrait " + userId); }
     void didLongPressCellPortrait(const std::string& userId) override { heard.push_back("held " + userId); }
     void didTapmessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>& m) override {
         heard.push_back("resend " + id(m));
     }
-    static std::string id(const std::shared_ptr<VXMessageModel>& m) { return m ? std::to_string(m->messageId) : "-"; }
+    static std::string id(const std::shared_ptr<VXMessageModel>& m) {
+        return m ? std::to_string(m->messageId) : "-";
+    }
     std::vector<std::string> heard;
 };
 
@@ -88,7 +92,9 @@ std::shared_ptr<VXMessageCell> cellOfWidth(double width, double height = 100) {
     return std::make_shared<VXMessageCell>(ui::Rect::make(0, 0, width, height));
 }
 
-void drainMainQueue() { base::RunLoop::main().runUntilIdle(); }
+void drainMainQueue() {
+    base::RunLoop::main().runUntilIdle();
+}
 
 // The cells on their own: the kit's loader answers from a provider the test drives.
 class VXMessageCellTest : public ::testing::Test {
@@ -190,7 +196,8 @@ TEST_F(VXMessageCellTest, ARobotAnswerAsksForARatingUntilRated) {
             content = image;
         }
         VXMessage message(VXConversationType(c.type), "kefu", VXMessageDirection(c.direction), 1, content);
-        auto m = std::dynamic_pointer_cast<VXCustomServiceMessageModel>(VXMessageModel::modelWithMessage(message));
+        auto m =
+            std::dynamic_pointer_cast<VXCustomServiceMessageModel>(VXMessageModel::modelWithMessage(message));
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->isNeedEvaluate(), c.need);
         EXPECT_EQ(m->evaluateId, c.evaluateId);
@@ -229,7 +236,8 @@ TEST_F(VXMessageCellTest, FramesFollowTheDirectionTheNicknameAndTheTimeStamp) {
         m->sentTime = 1'700'000'000'000;
         cell->setDataModel(m);
         drainMainQueue();
-        EXPECT_EQ(cell->baseContentView()->frame(), ui::Rect::make(0, c.time ? 30 : 0, c.width, c.time ? 70 : 100));
+        EXPECT_EQ(cell->baseContentView()->frame(),
+                  ui::Rect::make(0, c.time ? 30 : 0, c.width, c.time ? 70 : 100));
         EXPECT_EQ(cell->portraitImageView()->frame(), c.portrait);
         EXPECT_EQ(cell->messageContentView()->frame(), c.content);
         EXPECT_EQ(cell->messageContentViewWidth(), 200);
@@ -363,7 +371,8 @@ TEST_F(VXMessageCellTest, AReceivedMessageHasNoStatusAreaAndTheSpinnerMayBeDropp
     EXPECT_FALSE(cell->messageFailedStatusView()->isHidden());
 }
 
-TEST_F(VXMessageCellTest, ALoaderAnswerFromAnotherThreadLandsOnlyWhenTheMainLoopRunsAndOnlyForTheShownSender) {
+TEST_F(VXMessageCellTest,
+       ALoaderAnswerFromAnotherThreadLandsOnlyWhenTheMainLoopRunsAndOnlyForTheShownSender) {
     auto cell = cellOfWidth(320);
     auto first = model({.sender = "600001"});
     cell->setDataModel(first);
@@ -392,13 +401,15 @@ TEST_F(VXMessageCellTest, ALoaderAnswerFromAnotherThreadLandsOnlyWhenTheMainLoop
 }
 
 TEST_F(VXMessageCellTest, AGroupMemberNameLandsOnTheMainQueueForTheCellsGroupOnly) {
-    VXIM::sharedVXIM().setGroupUserInfoDataSource(std::static_pointer_cast<VXIMGroupUserInfoDataSource>(provider));
+    VXIM::sharedVXIM().setGroupUserInfoDataSource(
+        std::static_pointer_cast<VXIMGroupUserInfoDataSource>(provider));
     auto cell = cellOfWidth(320);
     auto inGroup = model({.type = 3, .sender = "600004", .target = "800001"});
     cell->setDataModel(inGroup);
     ASSERT_FALSE(provider->memberRequests.empty());
     std::thread answers([&] {
-        for (auto& request : provider->memberRequests) request.second(user("600004", "群名片·周", std::nullopt));
+        for (auto& request : provider->memberRequests)
+            request.second(user("600004", "群名片·周", std::nullopt));
     });
     answers.join();
     EXPECT_EQ(cell->nicknameLabel()->text(), "");
@@ -481,8 +492,10 @@ class VXMessageCellSenderTest : public clienttest::SignedInClientTest {
 TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrTheLoader) {
     // A followed service's profile is in the store.
     std::atomic<int> answered{0};
-    client().subscribePublicService(7, "kqx-news", [&] { answered = 1; }, [&](int) { answered = 2; });
-    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return answered != 0; }, kqx::testing::kCrossThreadLimit));
+    client().subscribePublicService(
+        7, "kqx-news", [&] { answered = 1; }, [&](int) { answered = 2; });
+    ASSERT_TRUE(
+        base::RunLoop::main().runUntil([&] { return answered != 0; }, kqx::testing::kCrossThreadLimit));
     barrier();
     const auto profile = client().getPublicServiceProfile(7, "kqx-news");
     ASSERT_NE(profile, nullptr);
@@ -504,29 +517,77 @@ TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrT
     };
     const std::string none;
     const std::vector<Case> cases = {
-        {"a: carried", {.carried = carried}, false, "default_portrait_msg", "卡片上的王",
+        {"a: carried",
+         {.carried = carried},
+         false,
+         "default_portrait_msg",
+         "卡片上的王",
          "http://127.0.0.1:9/carried.png"},
-        {"a: customer service carried", {.type = 5, .target = "kefu", .carried = carried}, false, "portrait_kefu",
-         "卡片上的王", "http://127.0.0.1:9/carried.png"},
-        {"a: another user's carried info is ignored", {.carried = stranger}, false, "default_portrait_msg", "王经理",
+        {"a: customer service carried",
+         {.type = 5, .target = "kefu", .carried = carried},
+         false,
+         "portrait_kefu",
+         "卡片上的王",
+         "http://127.0.0.1:9/carried.png"},
+        {"a: another user's carried info is ignored",
+         {.carried = stranger},
+         false,
+         "default_portrait_msg",
+         "王经理",
          "http://127.0.0.1:9/561207.png"},
-        {"b: customer service unknown", {.type = 5, .sender = "kefu-1", .target = "kefu"}, false, "portrait_kefu", none,
+        {"b: customer service unknown",
+         {.type = 5, .sender = "kefu-1", .target = "kefu"},
+         false,
+         "portrait_kefu",
+         none,
          none},
-        {"b: own in customer service", {.type = 5, .direction = 1, .target = "kefu"}, false, "default_portrait_msg",
-         "王经理", "http://127.0.0.1:9/561207.png"},
-        {"c: profile", {.type = 7, .sender = "kqx-news", .target = "kqx-news"}, false, "default_portrait_msg",
-         *profile->name, profile->portraitUrl.value_or("")},
-        {"c: no profile", {.type = 8, .sender = "no-such", .target = "no-such"}, false, "default_portrait_msg", none,
+        {"b: own in customer service",
+         {.type = 5, .direction = 1, .target = "kefu"},
+         false,
+         "default_portrait_msg",
+         "王经理",
+         "http://127.0.0.1:9/561207.png"},
+        {"c: profile",
+         {.type = 7, .sender = "kqx-news", .target = "kqx-news"},
+         false,
+         "default_portrait_msg",
+         *profile->name,
+         profile->portraitUrl.value_or("")},
+        {"c: no profile",
+         {.type = 8, .sender = "no-such", .target = "no-such"},
+         false,
+         "default_portrait_msg",
+         none,
          none},
-        {"d: carried without member names", {.type = 3, .target = "800001", .carried = carried}, false,
-         "default_portrait_msg", "卡片上的王", "http://127.0.0.1:9/carried.png"},
-        {"d: the app's member names win", {.type = 3, .target = "800001", .carried = carried}, true,
-         "default_portrait_msg", "王经理", "http://127.0.0.1:9/561207.png"},
-        {"d: another user's carried info is ignored", {.type = 3, .target = "800001", .carried = stranger}, false,
-         "default_portrait_msg", "王经理", "http://127.0.0.1:9/561207.png"},
-        {"d: member name, own portrait", {.type = 3, .sender = "561208", .target = "800001"}, true,
-         "default_portrait_msg", "群里的李", "http://127.0.0.1:9/561208.png"},
-        {"e: cached", {.type = 2, .target = "d1"}, false, "default_portrait_msg", "王经理",
+        {"d: carried without member names",
+         {.type = 3, .target = "800001", .carried = carried},
+         false,
+         "default_portrait_msg",
+         "卡片上的王",
+         "http://127.0.0.1:9/carried.png"},
+        {"d: the app's member names win",
+         {.type = 3, .target = "800001", .carried = carried},
+         true,
+         "default_portrait_msg",
+         "王经理",
+         "http://127.0.0.1:9/561207.png"},
+        {"d: another user's carried info is ignored",
+         {.type = 3, .target = "800001", .carried = stranger},
+         false,
+         "default_portrait_msg",
+         "王经理",
+         "http://127.0.0.1:9/561207.png"},
+        {"d: member name, own portrait",
+         {.type = 3, .sender = "561208", .target = "800001"},
+         true,
+         "default_portrait_msg",
+         "群里的李",
+         "http://127.0.0.1:9/561208.png"},
+        {"e: cached",
+         {.type = 2, .target = "d1"},
+         false,
+         "default_portrait_msg",
+         "王经理",
          "http://127.0.0.1:9/561207.png"},
         {"e: unknown", {.sender = "600009"}, false, "default_portrait_msg", none, none},
     };
@@ -542,7 +603,8 @@ TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrT
         EXPECT_EQ(cell->nicknameLabel()->text(), c.name);
         EXPECT_EQ(cell->portraitImageURL(), c.url);
         if (c.url.empty()) {
-            EXPECT_EQ(cell->portraitImageView()->image(), VXKitUtility::imageNamed(c.placeholder, "Vexaro.bundle"));
+            EXPECT_EQ(cell->portraitImageView()->image(),
+                      VXKitUtility::imageNamed(c.placeholder, "Vexaro.bundle"));
         }
     }
     // And in the other order: after a service placeholder and a profile, a plain unknown sender.
