@@ -3,7 +3,6 @@
 // reused text cell (detection, attributed text, bubble and label frames), against what no
 // text row can avoid: Pango laying out the same texts at the same width. At most 3 times.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
@@ -135,31 +135,13 @@ void BM_TextRowsSizedAndBound(benchmark::State& state) {
 BENCHMARK(BM_TextRowsSizedAndBound)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_PangoLayout(benchmark::State& state) {
-    const double width = VXTextMessageCell::maxTextWidth(kRowWidth);
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei");
-    pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
-    PangoLayout* layout = pango_layout_new(context);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, int(width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    kqx::bench::PangoFloor pango(kFontSize, VXTextMessageCell::maxTextWidth(kRowWidth));
     for (auto _ : state) {
         double total = 0;
-        for (const auto& text : chatTexts()) {
-            pango_layout_set_text(layout, text.data(), int(text.size()));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            total += double(logical.height) / PANGO_SCALE;
-        }
+        for (const auto& text : chatTexts()) total += pango.height(text);
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
-    g_object_unref(layout);
-    pango_font_description_free(font);
-    g_object_unref(context);
-    g_object_unref(map);
 }
 BENCHMARK(BM_PangoLayout)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

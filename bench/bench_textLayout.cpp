@@ -2,12 +2,12 @@
 // computes them, against Pango's own layout of the same texts at the same width. The
 // platform's measurement may cost at most 1.5 times Pango's.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
@@ -36,30 +36,13 @@ const std::vector<std::string>& rowTexts() {
 }
 
 void BM_PangoLayout(benchmark::State& state) {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei");
-    pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
-    PangoLayout* layout = pango_layout_new(context);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, int(kWidth * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    kqx::bench::PangoFloor pango(kFontSize, kWidth);
     for (auto _ : state) {
         double total = 0;
-        for (const auto& text : rowTexts()) {
-            pango_layout_set_text(layout, text.data(), int(text.size()));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            total += double(logical.height) / PANGO_SCALE + 20;
-        }
+        for (const auto& text : rowTexts()) total += pango.height(text) + 20;
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    g_object_unref(layout);
-    pango_font_description_free(font);
-    g_object_unref(context);
-    g_object_unref(map);
 }
 BENCHMARK(BM_PangoLayout)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -72,8 +72,9 @@ ui::Size VXTextMessageCell::measureMessageText(const std::string& text, double r
 
 void VXTextMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
     // The label reports to the cell; the cell is shared only once made, so it says so here.
-    if (textLabel_->delegate.expired())
-        textLabel_->delegate = std::static_pointer_cast<VXTextMessageCell>(shared_from_this());
+    if (textLabel_->delegate.expired()) {
+        if (auto self = weak_from_this().lock()) textLabel_->delegate = std::static_pointer_cast<VXTextMessageCell>(self);
+    }
     VXMessageCell::setDataModel(model);
     setAutoLayout();
 }

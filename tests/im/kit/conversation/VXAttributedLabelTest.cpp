@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "platform/ui/Screen.h"
+#include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -52,25 +51,8 @@ const ui::TextAttributes* attributesAt(const VXAttributedLabel& label, size_t in
     return text ? text->attributesAt(index) : nullptr;
 }
 
-// A point of the label over each character it shows: a walk along the middle of every line.
-std::map<size_t, ui::Point> characterPoints(const VXAttributedLabel& label) {
-    std::map<size_t, ui::Point> points;
-    const ui::Rect r = label.textRect();
-    ui::TextLayout layout(label.displayText(), r.width(), label.font());
-    for (const auto& line : layout.lines()) {
-        const double y = r.minY() + line.origin.y - line.ascent / 2;
-        for (double x = r.minX() + line.origin.x + 0.5; x < r.minX() + line.origin.x + line.width; x += 1)
-            if (auto index = label.characterIndexAtPoint({x, y})) points.emplace(*index, ui::Point{x, y});
-    }
-    return points;
-}
-
-std::optional<ui::Point> pointOver(const VXAttributedLabel& label, size_t index) {
-    const auto points = characterPoints(label);
-    auto it = points.find(index);
-    if (it == points.end()) return std::nullopt;
-    return it->second;
-}
+using vx_testing::characterPoints;
+using vx_testing::pointOver;
 
 std::shared_ptr<VXAttributedLabel> makeLabel(const std::string& text, ui::Rect frame = ui::Rect::make(0, 0, 300, 40)) {
     auto label = std::make_shared<VXAttributedLabel>(frame);
@@ -154,6 +136,12 @@ TEST(VXAttributedLabel, DetectionRecordsItemsInOrderAndKeepsTheLastTypeAcrossTex
     label->setText(kNumberThenLink);
     ASSERT_EQ(label->attributedStrings().size(), 1u);
     EXPECT_EQ(label->attributedStrings()[0].resultType, kLink);
+    // Types no detector finds: the text shows plain and the last results stay.
+    label->setTextCheckingTypes(1u << 3);
+    label->setText("热线400-860-1234");
+    EXPECT_EQ(label->text(), "热线400-860-1234");
+    ASSERT_EQ(label->attributedStrings().size(), 1u);
+    EXPECT_EQ(label->attributedStrings()[0].range, kLinkRange);
 }
 
 TEST(VXAttributedLabel, CharacterIndexMissesBesideAboveAndBelowTheLines) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
+#include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -53,25 +52,8 @@ struct Recorder : VXMessageCellDelegate, VXMessageCellUrlDelegate, VXMessageCell
     }
 };
 
-// A point of the label over each character it shows: a walk along the middle of every line.
-std::map<size_t, ui::Point> characterPoints(const VXAttributedLabel& label) {
-    std::map<size_t, ui::Point> points;
-    const ui::Rect r = label.textRect();
-    ui::TextLayout layout(label.displayText(), r.width(), label.font());
-    for (const auto& line : layout.lines()) {
-        const double y = r.minY() + line.origin.y - line.ascent / 2;
-        for (double x = r.minX() + line.origin.x + 0.5; x < r.minX() + line.origin.x + line.width; x += 1)
-            if (auto index = label.characterIndexAtPoint({x, y})) points.emplace(*index, ui::Point{x, y});
-    }
-    return points;
-}
-
-std::optional<ui::Point> pointOver(const VXAttributedLabel& label, size_t index) {
-    const auto points = characterPoints(label);
-    auto it = points.find(index);
-    if (it == points.end()) return std::nullopt;
-    return it->second;
-}
+using vx_testing::characterPoints;
+using vx_testing::pointOver;
 
 // One text cell on screen, a row of the given width.
 class VXTextMessageCellTest : public ::testing::Test {
@@ -268,3 +250,4 @@ TEST_F(VXTextMessageCellTest, ModelWithoutContentKeepsTheTextAndTakesTheSmallest
     EXPECT_EQ(cell->textLabel()->text(), "上一条消息");
     EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
 }
+
