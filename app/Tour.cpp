@@ -66,6 +66,7 @@ int Tour::run() {
     walkWelcomePages();
     passwordLogin();
     seekerMessagesSynced();
+    conversationListSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.
