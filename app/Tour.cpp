@@ -67,6 +67,7 @@ int Tour::run() {
     passwordLogin();
     seekerMessagesSynced();
     conversationCellsSteps();
+    conversationListSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

@@ -5,31 +5,22 @@
 // end of the run.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BestTimes.h"
+#include "bench/SandboxMessaging.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXTextMessage.h"
-#include "im/engine/CClient.h"
-#include "im/engine/ConnectionManager.h"
-#include "im/engine/EngineSettings.h"
 #include "im/engine/EntryPoints.h"
 #include "im/engine/PublishAckListener.h"
 #include "platform/base/RunLoop.h"
-#include "sandbox/MessagingServer.h"
-#include "sandbox/NavigationServer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kTexts = 10'000;
 constexpr double kWaitSeconds = 120;
@@ -68,31 +59,12 @@ class CountingListener : public Vexaro::PublishAckListener {
 
 // The facade initialised and connected to the sandbox's servers on loopback, for the whole run.
 struct World {
-    fs::path home;
-    sandbox::MessagingServer server{ServerOptions()};
-    std::unique_ptr<sandbox::NavigationServer> navigation;
-
-    static sandbox::MessagingServer::Options ServerOptions() {
-        sandbox::MessagingServer::Options options;
-        const auto mask = Vexaro::EngineSettings::GetBodyMask();
-        std::copy(mask.begin(), mask.end(), options.mask.begin());
-        options.tokens = {{"bench-token", "2001"}};
-        options.recordFrames = false;
-        return options;
-    }
+    kqx::bench::SandboxMessaging sandbox{"bench-facade", "bench-token", "2001"};
 
     World() {
-        home = fs::temp_directory_path() / ("bench-facade-" + std::to_string(getpid()));
-        fs::create_directories(home);
-        ::setenv("KQX_HOME", home.c_str(), 1);
-        if (server.start() < 0) Fail("messaging server");
-        navigation = std::make_unique<sandbox::NavigationServer>(
-            sandbox::NavigationServer::Options{"127.0.0.1", 0, server.address(), "127.0.0.1:1"});
-        if (navigation->start() < 0) Fail("navigation server");
-
         VXIMClient& client = VXIMClient::sharedVXIMClient();
         client.init("benchappkey");
-        Vexaro::ConnectionManager::SetNavigationUrl(navigation->url());
+        sandbox.pointEngineHere();
         std::atomic<int> connected{0};
         client.connectWithToken(
             "bench-token", [&](const std::string&) { connected = 1; }, [&](int) { connected = -1; },
@@ -100,15 +72,6 @@ struct World {
         if (!base::RunLoop::main().runUntil([&] { return connected.load() != 0; }, kWaitSeconds) ||
             connected.load() != 1)
             Fail("connect");
-    }
-    ~World() {
-        VXIMClient::sharedVXIMClient().logout();
-        Vexaro::ConnectionManager::DisconnectCurrent(4);
-        if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->Uninit();
-        Vexaro::ConnectionManager::WaitForThreads(60);
-        navigation->stop();
-        server.stop();
-        fs::remove_all(home);
     }
 };
 

@@ -1,10 +1,10 @@
 #include "platform/ui/StackConstraints.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 #include "platform/base/Queue.h"
+#include "platform/ui/LayoutConstraints.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
@@ -71,7 +71,6 @@ void StackConstraints::clear() {
 
 StackConstraints::Solved StackConstraints::solve(double width) const {
     Solved solved;
-    std::set<const View*> solving;
     const View* container = nullptr;
     // The container is every constrained child's superview; a child elsewhere does not count.
     for (const auto& [id, top] : tops_)
@@ -82,42 +81,40 @@ StackConstraints::Solved StackConstraints::solve(double width) const {
     auto inContainer = [&](const std::shared_ptr<View>& view) {
         return view && container && view->superviewPtr() == container;
     };
-
-    std::function<std::optional<Rect>(const std::shared_ptr<View>&)> frameOfChild;
-    auto horizontal = [&](const std::shared_ptr<View>& child, double& x, double& w) {
-        x = child->frame().x();
-        w = child->frame().width();
-        for (const auto& [id, sides] : sides_)
-            if (sides.child.lock() == child) {
-                x = sides.left;
-                w = std::max(0.0, width - sides.left - sides.right);
-            }
-        for (const auto& [id, equal] : widths_)
-            if (equal.child.lock() == child)
-                if (auto other = equal.other.lock(); inContainer(other))
-                    if (auto frame = frameOfChild(other)) {
-                        x = frame->x();
-                        w = frame->width();
-                    }
-    };
-    frameOfChild = [&](const std::shared_ptr<View>& child) -> std::optional<Rect> {
-        if (auto found = solved.frames.find(child.get()); found != solved.frames.end()) return found->second;
-        const Top* top = nullptr;
+    auto topOf = [&](const std::weak_ptr<View>& view) -> const Top* {
         for (const auto& [id, candidate] : tops_)
-            if (candidate.child.lock() == child) top = &candidate;
-        if (!top || !inContainer(child) || !solving.insert(child.get()).second) return std::nullopt;
-        double x = 0, w = 0;
-        horizontal(child, x, w);
-        double y = top->offset;
-        if (top->hasAnchor) {
+            if (!candidate.child.owner_before(view) && !view.owner_before(candidate.child)) return &candidate;
+        return nullptr;
+    };
+
+    // The stack as constraints of the one solver: tops on anchors' bottoms, sides on the
+    // container's, heights fixed or measured; a view the stack does not place stays where
+    // its frame is.
+    LayoutConstraints constraints;
+    std::set<const View*> placed, pinned;
+    auto pinToFrame = [&](const std::shared_ptr<View>& view) {
+        if (placed.count(view.get()) || !pinned.insert(view.get()).second) return;
+        const Rect frame = view->frame();
+        constraints.equal(view, LayoutAttribute::Left, nullptr, LayoutAttribute::Left, frame.x());
+        constraints.size(view, LayoutAttribute::Width, LayoutRelation::Equal, frame.width());
+        constraints.equal(view, LayoutAttribute::Top, nullptr, LayoutAttribute::Top, frame.y());
+        constraints.size(view, LayoutAttribute::Height, LayoutRelation::Equal, frame.height());
+    };
+    std::vector<std::shared_ptr<View>> children;
+    for (const auto& [id, top] : tops_)
+        if (auto child = top.child.lock(); inContainer(child)) {
+            placed.insert(child.get());
+            children.push_back(child);
+        }
+    for (const auto& child : children) {
+        const Top& top = *topOf(child);
+        std::shared_ptr<View> anchor;
+        if (top.hasAnchor) {
             // Anchored on a child that has gone: continue from that child's own anchor.
-            std::shared_ptr<View> anchor = top->anchor.lock();
-            std::weak_ptr<View> anchorRef = top->anchor;
+            anchor = top.anchor.lock();
+            std::weak_ptr<View> anchorRef = top.anchor;
             for (int hops = 0; !inContainer(anchor) && hops < int(tops_.size()); ++hops) {
-                const Top* own = nullptr;
-                for (const auto& [id, candidate] : tops_)
-                    if (!candidate.child.owner_before(anchorRef) && !anchorRef.owner_before(candidate.child))
-                        own = &candidate;
+                const Top* own = topOf(anchorRef);
                 if (!own) break;
                 if (!own->hasAnchor) {
                     anchor.reset();
@@ -126,34 +123,52 @@ StackConstraints::Solved StackConstraints::solve(double width) const {
                 anchorRef = own->anchor;
                 anchor = anchorRef.lock();
             }
-            if (inContainer(anchor)) {
-                if (auto frame = frameOfChild(anchor))
-                    y += frame->maxY();
-                else
-                    y += anchor->frame().maxY();
-            }
         }
-        double h = child->sizeThatFits({w, 0}).height;
-        for (const auto& [id, fixed] : heights_)
-            if (fixed.child.lock() == child) h = fixed.height;
-        const Rect frame = Rect::make(x, y, w, std::max(0.0, h));
-        solving.erase(child.get());
-        solved.frames[child.get()] = frame;
-        return frame;
-    };
+        if (inContainer(anchor)) {
+            pinToFrame(anchor);
+            constraints.equal(child, LayoutAttribute::Top, anchor, LayoutAttribute::Bottom, top.offset);
+        } else {
+            constraints.equal(child, LayoutAttribute::Top, nullptr, LayoutAttribute::Top, top.offset);
+        }
 
-    double lowest = 0;
-    for (const auto& [id, top] : tops_)
-        if (auto child = top.child.lock())
-            if (auto frame = frameOfChild(child)) lowest = std::max(lowest, frame->maxY());
-    solved.height = lowest;
-    if (bottom_) {
-        auto child = bottom_->second.child.lock();
-        if (inContainer(child)) {
-            const auto frame = frameOfChild(child);
-            solved.height = (frame ? frame->maxY() : child->frame().maxY()) + bottom_->second.offset;
+        std::shared_ptr<View> sameWidth;
+        for (const auto& [id, equal] : widths_)
+            if (equal.child.lock() == child)
+                if (auto other = equal.other.lock(); inContainer(other) && placed.count(other.get())) sameWidth = other;
+        const Sides* sides = nullptr;
+        for (const auto& [id, candidate] : sides_)
+            if (candidate.child.lock() == child) sides = &candidate;
+        if (sameWidth) {
+            constraints.equal(child, LayoutAttribute::Left, sameWidth, LayoutAttribute::Left);
+            constraints.equal(child, LayoutAttribute::Width, sameWidth, LayoutAttribute::Width);
+        } else if (sides) {
+            constraints.equal(child, LayoutAttribute::Left, nullptr, LayoutAttribute::Left, sides->left);
+            constraints.equal(child, LayoutAttribute::Right, nullptr, LayoutAttribute::Right, -sides->right);
+        } else {
+            constraints.equal(child, LayoutAttribute::Left, nullptr, LayoutAttribute::Left, child->frame().x());
+            constraints.size(child, LayoutAttribute::Width, LayoutRelation::Equal, child->frame().width());
         }
+        const Height* height = nullptr;
+        for (const auto& [id, fixed] : heights_)
+            if (fixed.child.lock() == child) height = &fixed;
+        if (height) constraints.size(child, LayoutAttribute::Height, LayoutRelation::Equal, height->height);
     }
+    std::shared_ptr<View> bottomChild = bottom_ ? bottom_->second.child.lock() : nullptr;
+    if (!inContainer(bottomChild)) bottomChild.reset();
+    if (bottomChild) {
+        pinToFrame(bottomChild);
+        constraints.equal(bottomChild, LayoutAttribute::Bottom, nullptr, LayoutAttribute::Bottom,
+                          -bottom_->second.offset);
+    }
+
+    const auto solution = constraints.solve(container, width, std::nullopt);
+    double lowest = 0;
+    for (const auto& child : children)
+        if (auto found = solution.frames.find(child.get()); found != solution.frames.end()) {
+            solved.frames[child.get()] = found->second;
+            lowest = std::max(lowest, found->second.maxY());
+        }
+    solved.height = bottomChild ? solution.size.height : lowest;
     return solved;
 }
 

@@ -31,6 +31,7 @@ namespace ui {
 // Every constraint has an id; remove(id) takes it away, so one of them (typically the
 // bottom) can be replaced. The children are held weakly; a child gone from the container is
 // skipped, and so is a top anchored on it (the chain continues from its own anchor).
+// The stack is solved by LayoutConstraints, as constraints on those edges and sizes.
 // Main thread only.
 class StackConstraints {
   public:

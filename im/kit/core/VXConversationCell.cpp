@@ -15,6 +15,7 @@
 #include "im/kit/core/VXMessageBubbleTipView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageLoader.h"
@@ -126,6 +127,9 @@ struct VXConversationCell::LoadedRecord {
 VXConversationCell::VXConversationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : VXConversationBaseCell(style, std::move(reuseIdentifier)) {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
+    // The row draws its own texts and portrait: the standard ones stay out of sight and touch.
+    textLabel()->setHidden(true);
+    imageView()->setHidden(true);
     enableNotification = true;
     layoutCellView();
 }
@@ -194,33 +198,37 @@ void VXConversationCell::layoutCellView() {
 }
 
 void VXConversationCell::setAutoLayout() {
+    if (constraints_.empty()) {
+        const ui::Size portrait = VXIM::sharedVXIM().globalConversationPortraitSize();
+        ui::LayoutViews views;
+        for (const auto& [name, view] : cellSubViews) views.emplace(name, view);
+        const ui::LayoutMetrics metrics{{"width", portrait.width}, {"height", portrait.height}};
+        for (const char* format : {
+                 "H:|-13-[_headerImageViewBackgroundView(width)]-8-[_conversationTitle]-5-"
+                 "[_messageCreatedTimeLabel(==100)]-9-|",
+                 "V:|-10-[_headerImageViewBackgroundView]-10-|",
+                 "V:|-11-[_conversationTitle]-0-[_messageContentLabel]-10-|",
+                 "H:[_messageTypeLabel]-0-[_messageContentLabel(<=200)]",
+                 "V:|-11-[_messageCreatedTimeLabel(30)]",
+                 "H:[rightContentView(55)]-5-|",
+                 "V:|-11-[_conversationTitle]-0-[_messageTypeLabel]-10-|",
+             }) {
+            constraints_.addFormat(format, views, metrics);
+        }
+        constraints_.equal(messageTypeLabel, ui::LayoutAttribute::Left, conversationTitle, ui::LayoutAttribute::Left);
+        if (device::DeviceFacts::systemMajorVersion() < 8) {
+            constraints_.size(messageContentLabel, ui::LayoutAttribute::Width, ui::LayoutRelation::LessOrEqual, 180);
+        }
+        // Only the bottom: the icons inside are placed by frame from its top-left corner.
+        constraints_.equal(rightContentView, ui::LayoutAttribute::Bottom, nullptr, ui::LayoutAttribute::Bottom, -30);
+    }
     setNeedsLayout();
     layoutIfNeeded();
 }
 
 void VXConversationCell::layoutSubviews() {
     VXConversationBaseCell::layoutSubviews();
-    const ui::Rect bounds = contentView()->bounds();
-    const double width = bounds.size.width;
-    const double height = bounds.size.height;
-    const ui::Size portrait = VXIM::sharedVXIM().globalConversationPortraitSize();
-
-    headerImageViewBackgroundView->setFrame(
-        ui::Rect::make(13, 10, portrait.width, std::max(0.0, height - 20)));
-    const double timeX = width - 9 - 100;
-    messageCreatedTimeLabel->setFrame(ui::Rect::make(timeX, 11, 100, 30));
-    const double titleX = 13 + portrait.width + 8;
-    const double titleHeight = conversationTitle->intrinsicContentSize().height;
-    conversationTitle->setFrame(ui::Rect::make(titleX, 11, std::max(0.0, timeX - 5 - titleX), titleHeight));
-
-    const double lineY = 11 + titleHeight;
-    const double lineHeight = std::max(0.0, height - 10 - lineY);
-    const double typeWidth = messageTypeLabel->text().empty() ? 0 : messageTypeLabel->intrinsicContentSize().width;
-    messageTypeLabel->setFrame(ui::Rect::make(titleX, lineY, typeWidth, lineHeight));
-    const double contentWidth = std::min(200.0, messageContentLabel->intrinsicContentSize().width);
-    messageContentLabel->setFrame(ui::Rect::make(titleX + typeWidth, lineY, contentWidth, lineHeight));
-
-    rightContentView->setFrame(ui::Rect::make(width - 5 - 55, height - 30, 55, 0));
+    constraints_.layout(*contentView());
 }
 
 void VXConversationCell::setHeaderImagePortraitStyle(long style) {

@@ -11,6 +11,7 @@
 #include "im/kit/core/VXGroupLoader.h"
 #include "im/kit/core/VXUserInfoLoader.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/LayoutConstraints.h"
 
 struct VXDiscussion;
 class VXMessageBubbleTipView;
@@ -86,6 +87,7 @@ class VXConversationCell : public VXConversationBaseCell,
 
     // Builds the subviews and installs the layout.
     void layoutCellView();
+    // Installs the row's constraints (once), then lays the row out again.
     void setAutoLayout();
     // 1 circle, 0 rectangle with the kit's corner radius; other values are only stored.
     void setHeaderImagePortraitStyle(long style);
@@ -143,6 +145,8 @@ class VXConversationCell : public VXConversationBaseCell,
     // Runs apply on the main queue while this cell lives.
     void onMain(std::function<void(VXConversationCell&)> apply);
 
+    // Portrait, title and time side by side; the type mark and the digest below the title.
+    ui::LayoutConstraints constraints_;
     bool isShowNotificationNumber_ = false;
     std::string placeholderName_;
 };

@@ -11,16 +11,22 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextLayout.h"
 
 namespace {
 
-// The navigation item whose title the connecting view takes: the tab-bar controller's when the
-// list sits in one, else the list's own.
-ui::NavigationItem& titleItem(ui::ViewController& screen) {
-    if (auto tabs = screen.tabBarController()) return tabs->navigationItem();
-    return screen.navigationItem();
+// The screen whose navigation item the connecting view takes: the tab-bar controller when the
+// list sits in one, else the list itself.
+ui::ViewController& titleOwner(ui::ViewController& screen) {
+    if (auto tabs = screen.tabBarController()) return *tabs;
+    return screen;
+}
+
+// The navigation bar shows the owner's item again.
+void titleViewChanged(ui::ViewController& owner) {
+    if (auto navigation = owner.navigationController()) navigation->titleChanged(owner);
 }
 
 }  // namespace
@@ -63,17 +69,21 @@ void VXConversationListViewController::updateConnectionStatusView() {
 }
 
 void VXConversationListViewController::showConnectingView() {
-    auto& item = titleItem(*this);
+    auto& owner = titleOwner(*this);
+    auto& item = owner.navigationItem();
     auto connecting = connectionStatusView();
     if (item.titleView == connecting) return;
     navigationTitleView = item.titleView;
     item.titleView = connecting;
+    titleViewChanged(owner);
 }
 
 void VXConversationListViewController::hideConnectingView() {
-    auto& item = titleItem(*this);
+    auto& owner = titleOwner(*this);
+    auto& item = owner.navigationItem();
     if (connectionStatusView_ && item.titleView == connectionStatusView_) {
         item.titleView = navigationTitleView;
+        titleViewChanged(owner);
     } else {
         // A title view set meanwhile is the one to come back to.
         navigationTitleView = item.titleView;

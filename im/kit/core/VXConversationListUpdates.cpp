@@ -135,9 +135,10 @@ int VXConversationListViewController::placementIndex(bool isTop, int skip) const
 }
 
 void VXConversationListViewController::reloadRowsForReceivedMessage(int index,
-                                                                   const std::shared_ptr<VXConversationModel>& model) {
+                                                                   std::shared_ptr<VXConversationModel> model) {
+    // model is taken by value: it may be the very row that moves out of the array below.
     auto& rows = conversationListDataSource;
-    if (!conversationListTableView || index < 0 || index >= static_cast<int>(rows.size())) return;
+    if (!conversationListTableView || !model || index < 0 || index >= static_cast<int>(rows.size())) return;
     const int target = placementIndex(model->isTop, index);
     auto& table = *conversationListTableView;
     rows.erase(rows.begin() + index);

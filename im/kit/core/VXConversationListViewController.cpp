@@ -58,16 +58,19 @@ bool hasPublicServiceProfile(unsigned conversationType, const std::string& targe
 
 // --- VXNetworkIndicatorView
 
-VXNetworkIndicatorView::VXNetworkIndicatorView(const std::string& text) {
-    networkUnreachableImageView =
+std::shared_ptr<VXNetworkIndicatorView> VXNetworkIndicatorView::initWithText(const std::string& text) {
+    auto bar = std::make_shared<VXNetworkIndicatorView>();
+    bar->networkUnreachableImageView =
         std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("network_status_warning", "Vexaro.bundle"));
-    networkUnreachableDescriptionLabel = std::make_shared<ui::Label>();
-    networkUnreachableDescriptionLabel->setTextColor(ui::Color::white(140.0 / 255));
-    networkUnreachableDescriptionLabel->setFont(ui::Font::systemFont(15));
-    networkUnreachableDescriptionLabel->setBackgroundColor(ui::Color::clear());
-    networkUnreachableDescriptionLabel->setText(text);
-    addSubview(networkUnreachableImageView);
-    addSubview(networkUnreachableDescriptionLabel);
+    auto label = std::make_shared<ui::Label>();
+    label->setTextColor(ui::Color::white(140.0 / 255));
+    label->setFont(ui::Font::systemFont(15));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setText(text);
+    bar->networkUnreachableDescriptionLabel = label;
+    bar->addSubview(bar->networkUnreachableImageView);
+    bar->addSubview(label);
+    return bar;
 }
 
 void VXNetworkIndicatorView::layoutSubviews() {
@@ -109,34 +112,25 @@ void VXConversationListViewController::vxinit() {
 void VXConversationListViewController::observe() {
     auto& center = base::NotificationCenter::defaultCenter();
     center.removeObserver(this);
-    auto observation = observation_;
-    center.addObserver(this, kVXKitDispatchMessageNotification, [observation](const base::Notification& n) {
-        auto screen = observation->lock();
-        if (!screen) return;
-        screen->didReceiveMessageNotification(n);
-        releaseOnMainQueue(std::move(screen));
-    });
-    center.addObserver(this, kVXKitDispatchConnectionStatusChangedNotification,
-                       [observation](const base::Notification& n) {
-                           auto screen = observation->lock();
-                           if (!screen) return;
-                           screen->onConnectionStatusChangedNotification(n);
-                           releaseOnMainQueue(std::move(screen));
-                       });
-    center.addObserver(this, kVXLibDispatchReadReceiptNotification, [observation](const base::Notification& n) {
-        auto screen = observation->lock();
-        if (!screen) return;
-        screen->receiveMessageHasReadNotification(n);
-        releaseOnMainQueue(std::move(screen));
-    });
-    for (const char* name : {kVXKitUserInfoRefreshedNotification, kVXKitGroupUserInfoRefreshedNotification,
-                             kVXKitGroupInfoRefreshedNotification}) {
-        center.addObserver(this, name, [observation](const base::Notification& n) {
+    using Handler = void (VXConversationListViewController::*)(const base::Notification&);
+    // Each handler runs on the posting thread with the screen held, if it is still there.
+    auto forward = [observation = observation_](Handler handler) {
+        return [observation, handler](const base::Notification& notification) {
             auto screen = observation->lock();
             if (!screen) return;
-            screen->userOrGroupRefreshed(n);
+            ((*screen).*handler)(notification);
             releaseOnMainQueue(std::move(screen));
-        });
+        };
+    };
+    center.addObserver(this, kVXKitDispatchMessageNotification,
+                       forward(&VXConversationListViewController::didReceiveMessageNotification));
+    center.addObserver(this, kVXKitDispatchConnectionStatusChangedNotification,
+                       forward(&VXConversationListViewController::onConnectionStatusChangedNotification));
+    center.addObserver(this, kVXLibDispatchReadReceiptNotification,
+                       forward(&VXConversationListViewController::receiveMessageHasReadNotification));
+    for (const char* name : {kVXKitUserInfoRefreshedNotification, kVXKitGroupUserInfoRefreshedNotification,
+                             kVXKitGroupInfoRefreshedNotification}) {
+        center.addObserver(this, name, forward(&VXConversationListViewController::userOrGroupRefreshed));
     }
 }
 
@@ -180,7 +174,7 @@ void VXConversationListViewController::viewDidLoad() {
     conversationListTableView->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
     view()->addSubview(conversationListTableView);
 
-    networkIndicatorView = std::make_shared<VXNetworkIndicatorView>(VXKitLocalizedString("ConnectionIsNotReachable"));
+    networkIndicatorView = VXNetworkIndicatorView::initWithText(VXKitLocalizedString("ConnectionIsNotReachable"));
     networkIndicatorView->setBackgroundColor(ui::Color::rgb255(251, 232, 232));
     networkIndicatorView->setFrame(ui::Rect::make(0, 0, view()->bounds().size.width, 40));
     isDisplayNetworkIndicatorView = VXIMClient::sharedVXIMClient().getCurrentNetworkStatus() == 0;

@@ -32,7 +32,8 @@ class VXMessage;
 // and a text, laid out 26 points from the left with the text 10 after the icon.
 class VXNetworkIndicatorView : public ui::View {
   public:
-    explicit VXNetworkIndicatorView(const std::string& text);
+    // The bar with its icon and the given text (views join their parent once it is shared).
+    static std::shared_ptr<VXNetworkIndicatorView> initWithText(const std::string& text);
     std::string className() const override { return "VXNetworkIndicatorView"; }
     void layoutSubviews() override;
 
@@ -121,7 +122,7 @@ class VXConversationListViewController : public VXBaseViewController,
     void updateTableCellWithReceivedMessage(const std::shared_ptr<VXMessage>& message);
     // The incremental update of one row (main queue).
     void refreshConversationTableViewWithConversationModel(const std::shared_ptr<VXConversationModel>& model);
-    void reloadRowsForReceivedMessage(int index, const std::shared_ptr<VXConversationModel>& model);
+    void reloadRowsForReceivedMessage(int index, std::shared_ptr<VXConversationModel> model);
     void insertRowsForReceivedMessageWithConversationModel(const std::shared_ptr<VXConversationModel>& model);
     // The unread messages of every stored conversation of the type.
     unsigned getUnreadMsgCountFromDataBaseWithConversationType(unsigned conversationType);

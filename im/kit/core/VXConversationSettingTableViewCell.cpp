@@ -1,7 +1,5 @@
 #include "im/kit/core/VXConversationSettingTableViewCell.h"
 
-#include <algorithm>
-
 #include "platform/ui/ImageView.h"
 
 namespace {
@@ -10,6 +8,12 @@ namespace {
 void hideStandardViews(ui::TableViewCell& cell) {
     cell.textLabel()->setHidden(true);
     cell.imageView()->setHidden(true);
+}
+
+// A view of the row centred on the content view's middle, the given height high.
+void centreVertically(ui::LayoutConstraints& constraints, const std::shared_ptr<ui::View>& view, double height) {
+    constraints.size(view, ui::LayoutAttribute::Height, ui::LayoutRelation::Equal, height);
+    constraints.equal(view, ui::LayoutAttribute::CenterY, nullptr, ui::LayoutAttribute::CenterY);
 }
 
 }  // namespace
@@ -25,16 +29,14 @@ VXConversationSettingTableViewCell::VXConversationSettingTableViewCell(ui::Rect 
     contentView()->addSubview(label);
     swich = std::make_shared<ui::Switch>();
     contentView()->addSubview(swich);
+    constraints_.addFormat("H:|-16-[label][swich(35)]-20-|", {{"label", label}, {"swich", swich}});
+    centreVertically(constraints_, label, 30);
+    centreVertically(constraints_, swich, 33);
 }
 
 void VXConversationSettingTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = contentView()->bounds();
-    const double switchWidth = 35;
-    const double switchHeight = 33;
-    const double switchX = b.size.width - 20 - switchWidth;
-    swich->setFrame(ui::Rect::make(switchX, (b.size.height - switchHeight) / 2, switchWidth, switchHeight));
-    label->setFrame(ui::Rect::make(16, (b.size.height - 30) / 2, std::max(0.0, switchX - 16), 30));
+    constraints_.layout(*contentView());
 }
 
 VXConversationSettingClearMessageCell::VXConversationSettingClearMessageCell(ui::Rect frame)
@@ -47,11 +49,14 @@ VXConversationSettingClearMessageCell::VXConversationSettingClearMessageCell(ui:
     nameLabel->setUserInteractionEnabled(false);
     nameLabel->setTextAlignment(ui::TextAlignment::Left);
     contentView()->addSubview(nameLabel);
+    const ui::LayoutViews views{{"touchBtn", touchBtn}, {"nameLabel", nameLabel}};
+    constraints_.addFormat("H:|[touchBtn]|", views);
+    constraints_.addFormat("V:|[touchBtn(44)]", views);
+    constraints_.addFormat("H:|-16-[nameLabel]-20-|", views);
+    centreVertically(constraints_, nameLabel, 30);
 }
 
 void VXConversationSettingClearMessageCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = contentView()->bounds();
-    touchBtn->setFrame(ui::Rect::make(0, 0, b.size.width, 44));
-    nameLabel->setFrame(ui::Rect::make(16, (b.size.height - 30) / 2, std::max(0.0, b.size.width - 36), 30));
+    constraints_.layout(*contentView());
 }

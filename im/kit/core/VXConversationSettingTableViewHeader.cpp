@@ -1,11 +1,10 @@
 #include "im/kit/core/VXConversationSettingTableViewHeader.h"
 
-#include <algorithm>
-
 #include "im/client/VXIMClient.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/LayoutConstraints.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -28,30 +27,36 @@ struct TapUnlessLongPressed : ui::GestureRecognizerDelegate {
 
 VXConversationSettingTableViewHeaderItem::VXConversationSettingTableViewHeaderItem(ui::Rect frame)
     : ui::CollectionViewCell(frame) {
-    const double width = frame.size.width > 0 ? frame.size.width
-                                              : VXConversationSettingTableViewHeader::kItemSize.width;
-    auto container = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, frame.size.height));
+    // The container fills the content view and follows its size.
+    auto container = std::make_shared<ui::ConstrainedView>(contentView()->bounds());
     container->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     contentView()->addSubview(container);
 
-    ivAva = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, width, 56));
+    ivAva = std::make_shared<ui::ImageView>();
     ivAva->setClipsToBounds(true);
     ivAva->layer().cornerRadius = 6;
     ivAva->setBackgroundColor(ui::Color::lightGray());
     ivAva->setImage(VXKitUtility::imageNamed("default_portrait_msg", kBundle));
     container->addSubview(ivAva);
 
-    titleLabel = std::make_shared<ui::Label>(ui::Rect::make(0, 56 + 5, width, 15));
+    titleLabel = std::make_shared<ui::Label>();
     titleLabel->setTextColor(ui::Color::darkGray());
     titleLabel->setFont(ui::Font::systemFont(12));
     titleLabel->setTextAlignment(ui::TextAlignment::Center);
     container->addSubview(titleLabel);
 
-    btnImg = std::make_shared<ui::Button>(ui::Rect::make(0, 0, 20, 20));
+    btnImg = std::make_shared<ui::Button>();
     btnImg->setImage(VXKitUtility::imageNamed("delete_member_tip", kBundle));
     btnImg->setHidden(true);
     btnImg->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control&) { deleteItem(); });
     container->addSubview(btnImg);
+
+    // The portrait across the top, 56 high, the title 5 below it; the badge at the top left.
+    const ui::LayoutViews views{{"ivAva", ivAva}, {"titleLabel", titleLabel}, {"btnImg", btnImg}};
+    for (const char* format : {"H:|[ivAva]|", "H:|[titleLabel]|", "V:|[ivAva(56)]-5-[titleLabel(15)]",
+                               "H:|[btnImg(20)]", "V:|[btnImg(20)]"})
+        container->constraints.addFormat(format, views);
+    container->constraints.layout(*container);
 }
 
 void VXConversationSettingTableViewHeaderItem::deleteItem() {

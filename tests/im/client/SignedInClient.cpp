@@ -1,6 +1,10 @@
 #include "tests/im/client/SignedInClient.h"
 
 #include <any>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "im/engine/EntryPointsMessages.h"
 #include "im/engine/HistoryMessageListener.h"
@@ -60,7 +64,7 @@ void SignedInClientTest::SetUp() {
 }
 
 void SignedInClientTest::signIn() {
-    client().setReceiveMessageDelegate(received_, std::any(std::string("kit")));
+    client().setReceiveMessageDelegate(receiveDelegate(), std::any(std::string("kit")));
     ASSERT_EQ(ConnectAndWait("token-238514"), kUser);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return !requests("pullMsg").empty(); }));
     barrier();
@@ -89,6 +93,20 @@ vexaro::DownStreamMessage SignedInClientTest::message(const std::string& from, i
     message.set_datatime(lastTime_);
     message.set_msgid("uid-test-" + std::to_string(++uids_));
     return message;
+}
+
+void SignedInClientTest::seedPull(const std::vector<nlohmann::json>& messages) {
+    nlohmann::json file = {{"messages", nlohmann::json::array()}};
+    double minutesAgo = 0.5;
+    for (auto entry : messages) {
+        entry["minutesAgo"] = minutesAgo;
+        minutesAgo -= 0.01;
+        file["messages"].push_back(entry);
+    }
+    const auto path = std::filesystem::path(::testing::TempDir()) / "signed-in-seed.json";
+    std::ofstream(path) << file.dump();
+    std::string error;
+    ASSERT_TRUE(messages_.loadDemo(path.string(), &error)) << error;
 }
 
 void SignedInClientTest::push(const vexaro::DownStreamMessage& message) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "sandbox/GroupService.h"
@@ -68,6 +70,8 @@ class SignedInClientTest : public facadetest::VXIMClientFixture {
   protected:
     void SetUp() override;
 
+    // The receive delegate signIn installs: received_, unless a fixture receives otherwise.
+    virtual std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() { return received_; }
     // Connects as kUser and waits until the sign-in's pull of the demo messages has been stored
     // and delivered.
     void signIn();
@@ -78,6 +82,9 @@ class SignedInClientTest : public facadetest::VXIMClientFixture {
     // types than 1), with a fresh UID and a time after every earlier one.
     vexaro::DownStreamMessage message(const std::string& from, int type, const std::string& objectName,
                                       const std::string& content, const std::string& groupId = "");
+    // Seeds messages for the next sign-in's pull, which delivers them as one batch: each
+    // {"from", "type", "to", "classname", "content"}, newer than the demo's, in order.
+    void seedPull(const std::vector<nlohmann::json>& messages);
     // Waits until the engine has handled everything the server sent before.
     void barrier();
     // The requests of one topic the server received.

@@ -215,6 +215,43 @@ TEST_F(ConversationSettingTest, RowsAreBuiltOnceSoSwitchesReachTheRowsOnScreenOn
     EXPECT_TRUE(screen->switch_newMessageNotify());
 }
 
+TEST_F(ConversationSettingTest, RowsAndMemberItemsKeepTheirPlacesAtEveryWidth) {
+    auto screen = showMembers({"1001"}, true, true);
+    auto clear = std::dynamic_pointer_cast<VXConversationSettingClearMessageCell>(screen->defaultCells().at(2));
+    ASSERT_NE(clear, nullptr);
+    const ui::Rect portrait = ui::Screen::main().bounds();
+    const ui::Rect landscape = ui::Rect::make(0, 0, portrait.size.height, portrait.size.width);
+    for (const ui::Rect& bounds : {portrait, landscape}) {
+        ui::Screen::main().setBounds(bounds);
+        window_->setFrame(bounds);
+        base::NotificationCenter::defaultCenter().post(ui::kDeviceOrientationDidChangeNotification);
+        driver_.settle();
+        SCOPED_TRACE(bounds.size.width);
+        for (const auto& row : {screen->cell_isTop, screen->cell_newMessageNotify}) {
+            const ui::Rect content = row->contentView()->bounds();
+            ASSERT_GT(content.size.width, 200);
+            // The switch 20 in from the right (35 x 33 asked, its own size kept), the title from
+            // 16 up to it; both centred.
+            EXPECT_EQ(row->swich->frame().origin,
+                      (ui::Point{content.size.width - 55, (content.size.height - 33) / 2}));
+            EXPECT_EQ(row->label->frame(),
+                      ui::Rect::make(16, (content.size.height - 30) / 2, content.size.width - 71, 30));
+        }
+        const ui::Rect content = clear->contentView()->bounds();
+        EXPECT_EQ(clear->touchBtn->frame(), ui::Rect::make(0, 0, content.size.width, 44));
+        EXPECT_EQ(clear->nameLabel->frame(),
+                  ui::Rect::make(16, (content.size.height - 30) / 2, content.size.width - 36, 30));
+        // A member: the portrait across the top, the name 5 below, the badge at the top left.
+        auto member = item(*screen, 0);
+        ASSERT_NE(member, nullptr);
+        member->layoutIfNeeded();
+        EXPECT_EQ(member->ivAva->frame(), ui::Rect::make(0, 0, 56, 56));
+        EXPECT_EQ(member->titleLabel->frame(), ui::Rect::make(0, 61, 56, 15));
+        EXPECT_EQ(member->btnImg->frame(), ui::Rect::make(0, 0, 20, 20));
+    }
+    ui::Screen::main().setBounds(portrait);
+}
+
 TEST_F(ConversationSettingTest, TheHeaderFollowsTheDeviceTurningUntilTheScreenGoes) {
     // Eight items: two lines on the phone held upright, one when turned.
     auto screen = showMembers({"1001", "1002", "1003", "1004", "1005", "1006"}, true, true);

@@ -130,19 +130,7 @@ class VXIMReceiveTest : public SignedInClientTest {
 
     // Seeds messages for the sign-in's pull: each {"from", "type", "to", "classname", "content"},
     // newer than the demo's, in order.
-    void seed(const std::vector<nlohmann::json>& messages) {
-        nlohmann::json file = {{"messages", nlohmann::json::array()}};
-        double minutesAgo = 0.5;
-        for (auto entry : messages) {
-            entry["minutesAgo"] = minutesAgo;
-            minutesAgo -= 0.01;
-            file["messages"].push_back(entry);
-        }
-        const auto path = std::filesystem::path(::testing::TempDir()) / "kit-receive-seed.json";
-        std::ofstream(path) << file.dump();
-        std::string error;
-        ASSERT_TRUE(messages_.loadDemo(path.string(), &error)) << error;
-    }
+    void seed(const std::vector<nlohmann::json>& messages) { seedPull(messages); }
 
     // Signs in through the facade and waits until the pull's messages were handled.
     void signInThroughKit() {

@@ -1,0 +1,158 @@
+// The conversation list's full load against the store query it rests on: a store of 10,000
+// private and group conversations (a tenth pinned, each ending in a text); one full load of the
+// list on the 375 by 667 screen, from the refresh until the table has laid out its visible
+// cells, against VXIMClient::getConversationList of the same types on the same store (goal: at
+// most 1.5 times the bare query), the best of several runs of each. The ratio and the number
+// of cells the loads configured are printed at the end of the run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/BestTimes.h"
+#include "bench/SandboxMessaging.h"
+#include "im/client/VXIMClient.h"
+#include "im/client/VXTextMessage.h"
+#include "im/kit/core/VXConversationListViewController.h"
+#include "im/kit/core/VXIM.h"
+#include "platform/base/Queue.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kConversations = 10'000;
+constexpr double kWaitSeconds = 300;
+const std::vector<int> kTypes = {1, 3};
+
+kqx::bench::BestTimes gSeconds;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "bench_conversationList: %s\n", what);
+    std::exit(1);
+}
+
+void WaitUntil(const std::function<bool()>& done, const char* what) {
+    if (!base::RunLoop::main().runUntil(done, kWaitSeconds)) Fail(what);
+}
+
+// The list counting the cells it configures.
+struct CountingList : VXConversationListViewController {
+    using VXConversationListViewController::VXConversationListViewController;
+    void willDisplayConversationTableCell(VXConversationBaseCell&, const ui::IndexPath&) override { ++configured; }
+    int configured = 0;
+};
+
+// The kit connected to the sandbox's servers on loopback, its store filled, for the whole run.
+struct World {
+    kqx::bench::SandboxMessaging sandbox{"bench-conversation-list", "bench-token", "2001"};
+
+    World() {
+        VXIM::sharedVXIM().initWithAppKey("benchappkey");
+        sandbox.pointEngineHere();
+        std::atomic<int> connected{0};
+        VXIM::sharedVXIM().connectWithToken(
+            "bench-token", [&](const std::string&) { connected = 1; }, [&](int) { connected = -1; },
+            [&] { connected = -1; });
+        WaitUntil([&] { return connected.load() != 0; }, "connect");
+        if (connected.load() != 1) Fail("connect");
+        Fill();
+    }
+
+    static void Fill() {
+        VXIMClient& client = VXIMClient::sharedVXIMClient();
+        for (int n = 0; n < kConversations; ++n) {
+            const VXConversationType type = n % 2 == 0 ? VXConversationTypePrivate : VXConversationTypeGroup;
+            const std::string target = std::to_string(100000 + n);
+            auto text = VXTextMessage::messageWithContent("您好，请问珠宝设计师岗位还在招人吗？（" + target + "）");
+            if (!client.insertMessage(type, target, target, 0, text)) Fail("insert");
+            if (n % 10 == 0 && !client.setConversationToTop(type, target, true)) Fail("pin");
+        }
+        const auto list = client.getConversationList(kTypes);
+        if (!list || list->size() != static_cast<size_t>(kConversations)) Fail("the store holds another list");
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+// The list on screen, made once: each load replaces its rows.
+struct Screen {
+    std::shared_ptr<CountingList> list =
+        std::make_shared<CountingList>(kTypes, std::vector<int>{});
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    int loads = 0;
+
+    Screen() {
+        window->setRootViewController(ui::NavigationController::withRootViewController(list));
+        window->makeKeyAndVisible();
+        Load();
+    }
+    // One full load: the refresh queue reads the store, the main queue takes the rows, and the
+    // table lays out the cells that show.
+    void Load() {
+        auto applied = std::make_shared<std::atomic<bool>>(false);
+        list->refreshConversationTableViewIfNeeded();
+        VXIM::refreshConversationListQueue().async(
+            [applied] { base::mainQueue().async([applied] { *applied = true; }); });
+        WaitUntil([&] { return applied->load(); }, "load");
+        list->conversationListTableView->layoutIfNeeded();
+        if (list->conversationListDataSource.size() != static_cast<size_t>(kConversations)) Fail("rows");
+        ++loads;
+    }
+};
+
+Screen& TheScreen() {
+    static Screen screen;
+    return screen;
+}
+
+void BM_ListFullLoad(benchmark::State& state) {
+    TheWorld();
+    Screen& screen = TheScreen();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        screen.Load();
+        gSeconds.record("list", kqx::bench::secondsSince(start));
+    }
+}
+
+void BM_GetConversationList(benchmark::State& state) {
+    TheWorld();
+    VXIMClient& client = VXIMClient::sharedVXIMClient();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto list = client.getConversationList(kTypes);
+        gSeconds.record("store", kqx::bench::secondsSince(start));
+        if (!list || list->size() != static_cast<size_t>(kConversations)) Fail("store list");
+    }
+}
+
+// The best of five runs each: the machine may be busy with other work.
+BENCHMARK(BM_GetConversationList)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFullLoad)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double list = gSeconds["list"], store = gSeconds["store"];
+    if (list > 0 && store > 0) {
+        const Screen& screen = TheScreen();
+        std::printf("conversation list full load/store query = %.2f (goal <= 1.50); %.1f ms against %.1f ms\n",
+                    list / store, list * 1000, store * 1000);
+        std::printf("cells configured: %d over %d loads of %d rows (%d visible)\n", screen.list->configured,
+                    screen.loads, kConversations,
+                    static_cast<int>(screen.list->conversationListTableView->visibleCells().size()));
+    }
+    return 0;
+}

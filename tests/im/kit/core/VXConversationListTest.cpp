@@ -1,0 +1,687 @@
+// The conversation list against the client library signed in to the sandbox's messaging
+// service on loopback: its rows from the real store, its live updates from received messages
+// and its connection indicators, read through the headless UI.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "im/client/VXCommandMessage.h"
+#include "im/client/VXContactNotificationMessage.h"
+#include "im/client/VXGroup.h"
+#include "im/client/VXConversation.h"
+#include "im/client/VXIMClientState.h"
+#include "im/client/VXTextMessage.h"
+#include "im/client/VXUserInfo.h"
+#include "im/engine/MessageStore.h"
+#include "im/kit/core/VXConversationCell.h"
+#include "im/kit/core/VXConversationListViewController.h"
+#include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXKitUtility.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Queue.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+#include "sandbox/AccountService.h"
+#include "tests/im/client/SignedInClient.h"
+
+namespace clienttest {
+namespace {
+
+using kqx::testing::waitFor;
+using Rows = std::vector<std::shared_ptr<VXConversationModel>>;
+
+// The list with every hook noting its calls. The unread hook and the load hook run off the
+// main thread.
+struct RecordingList : VXConversationListViewController {
+    using VXConversationListViewController::VXConversationListViewController;
+
+    Rows willReloadTableData(Rows rows) override {
+        ++loads;
+        return rows;
+    }
+    void notifyUpdateUnreadMessageCount() override { ++unreadHooks; }
+    void willDisplayConversationTableCell(VXConversationBaseCell&, const ui::IndexPath&) override { ++configured; }
+    void onSelectedTableRow(unsigned modelType, const std::shared_ptr<VXConversationModel>& model,
+                            const ui::IndexPath&) override {
+        selected.push_back(std::to_string(modelType) + ":" + model->targetId.value_or(""));
+    }
+    std::shared_ptr<VXConversationBaseCell> vxConversationListTableViewCellForRowAtIndexPath(
+        ui::TableView&, const ui::IndexPath& indexPath) override {
+        auto cell = std::make_shared<VXConversationBaseCell>();
+        cell->setDataModel(conversationListDataSource.at(static_cast<size_t>(indexPath.row)));
+        return cell;
+    }
+    void vxConversationListTableViewCommitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
+                                                       const ui::IndexPath&) override {
+        ++customDeletions;
+    }
+    void didDeleteConversationCell(const std::shared_ptr<VXConversationModel>& model) override {
+        deleted.push_back(model->targetId.value_or(""));
+    }
+    void updateConnectionStatusOnNavigatorBar() override { ++statusBarHooks; }
+
+    std::atomic<int> loads{0};
+    std::atomic<int> unreadHooks{0};
+    int configured = 0;
+    int customDeletions = 0;
+    int statusBarHooks = 0;
+    std::vector<std::string> selected;
+    std::vector<std::string> deleted;
+};
+
+std::shared_ptr<VXTextMessage> text(const std::string& words) {
+    auto content = std::make_shared<VXTextMessage>();
+    content->content = words;
+    return content;
+}
+
+class ConversationListTest : public SignedInClientTest {
+  protected:
+    void InstallServices() override {
+        accounts_.addDemoData();
+        accounts_.install(server_);
+        groups_.install(server_);
+    }
+    void SetUp() override {
+        SignedInClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        VXIM::sharedVXIM().initWithAppKey(kAppKey);
+        PointEngineAtSandbox();
+        signIn();
+    }
+    // Received messages go through the kit, which tells the list.
+    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override { return VXIM::sharedPointer(); }
+    void TearDown() override {
+        if (window_) window_->setRootViewController(nullptr);
+        window_.reset();
+        list_.reset();
+        driver_.settle();
+        drain();
+        SignedInClientTest::TearDown();
+    }
+
+    // The list of the given types in a navigation controller on screen, its first load done.
+    std::shared_ptr<RecordingList> show(std::vector<int> types, std::vector<int> folded = {}) {
+        list_ = std::make_shared<RecordingList>(std::move(types), std::move(folded));
+        window_ = std::make_shared<ui::Window>();
+        window_->setRootViewController(ui::NavigationController::withRootViewController(list_));
+        window_->makeKeyAndVisible();
+        driver_.settle();
+        drain();
+        return list_;
+    }
+    // Waits until every load queued so far has been applied and the main queue has run what
+    // was posted to it before.
+    void drain() {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        VXIM::refreshConversationListQueue().async(
+            [done] { base::mainQueue().async([done] { *done = true; }); });
+        ASSERT_TRUE(waitFor([&] { return done->load(); }));
+    }
+    // A received message handled by the list: pushed by the server, then drained.
+    void receive(const std::string& from, int type, const std::string& words, const std::string& groupId = "") {
+        push(message(from, type, "VX:TxtMsg", nlohmann::json{{"content", words}}.dump(), groupId));
+        drain();
+    }
+    // The rows as "target" with "*" for a pinned row and "#" for a collection row.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (const auto& row : list_->conversationListDataSource) {
+            std::string name = row->targetId.value_or("");
+            if (row->isTop) name += "*";
+            if (row->conversationModelType == VXConversationModelTypeCollection) name += "#";
+            out.push_back(name);
+        }
+        return out;
+    }
+    // What the table shows: each visible cell's row in the same notation.
+    std::vector<std::string> shownTitles() {
+        std::vector<std::string> out;
+        auto table = list_->conversationListTableView;
+        table->layoutIfNeeded();
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            auto cell = std::dynamic_pointer_cast<VXConversationBaseCell>(table->cellForRowAtIndexPath(path));
+            out.push_back(cell && cell->model() ? cell->model()->targetId.value_or("") : "?");
+        }
+        return out;
+    }
+    // A store without conversations.
+    void clearDemo() { ASSERT_TRUE(client().clearConversations({1, 2, 3, 4, 5, 6, 7, 8})); }
+
+    sandbox::AccountService accounts_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<RecordingList> list_;
+    ui::testing::Driver driver_;
+};
+
+// --- Load
+
+TEST_F(ConversationListTest, EachConversationTypeGetsItsRowKind) {
+    clearDemo();
+    struct Case {
+        int type;
+        const char* objectName;
+        unsigned modelType;
+    };
+    const std::vector<Case> cases = {
+        {1, "VX:TxtMsg", VXConversationModelTypeNormal},
+        {3, "VX:TxtMsg", VXConversationModelTypeNormal},
+        {6, "VX:TxtMsg", VXConversationModelTypeNormal},
+        // Only a system conversation ending in a contact notice is the subclass's row.
+        {6, "VX:ContactNtf", VXConversationModelTypeCustom},
+    };
+    int sender = 9000;
+    for (const auto& c : cases) {
+        const std::string from = std::to_string(++sender);
+        const std::string body = std::string(c.objectName) == "VX:TxtMsg"
+                                     ? R"({"content":"你好"})"
+                                     : R"({"operation":"Request","sourceUserId":"9004","targetUserId":"238514"})";
+        push(message(from, c.type, c.objectName, body, c.type == 3 ? "g1" : ""));
+    }
+    auto list = show({1, 3, 6});
+    ASSERT_EQ(list->conversationListDataSource.size(), cases.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.objectName);
+        const auto& all = list->conversationListDataSource;
+        const auto row = std::find_if(all.begin(), all.end(), [&](const auto& r) {
+            return r->conversationType == static_cast<unsigned>(c.type) && r->objectName == c.objectName;
+        });
+        ASSERT_NE(row, all.end());
+        EXPECT_EQ((*row)->conversationModelType, c.modelType);
+    }
+    // Every row has its cell, the custom one from the subclass.
+    EXPECT_EQ(shownTitles(), rows());
+}
+
+TEST_F(ConversationListTest, WithoutDisplayTypesNothingLoadsAndSignedOutTheListIsEmpty) {
+    auto none = show({});
+    EXPECT_EQ(none->loads.load(), 0);
+    EXPECT_TRUE(none->conversationListDataSource.empty());
+
+    auto list = show({1, 3});
+    EXPECT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+
+    // Types taken away again: a reload leaves the rows as they are.
+    list->setDisplayConversationTypes({});
+    list->refreshConversationTableViewIfNeeded();
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+
+    list->setDisplayConversationTypes({1, 3});
+    client().logout();
+    ASSERT_TRUE(waitFor([] { return client().getConnectionStatus() == VXConnectionStatusSignedOut; }));
+    list->refreshConversationTableViewIfNeeded();
+    drain();
+    driver_.settle();
+    EXPECT_TRUE(list->conversationListDataSource.empty());
+    EXPECT_FALSE(list->emptyConversationView()->isHidden());
+    EXPECT_EQ(list->emptyConversationView()->superview(), list->view());
+}
+
+TEST_F(ConversationListTest, FoldedTypesBecomeOneRowEachWhereTheirNewestStood) {
+    clearDemo();
+    // Display order: group A (pinned, 2 unread), private B (3 unread), group C (1), private D.
+    receive("D", 1, "d");
+    receive("u1", 3, "c", "C");
+    for (int i = 0; i < 3; ++i) receive("B", 1, "b");
+    for (int i = 0; i < 2; ++i) receive("u2", 3, "a", "A");
+    ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypePrivate, "D"));
+    ASSERT_TRUE(client().setConversationToTop(VXConversationTypeGroup, "A", true));
+
+    auto list = show({1, 3}, {1, 3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{"A*#", "B#"}));
+    const auto& groups = *list->conversationListDataSource[0];
+    EXPECT_EQ(groups.conversationType, 3u);
+    EXPECT_EQ(groups.unreadMessageCount, 3);
+    const auto& privates = *list->conversationListDataSource[1];
+    EXPECT_EQ(privates.conversationType, 1u);
+    EXPECT_EQ(privates.unreadMessageCount, 3);
+    EXPECT_FALSE(privates.isTop);
+}
+
+TEST_F(ConversationListTest, ATapHandsTheRowToTheHookWithItsKind) {
+    auto list = show({1, 3}, {3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, std::string(kGroup) + "#"}));
+    ASSERT_TRUE(driver_.selectRow(list->conversationListTableView, 0, 1));
+    ASSERT_TRUE(driver_.selectRow(list->conversationListTableView, 0, 0));
+    EXPECT_EQ(list->selected, (std::vector<std::string>{std::string("2:") + kGroup, std::string("1:") + kPeer}));
+    // Rows are as high as the portrait and 21 points more.
+    EXPECT_EQ(list->conversationListTableView->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).size.height, 67);
+}
+
+// --- Deletion
+
+struct DeletionCase {
+    const char* name;
+    std::vector<int> folded;
+    bool closeStore;
+    std::vector<std::string> rowsAfter;
+    std::vector<std::string> deleted;
+    size_t conversationsLeft;  // private and group, in the store afterwards
+    bool peerMessagesKept;
+};
+
+class ConversationListDeletionTest : public ConversationListTest,
+                                     public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(ConversationListDeletionTest, ADeletionTakesItsRowOnlyWhenTheStoreDidIt) {
+    const auto& c = GetParam();
+    const int messagesBefore = client().getMessageCount(VXConversationTypePrivate, kPeer);
+    ASSERT_GT(messagesBefore, 0);
+    auto list = show({1, 3}, c.folded);
+    ASSERT_EQ(list->conversationListDataSource.size(), 2u);
+    if (c.closeStore) Vexaro::MessageStore::Instance().Close();
+    ASSERT_TRUE(driver_.swipeToDelete(list->conversationListTableView, 0, 0));
+    driver_.settle();
+    std::vector<std::string> names;
+    for (const auto& row : list->conversationListDataSource) names.push_back(row->targetId.value_or(""));
+    EXPECT_EQ(names, c.rowsAfter);
+    EXPECT_EQ(list->conversationListTableView->numberOfRowsInSection(0), static_cast<int>(c.rowsAfter.size()));
+    EXPECT_EQ(list->deleted, c.deleted);
+    EXPECT_EQ(list->unreadHooks.load(), c.deleted.empty() ? 0 : 1);
+    if (c.closeStore) return;  // nothing more can be read of a closed store
+    EXPECT_EQ(client().getConversationList({1, 3})->size(), c.conversationsLeft);
+    EXPECT_EQ(client().getMessageCount(VXConversationTypePrivate, kPeer), c.peerMessagesKept ? messagesBefore : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConversationListDeletionTest,
+    ::testing::Values(
+        // An ordinary row: the conversation goes, its messages stay.
+        DeletionCase{"Ordinary", {}, false, {kGroup}, {kPeer}, 1, true},
+        // A collection row: every conversation and message of its type.
+        DeletionCase{"Collection", {1}, false, {kGroup}, {kPeer}, 1, false},
+        // The store closed beneath the list refuses: the row stays and no hook runs.
+        DeletionCase{"Refused", {}, true, {kPeer, kGroup}, {}, 0, true}),
+    [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConversationListTest, DeletingTheLastRowShowsTheEmptyViewOrLeavesTheSubList) {
+    clearDemo();
+    push(message("9001", 6, "VX:TxtMsg", R"({"content":"系统"})"));
+    push(message("9002", 6, "VX:ContactNtf", R"({"operation":"Request","sourceUserId":"9002"})"));
+    auto list = show({6});
+    ASSERT_EQ(rows(), (std::vector<std::string>{"9002", "9001"}));
+    // A custom row is the subclass's to delete: only its hook runs, then the kit's own hooks.
+    ASSERT_TRUE(driver_.swipeToDelete(list->conversationListTableView, 0, 0));
+    driver_.settle();
+    EXPECT_EQ(list->customDeletions, 1);
+    EXPECT_EQ(list->deleted, std::vector<std::string>{"9002"});
+    EXPECT_EQ(list->conversationListDataSource.size(), 2u);
+    list->conversationListDataSource.erase(list->conversationListDataSource.begin());
+    list->conversationListTableView->reloadData();
+    ASSERT_TRUE(driver_.swipeToDelete(list->conversationListTableView, 0, 0));
+    driver_.settle();
+    EXPECT_TRUE(list->conversationListDataSource.empty());
+    EXPECT_FALSE(list->emptyConversationView()->isHidden());
+
+    // Behind a collection row the last deletion leaves the sub-list.
+    receive("p1", 1, "p");
+    auto root = std::make_shared<RecordingList>(std::vector<int>{3}, std::vector<int>{});
+    auto sub = std::make_shared<RecordingList>(std::vector<int>{1}, std::vector<int>{});
+    sub->isEnteredToCollectionViewController = true;
+    window_ = std::make_shared<ui::Window>();
+    auto nav = ui::NavigationController::withRootViewController(root);
+    window_->setRootViewController(nav);
+    window_->makeKeyAndVisible();
+    nav->pushViewController(sub, false);
+    driver_.settle();
+    drain();
+    list_ = sub;
+    ASSERT_EQ(rows(), std::vector<std::string>{"p1"});
+    ASSERT_TRUE(driver_.swipeToDelete(sub->conversationListTableView, 0, 0));
+    driver_.settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// --- Visible rows only
+
+TEST_F(ConversationListTest, TenThousandConversationsAskForTheVisibleRowsOnly) {
+    clearDemo();
+    for (int i = 0; i < 10'000; ++i) {
+        ASSERT_NE(client().insertMessage(VXConversationTypePrivate, "u" + std::to_string(i), "u" + std::to_string(i),
+                                         0, text("第" + std::to_string(i) + "条")),
+                  nullptr);
+    }
+    auto list = show({1, 3});
+    ASSERT_EQ(list->conversationListDataSource.size(), 10'000u);
+    // 667 points of 67-point rows under the navigation bar: about ten, never thousands.
+    EXPECT_GT(list->configured, 0);
+    EXPECT_LE(list->configured, 12);
+    EXPECT_EQ(static_cast<size_t>(list->configured), list->conversationListTableView->visibleCells().size());
+}
+
+// --- Live updates
+
+struct PlacementCase {
+    const char* name;
+    std::vector<std::string> before;  // display order, "*" pinned
+    std::vector<std::string> pinsNow;  // pins changed in the store before the message, "*" pinned
+    std::string from;
+    std::vector<std::string> after;
+};
+
+class ConversationListPlacementTest : public ConversationListTest,
+                                      public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(ConversationListPlacementTest, AMessageMovesItsRowBelowThePinnedOnesOrInsertsIt) {
+    const auto& c = GetParam();
+    clearDemo();
+    // The oldest conversation first, so that the list shows them in the given order.
+    for (auto it = c.before.rbegin(); it != c.before.rend(); ++it) {
+        const bool pinned = it->back() == '*';
+        const std::string target = pinned ? it->substr(0, it->size() - 1) : *it;
+        receive(target, 1, "旧消息");
+        if (pinned) ASSERT_TRUE(client().setConversationToTop(VXConversationTypePrivate, target, true));
+    }
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), c.before);
+    for (const auto& pin : c.pinsNow) {
+        const bool pinned = pin.back() == '*';
+        ASSERT_TRUE(client().setConversationToTop(VXConversationTypePrivate,
+                                                  pinned ? pin.substr(0, pin.size() - 1) : pin, pinned));
+    }
+    const int loads = list->loads.load();
+    receive(c.from, 1, "新消息");
+    EXPECT_EQ(rows(), c.after);
+    // One row changed in place: no full load, and the table shows the same order.
+    EXPECT_EQ(list->loads.load(), loads);
+    std::vector<std::string> targets;
+    for (auto name : c.after) targets.push_back(name.back() == '*' ? name.substr(0, name.size() - 1) : name);
+    EXPECT_EQ(shownTitles(), targets);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConversationListPlacementTest,
+    ::testing::Values(PlacementCase{"BelowThePinned", {"A*", "B", "C"}, {}, "C", {"A*", "C", "B"}},
+                      PlacementCase{"InPlace", {"A*", "B", "C"}, {}, "B", {"A*", "B", "C"}},
+                      PlacementCase{"PinnedGoesFirst", {"A", "B"}, {"B*"}, "B", {"B*", "A"}},
+                      PlacementCase{"NewRowBelowThePinned", {"A*", "B"}, {}, "D", {"A*", "D", "B"}},
+                      // A row that lost its pin lands just below the pinned ones, even when every
+                      // other row is pinned.
+                      PlacementCase{"UnpinnedLastOfAllPinned", {"A*", "B*"}, {"B"}, "B", {"A*", "B"}},
+                      PlacementCase{"UnpinnedFirst", {"A*", "B*", "C"}, {"A"}, "A", {"B*", "A", "C"}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConversationListTest, AFoldedTypeGetsItsCollectionRowFromTheFirstMessageAndUpdatesItLater) {
+    clearDemo();
+    receive("u1", 3, "群消息", "g1");
+    auto list = show({1, 3}, {1});
+    ASSERT_EQ(rows(), std::vector<std::string>{"g1"});
+
+    receive("p1", 1, "第一条");
+    ASSERT_EQ(rows(), (std::vector<std::string>{"p1#", "g1"}));
+    EXPECT_EQ(list->conversationListDataSource[0]->unreadMessageCount, 1);
+
+    // The collection row keeps the pin and draft it had; the rest follows the newest message.
+    auto& collection = list->conversationListDataSource[0];
+    collection->isTop = true;
+    collection->draft = "草稿";
+    receive("p2", 1, "另一位");
+    receive("p2", 1, "又一条");
+    ASSERT_EQ(rows(), (std::vector<std::string>{"p2*#", "g1"}));
+    const auto& row = *list->conversationListDataSource[0];
+    EXPECT_EQ(row.draft, "草稿");
+    // The sum of the type's unread messages in the store.
+    EXPECT_EQ(row.unreadMessageCount, 3);
+    EXPECT_EQ(list->conversationListTableView->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+TEST_F(ConversationListTest, WhatIsNotStoredOrNotShownMovesNoRow) {
+    auto list = show({1});
+    ASSERT_EQ(rows(), std::vector<std::string>{kPeer});
+    // A command is not stored: the row stays, the unread total is asked all the same.
+    push(message(kPeer, 1, "VX:CmdMsg", R"({"name":"refresh","data":"x"})"));
+    drain();
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    // A group message while only private conversations show: nothing at all.
+    receive("u1", 3, "群消息", kGroup);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{kPeer});
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+TEST_F(ConversationListTest, AHiddenListOnlyAsksForTheUnreadTotalAndCatchesUpWhenShown) {
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver_.settle();
+    ASSERT_FALSE(list->isConverstaionListAppear());
+    receive("p1", 1, "你好");
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+
+    nav->popViewControllerAnimated(false);
+    driver_.settle();
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"p1", kPeer, kGroup}));
+}
+
+TEST_F(ConversationListTest, ReadReceiptsReloadTheListOnlyWhileReceiptsAreOn) {
+    auto list = show({1, 3});
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        VXIM::sharedVXIM().setEnableReadReceipt(on);
+        const int loads = list->loads.load();
+        push(message(kPeer, 1, "VX:ReadNtf", R"({"lastMessageSendTime":1,"type":1})"));
+        drain();
+        EXPECT_EQ(list->loads.load(), loads + (on ? 1 : 0));
+    }
+    VXIM::sharedVXIM().setEnableReadReceipt(false);
+}
+
+// A list on screen before the sign-in's pull delivers its batch.
+class ConversationListBatchTest : public ConversationListTest {
+  protected:
+    void SetUp() override {
+        SignedInClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        VXIM::sharedVXIM().initWithAppKey(kAppKey);
+        PointEngineAtSandbox();
+    }
+};
+
+TEST_F(ConversationListBatchTest, ADeliveryOfFiveCostsOneLoadAndOneUnreadCall) {
+    std::vector<nlohmann::json> batch;
+    for (int i = 1; i <= 5; ++i) {
+        batch.push_back(
+            {{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "第" + std::to_string(i) + "条"}}}});
+    }
+    seedPull(batch);
+    auto list = show({1, 3});
+    const int loads = list->loads.load();
+    signIn();
+    drain();
+    // Every message of the delivery but the last only set the flag; the last reloaded.
+    EXPECT_EQ(list->loads.load(), loads + 1);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
+    ASSERT_FALSE(list->conversationListDataSource.empty());
+    EXPECT_EQ(rows().front(), "7001");
+}
+
+TEST_F(ConversationListBatchTest, TheSameDeliveryToAHiddenListOnlyAsksForTheUnreadTotalOnce) {
+    seedPull({{{"from", "7001"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "一"}}}},
+              {{"from", "7002"}, {"type", 1}, {"to", kUser}, {"content", {{"content", "二"}}}}});
+    auto list = show({1, 3});
+    list->navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver_.settle();
+    const int loads = list->loads.load();
+    signIn();
+    drain();
+    EXPECT_EQ(list->loads.load(), loads);
+    EXPECT_EQ(list->unreadHooks.load(), 1);
+    EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
+}
+
+// --- Names the kit refreshed
+
+TEST_F(ConversationListTest, RefreshedNamesReconfigureTheRowsShowingThemOncePerTurn) {
+    auto list = show({1, 3});
+    ASSERT_EQ(rows(), (std::vector<std::string>{kPeer, kGroup}));
+    auto cellOf = [&](int row) {
+        return std::dynamic_pointer_cast<VXConversationCell>(
+            list->conversationListTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+    };
+    ASSERT_NE(cellOf(0), nullptr);
+    const int configured = list->configured;
+
+    // Three refreshes in one turn of the main queue: each visible row showing one is configured
+    // once, with the cached name.
+    auto& im = VXIM::sharedVXIM();
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>(kPeer, "王经理", std::nullopt), kPeer);
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>(kPeer, "王总监", std::nullopt), kPeer);
+    im.refreshGroupInfoCache(std::make_shared<VXGroup>(VXGroup::initWithGroupId(kGroup, "金辉设计群", {})), kGroup);
+    drain();
+    drain();
+    EXPECT_EQ(list->configured, configured + 2);
+    EXPECT_EQ(cellOf(0)->conversationTitle->text(), "王总监");
+    EXPECT_EQ(list->conversationListDataSource[0]->conversationTitle, "王总监");
+    EXPECT_EQ(cellOf(1)->conversationTitle->text(), "金辉设计群");
+
+    // Nobody the list shows: nothing is configured again.
+    im.refreshUserInfoCache(std::make_shared<VXUserInfo>("9999", "路人", std::nullopt), "9999");
+    drain();
+    drain();
+    EXPECT_EQ(list->configured, configured + 2);
+}
+
+// --- Connection indicators
+
+// Whether the table heads the list with the red bar now.
+bool barShown(RecordingList& list) {
+    auto header = list.conversationListTableView->headerViewForSection(0);
+    return header && header == list.networkIndicatorView;
+}
+
+// The kit relays a status the way the library reports it: at once, or -1 and 11 after their
+// three-second re-check.
+void reportStatus(int status) {
+    VXIMClient::sharedVXIMClient().state().setLastStatus(status);
+    VXIM::sharedVXIM().onConnectionStatusChanged(status);
+    base::Clock::advance(3.0);
+}
+
+TEST_F(ConversationListTest, TheBarFollowsTheStatusAndEachChangeButConnectingReloads) {
+    auto list = show({1, 3});
+    ASSERT_FALSE(barShown(*list));
+    struct Step {
+        int status;
+        bool bar;
+        bool reload;
+    };
+    for (const Step& step : {Step{11, true, true}, Step{10, true, false}, Step{0, false, true}, Step{-1, true, true},
+                             Step{10, true, false}, Step{1, true, true}, Step{5, false, true}, Step{10, false, false}}) {
+        SCOPED_TRACE(step.status);
+        const int configured = list->configured;
+        reportStatus(step.status);
+        drain();
+        EXPECT_EQ(list->isDisplayNetworkIndicatorView, step.bar);
+        EXPECT_EQ(barShown(*list), step.bar);
+        EXPECT_EQ(list->configured > configured, step.reload);
+        if (step.bar) {
+            driver_.settle();
+            EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 40);
+            EXPECT_NE(driver_.findByText(VXKitLocalizedString("ConnectionIsNotReachable")), nullptr);
+        }
+    }
+    // Switched off, the bar never shows.
+    list->isShowNetworkIndicatorView = false;
+    reportStatus(1);
+    drain();
+    EXPECT_TRUE(list->isDisplayNetworkIndicatorView);
+    EXPECT_FALSE(barShown(*list));
+    EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 0);
+}
+
+// Without a connection, so that the library does not act on the network it is told of.
+TEST(ConversationListOpening, AnUnreachableNetworkShowsTheBarFromTheStart) {
+    struct Case {
+        net::NetworkStatus network;
+        int status;
+        bool bar;
+    };
+    for (const Case& c : {Case{net::NetworkStatus::NotReachable, 10, true}, Case{net::NetworkStatus::NotReachable, 0, false},
+                          Case{net::NetworkStatus::ReachableViaWiFi, 10, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.network)) + "/" + std::to_string(c.status));
+        net::Reachability::shared().setStatusForTesting(c.network);
+        // The status the list reads when it appears (connecting keeps what the network said).
+        VXIMClient::sharedVXIMClient().state().setLastStatus(c.status);
+        auto list = std::make_shared<RecordingList>(std::vector<int>{1, 3}, std::vector<int>{});
+        list->view();
+        list->viewWillAppear(false);
+        EXPECT_EQ(list->isDisplayNetworkIndicatorView, c.bar);
+        EXPECT_EQ(list->tableViewViewForHeaderInSection(*list->conversationListTableView, 0) != nullptr, c.bar);
+    }
+}
+
+TEST_F(ConversationListTest, TheConnectingTitleStandsInTheTabBarControllersItemOnceAndGoesBack) {
+    auto list = std::make_shared<RecordingList>(std::vector<int>{1, 3}, std::vector<int>{});
+    list->showConnectingStatusOnNavigatorBar = true;
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({list}, false);
+    auto title = std::make_shared<ui::Label>();
+    tabs->navigationItem().titleView = title;
+    window_ = std::make_shared<ui::Window>();
+    window_->setRootViewController(ui::NavigationController::withRootViewController(tabs));
+    window_->makeKeyAndVisible();
+    list_ = list;
+    driver_.settle();
+    drain();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+
+    for (int round = 0; round < 2; ++round) {
+        reportStatus(10);
+        drain();
+        EXPECT_EQ(tabs->navigationItem().titleView, list->connectionStatusView());
+    }
+    EXPECT_EQ(list->navigationTitleView, title);
+    // The list's own item is left alone.
+    EXPECT_EQ(list->navigationItem().titleView, nullptr);
+    // The navigation bar shows it in the title's place.
+    driver_.settle();
+    EXPECT_EQ(driver_.findAllByText(VXKitLocalizedString("Connecting..."), true).size(), 1u);
+
+    reportStatus(0);
+    drain();
+    driver_.settle();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+    EXPECT_TRUE(driver_.findAllByText(VXKitLocalizedString("Connecting..."), true).empty());
+    EXPECT_GE(list->statusBarHooks, 4);
+
+    // Not asked for, the title never changes.
+    list->showConnectingStatusOnNavigatorBar = false;
+    reportStatus(10);
+    drain();
+    EXPECT_EQ(tabs->navigationItem().titleView, title);
+}
+
+TEST(ConversationListConnectingView, CentresAsIfTheGapWereThreePoints) {
+    VXConversationListViewController list;
+    auto view = list.connectionStatusView();
+    ASSERT_EQ(view->subviews().size(), 2u);
+    const auto spinner = view->subviews()[0]->frame();
+    const auto label = view->subviews()[1]->frame();
+    EXPECT_EQ(view->frame(), ui::Rect::make(0, 0, 200, 44));
+    EXPECT_DOUBLE_EQ(label.origin.x, spinner.origin.x + spinner.size.width + 14);
+    EXPECT_DOUBLE_EQ(spinner.origin.x, (200 - (label.size.width + spinner.size.width + 3)) / 2);
+    EXPECT_DOUBLE_EQ(spinner.origin.y, (44 - spinner.size.height) / 2);
+    EXPECT_DOUBLE_EQ(label.origin.y, (44 - label.size.height) / 2);
+}
+
+}  // namespace
+}  // namespace clienttest
