@@ -66,6 +66,8 @@ int Tour::run() {
     walkWelcomePages();
     passwordLogin();
     seekerMessagesSynced();
+    conversationCellsSteps();
+    conversationListSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

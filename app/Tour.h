@@ -116,6 +116,12 @@ class Tour {
     // After the seeker's password login: the messaging connection and the demo conversations,
     // the chat tab's badge counting their unread messages.
     void seekerMessagesSynced();
+    // The demo company's conversation pushed on the chat tab as a position page's chat opens it,
+    // a voice message played, a location opened on its map, then the demo group's conversation.
+    void conversationCellsSteps();
+    // The seeker's chat tab: the conversation list, the demo group pinned in its settings and
+    // first in the list, the red bar while the network is gone and after it is back.
+    void conversationListSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.

@@ -123,6 +123,12 @@ void AccountService::follow(const std::string& userId, const std::string& servic
     users_[userId].followed.insert(serviceId);
 }
 
+void AccountService::blockPush(const std::string& userId, bool groupLike, const std::string& targetId) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& state = users_[userId];
+    (groupLike ? state.blockedGroup : state.blockedPrivate).insert(targetId);
+}
+
 void AccountService::install(MessagingServer& server) {
     using Handler =
         std::function<Reply(const std::string& topic, const MessagingServer::Session&, const ImRequest&)>;

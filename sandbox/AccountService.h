@@ -75,6 +75,9 @@ class AccountService {
     void setUser(const std::string& userId, UserInfo info);
     void addPublicService(PublicService service);
     void follow(const std::string& userId, const std::string& serviceId);
+    // The user's pushes of a conversation blocked, as if the user had asked ("blkPPush",
+    // "blkDPush" for group-like conversations).
+    void blockPush(const std::string& userId, bool groupLike, const std::string& targetId);
 
     // Routes the topics to this service; the service must outlive the server's connections.
     void install(MessagingServer& server);

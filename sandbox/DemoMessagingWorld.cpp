@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "sandbox/AccountService.h"
 #include "sandbox/CustomerService.h"
 #include "sandbox/FileService.h"
@@ -20,6 +24,27 @@ namespace {
 
 int portAt(int firstPort, int offset) {
     return firstPort == 0 ? 0 : firstPort + offset;
+}
+
+// Every regular file below the folder, keyed by its path inside it ("demo/showroom.jpg"). A
+// missing folder puts nothing; a file that cannot be read fails with `error` set.
+bool putDemoFiles(FileStorageServer& server, const std::string& folder, std::string* error) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(folder, failure)) return true;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, failure);
+         !failure && it != std::filesystem::recursive_directory_iterator(); it.increment(failure)) {
+        if (!it->is_regular_file(failure)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            *error = "cannot read the demo file " + it->path().string();
+            return false;
+        }
+        server.putFile(std::filesystem::relative(it->path(), folder).generic_string(), bytes.str());
+    }
+    if (failure) *error = "cannot list the demo files of " + folder + ": " + failure.message();
+    return !failure;
 }
 
 }  // namespace
@@ -45,7 +70,6 @@ bool DemoMessagingWorld::start(std::string* error) {
     GroupService* groups = groups_.get();
     messages_->setMembersLookup(
         [groups](int type, const std::string& targetId) { return groups->membersOf(type, targetId); });
-    if (!messages_->loadDemo(options_.dataFolder + "/messages.json", &reason)) return fail(reason);
 
     // Its tokens are the demo accounts' messaging tokens, so a demo login hands the app a token
     // it accepts.
@@ -61,10 +85,17 @@ bool DemoMessagingWorld::start(std::string* error) {
         if (files_->start() < 0) return fail("cannot start the file-storage server");
     }
     fileService_ = std::make_unique<FileService>(*files_);
+    // The demo media lie on it under their paths in files/, and the demo bodies name it.
+    if (!putDemoFiles(*files_, options_.dataFolder + "/files", &reason)) return fail(reason);
+    if (!messages_->loadDemo({options_.dataFolder + "/messages.json", options_.dataFolder + "/conversations.json"},
+                             {{"{files}", "http://" + files_->address()}}, &reason))
+        return fail(reason);
     // Blacklists, notification settings, public services and user data of the demo accounts.
     accounts_ = std::make_unique<AccountService>();
     accounts_->addDemoData(options_.backendAddress);
     accounts_->addUsers(accountRecords);
+    // The demo seeker keeps the demo group quiet.
+    accounts_->blockPush("238514", true, "800001");
     messaging_ = std::make_unique<MessagingServer>(MessagingServer::Options{
         "127.0.0.1", portAt(options_.firstPort, 1), imMaskFromSettings(SandboxOptions::settingsPath()), tokens});
     messages_->install(*messaging_);

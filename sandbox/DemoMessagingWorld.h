@@ -16,8 +16,9 @@ class MessagingServer;
 class NavigationServer;
 
 // The demo messaging service beside the demo backend, one world with it: the demo group and
-// chatroom, the demo messages of messages.json, the accounts' messaging tokens and user data
-// from accounts.json, the file-storage server for media, the customer service, and the
+// chatroom, the demo messages of messages.json and conversations.json, the accounts' messaging
+// tokens and user data from accounts.json, the file-storage server for media holding the
+// files of files/ (named in the demo bodies as "{files}/<path>"), the customer service, and the
 // navigation server naming the protocol server and the file server. kqx-sandbox runs it; tests
 // that walk the whole app start it in-process.
 class DemoMessagingWorld {

@@ -436,11 +436,19 @@ std::optional<std::vector<Seed>> readSeeds(const nlohmann::json& json, int64_t n
         seed.read = entry.contains("read") && entry["read"].is_boolean() && entry["read"].get<bool>();
         seeds.push_back(std::move(seed));
     }
-    // Distinct times in order, so that paging by time never splits two messages of one time.
-    std::stable_sort(seeds.begin(), seeds.end(),
-                     [](const Seed& a, const Seed& b) { return a.time < b.time; });
-    for (size_t i = 1; i < seeds.size(); ++i) seeds[i].time = std::max(seeds[i].time, seeds[i - 1].time + 1);
     return seeds;
+}
+
+// Distinct times in order, so that paging by time never splits two messages of one time.
+void orderByTime(std::vector<Seed>& seeds) {
+    std::stable_sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.time < b.time; });
+    for (size_t i = 1; i < seeds.size(); ++i) seeds[i].time = std::max(seeds[i].time, seeds[i - 1].time + 1);
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -450,31 +458,45 @@ MessageService::MessageService(Limits limits) : state_(std::make_shared<State>(l
 MessageService::~MessageService() = default;
 
 bool MessageService::loadDemo(const std::string& file, std::string* error) {
-    std::ifstream in(file);
-    if (!in) return true;
-    std::string reason;
-    std::optional<std::vector<Seed>> seeds;
-    try {
-        const auto json = nlohmann::json::parse(in, nullptr, false);
-        if (!json.is_discarded()) seeds = readSeeds(json, nowMillis(), reason);
-    } catch (const nlohmann::json::exception&) {
-        seeds.reset();
+    return loadDemo(std::vector<std::string>{file}, {}, error);
+}
+
+bool MessageService::loadDemo(const std::vector<std::string>& files,
+                              const std::map<std::string, std::string>& substitutions, std::string* error) {
+    const int64_t now = nowMillis();
+    std::vector<Seed> seeds;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        if (!in) continue;
+        std::string reason;
+        std::optional<std::vector<Seed>> read;
+        try {
+            const auto json = nlohmann::json::parse(in, nullptr, false);
+            if (!json.is_discarded()) read = readSeeds(json, now, reason);
+        } catch (const nlohmann::json::exception&) {
+            read.reset();
+        }
+        if (!read) {
+            if (error)
+                *error = "cannot read the demo messages of " + file + (reason.empty() ? "" : ": " + reason);
+            return false;
+        }
+        seeds.insert(seeds.end(), read->begin(), read->end());
     }
-    if (!seeds) {
-        if (error)
-            *error = "cannot read the demo messages of " + file + (reason.empty() ? "" : ": " + reason);
-        return false;
+    orderByTime(seeds);
+    for (auto& seed : seeds) {
+        for (const auto& [from, to] : substitutions) replaceAll(seed.content, from, to);
     }
     std::vector<std::vector<std::string>> recipients;
-    for (const auto& seed : *seeds) {
+    for (const auto& seed : seeds) {
         auto members =
             hasMembers(seed.type) ? state_->members(seed.type, seed.to) : std::vector<std::string>{seed.to};
         std::erase(members, seed.from);
         recipients.push_back(std::move(members));
     }
     std::lock_guard<std::mutex> guard(state_->lock);
-    for (size_t i = 0; i < seeds->size(); ++i) {
-        const Seed& seed = (*seeds)[i];
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const Seed& seed = seeds[i];
         Message message;
         message.set_fromuserid(seed.from);
         message.set_type(seed.type);

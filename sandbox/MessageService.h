@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,13 @@ class MessageService {
     // Seeds the demo messages of a file. A missing file seeds nothing and succeeds; a file
     // that cannot be read as described above seeds nothing and fails with `error` set.
     [[nodiscard]] bool loadDemo(const std::string& file, std::string* error = nullptr);
+    // Seeds the demo messages of several files as one list, their times ordered across the
+    // files; each key of `substitutions` in a message's content is replaced by its value (the
+    // demo bodies name "{files}" for the file server's address). Missing files seed nothing;
+    // one file that cannot be read seeds nothing of any and fails.
+    [[nodiscard]] bool loadDemo(const std::vector<std::string>& files,
+                                const std::map<std::string, std::string>& substitutions,
+                                std::string* error = nullptr);
 
     // Routes the message topics and queries of the server to this service. Call before
     // the server starts.

@@ -1,5 +1,6 @@
 // The demo backend's answers to the messaging screens' look-ups of one user and one group, as
-// the chat lists and message cells ask for names and portraits they do not have yet.
+// the chat lists and message cells ask for names and portraits they do not have yet. A company
+// of companies.json that chats without an account of its own is known by its CompanyName.
 //   chatgroups.json  {"groups": [{"GroupId", "GroupName", "Owner" (a user id), "Members": [user
 //                    ids], "TotalCount", "Category", "Info", "Portrait" (a web file, optional)}]}
 // The demo portraits are the web files "Portraits/<user id>.png"; an uploaded portrait of the
@@ -18,6 +19,7 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kGroupsFile = "chatgroups.json";
+constexpr const char* kCompaniesFile = "companies.json";
 
 bool hasWebFile(const DemoData& data, const std::string& path) {
     const auto slash = path.find('/');
@@ -40,15 +42,34 @@ std::string userPortrait(const Context& context, const Account& account) {
     return demoPortrait(context, "Portraits/" + account.userId() + ".png");
 }
 
+// A company of companies.json that has no account of its own but chats as the user of its id.
+const nlohmann::json* findCompany(const DemoData& data, const std::string& companyId) {
+    auto file = data.files.find(kCompaniesFile);
+    if (file == data.files.end() || companyId.empty()) return nullptr;
+    auto companies = file->second.find("companies");
+    if (companies == file->second.end() || !companies->is_array()) return nullptr;
+    for (const auto& company : *companies) {
+        if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
+    }
+    return nullptr;
+}
+
 // VexaroContacts/GetSingleUserInfo: clientUserId names the user looked up; its id, name and
-// portrait as one row.
+// portrait as one row. An account comes first, then a company of that id.
 nlohmann::json singleUserInfo(const Context& context) {
     const std::string& wanted = context.request.value("clientUserId");
     const Account* account = nullptr;
     for (const auto& candidate : context.data.accounts) {
         if (!wanted.empty() && candidate.userId() == wanted) account = &candidate;
     }
-    if (!account) return envelope("0", "该用户不存在");
+    if (!account) {
+        const nlohmann::json* company = findCompany(context.data, wanted);
+        if (!company) return envelope("0", "该用户不存在");
+        return envelope("1", "",
+                        nlohmann::json::array({{{"UserId", wanted},
+                                                {"UserName", fields::textOrNumber(*company, "CompanyName")},
+                                                {"HeadPortraitPath", demoPortrait(context, "Portraits/" + wanted + ".png")}}}));
+    }
     return envelope("1", "",
                     nlohmann::json::array({{{"UserId", account->userId()},
                                             {"UserName", fields::textOrNumber(account->record, "LoginName")},

@@ -55,12 +55,21 @@ void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryFactor
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
-    const std::string& identifier, const IndexPath&) {
-    if (auto cell = cellPool_.take(identifier)) return cell;
-    auto cell = cellPool_.make(identifier, identifier);
-    // The phone stops the app for an identifier nobody registered; a plain cell keeps it going.
-    if (!cell) cell = std::make_shared<CollectionViewCell>();
-    cell->setReuseIdentifier(identifier);
+    const std::string& identifier, const IndexPath& indexPath) {
+    auto cell = cellPool_.take(identifier);
+    if (!cell) {
+        cell = cellPool_.make(identifier, identifier);
+        // The phone stops the app for an identifier nobody registered; a plain cell keeps it going.
+        if (!cell) cell = std::make_shared<CollectionViewCell>();
+        cell->setReuseIdentifier(identifier);
+    }
+    // As on the phone, the cell has its item's frame before the data source fills it, so that
+    // what it lays out while being filled fits the item.
+    if (layout_ && validPath(indexPath)) {
+        if (auto attributes = layout_->layoutAttributesForItemAtIndexPath(indexPath)) {
+            cell->applyLayoutAttributes(*attributes);
+        }
+    }
     return cell;
 }
 

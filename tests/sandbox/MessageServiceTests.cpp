@@ -563,6 +563,41 @@ TEST(MessageServiceDemo, ABadFileSeedsNothingAndAMissingOneIsFine) {
     MessageService service;
     EXPECT_TRUE(service.loadDemo((folder / "absent.json").string()));
     EXPECT_EQ(service.storedCount(), 0u);
+
+    // Among several files one bad file seeds nothing of the good ones.
+    std::ofstream(folder / "good.json") << R"({"messages": [{"from": "1", "type": 1, "to": "2", "minutesAgo": 1}]})";
+    std::ofstream(folder / "bad.json") << "{\"messages\": [";
+    std::string error;
+    EXPECT_FALSE(service.loadDemo({(folder / "good.json").string(), (folder / "bad.json").string()}, {}, &error));
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    EXPECT_EQ(service.storedCount(), 0u);
+}
+
+TEST_F(MessageServiceTest, SeveralDemoFilesSeedOneTimelineWithTheirPlaceholdersFilledIn) {
+    const auto folder = std::filesystem::path(kqx::testing::sandboxHome());
+    // The second file's message lies between the first file's two.
+    std::ofstream(folder / "first.json") << R"({"messages": [
+        {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 30, "content": {"content": "a {files}/x"}},
+        {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 10, "content": {"content": "c"}}]})";
+    std::ofstream(folder / "second.json") << R"({"messages": [
+        {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 20, "classname": "VX:ImgMsg",
+         "content": {"imageUri": "{files}/demo/p.jpg", "other": "{files}{files}"}}]})";
+    ASSERT_TRUE(service->loadDemo({(folder / "first.json").string(), (folder / "absent.json").string(),
+                                   (folder / "second.json").string()},
+                                  {{"{files}", "http://127.0.0.1:9"}}));
+    auto seeker = login(kSeeker);
+    const auto pulled = seeker->pull(0);
+    std::vector<std::string> contents;
+    int64_t last = 0;
+    for (const auto& message : pulled.list()) {
+        EXPECT_GT(message.datatime(), last);
+        last = message.datatime();
+        contents.push_back(message.content());
+    }
+    EXPECT_EQ(contents, (std::vector<std::string>{
+                            R"({"content":"a http://127.0.0.1:9/x"})",
+                            R"({"imageUri":"http://127.0.0.1:9/demo/p.jpg","other":"http://127.0.0.1:9http://127.0.0.1:9"})",
+                            R"({"content":"c"})"}));
 }
 
 }  // namespace

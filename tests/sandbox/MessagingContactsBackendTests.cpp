@@ -29,7 +29,9 @@ TEST_F(MessagingContactsBackendTest, EachDemoUserComesWithItsNameAndAPortraitSer
     const struct {
         const char* userId;
         const char* name;
-    } cases[] = {{"238514", "林晓雨"}, {"561207", "金辉珠宝"}, {"69135588", "求职游客"}};
+    } cases[] = {{"238514", "林晓雨"}, {"561207", "金辉珠宝"}, {"69135588", "求职游客"},
+                 // Companies that chat without an account of their own, by their company name.
+                 {"562310", "广州番禺铂雅首饰厂"}, {"563418", "上海瑞玉翡翠工作室"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userId);
         auto answer = lookUp("GetSingleUserInfo", "clientUserId", c.userId, "561207");

@@ -4,8 +4,10 @@
 The text messages of the file are kept as they are; every other entry is replaced by the list
 below. Bodies are written here by hand, as the peers of the messaging service send them: the
 thumbnails are small baseline JPEG pictures made of flat 8x8 blocks (encoded below, DC terms
-only), the voice clip is AMR-NB in its file format, two seconds of "no data" frames, which a
-decoder plays as silence.
+only), the voice clip is the AMR file sandbox/data/files/demo/reply-voice.amr that
+make_demo_voice.cpp encodes with the client's own converter. "{files}" in a link stands for the
+file server's "http://host:port" (kqx-sandbox puts its address there); the full pictures lie in
+sandbox/data/files/demo/.
 
 Run from the project root: tools/messages/make_demo_messages.py
 """
@@ -135,9 +137,9 @@ def map_picture(bx, by):
     return (236, 232, 220)
 
 
-def amr_silence(seconds):
-    """AMR-NB file format: the magic line, then one "no data" frame (type 15) every 20 ms."""
-    return b"#!AMR\n" + bytes([0x7C]) * (seconds * 50)
+def demo_file(name):
+    with open(os.path.join(ROOT, "sandbox", "data", "files", "demo", name), "rb") as f:
+        return f.read()
 
 
 def b64(data):
@@ -166,15 +168,15 @@ def demo_messages():
                  "url": "https://news.kqx.example/articles/course"}]
     return [
         entry(COMPANY, 1, SEEKER, 1380, "VX:ImgMsg",
-              {"content": thumbnail, "imageUri": "https://files.kqx.example/demo/ring-design.jpg",
+              {"content": thumbnail, "imageUri": "{files}/demo/ring-design.jpg",
                "full": True}, read=True),
-        entry(SEEKER, 1, COMPANY, 1370, "VX:VcMsg", {"content": b64(amr_silence(2)), "duration": 2}, read=True),
+        entry(SEEKER, 1, COMPANY, 1370, "VX:VcMsg", {"content": b64(demo_file("reply-voice.amr")), "duration": 2}, read=True),
         entry(COMPANY, 1, SEEKER, 1360, "VX:LBSMsg",
               {"longitude": 114.133697, "latitude": 22.550655, "poi": "深圳市罗湖区水贝珠宝产业园B座",
                "content": map_thumbnail}, read=True),
         entry(COMPANY, 1, SEEKER, 1350, "VX:ImgTextMsg",
               {"title": "深圳金辉珠宝 2027 校园招聘", "content": "设计、工艺、销售三大方向，欢迎投递。",
-               "imageUri": "https://files.kqx.example/demo/campus.jpg",
+               "imageUri": "{files}/demo/campus.jpg",
                "url": "https://www.jinhui-jewellery.example.com/campus"}, read=True),
         entry(COMPANY, 1, SEEKER, 1345, "VX:InfoNtf", {"message": "对方已查看了你的简历"}, read=True),
         entry(COMPANY, 1, SEEKER, 1340, "VX:ContactNtf",
@@ -193,6 +195,10 @@ def demo_messages():
 
 
 def main():
+    with open(os.path.join(ROOT, "sandbox", "data", "files", "demo", "ring-design.jpg"), "wb") as f:
+        f.write(jpeg(240, 160, lambda bx, by: ring_picture(bx // 2, by // 2, 15, 10)))
+    with open(os.path.join(ROOT, "sandbox", "data", "files", "demo", "campus.jpg"), "wb") as f:
+        f.write(jpeg(240, 160, lambda bx, by: map_picture(bx // 2, by // 2)))
     with open(FILE, encoding="utf-8") as f:
         data = json.load(f)
     texts = [m for m in data["messages"] if m.get("classname", "VX:TxtMsg") == "VX:TxtMsg"]

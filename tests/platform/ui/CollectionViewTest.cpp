@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Items : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
     std::vector<std::string> log;
     std::function<std::optional<Size>(const IndexPath&)> size;
     bool noHighlight = false;
+    // Each item's cell frame at the moment the data source fills it.
+    std::map<IndexPath, Rect> framesWhenFilled;
 
     int numberOfSectionsInCollectionView(CollectionView&) override { return int(counts.size()); }
     int collectionViewNumberOfItemsInSection(CollectionView&, int s) override { return counts[size_t(s)]; }
@@ -30,6 +33,7 @@ struct Items : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
                                                                              const IndexPath& p) override {
         ++asked;
         auto cell = cv.dequeueReusableCellWithReuseIdentifier("item", p);
+        framesWhenFilled[p] = cell->frame();
         cell->setTag(p.item());
         return cell;
     }
@@ -145,6 +149,20 @@ TEST(CollectionView, OnlyVisibleItemsAreMadeAndScrollingReusesThem) {
         EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end());  // all came back from the pool
     EXPECT_EQ(f.cv->indexPathForItemAtPoint({130, 500 * 100 + 50}), (IndexPath{0, 1501}));
     EXPECT_EQ(f.cv->indexPathForItemAtPoint({-5, 10}), std::nullopt);
+}
+
+TEST(CollectionView, ADequeuedCellHasItsItemsFrameBeforeTheDataSourceFillsIt) {
+    Fixture f({200});
+    f.layout->minimumLineSpacing = 0;
+    f.items->size = [](const IndexPath& p) { return Size{375, 40.0 + (p.item() % 3) * 25}; };
+    f.cv->reloadData();
+    // New cells, then cells reused for items of other heights.
+    f.cv->scrollToItemAtIndexPath({0, 150}, CollectionViewScrollPositionTop, false);
+    ASSERT_GT(f.items->framesWhenFilled.size(), 20u);
+    for (const auto& [path, frame] : f.items->framesWhenFilled) {
+        SCOPED_TRACE(str(path));
+        EXPECT_EQ(frame, f.frameOf(path));
+    }
 }
 
 TEST(CollectionView, TapsSelectAndMultipleSelectionToggles) {

@@ -1,0 +1,85 @@
+#include "Classes/Messaging/ConversationListViewController.h"
+
+#include "Classes/Foundation/KQHeaderRefresh.h"
+#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "im/kit/conversation/VXConversationViewController.h"
+#include "platform/base/Queue.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr int kPrivate = 1;
+constexpr int kGroup = 3;
+
+}  // namespace
+
+ConversationListViewController::ConversationListViewController() = default;
+
+void ConversationListViewController::viewDidLoad() {
+    VXConversationListViewController::viewDidLoad();
+    setDisplayConversationTypes({kPrivate, kGroup});
+
+    // The empty picture at its natural size, centred across and 50 points above the middle.
+    auto empty = std::make_shared<ui::ImageView>(ui::Image::named("no_message"));
+    const ui::Size size = empty->image() ? empty->image()->size() : ui::Size{0, 0};
+    const ui::Rect bounds = view()->bounds();
+    empty->setFrame(ui::Rect::make(bounds.origin.x + (bounds.size.width - size.width) / 2,
+                                   bounds.origin.y + bounds.size.height / 2 - 50 - size.height / 2, size.width,
+                                   size.height));
+    setEmptyConversationView(empty);
+
+    conversationListTableView->setTableFooterView(std::make_shared<ui::View>());
+    conversationListTableView->setBackgroundColor(ui::Color::groupTableViewBackground());
+    conversationListTableView->separatorInset = ui::EdgeInsets{0, 0, 0, 0};
+    conversationListTableView->layoutMargins = ui::EdgeInsets{0, 0, 0, 0};
+
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    refreshHeader_ = KQHeaderRefresh::make([weak] {
+        if (auto screen = std::dynamic_pointer_cast<ConversationListViewController>(weak.lock())) screen->refreshList();
+    });
+    conversationListTableView->setRefreshHeader(refreshHeader_);
+}
+
+void ConversationListViewController::viewDidAppear(bool animated) {
+    VXConversationListViewController::viewDidAppear(animated);
+    refreshConversationTableViewIfNeeded();
+    notifyUpdateUnreadMessageCount();
+}
+
+void ConversationListViewController::refreshList() {
+    refreshConversationTableViewIfNeeded();
+    notifyUpdateUnreadMessageCount();
+    // The reload runs on the kit's queue and may land later; the header closes now.
+    if (refreshHeader_) refreshHeader_->endRefreshing();
+}
+
+void ConversationListViewController::notifyUpdateUnreadMessageCount() {
+    base::mainQueue().async([] { KQUnreadMessagesCount::shareInstance().needsUpdateUnreadMessagesCount(); });
+}
+
+void ConversationListViewController::willDisplayConversationTableCell(VXConversationBaseCell& cell,
+                                                                      const ui::IndexPath&) {
+    cell.separatorInset = ui::EdgeInsets{0, 0, 0, 0};
+    cell.layoutMargins = ui::EdgeInsets{0, 0, 0, 0};
+    if (auto* row = dynamic_cast<VXConversationCell*>(&cell)) {
+        if (row->conversationTitle) row->conversationTitle->setFont(ui::Font::systemFont(15));
+        if (row->messageContentLabel) row->messageContentLabel->setFont(ui::Font::systemFont(12));
+    }
+}
+
+void ConversationListViewController::onSelectedTableRow(unsigned, const std::shared_ptr<VXConversationModel>& model,
+                                                        const ui::IndexPath&) {
+    if (!model) return;
+    // The friend and group screens of the app build on the kit's conversation screen; until
+    // they come, every row opens the kit's screen with what they would be given.
+    auto conversation = std::make_shared<VXConversationViewController>();
+    conversation->setConversationType(model->conversationType);
+    conversation->setTargetId(model->targetId.value_or(""));
+    conversation->setUserName(model->conversationTitle.value_or(""));
+    conversation->setTitle(model->conversationTitle.value_or(""));
+    if (auto navigation = navigationController()) navigation->pushViewController(conversation, true);
+}

@@ -1,0 +1,162 @@
+// The demo messaging world on the checked-in data: what the demo seeker's chat list and
+// conversations receive after a fresh login, and the media the bodies link to.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "sandbox/DemoMessagingWorld.h"
+#include "sandbox/payloads.pb.h"
+#include "tests/sandbox/MessagingTestClient.h"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* kSeeker = "238514";
+using Client = testing::MessagingTestClient;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The length of an AMR-NB file in 20 ms frames; -1 when a frame is cut short or of no speech
+// mode (the file format's frame sizes, header byte included).
+int amrFrames(const std::string& amr) {
+    static constexpr size_t kSizes[8] = {13, 14, 16, 18, 20, 21, 27, 32};
+    if (amr.rfind("#!AMR\n", 0) != 0) return -1;
+    int frames = 0;
+    for (size_t at = 6; at < amr.size(); ++frames) {
+        const unsigned type = (static_cast<unsigned char>(amr[at]) >> 3) & 0x0F;
+        if (type > 7 || at + kSizes[type] > amr.size()) return -1;
+        at += kSizes[type];
+    }
+    return frames;
+}
+
+std::string base64Decoded(const std::string& text) {
+    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text) {
+        const auto digit = kDigits.find(c);
+        if (digit == std::string::npos) continue;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::string quietQuery(const std::string& targetId) {
+    vexaro::AddUnpushPeriodInput message;  // a bare text, as the client sends a target id
+    message.set_starttime(targetId);
+    return message.SerializeAsString();
+}
+
+class DemoMessagingWorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(world.start(&error)) << error;
+        const std::string address = world.messagingAddress();
+        seeker = std::make_unique<Client>(std::stoi(address.substr(address.rfind(':') + 1)),
+                                          std::string("demo-im-token-") + kSeeker);
+        ASSERT_TRUE(seeker->signedIn());
+    }
+
+    const std::filesystem::path data{KQX_SANDBOX_DATA_DIR};
+    DemoMessagingWorld world{{KQX_SANDBOX_DATA_DIR, 0, "http://127.0.0.1:1"}};
+    std::unique_ptr<Client> seeker;
+};
+
+TEST_F(DemoMessagingWorldTest, TheSeekersListHasEachKindOfRowAndTheTalksEachKindOfMessage) {
+    const auto pulled = seeker->pull(0);
+    struct Talk {
+        int received = 0, unread = 0;
+        std::set<std::string> kinds;
+        std::string last;
+        int64_t lastTime = 0;
+    };
+    std::map<std::string, Talk> talks;  // "1:<peer>", "3:<group>"
+    int64_t previous = 0;
+    for (const auto& message : pulled.list()) {
+        EXPECT_GT(message.datatime(), previous) << "times rise across both demo files";
+        previous = message.datatime();
+        if (message.type() != 1 && message.type() != 3) continue;
+        Talk& talk = talks[std::to_string(message.type()) + ":" +
+                           (message.type() == 3 ? message.groupid() : message.fromuserid())];
+        talk.kinds.insert(message.classname());
+        talk.last = message.classname();
+        talk.lastTime = message.datatime();
+        if (message.direction() == 0) {
+            ++talk.received;
+            if ((message.status() & 2) == 0) ++talk.unread;
+        }
+    }
+    const std::set<std::string> everyKind{"VX:TxtMsg", "VX:ImgMsg", "VX:VcMsg", "VX:LBSMsg", "VX:ImgTextMsg"};
+    for (const char* key : {"1:561207", "3:800001"}) {
+        SCOPED_TRACE(key);
+        for (const auto& kind : everyKind) EXPECT_EQ(talks[key].kinds.count(kind), 1u) << kind;
+    }
+    // Today with the recruiter, newest first; the company of our own: three unread from
+    // yesterday; the older talk ends in a picture.
+    EXPECT_GT(talks["1:561207"].lastTime, talks["3:800001"].lastTime);
+    EXPECT_GT(talks["3:800001"].lastTime, talks["1:562310"].lastTime);
+    EXPECT_GT(talks["1:562310"].lastTime, talks["1:563418"].lastTime);
+    EXPECT_EQ(talks["1:562310"].received, 3);
+    EXPECT_EQ(talks["1:562310"].unread, 3);
+    EXPECT_EQ(talks["1:563418"].last, "VX:ImgMsg");
+    EXPECT_EQ(talks.size(), 4u);
+
+    // The seeker keeps the group quiet, not the recruiter.
+    EXPECT_EQ(seeker->query("qryDPush", "", quietQuery("800001")).status, 1);
+    EXPECT_EQ(seeker->query("qryPPush", "", quietQuery("561207")).status, 0);
+}
+
+TEST_F(DemoMessagingWorldTest, TheBodiesNameTheFileServerWhichServesTheDemoFiles) {
+    const std::string files = "http://" + world.filesAddress();
+    httplib::Client http(files);
+    int pictures = 0, voices = 0;
+    const auto pulled = seeker->pull(0);
+    for (const auto& message : pulled.list()) {
+        EXPECT_EQ(message.content().find("{files}"), std::string::npos) << message.content();
+        const auto body = nlohmann::json::parse(message.content(), nullptr, false);
+        if (message.classname() == "VX:ImgMsg" || message.classname() == "VX:ImgTextMsg") {
+            const std::string link = body.value("imageUri", "");
+            ASSERT_EQ(link.rfind(files + "/demo/", 0), 0u) << link;
+            const auto answer = http.Get(link.substr(files.size()));
+            ASSERT_TRUE(answer) << link;
+            EXPECT_EQ(answer->status, 200) << link;
+            EXPECT_EQ(answer->body, fileBytes(data / "files" / link.substr(files.size() + 1))) << link;
+            EXPECT_EQ(answer->body.substr(0, 2), "\xFF\xD8") << link;
+            ++pictures;
+        }
+        if (message.classname() == "VX:VcMsg") {
+            // A whole AMR clip as long as it says, voiced somewhere (not only silence frames).
+            const std::string clip = base64Decoded(body.value("content", ""));
+            const int seconds = body.value("duration", 0);
+            EXPECT_EQ(amrFrames(clip), seconds * 50) << seconds;
+            EXPECT_GT(clip.size(), 6u + 13u * seconds * 50) << seconds;
+            ++voices;
+        }
+    }
+    EXPECT_GE(pictures, 6);
+    EXPECT_GE(voices, 3);
+    EXPECT_EQ(http.Get("/demo/none.jpg")->status, 404);
+}
+
+}  // namespace
+}  // namespace sandbox
