@@ -128,10 +128,15 @@ void BM_GetConversationList(benchmark::State& state) {
     TheWorld();
     VXIMClient& client = VXIMClient::sharedVXIMClient();
     for (auto _ : state) {
+        // The query's caller also lets its list go, as the list's load lets the rows it replaces go.
         const auto start = std::chrono::steady_clock::now();
-        const auto list = client.getConversationList(kTypes);
+        size_t size = 0;
+        {
+            const auto list = client.getConversationList(kTypes);
+            size = list ? list->size() : 0;
+        }
         gSeconds.record("store", kqx::bench::secondsSince(start));
-        if (!list || list->size() != static_cast<size_t>(kConversations)) Fail("store list");
+        if (size != static_cast<size_t>(kConversations)) Fail("store list");
     }
 }
 

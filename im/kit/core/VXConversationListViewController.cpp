@@ -264,9 +264,12 @@ void VXConversationListViewController::getConversationListFromDataBase() {
     if (status != VXConnectionStatusSignedOut) {
         if (auto conversations = client.getConversationList(types)) {
             rows.reserve(conversations->size());
-            for (const auto& conversation : *conversations) {
-                rows.push_back(VXConversationModel::init(VXConversationModel::modelTypeForConversation(*conversation),
-                                                         *conversation, nullptr));
+            for (auto& conversation : *conversations) {
+                const unsigned kind = VXConversationModel::modelTypeForConversation(*conversation);
+                // The list's conversations are this load's own: their texts move into the rows.
+                rows.push_back(conversation.use_count() == 1
+                                   ? VXConversationModel::init(kind, std::move(*conversation), nullptr)
+                                   : VXConversationModel::init(kind, *conversation, nullptr));
             }
         }
     }
@@ -277,7 +280,7 @@ void VXConversationListViewController::getConversationListFromDataBase() {
 
 void VXConversationListViewController::applyLoadedRows(Rows rows) {
     if (!conversationListTableView) return;
-    conversationListDataSource = std::move(rows);
+    auto replaced = std::exchange(conversationListDataSource, std::move(rows));
     sortConversationListDataSource(conversationListDataSource);
     if (conversationListDataSource.empty()) {
         showEmptyConversationView();
@@ -285,6 +288,9 @@ void VXConversationListViewController::applyLoadedRows(Rows rows) {
         hideEmptyConversationView();
     }
     conversationListTableView->reloadData();
+    // The rows replaced go in a later turn, once the new ones show: a long list's old rows
+    // take a while to let go.
+    if (!replaced.empty()) base::mainQueue().async([replaced = std::move(replaced)] {});
 }
 
 void VXConversationListViewController::sortConversationListDataSource(Rows& rows) {

@@ -6,27 +6,44 @@
 #include "im/client/VXConversation.h"
 #include "im/client/VXMessagingTypes.h"
 
-std::shared_ptr<VXConversationModel> VXConversationModel::init(unsigned conversationModelType,
-                                                               const VXConversation& conversation,
-                                                               std::shared_ptr<void> extend) {
+namespace {
+
+// Copies or moves every field but receivedStatus and jsonDict, as the conversation is given.
+template <class Conversation>
+std::shared_ptr<VXConversationModel> modelFrom(unsigned conversationModelType, Conversation&& conversation,
+                                               std::shared_ptr<void> extend) {
     auto model = std::make_shared<VXConversationModel>();
     model->extend = std::move(extend);
     model->conversationModelType = conversationModelType;
-    model->targetId = conversation.targetId;
-    model->conversationTitle = conversation.conversationTitle;
+    model->targetId = std::forward<Conversation>(conversation).targetId;
+    model->conversationTitle = std::forward<Conversation>(conversation).conversationTitle;
     model->unreadMessageCount = conversation.unreadMessageCount;
     model->isTop = conversation.isTop;
     model->sentStatus = conversation.sentStatus;
     model->receivedTime = conversation.receivedTime;
     model->sentTime = conversation.sentTime;
-    model->draft = conversation.draft;
-    model->objectName = conversation.objectName;
-    model->senderUserId = conversation.senderUserId;
-    model->senderUserName = conversation.senderUserName;
+    model->draft = std::forward<Conversation>(conversation).draft;
+    model->objectName = std::forward<Conversation>(conversation).objectName;
+    model->senderUserId = std::forward<Conversation>(conversation).senderUserId;
+    model->senderUserName = std::forward<Conversation>(conversation).senderUserName;
     model->lastestMessageId = conversation.lastestMessageId;
-    model->lastestMessage = conversation.lastestMessage;
+    model->lastestMessage = std::forward<Conversation>(conversation).lastestMessage;
     model->conversationType = conversation.conversationType;
     return model;
+}
+
+}  // namespace
+
+std::shared_ptr<VXConversationModel> VXConversationModel::init(unsigned conversationModelType,
+                                                               const VXConversation& conversation,
+                                                               std::shared_ptr<void> extend) {
+    return modelFrom(conversationModelType, conversation, std::move(extend));
+}
+
+std::shared_ptr<VXConversationModel> VXConversationModel::init(unsigned conversationModelType,
+                                                               VXConversation&& conversation,
+                                                               std::shared_ptr<void> extend) {
+    return modelFrom(conversationModelType, std::move(conversation), std::move(extend));
 }
 
 std::shared_ptr<VXConversationModel> VXConversationModel::init(unsigned conversationModelType,

@@ -32,6 +32,9 @@ class VXConversationModel {
     static std::shared_ptr<VXConversationModel> init(unsigned conversationModelType,
                                                      const VXConversation& conversation,
                                                      std::shared_ptr<void> extend);
+    // The same, taking the conversation's texts and last content instead of copying them.
+    static std::shared_ptr<VXConversationModel> init(unsigned conversationModelType, VXConversation&& conversation,
+                                                     std::shared_ptr<void> extend);
     // A row a list subclass fills itself: only the kind and the extend slot.
     static std::shared_ptr<VXConversationModel> init(unsigned conversationModelType, std::shared_ptr<void> extend);
 
