@@ -44,6 +44,9 @@ int runDesktop() {
 namespace {
 
 constexpr int kMouseTouchId = 1'000'000;
+constexpr int kPinchTouchIds[2] = {1'000'001, 1'000'002};
+// How much one notch of the wheel with Ctrl zooms.
+constexpr double kWheelPinch = 1.25;
 constexpr double kFrameSeconds = 1.0 / 30;
 
 ui::KeyInput* keyInput() {
@@ -152,6 +155,15 @@ class Shell {
                     touchWindow_ = nullptr;
                 }
                 break;
+            case SDL_MOUSEWHEEL:
+                // Ctrl and the wheel pinch around the pointer: each notch is one short pinch
+                // of two fingers either side of it, apart (away from the person) or together.
+                if ((SDL_GetModState() & KMOD_CTRL) && front && !touchWindow_ && event.wheel.y != 0) {
+                    int x = 0, y = 0;
+                    SDL_GetMouseState(&x, &y);
+                    pinchAt(*front, {double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
+                }
+                break;
             case SDL_TEXTINPUT:
                 if (auto* input = keyInput()) input->insertText(event.text.text);
                 break;
@@ -166,6 +178,17 @@ class Shell {
             default:
                 break;
         }
+    }
+
+    static void pinchAt(ui::Window& window, ui::Point at, double scale) {
+        constexpr double kHalf = 40;  // half the fingers' distance before the pinch
+        const double to = kHalf * scale;
+        window.touchBegan(kPinchTouchIds[0], {at.x - kHalf, at.y});
+        window.touchBegan(kPinchTouchIds[1], {at.x + kHalf, at.y});
+        window.touchMoved(kPinchTouchIds[0], {at.x - to, at.y});
+        window.touchMoved(kPinchTouchIds[1], {at.x + to, at.y});
+        window.touchEnded(kPinchTouchIds[0], {at.x - to, at.y});
+        window.touchEnded(kPinchTouchIds[1], {at.x + to, at.y});
     }
 
     void present() {

@@ -68,7 +68,9 @@ bool AudioRecorder::record() {
     if (recording_) return true;
     if (!prepared_ && !prepareToRecord()) return false;
 
-    const std::string source = base::Settings::string("device.microphone", "tone");
+    // Without the person's leave the microphone gives silence, as on the phone.
+    const bool allowed = AudioSession::sharedInstance().recordPermission() == RecordPermission::Granted;
+    const std::string source = allowed ? base::Settings::string("device.microphone", "tone") : "silence";
     wave_.reset();
     if (source == "tone") {
         toneHz_ = base::Settings::number("device.microphoneToneHz", 440);

@@ -43,7 +43,8 @@ class AudioRecorderDelegate {
 // source, "tone" (the default: a sine of "device.microphoneToneHz", 440, at
 // "device.microphoneToneLevel" dB, -20, where 0 is a full-scale sine), "silence", or a WAVE
 // file of 16-bit PCM at the recording's rate, mono (a path in the app's sandbox folder or
-// absolute; silence follows its end).
+// absolute; silence follows its end). Without the record permission of the audio session the
+// source is silence.
 //
 // Samples are taken as the clock passes and written in blocks of kBlockFrames while the
 // recording runs; the file's data size stays unknown (-1) until stop() writes the last,

@@ -5,6 +5,7 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Reset.h"
+#include "platform/base/Settings.h"
 
 namespace device {
 namespace {
@@ -16,6 +17,8 @@ struct State {
     bool speaker = false;                                         // guarded by mutex
     std::vector<AudioSessionEvent> events;                        // guarded by mutex
     std::map<AudioSessionOperation, AudioSessionError> failures;  // guarded by mutex
+    std::optional<bool> answered;                                 // guarded by mutex
+    std::vector<std::function<void(bool)>> waiting;               // guarded by mutex
 
     void clear() {
         std::lock_guard lock(mutex);
@@ -24,6 +27,8 @@ struct State {
         speaker = false;
         events.clear();
         failures.clear();
+        answered.reset();
+        waiting.clear();
     }
 
     // Records the event; returns the scripted failure, if one was waiting for it.
@@ -134,6 +139,55 @@ int AudioSession::othersNotifiedCount() const {
         if (event.operation == AudioSessionOperation::Deactivate && event.succeeded && event.notifyOthers)
             ++count;
     return count;
+}
+
+RecordPermission AudioSession::recordPermission() const {
+    State& s = sessionState();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.answered) return *s.answered ? RecordPermission::Granted : RecordPermission::Denied;
+    }
+    const std::string setting = base::Settings::string("device.microphoneAccess", "granted");
+    if (setting == "granted") return RecordPermission::Granted;
+    if (setting == "undetermined") return RecordPermission::Undetermined;
+    return RecordPermission::Denied;
+}
+
+void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
+    const RecordPermission known = recordPermission();
+    if (known == RecordPermission::Undetermined) {
+        State& s = sessionState();
+        std::lock_guard lock(s.mutex);
+        s.waiting.push_back(std::move(response));
+        return;
+    }
+    if (response) response(known == RecordPermission::Granted);
+}
+
+bool AudioSession::answerRecordPermission(bool granted) {
+    State& s = sessionState();
+    std::vector<std::function<void(bool)>> waiting;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.waiting.empty()) return false;
+        s.answered = granted;
+        waiting.swap(s.waiting);
+    }
+    for (auto& response : waiting)
+        if (response) response(granted);
+    return true;
+}
+
+void AudioSession::forgetRecordPermissionAnswer() {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    s.answered.reset();
+}
+
+bool AudioSession::isRecordPermissionPromptShowing() const {
+    State& s = sessionState();
+    std::lock_guard lock(s.mutex);
+    return !s.waiting.empty();
 }
 
 }  // namespace device

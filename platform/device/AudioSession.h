@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct AudioSessionEvent {
     bool succeeded = true;
 };
 
+// Whether the app may record from the microphone.
+enum class RecordPermission { Undetermined, Denied, Granted };
+
 // The process's one audio session. There is no sound hardware: the session keeps its
 // category, activity and route, and records every operation for tests and diagnostics.
 // Tests script failures with failNext(). Thread-safe; observers of the notification run
@@ -50,6 +54,20 @@ class AudioSession {
     [[nodiscard]] std::string category() const;
     [[nodiscard]] bool isActive() const;
     [[nodiscard]] bool isSpeakerOverridden() const;
+
+    // --- The record permission. The setting "device.microphoneAccess" says what the person
+    // decided earlier: "granted" (the default), "denied", or "undetermined" (not asked yet).
+    // Anything else counts as "denied". An answer given to a prompt replaces it.
+    [[nodiscard]] RecordPermission recordPermission() const;
+    // With the answer known, response runs before this returns, on this thread. While it is
+    // undetermined the prompt stays up: response waits for answerRecordPermission().
+    void requestRecordPermission(std::function<void(bool granted)> response);
+    // The person answers the prompt: every waiting response runs, on this thread, in the order
+    // asked. No prompt up: nothing happens (false).
+    bool answerRecordPermission(bool granted);
+    [[nodiscard]] bool isRecordPermissionPromptShowing() const;
+    // The person resets the privacy settings: the setting counts again.
+    void forgetRecordPermissionAnswer();
 
     // Makes the next call of that operation fail with the error (once).
     void failNext(AudioSessionOperation operation, AudioSessionError error);

@@ -1,9 +1,19 @@
 #include "platform/device/PhotoLibrary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
 #include "platform/base/Files.h"
 #include "platform/base/Settings.h"
 #include "platform/device/PictureFiles.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 
 namespace device {
 namespace {
@@ -15,6 +25,11 @@ constexpr const char* kAccessSetting = "device.photoLibraryAccess";
 bool isAlbumName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos;
 }
+
+constexpr double kSavedJpegQuality = 0.9;
+
+// Saves of this process one at a time, so two never pick the same free name.
+std::mutex gSaveMutex;
 
 }  // namespace
 
@@ -71,6 +86,92 @@ std::vector<PhotoAsset> PhotoLibrary::allAssets() {
 
 std::shared_ptr<const ui::Image> PhotoLibrary::image(const PhotoAsset& asset) {
     return pictures::uprightImageWithContentsOfFile(asset.path);
+}
+
+std::shared_ptr<const ui::Image> PhotoLibrary::thumbnail(const PhotoAsset& asset, int side) {
+    if (side <= 0) return nullptr;
+    const auto bytes = base::files::read(asset.path);
+    if (!bytes) return nullptr;
+    auto decoded = ui::Image::withDataCovering(*bytes, side, side);
+    if (!decoded) return nullptr;
+    // The square of an upright picture is the turned square of the stored one.
+    auto square = decoded->scaledToFillAndCropped({double(side), double(side)}, 1);
+    return pictures::upright(square, pictures::exifOrientation(*bytes));
+}
+
+std::shared_ptr<const ui::Image> PhotoLibrary::posterImage(const std::string& album) {
+    const auto pictures = assets(album);
+    if (pictures.empty()) return nullptr;
+    return thumbnail(pictures.back());
+}
+
+std::shared_ptr<const ui::Image> PhotoLibrary::fullScreenImage(const PhotoAsset& asset) {
+    const auto bytes = base::files::read(asset.path);
+    if (!bytes) return nullptr;
+    const auto& screen = ui::Screen::main();
+    const int orientation = pictures::exifOrientation(*bytes);
+    const double screenW = std::round(screen.bounds().width() * screen.scale());
+    const double screenH = std::round(screen.bounds().height() * screen.scale());
+    // Decoded only as large as the screen needs, in the stored picture's own axes.
+    const bool sideways = orientation >= 5;
+    auto decoded = ui::Image::withDataCovering(*bytes, int(sideways ? screenH : screenW),
+                                               int(sideways ? screenW : screenH));
+    auto upright = pictures::upright(decoded, orientation);
+    if (!upright) return nullptr;
+    const double w = upright->pixelWidth();
+    const double h = upright->pixelHeight();
+    if (w <= screenW && h <= screenH) return upright->withScale(1);
+    const double factor = std::min(screenW / w, screenH / h);
+    const ui::Size fitted{std::max(1.0, std::round(w * factor)), std::max(1.0, std::round(h * factor))};
+    return upright->scaledToSize(fitted, 1);
+}
+
+PhotoLibrary::FullResolution PhotoLibrary::fullResolutionImage(const PhotoAsset& asset) {
+    const auto bytes = base::files::read(asset.path);
+    if (!bytes) return {};
+    return {ui::Image::withData(*bytes), pictures::exifOrientation(*bytes)};
+}
+
+uint64_t PhotoLibrary::sizeInBytes(const PhotoAsset& asset) {
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(asset.path, failed)) return 0;
+    const auto size = std::filesystem::file_size(asset.path, failed);
+    return failed ? 0 : uint64_t(size);
+}
+
+std::optional<PhotoAsset> PhotoLibrary::saveImage(const std::shared_ptr<const ui::Image>& image,
+                                                  std::string* error) {
+    auto fail = [error](const char* reason) -> std::optional<PhotoAsset> {
+        if (error) *error = reason;
+        return std::nullopt;
+    };
+    if (!mayRead()) return fail("access to the photo library was refused");
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return fail("no picture to save");
+    const auto jpeg = image->jpegData(kSavedJpegQuality);
+    if (!jpeg) return fail("the picture cannot be encoded");
+
+    std::lock_guard lock(gSaveMutex);
+    const std::string where = folder();
+    if (!base::files::isDirectory(where) && !base::files::createDirectories(where))
+        return fail("the photo library's folder cannot be made");
+    // Written aside first, then linked under the first free name: a link never replaces a
+    // picture that is there, not even one another process has just saved.
+    const std::string aside = base::files::join(where, ".saving-" + std::to_string(::getpid()) + ".jpg");
+    if (!base::files::writeAtomically(aside, *jpeg)) return fail("the picture cannot be written");
+    for (int number = 1; number < 1'000'000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", number);
+        const std::string path = base::files::join(where, name);
+        if (base::files::exists(path)) continue;
+        std::error_code failed;
+        std::filesystem::create_hard_link(aside, path, failed);
+        if (failed == std::errc::file_exists) continue;
+        base::files::remove(aside);
+        if (failed) return fail("the picture cannot be written");
+        return PhotoAsset{path, kSavedPhotosAlbum, name};
+    }
+    base::files::remove(aside);
+    return fail("the photo library has no free name left");
 }
 
 }  // namespace device

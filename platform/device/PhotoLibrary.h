@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,38 @@ class PhotoLibrary {
     [[nodiscard]] static std::vector<PhotoAsset> allAssets();
     // The picture upright; nullptr when it cannot be read or decoded.
     [[nodiscard]] static std::shared_ptr<const ui::Image> image(const PhotoAsset& asset);
+
+    // The side in pixels of a picture's square thumbnail.
+    static constexpr int kThumbnailPixels = 150;
+    // Where saved pictures land: the library's own folder, which shows as kAllPhotosTitle.
+    static constexpr const char* kSavedPhotosAlbum = "";
+
+    // The picture upright, centre-cropped to a square of side pixels (scale 1); a JPEG is
+    // decoded only as large as the square needs. nullptr when it cannot be read or decoded.
+    [[nodiscard]] static std::shared_ptr<const ui::Image> thumbnail(const PhotoAsset& asset,
+                                                                    int side = kThumbnailPixels);
+    // An album's poster: the thumbnail of its last picture ("" the library's own folder);
+    // nullptr for an album without pictures.
+    [[nodiscard]] static std::shared_ptr<const ui::Image> posterImage(const std::string& album = "");
+    // The picture upright and fitted into the screen's pixels (never enlarged), scale 1.
+    [[nodiscard]] static std::shared_ptr<const ui::Image> fullScreenImage(const PhotoAsset& asset);
+
+    // The picture's pixels as stored, with the EXIF orientation (1...8) that turns them upright.
+    struct FullResolution {
+        std::shared_ptr<const ui::Image> image;
+        int orientation = 1;
+    };
+    // The stored picture at full size; an empty image when it cannot be read or decoded.
+    [[nodiscard]] static FullResolution fullResolutionImage(const PhotoAsset& asset);
+    // The picture file's size in bytes; 0 when it cannot be read.
+    [[nodiscard]] static uint64_t sizeInBytes(const PhotoAsset& asset);
+
+    // Saves a picture as a new JPEG file in the saved photos (kSavedPhotosAlbum), named
+    // "IMG_0001.JPG" onwards with the first free number. Returns the new picture; nullopt, with
+    // the reason in *error when given, when the person refused access, the image is empty or
+    // the file cannot be written. An existing picture is never overwritten.
+    [[nodiscard]] static std::optional<PhotoAsset> saveImage(const std::shared_ptr<const ui::Image>& image,
+                                                             std::string* error = nullptr);
 };
 
 }  // namespace device

@@ -193,6 +193,85 @@ void PanGestureRecognizer::reset() {
     velocity_ = {};
 }
 
+// --- Pinch
+
+std::vector<Point> PinchGestureRecognizer::fingers() const {
+    std::vector<Point> out;
+    for (auto& t : touches_) {
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) continue;
+        out.push_back(t.windowLocation);
+        if (out.size() == 2) break;
+    }
+    return out;
+}
+
+double PinchGestureRecognizer::distance() const {
+    auto f = fingers();
+    return f.size() == 2 ? ui::distance(f[0], f[1]) : 0;
+}
+
+Point PinchGestureRecognizer::locationInView(const View* view) const {
+    std::vector<const Touch*> down;
+    for (auto& t : touches_)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled && down.size() < 2) down.push_back(&t);
+    if (down.empty()) return GestureRecognizer::locationInView(view);
+    Point sum;
+    for (auto* t : down) {
+        const Point p = t->locationInView(view);
+        sum.x += p.x;
+        sum.y += p.y;
+    }
+    return {sum.x / double(down.size()), sum.y / double(down.size())};
+}
+
+void PinchGestureRecognizer::setScale(double scale) {
+    // The next moves count from the present distance, reported as scale.
+    const double d = distance();
+    if (d > 0 && scale > 0) startDistance_ = d / scale;
+    scale_ = scale;
+}
+
+void PinchGestureRecognizer::touchesBegan(const Touches& touches) {
+    GestureRecognizer::touchesBegan(touches);
+    if (state() == GestureState::Possible && fingers().size() == 2) {
+        startDistance_ = distance();
+        scale_ = 1;
+        velocity_ = 0;
+        lastTime_ = base::Clock::uptime();
+    }
+}
+
+void PinchGestureRecognizer::touchesMoved(const Touches& touches) {
+    GestureRecognizer::touchesMoved(touches);
+    const double d = distance();
+    if (d <= 0 || startDistance_ <= 0) return;
+    const double scale = d / startDistance_;
+    const double now = base::Clock::uptime();
+    if (now > lastTime_) velocity_ = (scale - scale_) / (now - lastTime_);
+    lastTime_ = now;
+    if (state() == GestureState::Possible) {
+        if (std::abs(d - startDistance_) < 5) return;
+        scale_ = scale;
+        setState(GestureState::Began);
+    } else if (isActive()) {
+        scale_ = scale;
+        setState(GestureState::Changed);
+    }
+}
+
+void PinchGestureRecognizer::touchesEnded(const Touches& touches) {
+    GestureRecognizer::touchesEnded(touches);
+    if (isActive()) setState(GestureState::Ended);
+    else if (state() == GestureState::Possible && fingers().empty()) setState(GestureState::Failed);
+}
+
+void PinchGestureRecognizer::reset() {
+    GestureRecognizer::reset();
+    startDistance_ = 0;
+    scale_ = 1;
+    velocity_ = 0;
+}
+
 // --- Swipe
 
 void SwipeGestureRecognizer::touchesBegan(const Touches& touches) {

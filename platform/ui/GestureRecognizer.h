@@ -138,6 +138,34 @@ private:
     Point velocity_;
 };
 
+// Two fingers: Began once their distance has changed by 5 points or more since the second
+// touched down; Changed on each move; Ended when either lifts. scale() is the present distance
+// over the distance at the start (setScale() restarts the count from there); locationInView()
+// is the point halfway between the fingers.
+class PinchGestureRecognizer : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+    std::string className() const override { return "PinchGestureRecognizer"; }
+    double scale() const { return scale_; }
+    void setScale(double scale);
+    // Scale per second of the last move.
+    double velocity() const { return velocity_; }
+    Point locationInView(const View* view) const;
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches& touches) override;
+    void touchesEnded(const Touches& touches) override;
+    void reset() override;
+
+private:
+    // The fingers down (at most the first two), in window coordinates.
+    std::vector<Point> fingers() const;
+    double distance() const;
+    double startDistance_ = 0;
+    double scale_ = 1;
+    double velocity_ = 0;
+    double lastTime_ = 0;
+};
+
 enum SwipeDirection : unsigned { SwipeRight = 1, SwipeLeft = 2, SwipeUp = 4, SwipeDown = 8 };
 
 // Recognised when the touch lifts after travelling 50 points or more mostly along one of

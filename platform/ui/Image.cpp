@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -90,7 +91,11 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
     return true;
 }
 
-bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out) {
+// Decodes JPEG bytes; with a cover box (both sides above 0) at the smallest of the decoder's
+// scaling factors whose result still covers the box, which skips most of the work for a
+// thumbnail of a large photo.
+bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out, int coverWidth = 0,
+                int coverHeight = 0) {
     if (bytes.size() < 3 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8) return false;
     tjhandle tj = tjInitDecompress();
     if (!tj) return false;
@@ -99,18 +104,31 @@ bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* o
     bool ok = tjDecompressHeader3(tj, src, (unsigned long)bytes.size(), &width, &height, &subsamp,
                                   &colorspace) == 0 &&
               width > 0 && height > 0 && decodableSize(uint64_t(width), uint64_t(height));
-    std::vector<uint8_t> rgba;
+    if (ok && coverWidth > 0 && coverHeight > 0) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        int bestW = width, bestH = height;
+        for (int i = 0; factors && i < count; ++i) {
+            const int sw = TJSCALED(width, factors[i]);
+            const int sh = TJSCALED(height, factors[i]);
+            if (sw >= coverWidth && sh >= coverHeight && uint64_t(sw) * sh < uint64_t(bestW) * bestH) {
+                bestW = sw;
+                bestH = sh;
+            }
+        }
+        width = bestW;
+        height = bestH;
+    }
     if (ok) {
-        rgba.resize(size_t(width) * height * 4);
-        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA,
+        // Blue, green, red, alpha bytes are one native 0xAARRGGBB word on a little-endian machine.
+        out->resize(size_t(width) * height);
+        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), reinterpret_cast<unsigned char*>(out->data()),
+                           width, 0, height, std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB,
                            0) == 0;
     }
     tjDestroy(tj);
+    // The decoder fills the alpha byte with 0xFF: the pixels are opaque as they come.
     if (!ok) return false;
-    out->resize(size_t(width) * height);
-    for (size_t i = 0; i < out->size(); ++i)
-        (*out)[i] =
-            0xFF000000u | (uint32_t(rgba[i * 4]) << 16) | (uint32_t(rgba[i * 4 + 1]) << 8) | rgba[i * 4 + 2];
     *w = width;
     *h = height;
     return true;
@@ -172,6 +190,14 @@ std::shared_ptr<const Image> Image::withData(std::string_view bytes, double scal
     std::vector<uint32_t> pixels;
     if (!decodePng(bytes, &w, &h, &pixels) && !decodeJpeg(bytes, &w, &h, &pixels)) return nullptr;
     return fromPixels(w, h, std::move(pixels), scale);
+}
+
+std::shared_ptr<const Image> Image::withDataCovering(std::string_view bytes, int coverWidth, int coverHeight) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (!decodePng(bytes, &w, &h, &pixels) && !decodeJpeg(bytes, &w, &h, &pixels, coverWidth, coverHeight))
+        return nullptr;
+    return fromPixels(w, h, std::move(pixels), 1);
 }
 
 std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) {

@@ -26,6 +26,10 @@ class Image {
 
     // PNG or JPEG bytes; null for anything else and for an image of more than kMaxPixels.
     static std::shared_ptr<const Image> withData(std::string_view bytes, double scale = 1);
+    // Like withData at scale 1, but a JPEG is decoded only as large as it must be to still
+    // cover coverWidth x coverHeight pixels (the decoder's reduced scales: 1/2, 1/4, 1/8...).
+    static std::shared_ptr<const Image> withDataCovering(std::string_view bytes, int coverWidth,
+                                                         int coverHeight);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
                                                    double scale = 1);

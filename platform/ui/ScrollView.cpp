@@ -39,10 +39,34 @@ class ScrollView::Pan : public PanGestureRecognizer {
     void forgetOwner() { owner_ = nullptr; }
 
     void touchesBegan(const Touches& touches) override {
+        // A second finger on zoomable content pinches: the drag gives way.
+        if (owner_ && !touches_.empty() && owner_->canZoom()) {
+            remember(touches);
+            if (isActive())
+                setState(GestureState::Cancelled);
+            else if (state() == GestureState::Possible)
+                setState(GestureState::Failed);
+            return;
+        }
         PanGestureRecognizer::touchesBegan(touches);
-        if (!touches.empty()) start_ = touches.front().windowLocation;
+        if (!touches.empty() && touches_.size() == 1) start_ = touches.front().windowLocation;
     }
     void touchesMoved(const Touches& touches) override {
+        // Only the first finger drags.
+        if (!touches_.empty() && !touches.empty() && touches.front().id != touches_.front().id) {
+            remember(touches);
+            return;
+        }
+        movedFirst(touches);
+    }
+    void touchesEnded(const Touches& touches) override {
+        if (!touches_.empty() && !touches.empty() && touches.front().id != touches_.front().id) {
+            remember(touches);
+            return;
+        }
+        PanGestureRecognizer::touchesEnded(touches);
+    }
+    void movedFirst(const Touches& touches) {
         if (!owner_) {
             remember(touches);
             if (state() == GestureState::Possible) setState(GestureState::Failed);
@@ -79,12 +103,15 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
     setClipsToBounds(true);
     pan_ = std::make_shared<Pan>(this);
     pan_->addTarget([this](GestureRecognizer&) { handlePan(); });
+    pinch_ = std::make_shared<PinchGestureRecognizer>();
+    pinch_->addTarget([this](GestureRecognizer&) { handlePinch(); });
 }
 
 ScrollView::~ScrollView() {
     if (pendingAnimationEnd_) pendingAnimationEnd_->cancel();
     if (pendingDecelerationEnd_) pendingDecelerationEnd_->cancel();
     pan_->removeAllTargets();
+    pinch_->removeAllTargets();
     std::static_pointer_cast<Pan>(pan_)->forgetOwner();
     setTrackingMode(false);
 }
@@ -112,10 +139,13 @@ void ScrollView::setScrollEnabled(bool enabled) {
     if (weak_from_this().expired()) return;  // still being made: joins when placed
     // The recogniser joins the view only while scrolling is possible, so that a scroll view
     // switched off never swallows a drag meant for its ancestors.
-    if (enabled && std::ranges::find(gestureRecognizers(), pan_) == gestureRecognizers().end())
+    if (enabled && std::ranges::find(gestureRecognizers(), pan_) == gestureRecognizers().end()) {
         addGestureRecognizer(pan_);
-    else if (!enabled)
+        addGestureRecognizer(pinch_);
+    } else if (!enabled) {
         removeGestureRecognizer(pan_.get());
+        removeGestureRecognizer(pinch_.get());
+    }
 }
 
 void ScrollView::setBounds(const Rect& bounds) {
@@ -231,6 +261,61 @@ void ScrollView::setZoomScale(double scale, bool animated) {
     target->setCenter({unzoomedSize_.width * scale / 2, unzoomedSize_.height * scale / 2});
     setContentSize({unzoomedSize_.width * scale, unzoomedSize_.height * scale});
     d->scrollViewDidZoom(*this);
+}
+
+bool ScrollView::canZoom() const {
+    return maximumZoomScale != minimumZoomScale && zoomingView() != nullptr;
+}
+
+std::shared_ptr<View> ScrollView::zoomingView() const {
+    auto d = delegate();
+    return d ? d->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
+}
+
+void ScrollView::handlePinch() {
+    auto keep = shared_from_this();
+    const auto state = pinch_->state();
+    if (state == GestureState::Began) {
+        if (!canZoom()) return;
+        zooming_ = true;
+        pinchStartScale_ = zoomScale_;
+        if (auto target = zoomingView()) {
+            if (unzoomedSize_ == Size{}) unzoomedSize_ = target->bounds().size;
+            // The fingers' midpoint in the view's own, unscaled points.
+            const Point at = pinch_->locationInView(this);
+            const Rect f = target->frame();
+            const double sx = unzoomedSize_.width > 0 ? f.width() / unzoomedSize_.width : 1;
+            const double sy = unzoomedSize_.height > 0 ? f.height() / unzoomedSize_.height : 1;
+            pinchAnchor_ = {sx > 0 ? (at.x - f.minX()) / sx : 0, sy > 0 ? (at.y - f.minY()) / sy : 0};
+            if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, target.get());
+        }
+    }
+    if (!zooming_) return;
+    auto target = zoomingView();
+    if (state == GestureState::Began || state == GestureState::Changed) {
+        if (!target) return;
+        // Where the fingers are, relative to the visible area.
+        const Point fingers = pinch_->locationInView(this);
+        const Point onScreen{fingers.x - contentOffset().x, fingers.y - contentOffset().y};
+        setZoomScale(pinchStartScale_ * pinch_->scale());
+        // The anchor's place in the zoomed content, then the offset that puts it under them.
+        const Rect f = target->frame();
+        const double sx = unzoomedSize_.width > 0 ? f.width() / unzoomedSize_.width : zoomScale_;
+        const double sy = unzoomedSize_.height > 0 ? f.height() / unzoomedSize_.height : zoomScale_;
+        const Point anchor{f.minX() + pinchAnchor_.x * sx, f.minY() + pinchAnchor_.y * sy};
+        Rect b = bounds();
+        b.origin = {anchor.x - onScreen.x, anchor.y - onScreen.y};
+        setBounds(b);
+        return;
+    }
+    if (state == GestureState::Ended || state == GestureState::Cancelled) {
+        zooming_ = false;
+        const Point lo = minContentOffset(), hi = maxContentOffset();
+        Rect b = bounds();
+        b.origin = {std::clamp(b.origin.x, lo.x, hi.x), std::clamp(b.origin.y, lo.y, hi.y)};
+        if (b.origin != contentOffset()) setBounds(b);
+        if (auto d = delegate()) d->scrollViewDidEndZooming(*this, target.get(), zoomScale_);
+    }
 }
 
 // --- Dragging

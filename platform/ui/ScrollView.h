@@ -12,6 +12,7 @@ class DelayedCall;
 namespace ui {
 
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class RefreshHeader;
 class RefreshFooter;
 class ScrollView;
@@ -25,7 +26,9 @@ class ScrollViewDelegate {
     virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) {}
     virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+    virtual void scrollViewWillBeginZooming(ScrollView& scrollView, View* view) {}
     virtual void scrollViewDidZoom(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndZooming(ScrollView& scrollView, View* view, double scale) {}
     virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& scrollView) { return nullptr; }
 };
 
@@ -85,12 +88,18 @@ class ScrollView : public View {
     bool directionalLockEnabled = false;
 
     // --- Zooming: the delegate's view for zooming is scaled by a transform; the content
-    // size follows the scale.
+    // size follows the scale. Two fingers pinch it between the minimum and maximum scale
+    // (when they differ), keeping the content point under the fingers' midpoint there:
+    // will-begin-zooming, did-zoom on every change, did-end-zooming when a finger lifts (the
+    // offset then comes back within its bounds). While zooming is possible a second finger
+    // stops a drag.
     double minimumZoomScale = 1;
     double maximumZoomScale = 1;
     double zoomScale() const { return zoomScale_; }
     void setZoomScale(double scale, bool animated = false);
-    bool isZooming() const { return false; }
+    bool isZooming() const { return zooming_; }
+    bool isZoomBouncing() const { return false; }
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer() const { return pinch_; }
 
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
@@ -123,6 +132,9 @@ class ScrollView : public View {
   private:
     class Pan;
     void handlePan();
+    void handlePinch();
+    bool canZoom() const;
+    std::shared_ptr<View> zoomingView() const;
     void beginDrag();
     void endDrag(Point velocity, bool cancelled);
     Point dragOffset(Point translation) const;
@@ -148,6 +160,10 @@ class ScrollView : public View {
     Point dragStartOffset_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<PinchGestureRecognizer> pinch_;
+    bool zooming_ = false;
+    double pinchStartScale_ = 1;
+    Point pinchAnchor_;  // the content point under the fingers, in unzoomed coordinates
     std::shared_ptr<base::DelayedCall> pendingAnimationEnd_;
     std::shared_ptr<base::DelayedCall> pendingDecelerationEnd_;
     std::vector<std::weak_ptr<ScrollViewObserver>> observers_;

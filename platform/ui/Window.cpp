@@ -189,8 +189,15 @@ void Window::deliver(int id, TouchPhase phase, Point windowPoint) {
     }
 
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (auto& r : active->recognizers) r->reset();
         touches_.erase(id);
+        // A recogniser that another finger still feeds (a pinch) stays as it is until that
+        // finger lifts too.
+        for (auto& r : active->recognizers) {
+            const bool fedElsewhere = std::ranges::any_of(touches_, [&](const auto& entry) {
+                return std::ranges::count(entry.second->recognizers, r) > 0;
+            });
+            if (!fedElsewhere) r->reset();
+        }
     }
 }
 

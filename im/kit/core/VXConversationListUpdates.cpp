@@ -7,18 +7,12 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageContent.h"
-#include "im/client/VXPublicServiceProfile.h"
 #include "im/kit/core/VXConversationListViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 
 namespace {
-
-bool isPublicService(unsigned conversationType) {
-    return conversationType == VXConversationTypeAppPublicService ||
-           conversationType == VXConversationTypePublicService;
-}
 
 // Whether a received message belongs in the list: a stored content, or a stored message of an
 // unknown kind when the kit shows those.
@@ -67,9 +61,7 @@ void VXConversationListViewController::updateTableCellWithReceivedMessage(const 
     if (!conversation) return;
     unsigned modelType = VXConversationModelTypeNormal;
     if (isPublicService(conversation->conversationType)) {
-        auto profile = client.getPublicServiceProfile(conversation->conversationType, targetId);
-        const bool blank = !profile || (profile->publicServiceId.value_or("").empty() && profile->publicServiceType == 0);
-        if (blank) return;
+        if (isBlankPublicService(conversation->conversationType, targetId)) return;
         modelType = VXConversationModelTypePublicService;
     }
     auto model = VXConversationModel::init(modelType, *conversation, nullptr);

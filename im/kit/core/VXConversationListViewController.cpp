@@ -43,17 +43,6 @@ void releaseOnMainQueue(std::shared_ptr<VXConversationListViewController> screen
     base::mainQueue().async([screen = std::move(screen)]() mutable { screen.reset(); });
 }
 
-bool isPublicService(unsigned conversationType) {
-    return conversationType == VXConversationTypeAppPublicService ||
-           conversationType == VXConversationTypePublicService;
-}
-
-// A stored public-service profile that is blank (no id, no type) stands for no service.
-bool hasPublicServiceProfile(unsigned conversationType, const std::string& targetId) {
-    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
-    return profile && !(profile->publicServiceId.value_or("").empty() && profile->publicServiceType == 0);
-}
-
 }  // namespace
 
 // --- VXNetworkIndicatorView
@@ -70,21 +59,37 @@ std::shared_ptr<VXNetworkIndicatorView> VXNetworkIndicatorView::initWithText(con
     bar->networkUnreachableDescriptionLabel = label;
     bar->addSubview(bar->networkUnreachableImageView);
     bar->addSubview(label);
+    const auto image = bar->networkUnreachableImageView->image();
+    const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
+    const ui::LayoutViews views = {{"_networkUnreachableImageView", bar->networkUnreachableImageView},
+                                   {"_networkUnreachableDescriptionLabel", label}};
+    auto& constraints = bar->constraints_;
+    constraints.addFormat(
+        "H:|-26-[_networkUnreachableImageView(==width)]-10-[_networkUnreachableDescriptionLabel]-5-|", views,
+        {{"width", imageSize.width}});
+    constraints.addFormat("V:|-8-[_networkUnreachableImageView(>=height)]", views, {{"height", imageSize.height}});
+    constraints.equal(label, ui::LayoutAttribute::Top, bar->networkUnreachableImageView, ui::LayoutAttribute::Top, 2);
     return bar;
 }
 
-void VXNetworkIndicatorView::layoutSubviews() {
-    // "H:|-26-[image(==width)]-10-[label]-5-|", "V:|-8-[image(>=height)]", label top = image top + 2.
-    const auto image = networkUnreachableImageView->image();
-    const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
-    networkUnreachableImageView->setFrame(ui::Rect::make(26, 8, imageSize.width, imageSize.height));
-    const double labelX = 26 + imageSize.width + 10;
-    const double labelHeight = networkUnreachableDescriptionLabel->sizeThatFits({}).height;
-    networkUnreachableDescriptionLabel->setFrame(
-        ui::Rect::make(labelX, 10, std::max(0.0, bounds().size.width - labelX - 5), labelHeight));
-}
+void VXNetworkIndicatorView::layoutSubviews() { constraints_.layout(*this); }
 
 // --- Creation
+
+bool VXConversationListViewController::isPublicService(unsigned conversationType) {
+    return conversationType == VXConversationTypeAppPublicService ||
+           conversationType == VXConversationTypePublicService;
+}
+
+bool VXConversationListViewController::isBlankPublicService(unsigned conversationType, const std::string& targetId) {
+    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
+    return profile && profile->publicServiceId.value_or("").empty() && profile->publicServiceType == 0;
+}
+
+bool VXConversationListViewController::isKnownPublicService(unsigned conversationType, const std::string& targetId) {
+    auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType, targetId);
+    return profile && !profile->publicServiceId.value_or("").empty() && profile->publicServiceType != 0;
+}
 
 VXConversationListViewController::VXConversationListViewController() { vxinit(); }
 
@@ -399,7 +404,7 @@ std::shared_ptr<ui::TableViewCell> VXConversationListViewController::tableViewCe
 void VXConversationListViewController::configureNotificationStatus(const std::shared_ptr<VXConversationCell>& cell,
                                                                    const VXConversationModel& model) {
     const std::string targetId = model.targetId.value_or("");
-    if (isPublicService(model.conversationType) && !hasPublicServiceProfile(model.conversationType, targetId)) return;
+    if (isPublicService(model.conversationType) && !isKnownPublicService(model.conversationType, targetId)) return;
     // A stored status answers at once, before the row is drawn; a later answer shows at the
     // row's next configuration. The cell may be showing another row by then: the flag is the
     // cell's and the list sets it again for each row.

@@ -13,6 +13,7 @@
 #include "im/kit/core/VXConversationModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LayoutConstraints.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -39,6 +40,9 @@ class VXNetworkIndicatorView : public ui::View {
 
     std::shared_ptr<ui::ImageView> networkUnreachableImageView;
     std::shared_ptr<ui::Label> networkUnreachableDescriptionLabel;
+
+  private:
+    ui::LayoutConstraints constraints_;
 };
 
 // The kit's list of conversations: one row per stored conversation of the displayed types,
@@ -194,6 +198,12 @@ class VXConversationListViewController : public VXBaseViewController,
   private:
     struct Observation;
 
+    static bool isPublicService(unsigned conversationType);
+    // A public service whose stored profile has neither an id nor a type: its messages move no
+    // row.
+    static bool isBlankPublicService(unsigned conversationType, const std::string& targetId);
+    // A public service whose stored profile has both: only then is its notification status asked.
+    static bool isKnownPublicService(unsigned conversationType, const std::string& targetId);
     void vxinit();
     void observe();
     // The rows a full load read, applied on the main queue.

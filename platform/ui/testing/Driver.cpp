@@ -365,6 +365,87 @@ bool Driver::clearText() {
     return !input->hasText();
 }
 
+bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
+    if (!view || !(scale > 0) || !std::isfinite(scale)) return false;
+    const Rect shown = shownRect(*view);
+    Window* window = windowForTouch(*view);
+    if (shown.isEmpty() || !window) return false;
+    const Point c{shown.midX(), shown.midY()};
+    // Half the fingers' distance: at least 15 points apart at the narrow end.
+    constexpr double kNear = 15;
+    const double from = scale >= 1 ? kNear : kNear / scale;
+    const double to = from * scale;
+    steps = std::max(steps, 1);
+    const int a = nextTouchId_++, b = nextTouchId_++;
+    std::shared_ptr<View> keep = window->shared_from_this();
+    window->touchBegan(a, {c.x - from, c.y});
+    window->touchBegan(b, {c.x + from, c.y});
+    for (int i = 1; i <= steps; ++i) {
+        const double half = from + (to - from) * double(i) / steps;
+        base::Clock::advance(0.01);
+        window->touchMoved(a, {c.x - half, c.y});
+        window->touchMoved(b, {c.x + half, c.y});
+    }
+    base::Clock::advance(0.01);
+    window->touchEnded(a, {c.x - to, c.y});
+    window->touchEnded(b, {c.x + to, c.y});
+    base::RunLoop::main().runUntilIdle();
+    return true;
+}
+
+std::optional<int> Driver::pressAt(Point windowPoint, double holdSeconds) {
+    Window* window = frontWindow();
+    if (!window || !window->hitTest(windowPoint)) return std::nullopt;
+    const int id = nextTouchId_++;
+    held_[id] = {window->weak_from_this(), windowPoint};
+    window->touchBegan(id, windowPoint);
+    base::RunLoop::main().runUntilIdle();
+    if (holdSeconds > 0) {
+        base::Clock::advance(holdSeconds);
+        base::RunLoop::main().runUntilIdle();
+    }
+    return id;
+}
+
+bool Driver::slideTo(int touchId, Point windowPoint, int steps) {
+    auto it = held_.find(touchId);
+    if (it == held_.end()) return false;
+    auto window = std::dynamic_pointer_cast<Window>(it->second.window.lock());
+    if (!window) return false;
+    const Point from = it->second.at;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        base::Clock::advance(0.01);
+        window->touchMoved(touchId, {from.x + (windowPoint.x - from.x) * t, from.y + (windowPoint.y - from.y) * t});
+        base::RunLoop::main().runUntilIdle();
+    }
+    it->second.at = windowPoint;
+    return true;
+}
+
+bool Driver::lift(int touchId) {
+    auto it = held_.find(touchId);
+    if (it == held_.end()) return false;
+    auto window = std::dynamic_pointer_cast<Window>(it->second.window.lock());
+    const Point at = it->second.at;
+    held_.erase(it);
+    if (!window) return false;
+    window->touchEnded(touchId, at);
+    base::RunLoop::main().runUntilIdle();
+    return true;
+}
+
+bool Driver::pressAndSlide(const std::shared_ptr<View>& view, Point toWindowPoint, double holdSeconds, int steps) {
+    if (!view) return false;
+    const Rect shown = shownRect(*view);
+    if (shown.isEmpty()) return false;
+    auto id = pressAt({shown.midX(), shown.midY()}, holdSeconds);
+    if (!id) return false;
+    slideTo(*id, toWindowPoint, steps);
+    return lift(*id);
+}
+
 bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
     if (!scrollView) return false;
     const Rect shown = shownRect(*scrollView);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,18 @@ class Driver {
     bool scroll(const std::shared_ptr<ScrollView>& scrollView, double dy);
     // A quick drag of 100 points across the view.
     bool swipe(const std::shared_ptr<View>& view, Direction direction);
+    // Two fingers placed either side of the view's visible centre (horizontally) move apart
+    // (scale > 1) or together until their distance is scale times what it was, in steps of
+    // the clock, then lift; through the window's real touch path.
+    bool pinch(const std::shared_ptr<View>& view, double scale, int steps = 10);
+    // A finger held down at a window point and moved while held: pressAt() puts it down (the
+    // touch's id, or nullopt when nothing is there), slideTo() moves it in steps of the
+    // clock, lift() lifts it where it is. holdSeconds of the clock pass after the press.
+    std::optional<int> pressAt(Point windowPoint, double holdSeconds = 0);
+    bool slideTo(int touchId, Point windowPoint, int steps = 5);
+    bool lift(int touchId);
+    // Presses the view's centre, holds it, slides to a window point and lifts there.
+    bool pressAndSlide(const std::shared_ptr<View>& view, Point toWindowPoint, double holdSeconds, int steps = 5);
     // Scrolls the row into view and picks it as a tap would.
     bool selectRow(const std::shared_ptr<TableView>& table, int section, int row);
     // Scrolls the item into view and picks it as a tap would.
@@ -119,6 +132,11 @@ class Driver {
     Window* windowForTouch(const View& view) const;
     void touch(Window& window, Point from, Point to, int steps, double holdSeconds);
     int nextTouchId_ = 1;
+    struct HeldTouch {
+        std::weak_ptr<View> window;
+        Point at;
+    };
+    std::map<int, HeldTouch> held_;
 };
 
 }  // namespace ui::testing

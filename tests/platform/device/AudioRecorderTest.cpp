@@ -84,6 +84,12 @@ TEST_F(AudioRecorderTest, MetersFollowTheSourceLevel) {
         {R"({"device.microphone": "tone", "device.microphoneToneLevel": -80})", -80},
         {R"({"device.microphone": "tone", "device.microphoneToneLevel": -20})", -20},
         {R"({"device.microphone": "tone", "device.microphoneToneLevel": 0})", 0},
+        // Without the person's leave only silence comes in.
+        {R"({"device.microphone": "tone", "device.microphoneToneLevel": 0, "device.microphoneAccess": "denied"})",
+         -160},
+        {R"({"device.microphone": "tone", "device.microphoneToneLevel": 0,
+             "device.microphoneAccess": "undetermined"})",
+         -160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);

@@ -4,6 +4,7 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Reset.h"
+#include "tests/support/SettingsOverride.h"
 
 using namespace device;
 
@@ -88,3 +89,51 @@ TEST_F(AudioSessionTest, AnUnknownCategoryIsRefused) {
 }
 
 }  // namespace
+
+TEST_F(AudioSessionTest, TheRecordPermissionAnswersAtOnceWhenKnownAndLaterWhenAsked) {
+    struct Case {
+        const char* setting;
+        RecordPermission permission;
+        std::vector<bool> answeredAtOnce;
+    };
+    const Case cases[] = {
+        {"", RecordPermission::Granted, {true}},
+        {"granted", RecordPermission::Granted, {true}},
+        {"denied", RecordPermission::Denied, {false}},
+        {"what", RecordPermission::Denied, {false}},
+        {"undetermined", RecordPermission::Undetermined, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        base::resetForTests();
+        kqx::testing::SettingsOverride access(
+            *c.setting ? std::string(R"({"device.microphoneAccess": ")") + c.setting + "\"}" : std::string("{}"));
+        EXPECT_EQ(session.recordPermission(), c.permission);
+        std::vector<bool> answers;
+        session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+        EXPECT_EQ(answers, c.answeredAtOnce);
+        EXPECT_EQ(session.isRecordPermissionPromptShowing(), c.answeredAtOnce.empty());
+    }
+
+    // Undetermined: both askers wait for the person; the answer then stands.
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        base::resetForTests();
+        kqx::testing::SettingsOverride access(R"({"device.microphoneAccess": "undetermined"})");
+        std::vector<std::string> answers;
+        session.requestRecordPermission([&](bool g) { answers.push_back(std::string("first ") + (g ? "yes" : "no")); });
+        session.requestRecordPermission([&](bool g) { answers.push_back(std::string("second ") + (g ? "yes" : "no")); });
+        EXPECT_TRUE(answers.empty());
+        ASSERT_TRUE(session.answerRecordPermission(granted));
+        const std::string word = granted ? "yes" : "no";
+        EXPECT_EQ(answers, (std::vector<std::string>{"first " + word, "second " + word}));
+        EXPECT_FALSE(session.isRecordPermissionPromptShowing());
+        EXPECT_EQ(session.recordPermission(), granted ? RecordPermission::Granted : RecordPermission::Denied);
+        EXPECT_FALSE(session.answerRecordPermission(!granted));  // no prompt up
+        bool again = !granted;
+        session.requestRecordPermission([&](bool g) { again = g; });
+        EXPECT_EQ(again, granted);
+        session.forgetRecordPermissionAnswer();
+        EXPECT_EQ(session.recordPermission(), RecordPermission::Undetermined);
+    }
+}

@@ -10,6 +10,8 @@
 #include "platform/device/Camera.h"
 #include "platform/device/PictureFiles.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/SettingsOverride.h"
 
 using device::Camera;
@@ -17,6 +19,7 @@ using device::PhotoAsset;
 using device::PhotoAuthorizationStatus;
 using device::PhotoLibrary;
 using kqx::testing::SettingsOverride;
+using kqx::testing::withExifOrientation;
 
 namespace {
 
@@ -27,20 +30,6 @@ std::shared_ptr<const ui::Image> solid(uint32_t argb, int w = 8, int h = 8) {
 void writePicture(const std::string& path, const std::shared_ptr<const ui::Image>& image) {
     ASSERT_TRUE(base::files::createDirectories(path.substr(0, path.find_last_of('/'))));
     ASSERT_TRUE(base::files::writeAtomically(path, *image->pngData()));
-}
-
-// JPEG bytes with an EXIF block saying how the camera was held, right after the start marker.
-std::string withExifOrientation(const std::string& jpeg, uint16_t orientation) {
-    std::string app1 = "\xFF\xE1";
-    const std::string tiff = std::string("MM\0*\0\0\0\x08", 8) + std::string("\0\x01", 2) +  // one entry
-                             std::string("\x01\x12\0\x03\0\0\0\x01", 8) +  // orientation, short
-                             std::string(1, '\0') + char(orientation) + std::string(2, '\0') +
-                             std::string(4, '\0');  // no next directory
-    const std::string body = std::string("Exif\0\0", 6) + tiff;
-    const size_t length = body.size() + 2;
-    app1 += char(length >> 8);
-    app1 += char(length & 0xFF);
-    return jpeg.substr(0, 2) + app1 + body + jpeg.substr(2);
 }
 
 TEST(PhotoLibraryTest, TheFolderComesFromASettingOrTheHome) {
@@ -197,6 +186,108 @@ TEST(PhotoLibraryTest, TheCameraSeesWhatItIsHandedElseItsFolderElseTheFixture) {
     EXPECT_FALSE(camera.isTorchOn());
     camera.setTorchOn(true);
     EXPECT_TRUE(camera.isTorchOn());
+}
+
+TEST(PhotoLibraryTest, SavingWritesANewJpegIntoTheSavedPhotos) {
+    // The first free number: a picture already there under IMG_0001 keeps its bytes.
+    writePicture(PhotoLibrary::folder() + "/IMG_0001.JPG", solid(0xFF00FF00));
+    const auto kept = base::files::read(PhotoLibrary::folder() + "/IMG_0001.JPG");
+
+    std::string error;
+    const auto saved = PhotoLibrary::saveImage(solid(0xFFFF0000, 40, 20), &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(*saved, (PhotoAsset{PhotoLibrary::folder() + "/IMG_0002.JPG", "", "IMG_0002.JPG"}));
+    EXPECT_EQ(base::files::read(PhotoLibrary::folder() + "/IMG_0001.JPG"), kept);
+    const auto bytes = base::files::read(saved->path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 2), "\xFF\xD8") << "a JPEG";
+    auto back = PhotoLibrary::image(*saved);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixelWidth(), 40);
+    EXPECT_EQ(back->pixelHeight(), 20);
+    EXPECT_GT(back->pixelColor(20, 10).red, 0.9);
+    EXPECT_EQ(PhotoLibrary::saveImage(solid(0xFF0000FF))->fileName, "IMG_0003.JPG");
+    EXPECT_EQ(base::files::list(PhotoLibrary::folder()),
+              (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}))
+        << "nothing left aside";
+}
+
+TEST(PhotoLibraryTest, ASaveThatCannotHappenSaysWhyAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::shared_ptr<const ui::Image> image;
+    } cases[] = {
+        {"refused", R"({"device.photoLibraryAccess": "denied"})", solid(0xFFFF0000)},
+        {"restricted", R"({"device.photoLibraryAccess": "restricted"})", solid(0xFFFF0000)},
+        {"no image", "{}", nullptr},
+        {"library folder is a file", R"({"device.photoLibraryFolder": "taken"})", solid(0xFFFF0000)},
+    };
+    ASSERT_TRUE(base::files::writeAtomically(base::paths::home() + "/taken", "a file, not a folder"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsOverride settings(c.settings);
+        std::string error;
+        EXPECT_FALSE(PhotoLibrary::saveImage(c.image, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(PhotoLibrary::allAssets().empty());
+}
+
+TEST(PhotoLibraryTest, ThumbnailsPostersScreenAndFullSizes) {
+    // 600 x 400 stored on its side (6), red on its left half: upright 400 x 600, red on top.
+    std::vector<uint32_t> pixels(600 * 400, 0xFF0000FF);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x) pixels[size_t(y * 600 + x)] = 0xFFFF0000;
+    const auto jpeg = ui::Image::fromPixels(600, 400, pixels)->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    const std::string sideways = withExifOrientation(*jpeg, 6);
+    ASSERT_TRUE(base::files::createDirectories(PhotoLibrary::folder() + "/Rings"));
+    ASSERT_TRUE(base::files::writeAtomically(PhotoLibrary::folder() + "/Rings/a.jpg", sideways));
+    writePicture(PhotoLibrary::folder() + "/Rings/b.png", solid(0xFF00FF00, 30, 10));
+    const auto rings = PhotoLibrary::assets("Rings");
+    ASSERT_EQ(rings.size(), 2u);
+
+    auto thumb = PhotoLibrary::thumbnail(rings[0]);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->pixelWidth(), PhotoLibrary::kThumbnailPixels);
+    EXPECT_EQ(thumb->pixelHeight(), PhotoLibrary::kThumbnailPixels);
+    EXPECT_GT(thumb->pixelColor(75, 10).red, 0.8) << "upright: red on top";
+    EXPECT_GT(thumb->pixelColor(75, 140).blue, 0.8);
+
+    auto poster = PhotoLibrary::posterImage("Rings");
+    ASSERT_NE(poster, nullptr);
+    EXPECT_GT(poster->pixelColor(5, 5).green, 0.9) << "the album's last picture";
+    EXPECT_EQ(PhotoLibrary::posterImage("Nothing"), nullptr);
+
+    // Fitted to the screen's pixels: 200 x 300 points at scale 1 holds 200 x 300 of 400 x 600.
+    auto& screen = ui::Screen::main();
+    const auto bounds = screen.bounds();
+    const double scale = screen.scale();
+    screen.setBounds(ui::Rect::make(0, 0, 200, 400));
+    screen.setScale(1);
+    auto full = PhotoLibrary::fullScreenImage(rings[0]);
+    auto small = PhotoLibrary::fullScreenImage(rings[1]);
+    screen.setBounds(bounds);
+    screen.setScale(scale);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->pixelWidth(), 200);
+    EXPECT_EQ(full->pixelHeight(), 300);
+    EXPECT_GT(full->pixelColor(100, 20).red, 0.8);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixelWidth(), 30) << "never enlarged";
+
+    const auto stored = PhotoLibrary::fullResolutionImage(rings[0]);
+    ASSERT_NE(stored.image, nullptr);
+    EXPECT_EQ(stored.image->pixelWidth(), 600);
+    EXPECT_EQ(stored.orientation, 6);
+    EXPECT_EQ(PhotoLibrary::sizeInBytes(rings[0]), sideways.size());
+
+    const PhotoAsset missing{PhotoLibrary::folder() + "/gone.jpg", "", "gone.jpg"};
+    EXPECT_EQ(PhotoLibrary::sizeInBytes(missing), 0u);
+    EXPECT_EQ(PhotoLibrary::thumbnail(missing), nullptr);
+    EXPECT_EQ(PhotoLibrary::fullScreenImage(missing), nullptr);
+    EXPECT_EQ(PhotoLibrary::fullResolutionImage(missing).image, nullptr);
 }
 
 }  // namespace

@@ -314,3 +314,51 @@ TEST_F(DriverFixture, PicksCollectionItemsAndInjectsKeyboardFrames) {
                                                kKeyboardWillHideNotification}));
     base::NotificationCenter::defaultCenter().removeObserver(this);
 }
+
+namespace {
+
+// Every touch the view gets, with its window point.
+struct TouchLog : View {
+    using View::View;
+    std::vector<std::pair<std::string, Point>> events;
+    void touchesBegan(const Touches& t) override { events.push_back({"began", t.front().windowLocation}); }
+    void touchesMoved(const Touches& t) override { events.push_back({"moved", t.front().windowLocation}); }
+    void touchesEnded(const Touches& t) override { events.push_back({"ended", t.front().windowLocation}); }
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, AHeldFingerSlidesOnTheClockAndLiftsOnlyWhenAsked) {
+    auto pad = std::make_shared<TouchLog>(Rect::make(0, 300, 375, 200));
+    screen->view()->addSubview(pad);
+    double pressedAt = 0;
+    auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Began) pressedAt = base::Clock::uptime();
+    });
+    press->setCancelsTouchesInView(false);
+    pad->addGestureRecognizer(press);
+    EXPECT_FALSE(driver.pressAt({-10, -10}).has_value());
+
+    // Window points over the pad (the navigation bar pushes the screen's view down).
+    const auto at = [&](double x, double y) { return pad->convertPointToView({x, y}, nullptr); };
+    const double start = base::Clock::uptime();
+    auto id = driver.pressAt(at(50, 50), 0.6);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_NEAR(pressedAt - start, 0.5, 1e-6);
+    ASSERT_TRUE(driver.slideTo(*id, at(250, 50), 4));
+    // Still held: the last place the view heard of is where the finger rests now.
+    ASSERT_EQ(pad->events.back().first, "moved");
+    EXPECT_EQ(pad->events.back().second, at(250, 50));
+    EXPECT_EQ(std::count_if(pad->events.begin(), pad->events.end(), [](auto& e) { return e.first == "moved"; }), 4);
+    EXPECT_EQ(press->state(), GestureState::Changed);
+    ASSERT_TRUE(driver.lift(*id));
+    EXPECT_EQ(pad->events.back(), (std::pair<std::string, Point>{"ended", at(250, 50)}));
+    EXPECT_FALSE(driver.lift(*id));
+    EXPECT_FALSE(driver.slideTo(*id, {0, 0}));
+
+    pad->events.clear();
+    EXPECT_TRUE(driver.pressAndSlide(pad, at(300, 150), 0.1, 2));
+    ASSERT_EQ(pad->events.size(), 4u);
+    EXPECT_EQ(pad->events.front(), (std::pair<std::string, Point>{"began", at(187.5, 100)}));
+    EXPECT_EQ(pad->events.back(), (std::pair<std::string, Point>{"ended", at(300, 150)}));
+}

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
 
 using namespace ui;
 
@@ -28,7 +32,17 @@ struct ScrollLog : ScrollViewDelegate {
     void scrollViewWillBeginDecelerating(ScrollView&) override { add("willBeginDecelerating"); }
     void scrollViewDidEndDecelerating(ScrollView&) override { add("didEndDecelerating"); }
     void scrollViewDidEndScrollingAnimation(ScrollView&) override { add("didEndScrollingAnimation"); }
+    void scrollViewWillBeginZooming(ScrollView& s, View* v) override {
+        add("willBeginZooming");
+        zoomingSeen = s.isZooming() && v == zoomView.get();
+    }
     void scrollViewDidZoom(ScrollView&) override { add("didZoom"); }
+    void scrollViewDidEndZooming(ScrollView&, View* v, double scale) override {
+        add("didEndZooming");
+        endScale = scale;
+    }
+    bool zoomingSeen = false;
+    double endScale = 0;
     std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return zoomView; }
 };
 
@@ -227,4 +241,133 @@ TEST(ScrollView, ShortContentFollowsADragOnlyWhenItAlwaysBounces) {
         EXPECT_EQ(f.scroll->contentOffset().y, always ? -50 : 0);
         f.window->touchEnded(1, {100, 200});
     }
+}
+
+namespace {
+
+// Where the content point at a window point lies in the zoom view's own, unscaled points.
+Point unscaledPointAt(const ScrollView& scroll, const View& zoomed, double scale, Point windowPoint) {
+    const Point inScroll = scroll.convertPointFromView(windowPoint, nullptr);
+    const Rect f = zoomed.frame();
+    return {(inScroll.x - f.minX()) / scale, (inScroll.y - f.minY()) / scale};
+}
+
+}  // namespace
+
+TEST(ScrollView, TwoFingersPinchTheZoomViewAroundTheirMidpointWithinTheLimits) {
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto scroll = std::make_shared<ScrollView>(Rect::make(0, 0, 320, 480));
+    auto log = std::make_shared<ScrollLog>();
+    log->zoomView = std::make_shared<View>(Rect::make(0, 0, 320, 480));
+    scroll->addSubview(log->zoomView);
+    scroll->setContentSize({320, 480});
+    scroll->setDelegate(log);
+    scroll->minimumZoomScale = 1;
+    scroll->maximumZoomScale = 4;
+    window->addSubview(scroll);
+    ui::testing::Driver driver;
+
+    // Off the centre, so that zooming around the fingers differs from zooming around the middle.
+    auto corner = std::make_shared<View>(Rect::make(40, 60, 120, 100));
+    corner->setUserInteractionEnabled(false);
+    log->zoomView->addSubview(corner);
+    const Point fingers{100, 110};
+    const Point before = unscaledPointAt(*scroll, *log->zoomView, 1, fingers);
+    ASSERT_TRUE(driver.pinch(corner, 2));
+    EXPECT_NEAR(scroll->zoomScale(), 2, 1e-9);
+    EXPECT_FALSE(scroll->isZooming());
+    EXPECT_TRUE(log->zoomingSeen);
+    EXPECT_EQ(log->events.front(), "willBeginZooming");
+    EXPECT_EQ(log->events.back(), "didEndZooming");
+    EXPECT_EQ(log->endScale, 2);
+    EXPECT_GT(std::count(log->events.begin(), log->events.end(), "didZoom"), 3);
+    // The content point that was under the fingers is under them still (no drag moved it).
+    const Point after = unscaledPointAt(*scroll, *log->zoomView, 2, fingers);
+    EXPECT_NEAR(after.x, before.x, 0.5);
+    EXPECT_NEAR(after.y, before.y, 0.5);
+    EXPECT_EQ(scroll->contentSize(), (Size{640, 960}));
+
+    struct Case {
+        const char* name;
+        double pinch;
+        double scale;
+    };
+    const Case cases[] = {
+        {"beyond the maximum stops there", 10, 4},
+        {"below the minimum stops there", 0.1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(driver.pinch(scroll, c.pinch));
+        EXPECT_NEAR(scroll->zoomScale(), c.scale, 1e-9);
+        // Back within its bounds once the fingers lift.
+        EXPECT_GE(scroll->contentOffset().x, scroll->minContentOffset().x);
+        EXPECT_LE(scroll->contentOffset().x, scroll->maxContentOffset().x);
+        EXPECT_GE(scroll->contentOffset().y, scroll->minContentOffset().y);
+        EXPECT_LE(scroll->contentOffset().y, scroll->maxContentOffset().y);
+    }
+}
+
+TEST(ScrollView, PinchingWithoutAViewToZoomNeitherZoomsNorDrags) {
+    for (bool zoomView : {false, true}) {
+        SCOPED_TRACE(zoomView ? "equal limits" : "no view for zooming");
+        auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        auto scroll = std::make_shared<ScrollView>(Rect::make(0, 0, 320, 480));
+        auto log = std::make_shared<ScrollLog>();
+        if (zoomView) log->zoomView = std::make_shared<View>(Rect::make(0, 0, 320, 480));
+        scroll->setDelegate(log);
+        scroll->maximumZoomScale = zoomView ? 1 : 3;
+        scroll->setContentSize({320, 480});
+        window->addSubview(scroll);
+        ui::testing::Driver driver;
+        ASSERT_TRUE(driver.pinch(scroll, 3));
+        EXPECT_EQ(scroll->zoomScale(), 1);
+        EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+        EXPECT_EQ(std::count(log->events.begin(), log->events.end(), "willBeginZooming"), 0);
+    }
+}
+
+TEST(GestureRecognizer, APinchTakesTwoFingersReportsTheirMidpointAndEndsWhenOneLifts) {
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+    auto pad = std::make_shared<View>(Rect::make(0, 0, 320, 480));
+    window->addSubview(pad);
+    std::vector<GestureState> states;
+    std::vector<double> scales;
+    Point mid;
+    auto pinch = std::make_shared<PinchGestureRecognizer>([&](GestureRecognizer& r) {
+        auto& p = static_cast<PinchGestureRecognizer&>(r);
+        states.push_back(r.state());
+        scales.push_back(p.scale());
+        if (r.state() == GestureState::Changed) mid = p.locationInView(pad.get());
+    });
+    pad->addGestureRecognizer(pinch);
+
+    // One finger moving far never pinches.
+    window->touchBegan(1, {100, 100});
+    window->touchMoved(1, {300, 300});
+    window->touchEnded(1, {300, 300});
+    EXPECT_TRUE(states.empty());
+
+    window->touchBegan(2, {100, 200});
+    window->touchBegan(3, {200, 200});  // 100 apart
+    window->touchMoved(3, {203, 200});  // under 5 points of change: not yet
+    EXPECT_TRUE(states.empty());
+    window->touchMoved(3, {300, 200});  // 200 apart
+    window->touchMoved(2, {50, 200});   // 250 apart
+    window->touchEnded(2, {50, 200});
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0], GestureState::Began);
+    EXPECT_EQ(states[1], GestureState::Changed);
+    EXPECT_EQ(states[2], GestureState::Ended);
+    EXPECT_DOUBLE_EQ(scales[0], 2);
+    EXPECT_DOUBLE_EQ(scales[1], 2.5);
+    EXPECT_EQ(mid, (Point{175, 200}));
+    // The finger still down moves on harmlessly; the next pinch starts afresh.
+    window->touchMoved(3, {310, 200});
+    window->touchEnded(3, {310, 200});
+    EXPECT_EQ(states.size(), 3u);
+    EXPECT_EQ(pinch->state(), GestureState::Possible);
+    EXPECT_DOUBLE_EQ(pinch->scale(), 1);
 }

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "im/client/VXCommandMessage.h"
@@ -16,6 +19,7 @@
 #include "im/client/VXGroup.h"
 #include "im/client/VXConversation.h"
 #include "im/client/VXIMClientState.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/engine/MessageStore.h"
@@ -28,6 +32,8 @@
 #include "platform/base/Queue.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -597,6 +603,7 @@ TEST_F(ConversationListTest, TheBarFollowsTheStatusAndEachChangeButConnectingRel
             driver_.settle();
             EXPECT_EQ(list->conversationListTableView->rectForHeaderInSection(0).size.height, 40);
             EXPECT_NE(driver_.findByText(VXKitLocalizedString("ConnectionIsNotReachable")), nullptr);
+            if (step.status == 1) driver_.snapshot("conversation-list-unreachable");
         }
     }
     // Switched off, the bar never shows.
@@ -670,6 +677,21 @@ TEST_F(ConversationListTest, TheConnectingTitleStandsInTheTabBarControllersItemO
     EXPECT_EQ(tabs->navigationItem().titleView, title);
 }
 
+TEST(ConversationListBar, TheIconAndTheTextStandWhereTheFormatsPutThem) {
+    auto bar = VXNetworkIndicatorView::initWithText(VXKitLocalizedString("ConnectionIsNotReachable"));
+    bar->setFrame(ui::Rect::make(0, 0, 375, 40));
+    bar->layoutIfNeeded();
+    const auto image = bar->networkUnreachableImageView->image();
+    ASSERT_NE(image, nullptr);
+    const ui::Size icon = image->size();
+    EXPECT_EQ(bar->networkUnreachableImageView->frame(), ui::Rect::make(26, 8, icon.width, icon.height));
+    const auto label = bar->networkUnreachableDescriptionLabel->frame();
+    EXPECT_DOUBLE_EQ(label.origin.x, 26 + icon.width + 10);
+    EXPECT_DOUBLE_EQ(label.origin.y, 10);
+    EXPECT_DOUBLE_EQ(label.origin.x + label.size.width, 375 - 5);
+    EXPECT_GT(label.size.height, 0);
+}
+
 TEST(ConversationListConnectingView, CentresAsIfTheGapWereThreePoints) {
     VXConversationListViewController list;
     auto view = list.connectionStatusView();
@@ -681,6 +703,60 @@ TEST(ConversationListConnectingView, CentresAsIfTheGapWereThreePoints) {
     EXPECT_DOUBLE_EQ(spinner.origin.x, (200 - (label.size.width + spinner.size.width + 3)) / 2);
     EXPECT_DOUBLE_EQ(spinner.origin.y, (44 - spinner.size.height) / 2);
     EXPECT_DOUBLE_EQ(label.origin.y, (44 - label.size.height) / 2);
+}
+
+// --- Lifetime
+
+TEST(ConversationListLifetime, AListGoingWhileMessagesArriveIsNeverReachedAfterwards) {
+    // Another thread delivers a burst of messages each round, as the library's receive thread
+    // does, while the main thread lets the list go.
+    std::mutex mutex;
+    std::condition_variable asked;
+    int round = 0;  // guarded by mutex
+    bool stop = false;  // guarded by mutex
+    std::atomic<int> delivered{0};
+    std::thread receiver([&] {
+        int served = 0;
+        for (;;) {
+            int now = 0;
+            {
+                std::unique_lock lock(mutex);
+                asked.wait(lock, [&] { return stop || round != served; });
+                if (stop) return;
+                now = round;
+            }
+            for (int n = 0; n < 20; ++n) {
+                auto message = VXMessage::initWithType(VXConversationTypePrivate, kPeer, VXMessageDirectionReceive,
+                                                       1, text("又一条"));
+                base::NotificationCenter::defaultCenter().post(kVXKitDispatchMessageNotification, message,
+                                                               {{"left", n % 3}});
+            }
+            served = now;
+            delivered = now;
+        }
+    });
+    for (int r = 1; r <= 100; ++r) {
+        auto list = std::make_shared<RecordingList>(std::vector<int>{1}, std::vector<int>{});
+        list->view();
+        list->viewWillAppear(false);
+        {
+            std::lock_guard lock(mutex);
+            round = r;
+        }
+        asked.notify_one();
+        list.reset();
+        ASSERT_TRUE(waitFor([&] { return delivered.load() == r; }));
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    asked.notify_one();
+    receiver.join();
+    // What the handlers handed to the queues runs after every list went.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    VXIM::refreshConversationListQueue().async([done] { base::mainQueue().async([done] { *done = true; }); });
+    ASSERT_TRUE(waitFor([&] { return done->load(); }));
 }
 
 }  // namespace
