@@ -67,6 +67,7 @@ int Tour::run() {
     passwordLogin();
     seekerMessagesSynced();
     conversationCellsSteps();
+    conversationInputSteps();
     conversationListSteps();
     seekerOwnPages();
 
