@@ -42,14 +42,15 @@ std::string userPortrait(const Context& context, const Account& account) {
     return demoPortrait(context, "Portraits/" + account.userId() + ".png");
 }
 
-// A company of companies.json that has no account of its own but chats as the user of its id.
-const nlohmann::json* findCompany(const DemoData& data, const std::string& companyId) {
-    auto file = data.files.find(kCompaniesFile);
-    if (file == data.files.end() || companyId.empty()) return nullptr;
-    auto companies = file->second.find("companies");
-    if (companies == file->second.end() || !companies->is_array()) return nullptr;
-    for (const auto& company : *companies) {
-        if (company.is_object() && fields::textOrNumber(company, "CompanyId") == companyId) return &company;
+// The record of a data file's list whose id field holds the id; nullptr when there is none.
+const nlohmann::json* findRecord(const DemoData& data, const char* fileName, const char* listKey,
+                                 const char* idKey, const std::string& id) {
+    auto file = data.files.find(fileName);
+    if (file == data.files.end() || id.empty()) return nullptr;
+    auto records = file->second.find(listKey);
+    if (records == file->second.end() || !records->is_array()) return nullptr;
+    for (const auto& record : *records) {
+        if (record.is_object() && fields::textOrNumber(record, idKey) == id) return &record;
     }
     return nullptr;
 }
@@ -63,7 +64,8 @@ nlohmann::json singleUserInfo(const Context& context) {
         if (!wanted.empty() && candidate.userId() == wanted) account = &candidate;
     }
     if (!account) {
-        const nlohmann::json* company = findCompany(context.data, wanted);
+        // A company of companies.json that has no account of its own but chats as the user of its id.
+        const nlohmann::json* company = findRecord(context.data, kCompaniesFile, "companies", "CompanyId", wanted);
         if (!company) return envelope("0", "该用户不存在");
         return envelope("1", "",
                         nlohmann::json::array({{{"UserId", wanted},
@@ -76,21 +78,11 @@ nlohmann::json singleUserInfo(const Context& context) {
                                             {"HeadPortraitPath", userPortrait(context, *account)}}}));
 }
 
-const nlohmann::json* findGroup(const DemoData& data, const std::string& groupId) {
-    auto file = data.files.find(kGroupsFile);
-    if (file == data.files.end() || groupId.empty()) return nullptr;
-    auto groups = file->second.find("groups");
-    if (groups == file->second.end() || !groups->is_array()) return nullptr;
-    for (const auto& group : *groups) {
-        if (group.is_object() && fields::textOrNumber(group, "GroupId") == groupId) return &group;
-    }
-    return nullptr;
-}
-
 // VexaroContacts/GetChatGroupInfo: groupId names the group; one row under GroupModel's keys,
 // Purview "100" when the caller owns it.
 nlohmann::json chatGroupInfo(const Context& context) {
-    const nlohmann::json* group = findGroup(context.data, context.request.value("groupId"));
+    const nlohmann::json* group =
+        findRecord(context.data, kGroupsFile, "groups", "GroupId", context.request.value("groupId"));
     if (!group) return envelope("0", "该群组不存在");
     auto members = group->find("Members");
     const size_t memberCount = members != group->end() && members->is_array() ? members->size() : 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "sandbox/BackendCipher.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/sandbox/MessagingTestClient.h"
@@ -41,24 +42,6 @@ int amrFrames(const std::string& amr) {
         at += kSizes[type];
     }
     return frames;
-}
-
-std::string base64Decoded(const std::string& text) {
-    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (char c : text) {
-        const auto digit = kDigits.find(c);
-        if (digit == std::string::npos) continue;
-        value = (value << 6) | static_cast<unsigned>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((value >> bits) & 0xFF));
-        }
-    }
-    return out;
 }
 
 // A baseline or progressive JPEG's width and height from its frame header; {0, 0} when none.
@@ -168,7 +151,7 @@ TEST_F(DemoMessagingWorldTest, TheBodiesNameTheFileServerWhichServesTheDemoFiles
         }
         if (message.classname() == "VX:VcMsg") {
             // A whole AMR clip as long as it says, voiced somewhere (not only silence frames).
-            const std::string clip = base64Decoded(body.value("content", ""));
+            const std::string clip = BackendCipher::base64Decode(body.value("content", "")).value_or("");
             const int seconds = body.value("duration", 0);
             EXPECT_EQ(amrFrames(clip), seconds * 50) << seconds;
             EXPECT_GT(clip.size(), 6u + 13u * seconds * 50) << seconds;

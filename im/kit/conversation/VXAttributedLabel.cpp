@@ -14,6 +14,10 @@ std::optional<VXDataDetector> VXDataDetector::dataDetectorWithTypes(uint64_t typ
     return VXDataDetector(std::move(*detector));
 }
 
+VXAttributedLabel::VXAttributedLabel(ui::Rect frame) : ui::Label(frame) {
+    setUserInteractionEnabled(false);
+}
+
 VXAttributedLabel::~VXAttributedLabel() = default;
 
 void VXAttributedLabel::setAttributeDictionary(std::optional<VXTextAttributesByType> dictionary) {

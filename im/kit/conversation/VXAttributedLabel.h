@@ -68,7 +68,8 @@ class VXAttributedLabel : public ui::Label {
   public:
     static constexpr uint64_t kDefaultTextCheckingTypes = ui::TextCheckingTypeLink | ui::TextCheckingTypePhoneNumber;
 
-    using ui::Label::Label;
+    // Touches off, as for any label: the owner turns them on to take taps on the text.
+    explicit VXAttributedLabel(ui::Rect frame = {});
     ~VXAttributedLabel() override;
     std::string className() const override { return "VXAttributedLabel"; }
 

@@ -6,17 +6,25 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
-std::shared_ptr<const ui::Image> VXMessageBubbleImage(unsigned messageDirection) {
+std::shared_ptr<const ui::Image> VXMessageBubbleArtwork(unsigned messageDirection) {
+    return VXKitUtility::imageNamed(messageDirection == 2 ? "chat_from_bg_normal" : "chat_to_bg_normal",
+                                    "Vexaro.bundle");
+}
+
+std::shared_ptr<const ui::Image> VXStretchableMessageBubble(const ui::Image& artwork, unsigned messageDirection) {
     const bool received = messageDirection == 2;
-    auto image = VXKitUtility::imageNamed(received ? "chat_from_bg_normal" : "chat_to_bg_normal", "Vexaro.bundle");
-    if (!image) return nullptr;
-    const ui::Size size = image->size();
+    const ui::Size size = artwork.size();
     ui::EdgeInsets caps;
     caps.top = size.height * 0.8;
     caps.bottom = size.height * 0.2;
     caps.left = size.width * (received ? 0.8 : 0.2);
     caps.right = size.width * (received ? 0.2 : 0.8);
-    return image->resizableImage(caps);
+    return artwork.resizableImage(caps, ui::ImageResizingMode::Stretch);
+}
+
+std::shared_ptr<const ui::Image> VXMessageBubbleImage(unsigned messageDirection) {
+    auto artwork = VXMessageBubbleArtwork(messageDirection);
+    return artwork ? VXStretchableMessageBubble(*artwork, messageDirection) : nullptr;
 }
 
 std::shared_ptr<ui::ImageView> VXMakeMessageBubbleView(std::function<void()> onTap,

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "im/client/VXRichContentMessage.h"
+#include "im/kit/conversation/VXAttributedLabel.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
     bubbleBackgroundView_->setClipsToBounds(true);
     messageContentView()->addSubview(bubbleBackgroundView_);
 
-    titleLabel_ = std::make_shared<ui::Label>();
+    titleLabel_ = std::make_shared<VXAttributedLabel>();
     titleLabel_->setFont(ui::Font::boldSystemFont(16));
     titleLabel_->setNumberOfLines(3);
     bubbleBackgroundView_->addSubview(titleLabel_);
@@ -39,7 +39,7 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
     richContentImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     bubbleBackgroundView_->addSubview(richContentImageView_);
 
-    digestLabel_ = std::make_shared<ui::Label>();
+    digestLabel_ = std::make_shared<VXAttributedLabel>();
     digestLabel_->setFont(ui::Font::systemFont(12));
     digestLabel_->setNumberOfLines(0);
     bubbleBackgroundView_->addSubview(digestLabel_);

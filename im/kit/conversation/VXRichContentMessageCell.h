@@ -8,8 +8,9 @@
 namespace ui {
 class GestureRecognizer;
 class ImageView;
-class Label;
 }  // namespace ui
+
+class VXAttributedLabel;
 
 // An article message: a white rounded card with a bold title, a 60 x 60 picture and a digest;
 // a tap opens the article's link.
@@ -24,8 +25,8 @@ class VXRichContentMessageCell : public VXMessageCell {
     [[nodiscard]] const std::shared_ptr<ui::ImageView>& richContentImageView() const {
         return richContentImageView_;
     }
-    [[nodiscard]] const std::shared_ptr<ui::Label>& digestLabel() const { return digestLabel_; }
-    [[nodiscard]] const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    [[nodiscard]] const std::shared_ptr<VXAttributedLabel>& digestLabel() const { return digestLabel_; }
+    [[nodiscard]] const std::shared_ptr<VXAttributedLabel>& titleLabel() const { return titleLabel_; }
     // The picture's address as last asked for.
     [[nodiscard]] const std::string& richContentImageURL() const { return richContentImageURL_; }
 
@@ -38,7 +39,7 @@ class VXRichContentMessageCell : public VXMessageCell {
   private:
     std::shared_ptr<ui::ImageView> bubbleBackgroundView_;
     std::shared_ptr<ui::ImageView> richContentImageView_;
-    std::shared_ptr<ui::Label> digestLabel_;
-    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<VXAttributedLabel> digestLabel_;
+    std::shared_ptr<VXAttributedLabel> titleLabel_;
     std::string richContentImageURL_;
 };

@@ -6,8 +6,8 @@
 #include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "im/kit/conversation/VXMessageBubble.h"
 #include "im/kit/core/VXIM.h"
-#include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Telephone.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kBundle = "Vexaro.bundle";
 constexpr unsigned kReceived = 2;
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
@@ -103,12 +102,10 @@ void VXTextMessageCell::setAutoLayout() {
 
     const ui::Rect area = messageContentView()->frame();
     const bool received = model() && model()->messageDirection == kReceived;
-    std::shared_ptr<const ui::Image> image;
     if (received) {
         messageContentView()->setFrame(ui::Rect::make(area.x(), area.y(), bw, bh));
         bubbleBackgroundView_->setFrame(ui::Rect::make(-8, 0, bw, bh));
         textLabel_->setFrame(ui::Rect::make(20, 5, lw, lh));
-        image = VXKitUtility::imageNamed("chat_from_bg_normal", kBundle);
     } else {
         messageContentView()->setFrame(
             ui::Rect::make(W - (bw + 8 + 12 + portrait.width + 10) + 16, area.y(), bw + 8, bh));
@@ -118,8 +115,9 @@ void VXTextMessageCell::setAutoLayout() {
         ui::Rect status = statusContentView()->frame();
         status.origin.x += 5;
         statusContentView()->setFrame(status);
-        image = VXKitUtility::imageNamed("chat_to_bg_normal", kBundle);
     }
+    const unsigned direction = model() ? model()->messageDirection : 0;
+    auto image = VXMessageBubbleArtwork(direction);
     if (!image) {
         bubbleBackgroundView_->setImage(nullptr);
         return;
@@ -127,11 +125,8 @@ void VXTextMessageCell::setAutoLayout() {
     // The stretchable bubble is made once per artwork: a reused cell keeps both of its own.
     auto& [source, stretchable] = bubbleImages_[received ? 0 : 1];
     if (source != image) {
-        const ui::Size s = image->size();
-        const ui::EdgeInsets caps = received ? ui::EdgeInsets{s.height * 0.8, s.width * 0.8, s.height * 0.2, s.width * 0.2}
-                                             : ui::EdgeInsets{s.height * 0.8, s.width * 0.2, s.height * 0.2, s.width * 0.8};
         source = image;
-        stretchable = image->resizableImage(caps, ui::ImageResizingMode::Stretch);
+        stretchable = VXStretchableMessageBubble(*image, direction);
     }
     bubbleBackgroundView_->setImage(stretchable);
 }

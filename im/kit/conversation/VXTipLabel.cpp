@@ -21,21 +21,18 @@ void VXTipLabel::setMarginInsets(const ui::EdgeInsets& insets) {
     setNeedsLayout();
 }
 
-void VXTipLabel::setText(const std::string& text, bool dataDetectorEnabled) {
-    dataDetectorEnabled_ = dataDetectorEnabled;
-    ui::Label::setText(text);
-}
-
 ui::Rect VXTipLabel::textDrawingRect() const {
     return bounds().inset(marginInsets_);
 }
 
 ui::Size VXTipLabel::intrinsicContentSize() const {
-    const ui::Size size = ui::Label::intrinsicContentSize();
+    const ui::Size size = VXAttributedLabel::intrinsicContentSize();
     return {size.width + marginInsets_.left + marginInsets_.right,
             size.height + marginInsets_.top + marginInsets_.bottom};
 }
 
+// As the attributed label draws, in the narrowed rectangle; text() first brings detected items
+// up to date.
 void VXTipLabel::draw(ui::Canvas& canvas, const ui::Rect&) const {
     if (text().empty()) return;
     canvas.drawAttributedText(displayText(), textDrawingRect(), effectiveFont(), textColor(), textAlignment(),

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Label.h"
+#include "im/kit/conversation/VXAttributedLabel.h"
 
 // A small notice label (time stamps, dividers, notices): its text is drawn inset by
 // marginInsets and its intrinsic size grows by them.
-class VXTipLabel : public ui::Label {
+class VXTipLabel : public VXAttributedLabel {
   public:
-    using ui::Label::Label;
+    using VXAttributedLabel::VXAttributedLabel;
     std::string className() const override { return "VXTipLabel"; }
 
     // Margins 5, white text, any number of lines wrapped by characters, centred, system font
@@ -19,11 +19,6 @@ class VXTipLabel : public ui::Label {
     const ui::EdgeInsets& marginInsets() const { return marginInsets_; }
     void setMarginInsets(const ui::EdgeInsets& insets);
 
-    // The text with link and number detection on or off. Notices set it with detection off.
-    void setText(const std::string& text, bool dataDetectorEnabled);
-    void setText(const std::string& text) { setText(text, true); }
-    [[nodiscard]] bool dataDetectorEnabled() const { return dataDetectorEnabled_; }
-
     // The text's rectangle: the bounds narrowed by the margins.
     [[nodiscard]] ui::Rect textDrawingRect() const;
     ui::Size intrinsicContentSize() const override;
@@ -31,5 +26,4 @@ class VXTipLabel : public ui::Label {
 
   private:
     ui::EdgeInsets marginInsets_{0, 0, 0, 0};
-    bool dataDetectorEnabled_ = true;
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -107,7 +108,8 @@ TEST(KqxIm, PrintsEveryDemoContentKindDecoded) {
     ASSERT_TRUE(seeker.waitForOutput(std::regex("left 0: [^\n]*\n"), kLimit)) << seeker.output();
     const std::string output = seeker.output();
     const std::vector<std::string> lines = {
-        R"(in 1:561207 VX:ImgMsg left \d+: VXImageMessage \{"content":"<\d+ bytes>","full":true,"imageUri":"https://)",
+        // The full picture on the sandbox's own file server.
+        R"(in 1:561207 VX:ImgMsg left \d+: VXImageMessage \{"content":"<\d+ bytes>","full":true,"imageUri":"http://127\.0\.0\.1:\d+/demo/)",
         R"(in 1:561207 VX:VcMsg left \d+: VXVoiceMessage \{[^\n]*"duration":2)",
         R"(in 1:561207 VX:LBSMsg left \d+: VXLocationMessage \{"content":"<\d+ bytes>","latitude":22\.550655,)"
         R"("longitude":114\.133697,"poi":"深圳市罗湖区水贝珠宝产业园B座"\})",
@@ -212,8 +214,10 @@ TEST(KqxImFacade, SendsATextThatTheOtherUserReceivesAndReconnectsAfterARestart) 
     const std::string home = kqx::testing::sandboxHome();
 
     Process company(FacadeClient(home + "/company", "demo-im-token-561207", sandbox.navigation()));
-    ASSERT_TRUE(company.waitForOutput(std::regex("status 10\nstatus 0\n[\\s\\S]*connected user 561207\n"), kLimit))
-        << company.output();
+    // Patterns stay short: the demo conversations make the outputs long, and a pattern spanning
+    // them would recurse through every character.
+    ASSERT_TRUE(company.waitForOutput(std::regex("connected user 561207\n"), kLimit)) << company.output();
+    EXPECT_NE(company.output().find("status 10\nstatus 0\n"), std::string::npos) << company.output();
 
     Process seeker(FacadeClient(home + "/seeker", "demo-im-token-238514", sandbox.navigation(),
                                 {"--to", "561207", "--text", "周五下午两点见"}));
@@ -230,7 +234,10 @@ TEST(KqxImFacade, SendsATextThatTheOtherUserReceivesAndReconnectsAfterARestart) 
     const std::regex connected("status 0\n");
     ASSERT_EQ(Occurrences(seeker.output(), connected), 1u) << seeker.output();
     EXPECT_EQ(sandbox.stop(), 0);
-    EXPECT_TRUE(seeker.waitForOutput(std::regex("status 0\n[\\s\\S]*status (-1|11)\n"), kLimit)) << seeker.output();
+    EXPECT_TRUE(seeker.waitForOutput(std::regex("status (-1|11)\n"), kLimit)) << seeker.output();
+    const std::string lost = seeker.output();
+    const size_t loss = std::min(lost.find("status -1\n"), lost.find("status 11\n"));
+    EXPECT_GT(loss, lost.find("status 0\n")) << lost;
     ASSERT_TRUE(sandbox.start()) << sandbox.output();
     EXPECT_TRUE(WaitForOccurrences(seeker, connected, 2)) << seeker.output();
     EXPECT_TRUE(WaitForOccurrences(company, connected, 2)) << company.output();

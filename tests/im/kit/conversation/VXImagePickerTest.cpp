@@ -28,6 +28,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/support/ExifJpeg.h"
+#include "tests/im/kit/conversation/KeyWindowTest.h"
 #include "tests/support/SettingsOverride.h"
 
 using device::PhotoLibrary;
@@ -66,7 +67,7 @@ class Receiver : public VXAlbumListViewControllerDelegate {
     int calls = 0;
 };
 
-class ImagePickerTest : public ::testing::Test {
+class ImagePickerTest : public KeyWindowTest {
   protected:
     void SetUp() override {
         // A small screen of scale 1: its pixels are its points.
@@ -74,17 +75,11 @@ class ImagePickerTest : public ::testing::Test {
         savedScale_ = ui::Screen::main().scale();
         ui::Screen::main().setBounds(ui::Rect::make(0, 0, 320, 480));
         ui::Screen::main().setScale(1);
-        window_ = std::make_shared<ui::Window>();
-        root_ = std::make_shared<ui::ViewController>();
-        rootNav_ = ui::NavigationController::withRootViewController(root_);
-        window_->setRootViewController(rootNav_);
-        window_->makeKeyAndVisible();
-        driver_.settle();
+        inNavigation_ = true;
+        KeyWindowTest::SetUp();
     }
     void TearDown() override {
-        window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
+        KeyWindowTest::TearDown();
         ui::Screen::main().setBounds(savedBounds_);
         ui::Screen::main().setScale(savedScale_);
     }
@@ -158,11 +153,7 @@ class ImagePickerTest : public ::testing::Test {
 
     ui::Rect savedBounds_;
     double savedScale_ = 2;
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
-    std::shared_ptr<ui::NavigationController> rootNav_;
     std::shared_ptr<Receiver> receiver_ = std::make_shared<Receiver>();
-    ui::testing::Driver driver_;
     Images slid_;
 };
 

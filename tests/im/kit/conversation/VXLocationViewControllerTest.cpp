@@ -12,24 +12,17 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/im/kit/conversation/KeyWindowTest.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class LocationViewerTest : public ::testing::Test {
+class LocationViewerTest : public KeyWindowTest {
   protected:
     void SetUp() override {
-        window_ = std::make_shared<ui::Window>();
-        root_ = std::make_shared<ui::ViewController>();
-        window_->setRootViewController(ui::NavigationController::withRootViewController(root_));
-        window_->makeKeyAndVisible();
-        driver_.settle();
-    }
-    void TearDown() override {
-        window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
+        inNavigation_ = true;
+        KeyWindowTest::SetUp();
     }
 
     // Presented as the conversation screen presents it: in a navigation controller of its own.
@@ -44,9 +37,6 @@ class LocationViewerTest : public ::testing::Test {
         return viewer;
     }
 
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
-    ui::testing::Driver driver_;
 };
 
 TEST_F(LocationViewerTest, APlaceOnTheEdgesIsShownAndOneBeyondThemOrNotANumberIsRefusedWithTheLogLine) {

@@ -20,8 +20,10 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
 
 namespace {
 
@@ -141,6 +143,31 @@ TEST_F(VXMessageCellKindsTest, ATapOnAnArticleOpensItsLinkOrItsPictureElseReport
     }
 }
 
+// Title and digest find links and numbers, but the card takes the taps on them: a tap on a
+// number in the digest opens the article.
+TEST_F(VXMessageCellKindsTest, AnArticleFindsItemsInItsTextsWhileTheCardTakesTheirTaps) {
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    auto cell = std::make_shared<VXRichContentMessageCell>(ui::Rect::make(0, 0, 320, 200));
+    window->addSubview(cell);
+    auto delegate = std::make_shared<LinkDelegate>();
+    cell->setDelegate(delegate);
+    cell->setDataModel(modelWith(VXRichContentMessage::messageWithTitle(
+        "招聘见www.example.com", "电话138-0013-8000", std::nullopt, "http://jobs.example.com/a/1", std::nullopt)));
+    ASSERT_EQ(cell->titleLabel()->attributedStrings().size(), 1u);
+    EXPECT_EQ(cell->titleLabel()->attributedStrings()[0].URL, "http://www.example.com");
+    ASSERT_EQ(cell->digestLabel()->attributedStrings().size(), 1u);
+    EXPECT_EQ(cell->digestLabel()->attributedStrings()[0].phoneNumber, "138-0013-8000");
+
+    ui::testing::Driver driver;
+    driver.settle();
+    const auto overNumber = vx_testing::pointOver(*cell->digestLabel(), 4);
+    ASSERT_TRUE(overNumber);
+    const ui::Point at = cell->digestLabel()->convertPointToView(*overNumber, nullptr);
+    ASSERT_TRUE(driver.tapAt(at));
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"link http://jobs.example.com/a/1 11"}));
+}
+
 TEST_F(VXMessageCellKindsTest, TheUnknownNoticeAndTheDividerAreCentredNotices) {
     for (double width : {320.0, 375.0}) {
         SCOPED_TRACE(width);
@@ -188,6 +215,41 @@ TEST_F(VXMessageCellKindsTest, TheLoadingHeaderCentresItsSpinnerAndTogglesItOnce
     EXPECT_TRUE(header.indicatorView()->isAnimating());
     header.stopAnimating();
     EXPECT_FALSE(header.indicatorView()->isAnimating());
+}
+
+// A tip label is an attributed label: it finds links in a text set with detection on, draws
+// them in their own colour, and draws all of its text inside its margins.
+TEST_F(VXMessageCellKindsTest, ATipLabelDrawsItsDetectedTextInsideItsMargins) {
+    auto tip = VXTipLabel::greyTipLabel();
+    EXPECT_FALSE(tip->isUserInteractionEnabled());
+    tip->setTextAlignment(ui::TextAlignment::Left);
+    tip->setMarginInsets({12, 60, 12, 10});
+    tip->setFrame(ui::Rect::make(0, 0, 300, 44));
+    tip->setText("见 www.example.com");
+    ASSERT_EQ(tip->attributedStrings().size(), 1u);
+    EXPECT_EQ(tip->attributedStrings()[0].URL, "http://www.example.com");
+
+    auto image = ui::renderToImage(*tip, 1);
+    ASSERT_TRUE(image);
+    int inkInMargins = 0, white = 0, blue = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const ui::Color c = image->pixelColor(x, y);
+            const bool grey = std::abs(c.red - 187 / 255.0) < 0.02 && std::abs(c.green - 187 / 255.0) < 0.02 &&
+                              std::abs(c.blue - 187 / 255.0) < 0.02;
+            const bool inside = x >= 60 && x < 290 && y >= 12 && y < 32;
+            if (!inside && !grey && c.alpha > 0.99) ++inkInMargins;
+            white += c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+            blue += c.blue > 0.8 && c.red < 0.3 && c.green < 0.3;
+        }
+    EXPECT_EQ(inkInMargins, 0);
+    EXPECT_GT(white, 0);  // "见"
+    EXPECT_GT(blue, 0);   // the link
+
+    // Time stamps are set with detection off.
+    tip->setText("昨天 18:30", false);
+    EXPECT_FALSE(tip->dataDetectorEnabled());
+    EXPECT_EQ(tip->text(), "昨天 18:30");
 }
 
 TEST_F(VXMessageCellKindsTest, TipLabelsGrowByTheirMarginsAndContentViewsReportTheirNewFrame) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "im/kit/conversation/VXMessageBubble.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
@@ -194,6 +198,25 @@ TEST_F(VXTextMessageCellTest, BubbleFramesAtBothWidths) {
             }
         }
     }
+}
+
+// The bubble is the kit's message bubble for each direction, stretched once: a reused cell
+// hands the same image back when the direction comes round again.
+TEST_F(VXTextMessageCellTest, BubbleIsTheKitsBubbleStretchedOncePerDirection) {
+    auto cell = makeCell(320);
+    std::map<unsigned, std::shared_ptr<const ui::Image>> first;
+    for (unsigned direction : {kReceived, kOwn, kReceived, kOwn}) {
+        SCOPED_TRACE(direction);
+        bind(*cell, textModel("面试时间另行通知", direction));
+        auto shown = cell->bubbleBackgroundView()->image();
+        const auto shared = VXMessageBubbleImage(direction);
+        ASSERT_TRUE(shown && shared);
+        EXPECT_TRUE(shown->isResizable());
+        EXPECT_EQ(shown->capInsets(), shared->capInsets());
+        EXPECT_EQ(shown->size(), shared->size());
+        if (auto [it, added] = first.emplace(direction, shown); !added) EXPECT_EQ(shown, it->second);
+    }
+    EXPECT_NE(first[kReceived]->capInsets(), first[kOwn]->capInsets());
 }
 
 TEST_F(VXTextMessageCellTest, EveryTableTextFitsTheRowTheScreenSizes) {
