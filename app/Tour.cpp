@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include "Classes/Foundation/AnnouncementViewController.h"
 #include "Classes/Foundation/AppDelegate.h"
@@ -67,6 +68,7 @@ int Tour::run() {
     passwordLogin();
     seekerMessagesSynced();
     conversationCellsSteps();
+    conversationInputSteps();
     conversationListSteps();
     seekerOwnPages();
 
@@ -214,7 +216,14 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
     if (auto* window = ui::testing::Driver::keyWindow()) {
         // As the phone does before every frame: views added or resized since are laid out.
         window->layoutIfNeeded();
-        written = ui::render(*window, (std::filesystem::path(folder_) / file).string(), pictureScale_);
+        // Alerts of their own window show over the screen.
+        std::vector<const ui::View*> windows;
+        for (auto* shown : ui::testing::Driver::screenWindows()) {
+            shown->layoutIfNeeded();
+            windows.push_back(shown);
+        }
+        if (windows.empty()) windows.push_back(window);
+        written = ui::render(windows, (std::filesystem::path(folder_) / file).string(), pictureScale_);
     }
     if (!ok || !written) ++failures_;
     out_ << "step " << twoDigits(steps_) << " " << (ok ? "ok    " : "FAILED") << " " << name << " -> "

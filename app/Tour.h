@@ -119,6 +119,10 @@ class Tour {
     // The demo company's conversation pushed on the chat tab as a position page's chat opens it,
     // a voice message played, a location opened on its map, then the demo group's conversation.
     void conversationCellsSteps();
+    // Back in the demo company's conversation: the input bar with two lines and in voice mode,
+    // the recording overlay, the emoji and plugin boards, the photo picker with the demo
+    // albums, and a picture message's preview pinched and saved.
+    void conversationInputSteps();
     // The seeker's chat tab: the conversation list, the demo group pinned in its settings and
     // first in the list, the red bar while the network is gone and after it is back.
     void conversationListSteps();

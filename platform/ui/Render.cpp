@@ -1,5 +1,7 @@
 #include "platform/ui/Render.h"
 
+#include <algorithm>
+
 #include <cairo.h>
 
 #include <cmath>
@@ -63,8 +65,14 @@ void drawView(cairo_t* cr, const View& view) {
 }  // namespace
 
 std::shared_ptr<const Image> renderToImage(const View& view, double scale) {
+    return renderToImage(std::vector<const View*>{&view}, scale);
+}
+
+std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views, double scale) {
+    const auto first = std::find_if(views.begin(), views.end(), [](const View* v) { return v != nullptr; });
+    if (first == views.end()) return nullptr;
     if (scale <= 0) scale = Screen::main().scale();
-    const Rect b = view.bounds();
+    const Rect b = (*first)->bounds();
     const int w = std::max(1, int(std::lround(b.width() * scale)));
     const int h = std::max(1, int(std::lround(b.height() * scale)));
     std::vector<uint32_t> pixels(size_t(w) * h, 0);
@@ -72,9 +80,15 @@ std::shared_ptr<const Image> renderToImage(const View& view, double scale) {
                                                                    CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    // The top view is drawn at the origin, whatever its frame in a superview.
-    cairo_translate(cr, -view.center().x + b.width() / 2, -view.center().y + b.height() / 2);
-    drawView(cr, view);
+    for (const View* view : views) {
+        if (!view) continue;
+        cairo_save(cr);
+        // Each top view is drawn at the origin, whatever its frame in a superview.
+        const Rect vb = view->bounds();
+        cairo_translate(cr, -view->center().x + vb.width() / 2, -view->center().y + vb.height() / 2);
+        drawView(cr, *view);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
@@ -82,7 +96,11 @@ std::shared_ptr<const Image> renderToImage(const View& view, double scale) {
 }
 
 bool render(const View& view, const std::string& pngPath, double scale) {
-    auto image = renderToImage(view, scale);
+    return render(std::vector<const View*>{&view}, pngPath, scale);
+}
+
+bool render(const std::vector<const View*>& views, const std::string& pngPath, double scale) {
+    auto image = renderToImage(views, scale);
     auto png = image ? image->pngData() : std::nullopt;
     if (!png) return false;
     return base::files::writeAtomically(pngPath, *png);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -14,5 +15,9 @@ class View;
 std::shared_ptr<const Image> renderToImage(const View& view, double scale = 0);
 // The same, written as a PNG file. Returns false when the file cannot be written.
 bool render(const View& view, const std::string& pngPath, double scale = 0);
+// Several view trees drawn one over the other in the given order (the screen's windows, the
+// lowest first) at the first one's size; nullptr entries are skipped.
+std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views, double scale = 0);
+bool render(const std::vector<const View*>& views, const std::string& pngPath, double scale = 0);
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "sandbox/BackendCipher.h"
 #include "sandbox/DemoMessagingWorld.h"
@@ -41,6 +42,21 @@ int amrFrames(const std::string& amr) {
         at += kSizes[type];
     }
     return frames;
+}
+
+// A baseline or progressive JPEG's width and height from its frame header; {0, 0} when none.
+std::pair<int, int> jpegSize(const std::string& jpeg) {
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[at]) != 0xFF) return {0, 0};
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256 + static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(jpeg[at + i])); };
+            return {byte(7) * 256 + byte(8), byte(5) * 256 + byte(6)};
+        }
+        at += 2 + length;
+    }
+    return {0, 0};
 }
 
 std::string quietQuery(const std::string& targetId) {
@@ -125,6 +141,12 @@ TEST_F(DemoMessagingWorldTest, TheBodiesNameTheFileServerWhichServesTheDemoFiles
             EXPECT_EQ(answer->status, 200) << link;
             EXPECT_EQ(answer->body, fileBytes(data / "files" / link.substr(files.size() + 1))) << link;
             EXPECT_EQ(answer->body.substr(0, 2), "\xFF\xD8") << link;
+            if (message.classname() == "VX:ImgMsg") {
+                // A picture message's full picture: large enough for the preview to zoom into.
+                const auto [width, height] = jpegSize(answer->body);
+                EXPECT_GE(width, 1000) << link;
+                EXPECT_GE(height, 600) << link;
+            }
             ++pictures;
         }
         if (message.classname() == "VX:VcMsg") {

@@ -86,7 +86,8 @@ def drop(dx, dy):
 
 
 def picture_message(sender, kind, target, minutes_ago, picture, name, read=False):
-    full = jpeg(320, 240, picture)
+    # The full picture is large (1280 x 960) so that the image preview can be pinched into it.
+    full = jpeg(1280, 960, scaled(picture, 160, 120, 40, 30))
     with open(os.path.join(FILES, name), "wb") as f:
         f.write(full)
     thumbnail = b64(jpeg(120, 88, scaled(picture, 15, 11, 40, 30)))

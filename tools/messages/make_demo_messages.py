@@ -195,8 +195,8 @@ def demo_messages():
 
 
 def main():
-    with open(os.path.join(ROOT, "sandbox", "data", "files", "demo", "ring-design.jpg"), "wb") as f:
-        f.write(jpeg(240, 160, lambda bx, by: ring_picture(bx // 2, by // 2, 15, 10)))
+    # The image message's full picture, ring-design.jpg, is drawn by
+    # tools/art/make_demo_ring_design.py, large enough to zoom into.
     with open(os.path.join(ROOT, "sandbox", "data", "files", "demo", "campus.jpg"), "wb") as f:
         f.write(jpeg(240, 160, lambda bx, by: map_picture(bx // 2, by // 2)))
     with open(FILE, encoding="utf-8") as f:

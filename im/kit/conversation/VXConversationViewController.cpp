@@ -1,7 +1,6 @@
 #include "im/kit/conversation/VXConversationViewController.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "im/client/VXIMClient.h"
@@ -14,6 +13,7 @@
 #include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/conversation/VXImageMessageCell.h"
+#include "im/kit/conversation/VXImagePreviewController.h"
 #include "im/kit/conversation/VXLocationMessageCell.h"
 #include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageBaseCell.h"
@@ -25,6 +25,7 @@
 #include "im/kit/conversation/VXUnknownMessageCell.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXKitUtility.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/CollectionView.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-// Room the input bar takes at the bottom of the screen.
-constexpr double kInputBarHeight = 50;
 // A time stamp takes the top of its row.
 constexpr double kTimeStampHeight = 30;
 
@@ -86,15 +85,16 @@ void VXConversationViewController::viewDidLoad() {
     initializedSubViews();
     loadLatestHistoryMessage();
     observeUserInfoRefreshes();
-    std::fprintf(stderr, "conversation %u/%s: sending and the input bar come with the kit's input screens\n",
-                 conversationType_, targetId_.c_str());
+    chatSessionInputBarControl();
 }
 
 void VXConversationViewController::viewDidAppear(bool animated) {
     VXBaseViewController::viewDidAppear(animated);
     if (isNew_ != 0) return;
     isNew_ = 1;
-    // The first time, at the size its container gave it, the list shows its newest message.
+    // The first time, at the size its container gave it, the bar rests at the bottom and the
+    // list shows its newest message above it.
+    layoutInputBarAtRest();
     if (conversationMessageCollectionView_) conversationMessageCollectionView_->layoutIfNeeded();
     scrollToBottomAnimated(false);
 }
@@ -116,6 +116,7 @@ void VXConversationViewController::initializedSubViews() {
     root->setBackgroundColor(ui::Color::white());
     // The navigation controller already places this view below its bar.
     const ui::Rect bounds = root->bounds();
+    // The list leaves the bar its room at the bottom.
     const ui::Rect listFrame =
         ui::Rect::make(0, 0, bounds.width(), std::max(0.0, bounds.height() - kInputBarHeight));
     auto list = std::make_shared<ui::CollectionView>(listFrame, customFlowLayout_);
@@ -145,6 +146,114 @@ void VXConversationViewController::initializedSubViews() {
     list->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
         std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
     root->addSubview(list);
+}
+
+// --- Input bar and boards
+
+std::shared_ptr<VXChatSessionInputBarControl> VXConversationViewController::chatSessionInputBarControl() {
+    if (chatSessionInputBarControl_) return chatSessionInputBarControl_;
+    auto root = view();
+    const ui::Rect bounds = root->bounds();
+    auto bar = VXChatSessionInputBarControl::make(
+        ui::Rect::make(0, bounds.height() - kInputBarHeight, bounds.width(), kInputBarHeight), root, 0, 0);
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    bar->setDelegate(std::static_pointer_cast<VXChatSessionInputBarControlDelegate>(
+        std::static_pointer_cast<VXConversationViewController>(shared_from_this())));
+    bar->setClientView(root);
+    chatSessionInputBarControl_ = bar;
+    root->addSubview(bar);
+    return bar;
+}
+
+void VXConversationViewController::layoutInputBarAtRest() {
+    auto bar = chatSessionInputBarControl();
+    const double bottom = getBoardViewBottonOriginY();
+    ui::Rect frame = bar->frame();
+    frame.origin.y = bottom - frame.height();
+    bar->setOriginalPositionY(bottom - kInputBarHeight);
+    bar->setCurrentPositionY(frame.origin.y);
+    bar->setFrame(frame);
+    if (auto list = conversationMessageCollectionView_) {
+        ui::Rect listFrame = list->frame();
+        listFrame.size.height = std::max(0.0, frame.origin.y - listFrame.origin.y);
+        list->setFrame(listFrame);
+    }
+}
+
+double VXConversationViewController::getBoardViewBottonOriginY() {
+    // The view already ends at the screen's usable bottom edge.
+    return view()->bounds().height();
+}
+
+namespace {
+
+// A board waits hidden, as wide as the view, with its top at the area's bottom edge.
+template <class Board>
+void placeHiddenBoard(Board& board, ui::View& root, double bottomOriginY) {
+    board.setHidden(true);
+    board.setFrame(ui::Rect::make(0, bottomOriginY, root.bounds().width(),
+                                  VXConversationViewController::kBoardHeight));
+    board.setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+}
+
+// Conversations with many members or a service get no call.
+bool offersVoiceCall(unsigned type) {
+    switch (type) {
+        case VXConversationTypeDiscussion:
+        case VXConversationTypeGroup:
+        case VXConversationTypeChatroom:
+        case VXConversationTypeCustomerService:
+        case VXConversationTypeAppPublicService:
+        case VXConversationTypePublicService:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<VXEmojiBoardView> VXConversationViewController::emojiBoardView() {
+    if (emojiBoardView_) return emojiBoardView_;
+    auto root = view();
+    const double bottom = getBoardViewBottonOriginY();
+    auto board = VXEmojiBoardView::make(ui::Rect::make(0, bottom, root->bounds().width(), kBoardHeight));
+    placeHiddenBoard(*board, *root, bottom);
+    board->delegate = std::static_pointer_cast<VXEmojiViewDelegate>(
+        std::static_pointer_cast<VXConversationViewController>(shared_from_this()));
+    emojiBoardView_ = board;
+    root->addSubview(board);
+    return board;
+}
+
+std::shared_ptr<VXPluginBoardView> VXConversationViewController::pluginBoardView() {
+    if (pluginBoardView_) return pluginBoardView_;
+    auto root = view();
+    const double bottom = getBoardViewBottonOriginY();
+    auto board = VXPluginBoardView::make(ui::Rect::make(0, bottom, root->bounds().width(), kBoardHeight));
+    struct Plugin {
+        const char* image;
+        const char* titleKey;
+        int tag;
+    };
+    static constexpr Plugin kPlugins[] = {
+        {"actionbar_picture_icon", "Album", kPluginAlbumTag},
+        {"actionbar_camera_icon", "Photo", kPluginCameraTag},
+        {"actionbar_location_icon", "Location", kPluginLocationTag},
+        {"actionbar_call_icon", "Audio", kPluginAudioTag},
+    };
+    int index = 0;
+    for (const auto& plugin : kPlugins) {
+        if (plugin.tag == kPluginAudioTag && !offersVoiceCall(conversationType_)) continue;
+        board->insertItemWithImage(VXKitUtility::imageNamed(plugin.image, kVexaroResourceBundle),
+                                   VXKitLocalizedString(plugin.titleKey), index++, plugin.tag);
+    }
+    placeHiddenBoard(*board, *root, bottom);
+    board->pluginBoardDelegate = std::static_pointer_cast<VXPluginBoardViewDelegate>(
+        std::static_pointer_cast<VXConversationViewController>(shared_from_this()));
+    pluginBoardView_ = board;
+    root->addSubview(board);
+    return board;
 }
 
 void VXConversationViewController::registerClass(ui::CollectionView::CellFactory factory,
@@ -350,7 +459,11 @@ void VXConversationViewController::scrollViewDidScroll(ui::ScrollView& scrollVie
 
 void VXConversationViewController::didTapMessageCell(const std::shared_ptr<VXMessageModel>& model) {
     if (!model) return;
-    if (isExactly<VXVoiceMessage>(model->content)) {
+    if (isExactly<VXImageMessage>(model->content)) {
+        auto preview = std::make_shared<VXImagePreviewController>();
+        preview->messageModel = model;
+        presentInNavigation(preview);
+    } else if (isExactly<VXVoiceMessage>(model->content)) {
         // The cell plays the message and stores it as listened; the row's own copy follows.
         for (const auto& row : conversationDataRepository_) {
             if (row->messageId == model->messageId) {

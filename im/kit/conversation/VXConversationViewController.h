@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "im/client/VXMessagingTypes.h"
+#include "im/kit/conversation/VXChatSessionInputBarControl.h"
+#include "im/kit/conversation/VXEmojiBoardView.h"
 #include "im/kit/conversation/VXMessageCellDelegate.h"
+#include "im/kit/conversation/VXPluginBoardView.h"
 #include "im/kit/core/VXBaseViewController.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -20,14 +23,19 @@ class VXMessageModel;
 // The kit's conversation screen with one user or group: made plainly, told the conversation's
 // type, the other side's id and the title, then pushed. It shows the newest page of the stored
 // messages in their cells, oldest first, with time stamps, and answers the cells' taps on voice
-// and location messages. Paging, sending, receiving and the input bar come with the screens
-// that complete it.
+// and location messages, image messages with their full image. Below the list sits the input
+// bar (50 high for one line); the emoji and plugin boards wait hidden below the screen's bottom
+// edge. Paging, sending, receiving and moving between bar, keyboard and boards come with the
+// screens that complete it.
 //
 // Main thread only; the kit's refresh notifications may come from any thread and hop over.
 class VXConversationViewController : public VXBaseViewController,
                                      public ui::CollectionViewDataSource,
                                      public ui::CollectionViewDelegateFlowLayout,
-                                     public VXMessageCellDelegate {
+                                     public VXMessageCellDelegate,
+                                     public VXChatSessionInputBarControlDelegate,
+                                     public VXEmojiViewDelegate,
+                                     public VXPluginBoardViewDelegate {
   public:
     // The rows' reuse identifiers, one per content class the screen shows itself.
     static constexpr const char* kTextCellIdentifier = "vxtextCellIndentifier";
@@ -43,6 +51,15 @@ class VXConversationViewController : public VXBaseViewController,
     static constexpr int kHistoryPageSize = 10;
     // Neighbouring rows further apart than this (ms) each show their time.
     static constexpr int64_t kTimeStampGap = 60'999;
+
+    // The input bar's height with one line, and the boards' height.
+    static constexpr double kInputBarHeight = 50;
+    static constexpr double kBoardHeight = 220;
+    // The plugin board's item tags.
+    static constexpr int kPluginAlbumTag = 1001;
+    static constexpr int kPluginCameraTag = 1002;
+    static constexpr int kPluginLocationTag = 1003;
+    static constexpr int kPluginAudioTag = 1004;
 
     VXConversationViewController();
     ~VXConversationViewController() override;
@@ -74,6 +91,19 @@ class VXConversationViewController : public VXBaseViewController,
     [[nodiscard]] std::shared_ptr<VXConversationCollectionViewHeader> collectionViewHeader() const {
         return collectionViewHeader_;
     }
+
+    // The input bar, made with the view at the bottom of it (type 0, style 0), the screen its
+    // delegate and the view its client view.
+    std::shared_ptr<VXChatSessionInputBarControl> chatSessionInputBarControl();
+    // The boards, each made on first use: as wide as the view, 220 high, hidden at the bottom
+    // origin, the screen their delegate. The plugin board holds Album, Photo and Location, and
+    // Audio for conversations with one user (not for discussions, groups, chat rooms, customer
+    // or public services).
+    std::shared_ptr<VXEmojiBoardView> emojiBoardView();
+    std::shared_ptr<VXPluginBoardView> pluginBoardView();
+    // The bottom edge, in the view, of the area the bar and the boards use: the hidden boards'
+    // top.
+    [[nodiscard]] double getBoardViewBottonOriginY();
 
     // Registers a cell class for a reuse identifier on the message list (subclasses add cells
     // for their own contents).
@@ -117,12 +147,18 @@ class VXConversationViewController : public VXBaseViewController,
     // --- Cells
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>& model) override;
 
+    // --- Plugin board: its items' actions come with the screens they open.
+    void pluginBoardViewClickedItemWithTag(VXPluginBoardView& pluginBoardView, int tag) override {}
+
   protected:
     // Shows a screen over this one in a new navigation controller, with this screen's bar.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen);
 
   private:
     void initializedSubViews();
+    // The bar with its present height at the bottom of the view, based one line high there;
+    // the list ends at its top.
+    void layoutInputBarAtRest();
     void observeUserInfoRefreshes();
     // Binds the visible cells of rows from userId again (of groupId only, when given).
     void rebindVisibleCells(const std::string& userId, const std::optional<std::string>& groupId);
@@ -139,4 +175,7 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<ui::CollectionViewFlowLayout> customFlowLayout_;
     std::shared_ptr<ui::CollectionView> conversationMessageCollectionView_;
     std::shared_ptr<VXConversationCollectionViewHeader> collectionViewHeader_;
+    std::shared_ptr<VXChatSessionInputBarControl> chatSessionInputBarControl_;
+    std::shared_ptr<VXEmojiBoardView> emojiBoardView_;
+    std::shared_ptr<VXPluginBoardView> pluginBoardView_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -137,4 +138,27 @@ TEST(Render, ASampleScreenIsAValidPngOfTheScreensPixels) {
     EXPECT_NEAR(decoded->pixelColor(2 * 200, 2 * 200).red, 0xF5 / 255.0, 0.02);  // the card
     EXPECT_NEAR(decoded->pixelColor(2 * 60, 2 * 150).blue, 1.0, 0.02);           // the image inside it
     if (const char* dir = std::getenv("KQX_SNAPSHOTS")) render(*window, std::string(dir) + "/sample-screen.png");
+}
+
+TEST(Render, WindowsAreDrawnOneOverTheOtherInOrder) {
+    // The screen below; above it a window that is clear but for a half-transparent cover and a
+    // panel in its middle, as an alert's window is.
+    auto screen = std::make_shared<Window>();
+    screen->setBackgroundColor(Color::rgb(1, 0, 0));
+    auto alerts = std::make_shared<Window>();
+    alerts->setBackgroundColor(Color::clear());
+    auto cover = std::make_shared<View>(alerts->bounds());
+    cover->setBackgroundColor(Color::rgb(0, 0, 0, 0.5));
+    alerts->addSubview(cover);
+    auto panel = std::make_shared<View>(Rect::make(100, 300, 175, 100));
+    panel->setBackgroundColor(Color::rgb(0, 0, 1));
+    alerts->addSubview(panel);
+
+    auto both = renderToImage(std::vector<const View*>{screen.get(), nullptr, alerts.get()}, 1);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->pixelWidth(), int(screen->bounds().width()));
+    const Color dimmed = both->pixelColor(10, 10);
+    EXPECT_NEAR(dimmed.red, 0.5, 0.02) << "the screen shows through the cover";
+    EXPECT_NEAR(both->pixelColor(150, 350).blue, 1.0, 0.02) << "the panel on top";
+    EXPECT_EQ(renderToImage(std::vector<const View*>{nullptr}), nullptr);
 }

@@ -16,7 +16,10 @@
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
+#include "im/kit/conversation/VXImageMessageCell.h"
+#include "im/kit/conversation/VXImagePreviewController.h"
 #include "im/kit/conversation/VXLocationMessageCell.h"
+#include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
@@ -28,6 +31,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -544,3 +548,109 @@ TEST_F(ConversationScreenTest, LeavingTheScreenStopsVoicePlayback) {
 }
 
 }  // namespace
+
+TEST_F(ConversationScreenTest, TheBarSitsUnderTheListAndTheBoardsWaitHiddenBelowTheScreen) {
+    struct Case {
+        unsigned type;
+        std::vector<std::string> plugins;
+    };
+    const std::vector<std::string> all{"照片", "拍摄", "位置", "语音通话"};
+    const std::vector<std::string> noCall{"照片", "拍摄", "位置"};
+    const std::vector<Case> cases{
+        {VXConversationTypePrivate, all},
+        {VXConversationTypeDiscussion, noCall},
+        {VXConversationTypeGroup, noCall},
+        {VXConversationTypeChatroom, noCall},
+        {VXConversationTypeCustomerService, noCall},
+        {VXConversationTypeSystem, all},
+        {VXConversationTypeAppPublicService, noCall},
+        {VXConversationTypePublicService, noCall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto screen = open(c.type, kPeer);
+        auto root = screen->view();
+        const double width = root->bounds().width();
+        const double height = root->bounds().height();
+        ASSERT_GT(height, 100);
+
+        // The bar: one line at the bottom, the screen its delegate, the view its client; the
+        // list ends where the bar begins.
+        auto bar = screen->chatSessionInputBarControl();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->superview(), root);
+        EXPECT_EQ(bar->frame(), ui::Rect::make(0, height - 50, width, 50));
+        EXPECT_EQ(bar->originalPositionY(), height - 50);
+        EXPECT_EQ(bar->delegate().get(), static_cast<VXChatSessionInputBarControlDelegate*>(screen.get()));
+        EXPECT_EQ(bar->clientView(), root);
+        EXPECT_EQ(bar->contextView(), root);
+        EXPECT_EQ(screen->conversationMessageCollectionView()->frame().maxY(), bar->frame().minY());
+        // The plain bar in the first style: voice switch, text, emoji and plus, left to right.
+        const std::vector<std::shared_ptr<ui::View>> order{
+            std::static_pointer_cast<ui::View>(bar->switchButton()), std::static_pointer_cast<ui::View>(bar->inputTextView()),
+            std::static_pointer_cast<ui::View>(bar->emojiButton()), std::static_pointer_cast<ui::View>(bar->additionalButton())};
+        for (size_t i = 0; i < order.size(); ++i) {
+            EXPECT_FALSE(order[i]->isHidden());
+            EXPECT_GT(order[i]->frame().width(), 0);
+            if (i > 0) EXPECT_LT(order[i - 1]->frame().maxX(), order[i]->frame().minX());
+        }
+        EXPECT_TRUE(bar->recordButton()->isHidden());
+        EXPECT_TRUE(bar->inputTextView()->editable);
+        EXPECT_EQ(screen->chatSessionInputBarControl(), bar);
+        // Typed text wrapping onto a second line grows the bar upward from the view's bottom.
+        if (c.type == VXConversationTypePrivate) {
+            ASSERT_TRUE(driver_.tap(bar->inputTextView()));
+            ASSERT_TRUE(driver_.typeText("您好，我对贵公司的珠宝设计师职位很感兴趣"));
+            driver_.settle();
+            EXPECT_EQ(bar->frame(), ui::Rect::make(0, height - 69, width, 69));
+            bar->inputTextView()->resignFirstResponder();
+        }
+
+        // The boards: made once, as wide as the view, hidden just below its bottom edge.
+        EXPECT_EQ(screen->getBoardViewBottonOriginY(), height);
+        auto emoji = screen->emojiBoardView();
+        auto plugins = screen->pluginBoardView();
+        ASSERT_NE(emoji, nullptr);
+        ASSERT_NE(plugins, nullptr);
+        EXPECT_EQ(screen->emojiBoardView(), emoji);
+        EXPECT_EQ(screen->pluginBoardView(), plugins);
+        for (const std::shared_ptr<ui::View>& board : {std::static_pointer_cast<ui::View>(emoji),
+                                                       std::static_pointer_cast<ui::View>(plugins)}) {
+            EXPECT_EQ(board->superview(), root);
+            EXPECT_TRUE(board->isHidden());
+            EXPECT_EQ(board->frame(), ui::Rect::make(0, height, width, 220));
+        }
+        EXPECT_EQ(emoji->delegate.lock().get(), static_cast<VXEmojiViewDelegate*>(screen.get()));
+        EXPECT_EQ(plugins->pluginBoardDelegate.lock().get(), static_cast<VXPluginBoardViewDelegate*>(screen.get()));
+        std::vector<std::string> titles;
+        for (const auto& item : plugins->allItems()) titles.push_back(item->title());
+        EXPECT_EQ(titles, c.plugins);
+        for (size_t i = 0; i < plugins->allItems().size(); ++i) {
+            EXPECT_EQ(plugins->allItems()[i]->tag(), VXConversationViewController::kPluginAlbumTag + static_cast<int>(i));
+        }
+    }
+}
+
+TEST_F(ConversationScreenTest, ATappedImageOpensItsPreviewOverTheScreen) {
+    auto image = VXImageMessage::messageWithImage(picture(240, 180));
+    image->setImageUrl("http://127.0.0.1:9/full.jpg");
+    auto stored = client().insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0, image);
+    ASSERT_NE(stored, nullptr);
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    nav_->navigationBar()->setBackgroundImage(picture(2, 2));
+    const auto& rows = screen->conversationDataRepository();
+    ASSERT_FALSE(rows.empty());
+    const int row = static_cast<int>(rows.size()) - 1;
+    ASSERT_EQ(rows[row]->messageId, stored->messageId);
+
+    auto cell = std::dynamic_pointer_cast<VXImageMessageCell>(cellAt(*screen, row));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(driver_.tap(cell->pictureView()));
+    driver_.settle(1);
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    auto preview = std::dynamic_pointer_cast<VXImagePreviewController>(presented->topViewController());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->messageModel, rows[row]);
+    EXPECT_EQ(presented->navigationBar()->backgroundImage(), nav_->navigationBar()->backgroundImage());
+}

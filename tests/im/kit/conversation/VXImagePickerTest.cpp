@@ -181,6 +181,8 @@ TEST_F(ImagePickerTest, TheAlbumListShowsEachGroupNewestFirstWithItsCountAndAnEm
               PhotoLibrary::thumbnail(PhotoLibrary::assets("Family").back())->pixelColor(0, 0))
         << "the poster is the album's last photo";
     EXPECT_EQ(family->imageView()->frame().x(), 0);
+    // The square poster, larger than the row, is scaled down to the row's height.
+    EXPECT_EQ(family->imageView()->frame().size, (ui::Size{65, 65}));
     EXPECT_EQ(family->textLabel()->frame().x(),
               family->imageView()->frame().width() + VXAlbumListCell::kTextGap);
     EXPECT_EQ(family->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
