@@ -66,7 +66,19 @@ double VXTextMessageCell::maxTextWidth(double rowWidth) {
 }
 
 ui::Size VXTextMessageCell::measureMessageText(const std::string& text, double rowWidth) {
-    return measureText(text, ui::Font::systemFont(kTextFontSize), {maxTextWidth(rowWidth), 8000});
+    // The screen sizes a row and then binds it, so one text is asked for twice in a row: the
+    // last answer of this thread is kept.
+    struct Last {
+        std::string text;
+        double width = -1;
+        ui::Size size;
+    };
+    thread_local Last last;
+    const double width = maxTextWidth(rowWidth);
+    if (last.width == width && last.text == text) return last.size;
+    const ui::Size size = measureText(text, ui::Font::systemFont(kTextFontSize), {width, 8000});
+    last = {text, width, size};
+    return size;
 }
 
 void VXTextMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
