@@ -5,18 +5,9 @@
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextLayout.h"
 
 namespace {
-
-struct TapGivesWayToLongPress : ui::GestureRecognizerDelegate {
-    std::weak_ptr<ui::LongPressGestureRecognizer> longPress;
-    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override {
-        auto press = longPress.lock();
-        return !(press && (press->isActive() || press->hasRecognized()));
-    }
-};
 
 constexpr double kTimeLabelHeight = 20;
 constexpr double kTimeAreaHeight = 30;
@@ -78,12 +69,4 @@ ui::Size VXMessageBaseCell::measureText(const std::string& text, const ui::Font&
     return ui::boundingSize(text, font, maxSize,
                             ui::StringDrawingUsesLineFragmentOrigin | ui::StringDrawingUsesFontLeading |
                                 ui::StringDrawingTruncatesLastVisibleLine);
-}
-
-void VXMessageBaseCell::tapGivesWayToLongPress(
-    ui::TapGestureRecognizer& tap, const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress) {
-    auto gate = std::make_shared<TapGivesWayToLongPress>();
-    gate->longPress = longPress;
-    tap.setDelegate(gate);
-    tapGates_.push_back(std::move(gate));
 }

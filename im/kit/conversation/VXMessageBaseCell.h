@@ -13,12 +13,6 @@ namespace base {
 struct Notification;
 }
 
-namespace ui {
-class GestureRecognizerDelegate;
-class LongPressGestureRecognizer;
-class TapGestureRecognizer;
-}  // namespace ui
-
 class VXTipLabel;
 
 // The root of every row of the conversation screen: the bound model, the delegate, the time
@@ -58,18 +52,12 @@ class VXMessageBaseCell : public ui::CollectionViewCell {
     static ui::Size measureText(const std::string& text, const ui::Font& font, ui::Size maxSize);
 
   protected:
-    // A tap on the body that ends a long press is no tap: the tap stands back while the long
-    // press runs or has been recognised.
-    void tapGivesWayToLongPress(ui::TapGestureRecognizer& tap,
-                                const std::shared_ptr<ui::LongPressGestureRecognizer>& longPress);
-
     std::shared_ptr<VXMessageModel> model_;
 
   private:
     std::weak_ptr<VXMessageCellDelegate> delegate_;
     std::shared_ptr<VXTipLabel> messageTimeLabel_;
     std::shared_ptr<ui::View> baseContentView_;
-    std::vector<std::shared_ptr<ui::GestureRecognizerDelegate>> tapGates_;
     unsigned messageDirection_ = 0;
     bool isDisplayMessageTime_ = false;
     bool isDisplayReadStatus_ = false;

@@ -55,7 +55,6 @@ void VXMessageCell::setupMessageCellView() {
     portraitLongPress_ = std::make_shared<ui::LongPressGestureRecognizer>([this](ui::GestureRecognizer& g) {
         longPressUserPortaitEvent(static_cast<ui::LongPressGestureRecognizer&>(g));
     });
-    tapGivesWayToLongPress(*portraitTap_, portraitLongPress_);
     portraitImageView_->addGestureRecognizer(portraitTap_);
     portraitImageView_->addGestureRecognizer(portraitLongPress_);
 

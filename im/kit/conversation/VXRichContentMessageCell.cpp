@@ -48,7 +48,6 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
         [this](ui::GestureRecognizer& g) { tapBubbleBackgroundViewEvent(g); });
     auto longPress = std::make_shared<ui::LongPressGestureRecognizer>(
         [this](ui::GestureRecognizer& g) { longPressed(g); });
-    tapGivesWayToLongPress(*tap, longPress);
     contentView()->setUserInteractionEnabled(true);
     contentView()->addGestureRecognizer(tap);
     contentView()->addGestureRecognizer(longPress);
