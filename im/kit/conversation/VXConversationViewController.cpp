@@ -420,10 +420,7 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         if (service && service->isNeedEvaluate()) height += 10;
     } else if (isExactly<VXImageMessage>(content)) {
         const auto thumbnail = static_cast<const VXImageMessage&>(*content).thumbnailImage();
-        if (thumbnail) {
-            const ui::Size size = thumbnail->size();
-            height = size.width > 121 ? size.height / 2 : size.height;
-        }
+        if (thumbnail) height = VXImageMessageCell::displaySizeOfThumbnail(thumbnail->size()).height;
     } else if (isExactly<VXVoiceMessage>(content)) {
         height = 36;
     } else if (isExactly<VXLocationMessage>(content)) {
