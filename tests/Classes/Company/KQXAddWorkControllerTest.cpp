@@ -95,6 +95,20 @@ class KQXAddWorkControllerTest : public kqx::testing::AccountScreensTest {
         EXPECT_TRUE(allAnswersLanded());
         return form;
     }
+    // A new position's form whose company answer is held back until the test releases it.
+    std::shared_ptr<Form> openNewWithCompanyAnswerHeld() {
+        backend->holdAnswers(
+            [](const sandbox::BackendRequest& request) { return request.action == kCompanyInfo; });
+        list = std::make_shared<ListBelow>();
+        show(list);
+        auto form = makeForm();
+        EXPECT_NE(form, nullptr);
+        if (!form) return nullptr;
+        form->setIsAdd(true);
+        push(form);
+        EXPECT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        return form;
+    }
     // A posted position's form over the list, with a copy of the record.
     std::shared_ptr<Form> openChange(const KQPositionInfoModel& record) {
         list = std::make_shared<ListBelow>();
@@ -231,15 +245,8 @@ TEST_F(KQXAddWorkControllerTest, DefaultsFillOnlyFieldsStillEmptyWhenTheyArrive)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answerCompany(c.company);
-        backend->holdAnswers(
-            [](const sandbox::BackendRequest& request) { return request.action == kCompanyInfo; });
-        list = std::make_shared<ListBelow>();
-        show(list);
-        auto form = makeForm();
+        auto form = openNewWithCompanyAnswerHeld();
         ASSERT_NE(form, nullptr);
-        form->setIsAdd(true);
-        push(form);
-        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
         if (c.typeFirst) c.typeFirst(*this, *form);
         backend->releaseHeld();
         ASSERT_TRUE(allAnswersLanded());
@@ -270,15 +277,8 @@ TEST_F(KQXAddWorkControllerTest, WithoutTheCompanysAnswerTheFieldsStayEmpty) {
 // Defaults that arrived while a chooser covered the form used to be wiped on return, as the
 // record had been saved with the fields still empty: a default now fills the record too.
 TEST_F(KQXAddWorkControllerTest, DefaultsArrivingBehindAChooserAreStillThereOnReturn) {
-    backend->holdAnswers(
-        [](const sandbox::BackendRequest& request) { return request.action == kCompanyInfo; });
-    list = std::make_shared<ListBelow>();
-    show(list);
-    auto form = makeForm();
+    auto form = openNewWithCompanyAnswerHeld();
     ASSERT_NE(form, nullptr);
-    form->setIsAdd(true);
-    push(form);
-    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     typeInto(form->positionName(), "执模师");
     selectRow(*form, Form::kJobTypeRow);
     auto chooser = std::dynamic_pointer_cast<KQChooseJobTypeController>(top());
