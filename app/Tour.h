@@ -43,6 +43,15 @@ class Tour {
     void setPictureScale(double scale) { pictureScale_ = scale; }
 
   private:
+    // The demo company (561207) and the demo group of the sandbox's data, whose conversations
+    // the seeker's messaging steps open.
+    static constexpr const char* kDemoCompanyId = "561207";
+    static constexpr const char* kDemoCompanyName = "深圳金辉珠宝有限公司";
+    static constexpr const char* kDemoGroupId = "800001";
+    static constexpr const char* kDemoGroupName = "珠宝设计交流群";
+    // The chat tab, whose navigation the conversations are pushed on.
+    static constexpr size_t kChatTab = 2;
+
     void freshLaunch(const std::string& name);
     void step(const std::string& name, const std::function<bool()>& action);
     void walkWelcomePages();

@@ -22,14 +22,6 @@ namespace kqx::app {
 
 namespace {
 
-// The demo company's chat with the seeker (561207 in the sandbox's data) and the demo group.
-constexpr const char* kDemoCompanyId = "561207";
-constexpr const char* kDemoCompanyName = "深圳金辉珠宝有限公司";
-constexpr const char* kDemoGroupId = "800001";
-constexpr const char* kDemoGroupName = "珠宝设计交流群";
-// The chat tab, whose navigation the conversations are pushed on.
-constexpr size_t kChatTab = 2;
-
 // The cell of the conversation's first row shown in a Cell, scrolled into view; nullptr when
 // there is none.
 template <class Cell>

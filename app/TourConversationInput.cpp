@@ -43,11 +43,6 @@ namespace kqx::app {
 
 namespace {
 
-// The demo company's chat with the seeker (561207 in the sandbox's data).
-constexpr const char* kDemoCompanyId = "561207";
-constexpr const char* kDemoCompanyName = "深圳金辉珠宝有限公司";
-// The chat tab, whose navigation the conversation is pushed on.
-constexpr size_t kChatTab = 2;
 // A question that wraps onto a second line of the input bar.
 constexpr const char* kTwoLineText = "您好，我对贵公司的珠宝设计师职位很感兴趣";
 // Where the recording overlay is pictured: 8 seconds before the 60-second limit.

@@ -26,9 +26,8 @@ namespace {
 
 // The demo seeker's conversations, newest first: the recruiter today, the quiet group, a
 // company's three unread messages of yesterday, an older talk ending in a picture.
-const std::vector<std::string> kDemoRows{"金辉珠宝", "珠宝设计交流群", "广州番禺铂雅首饰厂", "上海瑞玉翡翠工作室"};
-constexpr const char* kDemoGroupId = "800001";
-constexpr const char* kDemoGroupName = "珠宝设计交流群";
+const std::vector<std::string> kDemoRows{"金辉珠宝", "珠宝设计交流群", "广州番禺铂雅首饰厂",
+                                         "上海瑞玉翡翠工作室"};
 
 std::vector<std::shared_ptr<VXConversationCell>> rowCells(ConversationListViewController& list) {
     std::vector<std::shared_ptr<VXConversationCell>> cells;

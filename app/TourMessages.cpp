@@ -15,15 +15,6 @@
 
 namespace kqx::app {
 
-namespace {
-
-// The demo seeker's conversations of the sandbox's messages: the company's private chat and
-// the demo group.
-constexpr const char* kDemoCompanyId = "561207";
-constexpr const char* kDemoGroupId = "800001";
-
-}  // namespace
-
 void Tour::seekerMessagesSynced() {
     step("seeker-messages-synced", [&] {
         auto* window = ui::testing::Driver::keyWindow();

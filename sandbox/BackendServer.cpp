@@ -254,21 +254,14 @@ class CapturingServer : public httplib::Server {
     }
 };
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a request target: the query cut off, "%XX" escapes decoded ("+" stays).
 std::string decodedPath(std::string_view target) {
     target = target.substr(0, target.find('?'));
     std::string path;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 &&
-            hexDigit(target[i + 2]) >= 0) {
-            path += static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2]));
+        if (target[i] == '%' && i + 2 < target.size() && hexValue(target[i + 1]) >= 0 &&
+            hexValue(target[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(target[i + 1]) * 16 + hexValue(target[i + 2]));
             i += 2;
         } else {
             path += target[i];

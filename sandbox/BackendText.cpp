@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+
 #include "sandbox/BackendCipher.h"
 
 namespace sandbox {
@@ -123,6 +125,20 @@ std::string requestEscaped(std::string_view text) {
         }
     }
     return out;
+}
+
+std::optional<long> wholeNumber(std::string_view value) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return number;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 }  // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,11 @@ namespace sandbox {
 // The app's escaping of a request value before it is enciphered: CR LF, then CR, then LF
 // become "$@$", then '"' becomes "$Q$". Values deciphered from headers are in this form.
 [[nodiscard]] std::string requestEscaped(std::string_view text);
+
+// A whole number written in decimal and nothing else; nullopt for anything else, "" included.
+[[nodiscard]] std::optional<long> wholeNumber(std::string_view value);
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+[[nodiscard]] int hexValue(char c);
 
 }  // namespace sandbox

@@ -8,6 +8,10 @@
 
 namespace sandbox {
 
+// An hour and a day in milliseconds, the unit of every time here.
+inline constexpr int64_t kHourMillis = 60LL * 60 * 1000;
+inline constexpr int64_t kDayMillis = 24 * kHourMillis;
+
 // Wall-clock milliseconds since 1970.
 [[nodiscard]] inline int64_t nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

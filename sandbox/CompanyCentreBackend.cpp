@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 #include <string>
 
@@ -26,13 +25,6 @@
 
 namespace sandbox {
 namespace {
-
-long wholeNumber(const nlohmann::json& record, const char* key) {
-    const std::string text = fields::textOrNumber(record, key);
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 std::string counter(long number, const char* text) {
     return std::to_string(number) + "/" + text;
@@ -54,8 +46,8 @@ nlohmann::json companyCounts(const Context& context) {
         for (const auto& record : *list) {
             if (!record.is_object() || fields::textOrNumber(record, "CompanyId") != companyId) continue;
             own.insert(fields::textOrNumber(record, "ID"));
-            pending += wholeNumber(record, "NewCount");
-            delivered += wholeNumber(record, "DeliveryCount");
+            pending += fields::number(record, "NewCount");
+            delivered += fields::number(record, "DeliveryCount");
             const std::string state = fields::textOrNumber(record, "PostStatus");
             if (state.empty() || state == "1") ++open;
         }
@@ -103,7 +95,7 @@ nlohmann::json proportion(const Context& context) {
                     nlohmann::json::array({company ? companyCounts(context) : seekerCounts(context)}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kCompanyCentreEndpoints[] = {
     {"MemberContacts", "GetMemberInfo", Access::SignedIn, &memberInfo},
     {"HomeContacts", "GetProportion", Access::SignedIn, &proportion},
 };
@@ -111,7 +103,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable companyCentreEndpoints() {
-    return kEndpoints;
+    return kCompanyCentreEndpoints;
 }
 
 }  // namespace sandbox

@@ -19,10 +19,6 @@
 namespace sandbox {
 namespace {
 
-bool isCompany(const Context& context) {
-    return context.account->record.value("UserType", "0") != "0";
-}
-
 nlohmann::json popularTalents(const Context& context) {
     nlohmann::json talents = nlohmann::json::array();
     for (const auto& [userId, resume] : context.data.resumes) {
@@ -61,7 +57,7 @@ nlohmann::json updateAllJobUp(const Context& context) {
     return envelope("1", "刷新成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kCompanyHomeEndpoints[] = {
     {"HomeContacts", "GetCompanyHomeInfo", Access::SignedIn, &companyHomeInfo},
     {"MemberContacts", "UpdateAllJobUp", Access::SignedIn, &updateAllJobUp},
 };
@@ -69,7 +65,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable companyHomeEndpoints() {
-    return kEndpoints;
+    return kCompanyHomeEndpoints;
 }
 
 }  // namespace sandbox

@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,27 +31,17 @@
 namespace sandbox {
 namespace {
 
-constexpr long kMaxPageSize = 200;
-constexpr int64_t kDayMillis = 24LL * 60 * 60 * 1000;
-
 struct Page {
     std::size_t first = 0;
     std::size_t size = 20;
 };
 
-std::optional<long> number(const std::string& text) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // The page the paging headers ask for; nullopt for values that do not read.
-std::optional<Page> pageOf(const BackendRequest& request) {
+std::optional<Page> requestedPage(const BackendRequest& request) {
     const std::string indexText = request.has("PageIndex") ? request.value("PageIndex") : "";
     const std::string sizeText = request.has("PageSize") ? request.value("PageSize") : "";
-    const auto index = indexText.empty() ? std::optional<long>(1) : number(indexText);
-    const auto size = sizeText.empty() ? std::optional<long>(20) : number(sizeText);
+    const auto index = indexText.empty() ? std::optional<long>(1) : wholeNumber(indexText);
+    const auto size = sizeText.empty() ? std::optional<long>(20) : wholeNumber(sizeText);
     if (!index || !size || *index < 1 || *size < 1) return std::nullopt;
     Page page;
     page.size = static_cast<std::size_t>(std::min(*size, kMaxPageSize));
@@ -60,17 +49,10 @@ std::optional<Page> pageOf(const BackendRequest& request) {
     return page;
 }
 
-const nlohmann::json* companies(const Context& context) {
-    auto it = context.data.files.find("companies.json");
-    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
-    auto list = it->second.find("companies");
-    return list != it->second.end() && list->is_array() ? &*list : nullptr;
-}
-
 using fields::text;
 
-bool isCompany(const Context& context, const std::string& companyId) {
-    const nlohmann::json* list = companies(context);
+bool companyExists(const Context& context, const std::string& companyId) {
+    const nlohmann::json* list = fileArray(context, "companies.json", "companies");
     return list && !companyId.empty() && std::any_of(list->begin(), list->end(), [&](const nlohmann::json& c) {
                return c.is_object() && text(c, "CompanyId") == companyId;
            });
@@ -78,10 +60,10 @@ bool isCompany(const Context& context, const std::string& companyId) {
 
 // HomeContacts/GetClientJobOffers
 nlohmann::json clientJobOffers(const Context& context) {
-    const auto page = pageOf(context.request);
+    const auto page = requestedPage(context.request);
     if (!page) return envelope("0", "分页参数有误");
     const std::string companyId = context.request.value("CompanyId");
-    if (!isCompany(context, companyId)) return envelope("0", "企业不存在");
+    if (!companyExists(context, companyId)) return envelope("0", "企业不存在");
     const auto all = companyPositionItems(context, companyId);
     nlohmann::json items = nlohmann::json::array();
     for (std::size_t i = page->first; i < all.size() && items.size() < page->size; ++i) items.push_back(all[i]);
@@ -114,9 +96,9 @@ nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& c
 
 // HomeContacts/ExcellentEnterpriseMore
 nlohmann::json excellentEnterpriseMore(const Context& context) {
-    const auto page = pageOf(context.request);
+    const auto page = requestedPage(context.request);
     if (!page) return envelope("0", "分页参数有误");
-    const nlohmann::json* list = companies(context);
+    const nlohmann::json* list = fileArray(context, "companies.json", "companies");
     const std::size_t count = list ? list->size() : 0;
     nlohmann::json items = nlohmann::json::array();
     for (std::size_t i = page->first; i < count && items.size() < page->size; ++i) {
@@ -132,7 +114,7 @@ nlohmann::json excellentEnterpriseMore(const Context& context) {
 nlohmann::json addOrDelAttention(const Context& context) {
     const std::string companyId = context.request.value("AttentionId");
     const std::string type = context.request.value("AttentionType");
-    if (!isCompany(context, companyId)) return envelope("0", "关注的企业不存在");
+    if (!companyExists(context, companyId)) return envelope("0", "关注的企业不存在");
     auto& followed = context.data.followedCompanies[context.account->userId()];
     if (type == "1") {
         followed.insert(companyId);
@@ -145,7 +127,7 @@ nlohmann::json addOrDelAttention(const Context& context) {
     return envelope("0", "关注类型有误");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kCompanyPagesEndpoints[] = {
     {"HomeContacts", "GetClientJobOffers", Access::SignedIn, &clientJobOffers},
     {"HomeContacts", "ExcellentEnterpriseMore", Access::SignedIn, &excellentEnterpriseMore},
     {"CommunityContacts", "AddOrDelAttention", Access::SignedIn, &addOrDelAttention},
@@ -154,7 +136,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable companyPagesEndpoints() {
-    return kEndpoints;
+    return kCompanyPagesEndpoints;
 }
 
 }  // namespace sandbox

@@ -26,7 +26,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +37,7 @@
 namespace sandbox {
 namespace {
 
-constexpr long kMaxPageSize = 200;
-constexpr const char* kNoPosition = "职位不存在或已删除";
+constexpr const char* kNoOwnPosition = "职位不存在或已删除";
 
 // The posting form's fields: each is sent as the header of its name. The stored position keeps
 // "PostCity" as "Area" and "PostType" as "JobClass", as the job search reads them.
@@ -54,27 +52,6 @@ constexpr const char* kRequiredFields[] = {"PostName",       "PostType",       "
                                            "Longitude"};
 constexpr const char* kJobTypes[] = {"全职", "兼职", "实习"};
 
-
-long number(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number_integer()) return it->get<long>();
-    if (it->is_string()) {
-        long value = 0;
-        const std::string& s = it->get_ref<const std::string&>();
-        std::from_chars(s.data(), s.data() + s.size(), value);
-        return value;
-    }
-    return 0;
-}
-
-std::optional<long> wholeNumber(std::string_view value) {
-    long result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return result;
-}
-
 // A header value back from the request form: "$@$" a line break, "$Q$" a double quote.
 std::string plainText(std::string value) {
     for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"$@$", "\n"}, {"$Q$", "\""}}) {
@@ -82,10 +59,6 @@ std::string plainText(std::string value) {
             value.replace(at, from.size(), to);
     }
     return value;
-}
-
-bool isCompany(const Context& context) {
-    return context.account->record.value("UserType", "0") != "0";
 }
 
 // The caller's position with that id, or nullptr.
@@ -136,8 +109,9 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
             {"CompanySize", companyText("CompanySize")},
             {"CreateDateTime", timeFlagText(published)},
             {"timeFlag", timeFlagText(published)},
-            {"DeliveryCount", number(record, "DeliveryCount")},
-            {"ReadCount", number(record, "ReadCount") + (reads == context.data.positionReadCounts.end() ? 0 : reads->second)},
+            {"DeliveryCount", fields::number(record, "DeliveryCount")},
+            {"ReadCount", fields::number(record, "ReadCount") +
+                              (reads == context.data.positionReadCounts.end() ? 0 : reads->second)},
             {"PostCity", fields::textOrNumber(record, "Area")},
             {"Longitude", fields::textOrNumber(record, "Longitude")},
             {"Latitude", fields::textOrNumber(record, "Latitude")},
@@ -190,7 +164,7 @@ nlohmann::json getJobOffers(const Context& context) {
 // MemberContacts/UpdateJobUp
 nlohmann::json updateJobUp(const Context& context) {
     nlohmann::json* record = ownPosition(context, context.request.valueOr("PositionManagementId"));
-    if (!record) return envelope("0", kNoPosition);
+    if (!record) return envelope("0", kNoOwnPosition);
     (*record)["PublishedAt"] = context.data.clock.now();
     return envelope("1", "刷新成功");
 }
@@ -198,7 +172,7 @@ nlohmann::json updateJobUp(const Context& context) {
 // MemberContacts/StopOrOpenJobOffers
 nlohmann::json stopOrOpenJobOffers(const Context& context) {
     nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
-    if (!record) return envelope("0", kNoPosition);
+    if (!record) return envelope("0", kNoOwnPosition);
     const std::string state = context.request.valueOr("PostStatus");
     if (state != "1" && state != "2") return envelope("0", "职位状态有误");
     (*record)["PostStatus"] = state;
@@ -209,7 +183,7 @@ nlohmann::json stopOrOpenJobOffers(const Context& context) {
 nlohmann::json deleteJobOffers(const Context& context) {
     nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
     nlohmann::json* list = positionList(context.data);
-    if (!record || !list) return envelope("0", kNoPosition);
+    if (!record || !list) return envelope("0", kNoOwnPosition);
     const std::string id = fields::textOrNumber(*record, "ID");
     for (auto it = list->begin(); it != list->end(); ++it) {
         if (&*it == record) {
@@ -252,7 +226,7 @@ nlohmann::json addJobOffers(const Context& context) {
     nlohmann::json* list = positionList(context.data);
     if (!list) return envelope("0", "职位发布失败");
     long next = 0;
-    for (const auto& position : *list) next = std::max(next, number(position, "ID"));
+    for (const auto& position : *list) next = std::max(next, fields::number(position, "ID"));
     nlohmann::json record = {{"ID", std::to_string(next + 1)}, {"CompanyId", context.account->userId()}};
     if (nlohmann::json refused = writeForm(context, record); !refused.is_null()) return refused;
     record["IsNeedCall"] = false;
@@ -269,7 +243,7 @@ nlohmann::json addJobOffers(const Context& context) {
 // MemberContactsV12/UpdateJobOffers
 nlohmann::json updateJobOffers(const Context& context) {
     nlohmann::json* record = ownPosition(context, context.request.valueOr("ID"));
-    if (!record) return envelope("0", kNoPosition);
+    if (!record) return envelope("0", kNoOwnPosition);
     // Checked on a copy, so that a refusal changes nothing.
     nlohmann::json changed = *record;
     if (nlohmann::json refused = writeForm(context, changed); !refused.is_null()) return refused;
@@ -277,7 +251,7 @@ nlohmann::json updateJobOffers(const Context& context) {
     return envelope("1", "修改成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kCompanyPositionsEndpoints[] = {
     {"MemberContacts", "GetCompanyInfo", Access::SignedIn, &getCompanyInfo},
     {"MemberContacts", "GetJobOffers", Access::SignedIn, &getJobOffers},
     {"MemberContacts", "UpdateJobUp", Access::SignedIn, &updateJobUp},
@@ -309,7 +283,7 @@ nlohmann::json* companyRecord(DemoData& data, const std::string& companyId) {
 }
 
 EndpointTable companyPositionsEndpoints() {
-    return kEndpoints;
+    return kCompanyPositionsEndpoints;
 }
 
 }  // namespace sandbox

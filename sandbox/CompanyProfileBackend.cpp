@@ -136,7 +136,7 @@ nlohmann::json updateCompanyCertification(const Context& context) {
     return envelope("1", "上传成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kCompanyProfileEndpoints[] = {
     {"MemberContacts", "UpdateCompanyIntroduction", Access::SignedIn, &updateCompanyIntroduction},
     {"MemberContacts", "UpdateCompanyContact", Access::SignedIn, &updateCompanyContact},
     {"MemberContacts", "UpdateCompanyCertificationV2", Access::SignedIn, &updateCompanyCertification},
@@ -145,7 +145,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable companyProfileEndpoints() {
-    return kEndpoints;
+    return kCompanyProfileEndpoints;
 }
 
 }  // namespace sandbox

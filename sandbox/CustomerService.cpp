@@ -9,8 +9,6 @@
 namespace sandbox {
 namespace {
 
-constexpr int kCustomerService = 5;
-
 bool isServiceTopic(const std::string& topic) {
     return topic == "pcMsgP" || topic == "pcMsgN" || topic == "pcMsgS";
 }
@@ -48,7 +46,7 @@ struct CustomerService::State {
         }
         if (!target) return 0;
         message.set_fromuserid(serviceId);
-        message.set_type(kCustomerService);
+        message.set_type(kConversationType);
         message.set_classname(objectName);
         message.set_content(body.dump());
         return target->pushToUser(userId, "s_msg", serviceId, 0, message.SerializeAsString());

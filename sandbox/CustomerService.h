@@ -21,6 +21,8 @@ namespace sandbox {
 class CustomerService {
   public:
     static constexpr const char* kDemoServiceId = "kf-jewellery";
+    // The conversation type of its messages.
+    static constexpr int kConversationType = 5;
 
     struct Script {
         int serviceType = 3;  // 1 robot only, 2 human only, 3 robot first, 4 human first

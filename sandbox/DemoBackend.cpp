@@ -47,6 +47,28 @@ std::string webAddress(const BackendRequest& request, const std::string& path) {
     return "http://" + host + "/home/api/" + path;
 }
 
+std::string hostOf(const BackendRequest& request) {
+    for (const auto& [name, value] : request.rawHeaders) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (lower == "host" && !value.empty()) return value;
+    }
+    return "127.0.0.1";
+}
+
+bool isCompany(const Context& context) {
+    return context.account->record.value("UserType", "0") != "0";
+}
+
+const nlohmann::json* fileArray(const Context& context, const char* file, const char* key) {
+    auto it = context.data.files.find(file);
+    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
+    auto list = it->second.find(key);
+    if (list == it->second.end() || !list->is_array()) return nullptr;
+    return &*list;
+}
+
 namespace {
 
 const char* contentTypeOf(const std::filesystem::path& file) {
@@ -246,7 +268,7 @@ nlohmann::json resetPassword(const Context& context) {
 }
 
 // Accounts: login, registration, password recovery and change.
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kAccountEndpoints[] = {
     {"LoginContacts", "Login", Access::Open, &login},
     {"HomeContacts", "GetSysVersions", Access::Open, &sysVersions},
     {"LotteryContacts", "GetHomeAnnouncement", Access::Open, &homeAnnouncement},
@@ -265,7 +287,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable accountEndpoints() {
-    return kEndpoints;
+    return kAccountEndpoints;
 }
 
 // One line per group of screens, each table in a file of its own.

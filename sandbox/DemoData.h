@@ -202,6 +202,14 @@ struct Endpoint {
 
 using EndpointTable = std::span<const Endpoint>;
 
+// The most items one page of a list holds; a larger PageSize is cut to it, or refused.
+inline constexpr long kMaxPageSize = 200;
+
+// Whether the caller's account is a company's (UserType other than "0").
+bool isCompany(const Context& context);
+// files[file][key] when it is an array, else nullptr.
+const nlohmann::json* fileArray(const Context& context, const char* file, const char* key);
+
 // Every table of actions DemoBackend installs.
 std::vector<EndpointTable> allEndpoints();
 EndpointTable accountEndpoints();
@@ -296,6 +304,9 @@ void seedApplications(DemoData& data);
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
 // A text that is an address already ("...://...") is kept as it is.
 std::string webAddress(const BackendRequest& request, const std::string& path);
+// The host and port the app reached this backend at, as its request named them (its first Host
+// header); "127.0.0.1" when it names none.
+std::string hostOf(const BackendRequest& request);
 
 // Reads a JSON file; on failure `error` says which file and why.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);

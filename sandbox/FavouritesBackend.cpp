@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -28,16 +27,7 @@
 namespace sandbox {
 namespace {
 
-constexpr int64_t kHourMillis = 60LL * 60 * 1000;
-constexpr long kMaxPageSize = 200;
-constexpr const char* kNoPosition = "职位不存在或已下架";
-
-std::optional<long> wholeNumber(std::string_view value) {
-    long number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return number;
-}
+constexpr const char* kNoListedPosition = "职位不存在或已下架";
 
 std::string localMinutes(int64_t millis) {
     const auto seconds = static_cast<std::time_t>(millis / 1000);
@@ -107,14 +97,14 @@ nlohmann::json delMyCollectionJobs(const Context& context) {
 // MemberContacts/UpdateJobOffersReadCount: one more opening of the position's page.
 nlohmann::json updateJobOffersReadCount(const Context& context) {
     const std::string id = context.request.valueOr("PositionManagementId");
-    if (positionListItems(context, {id}).front().is_null()) return envelope("0", kNoPosition);
+    if (positionListItems(context, {id}).front().is_null()) return envelope("0", kNoListedPosition);
     const long count = ++context.data.positionReadCounts[id];
     nlohmann::json entry = nlohmann::json::object();
     entry["ReadCount"] = count;
     return envelope("1", "", nlohmann::json::array({entry}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kFavouritesEndpoints[] = {
     {"MemberContacts", "MyCollectionJobs", Access::SignedIn, &myCollectionJobs},
     {"MemberContacts", "DelMyCollectionJobs", Access::SignedIn, &delMyCollectionJobs},
     {"MemberContacts", "UpdateJobOffersReadCount", Access::SignedIn, &updateJobOffersReadCount},
@@ -123,7 +113,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable favouritesEndpoints() {
-    return kEndpoints;
+    return kFavouritesEndpoints;
 }
 
 void seedFavourites(DemoData& data) {

@@ -108,10 +108,10 @@ struct GroupService::State {
 
 namespace {
 
-using State = GroupService::State;
+using GroupState = GroupService::State;
 
 // "uGcmpr": result 0 when the client's digest of its group list is the server's, else 1.
-Reply compareGroups(State& state, const std::string& user, const ImRequest& request) {
+Reply compareGroups(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::GetUserInfoOutput digest;
     if (!parse(request, digest)) return status(GroupService::kBadPayload);
     std::string ids;
@@ -123,7 +123,7 @@ Reply compareGroups(State& state, const std::string& user, const ImRequest& requ
 
 // "pGrps": the user is in exactly the listed groups from now on; listed names replace the
 // server's.
-Reply replaceGroups(State& state, const std::string& user, const ImRequest& request) {
+Reply replaceGroups(GroupState& state, const std::string& user, const ImRequest& request) {
     ++state.groupSyncs;
     if (state.groupSyncRefusal != 0) return status(state.groupSyncRefusal);
     vexaro::GroupInput list;
@@ -148,7 +148,7 @@ Reply replaceGroups(State& state, const std::string& user, const ImRequest& requ
     return status(result);
 }
 
-Reply joinGroup(State& state, const std::string& user, const ImRequest& request) {
+Reply joinGroup(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::GroupInput ignored;
     if (!parse(request, ignored)) return status(GroupService::kBadPayload);
     if (request.targetId.empty()) return status(GroupService::kUnknownTarget);
@@ -157,7 +157,7 @@ Reply joinGroup(State& state, const std::string& user, const ImRequest& request)
     return status(0);
 }
 
-Reply quitGroup(State& state, const std::string& user, const ImRequest& request) {
+Reply quitGroup(GroupState& state, const std::string& user, const ImRequest& request) {
     Target* group = state.find(GroupService::kGroup, request.targetId);
     if (group == nullptr) return status(GroupService::kUnknownTarget);
     group->remove(user);
@@ -165,7 +165,7 @@ Reply quitGroup(State& state, const std::string& user, const ImRequest& request)
 }
 
 // "joinChrm" creates a chatroom that does not exist yet; "joinChrmR" only joins one that does.
-Reply joinChatroom(State& state, const std::string& user, const ImRequest& request, bool mustExist) {
+Reply joinChatroom(GroupState& state, const std::string& user, const ImRequest& request, bool mustExist) {
     vexaro::ChannelInfosInput ignored;
     if (!parse(request, ignored)) return status(GroupService::kBadPayload);
     if (request.targetId.empty()) return status(GroupService::kUnknownTarget);
@@ -177,7 +177,7 @@ Reply joinChatroom(State& state, const std::string& user, const ImRequest& reque
     return status(0);
 }
 
-Reply quitChatroom(State& state, const std::string& user, const ImRequest& request) {
+Reply quitChatroom(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::ChannelInfosInput ignored;
     if (!parse(request, ignored)) return status(GroupService::kBadPayload);
     Target* chatroom = state.find(GroupService::kChatroom, request.targetId);
@@ -188,7 +188,7 @@ Reply quitChatroom(State& state, const std::string& user, const ImRequest& reque
 
 // "queryChrmI": the member total and, for a count above 0 in order 1 or 2, that many members
 // with their join times.
-Reply queryChatroom(State& state, const std::string&, const ImRequest& request) {
+Reply queryChatroom(GroupState& state, const std::string&, const ImRequest& request) {
     vexaro::ChannelInfosInput query;
     if (!parse(request, query)) return status(GroupService::kBadPayload);
     const int count = query.page();
@@ -211,7 +211,7 @@ Reply queryChatroom(State& state, const std::string&, const ImRequest& request) 
     return withPayload(answer);
 }
 
-Reply createDiscussion(State& state, const std::string& user, const ImRequest& request) {
+Reply createDiscussion(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::AddUnpushPeriodInput create;
     if (!parse(request, create)) return status(GroupService::kBadPayload);
     const std::string id = "discussion-" + std::to_string(++state.discussionCounter);
@@ -225,7 +225,7 @@ Reply createDiscussion(State& state, const std::string& user, const ImRequest& r
 }
 
 // The discussion of the request when the user is in it; else the status to answer.
-std::pair<Target*, uint16_t> memberDiscussion(State& state, const std::string& user,
+std::pair<Target*, uint16_t> memberDiscussion(GroupState& state, const std::string& user,
                                               const ImRequest& request) {
     Target* discussion = state.find(GroupService::kDiscussion, request.targetId);
     if (discussion == nullptr) return {nullptr, GroupService::kUnknownTarget};
@@ -233,7 +233,7 @@ std::pair<Target*, uint16_t> memberDiscussion(State& state, const std::string& u
     return {discussion, 0};
 }
 
-Reply inviteToDiscussion(State& state, const std::string& user, const ImRequest& request) {
+Reply inviteToDiscussion(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::ChannelInvitationInput invitation;
     if (!parse(request, invitation)) return status(GroupService::kBadPayload);
     auto [discussion, refusal] = memberDiscussion(state, user, request);
@@ -246,7 +246,7 @@ Reply inviteToDiscussion(State& state, const std::string& user, const ImRequest&
     return status(0);
 }
 
-Reply quitDiscussion(State& state, const std::string& user, const ImRequest& request) {
+Reply quitDiscussion(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::ChannelInfosInput ignored;
     if (!parse(request, ignored)) return status(GroupService::kBadPayload);
     auto [discussion, refusal] = memberDiscussion(state, user, request);
@@ -260,7 +260,7 @@ Reply quitDiscussion(State& state, const std::string& user, const ImRequest& req
     return status(0);
 }
 
-Reply discussionInfo(State& state, const std::string& user, const ImRequest& request) {
+Reply discussionInfo(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::ChannelInfosInput ignored;
     if (!parse(request, ignored)) return status(GroupService::kBadPayload);
     auto [discussion, refusal] = memberDiscussion(state, user, request);
@@ -277,7 +277,7 @@ Reply discussionInfo(State& state, const std::string& user, const ImRequest& req
 }
 
 // "pdOpen": 0 lets every member invite, 1 only the creator; only the creator may change it.
-Reply setInviteStatus(State& state, const std::string& user, const ImRequest& request) {
+Reply setInviteStatus(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::ChannelInfosInput setting;
     if (!parse(request, setting)) return status(GroupService::kBadPayload);
     if (setting.page() != 0 && setting.page() != 1) return status(GroupService::kBadPayload);
@@ -288,7 +288,7 @@ Reply setInviteStatus(State& state, const std::string& user, const ImRequest& re
     return status(0);
 }
 
-Reply renameDiscussion(State& state, const std::string& user, const ImRequest& request) {
+Reply renameDiscussion(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::AddUnpushPeriodInput rename;
     if (!parse(request, rename)) return status(GroupService::kBadPayload);
     auto [discussion, refusal] = memberDiscussion(state, user, request);
@@ -298,7 +298,7 @@ Reply renameDiscussion(State& state, const std::string& user, const ImRequest& r
 }
 
 // "evctDiz": only the creator removes others.
-Reply removeFromDiscussion(State& state, const std::string& user, const ImRequest& request) {
+Reply removeFromDiscussion(GroupState& state, const std::string& user, const ImRequest& request) {
     vexaro::AddUnpushPeriodInput removal;
     if (!parse(request, removal)) return status(GroupService::kBadPayload);
     auto [discussion, refusal] = memberDiscussion(state, user, request);
@@ -308,7 +308,7 @@ Reply removeFromDiscussion(State& state, const std::string& user, const ImReques
     return status(0);
 }
 
-using Handler = std::function<Reply(State&, const std::string& user, const ImRequest&)>;
+using Handler = std::function<Reply(GroupState&, const std::string& user, const ImRequest&)>;
 
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = {
@@ -316,10 +316,10 @@ const std::map<std::string, Handler>& handlers() {
         {"pGrps", replaceGroups},
         {"joinGrp", joinGroup},
         {"exitGrp", quitGroup},
-        {"joinChrm",
-         [](State& s, const std::string& u, const ImRequest& r) { return joinChatroom(s, u, r, false); }},
+        {"joinChrm", [](GroupState& s, const std::string& u,
+                        const ImRequest& r) { return joinChatroom(s, u, r, false); }},
         {"joinChrmR",
-         [](State& s, const std::string& u, const ImRequest& r) { return joinChatroom(s, u, r, true); }},
+         [](GroupState& s, const std::string& u, const ImRequest& r) { return joinChatroom(s, u, r, true); }},
         {"exitChrm", quitChatroom},
         {"queryChrmI", queryChatroom},
         {"crDiz", createDiscussion},
@@ -333,7 +333,7 @@ const std::map<std::string, Handler>& handlers() {
     return table;
 }
 
-Reply answerWith(State& state, const MessagingServer::Session& session, const ImRequest& request) {
+Reply answerWith(GroupState& state, const MessagingServer::Session& session, const ImRequest& request) {
     const auto handler = handlers().find(request.topic);
     if (handler == handlers().end()) return status(GroupService::kUnknownTarget);
     if (session.userId.empty()) return status(GroupService::kForbidden);

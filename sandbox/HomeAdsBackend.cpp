@@ -13,8 +13,8 @@ namespace sandbox {
 namespace {
 
 // The first element of files[file][list] whose `key` is value; nullptr when there is none.
-const nlohmann::json* findRecord(const Context& context, const char* file, const char* list, const char* key,
-                                 const std::string& value) {
+const nlohmann::json* findFirstRecord(const Context& context, const char* file, const char* list,
+                                      const char* key, const std::string& value) {
     auto it = context.data.files.find(file);
     if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
     auto records = it->second.find(list);
@@ -60,8 +60,8 @@ nlohmann::json clientCVInformation(const Context& context) {
 // HomeContacts/GetClientCompanyInfo: the company named by ClientCompanyId, its id repeated as
 // FromCompanyId, which is how this answer names the company.
 nlohmann::json clientCompanyInfo(const Context& context) {
-    const auto* company = findRecord(context, "companies.json", "companies", "CompanyId",
-                                     context.request.value("ClientCompanyId"));
+    const auto* company = findFirstRecord(context, "companies.json", "companies", "CompanyId",
+                                          context.request.value("ClientCompanyId"));
     if (!company) return envelope("0", "没有找到该企业的信息");
     nlohmann::json record = *company;
     record["FromCompanyId"] = company->value("CompanyId", "");
@@ -91,7 +91,7 @@ nlohmann::json addFeedback(const Context& context) {
     return envelope("1", "提交成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kHomeAdsEndpoints[] = {
     {"VexaroContacts", "GetVexaroGroupAttachment", Access::SignedIn, &groupAttachment},
     {"HomeContacts", "GetClientCVInformation", Access::SignedIn, &clientCVInformation},
     {"HomeContacts", "GetClientCompanyInfo", Access::SignedIn, &clientCompanyInfo},
@@ -102,7 +102,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable homeAdsEndpoints() {
-    return kEndpoints;
+    return kHomeAdsEndpoints;
 }
 
 }  // namespace sandbox

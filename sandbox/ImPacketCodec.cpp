@@ -5,15 +5,10 @@
 
 #include <fstream>
 
+#include "sandbox/BackendText.h"
+
 namespace sandbox {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void applyMask(std::string& body, const ImMask& mask) {
     for (size_t i = 0; i < body.size(); ++i)

@@ -46,7 +46,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -63,27 +62,7 @@
 namespace sandbox {
 namespace {
 
-constexpr int64_t kDayMillis = 24LL * 60 * 60 * 1000;
-constexpr long kMaxPageSize = 200;
-
-// files[file][key] when it is an array, else nullptr.
-const nlohmann::json* fileArray(const Context& context, const char* file, const char* key) {
-    auto it = context.data.files.find(file);
-    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
-    auto list = it->second.find(key);
-    if (list == it->second.end() || !list->is_array()) return nullptr;
-    return &*list;
-}
-
 using fields::text;
-
-// A whole number written in decimal and nothing else.
-std::optional<long> wholeNumber(std::string_view value) {
-    long number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
-    return number;
-}
 
 std::optional<double> decimal(const std::string& value) {
     if (value.empty()) return std::nullopt;
@@ -585,7 +564,7 @@ nlohmann::json newMessageRemind(const Context& context) {
     return envelope("1", "", nlohmann::json::array({entry}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kJobSearchEndpoints[] = {
     {"MemberContacts", "GetpPopularAndJobClass", Access::SignedIn, &popularAndJobClass},
     {"MemberContacts", "SearchJobOffersMore", Access::SignedIn, &searchJobOffers},
     {"MemberContacts", "GetSmartsort", Access::SignedIn, &smartsort},
@@ -608,7 +587,7 @@ std::vector<nlohmann::json> positionListItems(const Context& context, const std:
 }
 
 EndpointTable jobSearchEndpoints() {
-    return kEndpoints;
+    return kJobSearchEndpoints;
 }
 
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId) {

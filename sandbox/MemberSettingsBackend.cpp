@@ -2,8 +2,6 @@
 // binding a phone number or an e-mail address, and cancelling the account.
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "sandbox/BackendText.h"
@@ -13,21 +11,6 @@
 namespace sandbox {
 
 namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The host and port the app reached this backend at, as its request named them.
-std::string hostOf(const BackendRequest& request) {
-    for (const auto& [name, value] : request.rawHeaders) {
-        if (sameIgnoringCase(name, "Host") && !value.empty()) return value;
-    }
-    return "127.0.0.1";
-}
 
 // MemberContacts/GetQrCodePath: the address of a QR image of the user's id, which the
 // sandbox draws on request at "/qrcode/<text>.png" on the same host.
@@ -104,7 +87,7 @@ nlohmann::json cancelUsers(const Context& context) {
     return envelope("1", "账号已注销");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kMemberSettingsEndpoints[] = {
     {"MemberContacts", "GetQrCodePath", Access::SignedIn, &qrCodePath},
     {"MemberContacts", "UpdateCompanyOptions", Access::SignedIn, &updateCompanyOptions},
     {"MemberContacts", "GetRegisPhone", Access::SignedIn, &regisPhone},
@@ -116,7 +99,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable memberSettingsEndpoints() {
-    return kEndpoints;
+    return kMemberSettingsEndpoints;
 }
 
 }  // namespace sandbox

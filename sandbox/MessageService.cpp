@@ -12,6 +12,7 @@
 #include <set>
 
 #include "sandbox/Clock.h"
+#include "sandbox/CustomerService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
 
@@ -25,7 +26,8 @@ using Stream = std::deque<Message>;
 constexpr int kAdvancesSync = 1, kRead = 2, kStored = 16, kCounted = 32;
 // The sender's registry flags in "sessionId".
 constexpr int kSessionStored = 1, kSessionCounted = 2;
-constexpr int kPrivate = 1, kDiscussion = 2, kGroup = 3, kChatroom = 4, kCustomerService = 5, kSystem = 6;
+constexpr int kPrivate = 1, kDiscussion = 2, kGroup = 3, kChatroom = 4,
+              kCustomerService = CustomerService::kConversationType, kSystem = 6;
 // The two kinds of public service.
 constexpr int kPublicServiceFirst = 7, kPublicServiceLast = 8;
 
@@ -181,7 +183,7 @@ struct MessageService::State {
 
 namespace {
 
-using State = MessageService::State;
+using MessageState = MessageService::State;
 
 // The pushes that follow a publish's acknowledgement.
 void announce(MessagingServer& server, const Outgoing& outgoing, MessageService::Delivery mode,
@@ -216,7 +218,7 @@ void announce(MessagingServer& server, const Outgoing& outgoing, MessageService:
     }
 }
 
-MessagingServer::PublishReply onPublish(const std::shared_ptr<State>& state, MessagingServer* server,
+MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& state, MessagingServer* server,
                                         const MessagingServer::Session& session, const ImRequest& request,
                                         uint8_t qos) {
     const auto topic = parseMessageTopic(request.topic);
@@ -293,7 +295,7 @@ std::string historyAnswer(const std::vector<Message>& messages, int64_t syncTime
 }
 
 // "pullMsg": the user's messages newer than the sync time, oldest first, a page at most.
-MessagingServer::QueryReply onPull(const std::shared_ptr<State>& state, MessagingServer* server,
+MessagingServer::QueryReply onPull(const std::shared_ptr<MessageState>& state, MessagingServer* server,
                                    const MessagingServer::Session& session, const ImRequest& request) {
     vexaro::SyncRequestMsg pull;
     if (!pull.ParseFromString(request.payload)) return refusedQuery(MessageService::kBadPayload);
@@ -324,8 +326,8 @@ MessagingServer::QueryReply onPull(const std::shared_ptr<State>& state, Messagin
 
 // "chrmPull": the chatroom's messages newer than the sync time; the newest `count` of them,
 // or with count 0 all of them, a page at most (then a notice for the rest).
-MessagingServer::QueryReply onChatroomPull(const std::shared_ptr<State>& state, MessagingServer* server,
-                                           const MessagingServer::Session& session,
+MessagingServer::QueryReply onChatroomPull(const std::shared_ptr<MessageState>& state,
+                                           MessagingServer* server, const MessagingServer::Session& session,
                                            const ImRequest& request) {
     vexaro::ChrmPullMsg pull;
     if (!pull.ParseFromString(request.payload)) return refusedQuery(MessageService::kBadPayload);
@@ -360,7 +362,7 @@ MessagingServer::QueryReply onChatroomPull(const std::shared_ptr<State>& state, 
 }
 
 // History of a conversation: older than `dataTime` (0: from the newest), newest first.
-MessagingServer::QueryReply onHistory(const std::shared_ptr<State>& state, int type,
+MessagingServer::QueryReply onHistory(const std::shared_ptr<MessageState>& state, int type,
                                       const MessagingServer::Session& session, const ImRequest& request) {
     vexaro::HistoryMessageInput query;
     if (!query.ParseFromString(request.payload)) return refusedQuery(MessageService::kBadPayload);

@@ -43,8 +43,8 @@ std::string userPortrait(const Context& context, const Account& account) {
 }
 
 // The record of a data file's list whose id field holds the id; nullptr when there is none.
-const nlohmann::json* findRecord(const DemoData& data, const char* fileName, const char* listKey,
-                                 const char* idKey, const std::string& id) {
+const nlohmann::json* findContactRecord(const DemoData& data, const char* fileName, const char* listKey,
+                                        const char* idKey, const std::string& id) {
     auto file = data.files.find(fileName);
     if (file == data.files.end() || id.empty()) return nullptr;
     auto records = file->second.find(listKey);
@@ -65,7 +65,8 @@ nlohmann::json singleUserInfo(const Context& context) {
     }
     if (!account) {
         // A company of companies.json that has no account of its own but chats as the user of its id.
-        const nlohmann::json* company = findRecord(context.data, kCompaniesFile, "companies", "CompanyId", wanted);
+        const nlohmann::json* company =
+            findContactRecord(context.data, kCompaniesFile, "companies", "CompanyId", wanted);
         if (!company) return envelope("0", "该用户不存在");
         return envelope("1", "",
                         nlohmann::json::array({{{"UserId", wanted},
@@ -82,7 +83,7 @@ nlohmann::json singleUserInfo(const Context& context) {
 // Purview "100" when the caller owns it.
 nlohmann::json chatGroupInfo(const Context& context) {
     const nlohmann::json* group =
-        findRecord(context.data, kGroupsFile, "groups", "GroupId", context.request.value("groupId"));
+        findContactRecord(context.data, kGroupsFile, "groups", "GroupId", context.request.value("groupId"));
     if (!group) return envelope("0", "该群组不存在");
     auto members = group->find("Members");
     const size_t memberCount = members != group->end() && members->is_array() ? members->size() : 0;
@@ -98,7 +99,7 @@ nlohmann::json chatGroupInfo(const Context& context) {
                                             {"GroupHeadPath", demoPortrait(context, fields::textOrNumber(*group, "Portrait"))}}}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
 };
@@ -106,7 +107,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable messagingContactsEndpoints() {
-    return kEndpoints;
+    return kMessagingContactsEndpoints;
 }
 
 }  // namespace sandbox

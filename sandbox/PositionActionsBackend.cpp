@@ -17,7 +17,7 @@ constexpr const char* kSharePagePrefix = "/home/Share/JobDetails/";
 using fields::text;
 
 // The record of positions.json with the id, or nullptr.
-const nlohmann::json* findPosition(const DemoData& data, const std::string& id) {
+const nlohmann::json* findPositionRecord(const DemoData& data, const std::string& id) {
     auto file = data.files.find("positions.json");
     if (id.empty() || file == data.files.end() || !file->second.is_object()) return nullptr;
     auto list = file->second.find("positions");
@@ -43,22 +43,15 @@ const nlohmann::json* findCompany(const DemoData& data, const std::string& id) {
 nlohmann::json addRingupRecord(const Context& context) {
     const std::string positionId = context.request.valueOr("PositionId", "");
     const std::string phone = context.request.valueOr("Phone", "");
-    if (!findPosition(context.data, positionId)) return envelope("0", "职位不存在或已下架");
+    if (!findPositionRecord(context.data, positionId)) return envelope("0", "职位不存在或已下架");
     if (phone.empty()) return envelope("0", "请选择要拨打的号码");
     context.data.callRecords.push_back({context.account->userId(), positionId, phone, context.data.clock.now()});
     return envelope("1", "");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kPositionActionsEndpoints[] = {
     {"MemberContacts", "AddRingupRecord", Access::SignedIn, &addRingupRecord},
 };
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A link segment back to its cipher text: percent escapes undone, then "@" back to "/".
 std::string unescapeSegment(std::string_view segment) {
@@ -100,7 +93,7 @@ RawAnswer notFound() {
 }  // namespace
 
 EndpointTable positionActionsEndpoints() {
-    return kEndpoints;
+    return kPositionActionsEndpoints;
 }
 
 void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data) {
@@ -120,7 +113,7 @@ void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> d
         const auto companyId = cipher.decipher(unescapeSegment(segments[3]));
         if (!positionId || !companyId) return notFound();
         std::lock_guard lock(data->mutex);
-        const nlohmann::json* position = findPosition(*data, *positionId);
+        const nlohmann::json* position = findPositionRecord(*data, *positionId);
         if (!position || text(*position, "CompanyId") != *companyId) return notFound();
         const nlohmann::json* company = findCompany(*data, *companyId);
         const std::string companyName = company ? text(*company, "CompanyName") : std::string();

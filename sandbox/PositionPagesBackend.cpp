@@ -28,7 +28,6 @@
 namespace sandbox {
 namespace {
 
-constexpr int64_t kHourMillis = 60LL * 60 * 1000;
 constexpr std::size_t kMaxCommentUnits = 140;
 
 using fields::text;
@@ -222,7 +221,7 @@ nlohmann::json addPositionComment(const Context& context) {
     return envelope("1", "评论成功", nlohmann::json::array({commentRecord(comment, comment.userId)}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kPositionPagesEndpoints[] = {
     {"MemberContacts", "GetPositionDetails", Access::SignedIn, &positionDetails},
     {"MemberContacts", "GetPositionCommentInfo", Access::SignedIn, &positionCommentInfo},
     {"MemberContacts", "OperatePositionComment", Access::SignedIn, &operatePositionComment},
@@ -232,7 +231,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable positionPagesEndpoints() {
-    return kEndpoints;
+    return kPositionPagesEndpoints;
 }
 
 }  // namespace sandbox

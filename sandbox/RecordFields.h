@@ -20,4 +20,8 @@ inline std::string textOrNumber(const nlohmann::json& record, const char* key) {
     return text(record, key);
 }
 
+// The field's whole number, written as a number or as text (its leading digits); 0 when it is
+// missing or neither.
+long number(const nlohmann::json& record, const char* key);
+
 }  // namespace sandbox::fields

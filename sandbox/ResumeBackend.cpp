@@ -255,7 +255,7 @@ nlohmann::json updateUserSignature(const Context& context) {
     return envelope("1", "修改成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kResumeEndpoints[] = {
     {"MemberContacts", "GetUserInfo", Access::SignedIn, &getUserInfo},
     {"MemberContacts", "UpdatePersonalInfo", Access::SignedIn, &updatePersonalInfo},
     {"MemberContacts", "GetCareerObjective", Access::SignedIn, &getCareerObjective},
@@ -289,7 +289,7 @@ std::vector<nlohmann::json> seedEntries(const nlohmann::json& seed, const char* 
 }  // namespace
 
 EndpointTable resumeEndpoints() {
-    return kEndpoints;
+    return kResumeEndpoints;
 }
 
 void seedResumes(DemoData& data) {

@@ -12,8 +12,6 @@
 // apart, counted back from the moment the demo world started. The same pair always gets the same steps.
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -27,15 +25,6 @@ namespace {
 
 constexpr const char* kPortraitPrefix = "/portraits/";
 constexpr size_t kMaxPortraitBytes = 2 * 1024 * 1024;
-
-std::string hostOf(const BackendRequest& request) {
-    for (const auto& [name, value] : request.rawHeaders) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower == "host" && !value.empty()) return value;
-    }
-    return "127.0.0.1";
-}
 
 // MemberContacts/UpdateHeadPortraitV2: headers type (the account's UserType) and one file part.
 nlohmann::json updateHeadPortrait(const Context& context) {
@@ -60,7 +49,6 @@ nlohmann::json updateHeadPortrait(const Context& context) {
 }
 
 constexpr const char* kCourseSteps[] = {"投递简历", "简历被查看", "邀请面试", "参加面试", "录用通知"};
-constexpr int64_t kHour = 3600 * 1000;
 
 // MemberContacts/GetResumeCourse: headers ToUserId and PositionId (both required).
 nlohmann::json getResumeCourse(const Context& context) {
@@ -77,7 +65,8 @@ nlohmann::json getResumeCourse(const Context& context) {
     for (int i = 0; i < count; ++i) {
         // The latest step first, as the course is shown.
         const int step = count - 1 - i;
-        const int64_t at = now - int64_t(i) * (30 + int64_t((mix >> (8 * i)) % 18)) * kHour - 2 * kHour;
+        const int64_t at =
+            now - int64_t(i) * (30 + int64_t((mix >> (8 * i)) % 18)) * kHourMillis - 2 * kHourMillis;
         steps.push_back({{"ID", base + step},
                          {"OperationName", kCourseSteps[step]},
                          {"OperationDate", timeFlagText(at)},
@@ -86,7 +75,7 @@ nlohmann::json getResumeCourse(const Context& context) {
     return envelope("1", "获取成功", std::move(steps));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kResumeOverviewEndpoints[] = {
     {"MemberContacts", "UpdateHeadPortraitV2", Access::SignedIn, &updateHeadPortrait},
     {"MemberContacts", "GetResumeCourse", Access::SignedIn, &getResumeCourse},
 };
@@ -94,7 +83,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable resumeOverviewEndpoints() {
-    return kEndpoints;
+    return kResumeOverviewEndpoints;
 }
 
 void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data) {

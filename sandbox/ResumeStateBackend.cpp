@@ -23,7 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -37,8 +36,6 @@
 namespace sandbox {
 namespace {
 
-constexpr long kMaxPageSize = 200;
-constexpr int64_t kDayMillis = 24LL * 60 * 60 * 1000;
 constexpr const char* kSent = "简历已投递";
 constexpr const char* kInvited = "4";
 constexpr const char* kRefused = "5";
@@ -50,15 +47,8 @@ int integer(const nlohmann::json& record, const char* key) {
     return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
-std::optional<long> wholeNumber(std::string_view value) {
-    long number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return number;
-}
-
-// A header the app may leave out: absent or empty reads as the fallback.
-std::optional<long> pageNumber(const BackendRequest& request, const char* name, long fallback) {
+// A header the app may leave out: absent, unreadable or empty reads as the fallback.
+std::optional<long> pageNumberOr(const BackendRequest& request, const char* name, long fallback) {
     const std::string value = request.valueOr(name);
     return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
 }
@@ -160,8 +150,8 @@ nlohmann::json pageOf(const std::vector<nlohmann::json>& all, long pageIndex, lo
 nlohmann::json getEmploymentMessage(const Context& context) {
     const std::string resumeType = context.request.valueOr("ResumeType");
     if (resumeType != "1" && resumeType != "2" && resumeType != "3") return envelope("0", "列表类型有误");
-    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumber(context.request, "PageSize", 10);
+    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumberOr(context.request, "PageSize", 10);
     if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
     std::vector<nlohmann::json> rows;
     for (auto& entry : stateRows(context)) {
@@ -177,8 +167,8 @@ nlohmann::json getEmploymentMessage(const Context& context) {
 // MemberContacts/MyReceiveCV: the positions the caller applied to as the lists receive them,
 // the latest first, each with `ApplyCreateDateTime` ("yyyy-MM-dd HH:mm").
 nlohmann::json myReceiveCV(const Context& context) {
-    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumber(context.request, "PageSize", 20);
+    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumberOr(context.request, "PageSize", 20);
     if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
     std::vector<DemoData::PositionMark> marks;
     if (auto it = context.data.appliedPositions.find(context.account->userId());
@@ -204,8 +194,8 @@ nlohmann::json myReceiveCV(const Context& context) {
 
 // MemberContacts/GetHRLetter: the caller's interview letters, the latest first.
 nlohmann::json getHRLetter(const Context& context) {
-    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumber(context.request, "PageSize", 20);
+    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
+    const auto pageSize = pageNumberOr(context.request, "PageSize", 20);
     if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
     std::vector<nlohmann::json> letters;
     auto it = context.data.hrLetters.find(context.account->userId());
@@ -305,7 +295,7 @@ nlohmann::json recruitmentAppraiseMark(const Context& context) {
     return envelope("1", "评价成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kResumeStateEndpoints[] = {
     {"MemberContacts", "MyReceiveCV", Access::SignedIn, &myReceiveCV},
     {"MemberContacts", "GetHRLetter", Access::SignedIn, &getHRLetter},
     {"MemberContacts", "GetEmploymentMessage", Access::SignedIn, &getEmploymentMessage},
@@ -331,7 +321,7 @@ std::map<std::string, std::vector<nlohmann::json>> byUser(const nlohmann::json& 
 }  // namespace
 
 EndpointTable resumeStateEndpoints() {
-    return kEndpoints;
+    return kResumeStateEndpoints;
 }
 
 void seedApplications(DemoData& data) {

@@ -20,13 +20,6 @@ namespace {
 
 constexpr size_t kRecommendedCount = 10;
 
-const nlohmann::json* fileArray(const Context& context, const char* file, const char* key) {
-    auto it = context.data.files.find(file);
-    if (it == context.data.files.end() || !it->second.is_object()) return nullptr;
-    auto list = it->second.find(key);
-    return list != it->second.end() && list->is_array() ? &*list : nullptr;
-}
-
 using fields::text;
 
 // A page's or tile's target as the app opens it: a web page (link type "3") becomes an address here.
@@ -115,7 +108,7 @@ nlohmann::json updatePersonalResume(const Context& context) {
     return envelope("1", "刷新成功");
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kSeekerHomeEndpoints[] = {
     {"HomeContacts", "GetPersonalHomeInfo", Access::SignedIn, &personalHomeInfo},
     {"MemberContacts", "UpdatePersonalResume", Access::SignedIn, &updatePersonalResume},
 };
@@ -123,7 +116,7 @@ constexpr Endpoint kEndpoints[] = {
 }  // namespace
 
 EndpointTable seekerHomeEndpoints() {
-    return kEndpoints;
+    return kSeekerHomeEndpoints;
 }
 
 }  // namespace sandbox

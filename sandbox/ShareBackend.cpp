@@ -21,14 +21,14 @@ nlohmann::json shareApp(const Context& context) {
     return envelope("1", "", nlohmann::json::array({record}));
 }
 
-constexpr Endpoint kEndpoints[] = {
+constexpr Endpoint kShareEndpoints[] = {
     {"MemberContacts", "ShareKQXAPP", Access::SignedIn, &shareApp},
 };
 
 }  // namespace
 
 EndpointTable shareEndpoints() {
-    return kEndpoints;
+    return kShareEndpoints;
 }
 
 }  // namespace sandbox

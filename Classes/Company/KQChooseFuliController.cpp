@@ -17,10 +17,9 @@
 
 namespace {
 
-const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
 constexpr int kColumns = 3;
-constexpr double kMargin = 15;
-constexpr double kGap = 10;
+constexpr double kBenefitMargin = 15;
+constexpr double kBenefitGap = 10;
 constexpr double kButtonHeight = 32;
 
 }  // namespace
@@ -46,14 +45,14 @@ void KQChooseFuliController::viewDidLoad() {
     table->layoutMargins = kNoInsets;
 
     const double width = table->bounds().width();
-    const double buttonWidth = (width - 2 * kMargin - (kColumns - 1) * kGap) / kColumns;
+    const double buttonWidth = (width - 2 * kBenefitMargin - (kColumns - 1) * kBenefitGap) / kColumns;
     const int rows = int((options().size() + kColumns - 1) / kColumns);
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     const std::vector<std::string> chosen = base::text::split(str_, ",");
     for (size_t i = 0; i < options().size(); ++i) {
-        const double x = kMargin + double(i % kColumns) * (buttonWidth + kGap);
-        const double y = kMargin + double(i / kColumns) * (kButtonHeight + kGap);
+        const double x = kBenefitMargin + double(i % kColumns) * (buttonWidth + kBenefitGap);
+        const double y = kBenefitMargin + double(i / kColumns) * (kButtonHeight + kBenefitGap);
         auto button =
             KQFormControls::button(*cell->contentView(), options()[i],
                                    ui::Rect::make(x, y, buttonWidth, kButtonHeight), options()[i], nullptr);
@@ -70,7 +69,7 @@ void KQChooseFuliController::viewDidLoad() {
         btns_.push_back(button);
     }
     addStaticSection();
-    addStaticCell(cell, 2 * kMargin + rows * kButtonHeight + (rows - 1) * kGap);
+    addStaticCell(cell, 2 * kBenefitMargin + rows * kButtonHeight + (rows - 1) * kBenefitGap);
 }
 
 void KQChooseFuliController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&,

@@ -1,6 +1,7 @@
 #include "Classes/Company/KQChooseSalaryController.h"
 
 #include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -9,11 +10,10 @@
 
 namespace {
 
-const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
 constexpr const char* kUnits[] = {"元/小时", "元/日", "元/月", "元/年"};
 constexpr const char* kOutlets[] = {"salary1", "salary2", "salary3", "salary4"};
-constexpr double kRowHeight = 44;
-constexpr double kMargin = 15;
+constexpr double kSalaryRowHeight = 44;
+constexpr double kSalaryMargin = 15;
 
 }  // namespace
 
@@ -31,20 +31,20 @@ void KQChooseSalaryController::viewDidLoad() {
     table->layoutMargins = kNoInsets;
     table->setTableFooterView(std::make_shared<ui::View>());
     const double width = table->bounds().width();
-    const double half = (width - 2 * kMargin) / 2;
+    const double half = (width - 2 * kSalaryMargin) / 2;
     addStaticSection();
     for (int row = 0; row < kRows; ++row) {
         auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
         auto range = KQFormControls::label(*cell->contentView(), kOutlets[row],
-                                           ui::Rect::make(kMargin, 0, half, kRowHeight), 15,
+                                           ui::Rect::make(kSalaryMargin, 0, half, kSalaryRowHeight), 15,
                                            ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Right);
         range->setText(salary_);
         KQFormControls::label(*cell->contentView(), std::string("unit") + std::to_string(row + 1),
-                              ui::Rect::make(kMargin + half, 0, half, kRowHeight), 15,
+                              ui::Rect::make(kSalaryMargin + half, 0, half, kSalaryRowHeight), 15,
                               ui::Color::rgb255(51, 51, 51))
             ->setText(kUnits[row]);
         salaryLabels_[row] = range;
-        addStaticCell(cell, kRowHeight);
+        addStaticCell(cell, kSalaryRowHeight);
     }
 }
 

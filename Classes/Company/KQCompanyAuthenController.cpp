@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kRowHeight = 50;
-constexpr double kButtonWidth = 80;
+constexpr double kAuthenInset = 15;
+constexpr double kAuthenRowHeight = 50;
+constexpr double kAuthenButtonWidth = 80;
 constexpr double kFooterHeight = 7.5;
 
 struct Slot {
@@ -73,29 +73,32 @@ void KQCompanyAuthenController::buildRows() {
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         auto content = cell->contentView();
         const double cellWidth = content->bounds().width();
-        auto title = KQFormControls::label(*content, outlet + "Caption", ui::Rect::make(kInset, 0, 110, kRowHeight), 15,
+        auto title = KQFormControls::label(*content, outlet + "Caption",
+                                           ui::Rect::make(kAuthenInset, 0, 110, kAuthenRowHeight), 15,
                                            ui::Color::rgb255(51, 51, 51));
         title->setText(caption);
-        auto field = std::make_shared<ui::TextField>(
-            ui::Rect::make(kInset + 110, 0, cellWidth - kInset - 110 - rightInset, kRowHeight));
+        auto field = std::make_shared<ui::TextField>(ui::Rect::make(
+            kAuthenInset + 110, 0, cellWidth - kAuthenInset - 110 - rightInset, kAuthenRowHeight));
         field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         field->setAccessibilityLabel(outlet);
         field->setEnabled(false);
         content->addSubview(field);
-        addStaticCell(cell, kRowHeight);
+        addStaticCell(cell, kAuthenRowHeight);
         return std::make_pair(cell, field);
     };
     addStaticSection();
-    name_ = textRow("公司名称", "name", kInset).second;
+    name_ = textRow("公司名称", "name", kAuthenInset).second;
     addStaticSection();
     for (int i = 0; i < 3; ++i) {
-        auto [cell, field] = textRow(kSlots[i].caption, "status" + std::to_string(i + 1), 2 * kInset + kButtonWidth);
+        auto [cell, field] = textRow(kSlots[i].caption, "status" + std::to_string(i + 1),
+                                     2 * kAuthenInset + kAuthenButtonWidth);
         status_[i] = field;
         auto content = cell->contentView();
         auto button = KQFormControls::button(
             *content, "chooseBtn" + std::to_string(i + 1),
-            ui::Rect::make(content->bounds().width() - kInset - kButtonWidth, 10, kButtonWidth, 30), kChooseTitle,
-            nullptr);
+            ui::Rect::make(content->bounds().width() - kAuthenInset - kAuthenButtonWidth, 10,
+                           kAuthenButtonWidth, 30),
+            kChooseTitle, nullptr);
         button->setTag(i);
         button->setTitleColor(KQThemeColor());
         button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
@@ -105,7 +108,8 @@ void KQCompanyAuthenController::buildRows() {
     }
     // What may be uploaded; it goes with the save item once nothing can be uploaded any more.
     auto footer = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, 60));
-    auto note = KQFormControls::label(*footer, "footerNote", ui::Rect::make(kInset, 5, width - 2 * kInset, 50), 12,
+    auto note = KQFormControls::label(*footer, "footerNote",
+                                      ui::Rect::make(kAuthenInset, 5, width - 2 * kAuthenInset, 50), 12,
                                       ui::Color::rgb255(153, 153, 153));
     note->setNumberOfLines(0);
     note->setText("请上传清晰的证件照片，每项证件一张，审核通过后将显示认证标识。");

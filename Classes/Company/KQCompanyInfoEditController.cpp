@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kInfoEditInset = 15;
 constexpr double kHeadHeight = 90;
 constexpr double kLogoSide = 60;
-constexpr double kRowHeight = 40;
+constexpr double kInfoEditRowHeight = 40;
 constexpr double kCaptionWidth = 80;
 constexpr double kIntroHeight = 100;
-constexpr double kButtonWidth = 80;
-constexpr double kGap = 10;
+constexpr double kInfoEditButtonWidth = 80;
+constexpr double kInfoEditGap = 10;
 
 const ui::Color kCaption = ui::Color::rgb255(102, 102, 102);
 const ui::Color kText = ui::Color::rgb255(51, 51, 51);
@@ -84,7 +84,7 @@ void KQCompanyInfoEditController::buildLayout() {
     head->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     scroll->addSubview(head);
     auto logo = std::make_shared<ui::ImageView>(
-        ui::Rect::make(kInset, (kHeadHeight - kLogoSide) / 2, kLogoSide, kLogoSide));
+        ui::Rect::make(kInfoEditInset, (kHeadHeight - kLogoSide) / 2, kLogoSide, kLogoSide));
     logo->setAccessibilityLabel("headImageView");
     logo->setBackgroundColor(kLockedBackground);
     head->addSubview(logo);
@@ -93,59 +93,65 @@ void KQCompanyInfoEditController::buildLayout() {
                                          KQFormControls::action(*this, &KQCompanyInfoEditController::updateHead));
     change->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0));
     auto edit = KQFormControls::button(
-        *head, "editBaseInfo", ui::Rect::make(width - kInset - 60, (kHeadHeight - 30) / 2, 60, 30), "编辑",
-        KQFormControls::action(*this, &KQCompanyInfoEditController::editBaseInfo));
+        *head, "editBaseInfo", ui::Rect::make(width - kInfoEditInset - 60, (kHeadHeight - 30) / 2, 60, 30),
+        "编辑", KQFormControls::action(*this, &KQCompanyInfoEditController::editBaseInfo));
     edit->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
 
-    double y = kHeadHeight + kGap;
+    double y = kHeadHeight + kInfoEditGap;
     auto row = [&](const char* caption, const char* outlet, double height) {
         auto line = std::make_shared<ui::View>(ui::Rect::make(0, y, width, height));
         line->setBackgroundColor(ui::Color::white());
         line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         scroll->addSubview(line);
-        auto title = KQFormControls::label(*line, std::string(outlet) + "Caption",
-                                           ui::Rect::make(kInset, 0, kCaptionWidth, kRowHeight), 14, kCaption);
+        auto title = KQFormControls::label(
+            *line, std::string(outlet) + "Caption",
+            ui::Rect::make(kInfoEditInset, 0, kCaptionWidth, kInfoEditRowHeight), 14, kCaption);
         title->setText(caption);
         y += height;
         return line;
     };
     for (const auto& text : kTextRows) {
-        auto line = row(text.caption, text.outlet, kRowHeight);
+        auto line = row(text.caption, text.outlet, kInfoEditRowHeight);
         auto value = KQFormControls::label(
-            *line, text.outlet, ui::Rect::make(kInset + kCaptionWidth, 0, width - 2 * kInset - kCaptionWidth, kRowHeight),
+            *line, text.outlet,
+            ui::Rect::make(kInfoEditInset + kCaptionWidth, 0, width - 2 * kInfoEditInset - kCaptionWidth,
+                           kInfoEditRowHeight),
             14, kText);
         labels_.emplace_back(text.outlet, value);
     }
     auto introLine = row("公司介绍", "CompanyInformation", kIntroHeight);
-    auto intro = KQFormControls::label(*introLine, "CompanyInformation",
-                                       ui::Rect::make(kInset + kCaptionWidth, 5, width - 2 * kInset - kCaptionWidth,
-                                                      kIntroHeight - 10),
-                                       14, kText);
+    auto intro =
+        KQFormControls::label(*introLine, "CompanyInformation",
+                              ui::Rect::make(kInfoEditInset + kCaptionWidth, 5,
+                                             width - 2 * kInfoEditInset - kCaptionWidth, kIntroHeight - 10),
+                              14, kText);
     intro->setNumberOfLines(0);
     labels_.emplace_back("CompanyInformation", intro);
 
-    y += kGap;
+    y += kInfoEditGap;
     using Action = void (KQCompanyInfoEditController::*)();
     const Action uploads[] = {&KQCompanyInfoEditController::uploadBusinessLicense,
                               &KQCompanyInfoEditController::uploadTaxRegistration,
                               &KQCompanyInfoEditController::uploadOrganizationCode};
     for (size_t i = 0; i < std::size(kCertificateRows); ++i) {
         const auto& certificate = kCertificateRows[i];
-        auto line = row(certificate.caption, certificate.statusOutlet, kRowHeight + kGap);
+        auto line = row(certificate.caption, certificate.statusOutlet, kInfoEditRowHeight + kInfoEditGap);
         auto state = KQFormControls::label(
             *line, certificate.statusOutlet,
-            ui::Rect::make(kInset + kCaptionWidth + 30, 0, width - 3 * kInset - kCaptionWidth - 30 - kButtonWidth,
-                           kRowHeight),
+            ui::Rect::make(kInfoEditInset + kCaptionWidth + 30, 0,
+                           width - 3 * kInfoEditInset - kCaptionWidth - 30 - kInfoEditButtonWidth,
+                           kInfoEditRowHeight),
             14, kText);
         labels_.emplace_back(certificate.statusOutlet, state);
         auto button = KQFormControls::button(
-            *line, certificate.buttonOutlet, ui::Rect::make(width - kInset - kButtonWidth, 7, kButtonWidth, 28),
+            *line, certificate.buttonOutlet,
+            ui::Rect::make(width - kInfoEditInset - kInfoEditButtonWidth, 7, kInfoEditButtonWidth, 28),
             kUploadTitle, KQFormControls::action(*this, uploads[i]));
         button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
         button->layer().cornerRadius = 4;
         uploadButtons_.emplace_back(certificate.slot, button);
     }
-    scroll->setContentSize({width, y + kGap});
+    scroll->setContentSize({width, y + kInfoEditGap});
 }
 
 void KQCompanyInfoEditController::viewWillAppear(bool animated) {

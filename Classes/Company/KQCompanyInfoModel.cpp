@@ -11,11 +11,6 @@
 
 namespace {
 
-// Spelt as the area lists spell them, so that the wheels find the default place.
-constexpr const char* kDefaultProvince = "广东省";
-constexpr const char* kDefaultCity = "深圳市";
-constexpr const char* kDefaultDistrict = "罗湖区";
-
 constexpr std::array<const char*, 4> kCertificateStates = {"未登记", "审核中", "已通过", "未通过"};
 
 }  // namespace
@@ -82,11 +77,12 @@ std::pair<std::string, std::string> KQCompanyInfoModel::splitLocation(const std:
 }
 
 std::string KQCompanyInfoModel::defaultRegionText() {
-    return regionText({kDefaultProvince, kDefaultCity, kDefaultDistrict});
+    return regionText({KKAdrress::kDefaultProvince, KKAdrress::kDefaultCity, KKAdrress::kDefaultDistrict});
 }
 
 KKAdrress KQCompanyInfoModel::regionPickerStart(const std::string& region) {
-    if (region.empty()) return {kDefaultProvince, kDefaultCity, kDefaultDistrict};
+    if (region.empty())
+        return {KKAdrress::kDefaultProvince, KKAdrress::kDefaultCity, KKAdrress::kDefaultDistrict};
     return KKAdrress::fromRegionText(region);
 }
 

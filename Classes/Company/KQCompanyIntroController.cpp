@@ -24,14 +24,6 @@ constexpr double kIntroRowHeight = 130;
 // An authenticated company's name, shown but not editable.
 const ui::Color kLockedNameColor = ui::Color::rgb255(153, 153, 153);
 
-std::string textOf(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
-}
-
-void show(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-    if (field) field->setText(text);
-}
-
 }  // namespace
 
 void KQCompanyIntroController::registerScenes() {

@@ -20,19 +20,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
-namespace {
-
-
-std::string textOf(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
-}
-
-void show(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-    if (field) field->setText(text);
-}
-
-}  // namespace
-
 KQCompanyProfileForm::KQCompanyProfileForm() : ui::TableViewController(ui::TableViewStyle::Grouped) {}
 
 KQCompanyProfileForm::~KQCompanyProfileForm() = default;

@@ -54,7 +54,7 @@
 namespace {
 
 constexpr double kHeaderHeight = 250;
-constexpr double kRowHeight = 44;
+constexpr double kProfileRowHeight = 44;
 constexpr double kCountsRowHeight = 70;
 constexpr double kPositionRowHeight = 60;
 
@@ -258,7 +258,7 @@ void KQCompanyProfileTableViewController::buildSections() {
 
     addStaticSection();
     for (const char* caption : {"疯狂抽奖", "使用帮助", "意见反馈", "联系客服", "分享应用", "关于宽桥轩"})
-        addStaticCell(captionCell(caption), kRowHeight);
+        addStaticCell(captionCell(caption), kProfileRowHeight);
 }
 
 std::shared_ptr<ui::Label> KQCompanyProfileTableViewController::countLabel(const std::string& outlet) const {

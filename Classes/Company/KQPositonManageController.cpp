@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
 constexpr const char* kArrowImage = "jiantou";
 constexpr double kArrowWidth = 12;
 constexpr double kArrowHeight = 8;
@@ -163,7 +162,7 @@ void KQPositonManageController::getData() {
     const unsigned generation = ++loadGeneration_;
     std::weak_ptr<KQPositonManageController> weak = self();
     KQBackendRequest::post(
-        KQService::Center, kController, "GetJobOffers", headers,
+        KQService::Center, kMemberContacts, "GetJobOffers", headers,
         [weak, generation](const nlohmann::json& envelope) {
             auto screen = weak.lock();
             if (screen && generation == screen->loadGeneration_) screen->loaded(envelope);
@@ -295,7 +294,7 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     KQProgressHUD::showMessage(closing ? "正在停止招聘" : "正在开启招聘");
     std::weak_ptr<KQPositonManageController> weak = self();
     KQBackendRequest::post(
-        KQService::Center, kController, "StopOrOpenJobOffers", headers,
+        KQService::Center, kMemberContacts, "StopOrOpenJobOffers", headers,
         [weak, ID = record->ID, postStatus](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             if (KQBackendRequest::status(envelope) != "1") return;
@@ -323,7 +322,7 @@ void KQPositonManageController::refresh(ui::Button& sender) {
     headers.emplace_back("PositionManagementId", Des::encryp(record->ID));
     KQProgressHUD::showMessage("正在刷新职位");
     KQBackendRequest::post(
-        KQService::Center, kController, "UpdateJobUp", headers,
+        KQService::Center, kMemberContacts, "UpdateJobUp", headers,
         [](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             if (KQBackendRequest::status(envelope) == "1") KQProgressHUD::showSuccess("刷新成功");

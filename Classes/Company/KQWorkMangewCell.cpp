@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kWorkCellInset = 15;
 constexpr double kTimeWidth = 140;
 constexpr double kActionBarTop = 88;
 constexpr double kBadgeSize = 18;
@@ -96,11 +96,15 @@ void KQWorkMangewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     const double height = contentView()->bounds().height();
-    if (auto label = name()) label->setFrame(ui::Rect::make(kInset, 12, std::max(0.0, width - 2 * kInset - kTimeWidth), 20));
-    if (auto label = time()) label->setFrame(ui::Rect::make(width - kInset - kTimeWidth, 12, kTimeWidth, 20));
-    if (auto label = workTypeExpeSalary()) label->setFrame(ui::Rect::make(kInset, 38, width - 2 * kInset, 18));
-    if (auto button = deliver()) button->setFrame(ui::Rect::make(kInset - 6, 60, 100, 20));
-    if (auto button = explore()) button->setFrame(ui::Rect::make(kInset + 100, 60, 100, 20));
+    if (auto label = name())
+        label->setFrame(
+            ui::Rect::make(kWorkCellInset, 12, std::max(0.0, width - 2 * kWorkCellInset - kTimeWidth), 20));
+    if (auto label = time())
+        label->setFrame(ui::Rect::make(width - kWorkCellInset - kTimeWidth, 12, kTimeWidth, 20));
+    if (auto label = workTypeExpeSalary())
+        label->setFrame(ui::Rect::make(kWorkCellInset, 38, width - 2 * kWorkCellInset, 18));
+    if (auto button = deliver()) button->setFrame(ui::Rect::make(kWorkCellInset - 6, 60, 100, 20));
+    if (auto button = explore()) button->setFrame(ui::Rect::make(kWorkCellInset + 100, 60, 100, 20));
     auto bar = actionBar_.lock();
     if (!bar) return;
     bar->setFrame(ui::Rect::make(0, kActionBarTop, width, std::max(0.0, height - kActionBarTop)));

@@ -40,25 +40,13 @@ namespace {
 constexpr const char* kUnitStart = "元";
 constexpr const char* kPhonePattern = "^[\\d\\x{3001}]+$";
 
-constexpr double kRowHeight = KQResumeFormCell::kRowHeight;
+constexpr double kPostingRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kTextRowHeight = 130;
-constexpr double kMargin = 15;
+constexpr double kPostingMargin = 15;
 constexpr double kUnitWidth = 64;
 constexpr double kDashWidth = 16;
 constexpr double kEndWidth = 70;
 constexpr double kFootHeight = 90;
-
-std::string textOf(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
-}
-
-std::string textOf(const std::shared_ptr<PlaceholderTextView>& view) {
-    return view ? view->text() : std::string();
-}
-
-void show(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-    if (field) field->setText(text);
-}
 
 // An amount field as the number-text rule writes it; an empty field reads as 0.
 std::string amountText(const std::shared_ptr<ui::TextField>& field) {
@@ -116,8 +104,8 @@ void KQXAddWorkController::buildRows() {
     // A row the person types into, or one a chooser or picker fills (a tap selects the row).
     auto fieldRow = [this](const std::string& caption, const std::string& outlet,
                            const std::string& placeholder, bool editable, const char* segue = nullptr) {
-        auto cell =
-            addStaticCell(KQResumeFormCell::makeField(caption, outlet, placeholder, editable), kRowHeight);
+        auto cell = addStaticCell(KQResumeFormCell::makeField(caption, outlet, placeholder, editable),
+                                  kPostingRowHeight);
         if (segue) cell->segueIdentifier = segue;
         return cell->field();
     };
@@ -130,18 +118,18 @@ void KQXAddWorkController::buildRows() {
     num_ = count;
 
     // Salary: low amount, a dash, the high amount and the unit, whose tap opens the units.
-    auto salaryCell =
-        addStaticCell(KQResumeFormCell::makeField("薪资待遇", "salaryStart", "最低", true), kRowHeight);
+    auto salaryCell = addStaticCell(KQResumeFormCell::makeField("薪资待遇", "salaryStart", "最低", true),
+                                    kPostingRowHeight);
     auto start = salaryCell->field();
     start->keyboardType = ui::KeyboardType::DecimalPad;
     salaryStart_ = start;
-    auto end = std::make_shared<ui::TextField>(ui::Rect::make(0, 0, kEndWidth, kRowHeight));
+    auto end = std::make_shared<ui::TextField>(ui::Rect::make(0, 0, kEndWidth, kPostingRowHeight));
     end->setAccessibilityLabel("salaryEnd");
     end->setPlaceholder("最高");
     end->keyboardType = ui::KeyboardType::DecimalPad;
     end->font = start->font;
     end->textColor = start->textColor;
-    auto unit = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kUnitWidth, kRowHeight - 14));
+    auto unit = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kUnitWidth, kPostingRowHeight - 14));
     unit->setAccessibilityLabel("salaryUnit");
     unit->setFont(ui::Font::systemFont(15));
     unit->setTextColor(KQThemeColor());
@@ -158,15 +146,15 @@ void KQXAddWorkController::buildRows() {
     const double rightWidth = kDashWidth + kEndWidth + kUnitWidth;
     const double contentWidth = salaryCell->contentView()->bounds().width();
     auto rightSide = std::make_shared<ui::View>(
-        ui::Rect::make(contentWidth - kMargin / 2 - rightWidth, 0, rightWidth, kRowHeight));
+        ui::Rect::make(contentWidth - kPostingMargin / 2 - rightWidth, 0, rightWidth, kPostingRowHeight));
     rightSide->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
-    auto dash = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kDashWidth, kRowHeight));
+    auto dash = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kDashWidth, kPostingRowHeight));
     dash->setText("-");
     dash->setTextAlignment(ui::TextAlignment::Center);
     rightSide->addSubview(dash);
-    end->setFrame(ui::Rect::make(kDashWidth, 0, kEndWidth, kRowHeight));
+    end->setFrame(ui::Rect::make(kDashWidth, 0, kEndWidth, kPostingRowHeight));
     rightSide->addSubview(end);
-    unit->setFrame(ui::Rect::make(kDashWidth + kEndWidth, 7, kUnitWidth, kRowHeight - 14));
+    unit->setFrame(ui::Rect::make(kDashWidth + kEndWidth, 7, kUnitWidth, kPostingRowHeight - 14));
     rightSide->addSubview(unit);
     salaryCell->contentView()->addSubview(rightSide);
     salaryCell->fieldRightInset = rightWidth;
@@ -192,7 +180,7 @@ void KQXAddWorkController::buildRows() {
 
     auto foot = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kFootHeight));
     auto button = KQFormControls::button(
-        *foot, "submitBtn", ui::Rect::make(kMargin, 25, width - 2 * kMargin, 44),
+        *foot, "submitBtn", ui::Rect::make(kPostingMargin, 25, width - 2 * kPostingMargin, 44),
         isAdd_ ? "发布职位" : "更新职位", KQFormControls::action(*this, &KQXAddWorkController::submit));
     button->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     button->setTitleColor(ui::Color::white());

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kCityCellIdentifier = "cell";
 
 std::optional<nlohmann::json> readList(const std::string& name) {
     const auto path = base::Bundle::main().pathForResource(name, "plist");
@@ -196,8 +196,9 @@ int ChooseCityViewController::tableViewNumberOfRowsInSection(ui::TableView&, int
 
 std::shared_ptr<ui::TableViewCell> ChooseCityViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    auto cell = table.dequeueReusableCellWithIdentifier(kCityCellIdentifier);
+    if (!cell)
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCityCellIdentifier);
     const auto* cities = citiesInSection(indexPath.section);
     const auto row = static_cast<size_t>(indexPath.row);
     cell->textLabel()->setText(cities && row < cities->size() ? (*cities)[row] : std::string());

@@ -11,6 +11,12 @@ struct KKAdrress {
     std::optional<std::string> city;
     std::optional<std::string> area;
 
+    // Where the forms open the picker for an empty place: Luohu in Shenzhen, spelt as the area
+    // lists spell them (a name the lists do not hold would open the wheels at their first rows).
+    static constexpr const char* kDefaultProvince = "广东省";
+    static constexpr const char* kDefaultCity = "深圳市";
+    static constexpr const char* kDefaultDistrict = "罗湖区";
+
     bool operator==(const KKAdrress&) const = default;
 
     // The region text the forms show and send: "province-city-district", or "province-city"

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<nlohmann::json> readList(const std::string& name, bool any) {
+std::optional<nlohmann::json> readAreaList(const std::string& name, bool any) {
     auto path = base::Bundle::main().pathForResource(any ? name + "_Any" : name, "plist");
     if (!path) return std::nullopt;
     return base::readPropertyList(*path);
@@ -25,13 +25,13 @@ KKPickerFixedColumn stringsOf(const nlohmann::json& array) {
 }
 
 KKPickerFixedColumn readFixed(const std::string& name, bool any) {
-    auto list = readList(name, any);
+    auto list = readAreaList(name, any);
     return list ? stringsOf(*list) : KKPickerFixedColumn{};
 }
 
 KKPickerLinkedColumn readLinked(const std::string& name, bool any) {
     KKPickerLinkedColumn linked;
-    auto list = readList(name, any);
+    auto list = readAreaList(name, any);
     if (!list || !list->is_object()) return linked;
     for (const auto& [key, value] : list->items()) linked.emplace(key, stringsOf(value));
     return linked;

@@ -17,6 +17,8 @@ class KKAreaPicker : public KKMultiStringPicker {
     using AreaCommitBlock = std::function<void(KKAreaPicker& picker, const KKAdrress& address)>;
 
     static constexpr const char* kAnyRow = "不限";
+    // The pickerType of the province, city and district wheels.
+    static constexpr int kAllWheels = 2;
 
     std::string className() const override { return "KKAreaPicker"; }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kPageName = "关于页";
+constexpr const char* kAboutPageName = "关于页";
 constexpr const char* kReportButtonOn = "问题反馈按钮已打开，下次启动应用后关闭";
 constexpr double kRowHeight = 44;
 constexpr double kCaptionWidth = 80;
@@ -103,11 +103,11 @@ void KQAboutController::viewDidLoad() {
 }
 
 void KQAboutController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kAboutPageName);
 }
 
 void KQAboutController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kAboutPageName);
 }
 
 void KQAboutController::urlClick() {

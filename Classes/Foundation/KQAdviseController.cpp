@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kPageName = "意见反馈页";
+constexpr const char* kAdvisePageName = "意见反馈页";
 constexpr const char* kMissingText = "请输入您的建议和联系方式";
 
 std::shared_ptr<PlaceholderTextView> textArea(ui::View& parent, const std::string& outlet,
@@ -67,11 +67,11 @@ void KQAdviseController::viewDidLoad() {
 }
 
 void KQAdviseController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kAdvisePageName);
 }
 
 void KQAdviseController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kAdvisePageName);
 }
 
 void KQAdviseController::finishInput() {

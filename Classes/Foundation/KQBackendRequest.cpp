@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQServiceURL.h"
@@ -105,6 +107,10 @@ std::string KQBackendRequest::status(const nlohmann::json& envelope) {
 
 std::string KQBackendRequest::message(const nlohmann::json& envelope) {
     return text(envelope, "message");
+}
+
+int KQBackendRequest::count(const nlohmann::json& envelope) {
+    return std::atoi(text(envelope, "Count").c_str());
 }
 
 nlohmann::json KQBackendRequest::lastUserInfo(const nlohmann::json& envelope) {

@@ -17,6 +17,10 @@ struct FilePart;
 // The four backend services; KQServiceURL.h says which controllers each one serves.
 enum class KQService { Center, Community, Home, Contacts };
 
+// The centre's controller of positions, applications, favourites and interviews, which most
+// screens call.
+inline constexpr const char* kMemberContacts = "MemberContacts";
+
 // One call to the app's backend, the way every screen makes it: a POST to the service's
 // root + "/api/" + controller + "/" + action, every parameter a header field, the enciphered
 // answer decoded into its envelope ({"status", "message", "userInfo", ...}).
@@ -69,6 +73,9 @@ class KQBackendRequest {
     // The envelope's "status" and "message" as texts ("" when absent or not text).
     [[nodiscard]] static std::string status(const nlohmann::json& envelope);
     [[nodiscard]] static std::string message(const nlohmann::json& envelope);
+    // A paged answer's "Count" (capital C), the matches in all its pages, as an integer; 0 when
+    // absent or unreadable.
+    [[nodiscard]] static int count(const nlohmann::json& envelope);
     // The last element of "userInfo"; an empty object when there is none.
     [[nodiscard]] static nlohmann::json lastUserInfo(const nlohmann::json& envelope);
     // A text field of a record; numbers are written as text, anything else is "".

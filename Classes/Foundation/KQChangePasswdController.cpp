@@ -17,7 +17,7 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr const char* kPageName = "修改密码页";
+constexpr const char* kChangePasswdPageName = "修改密码页";
 }
 
 void KQChangePasswdController::registerScene() {
@@ -25,7 +25,8 @@ void KQChangePasswdController::registerScene() {
                                   [] { return std::make_shared<KQChangePasswdController>(); });
 }
 
-KQChangePasswdController::KQChangePasswdController() : KQSettingsFormController("修改密码", kPageName) {}
+KQChangePasswdController::KQChangePasswdController()
+    : KQSettingsFormController("修改密码", kChangePasswdPageName) {}
 
 void KQChangePasswdController::viewDidLoad() {
     KQSettingsFormController::viewDidLoad();

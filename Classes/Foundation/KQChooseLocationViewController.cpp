@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr double kBarHeight = 44;
+constexpr double kSearchBarHeight = 44;
 constexpr double kMapShare = 0.55;  // of the height below the search bar
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kPlaceCellIdentifier = "cell";
 
 std::string removingAll(std::string text, const std::string& part) {
     if (part.empty()) return text;
@@ -42,7 +42,7 @@ void KQChooseLocationViewController::loadView() {
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<KQChooseLocationViewController>(weak.lock()); };
 
-    auto field = std::make_shared<ui::TextField>(ui::Rect::make(8, 7, b.width() - 80, kBarHeight - 14));
+    auto field = std::make_shared<ui::TextField>(ui::Rect::make(8, 7, b.width() - 80, kSearchBarHeight - 14));
     field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
     field->setPlaceholder(std::string("输入地址查找位置"));
@@ -52,7 +52,8 @@ void KQChooseLocationViewController::loadView() {
     root->addSubview(field);
     address_ = field;
 
-    auto searchButton = std::make_shared<ui::Button>(ui::Rect::make(b.width() - 66, 7, 58, kBarHeight - 14));
+    auto searchButton =
+        std::make_shared<ui::Button>(ui::Rect::make(b.width() - 66, 7, 58, kSearchBarHeight - 14));
     searchButton->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     searchButton->setTitle(std::string(kSearchTitle));
     searchButton->setTitleColor(ui::Color::white());
@@ -64,8 +65,8 @@ void KQChooseLocationViewController::loadView() {
     });
     root->addSubview(searchButton);
 
-    const double mapHeight = std::floor((b.height() - kBarHeight) * kMapShare);
-    auto map = std::make_shared<device::MapView>(ui::Rect::make(0, kBarHeight, b.width(), mapHeight));
+    const double mapHeight = std::floor((b.height() - kSearchBarHeight) * kMapShare);
+    auto map = std::make_shared<device::MapView>(ui::Rect::make(0, kSearchBarHeight, b.width(), mapHeight));
     map->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     map->setAccessibilityLabel("mapView");
     root->addSubview(map);
@@ -75,12 +76,12 @@ void KQChooseLocationViewController::loadView() {
     auto marker = std::make_shared<device::PinAnnotationView>(nullptr);
     marker->setUserInteractionEnabled(false);
     marker->setPinColor(device::PinAnnotationColor::Purple);
-    marker->setCenter({b.midX(), kBarHeight + mapHeight / 2 + marker->centerOffset().y});
+    marker->setCenter({b.midX(), kSearchBarHeight + mapHeight / 2 + marker->centerOffset().y});
     marker->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin);
     marker->setAccessibilityLabel("centreMarker");
     root->addSubview(marker);
 
-    const double tableTop = kBarHeight + mapHeight;
+    const double tableTop = kSearchBarHeight + mapHeight;
     auto table =
         std::make_shared<ui::TableView>(ui::Rect::make(0, tableTop, b.width(), b.height() - tableTop));
     table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -236,8 +237,9 @@ int KQChooseLocationViewController::tableViewNumberOfRowsInSection(ui::TableView
 
 std::shared_ptr<ui::TableViewCell> KQChooseLocationViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    auto cell = table.dequeueReusableCellWithIdentifier(kPlaceCellIdentifier);
+    if (!cell)
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kPlaceCellIdentifier);
     const auto row = static_cast<size_t>(indexPath.row);
     cell->textLabel()->setText(row < mapItems_.size() ? mapItems_[row].placemark.name : std::string());
     cell->textLabel()->setFont(ui::Font::systemFont(14));

@@ -10,7 +10,7 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-constexpr const char* kPageName = "选择注册类型页";
+constexpr const char* kChooseRegisterPageName = "选择注册类型页";
 }
 
 void KQChooseRegisterViewController::viewDidLoad() {
@@ -29,11 +29,11 @@ void KQChooseRegisterViewController::viewDidLoad() {
 }
 
 void KQChooseRegisterViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kChooseRegisterPageName);
 }
 
 void KQChooseRegisterViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kChooseRegisterPageName);
 }
 
 void KQChooseRegisterViewController::personalRegister() {

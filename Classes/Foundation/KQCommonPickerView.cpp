@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kBarHeight = 44;
+constexpr double kButtonBarHeight = 44;
 
 std::shared_ptr<ui::Button> barButton(const std::string& title, ui::Rect frame) {
     auto button = ui::Button::make(ui::ButtonType::Custom, frame);
@@ -22,7 +22,7 @@ std::shared_ptr<ui::Button> barButton(const std::string& title, ui::Rect frame) 
     return button;
 }
 
-std::shared_ptr<ui::View> buildNib() {
+std::shared_ptr<ui::View> buildPickerNib() {
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.size.width;
     const double h = screen.size.height;
@@ -30,31 +30,32 @@ std::shared_ptr<ui::View> buildNib() {
     view->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.3));
     view->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
 
-    const double panelHeight = kBarHeight + ui::PickerView::kHeight;
+    const double panelHeight = kButtonBarHeight + ui::PickerView::kHeight;
     auto panel = std::make_shared<ui::View>(ui::Rect::make(0, h - panelHeight, w, panelHeight));
     panel->setBackgroundColor(ui::Color::white());
     panel->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
     view->addSubview(panel);
 
-    auto bar = std::make_shared<ui::View>(ui::Rect::make(0, 0, w, kBarHeight));
+    auto bar = std::make_shared<ui::View>(ui::Rect::make(0, 0, w, kButtonBarHeight));
     bar->setBackgroundColor(ui::Color::hex(0xf5f5f5));
     bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     panel->addSubview(bar);
 
     std::weak_ptr<KQCommonPickerView> weakView = view;
-    auto cancel = barButton("取消", ui::Rect::make(0, 0, 70, kBarHeight));
+    auto cancel = barButton("取消", ui::Rect::make(0, 0, 70, kButtonBarHeight));
     cancel->addTarget(view.get(), ui::ControlEventTouchUpInside, [weakView](ui::Control&) {
         if (auto v = weakView.lock()) v->cancel();
     });
     bar->addSubview(cancel);
-    auto commit = barButton("确定", ui::Rect::make(w - 70, 0, 70, kBarHeight));
+    auto commit = barButton("确定", ui::Rect::make(w - 70, 0, 70, kButtonBarHeight));
     commit->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     commit->addTarget(view.get(), ui::ControlEventTouchUpInside, [weakView](ui::Control&) {
         if (auto v = weakView.lock()) v->commit();
     });
     bar->addSubview(commit);
 
-    auto wheel = std::make_shared<ui::PickerView>(ui::Rect::make(0, kBarHeight, w, ui::PickerView::kHeight));
+    auto wheel =
+        std::make_shared<ui::PickerView>(ui::Rect::make(0, kButtonBarHeight, w, ui::PickerView::kHeight));
     wheel->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     wheel->setClipsToBounds(true);  // keeps the rows beyond the middle band off the button bar
     wheel->setDataSource(std::weak_ptr<ui::PickerViewDataSource>(view));
@@ -67,7 +68,7 @@ std::shared_ptr<ui::View> buildNib() {
 }  // namespace
 
 void KQCommonPickerView::registerNib() {
-    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildNib);
+    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildPickerNib);
 }
 
 void KQCommonPickerView::showPickerWithDataArray(std::vector<std::string> dataArr,

@@ -15,8 +15,8 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr const char* kPageName = "公司注册页";
-const KQSecurityCodeFlow::Request kCodeRequest{
+constexpr const char* kCompanyRegisterPageName = "公司注册页";
+const KQSecurityCodeFlow::Request kCompanyCodeRequest{
     .controller = "RegisterContacts",
     .action = "GetCompanySecurityCode",
     .invalidPhoneMessage = "账号名必须为电话号码",
@@ -49,11 +49,11 @@ void KQCompanyRegisterViewController::viewDidLoad() {
 }
 
 void KQCompanyRegisterViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kCompanyRegisterPageName);
 }
 
 void KQCompanyRegisterViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kCompanyRegisterPageName);
 }
 
 void KQCompanyRegisterViewController::finishInput() {
@@ -67,7 +67,7 @@ bool KQCompanyRegisterViewController::isValidateEmail(const std::string& text) {
 void KQCompanyRegisterViewController::getVerifyNum() {
     (void)view();
     codeFlow_.send<KQCompanyRegisterViewController>(
-        *this, phoneNum_, verifyNum_, verifyBtn_, kCodeRequest,
+        *this, phoneNum_, verifyNum_, verifyBtn_, kCompanyCodeRequest,
         [](KQCompanyRegisterViewController& screen, const nlohmann::json& answer) {
             screen.companyNo_ = KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "companyNo");
         });

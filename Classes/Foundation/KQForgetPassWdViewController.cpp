@@ -15,8 +15,8 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr const char* kPageName = "找回密码页";
-const KQSecurityCodeFlow::Request kCodeRequest{
+constexpr const char* kForgetPasswdPageName = "找回密码页";
+const KQSecurityCodeFlow::Request kForgetPasswdCodeRequest{
     .controller = "LoginContacts",
     .action = "GetForgetPwdSecurityCode",
     .invalidPhoneMessage = "请输入正确的手机号码",
@@ -43,11 +43,11 @@ void KQForgetPassWdViewController::viewDidLoad() {
 }
 
 void KQForgetPassWdViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kForgetPasswdPageName);
 }
 
 void KQForgetPassWdViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kForgetPasswdPageName);
 }
 
 void KQForgetPassWdViewController::finishInput() {
@@ -56,8 +56,8 @@ void KQForgetPassWdViewController::finishInput() {
 
 void KQForgetPassWdViewController::verify() {
     (void)view();
-    codeFlow_.send<KQForgetPassWdViewController>(*this, phoneNum_, verifyNum_, verifyBtn_, kCodeRequest,
-                                                 nullptr);
+    codeFlow_.send<KQForgetPassWdViewController>(*this, phoneNum_, verifyNum_, verifyBtn_,
+                                                 kForgetPasswdCodeRequest, nullptr);
 }
 
 void KQForgetPassWdViewController::next() {

@@ -12,7 +12,7 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr const char* kPageName = "重设密码页";
+constexpr const char* kResetPasswdPageName = "重设密码页";
 }
 
 void KQForgetPassWdViewController2::viewDidLoad() {
@@ -28,11 +28,11 @@ void KQForgetPassWdViewController2::viewDidLoad() {
 }
 
 void KQForgetPassWdViewController2::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kResetPasswdPageName);
 }
 
 void KQForgetPassWdViewController2::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kResetPasswdPageName);
 }
 
 void KQForgetPassWdViewController2::finishInput() {

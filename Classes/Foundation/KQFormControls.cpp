@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Foundation/KQCodeCountdown.h"
+#include "Classes/Foundation/PlaceholderTextView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -115,4 +116,16 @@ std::function<void(ui::Control&)> KQFormControls::whileAlive(
     return [weak, run = std::move(run)](ui::Control& sender) {
         if (auto owner = weak.lock()) run(*owner, sender);
     };
+}
+
+std::string textOf(const std::shared_ptr<ui::TextField>& field) {
+    return field ? field->text() : std::string();
+}
+
+std::string textOf(const std::shared_ptr<PlaceholderTextView>& view) {
+    return view ? view->text() : std::string();
+}
+
+void show(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+    if (field) field->setText(text);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+class PlaceholderTextView;
 namespace ui {
 class Button;
 class Control;
@@ -116,3 +117,9 @@ class KQFormControls {
     static std::function<void(ui::Control&)> whileAlive(
         ui::ViewController& controller, std::function<void(ui::ViewController&, ui::Control&)> run);
 };
+
+// A form field's or text view's text; "" when there is none.
+[[nodiscard]] std::string textOf(const std::shared_ptr<ui::TextField>& field);
+[[nodiscard]] std::string textOf(const std::shared_ptr<PlaceholderTextView>& view);
+// Shows text in a form field, when there is one.
+void show(const std::shared_ptr<ui::TextField>& field, const std::string& text);

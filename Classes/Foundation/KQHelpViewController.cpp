@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kPageName = "使用帮助列表页";
+constexpr const char* kHelpPageName = "使用帮助列表页";
 // The system's background of grouped tables.
 const ui::Color kGroupedBackground = ui::Color::rgb(0.937, 0.937, 0.957);
 
@@ -43,11 +43,11 @@ void KQHelpViewController::viewDidLoad() {
 }
 
 void KQHelpViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kHelpPageName);
 }
 
 void KQHelpViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kHelpPageName);
 }
 
 void KQHelpViewController::getData() {

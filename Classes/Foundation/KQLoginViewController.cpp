@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kPageName = "登陆页";
+constexpr const char* kLoginPageName = "登陆页";
 
 }  // namespace
 
@@ -78,12 +78,12 @@ void KQLoginViewController::viewWillAppear(bool animated) {
             if (dynamic_cast<ui::Control*>(subview.get())) subview->removeFromSuperview();
         }
     }
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kLoginPageName);
 }
 
 void KQLoginViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kLoginPageName);
 }
 
 void KQLoginViewController::showTabBar() {

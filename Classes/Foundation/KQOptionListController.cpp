@@ -3,16 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "Classes/Foundation/KQTheme.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-
-namespace {
-
-const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
-
-}  // namespace
 
 KQOptionListController::KQOptionListController(std::string title, std::vector<std::string> options)
     : title_(std::move(title)), dataArr_(std::move(options)) {}

@@ -15,8 +15,8 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-constexpr const char* kPageName = "个人注册页";
-const KQSecurityCodeFlow::Request kCodeRequest{
+constexpr const char* kRegisterPageName = "个人注册页";
+const KQSecurityCodeFlow::Request kPersonalCodeRequest{
     .controller = "RegisterContacts",
     .action = "GetPersonalSecurityCode",
     .invalidPhoneMessage = "账号名必须为电话号码",
@@ -49,11 +49,11 @@ void KQRegisterViewController::viewDidLoad() {
 }
 
 void KQRegisterViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kRegisterPageName);
 }
 
 void KQRegisterViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kRegisterPageName);
 }
 
 void KQRegisterViewController::textChange() {
@@ -67,7 +67,7 @@ void KQRegisterViewController::finishInput() {
 void KQRegisterViewController::startTime() {
     (void)view();
     codeFlow_.send<KQRegisterViewController>(
-        *this, account_, verifyNum_, verifyBtn_, kCodeRequest,
+        *this, account_, verifyNum_, verifyBtn_, kPersonalCodeRequest,
         [](KQRegisterViewController& screen, const nlohmann::json& answer) {
             screen.userId_ = KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "userId");
         });

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kPageName = "注册密码输入页";
+constexpr const char* kRegisterPasswordPageName = "注册密码输入页";
 constexpr const char* kAgreementText = "您必须阅读并同意《宽桥轩用户协议》";
 
 std::string coordinateText(double value) {
@@ -73,11 +73,11 @@ void KQRegisterViewController2::viewDidLoad() {
 }
 
 void KQRegisterViewController2::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
+    kits::Analytics::shared().beginLogPageView(kRegisterPasswordPageName);
 }
 
 void KQRegisterViewController2::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
+    kits::Analytics::shared().endLogPageView(kRegisterPasswordPageName);
 }
 
 void KQRegisterViewController2::agreeBtnClick(ui::Button& sender) {

@@ -3,6 +3,7 @@
 #include <boost/describe/class.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,13 @@ struct KQSearchPositonModel {
         if (!area) return;
         const size_t dash = area->rfind('-');
         if (dash != std::string::npos) area = area->substr(dash + 1);
+    }
+
+    // A coordinate as `Longitude` and `Latitude` hold it.
+    [[nodiscard]] static std::string coordinateText(double degrees) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%lf", degrees);
+        return text;
     }
 };
 

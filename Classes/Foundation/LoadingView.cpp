@@ -11,7 +11,7 @@ constexpr double kWidth = 120;
 constexpr double kHeight = 100;
 constexpr double kSpinnerSide = 40;
 
-std::shared_ptr<ui::View> buildNib() {
+std::shared_ptr<ui::View> buildLoadingNib() {
     auto view = std::make_shared<LoadingView>(ui::Rect::make(0, 0, kWidth, kHeight));
     view->setBackgroundColor(ui::Color::white(0, 0.75));
     view->layer().cornerRadius = 8;
@@ -37,7 +37,7 @@ std::shared_ptr<ui::View> buildNib() {
 LoadingView::LoadingView(ui::Rect frame) : ui::View(frame) {}
 
 void LoadingView::registerNib() {
-    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildNib);
+    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildLoadingNib);
 }
 
 void LoadingView::setText(const std::string& text) {

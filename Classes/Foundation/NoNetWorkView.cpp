@@ -7,7 +7,7 @@
 
 namespace {
 
-std::shared_ptr<ui::View> buildNib() {
+std::shared_ptr<ui::View> buildNoNetworkNib() {
     const ui::Rect screen = ui::Screen::main().bounds();
     auto view = std::make_shared<NoNetWorkView>(screen);
     view->setBackgroundColor(ui::Color::hex(0xf2f2f2));
@@ -38,5 +38,5 @@ std::shared_ptr<ui::View> buildNib() {
 }  // namespace
 
 void NoNetWorkView::registerNib() {
-    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildNib);
+    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildNoNetworkNib);
 }

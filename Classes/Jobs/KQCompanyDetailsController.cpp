@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kLogoSide = 60;
-constexpr double kBandHeight = 100;
+constexpr double kCompanyDetailsInset = 15;
+constexpr double kCompanyLogoSide = 60;
+constexpr double kCompanyBandHeight = 100;
 constexpr double kSectionHeaderHeight = 40;
 constexpr double kLineGap = 8;
 constexpr const char* kLoadErrorText = "加载出现错误!";
@@ -42,7 +42,7 @@ constexpr const char* kFollowTitle = "+ 关注";
 constexpr const char* kFollowingTitle = "已关注";
 constexpr const char* kPositionsTitle = "该公司所有职位";
 
-ui::Font bodyFont() {
+ui::Font companyBodyFont() {
     return ui::Font::systemFont(13);
 }
 
@@ -101,7 +101,7 @@ void KQCompanyDetailsController::viewWillDisappear(bool animated) {
 
 void KQCompanyDetailsController::buildHead() {
     const double width = view()->bounds().width();
-    auto head = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kBandHeight));
+    auto head = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kCompanyBandHeight));
     head->setAccessibilityLabel("headContentView");
     head->setBackgroundColor(ui::Color::white());
     headContentView_ = head;
@@ -110,7 +110,7 @@ void KQCompanyDetailsController::buildHead() {
     auto band = std::make_shared<ui::ImageView>();
     band->setAccessibilityLabel("bgImg");
     band->setBackgroundColor(KQThemeColor());
-    band->setFrame(ui::Rect::make(0, 0, width, kBandHeight));
+    band->setFrame(ui::Rect::make(0, 0, width, kCompanyBandHeight));
     head->addSubview(band);
     bgImg_ = band;
 
@@ -119,11 +119,12 @@ void KQCompanyDetailsController::buildHead() {
     logo->setBackgroundColor(ui::Color::groupTableViewBackground());
     logo->layer().cornerRadius = 4;
     logo->setClipsToBounds(true);
-    logo->setFrame(ui::Rect::make(kInset, (kBandHeight - kLogoSide) / 2, kLogoSide, kLogoSide));
+    logo->setFrame(ui::Rect::make(kCompanyDetailsInset, (kCompanyBandHeight - kCompanyLogoSide) / 2,
+                                  kCompanyLogoSide, kCompanyLogoSide));
     head->addSubview(logo);
     headImg_ = logo;
 
-    const double textLeft = kInset + kLogoSide + 12;
+    const double textLeft = kCompanyDetailsInset + kCompanyLogoSide + 12;
     auto name = KQFormControls::label(*head, "companyName",
                                       ui::Rect::make(textLeft, 22, width - textLeft - 90, 22), 17,
                                       ui::Color::white());
@@ -185,7 +186,7 @@ void KQCompanyDetailsController::fillHead() {
     companyAddress()->setText(company.Address.value_or(""));
 
     // The tags sit under the name at their titles' widths.
-    const double textLeft = kInset + kLogoSide + 12;
+    const double textLeft = kCompanyDetailsInset + kCompanyLogoSide + 12;
     double x = textLeft;
     for (const auto& tag : {companyNature(), companySize()}) {
         const std::string title = tag->titleForState(ui::ControlStateNormal).value_or("");
@@ -197,12 +198,12 @@ void KQCompanyDetailsController::fillHead() {
     }
     // The introduction, web site and address below the band, each as tall as its text.
     const double width = head->bounds().width();
-    const double textWidth = width - 2 * kInset;
-    double y = kBandHeight + 12;
+    const double textWidth = width - 2 * kCompanyDetailsInset;
+    double y = kCompanyBandHeight + 12;
     auto place = [&](ui::Label& label) {
         const double height =
-            std::max(18.0, std::ceil(Des::sizeWithFont(label.text(), bodyFont(), textWidth).height));
-        label.setFrame(ui::Rect::make(kInset, y, textWidth, height));
+            std::max(18.0, std::ceil(Des::sizeWithFont(label.text(), companyBodyFont(), textWidth).height));
+        label.setFrame(ui::Rect::make(kCompanyDetailsInset, y, textWidth, height));
         y += height + kLineGap;
     };
     place(*companyIntroduce());
@@ -305,9 +306,10 @@ std::shared_ptr<ui::View> KQCompanyDetailsController::tableViewViewForHeaderInSe
     auto header = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kSectionHeaderHeight));
     header->setAccessibilityLabel("headCell");
     header->setBackgroundColor(ui::Color::groupTableViewBackground());
-    auto title = KQFormControls::label(*header, "headCellTitle",
-                                       ui::Rect::make(kInset, 0, width - 2 * kInset, kSectionHeaderHeight), 14,
-                                       ui::Color::darkGray());
+    auto title = KQFormControls::label(
+        *header, "headCellTitle",
+        ui::Rect::make(kCompanyDetailsInset, 0, width - 2 * kCompanyDetailsInset, kSectionHeaderHeight), 14,
+        ui::Color::darkGray());
     title->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     title->setText(kPositionsTitle);
     return header;

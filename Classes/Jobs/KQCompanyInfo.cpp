@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double kInset = 16;
-constexpr double kLine = 24;
+constexpr double kCompanyInfoInset = 16;
+constexpr double kCompanyInfoLine = 24;
 
 std::shared_ptr<ui::NavigationController> navigationOf(const ui::View& view) {
     auto owner = ViewController::ViewController(view);
@@ -43,23 +43,25 @@ std::shared_ptr<ui::View> KQCompanyInfo::fromNib() {
     info->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     auto& root = *info;
     const auto grey = ui::Color::rgb255(102, 102, 102);
-    const double textWidth = width - 2 * kInset;
+    const double textWidth = width - 2 * kCompanyInfoInset;
     auto label = [&](const char* outlet, double y, double w, double size, const ui::Color& color) {
-        auto made = KQFormControls::label(root, outlet, ui::Rect::make(kInset, y, w, kLine), size, color);
+        auto made = KQFormControls::label(
+            root, outlet, ui::Rect::make(kCompanyInfoInset, y, w, kCompanyInfoLine), size, color);
         made->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         return made;
     };
     info->name_ = label("name", 16, textWidth - 80, 17, ui::Color::black());
     info->phone_ = label("phone", 56, textWidth, 14, grey);
-    info->webSite_ = label("webSite", 56 + kLine, textWidth, 14, grey);
-    auto address = label("adress", 56 + 2 * kLine, textWidth, 14, grey);
+    info->webSite_ = label("webSite", 56 + kCompanyInfoLine, textWidth, 14, grey);
+    auto address = label("adress", 56 + 2 * kCompanyInfoLine, textWidth, 14, grey);
     address->setNumberOfLines(2);
-    address->setFrame(ui::Rect::make(kInset, 56 + 2 * kLine, textWidth, 2 * kLine));
+    address->setFrame(
+        ui::Rect::make(kCompanyInfoInset, 56 + 2 * kCompanyInfoLine, textWidth, 2 * kCompanyInfoLine));
     info->adress_ = address;
 
     std::weak_ptr<KQCompanyInfo> weak = info;
-    auto follow = KQFormControls::button(root, "attentionBtn", ui::Rect::make(width - kInset - 70, 14, 70, 28),
-                                         "+ 关注", nullptr);
+    auto follow = KQFormControls::button(
+        root, "attentionBtn", ui::Rect::make(width - kCompanyInfoInset - 70, 14, 70, 28), "+ 关注", nullptr);
     follow->setTitle("已关注", ui::ControlStateSelected);
     follow->setTitleColor(KQThemeColor());
     follow->setTitleColor(ui::Color::gray(), ui::ControlStateSelected);

@@ -7,7 +7,7 @@
 #include "platform/ui/TableView.h"
 
 namespace {
-constexpr double kInset = 15;
+constexpr double kPostCellInset = 15;
 }  // namespace
 
 std::shared_ptr<KQCompanyPostListCell> KQCompanyPostListCell::make(std::string reuseIdentifier) {
@@ -52,9 +52,9 @@ void KQCompanyPostListCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!postName()) return;
     const double width = contentView()->bounds().width();
-    const double right = width - kInset;
+    const double right = width - kPostCellInset;
     salary()->setFrame(ui::Rect::make(right - 120, 10, 120, 22));
-    postName()->setFrame(ui::Rect::make(kInset, 10, right - 120 - kInset - 8, 22));
+    postName()->setFrame(ui::Rect::make(kPostCellInset, 10, right - 120 - kPostCellInset - 8, 22));
     createDate()->setFrame(ui::Rect::make(right - 90, 36, 90, 18));
-    postInfo()->setFrame(ui::Rect::make(kInset, 36, right - 90 - kInset - 8, 18));
+    postInfo()->setFrame(ui::Rect::make(kPostCellInset, 36, right - 90 - kPostCellInset - 8, 18));
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kLeft = 15;
 constexpr double kRight = 16;
-constexpr double kGap = 8;
+constexpr double kWelfareGap = 8;
 
 }  // namespace
 
@@ -41,9 +41,9 @@ void KQFuliView::setArrs(std::vector<std::string> arrs) {
 void KQFuliView::layoutSubviews() {
     ui::View::layoutSubviews();
     if (btnArr_.empty()) return;
-    const double column = (bounds().width() - kRight - kLeft - kGap) / 3;
+    const double column = (bounds().width() - kRight - kLeft - kWelfareGap) / 3;
     for (size_t i = 0; i < btnArr_.size(); ++i) {
-        btnArr_[i]->setFrame(ui::Rect::make((column + kGap) * static_cast<double>(i % 3) + kLeft,
+        btnArr_[i]->setFrame(ui::Rect::make((column + kWelfareGap) * static_cast<double>(i % 3) + kLeft,
                                             static_cast<double>(i / 3) * kRowHeight, column, kRowHeight));
     }
 }

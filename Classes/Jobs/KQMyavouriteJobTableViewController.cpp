@@ -24,13 +24,12 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
 constexpr const char* kListAction = "MyCollectionJobs";
 constexpr const char* kEditTitle = "编辑";
 constexpr const char* kDoneTitle = "完成";
 
 // The answer's rows; an answer without a "userInfo" list has none.
-std::vector<std::shared_ptr<KQSearResultModel>> itemsOf(const nlohmann::json& envelope) {
+std::vector<std::shared_ptr<KQSearResultModel>> favouriteItemsOf(const nlohmann::json& envelope) {
     std::vector<std::shared_ptr<KQSearResultModel>> items;
     auto list = envelope.find("userInfo");
     if (list == envelope.end() || !list->is_array()) return items;
@@ -98,7 +97,7 @@ void KQMyavouriteJobTableViewController::getData() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, kListAction, pageHeaders(PageIndex_),
+        KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             if (auto self = screen()) self->firstPageAnswered(envelope);
@@ -115,7 +114,7 @@ void KQMyavouriteJobTableViewController::firstPageAnswered(const nlohmann::json&
         return;
     }
     KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
-    dataArr_ = itemsOf(envelope);
+    dataArr_ = favouriteItemsOf(envelope);
     endFooter(dataArr_.size());
     tableView()->reloadData();
 }
@@ -125,7 +124,7 @@ void KQMyavouriteJobTableViewController::getMoreData() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, kListAction, pageHeaders(PageIndex_),
+        KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
             auto self = screen();
             if (!self) return;
@@ -145,7 +144,7 @@ void KQMyavouriteJobTableViewController::getMoreData() {
 }
 
 void KQMyavouriteJobTableViewController::nextPageAnswered(const nlohmann::json& envelope) {
-    auto items = itemsOf(envelope);
+    auto items = favouriteItemsOf(envelope);
     const size_t rows = items.size();
     dataArr_.insert(dataArr_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     endFooter(rows);
@@ -211,7 +210,7 @@ void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtInde
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, "DelMyCollectionJobs", headers,
+        KQService::Center, kMemberContacts, "DelMyCollectionJobs", headers,
         [screen, item, row](const nlohmann::json& envelope) {
             if (KQBackendRequest::status(envelope) == "1") return;
             KQProgressHUD::showError(KQBackendRequest::message(envelope));

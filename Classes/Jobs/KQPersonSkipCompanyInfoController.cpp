@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kCompanyPageInset = 15;
 constexpr double kIntroFontSize = 14;
 constexpr const char* kAllPositionsScene = "KQShowAllPositionController";
 
@@ -64,18 +64,19 @@ void KQPersonSkipCompanyInfoCell::setModel(KQRecommendCompanyModel& model) {
 }
 
 double KQPersonSkipCompanyInfoCell::heightFor(const KQRecommendCompanyModel& model, double width) {
-    const double textHeight = Des::sizeWithFont(introText(model),
-                                                ui::Font::systemFont(kIntroFontSize), width - 2 * kInset)
+    const double textHeight = Des::sizeWithFont(introText(model), ui::Font::systemFont(kIntroFontSize),
+                                                width - 2 * kCompanyPageInset)
                                   .height;
-    return std::ceil(textHeight) + 2 * kInset;
+    return std::ceil(textHeight) + 2 * kCompanyPageInset;
 }
 
 void KQPersonSkipCompanyInfoCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (auto label = companyIntroInfo()) {
         const auto bounds = contentView()->bounds();
-        label->setFrame(ui::Rect::make(kInset, kInset, bounds.width() - 2 * kInset,
-                                       std::max(0.0, bounds.height() - 2 * kInset)));
+        label->setFrame(ui::Rect::make(kCompanyPageInset, kCompanyPageInset,
+                                       bounds.width() - 2 * kCompanyPageInset,
+                                       std::max(0.0, bounds.height() - 2 * kCompanyPageInset)));
     }
 }
 

@@ -62,19 +62,13 @@ namespace {
 constexpr double kCarouselRatio = 1.8;
 constexpr double kHeaderExtra = 315;
 constexpr double kShortcutRowHeight = KQHomeTabParts::kShortcutRowHeight;
-constexpr double kBandHeight = 30;
+constexpr double kHotBandHeight = 30;
 constexpr double kTilesHeight = 95;
 constexpr double kRefreshedHudSeconds = 1.0;
 
 bool isVisitor() {
     auto account = KQAccountTool::account();
     return account && account->isVisitor();
-}
-
-std::string degrees(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", value);
-    return text;
 }
 
 using KQHomeTabParts::recordsAt;
@@ -144,10 +138,10 @@ void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
 // recommended companies.
 void KQPersonalHomePage::buildTiles(ui::View& header, double top) {
     const double width = header.bounds().width();
-    KQHomeTabParts::addBand(header, ui::Rect::make(0, top, width, kBandHeight), "热门推荐", "更多 ›",
+    KQHomeTabParts::addBand(header, ui::Rect::make(0, top, width, kHotBandHeight), "热门推荐", "更多 ›",
                             "morePopulaiPosition", this,
                             KQFormControls::action(*this, &KQPersonalHomePage::morePopulaiPosition));
-    top += kBandHeight;
+    top += kHotBandHeight;
 
     auto self = std::static_pointer_cast<KQPersonalHomePage>(shared_from_this());
     auto tiles = KQHomeTabParts::makeHotStrip(ui::Rect::make(0, top, width, kTilesHeight),
@@ -499,8 +493,8 @@ void KQPersonalHomePage::searchPositionWithKeyWord(const std::string& keyWord, c
         // The backend keeps BD-09, as the results' own nearby switch sends it.
         const auto bd = KQLocationConverter::transformFromGCJToBaidu(
             KQLocationConverter::transformFromWGSToGCJ(location_->coordinate));
-        criteria->Latitude = degrees(bd.latitude);
-        criteria->Longitude = degrees(bd.longitude);
+        criteria->Latitude = KQSearchPositonModel::coordinateText(bd.latitude);
+        criteria->Longitude = KQSearchPositonModel::coordinateText(bd.longitude);
     }
     auto results = scene("KQSearchPositionController", "KQSearchResultController");
     auto* shows = dynamic_cast<KQShowsSearchResults*>(results.get());

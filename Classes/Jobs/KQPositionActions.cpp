@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
-
 std::string text(const std::optional<std::string>& value) {
     return value.value_or(std::string());
 }
@@ -197,7 +195,7 @@ void KQPositionActions::sendCallRecord(const std::string& number) {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("PositionId", Des::encryp(text(model_->ID)));
     headers.emplace_back("Phone", Des::encryp(number));
-    KQBackendRequest::postShowingProgress(KQService::Center, kController, "AddRingupRecord", headers,
+    KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddRingupRecord", headers,
                                           "正在准备拨打中...", [number](const nlohmann::json&) {
                                               // Dials only once the backend has the record.
                                               KQPositionContact::dial(number);
@@ -274,8 +272,8 @@ void KQPositionActions::sqBtnClick(ui::Button* sender) {
         auto headers = KQBackendRequest::accountHeaders(account.get());
         headers.emplace_back("ToCompanyId", Des::encryp(text(self->model_->CompanyId)));
         headers.emplace_back("PositionManagementId", Des::encryp(text(self->model_->ID)));
-        KQBackendRequest::postShowingProgress(KQService::Center, kController, "AddReceiveCV", headers, "正在申请",
-                                              [button](const nlohmann::json&) {
+        KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddReceiveCV", headers,
+                                              "正在申请", [button](const nlohmann::json&) {
                                                   if (auto main = button.lock()) {
                                                       main->setTitle("已申请", ui::ControlStateDisabled);
                                                       main->setEnabled(false);
@@ -303,12 +301,12 @@ void KQPositionActions::sendCollect(ui::Button* sender, bool collect) {
     headers.emplace_back("PositionManagementId", Des::encryp(text(model_->ID)));
     std::weak_ptr<ui::Button> button =
         sender ? std::static_pointer_cast<ui::Button>(sender->shared_from_this()) : collectionBtn_.lock();
-    KQBackendRequest::postShowingProgress(KQService::Center, kController,
-                                          collect ? "CollectionJobs" : "DelMyCollectionJobs", headers,
-                                          collect ? "正在收藏" : "正在取消收藏", [button, collect](const nlohmann::json&) {
-                                              KQProgressHUD::showSuccess(collect ? "收藏成功" : "取消收藏成功");
-                                              if (auto shown = button.lock()) shown->setSelected(!shown->isSelected());
-                                          });
+    KQBackendRequest::postShowingProgress(
+        KQService::Center, kMemberContacts, collect ? "CollectionJobs" : "DelMyCollectionJobs", headers,
+        collect ? "正在收藏" : "正在取消收藏", [button, collect](const nlohmann::json&) {
+            KQProgressHUD::showSuccess(collect ? "收藏成功" : "取消收藏成功");
+            if (auto shown = button.lock()) shown->setSelected(!shown->isSelected());
+        });
 }
 
 // --- Sharing

@@ -25,8 +25,8 @@ namespace {
 constexpr const char* kPositionScene = "KQPositionDetailsController";
 constexpr const char* kCompanyScene = "KQCompanyDetailsController";
 
-std::shared_ptr<KQButton> segment(int tag, ui::Rect frame, const std::string& title,
-                                  const std::string& image) {
+std::shared_ptr<KQButton> segmentButton(int tag, ui::Rect frame, const std::string& title,
+                                        const std::string& image) {
     auto button = std::make_shared<KQButton>(frame);
     button->setTag(tag);
     button->setAccessibilityLabel(tag == 0 ? "zw" : "gs");
@@ -88,8 +88,8 @@ void KQPositionAndCompanyDetailsController::detailsAnswered(const nlohmann::json
 void KQPositionAndCompanyDetailsController::setupTitleView() {
     auto titleView = std::make_shared<ui::View>(ui::Rect::make(0, 0, 101, 26));
     titleView->setAccessibilityLabel("titleView");
-    auto zw = segment(0, ui::Rect::make(0, 0, 55, 30), "职位", "segment_zhiwei");
-    auto gs = segment(1, ui::Rect::make(55, 0, 56, 30), "公司", "segment_gongsi");
+    auto zw = segmentButton(0, ui::Rect::make(0, 0, 55, 30), "职位", "segment_zhiwei");
+    auto gs = segmentButton(1, ui::Rect::make(55, 0, 56, 30), "公司", "segment_gongsi");
     for (const auto& button : {zw, gs}) {
         button->addTarget(this, ui::ControlEventTouchUpInside,
                           KQFormControls::action(*this, &KQPositionAndCompanyDetailsController::change));

@@ -28,13 +28,13 @@
 
 namespace {
 
-constexpr double kInset = 10;
+constexpr double kCommentCellInset = 10;
 constexpr double kHeadSide = 40;
 constexpr double kNameHeight = 18;
 constexpr double kTextTop = 6;
 constexpr double kVoteRowGap = 6;
 constexpr double kVoteRowHeight = 20;
-constexpr double kMarkSide = 14;
+constexpr double kVoteMarkSide = 14;
 constexpr double kCountWidth = 40;
 
 ui::Font textFont() {
@@ -44,7 +44,7 @@ ui::Font textFont() {
 // A vote mark: a triangle pointing up (an up vote) or down, in colour.
 std::shared_ptr<const ui::Image> voteMark(bool up, const ui::Color& color) {
     constexpr int kScale = 2;
-    const int n = static_cast<int>(kMarkSide * kScale);
+    const int n = static_cast<int>(kVoteMarkSide * kScale);
     std::vector<uint32_t> pixels(static_cast<size_t>(n) * n, 0);
     for (int y = 0; y < n; ++y) {
         // Rows from the tip (one pixel) to the base (the whole side), a margin at each end.
@@ -167,37 +167,39 @@ void KQPositionCommentInfoCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!userName()) return;
     const double width = contentView()->bounds().width();
-    const double left = kInset * 2 + kHeadSide;
-    const double textWidth = std::max(0.0, width - left - kInset);
-    headImg()->setFrame(ui::Rect::make(kInset, kInset, kHeadSide, kHeadSide));
+    const double left = kCommentCellInset * 2 + kHeadSide;
+    const double textWidth = std::max(0.0, width - left - kCommentCellInset);
+    headImg()->setFrame(ui::Rect::make(kCommentCellInset, kCommentCellInset, kHeadSide, kHeadSide));
     headImgBtn()->setFrame(headImg()->frame());
-    userName()->setFrame(ui::Rect::make(left, kInset, textWidth * 0.6, kNameHeight));
-    commentTime()->setFrame(ui::Rect::make(left + textWidth * 0.6, kInset, textWidth * 0.4, kNameHeight));
+    userName()->setFrame(ui::Rect::make(left, kCommentCellInset, textWidth * 0.6, kNameHeight));
+    commentTime()->setFrame(
+        ui::Rect::make(left + textWidth * 0.6, kCommentCellInset, textWidth * 0.4, kNameHeight));
     const double textHeight =
         std::ceil(Des::sizeWithFont(commentText()->text(), textFont(), textWidth).height);
-    const double textTop = kInset + kNameHeight + kTextTop;
+    const double textTop = kCommentCellInset + kNameHeight + kTextTop;
     commentText()->setFrame(ui::Rect::make(left, textTop, textWidth, textHeight));
     // The votes at the right end of the row below the text: up, then down.
     const double voteTop = textTop + textHeight + kVoteRowGap;
-    const double markTop = voteTop + (kVoteRowHeight - kMarkSide) / 2;
-    double x = width - kInset - 2 * (kMarkSide + 4 + kCountWidth);
+    const double markTop = voteTop + (kVoteRowHeight - kVoteMarkSide) / 2;
+    double x = width - kCommentCellInset - 2 * (kVoteMarkSide + 4 + kCountWidth);
     for (const auto& [mark, count, button] :
          {std::tuple{zanImg(), zanCount(), zanBtn()}, std::tuple{caiImg(), caiCount(), caiBtn()}}) {
-        mark->setFrame(ui::Rect::make(x, markTop, kMarkSide, kMarkSide));
-        count->setFrame(ui::Rect::make(x + kMarkSide + 4, voteTop, kCountWidth, kVoteRowHeight));
-        button->setFrame(ui::Rect::make(x - 4, voteTop - 4, kMarkSide + 8 + kCountWidth, kVoteRowHeight + 8));
-        x += kMarkSide + 4 + kCountWidth;
+        mark->setFrame(ui::Rect::make(x, markTop, kVoteMarkSide, kVoteMarkSide));
+        count->setFrame(ui::Rect::make(x + kVoteMarkSide + 4, voteTop, kCountWidth, kVoteRowHeight));
+        button->setFrame(
+            ui::Rect::make(x - 4, voteTop - 4, kVoteMarkSide + 8 + kCountWidth, kVoteRowHeight + 8));
+        x += kVoteMarkSide + 4 + kCountWidth;
     }
 }
 
 double KQPositionCommentInfoCell::fittingHeight() const {
     const double width = bounds().width();
-    const double textWidth = std::max(0.0, width - kInset * 3 - kHeadSide);
+    const double textWidth = std::max(0.0, width - kCommentCellInset * 3 - kHeadSide);
     const std::string text = model_ ? model_->Content.value_or("") : std::string();
     const double textHeight = std::ceil(Des::sizeWithFont(text, textFont(), textWidth).height);
-    const double height =
-        kInset + kNameHeight + kTextTop + textHeight + kVoteRowGap + kVoteRowHeight + kInset;
-    return std::max(height, kInset * 2 + kHeadSide);
+    const double height = kCommentCellInset + kNameHeight + kTextTop + textHeight + kVoteRowGap +
+                          kVoteRowHeight + kCommentCellInset;
+    return std::max(height, kCommentCellInset * 2 + kHeadSide);
 }
 
 // --- Actions

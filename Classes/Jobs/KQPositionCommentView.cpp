@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kInset = 10;
+constexpr double kCommentViewInset = 10;
 constexpr double kSendHeight = 36;
 
 }  // namespace
@@ -79,10 +79,12 @@ void KQPositionCommentView::layoutSubviews() {
     const double top = b.height() - kWritingAreaHeight;
     dismissBtn()->setFrame(ui::Rect::make(0, 0, b.width(), top));
     area->setFrame(ui::Rect::make(0, top, b.width(), kWritingAreaHeight));
-    textView()->setFrame(ui::Rect::make(kInset, kInset, b.width() - 2 * kInset,
-                                        kWritingAreaHeight - 3 * kInset - kSendHeight));
-    sendCommentBtn()->setFrame(
-        ui::Rect::make(b.width() - kInset - 80, kWritingAreaHeight - kInset - kSendHeight, 80, kSendHeight));
+    textView()->setFrame(ui::Rect::make(kCommentViewInset, kCommentViewInset,
+                                        b.width() - 2 * kCommentViewInset,
+                                        kWritingAreaHeight - 3 * kCommentViewInset - kSendHeight));
+    sendCommentBtn()->setFrame(ui::Rect::make(b.width() - kCommentViewInset - 80,
+                                              kWritingAreaHeight - kCommentViewInset - kSendHeight, 80,
+                                              kSendHeight));
 }
 
 void KQPositionCommentView::sendComment(ui::Button&) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kSeparator = "、";
 
-std::string segment(std::string_view text) {
+std::string urlSegment(std::string_view text) {
     return Des::replaceURLCode(Des::encryp(text));
 }
 
@@ -51,8 +51,8 @@ bool dial(std::string_view number) {
 std::string shareLink(const KQAccount* account, std::string_view positionId, std::string_view companyId) {
     // The stored password is a cipher of the app's fixed key: anyone holding the link could read
     // it. The page keeps its four segments; the password's is the cipher of nothing.
-    return KQHomeServiceURL() + "/Share/JobDetails/" + segment(account ? account->UserId : std::string()) + "/" +
-           segment("") + "/" + segment(positionId) + "/" + segment(companyId);
+    return KQHomeServiceURL() + "/Share/JobDetails/" + urlSegment(account ? account->UserId : std::string()) +
+           "/" + urlSegment("") + "/" + urlSegment(positionId) + "/" + urlSegment(companyId);
 }
 
 ShareTexts shareTexts(std::string_view companyName, std::string_view postName, std::string_view payroll,

@@ -42,10 +42,10 @@
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kPositionMargin = 15;
 constexpr double kLineHeight = 22;
-constexpr double kTagHeight = 22;
-constexpr double kTagGap = 8;
+constexpr double kHeaderTagHeight = 22;
+constexpr double kHeaderTagGap = 8;
 constexpr double kCaptionWidth = 70;
 constexpr double kSectionTitleHeight = 34;
 constexpr double kWelfareItemHeight = 21;
@@ -53,11 +53,11 @@ constexpr double kWelfarePadding = 16;
 constexpr double kCommentsHeaderHeight = 40;
 constexpr double kBadgeSide = 16;
 
-ui::Font bodyFont() {
+ui::Font positionBodyFont() {
     return ui::Font::systemFont(14);
 }
 
-std::shared_ptr<ui::Button> addTag(ui::View& parent, const std::string& outlet) {
+std::shared_ptr<ui::Button> addHeaderTag(ui::View& parent, const std::string& outlet) {
     auto tag = std::make_shared<ui::Button>();
     tag->setAccessibilityLabel(outlet);
     tag->titleLabel()->setFont(ui::Font::systemFont(12));
@@ -171,13 +171,13 @@ void KQPositionDetailsController::buildHeader(ui::View& header) {
     name->setFont(ui::Font::boldSystemFont(18));
     positionName_ = name;
     salary_ = KQFormControls::label(header, "salary", {}, 16, ui::Color::rgb255(250, 100, 40));
-    auto cityButton = addTag(header, "city");
+    auto cityButton = addHeaderTag(header, "city");
     cityButton->addTarget(this, ui::ControlEventTouchUpInside,
                           KQFormControls::action(*this, &KQPositionDetailsController::showPostAddress));
     city_ = cityButton;
-    workExperience_ = addTag(header, "workExperience");
-    educationalBackground_ = addTag(header, "educationalBackground");
-    jobType_ = addTag(header, "jobType");
+    workExperience_ = addHeaderTag(header, "workExperience");
+    educationalBackground_ = addHeaderTag(header, "educationalBackground");
+    jobType_ = addHeaderTag(header, "jobType");
     for (const auto& tag : {workExperience(), educationalBackground(), jobType()})
         tag->setUserInteractionEnabled(false);
 
@@ -185,7 +185,7 @@ void KQPositionDetailsController::buildHeader(ui::View& header) {
     layout->minimumInteritemSpacing = 8;
     layout->minimumLineSpacing = 8;
     auto collection = std::make_shared<ui::CollectionView>(
-        ui::Rect::make(kMargin, 0, header.bounds().width() - 2 * kMargin, 0), layout);
+        ui::Rect::make(kPositionMargin, 0, header.bounds().width() - 2 * kPositionMargin, 0), layout);
     collection->setAccessibilityLabel("benefitsCollectionView");
     collection->setBackgroundColor(ui::Color::white());
     collection->setScrollEnabled(false);
@@ -325,28 +325,28 @@ void KQPositionDetailsController::fitTableHeader() {
     auto table = tableView();
     if (!header || !table) return;
     const double width = table->bounds().width();
-    const double inner = std::max(0.0, width - 2 * kMargin);
+    const double inner = std::max(0.0, width - 2 * kPositionMargin);
     double y = 12;
-    auto line = [&](const std::shared_ptr<ui::View>& view, double height, double x = kMargin) {
-        view->setFrame(ui::Rect::make(x, y, std::max(0.0, width - kMargin - x), height));
+    auto line = [&](const std::shared_ptr<ui::View>& view, double height, double x = kPositionMargin) {
+        view->setFrame(ui::Rect::make(x, y, std::max(0.0, width - kPositionMargin - x), height));
         y += height;
     };
     line(positionName(), 26);
     line(salary(), kLineHeight + 2);
     y += 6;
-    double x = kMargin;
+    double x = kPositionMargin;
     for (const auto& tag : {city(), workExperience(), educationalBackground(), jobType()}) {
         const std::string title = tag->titleForState(ui::ControlStateNormal).value_or("");
         tag->setHidden(title.empty());
         if (title.empty()) continue;
         const double tagWidth =
-            std::min(tag->sizeThatFits({}).width + 14, std::max(0.0, width - kMargin - x));
-        tag->setFrame(ui::Rect::make(x, y, tagWidth, kTagHeight));
-        x += tagWidth + kTagGap;
+            std::min(tag->sizeThatFits({}).width + 14, std::max(0.0, width - kPositionMargin - x));
+        tag->setFrame(ui::Rect::make(x, y, tagWidth, kHeaderTagHeight));
+        x += tagWidth + kHeaderTagGap;
     }
-    y += kTagHeight + 10;
+    y += kHeaderTagHeight + 10;
     auto collection = benefitsCollectionView();
-    collection->setFrame(ui::Rect::make(kMargin, y, inner, benefitsCollectionViewHeight_));
+    collection->setFrame(ui::Rect::make(kPositionMargin, y, inner, benefitsCollectionViewHeight_));
     y += benefitsCollectionViewHeight_ + (benefitsCollectionViewHeight_ > 0 ? 6 : 0);
 
     auto byName = [&](const std::string& outlet) {
@@ -354,7 +354,7 @@ void KQPositionDetailsController::fitTableHeader() {
         return found == headerParts_.end() ? nullptr : found->second.lock();
     };
     auto multiline = [&](const std::shared_ptr<ui::Label>& label) {
-        const double height = std::ceil(Des::sizeWithFont(label->text(), bodyFont(), inner).height);
+        const double height = std::ceil(Des::sizeWithFont(label->text(), positionBodyFont(), inner).height);
         line(label, std::max(height, kLineHeight));
         y += 6;
     };
@@ -365,16 +365,16 @@ void KQPositionDetailsController::fitTableHeader() {
     line(byName("companyTitle"), kSectionTitleHeight);
     const double nameWidth = std::min(
         Des::sizeWithFont(companyName()->text(), ui::Font::systemFont(15)).width + 2, inner - kBadgeSide - 6);
-    companyName()->setFrame(ui::Rect::make(kMargin, y, std::max(0.0, nameWidth), kLineHeight + 2));
-    vIcon()->setFrame(ui::Rect::make(kMargin + nameWidth + 6, y + (kLineHeight + 2 - kBadgeSide) / 2,
+    companyName()->setFrame(ui::Rect::make(kPositionMargin, y, std::max(0.0, nameWidth), kLineHeight + 2));
+    vIcon()->setFrame(ui::Rect::make(kPositionMargin + nameWidth + 6, y + (kLineHeight + 2 - kBadgeSide) / 2,
                                      kBadgeSide, kBadgeSide));
     y += kLineHeight + 6;
     for (const auto& value :
          {companyAddress(), companyEmail(), companyTel(), companyNature(), companySize()}) {
         auto caption = byName(value->accessibilityLabel() + "Caption");
-        if (caption) caption->setFrame(ui::Rect::make(kMargin, y, kCaptionWidth, kLineHeight));
-        value->setFrame(
-            ui::Rect::make(kMargin + kCaptionWidth, y, std::max(0.0, inner - kCaptionWidth), kLineHeight));
+        if (caption) caption->setFrame(ui::Rect::make(kPositionMargin, y, kCaptionWidth, kLineHeight));
+        value->setFrame(ui::Rect::make(kPositionMargin + kCaptionWidth, y,
+                                       std::max(0.0, inner - kCaptionWidth), kLineHeight));
         y += kLineHeight + 2;
     }
     y += 10;
@@ -547,12 +547,12 @@ std::shared_ptr<ui::View> KQPositionDetailsController::tableViewViewForHeaderInS
     head->setAccessibilityLabel("headCell");
     head->setBackgroundColor(ui::Color::groupTableViewBackground());
     head->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    auto title =
-        KQFormControls::label(*head, "commentsTitle", ui::Rect::make(kMargin, 0, 120, kCommentsHeaderHeight),
-                              15, ui::Color::black());
+    auto title = KQFormControls::label(*head, "commentsTitle",
+                                       ui::Rect::make(kPositionMargin, 0, 120, kCommentsHeaderHeight), 15,
+                                       ui::Color::black());
     title->setText("职位评论");
-    auto button = KQFormControls::button(*head, "commentBtn", ui::Rect::make(width - kMargin - 90, 6, 90, 28),
-                                         "我要评论", nullptr);
+    auto button = KQFormControls::button(
+        *head, "commentBtn", ui::Rect::make(width - kPositionMargin - 90, 6, 90, 28), "我要评论", nullptr);
     button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     button->setTitleColor(ui::Color::white());
     button->setBackgroundColor(ui::Color::rgb255(253, 95, 57));

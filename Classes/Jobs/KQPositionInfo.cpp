@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double kInset = 16;
-constexpr double kLine = 22;
+constexpr double kPositionInfoInset = 16;
+constexpr double kPositionInfoLine = 22;
 
 }  // namespace
 
@@ -37,33 +37,39 @@ std::shared_ptr<ui::View> KQPositionInfo::fromNib() {
     info->setBackgroundColor(ui::Color::white());
     info->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     auto& root = *info;
-    const double half = (width - 2 * kInset) / 2;
+    const double half = (width - 2 * kPositionInfoInset) / 2;
     const auto grey = ui::Color::rgb255(102, 102, 102);
     auto label = [&](const char* outlet, double x, double y, double w, double size, const ui::Color& color) {
-        auto made = KQFormControls::label(root, outlet, ui::Rect::make(x, y, w, kLine), size, color);
+        auto made =
+            KQFormControls::label(root, outlet, ui::Rect::make(x, y, w, kPositionInfoLine), size, color);
         made->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         return made;
     };
-    info->positonName_ = label("positonName", kInset, 12, width * 0.55, 17, ui::Color::black());
-    info->positonType_ = label("positonType", kInset + width * 0.55, 14, width * 0.45 - 2 * kInset, 13, grey);
-    info->salary_ = label("salary", kInset, 38, width - 2 * kInset, 15, ui::Color::rgb255(250, 100, 40));
-    info->companyName_ = label("companyName", kInset, 64, width - 2 * kInset, 14, ui::Color::darkGray());
+    info->positonName_ = label("positonName", kPositionInfoInset, 12, width * 0.55, 17, ui::Color::black());
+    info->positonType_ = label("positonType", kPositionInfoInset + width * 0.55, 14,
+                               width * 0.45 - 2 * kPositionInfoInset, 13, grey);
+    info->salary_ = label("salary", kPositionInfoInset, 38, width - 2 * kPositionInfoInset, 15,
+                          ui::Color::rgb255(250, 100, 40));
+    info->companyName_ = label("companyName", kPositionInfoInset, 64, width - 2 * kPositionInfoInset, 14,
+                               ui::Color::darkGray());
     double y = 90;
     const std::pair<const char*, std::weak_ptr<ui::Label>*> facts[] = {
         {"xingzhi", &info->xingzhi_},   {"guimo", &info->guimo_}, {"publicTime", &info->publicTime_},
         {"experience", &info->experience_}, {"num", &info->num_},   {"edu", &info->edu_},
     };
     for (size_t i = 0; i < std::size(facts); ++i) {
-        const double x = kInset + (i % 2) * half;
-        *facts[i].second = label(facts[i].first, x, y + (i / 2) * kLine, half, 13, grey);
+        const double x = kPositionInfoInset + (i % 2) * half;
+        *facts[i].second = label(facts[i].first, x, y + (i / 2) * kPositionInfoLine, half, 13, grey);
     }
-    y += 3 * kLine;
-    info->address_ = label("address", kInset, y, width - 2 * kInset - 60, 13, grey);
-    info->email_ = label("email", kInset, y + kLine, width - 2 * kInset, 13, grey);
+    y += 3 * kPositionInfoLine;
+    info->address_ = label("address", kPositionInfoInset, y, width - 2 * kPositionInfoInset - 60, 13, grey);
+    info->email_ =
+        label("email", kPositionInfoInset, y + kPositionInfoLine, width - 2 * kPositionInfoInset, 13, grey);
 
     std::weak_ptr<KQPositionInfo> weak = info;
-    auto map = KQFormControls::button(root, "mapBtn", ui::Rect::make(width - kInset - 56, y, 56, kLine), "查看地图",
-                                      nullptr);
+    auto map = KQFormControls::button(
+        root, "mapBtn", ui::Rect::make(width - kPositionInfoInset - 56, y, 56, kPositionInfoLine), "查看地图",
+        nullptr);
     map->setTitleColor(KQThemeColor());
     map->titleLabel()->setFont(ui::Font::systemFont(12));
     map->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
@@ -88,9 +94,10 @@ void KQPositionInfo::setModel(std::shared_ptr<KQSearResultModel> model) {
     // The kind of work follows the title.
     const double nameWidth = std::min(Des::sizeWithFont(name->text(), name->font()).width + 4,
                                       bounds().width() * 0.6);
-    name->setFrame(ui::Rect::make(kInset, name->frame().y(), nameWidth, kLine));
-    positonType()->setFrame(ui::Rect::make(kInset + nameWidth, name->frame().y(),
-                                           bounds().width() - 2 * kInset - nameWidth, kLine));
+    name->setFrame(ui::Rect::make(kPositionInfoInset, name->frame().y(), nameWidth, kPositionInfoLine));
+    positonType()->setFrame(ui::Rect::make(kPositionInfoInset + nameWidth, name->frame().y(),
+                                           bounds().width() - 2 * kPositionInfoInset - nameWidth,
+                                           kPositionInfoLine));
     salary()->setText("薪资：" + item.FormatPayroll().value_or(""));
     companyName()->setText(item.CompanyName.value_or(""));
     xingzhi()->setText(item.CompanyType.value_or(""));

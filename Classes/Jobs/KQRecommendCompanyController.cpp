@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-
 #include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQFooterRefresh.h"
@@ -24,14 +22,9 @@
 
 namespace {
 
-constexpr double kInset = 12;
-constexpr double kLogoSide = 50;
-constexpr const char* kCompanyScene = "KQPersonSkipCompanyInfoController";
-
-// The answer's `Count` (capital C) read as an integer; 0 when missing.
-int countOf(const nlohmann::json& envelope) {
-    return std::atoi(KQBackendRequest::text(envelope, "Count").c_str());
-}
+constexpr double kRecommendInset = 12;
+constexpr double kRecommendLogoSide = 50;
+constexpr const char* kCompanyPageScene = "KQPersonSkipCompanyInfoController";
 
 std::string countLine(const std::string& count) {
     return "共找到" + count + "个企业";
@@ -76,11 +69,11 @@ void KQRecommendCompanyCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!name()) return;
     const auto bounds = contentView()->bounds();
-    const double top = (bounds.height() - kLogoSide) / 2;
-    iconImageView()->setFrame(ui::Rect::make(kInset, top, kLogoSide, kLogoSide));
-    const double left = kInset + kLogoSide + 10;
-    name()->setFrame(ui::Rect::make(left, top + 4, bounds.width() - left - kInset, 22));
-    positionCount()->setFrame(ui::Rect::make(left, top + 28, bounds.width() - left - kInset, 18));
+    const double top = (bounds.height() - kRecommendLogoSide) / 2;
+    iconImageView()->setFrame(ui::Rect::make(kRecommendInset, top, kRecommendLogoSide, kRecommendLogoSide));
+    const double left = kRecommendInset + kRecommendLogoSide + 10;
+    name()->setFrame(ui::Rect::make(left, top + 4, bounds.width() - left - kRecommendInset, 22));
+    positionCount()->setFrame(ui::Rect::make(left, top + 28, bounds.width() - left - kRecommendInset, 18));
 }
 
 // --- The list
@@ -161,7 +154,7 @@ void KQRecommendCompanyController::getData() {
             if (!screen) return;
             screen->loadingFirstPage_ = false;
             screen->dataArr_.clear();
-            const int count = countOf(envelope);
+            const int count = KQBackendRequest::count(envelope);
             if (KQBackendRequest::status(envelope) == "1") {
                 // An answered page takes the placeholder of an earlier failure away.
                 KQProgressHUD::hideCustomViewNotNetWorkForView(screen->view().get());
@@ -202,7 +195,7 @@ void KQRecommendCompanyController::loadMoreData() {
                 KQProgressHUD::showMessageWithoutImage(kNoMoreText);
             }
             if (auto refresh = screen->footer()) refresh->endRefreshing();
-            screen->markEndWhenComplete(countOf(envelope));
+            screen->markEndWhenComplete(KQBackendRequest::count(envelope));
         },
         [weak] {
             auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
@@ -236,7 +229,7 @@ void KQRecommendCompanyController::tableViewDidSelectRowAtIndexPath(ui::TableVie
     auto navigation = navigationController();
     auto storyboard = ui::Storyboard::storyboardWithName(kStoryboard);
     if (!navigation || !storyboard) return;
-    auto screen = storyboard->instantiateViewControllerWithIdentifier(kCompanyScene);
+    auto screen = storyboard->instantiateViewControllerWithIdentifier(kCompanyPageScene);
     auto company = std::dynamic_pointer_cast<KQShowsCompany>(screen);
     if (!company) return;
     company->setModel(dataArr_[indexPath.row]);

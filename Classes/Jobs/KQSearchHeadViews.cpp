@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kInset = 12;
-constexpr double kImageSide = 20;
+constexpr double kSearchHeadInset = 12;
+constexpr double kHeadImageSide = 20;
 
 std::shared_ptr<ui::View> inPlainView(ui::TableViewCell& cell) {
     cell.setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -55,9 +55,10 @@ void HotClassificationsHeadView::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect b = contentView()->bounds();
     if (auto image = imgView())
-        image->setFrame(ui::Rect::make(kInset, (b.height() - kImageSide) / 2, kImageSide, kImageSide));
+        image->setFrame(ui::Rect::make(kSearchHeadInset, (b.height() - kHeadImageSide) / 2, kHeadImageSide,
+                                       kHeadImageSide));
     if (auto label = textLab())
-        label->setFrame(ui::Rect::make(kInset + kImageSide + 8, 0, b.width() / 2, b.height()));
+        label->setFrame(ui::Rect::make(kSearchHeadInset + kHeadImageSide + 8, 0, b.width() / 2, b.height()));
 }
 
 ClassificationsHeadView::ClassificationsHeadView() : HotClassificationsHeadView(kFoldingReuseIdentifier) {}
@@ -86,8 +87,8 @@ void ClassificationsHeadView::layoutSubviews() {
     if (auto arrow = jiantouImg()) {
         const ui::AffineTransform turn = arrow->transform();
         arrow->setTransform(ui::AffineTransform::identity());
-        arrow->setFrame(ui::Rect::make(b.width() - kInset - kImageSide, (b.height() - kImageSide) / 2, kImageSide,
-                                       kImageSide));
+        arrow->setFrame(ui::Rect::make(b.width() - kSearchHeadInset - kHeadImageSide,
+                                       (b.height() - kHeadImageSide) / 2, kHeadImageSide, kHeadImageSide));
         arrow->setTransform(turn);
     }
     if (auto button = switchBtn()) button->setFrame(b);
@@ -124,8 +125,10 @@ std::shared_ptr<ui::View> SearchHistoryHeadView::wrapped() {
 void SearchHistoryHeadView::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect b = contentView()->bounds();
-    if (auto label = textLab()) label->setFrame(ui::Rect::make(kInset, 0, b.width() / 2, b.height()));
-    if (auto button = cleanButton()) button->setFrame(ui::Rect::make(b.width() - kInset - 70, 0, 70, b.height()));
+    if (auto label = textLab())
+        label->setFrame(ui::Rect::make(kSearchHeadInset, 0, b.width() / 2, b.height()));
+    if (auto button = cleanButton())
+        button->setFrame(ui::Rect::make(b.width() - kSearchHeadInset - 70, 0, 70, b.height()));
 }
 
 void registerSearchHeadViews(ui::TableView& table) {

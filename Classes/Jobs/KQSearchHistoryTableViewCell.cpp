@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kImageSide = 16;
+constexpr double kHistoryCellInset = 15;
+constexpr double kHistoryImageSide = 16;
 
 }  // namespace
 
@@ -46,8 +46,12 @@ void KQSearchHistoryTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect b = contentView()->bounds();
     if (auto image = imgView())
-        image->setFrame(ui::Rect::make(kInset, (b.height() - kImageSide) / 2, kImageSide, kImageSide));
-    const double x = kInset + kImageSide + 10;
-    if (auto label = textLab()) label->setFrame(ui::Rect::make(x, 0, std::max(0.0, b.width() - x - kInset), b.height()));
-    if (auto line = separator_.lock()) line->setFrame(ui::Rect::make(kInset, b.height() - 0.5, b.width() - kInset, 0.5));
+        image->setFrame(ui::Rect::make(kHistoryCellInset, (b.height() - kHistoryImageSide) / 2,
+                                       kHistoryImageSide, kHistoryImageSide));
+    const double x = kHistoryCellInset + kHistoryImageSide + 10;
+    if (auto label = textLab())
+        label->setFrame(ui::Rect::make(x, 0, std::max(0.0, b.width() - x - kHistoryCellInset), b.height()));
+    if (auto line = separator_.lock())
+        line->setFrame(
+            ui::Rect::make(kHistoryCellInset, b.height() - 0.5, b.width() - kHistoryCellInset, 0.5));
 }

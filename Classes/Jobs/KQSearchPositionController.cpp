@@ -28,11 +28,9 @@ namespace {
 
 constexpr const char* kPageName = "搜索职位页";
 constexpr const char* kAreaPickerTitle = "省市区选择";
-// Province, city and district wheels.
-constexpr int kAreaPickerColumns = 2;
 
-constexpr double kMargin = 15;
-constexpr double kGap = 10;
+constexpr double kFormMargin = 15;
+constexpr double kFormGap = 10;
 constexpr double kKeywordBandHeight = 54;
 constexpr double kRowHeight = 44;
 constexpr double kJobTypeBandHeight = 50;
@@ -47,7 +45,6 @@ const ui::Color kCaptionColor = ui::Color::rgb255(51, 51, 51);
 const ui::Color kValueColor = ui::Color::rgb255(102, 102, 102);
 // The rows of the form part as a table's rows do.
 const ui::Color kSeparatorColor = ui::Color::rgb255(200, 199, 204);
-const ui::EdgeInsets kNoInsets{0, 0, 0, 0};
 
 bool restricts(const std::optional<std::string>& part) {
     return part && !part->empty() && *part != KQSearchPositionController::kAny;
@@ -153,42 +150,44 @@ void KQSearchPositionController::viewDidLoad() {
 
 void KQSearchPositionController::buildHeader(ui::View& header) {
     const double width = header.bounds().width();
-    double y = kGap;
+    double y = kFormGap;
 
     // The keyword, with the magnifier at its left.
     auto keywordBand = band(header, y, kKeywordBandHeight);
     auto field = KQFormControls::field(
         *keywordBand, "searTextField",
-        ui::Rect::make(kMargin, 8, width - 2 * kMargin, kKeywordBandHeight - 16), "职位名称或公司名称");
+        ui::Rect::make(kFormMargin, 8, width - 2 * kFormMargin, kKeywordBandHeight - 16),
+        "职位名称或公司名称");
     field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     field->font = ui::Font::systemFont(15);
     field->placeholderColor = ui::Color::rgb255(170, 170, 170);
     field->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
     KQFormControls::setSearchIcon(*field);
     searTextField_ = field;
-    y += kKeywordBandHeight + kGap;
+    y += kKeywordBandHeight + kFormGap;
 
     choiceRow(header, y, "工作地点", "area", area_, &KQSearchPositionController::chooseArea);
     showChoice(area_, kAny);
     y += kRowHeight;
-    auto separator = std::make_shared<ui::View>(ui::Rect::make(kMargin, y - 0.5, width - kMargin, 0.5));
+    auto separator =
+        std::make_shared<ui::View>(ui::Rect::make(kFormMargin, y - 0.5, width - kFormMargin, 0.5));
     separator->setBackgroundColor(kSeparatorColor);
     separator->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     header.addSubview(separator);
     choiceRow(header, y, "发布时间", "publicTime", publicTime_, &KQSearchPositionController::chooseTime);
     showChoice(publicTime_, kAny);
-    y += kRowHeight + kGap;
+    y += kRowHeight + kFormGap;
 
     // One button per job type, the first ("不限") chosen.
     auto jobTypeBand = band(header, y, kJobTypeBandHeight);
     KQFormControls::label(*jobTypeBand, "jobTypeCaption",
-                          ui::Rect::make(kMargin, 0, kJobTypeCaptionWidth, kJobTypeBandHeight), 16,
+                          ui::Rect::make(kFormMargin, 0, kJobTypeCaptionWidth, kJobTypeBandHeight), 16,
                           kCaptionColor)
         ->setText("工作性质");
     const auto& titles = jobTypeTitles();
-    const double left = kMargin + kJobTypeCaptionWidth;
+    const double left = kFormMargin + kJobTypeCaptionWidth;
     const double count = double(titles.size());
-    const double buttonWidth = (width - left - kMargin - (count - 1) * kJobTypeButtonGap) / count;
+    const double buttonWidth = (width - left - kFormMargin - (count - 1) * kJobTypeButtonGap) / count;
     for (size_t i = 0; i < titles.size(); ++i) {
         const ui::Rect frame = ui::Rect::make(left + double(i) * (buttonWidth + kJobTypeButtonGap),
                                               (kJobTypeBandHeight - kJobTypeButtonHeight) / 2, buttonWidth,
@@ -204,18 +203,18 @@ void KQSearchPositionController::buildHeader(ui::View& header) {
         jobTypeBand->addSubview(button);
         jobTypeButtons_.push_back(button);
     }
-    y += kJobTypeBandHeight + 2 * kGap;
+    y += kJobTypeBandHeight + 2 * kFormGap;
 
     auto search = KQFormControls::button(
-        header, "searchBtn", ui::Rect::make(kMargin, y, width - 2 * kMargin, kSearchButtonHeight), "搜索",
-        KQFormControls::action(*this, &KQSearchPositionController::searchBtnClick));
+        header, "searchBtn", ui::Rect::make(kFormMargin, y, width - 2 * kFormMargin, kSearchButtonHeight),
+        "搜索", KQFormControls::action(*this, &KQSearchPositionController::searchBtnClick));
     search->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     search->setTitleColor(ui::Color::white());
     search->titleLabel()->setFont(ui::Font::boldSystemFont(17));
     search->setBackgroundColor(KQThemeColor());
     search->layer().cornerRadius = 4;
     search->layer().masksToBounds = true;
-    y += kSearchButtonHeight + 2 * kGap;
+    y += kSearchButtonHeight + 2 * kFormGap;
 
     ui::Rect frame = header.frame();
     frame.size.height = y;
@@ -325,7 +324,7 @@ void KQSearchPositionController::chooseArea() {
     const KKAdrress address = defaultAddressForArea(label ? label->text() : std::string());
     std::weak_ptr<ui::Label> weakLabel = label;
     KKAreaPicker::showPickerWithTitle(
-        kAreaPickerTitle, kAreaPickerColumns, true, address, [](KKAreaPicker&) {},
+        kAreaPickerTitle, KKAreaPicker::kAllWheels, true, address, [](KKAreaPicker&) {},
         [weakLabel](KKAreaPicker&, const KKAdrress& picked) {
             showChoice(weakLabel, areaTextForAddress(picked));
         });

@@ -23,13 +23,12 @@
 namespace {
 
 constexpr const char* kAuthenticated = "认证企业";
-constexpr const char* kAnyRequirement = "不限";
-constexpr double kInset = 10;
+constexpr double kResultCellInset = 10;
 constexpr double kTickWidth = 30;
-constexpr double kLogoSide = 60;
-constexpr double kTagHeight = 20;
-constexpr double kTagGap = 6;
-constexpr double kMarkSide = 14;
+constexpr double kResultLogoSide = 60;
+constexpr double kResultTagHeight = 20;
+constexpr double kResultTagGap = 6;
+constexpr double kAuthenticatedMarkSide = 14;
 
 ui::Font tagFont() {
     return ui::Font::systemFont(11);
@@ -65,7 +64,7 @@ std::shared_ptr<const ui::Image> roundMark(double side, const ui::Color& color, 
     return ui::Image::fromPixels(n, n, std::move(pixels), kScale);
 }
 
-std::shared_ptr<ui::Button> addTag(ui::View& parent, const std::string& outlet) {
+std::shared_ptr<ui::Button> addRowTag(ui::View& parent, const std::string& outlet) {
     auto tag = std::make_shared<ui::Button>();
     tag->setAccessibilityLabel(outlet);
     tag->titleLabel()->setFont(tagFont());
@@ -85,8 +84,8 @@ double placeTag(ui::Button& tag, double x, double y, double right) {
     if (title.empty()) return x;
     // The tag's own measurement of its title, which its layout then reuses.
     const double width = std::min(tag.sizeThatFits({}).width + 12, std::max(0.0, right - x));
-    tag.setFrame(ui::Rect::make(x, y, width, kTagHeight));
-    return x + width + kTagGap;
+    tag.setFrame(ui::Rect::make(x, y, width, kResultTagHeight));
+    return x + width + kResultTagGap;
 }
 
 }  // namespace
@@ -125,12 +124,13 @@ void KQSearchResultCell::build() {
                                     ui::TextAlignment::Right);
     distance_ =
         KQFormControls::label(content, "distance", {}, 12, ui::Color::gray(), ui::TextAlignment::Right);
-    postCity_ = addTag(content, "postCity");
-    experienceYear_ = addTag(content, "experienceYear");
-    academicRequirements_ = addTag(content, "academicRequirements");
-    jobType_ = addTag(content, "jobType");
+    postCity_ = addRowTag(content, "postCity");
+    experienceYear_ = addRowTag(content, "experienceYear");
+    academicRequirements_ = addRowTag(content, "academicRequirements");
+    jobType_ = addRowTag(content, "jobType");
 
-    auto mark = std::make_shared<ui::ImageView>(roundMark(kMarkSide, ui::Color::rgb255(250, 160, 30), true));
+    auto mark = std::make_shared<ui::ImageView>(
+        roundMark(kAuthenticatedMarkSide, ui::Color::rgb255(250, 160, 30), true));
     mark->setAccessibilityLabel("tagImg");
     mark->setHidden(true);
     content.addSubview(mark);
@@ -193,14 +193,14 @@ void KQSearchResultCell::layoutSubviews() {
     if (!positonName()) return;
     const double width = contentView()->bounds().width();
     auto tick = selectedBtn();
-    double left = kInset;
+    double left = kResultCellInset;
     if (tick && !tick->isHidden()) {
         tick->setFrame(ui::Rect::make(0, (kRowHeight - kTickWidth) / 2, kTickWidth, kTickWidth));
         left = kTickWidth;
     }
-    companyImg()->setFrame(ui::Rect::make(left, 10, kLogoSide, kLogoSide));
-    const double x = left + kLogoSide + kInset;
-    const double right = width - kInset;
+    companyImg()->setFrame(ui::Rect::make(left, 10, kResultLogoSide, kResultLogoSide));
+    const double x = left + kResultLogoSide + kResultCellInset;
+    const double right = width - kResultCellInset;
     const double sideWidth = 90;
     const double textWidth = std::max(0.0, right - sideWidth - x);
 
@@ -209,14 +209,15 @@ void KQSearchResultCell::layoutSubviews() {
 
     auto company = companyName();
     const double companyWidth = std::min(Des::sizeWithFont(company->text(), company->font()).width,
-                                         std::max(0.0, textWidth - kMarkSide - 4));
+                                         std::max(0.0, textWidth - kAuthenticatedMarkSide - 4));
     company->setFrame(ui::Rect::make(x, 36, companyWidth, 18));
-    tagImg()->setFrame(ui::Rect::make(x + companyWidth + 4, 38, kMarkSide, kMarkSide));
+    tagImg()->setFrame(
+        ui::Rect::make(x + companyWidth + 4, 38, kAuthenticatedMarkSide, kAuthenticatedMarkSide));
     salary()->setFrame(ui::Rect::make(right - sideWidth, 36, sideWidth, 18));
 
     const double tagsRight = right - 70;
     double tagX = x;
     for (const auto& tag : {postCity(), experienceYear(), academicRequirements(), jobType()})
         tagX = placeTag(*tag, tagX, 62, tagsRight);
-    distance()->setFrame(ui::Rect::make(right - 70, 62, 70, kTagHeight));
+    distance()->setFrame(ui::Rect::make(right - 70, 62, 70, kResultTagHeight));
 }

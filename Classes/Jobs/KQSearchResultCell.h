@@ -23,6 +23,8 @@ class KQSearchResultCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "KQSearchResultCell";
     static constexpr double kRowHeight = 92;
+    // What an empty education or experience requirement reads as.
+    static constexpr const char* kAnyRequirement = "不限";
 
     KQSearchResultCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                        std::string reuseIdentifier = kReuseIdentifier);

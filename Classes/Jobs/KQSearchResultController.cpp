@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "Classes/Foundation/KQAccount.h"
 #include "Classes/Foundation/KQAccountTool.h"
@@ -40,7 +39,6 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
 constexpr const char* kSearchAction = "SearchJobOffersMore";
 constexpr double kSearchFieldWidth = 285;
 constexpr double kSearchFieldHeight = 32;
@@ -62,12 +60,7 @@ std::string recentlyTime(const std::optional<std::string>& publicTime) {
     return "60";
 }
 
-// The answer's count of matches in all pages (`Count`, capital C); 0 when absent or unreadable.
-int countOf(const nlohmann::json& envelope) {
-    return std::atoi(KQBackendRequest::text(envelope, "Count").c_str());
-}
-
-std::vector<std::shared_ptr<KQSearResultModel>> itemsOf(const nlohmann::json& envelope) {
+std::vector<std::shared_ptr<KQSearResultModel>> resultItemsOf(const nlohmann::json& envelope) {
     std::vector<std::shared_ptr<KQSearResultModel>> items;
     auto userInfo = envelope.find("userInfo");
     if (userInfo == envelope.end()) return items;
@@ -93,12 +86,6 @@ std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
             pixels[static_cast<size_t>(y) * width + x] = pixel;
     }
     return ui::Image::fromPixels(width, height, std::move(pixels), kScale);
-}
-
-std::string degrees(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", value);
-    return text;
 }
 
 }  // namespace
@@ -444,7 +431,7 @@ void KQSearchResultController::loadNewData() {
     if (more) ++loadMorePage_;
     auto current = whileCurrent();
     KQBackendRequest::post(
-        KQService::Center, kController, kSearchAction, headers,
+        KQService::Center, kMemberContacts, kSearchAction, headers,
         [current](const nlohmann::json& envelope) {
             if (auto screen = current()) screen->firstPageAnswered(envelope);
         },
@@ -459,12 +446,12 @@ void KQSearchResultController::loadNewData() {
 }
 
 void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope) {
-    const int count = countOf(envelope);
+    const int count = KQBackendRequest::count(envelope);
     auto table = tableView();
     const bool accepted = KQBackendRequest::status(envelope) == "1";
     if (accepted) {
         creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
-        auto items = itemsOf(envelope);
+        auto items = resultItemsOf(envelope);
         dataArr_.insert(dataArr_.begin(), items.begin(), items.end());
         ++loadNewPage_;
         KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
@@ -499,7 +486,7 @@ void KQSearchResultController::loadMoreData() {
     auto headers = searchHeaders(loadMorePage_, "more");
     auto current = whileCurrent();
     KQBackendRequest::post(
-        KQService::Center, kController, kSearchAction, headers,
+        KQService::Center, kMemberContacts, kSearchAction, headers,
         [current](const nlohmann::json& envelope) {
             if (auto screen = current()) screen->nextPageAnswered(envelope);
         },
@@ -512,14 +499,14 @@ void KQSearchResultController::nextPageAnswered(const nlohmann::json& envelope) 
     KQProgressHUD::hideHUD();
     if (KQBackendRequest::status(envelope) == "1") {
         creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
-        auto items = itemsOf(envelope);
+        auto items = resultItemsOf(envelope);
         dataArr_.insert(dataArr_.end(), items.begin(), items.end());
         if (auto table = tableView()) table->reloadData();
         ++loadMorePage_;
     } else {
         KQProgressHUD::showMessageWithoutImage("没有更多数据了");
     }
-    endFooter(countOf(envelope));
+    endFooter(KQBackendRequest::count(envelope));
 }
 
 void KQSearchResultController::nextPageFailed() {
@@ -637,7 +624,7 @@ void KQSearchResultController::sendTicks(bool apply) {
     sendingTicks_ = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
-        KQService::Center, kController, apply ? "AddReceiveCV" : "CollectionJobs", headers,
+        KQService::Center, kMemberContacts, apply ? "AddReceiveCV" : "CollectionJobs", headers,
         [weak, apply](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
@@ -776,8 +763,8 @@ bool KQSearchResultController::takeLocation() {
     if (!location_) return false;
     const auto gcj = KQLocationConverter::transformFromWGSToGCJ(location_->coordinate);
     const auto bd = KQLocationConverter::transformFromGCJToBaidu(gcj);
-    searchModel_->Latitude = degrees(bd.latitude);
-    searchModel_->Longitude = degrees(bd.longitude);
+    searchModel_->Latitude = KQSearchPositonModel::coordinateText(bd.latitude);
+    searchModel_->Longitude = KQSearchPositonModel::coordinateText(bd.longitude);
     return true;
 }
 

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
 constexpr const char* kTrue = "True";
 
 }  // namespace
@@ -229,8 +228,9 @@ void KQSearchResultDetailController::sendReadCount() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
-    KQBackendRequest::post(KQService::Center, kController, "UpdateJobOffersReadCount", headers,
-                           [](const nlohmann::json&) {}, nullptr);
+    KQBackendRequest::post(
+        KQService::Center, kMemberContacts, "UpdateJobOffersReadCount", headers, [](const nlohmann::json&) {},
+        nullptr);
 }
 
 // The visitor gate turns a push of no screen into the login screen; true when that happened.
@@ -276,7 +276,7 @@ void KQSearchResultDetailController::sendMark(const char* action, const char* bu
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()); };
     KQBackendRequest::postShowingProgress(
-        KQService::Center, kController, action, headers, busyText,
+        KQService::Center, kMemberContacts, action, headers, busyText,
         [screen, accepted](const nlohmann::json&) {
             if (auto self = screen()) accepted(*self);
         },

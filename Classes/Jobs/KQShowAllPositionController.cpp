@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr double kInset = 12;
-constexpr const char* kAnyRequirement = "不限";
+constexpr double kAllPositionsInset = 12;
 constexpr const char* kNotFilled = "未填写";
 
 }  // namespace
@@ -63,8 +62,9 @@ void KQShowAllPositionCell::setModel(std::shared_ptr<KQSearResultModel> model) {
     const auto place = item.getArea();
     area()->setText(place ? place->substr(0, place->find(' ')) : std::string(kNotFilled));
     // Written into the shared item: the position page opened from this row shows the same texts.
-    if (item.AcademicRequirements.value_or("").empty()) item.AcademicRequirements = kAnyRequirement;
-    if (item.ExperienceYear.value_or("").empty()) item.ExperienceYear = kAnyRequirement;
+    if (item.AcademicRequirements.value_or("").empty())
+        item.AcademicRequirements = KQSearchResultCell::kAnyRequirement;
+    if (item.ExperienceYear.value_or("").empty()) item.ExperienceYear = KQSearchResultCell::kAnyRequirement;
     if (item.CompanyType.value_or("").empty()) item.CompanyType = kNotFilled;
     std::string requirements =
         *item.AcademicRequirements + " | " + *item.ExperienceYear + " | " + *item.CompanyType;
@@ -82,9 +82,10 @@ void KQShowAllPositionCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!positionName()) return;
     const double width = contentView()->bounds().width();
-    const double right = width - kInset;
+    const double right = width - kAllPositionsInset;
     salary()->setFrame(ui::Rect::make(right - 110, 10, 110, 22));
-    positionName()->setFrame(ui::Rect::make(kInset, 10, right - 110 - kInset - 6, 22));
+    positionName()->setFrame(
+        ui::Rect::make(kAllPositionsInset, 10, right - 110 - kAllPositionsInset - 6, 22));
     area()->setFrame(ui::Rect::make(right - 110, 34, 110, 18));
     double companyRight = right - 110 - 6;
     if (auto tag = tagView(); tag && !tag->isHidden()) {
@@ -92,9 +93,9 @@ void KQShowAllPositionCell::layoutSubviews() {
         tagLabel()->setFrame(tag->bounds());
         companyRight -= 62;
     }
-    companyName()->setFrame(ui::Rect::make(kInset, 34, companyRight - kInset, 18));
-    aptitudes()->setFrame(ui::Rect::make(kInset, 56, right - kInset, 18));
-    responsibility()->setFrame(ui::Rect::make(kInset, 78, right - kInset, 38));
+    companyName()->setFrame(ui::Rect::make(kAllPositionsInset, 34, companyRight - kAllPositionsInset, 18));
+    aptitudes()->setFrame(ui::Rect::make(kAllPositionsInset, 56, right - kAllPositionsInset, 18));
+    responsibility()->setFrame(ui::Rect::make(kAllPositionsInset, 78, right - kAllPositionsInset, 38));
 }
 
 // --- The list

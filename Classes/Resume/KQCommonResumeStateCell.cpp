@@ -11,8 +11,8 @@
 #include "platform/ui/TableView.h"
 
 namespace {
-constexpr double kInset = 10;
-constexpr double kHeadSide = 60;
+constexpr double kStateCellInset = 10;
+constexpr double kStateCellHeadSide = 60;
 constexpr double kMarkSide = 8;
 constexpr double kRightColumn = 100;
 }  // namespace
@@ -77,12 +77,14 @@ void KQCommonResumeStateCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!postName()) return;
     const double width = contentView()->bounds().width();
-    const double left = kInset * 2 + kHeadSide;
-    const double right = width - kInset;
+    const double left = kStateCellInset * 2 + kStateCellHeadSide;
+    const double right = width - kStateCellInset;
     const double middle = std::max(0.0, right - kRightColumn - left - 6);
-    headImg()->setFrame(ui::Rect::make(kInset, (kRowHeight - kHeadSide) / 2, kHeadSide, kHeadSide));
-    redImg()->setFrame(ui::Rect::make(kInset + kHeadSide - kMarkSide / 2, (kRowHeight - kHeadSide) / 2 - kMarkSide / 2,
-                                      kMarkSide, kMarkSide));
+    headImg()->setFrame(ui::Rect::make(kStateCellInset, (kRowHeight - kStateCellHeadSide) / 2,
+                                       kStateCellHeadSide, kStateCellHeadSide));
+    redImg()->setFrame(ui::Rect::make(kStateCellInset + kStateCellHeadSide - kMarkSide / 2,
+                                      (kRowHeight - kStateCellHeadSide) / 2 - kMarkSide / 2, kMarkSide,
+                                      kMarkSide));
     postName()->setFrame(ui::Rect::make(left, 12, middle, 20));
     operateDate()->setFrame(ui::Rect::make(right - kRightColumn, 12, kRightColumn, 20));
     companyName()->setFrame(ui::Rect::make(left, 36, middle, 18));

@@ -4,7 +4,7 @@
 
 namespace {
 
-KQResumeEntryList::Setup listSetup() {
+KQResumeEntryList::Setup eduListSetup() {
     KQResumeEntryList::Setup setup;
     setup.title = "教育背景";
     setup.pageName = KQEduTableViewController::kPageName;
@@ -23,4 +23,4 @@ void KQEduTableViewController::registerScenes() {
     registerEntryScenes<KQEduTableViewController, KQAddEduController, KQEditEduController>(kScene);
 }
 
-KQEduTableViewController::KQEduTableViewController() : KQResumeEntryListOf(listSetup()) {}
+KQEduTableViewController::KQEduTableViewController() : KQResumeEntryListOf(eduListSetup()) {}

@@ -15,6 +15,7 @@
 #include "Classes/Resume/KQInterviewDetailsModel.h"
 #include "Classes/Resume/KQResumeCourseView.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
+#include "Classes/Resume/KQResumeText.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -25,12 +26,8 @@
 
 namespace {
 constexpr double kHeaderHeight = 90;
-constexpr double kInset = 10;
-constexpr double kHeadSide = 60;
-
-std::string text(const std::optional<std::string>& value) {
-    return value.value_or("");
-}
+constexpr double kInterviewInset = 10;
+constexpr double kInterviewHeadSide = 60;
 
 // A scroll view whose content is its stack: the blocks' container, as wide as the scroll view
 // and as high as its blocks, which grows and shrinks with the processing history.
@@ -62,11 +59,12 @@ void KQInterviewDetailsController::buildHeader() {
     header->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     root.addSubview(header);
     postInfoView_ = header;
-    auto head = std::make_shared<ui::ImageView>(ui::Rect::make(kInset, (kHeaderHeight - kHeadSide) / 2, kHeadSide, kHeadSide));
+    auto head = std::make_shared<ui::ImageView>(ui::Rect::make(
+        kInterviewInset, (kHeaderHeight - kInterviewHeadSide) / 2, kInterviewHeadSide, kInterviewHeadSide));
     head->setAccessibilityLabel("headImg");
     header->addSubview(head);
     headImg_ = head;
-    const double left = kInset * 2 + kHeadSide;
+    const double left = kInterviewInset * 2 + kInterviewHeadSide;
     const double middle = width - left - 110;
     postName_ = KQFormControls::label(*header, "postName", ui::Rect::make(left, 12, middle, 20), 15, ui::Color::black());
     operateDate_ = KQFormControls::label(*header, "operateDate", ui::Rect::make(width - 110, 12, 100, 20), 12,
@@ -89,11 +87,11 @@ void KQInterviewDetailsController::buildHeader() {
     scrollView_ = scroll;
 
     if (!model_) return;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*head, text(model_->Path));
-    postName_.lock()->setText(text(model_->PostName));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*head, resumeText(model_->Path));
+    postName_.lock()->setText(resumeText(model_->PostName));
     postCity_.lock()->setText(KQResumeStateTexts::city(model_->PostCity));
-    companyName_.lock()->setText(text(model_->CompanyName));
-    payroll_.lock()->setText(text(model_->FormatPayroll()));
+    companyName_.lock()->setText(resumeText(model_->CompanyName));
+    payroll_.lock()->setText(resumeText(model_->FormatPayroll()));
     operateDate_.lock()->setText(KQResumeStateTexts::operateDate(model_->OperateDate));
 }
 
@@ -102,7 +100,7 @@ void KQInterviewDetailsController::loadDetails() {
     const std::string userId = account ? account->UserId : std::string();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("ToUserId", Des::encryp(userId));
-    headers.emplace_back("PositionId", Des::encryp(text(model_ ? model_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId", Des::encryp(resumeText(model_ ? model_->PositionId : std::nullopt)));
     KQProgressHUD::showMessage("正在获取数据");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
@@ -142,7 +140,7 @@ void KQInterviewDetailsController::buildBlocks() {
     container_ = box;
 
     std::shared_ptr<ui::View> above;
-    if (interviewDetailsModel_ && !text(interviewDetailsModel_->InterViewAddress).empty()) {
+    if (interviewDetailsModel_ && !resumeText(interviewDetailsModel_->InterViewAddress).empty()) {
         auto info = KQInterviewDetailsInfoView::make();
         info->setRsmodel(model_);
         info->setModel(interviewDetailsModel_);
@@ -165,7 +163,7 @@ void KQInterviewDetailsController::buildBlocks() {
     auto course = KQResumeCourseView::loadFromNib();
     if (course) {
         course->setToUserId(account ? account->UserId : std::string());
-        course->setPositionId(text(model_ ? model_->PositionId : std::nullopt));
+        course->setPositionId(resumeText(model_ ? model_->PositionId : std::nullopt));
         box->addSubview(course);
         box->stack.pinTop(course, above, kGap);
         box->stack.pinSides(course, 0, 0);
@@ -177,7 +175,7 @@ void KQInterviewDetailsController::buildBlocks() {
 
 void KQInterviewDetailsController::goPostDetails(ui::Button&) {
     auto page = std::make_shared<KQPositionAndCompanyDetailsController>();
-    page->setPositionManagementId(text(model_ ? model_->PositionId : std::nullopt));
+    page->setPositionManagementId(resumeText(model_ ? model_->PositionId : std::nullopt));
     page->setIsAdd("1");
     if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }

@@ -13,20 +13,17 @@
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
+#include "Classes/Resume/KQResumeText.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
 namespace {
-constexpr double kInset = 15;
+constexpr double kEvaluationInset = 15;
 constexpr double kStarsHeight = 30;
-constexpr double kTextHeight = 100;
-constexpr double kButtonsHeight = 60;
-
-std::string text(const std::optional<std::string>& value) {
-    return value.value_or("");
-}
+constexpr double kEvaluationTextHeight = 100;
+constexpr double kEvaluationButtonsHeight = 60;
 }  // namespace
 
 std::shared_ptr<KQInterviewDetailsEvaluationView> KQInterviewDetailsEvaluationView::make() {
@@ -87,9 +84,9 @@ void KQInterviewDetailsEvaluationView::setModel(std::shared_ptr<KQInterviewDetai
     if (!model_) return;
     auto bar = ratingBar();
     bar->setImageDeselected("star_deselected", std::string("star_halfselected"), "star_fullselected", {});
-    bar->displayRating(ratingForScore(text(model_->PersonalScore)));
-    textView()->setText(text(model_->PersonalEvaluation));
-    if (!text(model_->PersonalEvaluation).empty()) controlsReadOnly();
+    bar->displayRating(ratingForScore(resumeText(model_->PersonalScore)));
+    textView()->setText(resumeText(model_->PersonalEvaluation));
+    if (!resumeText(model_->PersonalEvaluation).empty()) controlsReadOnly();
     layoutForWidth(bounds().width() > 0 ? bounds().width() : 375);
 }
 
@@ -101,14 +98,16 @@ void KQInterviewDetailsEvaluationView::controlsReadOnly() {
 
 void KQInterviewDetailsEvaluationView::layoutForWidth(double width) {
     auto main = mainView_.lock();
-    main->subviews().front()->setFrame(ui::Rect::make(kInset, 10, 80, kStarsHeight));
+    main->subviews().front()->setFrame(ui::Rect::make(kEvaluationInset, 10, 80, kStarsHeight));
     auto bar = ratingBar();
-    bar->setFrame(ui::Rect::make(kInset + 80, 10, bar->frame().width(), kStarsHeight));
-    textView()->setFrame(ui::Rect::make(kInset, 10 + kStarsHeight + 10, width - 2 * kInset, kTextHeight));
+    bar->setFrame(ui::Rect::make(kEvaluationInset + 80, 10, bar->frame().width(), kStarsHeight));
+    textView()->setFrame(ui::Rect::make(kEvaluationInset, 10 + kStarsHeight + 10,
+                                        width - 2 * kEvaluationInset, kEvaluationTextHeight));
     main->setFrame(ui::Rect::make(0, 0, width, textView()->frame().maxY()));
     auto buttons = btnView();
-    buttons->setFrame(ui::Rect::make(0, main->frame().maxY(), width, kButtonsHeight));
-    submitBtn()->setFrame(ui::Rect::make(kInset, 10, width - 2 * kInset, kButtonsHeight - 20));
+    buttons->setFrame(ui::Rect::make(0, main->frame().maxY(), width, kEvaluationButtonsHeight));
+    submitBtn()->setFrame(
+        ui::Rect::make(kEvaluationInset, 10, width - 2 * kEvaluationInset, kEvaluationButtonsHeight - 20));
     auto frame = this->frame();
     setFrame(ui::Rect::make(frame.x(), frame.y(), width, buttons->frame().maxY()));
 }
@@ -124,7 +123,8 @@ void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get(), "LoginPwd");
     headers.emplace_back("toEmployId", Des::encryp(account ? account->UserId : std::string()));
-    headers.emplace_back("PositionId", Des::encryp(text(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId",
+                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
     headers.emplace_back("PersonalScore", Des::encryp(scoreText(ratingBar()->rating())));
     headers.emplace_back("PersonalEvaluation", Des::encryp(evaluation));
     headers.emplace_back("EnterpriseScore", Des::encryp(""));

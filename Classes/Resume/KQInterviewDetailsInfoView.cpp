@@ -14,6 +14,7 @@
 #include "Classes/Jobs/KQPositionContact.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
+#include "Classes/Resume/KQResumeText.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -22,17 +23,12 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
-constexpr double kInset = 15;
-constexpr double kRowHeight = 30;
-constexpr double kCaptionWidth = 75;
-constexpr double kButtonsHeight = 60;
-constexpr double kTextSize = 14;
+constexpr double kInfoViewInset = 15;
+constexpr double kInfoRowHeight = 30;
+constexpr double kInfoCaptionWidth = 75;
+constexpr double kInfoButtonsHeight = 60;
+constexpr double kInfoTextSize = 14;
 const char* const kCaptions[] = {"联系人：", "面试时间：", "联系电话：", "面试地址："};
-
-std::string text(const std::optional<std::string>& value) {
-    return value.value_or("");
-}
 
 }  // namespace
 
@@ -57,14 +53,14 @@ void KQInterviewDetailsInfoView::build() {
     addSubview(main);
     mainView_ = main;
     for (int row = 0; row < 4; ++row) {
-        auto caption = KQFormControls::label(*main, std::string("caption") + std::to_string(row), {}, kTextSize,
-                                             ui::Color::gray());
+        auto caption = KQFormControls::label(*main, std::string("caption") + std::to_string(row), {},
+                                             kInfoTextSize, ui::Color::gray());
         caption->setText(kCaptions[row]);
     }
-    linkman_ = KQFormControls::label(*main, "linkman", {}, kTextSize, ui::Color::darkGray());
-    interviewTime_ = KQFormControls::label(*main, "interviewTime", {}, kTextSize, ui::Color::darkGray());
-    telephone_ = KQFormControls::label(*main, "telephone", {}, kTextSize, ui::Color::darkGray());
-    auto address = KQFormControls::label(*main, "interviewAddress", {}, kTextSize, ui::Color::darkGray());
+    linkman_ = KQFormControls::label(*main, "linkman", {}, kInfoTextSize, ui::Color::darkGray());
+    interviewTime_ = KQFormControls::label(*main, "interviewTime", {}, kInfoTextSize, ui::Color::darkGray());
+    telephone_ = KQFormControls::label(*main, "telephone", {}, kInfoTextSize, ui::Color::darkGray());
+    auto address = KQFormControls::label(*main, "interviewAddress", {}, kInfoTextSize, ui::Color::darkGray());
     address->setNumberOfLines(0);
     interviewAddress_ = address;
 
@@ -94,11 +90,11 @@ void KQInterviewDetailsInfoView::build() {
 void KQInterviewDetailsInfoView::setModel(std::shared_ptr<KQInterviewDetailsModel> model) {
     model_ = std::move(model);
     if (!model_) return;
-    linkman()->setText(text(model_->InterViewContact));
-    interviewTime()->setText(text(model_->InterViewTime));
-    telephone()->setText(text(model_->InterViewContactPhone));
-    interviewAddress()->setText(text(model_->InterViewAddress));
-    const int status = rsmodel_ ? base::text::intValue(text(rsmodel_->Status)) : 0;
+    linkman()->setText(resumeText(model_->InterViewContact));
+    interviewTime()->setText(resumeText(model_->InterViewTime));
+    telephone()->setText(resumeText(model_->InterViewContactPhone));
+    interviewAddress()->setText(resumeText(model_->InterViewAddress));
+    const int status = rsmodel_ ? base::text::intValue(resumeText(rsmodel_->Status)) : 0;
     if (status != KQResumeStateCellModel::kRefusableStatus) controlsReadOnly();
     layoutForWidth(bounds().width() > 0 ? bounds().width() : 375);
 }
@@ -108,24 +104,27 @@ void KQInterviewDetailsInfoView::controlsReadOnly() {
 }
 
 void KQInterviewDetailsInfoView::layoutForWidth(double width) {
-    const double valueWidth = std::max(0.0, width - 2 * kInset - kCaptionWidth);
+    const double valueWidth = std::max(0.0, width - 2 * kInfoViewInset - kInfoCaptionWidth);
     auto main = mainView_.lock();
     double y = 10;
     int row = 0;
     for (const auto& value : {linkman(), interviewTime(), telephone(), interviewAddress()}) {
         const double height =
-            std::max(kRowHeight, std::ceil(Des::sizeWithFont(value->text(), value->font(), valueWidth).height) + 12);
-        main->subviews()[static_cast<size_t>(row)]->setFrame(ui::Rect::make(kInset, y, kCaptionWidth, kRowHeight));
-        value->setFrame(ui::Rect::make(kInset + kCaptionWidth, y, valueWidth, height));
+            std::max(kInfoRowHeight,
+                     std::ceil(Des::sizeWithFont(value->text(), value->font(), valueWidth).height) + 12);
+        main->subviews()[static_cast<size_t>(row)]->setFrame(
+            ui::Rect::make(kInfoViewInset, y, kInfoCaptionWidth, kInfoRowHeight));
+        value->setFrame(ui::Rect::make(kInfoViewInset + kInfoCaptionWidth, y, valueWidth, height));
         y += height;
         ++row;
     }
     main->setFrame(ui::Rect::make(0, 0, width, y + 5));
     auto buttons = btnView();
-    buttons->setFrame(ui::Rect::make(0, main->frame().maxY(), width, kButtonsHeight));
-    const double buttonWidth = (width - 3 * kInset) / 2;
-    contactBtn()->setFrame(ui::Rect::make(kInset, 10, buttonWidth, kButtonsHeight - 20));
-    rejectBtn()->setFrame(ui::Rect::make(2 * kInset + buttonWidth, 10, buttonWidth, kButtonsHeight - 20));
+    buttons->setFrame(ui::Rect::make(0, main->frame().maxY(), width, kInfoButtonsHeight));
+    const double buttonWidth = (width - 3 * kInfoViewInset) / 2;
+    contactBtn()->setFrame(ui::Rect::make(kInfoViewInset, 10, buttonWidth, kInfoButtonsHeight - 20));
+    rejectBtn()->setFrame(
+        ui::Rect::make(2 * kInfoViewInset + buttonWidth, 10, buttonWidth, kInfoButtonsHeight - 20));
     auto frame = this->frame();
     setFrame(ui::Rect::make(frame.x(), frame.y(), width, buttons->frame().maxY()));
 }
@@ -136,7 +135,8 @@ void KQInterviewDetailsInfoView::contactBtnClick(ui::Button&) {
     auto self = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
     auto sheet = ui::ActionSheet::make(KQPositionContact::kCallSheetTitle,
                                        std::static_pointer_cast<ui::ActionSheetDelegate>(self), "取消", std::nullopt);
-    for (const auto& number : KQPositionContact::splitNumbers(text(model_ ? model_->InterViewContactPhone : std::nullopt)))
+    for (const auto& number :
+         KQPositionContact::splitNumbers(resumeText(model_ ? model_->InterViewContactPhone : std::nullopt)))
         sheet->addButtonWithTitle(number);
     sheet->showInView(this);
 }
@@ -152,12 +152,13 @@ void KQInterviewDetailsInfoView::call(const std::string& number) {
     // A number from the backend that leaves nothing to dial places no call and records none.
     if (!KQPositionContact::telURL(number) || sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionId", Des::encryp(text(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId",
+                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
     headers.emplace_back("Phone", Des::encryp(number));
     sending_ = true;
     std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
     KQBackendRequest::postShowingProgress(
-        KQService::Center, kController, "AddRingupRecord", headers, "正在准备拨打中...",
+        KQService::Center, kMemberContacts, "AddRingupRecord", headers, "正在准备拨打中...",
         // Dials only once the backend has the record.
         [number](const nlohmann::json&) { KQPositionContact::dial(number); },
         [weak] {
@@ -182,11 +183,12 @@ void KQInterviewDetailsInfoView::rejectBtnClick(ui::Button&) {
 void KQInterviewDetailsInfoView::refuse() {
     if (sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
-    headers.emplace_back("PositionId", Des::encryp(text(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId",
+                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
     sending_ = true;
     std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
     KQBackendRequest::postShowingProgress(
-        KQService::Center, kController, "RefuseInterview", headers, "操作中",
+        KQService::Center, kMemberContacts, "RefuseInterview", headers, "操作中",
         [weak](const nlohmann::json& envelope) {
             KQProgressHUD::showSuccess(KQBackendRequest::message(envelope));
             if (auto self = weak.lock()) self->controlsReadOnly();

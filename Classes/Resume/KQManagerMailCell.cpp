@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kTop = 10;
+constexpr double kMailCellInset = 15;
+constexpr double kMailCellTop = 10;
 constexpr double kHeadHeight = 20;
-constexpr double kGap = 6;
+constexpr double kMailCellGap = 6;
 constexpr double kTimeWidth = 120;
-constexpr double kTextSize = 14;
+constexpr double kMailTextSize = 14;
 
 double textHeight(const std::string& text, double width) {
-    return std::ceil(Des::sizeWithFont(text, ui::Font::systemFont(kTextSize), width).height);
+    return std::ceil(Des::sizeWithFont(text, ui::Font::systemFont(kMailTextSize), width).height);
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ void KQManagerMailCell::build() {
     companyName_ = KQFormControls::label(content, "companyName", {}, 15, ui::Color::black());
     time_ = KQFormControls::label(content, "time", {}, 12, ui::Color::gray(), ui::TextAlignment::Right);
     for (auto* outlet : {&chenghu_, &neirong_}) {
-        auto label = KQFormControls::label(content, outlet == &chenghu_ ? "chenghu" : "neirong", {}, kTextSize,
-                                           ui::Color::darkGray());
+        auto label = KQFormControls::label(content, outlet == &chenghu_ ? "chenghu" : "neirong", {},
+                                           kMailTextSize, ui::Color::darkGray());
         label->setNumberOfLines(0);
         *outlet = label;
     }
@@ -76,31 +76,33 @@ void KQManagerMailCell::setModel(std::shared_ptr<KQManagerMailModel> model) {
 }
 
 double KQManagerMailCell::textWidth(double cellWidth) {
-    return std::max(0.0, cellWidth - 2 * kInset);
+    return std::max(0.0, cellWidth - 2 * kMailCellInset);
 }
 
 void KQManagerMailCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!companyName()) return;
     const double width = textWidth(bounds().width());
-    companyName()->setFrame(ui::Rect::make(kInset, kTop, std::max(0.0, width - kTimeWidth), kHeadHeight));
-    time()->setFrame(ui::Rect::make(kInset + width - kTimeWidth, kTop, kTimeWidth, kHeadHeight));
-    double y = kTop + kHeadHeight + kGap;
+    companyName()->setFrame(
+        ui::Rect::make(kMailCellInset, kMailCellTop, std::max(0.0, width - kTimeWidth), kHeadHeight));
+    time()->setFrame(
+        ui::Rect::make(kMailCellInset + width - kTimeWidth, kMailCellTop, kTimeWidth, kHeadHeight));
+    double y = kMailCellTop + kHeadHeight + kMailCellGap;
     for (const auto& label : {chenghu(), neirong()}) {
         const double height = textHeight(label->text(), width);
-        label->setFrame(ui::Rect::make(kInset, y, width, height));
-        y += height + kGap;
+        label->setFrame(ui::Rect::make(kMailCellInset, y, width, height));
+        y += height + kMailCellGap;
     }
     laidOutModel_ = model_.get();
     laidOutWidth_ = bounds().width();
 }
 
 double KQManagerMailCell::fittingHeight() const {
-    if (!model_) return kTop + kHeadHeight;
+    if (!model_) return kMailCellTop + kHeadHeight;
     // The height cache measures right after laying the cell out: the texts are measured once.
     if (laidOutModel_ == model_.get() && laidOutWidth_ == bounds().width() && neirong())
         return neirong()->frame().maxY();
     const double width = textWidth(bounds().width());
-    return kTop + kHeadHeight + kGap + textHeight(salutation(*model_), width) + kGap +
+    return kMailCellTop + kHeadHeight + kMailCellGap + textHeight(salutation(*model_), width) + kMailCellGap +
            textHeight(letterText(*model_), width);
 }

@@ -12,10 +12,6 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TableView.h"
 
-namespace {
-constexpr const char* kController = "MemberContacts";
-}
-
 void KQMorePagesController::viewDidLoad() {
     auto table = tableView();
     table->setAccessibilityLabel("tableView");
@@ -49,7 +45,7 @@ void KQMorePagesController::getData() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMorePagesController>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, source().action, pageHeaders(PageIndex_),
+        KQService::Center, kMemberContacts, source().action, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             if (auto self = screen()) self->pageAnswered(envelope, true);
@@ -65,7 +61,7 @@ void KQMorePagesController::getMoreData() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMorePagesController>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, source().action, pageHeaders(PageIndex_),
+        KQService::Center, kMemberContacts, source().action, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
             if (auto self = screen()) self->pageAnswered(envelope, false);
         },

@@ -43,17 +43,12 @@ namespace {
 
 constexpr const char* kAny = "不限";
 constexpr const char* kUnitStart = "元";
-constexpr int kAreaPickerColumns = 2;
-// Where the area picker opens for an empty area: Guangdong, Shenzhen, named as the area lists
-// name them (a name the lists do not hold would open the wheels at their first rows).
-constexpr const char* kDefaultProvince = "广东省";
-constexpr const char* kDefaultCity = "深圳市";
 
-constexpr double kRowHeight = KQResumeFormCell::kRowHeight;
+constexpr double kIntensionRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kIntroductionRowHeight = 130;
-constexpr double kMargin = 15;
+constexpr double kIntensionMargin = 15;
 constexpr double kUnitWidth = 64;
-constexpr double kFootHeight = 90;
+constexpr double kIntensionFootHeight = 90;
 
 bool restricts(const std::optional<std::string>& part) {
     return part && !part->empty() && *part != kAny;
@@ -72,8 +67,8 @@ void KQMyIntensionController::registerScenes() {
 KKAdrress KQMyIntensionController::defaultAddressForArea(const std::string& areaText) {
     KKAdrress address;
     if (areaText.empty()) {
-        address.provice = kDefaultProvince;
-        address.city = kDefaultCity;
+        address.provice = KKAdrress::kDefaultProvince;
+        address.city = KKAdrress::kDefaultCity;
         return address;
     }
     const std::vector<std::string> parts = base::text::split(areaText, "-");
@@ -137,20 +132,25 @@ void KQMyIntensionController::viewDidLoad() {
 void KQMyIntensionController::buildRows() {
     auto table = tableView();
     const double width = table->bounds().width();
-    auto choiceRow = [this](const std::string& caption, const std::string& outlet, const std::string& placeholder) {
-        return addStaticCell(KQResumeFormCell::makeField(caption, outlet, placeholder, false), kRowHeight)->field();
+    auto choiceRow = [this](const std::string& caption, const std::string& outlet,
+                            const std::string& placeholder) {
+        return addStaticCell(KQResumeFormCell::makeField(caption, outlet, placeholder, false),
+                             kIntensionRowHeight)
+            ->field();
     };
     addStaticSection();
     workType_ = choiceRow("工作性质", "workType", "请选择工作性质");
     area_ = choiceRow("期望地区", "area", "请选择期望地区");
     position_ = choiceRow("期望职位", "position", "请选择期望职位");
 
-    auto salaryRow = addStaticCell(KQResumeFormCell::makeField("期望薪资", "salary", "请输入金额", true), kRowHeight);
+    auto salaryRow = addStaticCell(KQResumeFormCell::makeField("期望薪资", "salary", "请输入金额", true),
+                                   kIntensionRowHeight);
     auto salaryField = salaryRow->field();
     salaryField->keyboardType = ui::KeyboardType::DecimalPad;
     salary_ = salaryField;
     // The unit sits at the amount's right end; a tap on it opens the unit picker.
-    auto unit = KQFormControls::label(*salaryField, "danwei", ui::Rect::make(0, 0, kUnitWidth, kRowHeight - 14), 15,
+    auto unit = KQFormControls::label(*salaryField, "danwei",
+                                      ui::Rect::make(0, 0, kUnitWidth, kIntensionRowHeight - 14), 15,
                                       KQThemeColor(), ui::TextAlignment::Center);
     unit->layer().borderWidth = 1;
     unit->layer().borderColor = ui::Color::groupTableViewBackground();
@@ -174,10 +174,10 @@ void KQMyIntensionController::buildRows() {
 
     if (!isFromRegister_) return;
     // After a registration the bar holds "跳过"; the save sits at the foot of the form.
-    auto foot = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kFootHeight));
-    auto button = KQFormControls::button(*foot, "saveButton",
-                                         ui::Rect::make(kMargin, 25, width - 2 * kMargin, 44), "保存",
-                                         KQFormControls::action(*this, &KQMyIntensionController::save));
+    auto foot = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kIntensionFootHeight));
+    auto button = KQFormControls::button(
+        *foot, "saveButton", ui::Rect::make(kIntensionMargin, 25, width - 2 * kIntensionMargin, 44), "保存",
+        KQFormControls::action(*this, &KQMyIntensionController::save));
     button->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     button->setTitleColor(ui::Color::white());
     button->setBackgroundColor(KQThemeColor());
@@ -305,7 +305,7 @@ void KQMyIntensionController::selectArea() {
     auto field = area();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     KKAreaPicker::showPickerWithTitle(
-        "省市区选择", kAreaPickerColumns, true, defaultAddressForArea(field ? field->text() : ""),
+        "省市区选择", KKAreaPicker::kAllWheels, true, defaultAddressForArea(field ? field->text() : ""),
         [](KKAreaPicker&) {},
         [weak](KKAreaPicker&, const KKAdrress& picked) {
             auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock());

@@ -44,26 +44,17 @@ constexpr const char* kMale = "男";
 constexpr const char* kFemale = "女";
 constexpr const char* kDateFormat = "yyyy-MM-dd";
 constexpr const char* kAreaPickerTitle = "省市区选择";
-// Province, city and district wheels.
-constexpr int kAreaPickerColumns = 2;
-constexpr const char* kDefaultProvince = "广东省";
-constexpr const char* kDefaultCity = "深圳市";
-constexpr const char* kDefaultDistrict = "罗湖区";
 constexpr const char* kPickPlaceholder = "请选择";
 constexpr const char* kSettingsHint = "请前往设置菜单修改";
 constexpr const char* kIncomplete = "必填项未填写完整";
 constexpr const char* kSelfIntroducePlaceholder = "填写您的特长，体现您的优势，找工作快人一步（字限70个）";
 constexpr double kSelfIntroduceRowHeight = 130;
-constexpr double kFootHeight = 90;
+constexpr double kPersonalInfoFootHeight = 90;
 constexpr double kFootButtonHeight = 44;
-constexpr double kMargin = 15;
+constexpr double kPersonalInfoMargin = 15;
 
 bool filled(const std::string& text) {
     return !text.empty() && text != KQPersonalInfoController::kUnfilled;
-}
-
-std::string textOf(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
 }
 
 void setTextOf(const std::weak_ptr<ui::TextField>& field, const std::string& text) {
@@ -75,9 +66,12 @@ void setTextOf(const std::weak_ptr<ui::TextField>& field, const std::string& tex
 // default place), where more than three parts give no place. The default place is spelt as the
 // area lists spell it, so that the wheels find it.
 KKAdrress startingAddress(ui::TextField& field) {
-    if (field.text().empty()) return {kDefaultProvince, kDefaultCity, kDefaultDistrict};
+    if (field.text().empty())
+        return {KKAdrress::kDefaultProvince, KKAdrress::kDefaultCity, KKAdrress::kDefaultDistrict};
     if (field.text() == KQPersonalInfoController::kUnfilled)
-        field.setText(KKAdrress{kDefaultProvince, kDefaultCity, kDefaultDistrict}.regionText());
+        field.setText(
+            KKAdrress{KKAdrress::kDefaultProvince, KKAdrress::kDefaultCity, KKAdrress::kDefaultDistrict}
+                .regionText());
     return KKAdrress::fromRegionText(field.text());
 }
 
@@ -211,7 +205,8 @@ void KQPersonalInfoController::buildSecrecyRow() {
     content->setFrame(ui::Rect::make(0, 0, view()->bounds().width(), KQResumeFormCell::kRowHeight));
     auto button = KQFormControls::button(
         *content, "isSecrecy",
-        ui::Rect::make(kMargin, 0, content->bounds().width() - 2 * kMargin, KQResumeFormCell::kRowHeight),
+        ui::Rect::make(kPersonalInfoMargin, 0, content->bounds().width() - 2 * kPersonalInfoMargin,
+                       KQResumeFormCell::kRowHeight),
         "对企业隐藏手机号码", KQFormControls::action(*this, &KQPersonalInfoController::changeSecrecyStatus));
     button->setTitle("☐ 对企业隐藏手机号码");
     button->setTitle("☑ 对企业隐藏手机号码", ui::ControlStateSelected);
@@ -221,12 +216,12 @@ void KQPersonalInfoController::buildSecrecyRow() {
 
 void KQPersonalInfoController::buildFootButton() {
     const double width = view()->bounds().width();
-    auto foot = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kFootHeight));
-    auto button =
-        KQFormControls::button(*foot, "next",
-                               ui::Rect::make(kMargin, (kFootHeight - kFootButtonHeight) / 2,
-                                              width - 2 * kMargin, kFootButtonHeight),
-                               "下一步", KQFormControls::action(*this, &KQPersonalInfoController::next));
+    auto foot = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kPersonalInfoFootHeight));
+    auto button = KQFormControls::button(
+        *foot, "next",
+        ui::Rect::make(kPersonalInfoMargin, (kPersonalInfoFootHeight - kFootButtonHeight) / 2,
+                       width - 2 * kPersonalInfoMargin, kFootButtonHeight),
+        "下一步", KQFormControls::action(*this, &KQPersonalInfoController::next));
     button->setBackgroundImage(ui::Image::withColor(KQThemeColor()));
     button->setTitleColor(ui::Color::white());
     button->layer().cornerRadius = 4;
@@ -414,7 +409,7 @@ void KQPersonalInfoController::pickArea(const std::weak_ptr<ui::TextField>& fiel
     const KKAdrress start = startingAddress(*control);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KKAreaPicker::showPickerWithTitle(
-        kAreaPickerTitle, kAreaPickerColumns, false, start, [](KKAreaPicker&) {},
+        kAreaPickerTitle, KKAreaPicker::kAllWheels, false, start, [](KKAreaPicker&) {},
         [weak, field, store](KKAreaPicker&, const KKAdrress& picked) {
             setTextOf(field, picked.regionText());
             auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock());

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTextLeft = 44;
+constexpr double kCourseTextLeft = 44;
 constexpr double kMarker = 12;
 constexpr double kMarkerLeft = 18;
 
@@ -54,17 +54,19 @@ std::shared_ptr<ui::View> KQResumeCourseCellView::fromNib() {
     round->setHighlightedImage(dot(KQThemeColor()));
     cell->addSubview(round);
     cell->roundImageView_ = round;
-    auto text = KQFormControls::label(*cell, "textLabel", ui::Rect::make(kTextLeft, 8, width - kTextLeft - 15, 20),
+    auto text = KQFormControls::label(*cell, "textLabel",
+                                      ui::Rect::make(kCourseTextLeft, 8, width - kCourseTextLeft - 15, 20),
                                       14, ui::Color::rgb255(51, 51, 51));
     text->setNumberOfLines(0);
     cell->textLabel_ = text;
-    auto time = KQFormControls::label(*cell, "timeLabel", ui::Rect::make(kTextLeft, 32, width - kTextLeft - 15, 16),
+    auto time = KQFormControls::label(*cell, "timeLabel",
+                                      ui::Rect::make(kCourseTextLeft, 32, width - kCourseTextLeft - 15, 16),
                                       12, ui::Color::rgb255(153, 153, 153));
     cell->timeLabel_ = time;
     cell->stack.pinTop(text, nullptr, 8);
-    cell->stack.pinSides(text, kTextLeft, 15);
+    cell->stack.pinSides(text, kCourseTextLeft, 15);
     cell->stack.pinTop(time, text, 4);
-    cell->stack.pinSides(time, kTextLeft, 15);
+    cell->stack.pinSides(time, kCourseTextLeft, 15);
     cell->stack.fixedHeight(time, 16);
     cell->stack.pinBottom(time, 8);
     return cell;

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kRow = 28;
+constexpr double kEditInset = 15;
+constexpr double kEditRow = 28;
 constexpr double kCaption = 80;
-constexpr double kPortrait = 70;
-constexpr double kGap = 10;
+constexpr double kEditPortrait = 70;
+constexpr double kEditGap = 10;
 
 const ui::Color kDark = ui::Color::rgb255(51, 51, 51);
 const ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
@@ -72,11 +72,11 @@ void KQResumeEditController::viewDidLoad() {
         block->setBackgroundColor(ui::Color::white());
         auto titleRow = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kSectionTitleHeight));
         titleRow->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-        auto label = KQFormControls::label(*titleRow, title, ui::Rect::make(kInset, 0, 200, kSectionTitleHeight), 16,
-                                           kDark);
+        auto label = KQFormControls::label(
+            *titleRow, title, ui::Rect::make(kEditInset, 0, 200, kSectionTitleHeight), 16, kDark);
         label->setText(title);
-        auto button = KQFormControls::button(*titleRow, editOutlet,
-                                             ui::Rect::make(width - 60 - kInset, 7, 60, 30), "编辑", run(edit));
+        auto button = KQFormControls::button(
+            *titleRow, editOutlet, ui::Rect::make(width - 60 - kEditInset, 7, 60, 30), "编辑", run(edit));
         button->setTitleColor(KQThemeColor());
         button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
         block->addSubview(titleRow);
@@ -88,27 +88,29 @@ void KQResumeEditController::viewDidLoad() {
     // A caption and its value label below anchor; the value grows when multiLine.
     auto row = [&](ui::StackedView& block, const char* caption, const std::string& outlet,
                    const std::shared_ptr<ui::View>& anchor, bool multiLine, double gap = 0) {
-        auto captionLabel =
-            KQFormControls::label(block, outlet + "Caption", ui::Rect::make(kInset, 0, kCaption, kRow), 14, kGrey);
+        auto captionLabel = KQFormControls::label(
+            block, outlet + "Caption", ui::Rect::make(kEditInset, 0, kCaption, kEditRow), 14, kGrey);
         captionLabel->setText(caption);
         block.stack.pinTop(captionLabel, anchor, gap);
-        block.stack.fixedHeight(captionLabel, kRow);
-        auto value = KQFormControls::label(block, outlet, ui::Rect::make(kInset + kCaption, 0, width, kRow), 14, kDark);
+        block.stack.fixedHeight(captionLabel, kEditRow);
+        auto value = KQFormControls::label(
+            block, outlet, ui::Rect::make(kEditInset + kCaption, 0, width, kEditRow), 14, kDark);
         block.stack.pinTop(value, anchor, gap + (multiLine ? 5 : 0));
-        block.stack.pinSides(value, kInset + kCaption, kInset);
+        block.stack.pinSides(value, kEditInset + kCaption, kEditInset);
         if (multiLine)
             value->setNumberOfLines(0);
         else
-            block.stack.fixedHeight(value, kRow);
+            block.stack.fixedHeight(value, kEditRow);
         labels_.emplace_back(outlet, value);
         return std::static_pointer_cast<ui::View>(multiLine ? value : captionLabel);
     };
 
     // The personal information: the portrait in the title row.
     auto base = section("基本信息", "editBaseInfo", &KQResumeEditController::editBaseInfo);
-    auto portrait = std::make_shared<ui::ImageView>(ui::Rect::make(kInset, kSectionTitleHeight, kPortrait, kPortrait));
+    auto portrait = std::make_shared<ui::ImageView>(
+        ui::Rect::make(kEditInset, kSectionTitleHeight, kEditPortrait, kEditPortrait));
     portrait->setAccessibilityLabel("headImageView");
-    portrait->layer().cornerRadius = kPortrait / 2;
+    portrait->layer().cornerRadius = kEditPortrait / 2;
     portrait->setClipsToBounds(true);
     portrait->setBackgroundColor(ui::Color::white(0.9));
     portrait->setUserInteractionEnabled(true);
@@ -116,7 +118,7 @@ void KQResumeEditController::viewDidLoad() {
         [action = run(&KQResumeEditController::updateHead)](ui::GestureRecognizer&) { action(); }));
     base->addSubview(portrait);
     base->stack.pinTop(portrait, nullptr, kSectionTitleHeight);
-    base->stack.fixedHeight(portrait, kPortrait);
+    base->stack.fixedHeight(portrait, kEditPortrait);
     headImageView_ = portrait;
     std::shared_ptr<ui::View> anchor = portrait;
     const std::pair<const char*, const char*> personal[] = {
@@ -125,9 +127,9 @@ void KQResumeEditController::viewDidLoad() {
         {"工作年限：", "workExpLab"},   {"现居住地：", "nowAddressLab"},
     };
     for (const auto& [caption, outlet] : personal)
-        anchor = row(*base, caption, outlet, anchor, false, anchor == portrait ? kGap : 0);
+        anchor = row(*base, caption, outlet, anchor, false, anchor == portrait ? kEditGap : 0);
     anchor = row(*base, "自我介绍：", "selfIntroductionLab", anchor, true);
-    base->stack.pinBottom(anchor, kGap);
+    base->stack.pinBottom(anchor, kEditGap);
 
     auto intention = section("求职意向", "editJobIntension", &KQResumeEditController::editJobIntension);
     anchor = intention->subviews().front();
@@ -137,7 +139,7 @@ void KQResumeEditController::viewDidLoad() {
     };
     for (const auto& [caption, outlet] : wanted) anchor = row(*intention, caption, outlet, anchor, false);
     anchor = row(*intention, "自我评价：", "selfEvaluation", anchor, true);
-    intention->stack.pinBottom(anchor, kGap);
+    intention->stack.pinBottom(anchor, kEditGap);
 
     auto work = section("工作经验", "editWorkExperience", &KQResumeEditController::editWorkExperience);
     work->setAccessibilityLabel("workExperienceView");
@@ -149,11 +151,11 @@ void KQResumeEditController::viewDidLoad() {
     std::shared_ptr<ui::View> previous;
     for (const auto& block : {base, intention, work, education}) {
         scroll->addSubview(block);
-        scroll->stack.pinTop(block, previous, previous ? kGap : 0);
+        scroll->stack.pinTop(block, previous, previous ? kEditGap : 0);
         scroll->stack.pinSides(block, 0, 0);
         previous = block;
     }
-    scroll->stack.pinBottom(previous, kGap);
+    scroll->stack.pinBottom(previous, kEditGap);
 
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
         "预览", [action = run(&KQResumeEditController::resumePreview)](ui::BarButtonItem&) { action(); }));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kEntryBlockInset = 15;
 
 }  // namespace
 
@@ -28,36 +28,37 @@ void KQResumeEntryBlock::build(KQResumeEntryBlock& block, bool withName) {
     block.setFrame(ui::Rect::make(0, 0, width, 100));
     block.setBackgroundColor(ui::Color::white());
     auto& stack = block.stack;
-    const double inner = width - 2 * kInset;
-    auto title = KQFormControls::label(block, "companyName",
-                                       ui::Rect::make(kInset, 0, withName ? inner * 0.55 : inner, 22), 15,
-                                       ui::Color::rgb255(51, 51, 51));
+    const double inner = width - 2 * kEntryBlockInset;
+    auto title = KQFormControls::label(
+        block, "companyName", ui::Rect::make(kEntryBlockInset, 0, withName ? inner * 0.55 : inner, 22), 15,
+        ui::Color::rgb255(51, 51, 51));
     stack.pinTop(title, nullptr, 12);
     stack.fixedHeight(title, 22);
-    if (!withName) stack.pinSides(title, kInset, kInset);
+    if (!withName) stack.pinSides(title, kEntryBlockInset, kEntryBlockInset);
     block.companyName_ = title;
     if (withName) {
-        auto major = KQFormControls::label(block, "name", ui::Rect::make(kInset + inner * 0.55, 0, inner * 0.45, 22),
-                                           14, ui::Color::rgb255(102, 102, 102));
+        auto major = KQFormControls::label(
+            block, "name", ui::Rect::make(kEntryBlockInset + inner * 0.55, 0, inner * 0.45, 22), 14,
+            ui::Color::rgb255(102, 102, 102));
         stack.pinTop(major, nullptr, 12);
         stack.fixedHeight(major, 22);
         block.name_ = major;
     }
-    auto time = KQFormControls::label(block, "time", ui::Rect::make(kInset, 0, inner, 18), 13,
+    auto time = KQFormControls::label(block, "time", ui::Rect::make(kEntryBlockInset, 0, inner, 18), 13,
                                       ui::Color::rgb255(153, 153, 153));
     stack.pinTop(time, title, 4);
-    stack.pinSides(time, kInset, kInset);
+    stack.pinSides(time, kEntryBlockInset, kEntryBlockInset);
     stack.fixedHeight(time, 18);
     block.time_ = time;
-    auto content = KQFormControls::label(block, "neirong", ui::Rect::make(kInset, 0, inner, 18), 13,
+    auto content = KQFormControls::label(block, "neirong", ui::Rect::make(kEntryBlockInset, 0, inner, 18), 13,
                                          ui::Color::rgb255(102, 102, 102));
     content->setNumberOfLines(0);
     stack.pinTop(content, time, 6);
-    stack.pinSides(content, kInset, kInset);
+    stack.pinSides(content, kEntryBlockInset, kEntryBlockInset);
     block.neirong_ = content;
-    auto line = KQDashedLine(block, ui::Rect::make(kInset, 0, inner, 1));
+    auto line = KQDashedLine(block, ui::Rect::make(kEntryBlockInset, 0, inner, 1));
     stack.pinTop(line, content, 12);
-    stack.pinSides(line, kInset, kInset);
+    stack.pinSides(line, kEntryBlockInset, kEntryBlockInset);
     stack.fixedHeight(line, 1);
     stack.pinBottom(line, 0);
     block.xuxian_ = line;

@@ -32,7 +32,7 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
         std::string placeholder;
         // A chosen row is filled by the chooser its selection shows through this segue of the
         // storyboard, not by typing; empty: a typed row.
-        std::string chooserSegue;
+        std::string chooserSegue = {};
     };
     // What tells one form from the others.
     struct Setup {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kController = "MemberContacts";
 constexpr double kAddButtonHeight = 44;
 constexpr double kFooterHeight = 70;
 
@@ -60,7 +59,7 @@ void KQResumeEntryList::getData() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQResumeEntryList>(weak.lock()); };
     KQBackendRequest::post(
-        KQService::Center, kController, setup_.loadAction,
+        KQService::Center, kMemberContacts, setup_.loadAction,
         KQBackendRequest::accountHeaders(KQAccountTool::account().get()),
         [screen](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
@@ -140,7 +139,7 @@ void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableVi
         if (self && self->replacements_ == replacements) putBack();
     };
     KQBackendRequest::post(
-        KQService::Center, kController, setup_.deleteAction, headers,
+        KQService::Center, kMemberContacts, setup_.deleteAction, headers,
         [restore](const nlohmann::json& envelope) {
             if (KQBackendRequest::status(envelope) == "1") return;
             KQBackendRequest::showRefusal(envelope);

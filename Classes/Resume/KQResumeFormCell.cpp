@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kFormCellMargin = 15;
 constexpr double kIconSide = 8;
 constexpr double kTextViewTop = 34;
 
@@ -67,19 +67,22 @@ std::shared_ptr<KQResumeFormCell> KQResumeFormCell::makeTextView(const std::stri
 void KQResumeFormCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect content = contentView()->bounds();
-    const double captionX = kMargin + kIconSide + kMargin / 2;
+    const double captionX = kFormCellMargin + kIconSide + kFormCellMargin / 2;
     if (textView_) {
-        imageView()->setFrame(ui::Rect::make(kMargin, (kRowHeight - kIconSide) / 2, kIconSide, kIconSide));
-        textLabel()->setFrame(ui::Rect::make(captionX, 0, content.width() - captionX - kMargin, kRowHeight));
-        textView_->setFrame(ui::Rect::make(captionX, kTextViewTop, content.width() - captionX - kMargin,
-                                           content.height() - kTextViewTop - kMargin / 2));
+        imageView()->setFrame(
+            ui::Rect::make(kFormCellMargin, (kRowHeight - kIconSide) / 2, kIconSide, kIconSide));
+        textLabel()->setFrame(
+            ui::Rect::make(captionX, 0, content.width() - captionX - kFormCellMargin, kRowHeight));
+        textView_->setFrame(ui::Rect::make(captionX, kTextViewTop,
+                                           content.width() - captionX - kFormCellMargin,
+                                           content.height() - kTextViewTop - kFormCellMargin / 2));
         return;
     }
     const double h = content.height();
-    imageView()->setFrame(ui::Rect::make(kMargin, (h - kIconSide) / 2, kIconSide, kIconSide));
+    imageView()->setFrame(ui::Rect::make(kFormCellMargin, (h - kIconSide) / 2, kIconSide, kIconSide));
     textLabel()->setFrame(ui::Rect::make(captionX, 0, kCaptionWidth, h));
     const double fieldX = captionX + kCaptionWidth;
     if (field_)
         field_->setFrame(
-            ui::Rect::make(fieldX, 0, content.width() - fieldX - kMargin / 2 - fieldRightInset, h));
+            ui::Rect::make(fieldX, 0, content.width() - fieldX - kFormCellMargin / 2 - fieldRightInset, h));
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kPortrait = 64;
-constexpr double kTextLeft = kInset + kPortrait + 12;
+constexpr double kHeadViewInset = 15;
+constexpr double kHeadPortrait = 64;
+constexpr double kHeadTextLeft = kHeadViewInset + kHeadPortrait + 12;
 
 // The portrait fills its round button whatever the picture's size.
 class PortraitButton : public ui::Button {
@@ -44,15 +44,16 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
     auto& stack = head->stack;
     const auto dark = ui::Color::rgb255(51, 51, 51), grey = ui::Color::rgb255(102, 102, 102);
 
-    auto portrait = std::make_shared<PortraitButton>(ui::Rect::make(kInset, 15, kPortrait, kPortrait));
+    auto portrait =
+        std::make_shared<PortraitButton>(ui::Rect::make(kHeadViewInset, 15, kHeadPortrait, kHeadPortrait));
     portrait->setAccessibilityLabel("headBtn");
     portrait->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
     root.addSubview(portrait);
-    portrait->layer().cornerRadius = kPortrait / 2;
+    portrait->layer().cornerRadius = kHeadPortrait / 2;
     portrait->setClipsToBounds(true);
     portrait->setBackgroundColor(ui::Color::white(0.9));
     stack.pinTop(portrait, nullptr, 15);
-    stack.fixedHeight(portrait, kPortrait);
+    stack.fixedHeight(portrait, kHeadPortrait);
     head->headBtn_ = portrait;
 
     auto line = [&](const char* outlet, double x, double w, double size, const ui::Color& color) {
@@ -60,14 +61,14 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
         stack.fixedHeight(label, 20);
         return label;
     };
-    const double textWidth = width - kTextLeft - kInset;
-    auto name = line("name", kTextLeft, textWidth * 0.5, 17, dark);
-    auto sex = line("sex", kTextLeft + textWidth * 0.5, 30, 14, grey);
-    auto age = line("age", kTextLeft + textWidth * 0.5 + 34, textWidth * 0.5 - 34, 14, grey);
+    const double textWidth = width - kHeadTextLeft - kHeadViewInset;
+    auto name = line("name", kHeadTextLeft, textWidth * 0.5, 17, dark);
+    auto sex = line("sex", kHeadTextLeft + textWidth * 0.5, 30, 14, grey);
+    auto age = line("age", kHeadTextLeft + textWidth * 0.5 + 34, textWidth * 0.5 - 34, 14, grey);
     for (const auto& label : {name, sex, age}) stack.pinTop(label, nullptr, 17);
-    auto living = line("nowInAddress", kTextLeft, textWidth, 13, grey);
+    auto living = line("nowInAddress", kHeadTextLeft, textWidth, 13, grey);
     stack.pinTop(living, name, 4);
-    auto phone = line("phone", kTextLeft, textWidth, 13, grey);
+    auto phone = line("phone", kHeadTextLeft, textWidth, 13, grey);
     stack.pinTop(phone, living, 2);
     head->name_ = name;
     head->sex_ = sex;
@@ -76,10 +77,10 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
     head->phone_ = phone;
 
     // The facts: two columns of title buttons below the portrait and the phone.
-    const double half = (width - 2 * kInset) / 2;
+    const double half = (width - 2 * kHeadViewInset) / 2;
     auto fact = [&](const char* outlet, int index, const std::shared_ptr<ui::View>& above, double gap) {
-        auto button = KQFormControls::button(root, outlet,
-                                             ui::Rect::make(kInset + (index % 2) * half, 0, half, 24), "", nullptr);
+        auto button = KQFormControls::button(
+            root, outlet, ui::Rect::make(kHeadViewInset + (index % 2) * half, 0, half, 24), "", nullptr);
         button->setTitleColor(grey);
         button->titleLabel()->setFont(ui::Font::systemFont(13));
         button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
@@ -98,11 +99,11 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
     head->education_ = education;
     head->maritalStatus_ = marital;
 
-    auto signature = KQFormControls::label(root, "signature", ui::Rect::make(kInset, 0, width - 2 * kInset, 20), 13,
-                                           grey);
+    auto signature = KQFormControls::label(
+        root, "signature", ui::Rect::make(kHeadViewInset, 0, width - 2 * kHeadViewInset, 20), 13, grey);
     signature->setNumberOfLines(0);
     stack.pinTop(signature, education, 10);
-    stack.pinSides(signature, kInset, kInset);
+    stack.pinSides(signature, kHeadViewInset, kHeadViewInset);
     head->signature_ = signature;
 
     auto postView = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, 30));
@@ -110,10 +111,11 @@ std::shared_ptr<ui::View> KQResumeHeadView::fromNib() {
     postView->setBackgroundColor(ui::Color::rgb255(255, 246, 240));
     root.addSubview(postView);
     stack.pinTop(postView, signature, 10);
-    stack.pinSides(postView, kInset, kInset);
+    stack.pinSides(postView, kHeadViewInset, kHeadViewInset);
     stack.fixedHeight(postView, 30);
-    auto post = KQFormControls::label(*postView, "postName", ui::Rect::make(10, 0, width - 2 * kInset - 20, 30), 14,
-                                      KQThemeColor());
+    auto post =
+        KQFormControls::label(*postView, "postName",
+                              ui::Rect::make(10, 0, width - 2 * kHeadViewInset - 20, 30), 14, KQThemeColor());
     post->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     head->postNameView_ = postView;
     head->postName_ = post;

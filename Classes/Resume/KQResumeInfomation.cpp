@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double kInset = 15;
-constexpr double kTop = 12;
-constexpr double kRow = 30;
-constexpr double kCaptionWidth = 80;
+constexpr double kResumeInfoInset = 15;
+constexpr double kResumeInfoTop = 12;
+constexpr double kResumeInfoRow = 30;
+constexpr double kResumeInfoCaptionWidth = 80;
 
 }  // namespace
 
@@ -34,14 +34,17 @@ std::shared_ptr<ui::View> KQResumeInfomation::fromNib() {
     };
     const char* outlets[] = {"workType", "intentionArea", "intentionPost", "ExpectSalary", "postTime"};
     for (size_t i = 0; i < std::size(rows); ++i) {
-        const double y = kTop + double(i) * kRow;
-        auto caption = KQFormControls::label(*info, std::string(outlets[i]) + "Caption",
-                                             ui::Rect::make(kInset, y, kCaptionWidth, kRow), 14,
-                                             ui::Color::rgb255(153, 153, 153));
+        const double y = kResumeInfoTop + double(i) * kResumeInfoRow;
+        auto caption = KQFormControls::label(
+            *info, std::string(outlets[i]) + "Caption",
+            ui::Rect::make(kResumeInfoInset, y, kResumeInfoCaptionWidth, kResumeInfoRow), 14,
+            ui::Color::rgb255(153, 153, 153));
         caption->setText(rows[i].first);
-        auto value = KQFormControls::label(*info, outlets[i],
-                                           ui::Rect::make(kInset + kCaptionWidth, y, width - 2 * kInset - kCaptionWidth, kRow),
-                                           14, ui::Color::rgb255(51, 51, 51));
+        auto value = KQFormControls::label(
+            *info, outlets[i],
+            ui::Rect::make(kResumeInfoInset + kResumeInfoCaptionWidth, y,
+                           width - 2 * kResumeInfoInset - kResumeInfoCaptionWidth, kResumeInfoRow),
+            14, ui::Color::rgb255(51, 51, 51));
         value->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         *rows[i].second = value;
     }

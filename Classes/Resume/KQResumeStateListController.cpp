@@ -20,7 +20,6 @@
 #include "platform/ui/TableView.h"
 
 namespace {
-constexpr const char* kController = "MemberContacts";
 constexpr const char* kAction = "GetEmploymentMessage";
 }  // namespace
 
@@ -78,7 +77,7 @@ void KQResumeStateListController::refresh() {
         return self && self->generation_ == generation ? self : nullptr;
     };
     KQBackendRequest::post(
-        KQService::Center, kController, kAction, pageHeaders(1),
+        KQService::Center, kMemberContacts, kAction, pageHeaders(1),
         [screen](const nlohmann::json& envelope) {
             if (auto self = screen()) self->refreshAnswered(envelope);
         },
@@ -121,7 +120,7 @@ void KQResumeStateListController::loadMore() {
         return self && self->generation_ == generation ? self : nullptr;
     };
     KQBackendRequest::post(
-        KQService::Center, kController, kAction, pageHeaders(PageIndex_),
+        KQService::Center, kMemberContacts, kAction, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
             if (auto self = screen()) self->moreAnswered(envelope);
         },

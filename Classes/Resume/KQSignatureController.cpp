@@ -17,14 +17,15 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-constexpr double kTextHeight = 120;
+constexpr double kSignatureTextHeight = 120;
 }
 
 void KQSignatureController::viewDidLoad() {
     setTitle("修改个性签名");
     auto root = view();
     root->setBackgroundColor(ui::Color::white(0.95));
-    auto text = std::make_shared<PlaceholderTextView>(ui::Rect::make(0, 10, root->bounds().width(), kTextHeight));
+    auto text = std::make_shared<PlaceholderTextView>(
+        ui::Rect::make(0, 10, root->bounds().width(), kSignatureTextHeight));
     text->setAccessibilityLabel("textView");
     text->setFont(ui::Font::systemFont(15));
     text->setBackgroundColor(ui::Color::white(1));

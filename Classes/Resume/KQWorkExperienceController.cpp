@@ -4,7 +4,7 @@
 
 namespace {
 
-KQResumeEntryList::Setup listSetup() {
+KQResumeEntryList::Setup experienceListSetup() {
     KQResumeEntryList::Setup setup;
     setup.title = "工作经验";
     setup.pageName = KQWorkExperienceController::kPageName;
@@ -25,4 +25,4 @@ void KQWorkExperienceController::registerScenes() {
     KQAddExperienceController::registerChooserSegue();
 }
 
-KQWorkExperienceController::KQWorkExperienceController() : KQResumeEntryListOf(listSetup()) {}
+KQWorkExperienceController::KQWorkExperienceController() : KQResumeEntryListOf(experienceListSetup()) {}

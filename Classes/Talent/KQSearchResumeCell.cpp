@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kResumeCellInset = 15;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void KQSearchResumeCell::setModel(std::shared_ptr<KQSearchPositonModel> model) {
 void KQSearchResumeCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect content = contentView()->bounds();
-    const double width = std::max(0.0, content.width() - 2 * kInset);
-    if (auto label = history()) label->setFrame(ui::Rect::make(kInset, 8, width, 20));
-    if (auto label = positionNum()) label->setFrame(ui::Rect::make(kInset, 30, width, 16));
+    const double width = std::max(0.0, content.width() - 2 * kResumeCellInset);
+    if (auto label = history()) label->setFrame(ui::Rect::make(kResumeCellInset, 8, width, 20));
+    if (auto label = positionNum()) label->setFrame(ui::Rect::make(kResumeCellInset, 30, width, 16));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kInset = 15;
+constexpr double kIntroductionInset = 15;
 
 }  // namespace
 
@@ -27,14 +27,15 @@ std::shared_ptr<ui::View> KQSelfIntroductionView::fromNib() {
     auto view = std::make_shared<KQSelfIntroductionView>();
     view->setFrame(ui::Rect::make(0, 0, width, 60));
     view->setBackgroundColor(ui::Color::white());
-    auto text = KQFormControls::label(*view, "selfIntroduction", ui::Rect::make(kInset, 0, width - 2 * kInset, 20),
-                                      14, ui::Color::rgb255(102, 102, 102));
+    auto text = KQFormControls::label(
+        *view, "selfIntroduction", ui::Rect::make(kIntroductionInset, 0, width - 2 * kIntroductionInset, 20),
+        14, ui::Color::rgb255(102, 102, 102));
     text->setNumberOfLines(0);
     view->stack.pinTop(text, nullptr, 12);
-    view->stack.pinSides(text, kInset, kInset);
-    auto line = KQDashedLine(*view, ui::Rect::make(kInset, 0, width - 2 * kInset, 1));
+    view->stack.pinSides(text, kIntroductionInset, kIntroductionInset);
+    auto line = KQDashedLine(*view, ui::Rect::make(kIntroductionInset, 0, width - 2 * kIntroductionInset, 1));
     view->stack.pinTop(line, text, 12);
-    view->stack.pinSides(line, kInset, kInset);
+    view->stack.pinSides(line, kIntroductionInset, kIntroductionInset);
     view->stack.fixedHeight(line, 1);
     view->stack.pinBottom(line, 0);
     view->selfIntroduction_ = text;

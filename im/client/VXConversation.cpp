@@ -101,5 +101,6 @@ void VXConversation::registerArchiveClasses() {
 }
 
 namespace {
-[[maybe_unused]] const bool kArchiveClassesRegistered = (VXConversation::registerArchiveClasses(), true);
+[[maybe_unused]] const bool kConversationArchiveClassesRegistered =
+    (VXConversation::registerArchiveClasses(), true);
 }  // namespace

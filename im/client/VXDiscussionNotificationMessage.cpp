@@ -5,8 +5,9 @@
 #include "im/client/VXDictionary.h"
 
 namespace {
-[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXDiscussionNotificationMessage>(
-    VXDiscussionNotificationMessage::className());
+[[maybe_unused]] const bool kDiscussionNotificationMessageArchivable =
+    base::archive::registerClass<VXDiscussionNotificationMessage>(
+        VXDiscussionNotificationMessage::className());
 }  // namespace
 
 std::shared_ptr<VXDiscussionNotificationMessage> VXDiscussionNotificationMessage::notificationWithType(

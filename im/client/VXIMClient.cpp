@@ -197,6 +197,10 @@ std::shared_ptr<VXWatchKitStatusDelegate> VXIMClient::watchKitStatusDelegate() c
     return state_->watchKitStatusDelegate();
 }
 
+std::shared_ptr<VXWatchKitStatusDelegate> VXWatchKitObserver() {
+    return VXIMClient::sharedVXIMClient().watchKitStatusDelegate();
+}
+
 bool VXIMClient::isVXIMKitExist() {
     return gKitLinked.load();
 }

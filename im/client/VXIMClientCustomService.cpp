@@ -64,10 +64,6 @@ void onMain(std::function<void()> task) {
     base::mainQueue().async(std::move(task));
 }
 
-void callMode(const VXCustomServiceSession::ModeTypeBlock& block, int mode) {
-    if (block) onMain([block, mode] { block(mode); });
-}
-
 // A content carrying the identifiers of the session (none without one); call with the
 // registry's lock held.
 template <class Content>

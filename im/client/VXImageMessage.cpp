@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kDocuments = "Documents";
 constexpr const char* kImageCache = "Library/Caches/Vexaro";
 
-[[maybe_unused]] const bool kArchivable =
+[[maybe_unused]] const bool kImageMessageArchivable =
     base::archive::registerClass<VXImageMessage>(VXImageMessage::className());
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool kArchivable =
+[[maybe_unused]] const bool kLocationMessageArchivable =
     base::archive::registerClass<VXLocationMessage>(VXLocationMessage::className());
 
 // The map picture is sent at this size and quality, not at the configured thumbnail ones.

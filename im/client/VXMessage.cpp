@@ -108,5 +108,5 @@ void VXMessage::registerArchiveClasses() {
 
 namespace {
 // Messages read back from archives wherever the program holds messages.
-[[maybe_unused]] const bool kArchiveClassesRegistered = (VXMessage::registerArchiveClasses(), true);
+[[maybe_unused]] const bool kMessageArchiveClassesRegistered = (VXMessage::registerArchiveClasses(), true);
 }  // namespace

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kTransferKindPersisted = 3;
 
-std::shared_ptr<VXWatchKitStatusDelegate> watchObserver() {
-    return VXIMClient::sharedVXIMClient().watchKitStatusDelegate();
-}
-
 // A failed send may mean a dead connection: while the network is there, reconnect from the
 // first (shortest) delay instead of waiting out a long one.
 void restartRetryWhileReachable() {
@@ -63,7 +59,8 @@ void VXSendMessageListener::OnComplete(int status, const char* messageUId, int64
         }
         success_(messageId);
     }
-    if (auto observer = watchObserver()) observer->notifyWatchKitSendMessageCompletion(messageId, status);
+    if (auto observer = VXWatchKitObserver())
+        observer->notifyWatchKitSendMessageCompletion(messageId, status);
     delete this;
 }
 
@@ -83,7 +80,7 @@ VXUploadFileListener::VXUploadFileListener(std::shared_ptr<VXMessage> message, s
 void VXUploadFileListener::OnProgress(int percent) {
     const int64_t messageId = message_ ? message_->messageId : 0;
     if (progress_) progress_(percent, messageId);
-    if (auto observer = watchObserver()) observer->notifyWatchKitUploadFileProgress(percent, messageId);
+    if (auto observer = VXWatchKitObserver()) observer->notifyWatchKitUploadFileProgress(percent, messageId);
 }
 
 void VXUploadFileListener::OnComplete(int status, const char* url) {

@@ -111,6 +111,12 @@ class VXMessageContent {
     static std::string jsonData(const nlohmann::json& body);
 };
 
+// Whether content is of exactly the class Content (a subclass does not count); false for null.
+template <class Content>
+bool isExactly(const std::shared_ptr<VXMessageContent>& content) {
+    return content && content->contentClass().className == Content::className();
+}
+
 // The placeholder content "VX:UnknownMsg". Registered nowhere by the library.
 class VXUnknownMessage : public VXMessageContent {
     VX_MESSAGE_CONTENT_CLASS(VXUnknownMessage)

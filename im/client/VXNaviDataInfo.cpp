@@ -9,7 +9,7 @@ namespace {
 
 // A number read as an integer the way the phone's number and text objects answer it: a
 // fraction is cut, a text gives its leading integer, anything else 0.
-int64_t integerValue(const nlohmann::json& value) {
+int64_t integerValueOrZero(const nlohmann::json& value) {
     if (value.is_number_integer()) return value.get<int64_t>();
     if (value.is_number_float()) {
         const double number = value.get<double>();
@@ -36,18 +36,18 @@ void readLocation(const std::string& text, VXNaviDataInfo& info) {
     if (!location.is_object()) return;
     auto configure = location.find("configure");
     if (configure == location.end()) return;
-    info.isOpenLocation = integerValue(*configure) > 0;
+    info.isOpenLocation = integerValueOrZero(*configure) > 0;
     if (!info.isOpenLocation) return;
     if (auto types = location.find("conversationTypes"); types != location.end() && types->is_array()) {
         for (const auto& type : *types) {
-            if (type.is_number()) info.locationSupportConversationTypes.push_back(integerValue(type));
+            if (type.is_number()) info.locationSupportConversationTypes.push_back(integerValueOrZero(type));
         }
     }
     const std::pair<const char*, int64_t*> numbers[] = {{"distanceFilter", &info.locationDistanceFilter},
                                                         {"maxParticipant", &info.locationMaxParticipant},
                                                         {"refreshInterval", &info.locationRefreshInterval}};
     for (const auto& [key, field] : numbers) {
-        if (auto value = location.find(key); value != location.end()) *field = integerValue(*value);
+        if (auto value = location.find(key); value != location.end()) *field = integerValueOrZero(*value);
     }
 }
 

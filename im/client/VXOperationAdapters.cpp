@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kDiscussionConversationType = 2;
 
-std::shared_ptr<VXWatchKitStatusDelegate> watchObserver() {
-    return VXIMClient::sharedVXIMClient().watchKitStatusDelegate();
-}
-
 base::Queue& discussionQueue() {
     return *VXIMClient::sharedVXIMClient().state().discussionQueue;
 }
@@ -74,12 +70,12 @@ void VXCreateDiscussionListener::OnSuccess(const char* discussionId) {
             id,
             [this, id](const std::shared_ptr<VXDiscussion>& discussion) {
                 if (success_) success_(discussion);
-                if (auto observer = watchObserver()) observer->notifyWatchKitCreateDiscussionSuccess(id);
+                if (auto observer = VXWatchKitObserver()) observer->notifyWatchKitCreateDiscussionSuccess(id);
                 delete this;
             },
             [this](int code) {
                 if (error_) error_(code);
-                if (auto observer = watchObserver()) observer->notifyWatchKitCreateDiscussionError(code);
+                if (auto observer = VXWatchKitObserver()) observer->notifyWatchKitCreateDiscussionError(code);
                 delete this;
             });
     });
@@ -87,12 +83,12 @@ void VXCreateDiscussionListener::OnSuccess(const char* discussionId) {
 
 void VXCreateDiscussionListener::OnError(int code) {
     if (error_) error_(code);
-    if (auto observer = watchObserver()) observer->notifyWatchKitCreateDiscussionError(code);
+    if (auto observer = VXWatchKitObserver()) observer->notifyWatchKitCreateDiscussionError(code);
     delete this;
 }
 
 void VXOperateDiscussionListener::OnComplete(int status, const char*, int64_t) {
-    if (auto observer = watchObserver())
+    if (auto observer = VXWatchKitObserver())
         observer->notifyWatchKitDiscussionOperationCompletion(operation_, status);
     if (status != 0) {
         if (error_) error_(status);

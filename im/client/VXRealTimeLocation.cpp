@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kMachineName = "vx_location_share_name";
 
-// A content of exactly this class (a subclass does not count).
-template <class Content>
-bool isExactly(const std::shared_ptr<VXMessageContent>& content) {
-    return content && content->contentClass().className == Content::className();
-}
-
 bool authorized(device::AuthorizationStatus status) {
     return status == device::AuthorizationStatus::AuthorizedAlways ||
            status == device::AuthorizationStatus::AuthorizedWhenInUse;

@@ -11,15 +11,6 @@
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 
-namespace {
-
-template <class Content>
-bool isExactly(const std::shared_ptr<VXMessageContent>& content) {
-    return content && content->contentClass().className == Content::className();
-}
-
-}  // namespace
-
 VXRealTimeLocationService& VXRealTimeLocationService::sharedService() {
     // Never destroyed: the engine's threads may still hand it messages during exit.
     static auto* instance = [] {

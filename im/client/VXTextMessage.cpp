@@ -5,7 +5,7 @@
 #include "im/client/VXDictionary.h"
 
 namespace {
-[[maybe_unused]] const bool kArchivable =
+[[maybe_unused]] const bool kTextMessageArchivable =
     base::archive::registerClass<VXTextMessage>(VXTextMessage::className());
 }  // namespace
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool kArchivable = base::archive::registerClass<VXVoiceMessage>(VXVoiceMessage::className());
+[[maybe_unused]] const bool kVoiceMessageArchivable =
+    base::archive::registerClass<VXVoiceMessage>(VXVoiceMessage::className());
 
 }  // namespace
 

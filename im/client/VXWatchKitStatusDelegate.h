@@ -33,3 +33,6 @@ class VXWatchKitStatusDelegate {
                                                           const std::string& /*userId*/) {}
     virtual void notifyWatchKitQuitDiscussion(const std::string& /*discussionId*/) {}
 };
+
+// The observer set on the shared client; null when none is set.
+std::shared_ptr<VXWatchKitStatusDelegate> VXWatchKitObserver();

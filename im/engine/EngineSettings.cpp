@@ -12,7 +12,7 @@ namespace Vexaro {
 
 namespace {
 
-struct State {
+struct BodyMaskState {
     std::mutex lock;
     // The mask packed into one word so that the per-packet read needs no lock.
     std::atomic<uint64_t> mask{0};
@@ -53,9 +53,9 @@ EngineSettings::BodyMask LoadConfiguredMask() {
     return EngineSettings::kDefaultBodyMask;
 }
 
-State& state() {
-    static State* const instance = [] {
-        auto* created = new State;
+BodyMaskState& bodyMaskState() {
+    static BodyMaskState* const instance = [] {
+        auto* created = new BodyMaskState;
         base::registerReset([created] {
             std::lock_guard<std::mutex> guard(created->lock);
             created->maskLoaded.store(false);
@@ -75,7 +75,7 @@ int HexValue(char c) {
 }  // namespace
 
 EngineSettings::BodyMask EngineSettings::GetBodyMask() {
-    State& s = state();
+    BodyMaskState& s = bodyMaskState();
     if (!s.maskLoaded.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(s.lock);
         if (!s.maskLoaded.load(std::memory_order_relaxed)) {
@@ -87,7 +87,7 @@ EngineSettings::BodyMask EngineSettings::GetBodyMask() {
 }
 
 void EngineSettings::SetBodyMask(const BodyMask& mask) {
-    State& s = state();
+    BodyMaskState& s = bodyMaskState();
     std::lock_guard<std::mutex> guard(s.lock);
     s.mask.store(Pack(mask), std::memory_order_relaxed);
     s.maskLoaded.store(true, std::memory_order_release);

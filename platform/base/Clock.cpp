@@ -11,7 +11,7 @@ namespace base {
 namespace {
 
 std::atomic<bool> gManual{false};
-std::mutex gMutex;
+std::mutex gManualMutex;
 double gManualUptime = 0;
 double gManualWallOffset = 0;  // wall = uptime + offset
 
@@ -24,7 +24,7 @@ double realUptime() {
 
 double Clock::now() {
     if (gManual.load()) {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gManualMutex);
         return gManualUptime + gManualWallOffset;
     }
     using namespace std::chrono;
@@ -33,14 +33,14 @@ double Clock::now() {
 
 double Clock::uptime() {
     if (gManual.load()) {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gManualMutex);
         return gManualUptime;
     }
     return realUptime();
 }
 
 void Clock::useManual(double wallStart) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gManualMutex);
     // Start the manual uptime where the real one is, so pending deadlines keep their meaning.
     gManualUptime = gManual.load() ? gManualUptime : realUptime();
     gManualWallOffset = wallStart - gManualUptime;
@@ -55,7 +55,7 @@ void Clock::useReal() {
 bool Clock::isManual() { return gManual.load(); }
 
 void Clock::setNow(double wallTime) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gManualMutex);
     gManualWallOffset = wallTime - gManualUptime;
 }
 
@@ -64,7 +64,7 @@ void Clock::advance(double seconds) {
     const double target = uptime() + seconds;
     const bool onMain = RunLoop::isMainThread();
     auto setUptime = [](double t) {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gManualMutex);
         if (t > gManualUptime) gManualUptime = t;
     };
     // Stop at every due time on the way, so that repeating timers fire as often as they

@@ -11,7 +11,7 @@
 namespace base {
 namespace {
 
-std::mutex gMutex;
+std::mutex gResetsMutex;
 std::vector<std::function<void()>>& resets() {
     static auto* list = new std::vector<std::function<void()>>;
     return *list;
@@ -20,14 +20,14 @@ std::vector<std::function<void()>>& resets() {
 }  // namespace
 
 void registerReset(std::function<void()> reset) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gResetsMutex);
     resets().push_back(std::move(reset));
 }
 
 void resetForTests() {
     std::vector<std::function<void()>> copy;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gResetsMutex);
         copy = resets();
     }
     // Later singletons may depend on earlier ones: reset in reverse order of creation.

@@ -10,7 +10,7 @@
 namespace device {
 namespace {
 
-struct State {
+struct AudioSessionState {
     mutable std::mutex mutex;
     std::string category = kAudioSessionCategoryPlayback;         // guarded by mutex
     bool active = false;                                          // guarded by mutex
@@ -44,9 +44,9 @@ struct State {
     }
 };
 
-State& sessionState() {
-    static State* state = [] {
-        auto* created = new State;
+AudioSessionState& sessionState() {
+    static AudioSessionState* state = [] {
+        auto* created = new AudioSessionState;
         base::registerReset([created] { created->clear(); });
         return created;
     }();
@@ -62,7 +62,7 @@ AudioSession& AudioSession::sharedInstance() {
 }
 
 std::optional<AudioSessionError> AudioSession::setCategory(const std::string& category) {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     AudioSessionEvent event{.operation = AudioSessionOperation::SetCategory, .category = category};
     if (category != kAudioSessionCategoryRecord && category != kAudioSessionCategoryPlayback &&
@@ -77,7 +77,7 @@ std::optional<AudioSessionError> AudioSession::setCategory(const std::string& ca
 }
 
 std::optional<AudioSessionError> AudioSession::overrideOutputAudioPort(bool speaker) {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     AudioSessionEvent event{.operation = AudioSessionOperation::OverrideSpeaker, .speaker = speaker};
     if (auto failure = s.take(event)) return failure;
@@ -86,7 +86,7 @@ std::optional<AudioSessionError> AudioSession::overrideOutputAudioPort(bool spea
 }
 
 std::optional<AudioSessionError> AudioSession::setActive(bool active, bool notifyOthersOnDeactivation) {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     bool notify = false;
     {
         std::lock_guard lock(s.mutex);
@@ -102,37 +102,37 @@ std::optional<AudioSessionError> AudioSession::setActive(bool active, bool notif
 }
 
 std::string AudioSession::category() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return s.category;
 }
 
 bool AudioSession::isActive() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return s.active;
 }
 
 bool AudioSession::isSpeakerOverridden() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return s.speaker;
 }
 
 void AudioSession::failNext(AudioSessionOperation operation, AudioSessionError error) {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     s.failures[operation] = std::move(error);
 }
 
 std::vector<AudioSessionEvent> AudioSession::events() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return s.events;
 }
 
 int AudioSession::othersNotifiedCount() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     int count = 0;
     for (const AudioSessionEvent& event : s.events)
@@ -142,7 +142,7 @@ int AudioSession::othersNotifiedCount() const {
 }
 
 RecordPermission AudioSession::recordPermission() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     {
         std::lock_guard lock(s.mutex);
         if (s.answered) return *s.answered ? RecordPermission::Granted : RecordPermission::Denied;
@@ -156,7 +156,7 @@ RecordPermission AudioSession::recordPermission() const {
 void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
     const RecordPermission known = recordPermission();
     if (known == RecordPermission::Undetermined) {
-        State& s = sessionState();
+        AudioSessionState& s = sessionState();
         std::lock_guard lock(s.mutex);
         s.waiting.push_back(std::move(response));
         return;
@@ -165,7 +165,7 @@ void AudioSession::requestRecordPermission(std::function<void(bool granted)> res
 }
 
 bool AudioSession::answerRecordPermission(bool granted) {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::vector<std::function<void(bool)>> waiting;
     {
         std::lock_guard lock(s.mutex);
@@ -179,13 +179,13 @@ bool AudioSession::answerRecordPermission(bool granted) {
 }
 
 void AudioSession::forgetRecordPermissionAnswer() {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     s.answered.reset();
 }
 
 bool AudioSession::isRecordPermissionPromptShowing() const {
-    State& s = sessionState();
+    AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return !s.waiting.empty();
 }

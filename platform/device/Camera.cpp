@@ -13,7 +13,7 @@
 namespace device {
 namespace {
 
-constexpr const char* kFolderSetting = "device.cameraFolder";
+constexpr const char* kCameraFolderSetting = "device.cameraFolder";
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void Camera::setImage(std::shared_ptr<const ui::Image> image) {
 
 std::shared_ptr<const ui::Image> Camera::currentFrame() {
     if (state_->handed) return state_->handed;
-    const std::string folder = pictures::folderFromSetting(kFolderSetting, "");
+    const std::string folder = pictures::folderFromSetting(kCameraFolderSetting, "");
     if (folder != state_->folder) {
         state_->folder = folder;
         state_->decoded.clear();

@@ -95,7 +95,7 @@ Table& table() {
     return *instance;
 }
 
-const char* messageFor(int code) {
+const char* geocodeErrorMessage(int code) {
     switch (code) {
         case GeocodeErrorBusy:
             return "The geocoder is busy with another request";
@@ -176,7 +176,8 @@ void Geocoder::geocodeAddressString(const std::string& address, CompletionHandle
 
 void Geocoder::answer(std::vector<Placemark> found, CompletionHandler completion) {
     if (pending_) {
-        post(std::move(completion), {}, GeocodeError{GeocodeErrorBusy, messageFor(GeocodeErrorBusy)});
+        post(std::move(completion), {},
+             GeocodeError{GeocodeErrorBusy, geocodeErrorMessage(GeocodeErrorBusy)});
         return;
     }
     pendingCompletion_ = std::move(completion);
@@ -187,7 +188,7 @@ void Geocoder::answer(std::vector<Placemark> found, CompletionHandler completion
         pending_.reset();
         if (!done) return;
         if (found.empty())
-            done({}, GeocodeError{GeocodeErrorNoResult, messageFor(GeocodeErrorNoResult)});
+            done({}, GeocodeError{GeocodeErrorNoResult, geocodeErrorMessage(GeocodeErrorNoResult)});
         else
             done(found, std::nullopt);
     });
@@ -198,7 +199,7 @@ void Geocoder::cancelGeocode() {
     pending_->cancel();
     pending_.reset();
     post(std::move(pendingCompletion_), {},
-         GeocodeError{GeocodeErrorCanceled, messageFor(GeocodeErrorCanceled)});
+         GeocodeError{GeocodeErrorCanceled, geocodeErrorMessage(GeocodeErrorCanceled)});
     pendingCompletion_ = nullptr;
 }
 

@@ -7,14 +7,14 @@
 namespace device {
 namespace {
 
-struct State {
+struct NotificationState {
     std::mutex mutex;
     std::vector<LocalNotification> presented;
 };
 
-State& state() {
-    static State* instance = [] {
-        auto* made = new State;
+NotificationState& notificationState() {
+    static NotificationState* instance = [] {
+        auto* made = new NotificationState;
         base::registerReset([made] {
             std::lock_guard lock(made->mutex);
             made->presented.clear();
@@ -27,13 +27,13 @@ State& state() {
 }  // namespace
 
 void LocalNotifications::presentLocalNotificationNow(const LocalNotification& notification) {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard lock(s.mutex);
     s.presented.push_back(notification);
 }
 
 std::vector<LocalNotification> LocalNotifications::presentedNotifications() {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard lock(s.mutex);
     return s.presented;
 }

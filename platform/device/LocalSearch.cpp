@@ -31,7 +31,7 @@ bool matches(const Placemark& mark, const std::vector<std::string>& words) {
     });
 }
 
-const char* messageFor(int code) {
+const char* searchErrorMessage(int code) {
     return code == LocalSearchErrorCanceled ? "The search was cancelled" : "No place was found";
 }
 
@@ -86,7 +86,7 @@ void LocalSearch::startWithCompletionHandler(CompletionHandler completion) {
             done(response, std::nullopt);
         else
             done(std::nullopt, LocalSearchError{LocalSearchErrorPlacemarkNotFound,
-                                                messageFor(LocalSearchErrorPlacemarkNotFound)});
+                                                searchErrorMessage(LocalSearchErrorPlacemarkNotFound)});
     });
 }
 
@@ -98,7 +98,8 @@ void LocalSearch::cancel() {
     CompletionHandler done = std::move(running->completion);
     if (!done) return;
     base::mainQueue().async([done = std::move(done)] {
-        done(std::nullopt, LocalSearchError{LocalSearchErrorCanceled, messageFor(LocalSearchErrorCanceled)});
+        done(std::nullopt,
+             LocalSearchError{LocalSearchErrorCanceled, searchErrorMessage(LocalSearchErrorCanceled)});
     });
 }
 

@@ -15,7 +15,7 @@ bool isRefused(AuthorizationStatus status) {
     return status == AuthorizationStatus::Denied || status == AuthorizationStatus::Restricted;
 }
 
-const char* messageFor(int code) {
+const char* locationErrorMessage(int code) {
     return code == LocationErrorDenied
                ? "The user denied access to the location, or location services are off"
                : "The location is unknown at the moment";
@@ -117,7 +117,7 @@ void LocationManager::scheduleFailure(int code) {
         if (!self || !self->updating_) return;
         self->pending_.reset();
         if (auto delegate = self->delegate_.lock())
-            delegate->didFailWithError(*self, {code, messageFor(code)});
+            delegate->didFailWithError(*self, {code, locationErrorMessage(code)});
     });
 }
 
@@ -129,7 +129,7 @@ void LocationManager::deliverFix() {
     if (!fix || !fix->coordinate.isValid()) {
         if (auto delegate = delegate_.lock())
             delegate->didFailWithError(
-                *this, {LocationErrorLocationUnknown, messageFor(LocationErrorLocationUnknown)});
+                *this, {LocationErrorLocationUnknown, locationErrorMessage(LocationErrorLocationUnknown)});
         return;
     }
     fix->timestamp = base::Date::now();

@@ -17,7 +17,7 @@ constexpr double kDefaultAccuracy = 10.0;
 
 enum class FixSource { Settings, Set, None };
 
-struct State {
+struct LocationState {
     std::mutex mutex;
     std::optional<bool> enabled;
     std::optional<AuthorizationStatus> answer;
@@ -27,9 +27,9 @@ struct State {
     std::vector<std::weak_ptr<LocationManager>> managers;
 };
 
-State& state() {
-    static State* instance = [] {
-        auto* created = new State;
+LocationState& locationState() {
+    static LocationState* instance = [] {
+        auto* created = new LocationState;
         base::registerReset([created] {
             std::lock_guard lock(created->mutex);
             created->enabled.reset();
@@ -45,7 +45,7 @@ State& state() {
 
 // The live managers, pruned of the dead.
 std::vector<std::shared_ptr<LocationManager>> liveManagers() {
-    State& s = state();
+    LocationState& s = locationState();
     std::lock_guard lock(s.mutex);
     std::vector<std::shared_ptr<LocationManager>> live;
     std::erase_if(s.managers, [&live](const std::weak_ptr<LocationManager>& weak) {
@@ -114,7 +114,7 @@ std::optional<AuthorizationStatus> authorizationStatusFromName(const std::string
 
 bool LocationServices::enabled() {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         if (s.enabled) return *s.enabled;
     }
@@ -123,7 +123,7 @@ bool LocationServices::enabled() {
 
 void LocationServices::setEnabled(bool enabled) {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         s.enabled = enabled;
     }
@@ -131,14 +131,14 @@ void LocationServices::setEnabled(bool enabled) {
 }
 
 AuthorizationStatus LocationServices::status() {
-    State& s = state();
+    LocationState& s = locationState();
     std::lock_guard lock(s.mutex);
     return s.status;
 }
 
 void LocationServices::setStatus(AuthorizationStatus status) {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         if (s.status == status) return;
         s.status = status;
@@ -148,7 +148,7 @@ void LocationServices::setStatus(AuthorizationStatus status) {
 
 AuthorizationStatus LocationServices::answer() {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         if (s.answer) return *s.answer;
     }
@@ -161,13 +161,13 @@ AuthorizationStatus LocationServices::answer() {
 }
 
 void LocationServices::setAnswer(AuthorizationStatus answer) {
-    State& s = state();
+    LocationState& s = locationState();
     std::lock_guard lock(s.mutex);
     s.answer = answer;
 }
 
 std::optional<Location> LocationServices::fix() {
-    State& s = state();
+    LocationState& s = locationState();
     std::unique_lock lock(s.mutex);
     if (s.fixSource == FixSource::Set) return s.fix;
     if (s.fixSource == FixSource::None) return std::nullopt;
@@ -177,7 +177,7 @@ std::optional<Location> LocationServices::fix() {
 
 void LocationServices::setFix(const Location& location) {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         s.fixSource = FixSource::Set;
         s.fix = location;
@@ -194,14 +194,14 @@ void LocationServices::setFix(double latitude, double longitude) {
 }
 
 void LocationServices::setNoFix() {
-    State& s = state();
+    LocationState& s = locationState();
     std::lock_guard lock(s.mutex);
     s.fixSource = FixSource::None;
 }
 
 void LocationServices::useConfiguredFix() {
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         s.fixSource = FixSource::Settings;
     }
@@ -209,7 +209,7 @@ void LocationServices::useConfiguredFix() {
 }
 
 void LocationServices::add(const std::weak_ptr<LocationManager>& manager) {
-    State& s = state();
+    LocationState& s = locationState();
     std::lock_guard lock(s.mutex);
     std::erase_if(s.managers, [](const std::weak_ptr<LocationManager>& weak) { return weak.expired(); });
     s.managers.push_back(manager);
@@ -226,7 +226,7 @@ void LocationServices::notifyFixChanged() {
 void LocationServices::answerRequest() {
     const AuthorizationStatus answered = answer();
     {
-        State& s = state();
+        LocationState& s = locationState();
         std::lock_guard lock(s.mutex);
         // A second request, or a change made meanwhile, finds the question settled.
         if (s.status != AuthorizationStatus::NotDetermined || answered == AuthorizationStatus::NotDetermined)

@@ -18,7 +18,7 @@
 namespace device {
 namespace {
 
-constexpr const char* kFolderSetting = "device.photoLibraryFolder";
+constexpr const char* kLibraryFolderSetting = "device.photoLibraryFolder";
 constexpr const char* kAccessSetting = "device.photoLibraryAccess";
 
 // An album is one plain name: nothing that climbs out of the library or into a hidden folder.
@@ -50,7 +50,7 @@ bool PhotoLibrary::mayRead() {
 }
 
 std::string PhotoLibrary::folder() {
-    return pictures::folderFromSetting(kFolderSetting, "Photos");
+    return pictures::folderFromSetting(kLibraryFolderSetting, "Photos");
 }
 
 std::vector<std::string> PhotoLibrary::albums() {

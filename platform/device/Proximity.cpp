@@ -8,15 +8,15 @@
 namespace device {
 namespace {
 
-struct State {
+struct ProximityState {
     std::mutex mutex;
     bool monitoring = false;  // guarded by mutex
     bool near = false;        // guarded by mutex
 };
 
-State& sensor() {
-    static State* instance = [] {
-        auto* created = new State;
+ProximityState& sensor() {
+    static ProximityState* instance = [] {
+        auto* created = new ProximityState;
         base::registerReset([created] {
             std::lock_guard lock(created->mutex);
             created->monitoring = false;

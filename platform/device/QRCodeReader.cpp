@@ -7,16 +7,14 @@
 #include "platform/ui/Image.h"
 
 namespace device {
-// In C++ the library's C interface lives in its own namespace.
-using namespace zbar;
-
 namespace {
 
+// In C++ the library's C interface lives in its own namespace.
 struct ScannerDeleter {
-    void operator()(zbar_image_scanner_t* scanner) const { zbar_image_scanner_destroy(scanner); }
+    void operator()(zbar::zbar_image_scanner_t* scanner) const { zbar::zbar_image_scanner_destroy(scanner); }
 };
 struct ImageDeleter {
-    void operator()(zbar_image_t* image) const { zbar_image_destroy(image); }
+    void operator()(zbar::zbar_image_t* image) const { zbar::zbar_image_destroy(image); }
 };
 
 // Luminance of premultiplied ARGB over white.
@@ -37,6 +35,7 @@ std::vector<unsigned char> greyOverWhite(const ui::Image& image) {
 }  // namespace
 
 std::vector<DecodedCode> QRCodeReader::decode(const ui::Image& image) {
+    using namespace zbar;
     const int width = image.pixelWidth();
     const int height = image.pixelHeight();
     if (width <= 0 || height <= 0 || image.pixels().size() != size_t(width) * size_t(height)) return {};

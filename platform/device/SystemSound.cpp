@@ -20,16 +20,16 @@ struct CreatedSound {
     double duration = 0;
 };
 
-struct State {
+struct SoundState {
     std::mutex mutex;
     std::vector<PlayedSystemSound> played;
     std::map<SystemSoundID, CreatedSound> created;
     SystemSoundID nextID = kFirstCreatedID;
 };
 
-State& state() {
-    static State* instance = [] {
-        auto* created = new State;
+SoundState& soundState() {
+    static SoundState* instance = [] {
+        auto* created = new SoundState;
         base::registerReset([created] {
             std::lock_guard lock(created->mutex);
             created->played.clear();
@@ -43,7 +43,7 @@ State& state() {
 
 // Records the sound and gives how long it lasts; nullopt for an id that names no sound.
 std::optional<double> record(SystemSoundID id) {
-    State& s = state();
+    SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     CreatedSound sound;
     if (id >= kFirstCreatedID) {
@@ -77,7 +77,7 @@ std::optional<double> SystemSound::soundFileDuration(const std::string& path) {
 std::optional<SystemSoundID> SystemSound::createSystemSound(const std::string& path) {
     auto duration = soundFileDuration(path);
     if (!duration) return std::nullopt;
-    State& s = state();
+    SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     const SystemSoundID id = s.nextID++;
     s.created[id] = {path, *duration};
@@ -91,13 +91,13 @@ void SystemSound::playSystemSoundWithCompletion(SystemSoundID id, std::function<
 }
 
 bool SystemSound::disposeSystemSound(SystemSoundID id) {
-    State& s = state();
+    SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     return s.created.erase(id) > 0;
 }
 
 std::vector<PlayedSystemSound> SystemSound::playedSounds() {
-    State& s = state();
+    SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     return s.played;
 }

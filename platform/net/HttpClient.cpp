@@ -14,13 +14,6 @@ namespace {
 
 constexpr double kDefaultTimeout = 60;
 
-bool sameField(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 std::mutex gHookMutex;
 std::function<void(RequestManager&)>& prePostHook() {
     static auto* hook = new std::function<void(RequestManager&)>;
@@ -53,7 +46,7 @@ std::shared_ptr<RequestManager> RequestManager::manager() {
 
 void RequestManager::setValue(const std::optional<std::string>& value, const std::string& headerField) {
     auto it = std::find_if(headers_.begin(), headers_.end(),
-                           [&](const auto& field) { return sameField(field.first, headerField); });
+                           [&](const auto& field) { return sameHeaderField(field.first, headerField); });
     if (!value) {
         if (it != headers_.end()) headers_.erase(it);
     } else if (it != headers_.end()) {
@@ -65,7 +58,7 @@ void RequestManager::setValue(const std::optional<std::string>& value, const std
 
 std::optional<std::string> RequestManager::valueForHTTPHeaderField(const std::string& field) const {
     for (const auto& [name, value] : headers_)
-        if (sameField(name, field)) return value;
+        if (sameHeaderField(name, field)) return value;
     return std::nullopt;
 }
 

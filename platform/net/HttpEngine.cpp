@@ -24,17 +24,6 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr int kIdlePollMilliseconds = 1000;
 
-bool sameField(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string_view trimmed(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -163,7 +152,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         const std::string_view name = trimmed(line.substr(0, colon));
         const std::string_view value = trimmed(line.substr(colon + 1));
-        if (sameField(name, "Location")) active->location = value;
+        if (sameHeaderField(name, "Location")) active->location = value;
         active->result.headers.emplace_back(std::string(name), std::string(value));
     } else if (trimmed(line).empty() && !redirectAllowed(*active)) {
         return 0;  // ends the transfer before curl follows
@@ -216,8 +205,8 @@ std::string configure(Active& active) {
     bool hasContentType = false;
     bool hasExpect = false;
     for (const auto& [name, value] : request.headers) {
-        hasContentType = hasContentType || sameField(name, "Content-Type");
-        hasExpect = hasExpect || sameField(name, "Expect");
+        hasContentType = hasContentType || sameHeaderField(name, "Content-Type");
+        hasExpect = hasExpect || sameHeaderField(name, "Expect");
         // "Name;" is how curl is told to send a field with an empty value ("Name:" would
         // remove it).
         if (!appendHeader(active, value.empty() ? name + ";" : name + ": " + value)) return "Out of memory.";

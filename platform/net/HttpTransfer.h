@@ -3,12 +3,26 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/net/HttpClient.h"
 
 namespace net {
+
+// Whether two header field names name the same field: HTTP compares them without regard to
+// ASCII case.
+inline bool sameHeaderField(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
 
 // What leaves: a snapshot taken when the request starts, so later changes to the manager
 // do not reach a request already under way.

@@ -7,14 +7,6 @@
 
 namespace ui {
 
-namespace {
-
-double sane(double v) {
-    return std::isfinite(v) && v > 0 ? v : 0;
-}
-
-}  // namespace
-
 void CollectionViewFlowLayout::prepareLayout() {
     sections_.clear();
     contentSize_ = {};
@@ -40,25 +32,26 @@ void CollectionViewFlowLayout::prepareLayout() {
             (flow ? flow->collectionViewLayoutInsetForSectionAtIndex(*cv, *this, s) : std::nullopt)
                 .value_or(sectionInset);
         const double lineSpacing =
-            sane((flow ? flow->collectionViewLayoutMinimumLineSpacingForSectionAtIndex(*cv, *this, s)
-                       : std::nullopt)
-                     .value_or(minimumLineSpacing));
-        const double itemSpacing =
-            sane((flow ? flow->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(*cv, *this, s)
-                       : std::nullopt)
-                     .value_or(minimumInteritemSpacing));
+            saneLength((flow ? flow->collectionViewLayoutMinimumLineSpacingForSectionAtIndex(*cv, *this, s)
+                             : std::nullopt)
+                           .value_or(minimumLineSpacing));
+        const double itemSpacing = saneLength(
+            (flow ? flow->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(*cv, *this, s)
+                  : std::nullopt)
+                .value_or(minimumInteritemSpacing));
         const Size header =
             (flow ? flow->collectionViewLayoutReferenceSizeForHeaderInSection(*cv, *this, s) : std::nullopt)
                 .value_or(headerReferenceSize);
         const Size footer =
             (flow ? flow->collectionViewLayoutReferenceSizeForFooterInSection(*cv, *this, s) : std::nullopt)
                 .value_or(footerReferenceSize);
-        if (sane(alongOf(header)) > 0) {
-            sec.header = CollectionViewLayoutAttributes{{s, 0},
-                                                        CollectionElementCategory::SupplementaryView,
-                                                        kCollectionElementKindSectionHeader,
-                                                        rectAt(0, along, across, sane(alongOf(header)))};
-            along += sane(alongOf(header));
+        if (saneLength(alongOf(header)) > 0) {
+            sec.header =
+                CollectionViewLayoutAttributes{{s, 0},
+                                               CollectionElementCategory::SupplementaryView,
+                                               kCollectionElementKindSectionHeader,
+                                               rectAt(0, along, across, saneLength(alongOf(header)))};
+            along += saneLength(alongOf(header));
         }
         const double leading = vertical ? inset.left : inset.top;
         const double trailing = vertical ? inset.right : inset.bottom;
@@ -71,7 +64,7 @@ void CollectionViewFlowLayout::prepareLayout() {
             Size size =
                 (flow ? flow->collectionViewLayoutSizeForItemAtIndexPath(*cv, *this, {s, i}) : std::nullopt)
                     .value_or(itemSize);
-            sizes[size_t(i)] = {sane(size.width), sane(size.height)};
+            sizes[size_t(i)] = {saneLength(size.width), saneLength(size.height)};
         }
         sec.items.reserve(size_t(count));
         int first = 0;
@@ -107,12 +100,13 @@ void CollectionViewFlowLayout::prepareLayout() {
             first = last + 1;
         }
         along += vertical ? inset.bottom : inset.right;
-        if (sane(alongOf(footer)) > 0) {
-            sec.footer = CollectionViewLayoutAttributes{{s, 0},
-                                                        CollectionElementCategory::SupplementaryView,
-                                                        kCollectionElementKindSectionFooter,
-                                                        rectAt(0, along, across, sane(alongOf(footer)))};
-            along += sane(alongOf(footer));
+        if (saneLength(alongOf(footer)) > 0) {
+            sec.footer =
+                CollectionViewLayoutAttributes{{s, 0},
+                                               CollectionElementCategory::SupplementaryView,
+                                               kCollectionElementKindSectionFooter,
+                                               rectAt(0, along, across, saneLength(alongOf(footer)))};
+            along += saneLength(alongOf(footer));
         }
     }
     contentSize_ = vertical ? Size{across, along} : Size{along, across};

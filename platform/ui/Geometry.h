@@ -70,6 +70,12 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A length given from outside, such as a delegate's height, size or spacing: nothing
+// negative or non-finite reaches layout.
+inline double saneLength(double v) {
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
 // A 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

@@ -7,7 +7,7 @@
 namespace ui {
 namespace {
 // Registrations describe the app's layouts, made once at start-up; not reset between tests.
-std::map<std::string, Nib::Factory>& registry() {
+std::map<std::string, Nib::Factory>& nibRegistry() {
     static auto* r = new std::map<std::string, Nib::Factory>;
     return *r;
 }
@@ -15,24 +15,24 @@ std::map<std::string, Nib::Factory>& registry() {
 
 void Nib::registerNib(const std::string& name, Factory factory) {
     if (!factory) {
-        registry().erase(name);
+        nibRegistry().erase(name);
         return;
     }
-    registry()[name] = std::move(factory);
+    nibRegistry()[name] = std::move(factory);
 }
 
 bool Nib::isRegistered(const std::string& name) {
-    return registry().count(name) > 0;
+    return nibRegistry().count(name) > 0;
 }
 
 Nib::Factory Nib::factory(const std::string& name) {
-    auto it = registry().find(name);
-    return it == registry().end() ? nullptr : it->second;
+    auto it = nibRegistry().find(name);
+    return it == nibRegistry().end() ? nullptr : it->second;
 }
 
 std::shared_ptr<View> Nib::loadNibNamed(const std::string& name) {
-    auto it = registry().find(name);
-    if (it == registry().end() || !it->second) return nullptr;
+    auto it = nibRegistry().find(name);
+    if (it == nibRegistry().end() || !it->second) return nullptr;
     auto view = it->second();
     if (auto* awaking = dynamic_cast<NibAwaking*>(view.get())) awaking->awakeFromNib();
     return view;

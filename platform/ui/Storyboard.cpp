@@ -19,7 +19,7 @@ struct Entry {
 
 // Registrations describe the app's screens, made once at start-up; they are not state to
 // reset between tests.
-std::map<std::string, Entry>& registry() {
+std::map<std::string, Entry>& storyboardRegistry() {
     static auto* r = new std::map<std::string, Entry>;
     return *r;
 }
@@ -38,36 +38,37 @@ std::shared_ptr<ViewController> made(const Storyboard::Factory& factory, const s
 }  // namespace
 
 void Storyboard::registerStoryboard(const std::string& name, Factory initial) {
-    registry()[name].initial = std::move(initial);
+    storyboardRegistry()[name].initial = std::move(initial);
 }
 
 void Storyboard::registerScene(const std::string& name, const std::string& identifier, Factory factory) {
     if (!factory) {
-        if (auto it = registry().find(name); it != registry().end()) it->second.scenes.erase(identifier);
+        if (auto it = storyboardRegistry().find(name); it != storyboardRegistry().end())
+            it->second.scenes.erase(identifier);
         return;
     }
-    registry()[name].scenes[identifier] = std::move(factory);
+    storyboardRegistry()[name].scenes[identifier] = std::move(factory);
 }
 
 void Storyboard::registerSegue(const std::string& name, const std::string& identifier,
                                const std::string& sceneIdentifier, SegueKind kind) {
-    registry()[name].segues[identifier] = SegueEntry{sceneIdentifier, kind};
+    storyboardRegistry()[name].segues[identifier] = SegueEntry{sceneIdentifier, kind};
 }
 
 bool Storyboard::isRegistered(const std::string& name) {
-    return registry().count(name) > 0;
+    return storyboardRegistry().count(name) > 0;
 }
 
 Storyboard::Factory Storyboard::sceneFactory(const std::string& name, const std::string& identifier) {
-    auto it = registry().find(name);
-    if (it == registry().end()) return nullptr;
+    auto it = storyboardRegistry().find(name);
+    if (it == storyboardRegistry().end()) return nullptr;
     auto scene = it->second.scenes.find(identifier);
     return scene == it->second.scenes.end() ? nullptr : scene->second;
 }
 
 bool Storyboard::hasInitialViewController(const std::string& name) {
-    auto it = registry().find(name);
-    return it != registry().end() && it->second.initial != nullptr;
+    auto it = storyboardRegistry().find(name);
+    return it != storyboardRegistry().end() && it->second.initial != nullptr;
 }
 
 std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
@@ -76,15 +77,15 @@ std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& na
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
-    auto it = registry().find(name_);
-    if (it == registry().end()) return nullptr;
+    auto it = storyboardRegistry().find(name_);
+    if (it == storyboardRegistry().end()) return nullptr;
     return made(it->second.initial, name_, {});
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentifier(
     const std::string& identifier) const {
-    auto it = registry().find(name_);
-    if (it == registry().end()) return nullptr;
+    auto it = storyboardRegistry().find(name_);
+    if (it == storyboardRegistry().end()) return nullptr;
     auto scene = it->second.scenes.find(identifier);
     if (scene == it->second.scenes.end()) return nullptr;
     return made(scene->second, name_, identifier);
@@ -101,8 +102,8 @@ bool Storyboard::performSegueWithIdentifier(const std::shared_ptr<ViewController
 std::optional<StoryboardSegue> Storyboard::prepareSegueWithIdentifier(
     const std::shared_ptr<ViewController>& source, const std::string& identifier, const void* sender) {
     if (!source) return std::nullopt;
-    auto it = registry().find(source->storyboardName);
-    if (it == registry().end()) return std::nullopt;
+    auto it = storyboardRegistry().find(source->storyboardName);
+    if (it == storyboardRegistry().end()) return std::nullopt;
     auto segue = it->second.segues.find(identifier);
     if (segue == it->second.segues.end()) return std::nullopt;
     const SegueEntry entry = segue->second;

@@ -27,15 +27,6 @@ struct TableView::Section {
     double bottom() const { return top + header + rowsHeight + footer; }
 };
 
-namespace {
-
-// Heights from delegates are outside input: nothing negative or non-finite reaches layout.
-double sane(double h) {
-    return std::isfinite(h) && h > 0 ? h : 0;
-}
-
-}  // namespace
-
 TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
     setBackgroundColor(style == TableViewStyle::Grouped ? Color::groupTableViewBackground() : Color::white());
     alwaysBounceVertical = true;
@@ -123,7 +114,7 @@ void TableView::ensureLoaded() {
 double TableView::measureRow(const IndexPath& indexPath) {
     auto d = tableDelegate();
     const auto h = d ? d->tableViewHeightForRowAtIndexPath(*this, indexPath) : std::nullopt;
-    return sane(h.value_or(rowHeight));
+    return saneLength(h.value_or(rowHeight));
 }
 
 void TableView::rebuildGeometry() {
@@ -141,10 +132,10 @@ void TableView::rebuildGeometry() {
         };
         auto header = d ? d->tableViewHeightForHeaderInSection(*this, s) : std::nullopt;
         auto footer = d ? d->tableViewHeightForFooterInSection(*this, s) : std::nullopt;
-        sec.header = sane(header.value_or(sectionHeaderHeight >= 0 ? sectionHeaderHeight
-                                                                   : automatic(bool(sec.headerTitle))));
-        sec.footer = sane(footer.value_or(sectionFooterHeight >= 0 ? sectionFooterHeight
-                                                                   : automatic(bool(sec.footerTitle))));
+        sec.header = saneLength(header.value_or(sectionHeaderHeight >= 0 ? sectionHeaderHeight
+                                                                         : automatic(bool(sec.headerTitle))));
+        sec.footer = saneLength(footer.value_or(sectionFooterHeight >= 0 ? sectionFooterHeight
+                                                                         : automatic(bool(sec.footerTitle))));
         const int rows = std::max(0, ds->tableViewNumberOfRowsInSection(*this, s));
         sec.heights.resize(size_t(rows));
         sec.measured.resize(size_t(rows));
@@ -153,7 +144,7 @@ void TableView::rebuildGeometry() {
             auto estimate = d ? d->tableViewEstimatedHeightForRowAtIndexPath(*this, path) : std::nullopt;
             if (!estimate && estimatedRowHeight > 0) estimate = estimatedRowHeight;
             if (estimate) {
-                sec.heights[size_t(r)] = sane(*estimate);
+                sec.heights[size_t(r)] = saneLength(*estimate);
                 sec.measured[size_t(r)] = 0;
             } else {
                 sec.heights[size_t(r)] = measureRow(path);

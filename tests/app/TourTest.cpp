@@ -37,13 +37,13 @@ bool isPng(const std::filesystem::path& path) {
 // The tour against the demo backend and its demo data, as scripts/run runs it.
 TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     kqx::testing::BackendTestServer backend;
-    sandbox::DemoBackend demo(KQX_DEMO_DATA);
+    sandbox::DemoBackend demo(kqx::testing::demoDataFolder());
     std::string error;
     ASSERT_TRUE(demo.load(&error)) << error;
     demo.install(*backend);
     // The messaging service of the same demo world, which the seeker's login connects to.
     sandbox::DemoMessagingWorld messaging(
-        {KQX_DEMO_DATA, 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+        {kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:" + std::to_string(backend.port())});
     ASSERT_TRUE(messaging.start(&error)) << error;
     demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
     // The backend outlives the messaging world: it tells nobody once the world is gone.

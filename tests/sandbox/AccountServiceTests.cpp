@@ -6,19 +6,16 @@
 #include "sandbox/AccountService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/MessagingTestClient.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
 
 using testing::Answer;
-
-constexpr const char* kSeeker = "238514";
-// A length-delimited field that claims more bytes than follow.
-const std::string kUndecodable(
-    "\x0a\x05"
-    "ab",
-    4);
+using testing::kSeeker;
+using testing::kUndecodable;
 
 template <typename Message>
 Message parsed(const Answer& answer) {
@@ -208,7 +205,7 @@ TEST_F(AccountServiceTest, QuietHoursTakeATimeOfDayAndASpanBelowADay) {
 
 TEST_F(AccountServiceTest, UserInfoOfTheDemoAccountsAndUserData) {
     std::string error;
-    const auto accounts = readAccountRecords(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error);
+    const auto accounts = readAccountRecords(kqx::testing::demoDataFolder() + "/accounts.json", &error);
     ASSERT_TRUE(error.empty()) << error;
     service_.addUsers(accounts);
     vexaro::ChannelInfosInput page;

@@ -11,6 +11,8 @@
 namespace sandbox::testing {
 
 inline constexpr const char* kKey = "quorvale";
+// The request id sent after the user id ("<user id>|<request id>").
+inline constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
 
 // DES-CBC/PKCS#7, key = IV, Base64.
 std::string clientEncipher(std::string_view plain, std::string_view key = kKey);

@@ -8,15 +8,16 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kCompany = "561207";
-constexpr const char* kCompanyVisitor = "91437669";
+using testing::kCompany;
+using testing::kCompanyVisitor;
 constexpr const char* kVisitorPassword = "908172k";
-constexpr const char* kSeeker = "238514";
+using testing::kSeeker;
 
 // The member information and the counts of the two personal centres, as the demo answers them.
 class CompanyCentreBackendTest : public sandbox::testing::DemoServerTest {

@@ -11,14 +11,15 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kCompany = "561207";
-constexpr const char* kCompanyVisitor = "91437669";
-constexpr const char* kSeeker = "238514";
+using testing::kCompany;
+using testing::kCompanyVisitor;
+using testing::kSeeker;
 
 class CompanyHomeBackendTest : public sandbox::testing::DemoServerTest {
   protected:

@@ -10,6 +10,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -19,8 +20,8 @@ using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
-constexpr const char* kSeeker = "238514";
+using testing::kNonce;
+using testing::kSeeker;
 
 class CompanyPagesBackendTest : public sandbox::testing::DemoServerTest {
   protected:

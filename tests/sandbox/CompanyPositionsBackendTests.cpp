@@ -12,6 +12,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -21,9 +22,9 @@ using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
-constexpr const char* kCompany = "561207";
-constexpr const char* kSeeker = "238514";
+using testing::kCompany;
+using testing::kNonce;
+using testing::kSeeker;
 constexpr const char* kOthersPosition = "810101";  // posted by 562310
 
 // The posting form's headers of a complete position.

@@ -10,6 +10,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -18,8 +19,8 @@ namespace {
 using sandbox::testing::requestForm;
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kCompany = "561207";
-constexpr const char* kSeeker = "238514";
+using testing::kCompany;
+using testing::kSeeker;
 
 Values contactValues() {
     return {{"Tel", "0755-1111"},  {"Fax", ""},          {"Website", ""},          {"Email", ""},

@@ -59,7 +59,7 @@ class DemoBackendTest : public ::testing::Test {
 };
 
 TEST_F(DemoBackendTest, LoginAnswersByAccountAndPassword) {
-    serve(KQX_SANDBOX_DATA_DIR);
+    serve(kqx::testing::demoDataFolder());
     struct Case {
         std::string name, password, status, userId, userType;
     };
@@ -99,7 +99,7 @@ TEST_F(DemoBackendTest, LoginAnswersByAccountAndPassword) {
 }
 
 TEST_F(DemoBackendTest, LoginWithoutReadablePasswordIsAnError) {
-    serve(KQX_SANDBOX_DATA_DIR);
+    serve(kqx::testing::demoDataFolder());
     EXPECT_EQ(login("238514", std::nullopt)["status"], "0");
     httplib::Headers garbage = {{"userId", requestForm("238514|ABC")}, {"userPwd", "not-a-cipher"}};
     EXPECT_EQ(call("/center/api/LoginContacts/Login", garbage)["status"], "0");
@@ -108,7 +108,7 @@ TEST_F(DemoBackendTest, LoginWithoutReadablePasswordIsAnError) {
 }
 
 TEST_F(DemoBackendTest, VersionCheckFindsNoUpdate) {
-    serve(KQX_SANDBOX_DATA_DIR);
+    serve(kqx::testing::demoDataFolder());
     auto answer = call("/home/api/HomeContacts/GetSysVersions",
                        {{"SystemType", requestForm("IOS")}, {"Version", requestForm("1")}});
     EXPECT_EQ(answer["status"], "1");
@@ -129,7 +129,7 @@ TEST_F(DemoBackendTest, PasswordsAreComparedInTheirRequestForm) {
 
 TEST_F(DemoBackendTest, CannedAnswersServeLaterActions) {
     const std::filesystem::path folder = kqx::testing::sandboxHome();
-    std::filesystem::copy_file(std::filesystem::path(KQX_SANDBOX_DATA_DIR) / "accounts.json",
+    std::filesystem::copy_file(std::filesystem::path(kqx::testing::demoDataFolder()) / "accounts.json",
                                folder / "accounts.json");
     writeFile(folder / "answers.json", R"({"answers": [
         {"controller": "LotteryContacts", "action": "GetHomeAnnouncement", "signedIn": true,
@@ -203,7 +203,7 @@ TEST(DemoBackendLoad, ReportsBadDataWithoutKeepingAny) {
 }
 
 TEST(DemoBackendLoad, TheCheckedInDemoDataHasBothRolesAndBothVisitors) {
-    DemoBackend demo(KQX_SANDBOX_DATA_DIR);
+    DemoBackend demo(kqx::testing::demoDataFolder());
     std::string error;
     ASSERT_TRUE(demo.load(&error)) << error;
     EXPECT_EQ(demo.accountCount(), 4u);

@@ -15,12 +15,14 @@
 #include "sandbox/BackendCipher.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/payloads.pb.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/MessagingTestClient.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kSeeker = "238514";
+using testing::kSeeker;
 using Client = testing::MessagingTestClient;
 
 std::string fileBytes(const std::filesystem::path& path) {
@@ -76,8 +78,8 @@ class DemoMessagingWorldTest : public ::testing::Test {
         ASSERT_TRUE(seeker->signedIn());
     }
 
-    const std::filesystem::path data{KQX_SANDBOX_DATA_DIR};
-    DemoMessagingWorld world{{KQX_SANDBOX_DATA_DIR, 0, "http://127.0.0.1:1"}};
+    const std::filesystem::path data{kqx::testing::demoDataFolder()};
+    DemoMessagingWorld world{{kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:1"}};
     std::unique_ptr<Client> seeker;
 };
 

@@ -12,6 +12,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox::testing {
 
@@ -19,7 +20,7 @@ namespace sandbox::testing {
 class DemoServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        DemoBackend demo(KQX_SANDBOX_DATA_DIR);
+        DemoBackend demo(kqx::testing::demoDataFolder());
         std::string error;
         ASSERT_TRUE(demo.load(&error)) << error;
         prepare(demo);

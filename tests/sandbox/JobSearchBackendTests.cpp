@@ -17,7 +17,9 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -27,9 +29,9 @@ using sandbox::testing::requestForm;
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
-constexpr const char* kSeeker = "238514";
-constexpr const char* kCompany = "561207";
+using testing::kCompany;
+using testing::kNonce;
+using testing::kSeeker;
 constexpr int64_t kDay = 24LL * 3600 * 1000;
 
 int64_t localMillis(int year, int month, int day, int hour, int minute, int second) {
@@ -157,7 +159,7 @@ class JobSearchBackendTest : public sandbox::testing::DemoServerTest {
     }
 
     static nlohmann::json demoFile(const std::string& name) {
-        std::ifstream in(std::string(KQX_SANDBOX_DATA_DIR) + "/" + name);
+        std::ifstream in(kqx::testing::demoDataFolder() + "/" + name);
         return nlohmann::json::parse(in);
     }
 

@@ -16,7 +16,7 @@ namespace {
 using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 
-constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
+using testing::kNonce;
 
 class MemberSettingsBackendTest : public sandbox::testing::DemoServerTest {
   protected:

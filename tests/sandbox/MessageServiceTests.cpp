@@ -10,14 +10,15 @@
 #include "sandbox/MessageService.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/payloads.pb.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/MessagingTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kSeeker = "238514";
-constexpr const char* kCompany = "561207";
+using testing::kCompany;
+using testing::kSeeker;
 constexpr const char* kThird = "69135588";
 constexpr const char* kOutsider = "91437669";
 constexpr int kAdvancesSync = 1, kStored = 16, kCounted = 32;
@@ -30,8 +31,7 @@ std::string textMessage(const std::string& text, int session = 3) {
     return message.SerializeAsString();
 }
 
-// A length-delimited field that claims more bytes than follow.
-const std::string kUndecodable = std::string("\x0a\x05", 2) + "ab";
+using testing::kUndecodable;
 
 using testing::Ack;
 using testing::decoded;
@@ -482,7 +482,7 @@ TEST_F(MessageServiceTest, KeepsMemoryBounded) {
 }
 
 TEST_F(MessageServiceTest, DemoConversationsArePulledAfterAFreshLogin) {
-    ASSERT_TRUE(service->loadDemo(std::string(KQX_SANDBOX_DATA_DIR) + "/messages.json"));
+    ASSERT_TRUE(service->loadDemo(kqx::testing::demoDataFolder() + "/messages.json"));
     auto seeker = login(kSeeker);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())

@@ -10,6 +10,7 @@
 
 #include "sandbox/GroupService.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(MessagingContactsBackendTest, TheDemoGroupIsTheMessagingServicesGroupWith
     // One world: the messaging service's demo group has the members the backend lists.
     GroupService groups;
     groups.seedDemo();
-    std::ifstream in(std::string(KQX_SANDBOX_DATA_DIR) + "/chatgroups.json");
+    std::ifstream in(kqx::testing::demoDataFolder() + "/chatgroups.json");
     const auto file = nlohmann::json::parse(in);
     const auto listed = file["groups"].at(0)["Members"].get<std::vector<std::string>>();
     EXPECT_EQ(groups.nameOf(kGroupType, "800001"), row.value("GroupName", ""));

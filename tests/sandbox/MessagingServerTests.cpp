@@ -248,7 +248,7 @@ TEST_F(MessagingServerTest, CutsWhereTheRuleSays) {
 TEST(MessagingServerTokens, ComeFromTheDemoAccounts) {
     std::string error;
     const auto tokens =
-        imTokensOf(readAccountRecords(std::string(KQX_SANDBOX_DATA_DIR) + "/accounts.json", &error));
+        imTokensOf(readAccountRecords(kqx::testing::demoDataFolder() + "/accounts.json", &error));
     EXPECT_TRUE(error.empty());
     ASSERT_EQ(tokens.count("demo-im-token-238514"), 1u);
     EXPECT_EQ(tokens.at("demo-im-token-238514"), "238514");

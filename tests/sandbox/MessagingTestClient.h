@@ -19,6 +19,10 @@ namespace sandbox::testing {
 
 inline constexpr uint16_t kNoAnswer = 0xFFFF;
 
+// A payload that decodes as no message: a length-delimited field that claims more bytes than
+// follow.
+inline const std::string kUndecodable = std::string("\x0a\x05", 2) + "ab";
+
 // A PUBACK as the client reads it.
 struct Ack {
     uint16_t id = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sandbox/DemoBackend.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -15,10 +16,9 @@ namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kSeeker = "238514";
+using testing::kSeeker;
 constexpr const char* kVisitor = "69135588";
-// Posted by the authenticated company 561207, in "广东-深圳 罗湖区".
-constexpr const char* kPosition = "810001";
+using testing::kPosition;
 
 class PositionPagesBackendTest : public sandbox::testing::DemoServerTest {
   protected:

@@ -11,39 +11,40 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kSeeker = "238514";
+using testing::kSeeker;
 // The seeker's visitor account: a person account with nothing filled in.
 constexpr const char* kFreshSeeker = "69135588";
 constexpr const char* kFreshPassword = "908172k";
-constexpr const char* kCompany = "561207";
+using testing::kCompany;
 
-using Values = std::map<std::string, std::string>;
+using ValuesByName = std::map<std::string, std::string>;
 
 // The seeker's resume editors as the demo data answers them.
 class ResumeBackendTest : public sandbox::testing::DemoServerTest {
   protected:
     // A signed-in call of a centre action with the values in request form.
-    nlohmann::json call(const std::string& action, const Values& values = {},
+    nlohmann::json call(const std::string& action, const ValuesByName& values = {},
                         const std::string& userId = kSeeker) {
         httplib::Headers headers;
         for (const auto& [name, value] : values) headers.emplace(name, testing::requestForm(value));
         const std::string password = userId == kFreshSeeker ? kFreshPassword : "demo123";
         return signedInCall("center", "MemberContacts/" + action, headers, userId, password);
     }
-    nlohmann::json fresh(const std::string& action, const Values& values = {}) {
+    nlohmann::json fresh(const std::string& action, const ValuesByName& values = {}) {
         return call(action, values, kFreshSeeker);
     }
     static std::string text(const nlohmann::json& record, const char* key) {
         return record.contains(key) && record[key].is_string() ? record[key].get<std::string>() : "(none)";
     }
 
-    static Values fullPersonal() {
+    static ValuesByName fullPersonal() {
         return {{"RealName", "周小舟"},
                 {"Gender", "1"},
                 {"Birthday", "1999-02-03"},
@@ -61,7 +62,7 @@ class ResumeBackendTest : public sandbox::testing::DemoServerTest {
                 {"EducationalBackground", "大专"},
                 {"IsSecrecy", "1"}};
     }
-    static Values objective() {
+    static ValuesByName objective() {
         return {{"JobType", "兼职"},    {"Area", "广东省-深圳市-福田区"},
                 {"Position", "雕蜡师"}, {"Salary", "60元/小时"},
                 {"DutyTime", "即时"},   {"SelfIntroduction", "周末可上班"}};
@@ -148,7 +149,7 @@ TEST_F(ResumeBackendTest, PersonalInformationIsSavedForTheRunAndNeedsTheRequired
     for (const char* key : {"RealName", "Gender", "Birthday", "JobStatus", "WorkYears", "Living",
                             "NativeLand", "EducationalBackground"}) {
         for (bool empty : {false, true}) {
-            Values values = fullPersonal();
+            ValuesByName values = fullPersonal();
             if (empty)
                 values[key] = "";
             else
@@ -186,7 +187,7 @@ TEST_F(ResumeBackendTest, AnIntentionIsAddedOnceThenUpdatedByItsId) {
                     }())["status"],
               "0")
         << "another seeker's intention";
-    Values incomplete = objective();
+    ValuesByName incomplete = objective();
     incomplete.erase("Position");
     EXPECT_EQ(fresh("AddCareerObjective", incomplete)["status"], "0");
     EXPECT_EQ(fresh("GetCareerObjective")["status"], "0");
@@ -200,7 +201,7 @@ TEST_F(ResumeBackendTest, AnIntentionIsAddedOnceThenUpdatedByItsId) {
         EXPECT_EQ(text(stored["userInfo"].back(), key.c_str()), value) << key;
 
     // The self-introduction is optional.
-    Values changed = objective();
+    ValuesByName changed = objective();
     changed["ID"] = id;
     changed["Salary"] = "9000元/月";
     changed.erase("SelfIntroduction");
@@ -211,7 +212,7 @@ TEST_F(ResumeBackendTest, AnIntentionIsAddedOnceThenUpdatedByItsId) {
     ASSERT_EQ(again["userInfo"].size(), 1u);
     EXPECT_EQ(again["userInfo"].back()["ID"], id);
 
-    const std::vector<std::pair<std::string, Values>> refusals = {
+    const std::vector<std::pair<std::string, ValuesByName>> refusals = {
         {"unknown id",
          [&] {
              auto v = objective();
@@ -238,7 +239,7 @@ TEST_F(ResumeBackendTest, AnIntentionIsAddedOnceThenUpdatedByItsId) {
 TEST_F(ResumeBackendTest, EducationAndWorkEntriesAreAddedUpdatedAndDeletedByTheirIds) {
     struct Kind {
         const char* name;
-        Values entry;
+        ValuesByName entry;
         const char* optional;
     } kinds[] = {
         {"VictoryEducation",
@@ -261,12 +262,12 @@ TEST_F(ResumeBackendTest, EducationAndWorkEntriesAreAddedUpdatedAndDeletedByThei
         const std::string name = kind.name;
         for (const auto& [key, value] : kind.entry) {
             if (key == kind.optional) continue;
-            Values missing = kind.entry;
+            ValuesByName missing = kind.entry;
             missing.erase(key);
             EXPECT_EQ(fresh("Add" + name, missing)["status"], "0") << key;
         }
         ASSERT_EQ(fresh("Add" + name, kind.entry)["status"], "1");
-        Values second = kind.entry;
+        ValuesByName second = kind.entry;
         second["StartTime"] = "2010-01";
         ASSERT_EQ(fresh("Add" + name, second)["status"], "1");
 
@@ -279,17 +280,18 @@ TEST_F(ResumeBackendTest, EducationAndWorkEntriesAreAddedUpdatedAndDeletedByThei
         const std::string otherId = text(list["userInfo"][1], "ID");
         EXPECT_NE(id, otherId);
 
-        Values update = kind.entry;
+        ValuesByName update = kind.entry;
         update["ID"] = id;
         update["EndTime"] = "2025-12";
         ASSERT_EQ(fresh("Update" + name, update)["status"], "1");
         // Refusals change nothing: another seeker's id, an unknown one, none, a missing value.
         const std::string seekersId = text(call("Get" + name)["userInfo"][0], "ID");
-        Values noStart = update;
+        ValuesByName noStart = update;
         noStart.erase("StartTime");
-        for (const Values& refused : {Values{{"ID", seekersId}}, Values{{"ID", "999999"}}, Values{}}) {
+        for (const ValuesByName& refused :
+             {ValuesByName{{"ID", seekersId}}, ValuesByName{{"ID", "999999"}}, ValuesByName{}}) {
             EXPECT_EQ(fresh("Delete" + name, refused)["status"], "0");
-            Values updateRefused = update;
+            ValuesByName updateRefused = update;
             if (refused.empty())
                 updateRefused.erase("ID");
             else
@@ -349,7 +351,7 @@ TEST_F(ResumeBackendTest, TheSignatureGoesIntoTheAccountAndTheFullResumeShowsEve
 
 TEST(ResumeSeedsTest, SeedsOfTheWrongShapeAreSkippedAndEntriesWithoutIdsGetOne) {
     const std::filesystem::path folder = kqx::testing::sandboxHome();
-    std::filesystem::copy_file(std::filesystem::path(KQX_SANDBOX_DATA_DIR) / "accounts.json",
+    std::filesystem::copy_file(std::filesystem::path(kqx::testing::demoDataFolder()) / "accounts.json",
                                folder / "accounts.json");
     std::ofstream(folder / "resumes.json", std::ios::binary) << R"({"resumes": [
         "not a resume", {"personal": {"RealName": "无人"}}, 7,

@@ -9,12 +9,13 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* kSeeker = "238514";
+using testing::kSeeker;
 
 // The portrait upload and an application's course as the demo answers them.
 class ResumeOverviewBackendTest : public sandbox::testing::DemoServerTest {

@@ -12,6 +12,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -22,9 +23,9 @@ using sandbox::testing::requestForm;
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kNonce = "6F1C0A2B9D3E4F5061728394A5B6C7D8";
-constexpr const char* kSeeker = "238514";
-constexpr const char* kCompany = "561207";
+using testing::kCompany;
+using testing::kNonce;
+using testing::kSeeker;
 constexpr const char* kInvited = "810002";
 
 class ResumeStateBackendTest : public sandbox::testing::DemoServerTest {

@@ -41,8 +41,8 @@ TEST(SandboxOptions, ParsesTheCommandLine) {
         std::string key;
     };
     const Case cases[] = {
-        {{}, KQX_SANDBOX_DATA_DIR, 18080, "fromfile"},
-        {{"--port", "0"}, KQX_SANDBOX_DATA_DIR, 0, "fromfile"},
+        {{}, kqx::testing::demoDataFolder(), 18080, "fromfile"},
+        {{"--port", "0"}, kqx::testing::demoDataFolder(), 0, "fromfile"},
         {{"--data", "/tmp/demo", "--port", "65535", "--key", "otherkey"}, "/tmp/demo", 65535, "otherkey"},
     };
     for (const auto& c : cases) {

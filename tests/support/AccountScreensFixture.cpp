@@ -12,15 +12,6 @@
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/RequestOperationManager+Swizzling.h"
-#include "platform/base/Clock.h"
-#include "platform/base/Files.h"
-#include "platform/base/Paths.h"
-#include "platform/net/HttpEngine.h"
-#include "platform/ui/Button.h"
-#include "sandbox/BackendCipher.h"
-#include "sandbox/BackendText.h"
-#include "sandbox/DemoBackend.h"
-#include "sandbox/DemoMessagingWorld.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
 #include "im/engine/CClient.h"
@@ -29,8 +20,18 @@
 #include "im/engine/MessageStore.h"
 #include "im/engine/Navigation.h"
 #include "im/kit/core/VXIM.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Settings.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/ui/Button.h"
+#include "sandbox/BackendCipher.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/DemoBackend.h"
+#include "sandbox/DemoMessagingWorld.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {
 
@@ -66,7 +67,7 @@ void AccountScreensTest::SetUp() {
     const std::string folder = sandboxHome() + "/backend";
     std::filesystem::create_directories(folder);
     // The demo world's data and pages; the accounts are the fixture's own.
-    for (const auto& entry : std::filesystem::directory_iterator(KQX_DEMO_DATA_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kqx::testing::demoDataFolder())) {
         const auto name = entry.path().filename().string();
         if (name == "accounts.json" || name == "answers.json") continue;
         std::filesystem::copy(entry.path(), std::filesystem::path(folder) / name,

@@ -51,3 +51,5 @@ size_t AllocationPeak::growth() const {
 }
 
 }  // namespace kqx::testing
+
+#undef KQX_SANITIZER_ALLOCATOR

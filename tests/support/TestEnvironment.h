@@ -26,6 +26,10 @@ public:
 // The sandbox folder of the running test.
 const std::string& sandboxHome();
 
+// The checkout's demo data (sandbox/data): the one world of scripts/run, read by the tests
+// that check it or serve it.
+std::string demoDataFolder();
+
 // Runs the main loop until predicate holds or timeoutSeconds of real time pass. The default
 // limit holds on a slow, loaded machine; a wait that expects nothing to happen names its own.
 bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds = kCrossThreadLimit);

@@ -23,10 +23,6 @@ constexpr double kSwitchWidth = 40;
 constexpr double kTextTop = 7;
 constexpr double kMenuIconGap = 3;
 
-std::shared_ptr<const ui::Image> kitImage(const std::string& name) {
-    return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
-}
-
 // Rounded artwork stretched in its middle only, whatever the button's width.
 std::shared_ptr<const ui::Image> stretchable(const std::shared_ptr<const ui::Image>& image) {
     return image ? image->resizableImage({8, 8, 8, 8}, ui::ImageResizingMode::Stretch) : nullptr;
@@ -123,7 +119,7 @@ void VXChatSessionInputBarControl::setInputBarType(int type, int style) {
             addSubview(inputContainerView_);
             addSubview(menuContainerView_);
             pubSwitchButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 0, kSwitchWidth, kBaseHeight));
-            pubSwitchButton_->setImage(kitImage("pub_menu"));
+            pubSwitchButton_->setImage(VXKitImage("pub_menu"));
             pubSwitchButton_->setExclusiveTouch(true);
             pubSwitchButton_->addTarget(this, ui::ControlEventTouchUpInside, [weak = weak_from_this()](ui::Control&) {
                 if (auto bar = weak.lock()) static_cast<VXChatSessionInputBarControl&>(*bar).pubSwitchValueChanged();
@@ -138,8 +134,9 @@ void VXChatSessionInputBarControl::setInputBarType(int type, int style) {
             inputContainerView_ = std::make_shared<ui::View>(besideSwitch);
             addSubview(inputContainerView_);
             robotSwitchButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 0, kSwitchWidth, kBaseHeight));
-            robotSwitchButton_->setImage(kitImage("custom_service_switch_to_admin"));
-            robotSwitchButton_->setImage(kitImage("custom_service_switch_to_admin_hover"), ui::ControlStateHighlighted);
+            robotSwitchButton_->setImage(VXKitImage("custom_service_switch_to_admin"));
+            robotSwitchButton_->setImage(VXKitImage("custom_service_switch_to_admin_hover"),
+                                         ui::ControlStateHighlighted);
             robotSwitchButton_->setExclusiveTouch(true);
             robotSwitchButton_->addTarget(this, ui::ControlEventTouchUpInside,
                                           [weak = weak_from_this()](ui::Control& sender) {
@@ -191,8 +188,9 @@ void VXChatSessionInputBarControl::configInputContainerView() {
 
     recordButton_ = ui::Button::make();
     recordButton_->setHidden(true);
-    recordButton_->setBackgroundImage(stretchable(kitImage("press_for_audio")));
-    recordButton_->setBackgroundImage(stretchable(kitImage("press_for_audio_down")), ui::ControlStateHighlighted);
+    recordButton_->setBackgroundImage(stretchable(VXKitImage("press_for_audio")));
+    recordButton_->setBackgroundImage(stretchable(VXKitImage("press_for_audio_down")),
+                                      ui::ControlStateHighlighted);
     recordButton_->setTitle(VXKitLocalizedString("hold_to_talk_title"));
     recordButton_->setTitle(VXKitLocalizedString("release_to_send_title"), ui::ControlStateHighlighted);
     recordButton_->setTitleColor(ui::Color::black());
@@ -206,14 +204,14 @@ void VXChatSessionInputBarControl::configInputContainerView() {
     inputContainerView_->addSubview(recordButton_);
 
     emojiButton_ = ui::Button::make();
-    emojiButton_->setImage(kitImage("chatting_biaoqing_btn_normal"));
-    emojiButton_->setImage(kitImage("chatting_biaoqing_btn_selected"), ui::ControlStateSelected);
+    emojiButton_->setImage(VXKitImage("chatting_biaoqing_btn_normal"));
+    emojiButton_->setImage(VXKitImage("chatting_biaoqing_btn_selected"), ui::ControlStateSelected);
     emojiButton_->setExclusiveTouch(true);
     emojiButton_->addTarget(this, ui::ControlEventTouchUpInside, action(&VXChatSessionInputBarControl::didTouchEmojiDown));
     inputContainerView_->addSubview(emojiButton_);
 
     additionalButton_ = ui::Button::make();
-    additionalButton_->setImage(kitImage("chat_setmode_add_btn_normal"));
+    additionalButton_->setImage(VXKitImage("chat_setmode_add_btn_normal"));
     additionalButton_->setExclusiveTouch(true);
     additionalButton_->addTarget(this, ui::ControlEventTouchUpInside,
                                  action(&VXChatSessionInputBarControl::didTouchAddtionalDown));
@@ -347,9 +345,11 @@ void VXChatSessionInputBarControl::keepCaretVisible(ui::TextView& view) {
 void VXChatSessionInputBarControl::updateSwitchButtonImages() {
     if (!switchButton_ || !recordButton_) return;
     const bool voice = !recordButton_->isHidden();
-    switchButton_->setImage(kitImage(voice ? "chat_setmode_key_btn_normal" : "chat_setmode_voice_btn_normal"));
-    switchButton_->setImage(kitImage(voice ? "chat_setmode_key_btn_selected" : "chat_setmode_voice_btn_selected"),
-                            ui::ControlStateHighlighted);
+    switchButton_->setImage(
+        VXKitImage(voice ? "chat_setmode_key_btn_normal" : "chat_setmode_voice_btn_normal"));
+    switchButton_->setImage(
+        VXKitImage(voice ? "chat_setmode_key_btn_selected" : "chat_setmode_voice_btn_selected"),
+        ui::ControlStateHighlighted);
     switchButton_->layoutIfNeeded();
 }
 
@@ -430,7 +430,7 @@ void VXChatSessionInputBarControl::pubSwitchValueChanged() {
         menuContainerView_->setHidden(true);
         inputContainerView_->setHidden(false);
     }
-    pubSwitchButton_->setImage(kitImage(menuContainerView_->isHidden() ? "pub_menu" : "pub_input"));
+    pubSwitchButton_->setImage(VXKitImage(menuContainerView_->isHidden() ? "pub_menu" : "pub_input"));
     pubSwitchButton_->layoutIfNeeded();
     if (auto d = delegate()) d->didTouchPubSwitchButton(inputContainerView_->isHidden());
     dismissPublicServiceMenuPopupView();
@@ -472,7 +472,7 @@ void VXChatSessionInputBarControl::setPublicServiceMenu(const VXPublicServiceMen
                                            size.height));
         } else {
             auto icon = std::make_shared<ui::ImageView>();
-            auto image = kitImage("public_serive_menu_icon");
+            auto image = VXKitImage("public_serive_menu_icon");
             icon->setImage(image);
             const ui::Size iconSize = image ? image->size() : ui::Size{0, 0};
             const double iconX = (itemWidth - size.width - iconSize.width - kMenuIconGap) / 2;

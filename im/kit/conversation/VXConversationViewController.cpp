@@ -39,11 +39,6 @@ namespace {
 // A time stamp takes the top of its row.
 constexpr double kTimeStampHeight = 30;
 
-template <class T>
-bool isExactly(const std::shared_ptr<VXMessageContent>& content) {
-    return content && content->contentClass().className == T::className();
-}
-
 // The time a row is ordered and stamped by: the send time of an own message, the arrival time
 // of a received one.
 int64_t messageTime(const VXMessageModel& model) {

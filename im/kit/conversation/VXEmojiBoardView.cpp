@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kBundle = "Vexaro.bundle";
-
 // The emoji of "Emoji.plist": an array of texts. Missing or unreadable, nullopt; entries that
 // are no text are left out, so that a damaged list still shows what it can.
 std::optional<std::vector<std::string>> readEmojiList() {
@@ -111,7 +109,7 @@ void VXEmojiBoardView::loadLabelView() {
         ui::Button::make(ui::ButtonType::Custom,
                          ui::Rect::make(frame.width() - kSendButtonWidth, frame.height() - kSendButtonHeight,
                                         kSendButtonWidth, kSendButtonHeight));
-    sendButton_->setBackgroundImage(VXKitUtility::imageNamed("emoji_btn_send_bg", kBundle));
+    sendButton_->setBackgroundImage(VXKitUtility::imageNamed("emoji_btn_send_bg", kVexaroResourceBundle));
     sendButton_->setTitle(base::Bundle::main().localizedStringForKey("Send", "VexaroKit"));
     sendButton_->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control& control) {
         sendBtnHandle(static_cast<ui::Button&>(control));
@@ -155,7 +153,7 @@ void VXEmojiBoardView::loadEmojiViewPartly() {
         // emoji's row at the page's right edge.
         if ((i + 1) % perPage == 0 || i + 1 == emojiTotal_) {
             auto erase = ui::Button::make(ui::ButtonType::Custom);
-            erase->setBackgroundImage(VXKitUtility::imageNamed("emoji_btn_delete", kBundle));
+            erase->setBackgroundImage(VXKitUtility::imageNamed("emoji_btn_delete", kVexaroResourceBundle));
             addKey(erase, ui::Rect::make(width - margin - kPitch + page * width, y + 6, kKeySize, 23));
         }
         emojiLoadedPage_ = std::max(emojiLoadedPage_, page + 1);

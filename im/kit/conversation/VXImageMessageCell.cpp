@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr unsigned kReceived = 2;
 constexpr unsigned kSending = 10;
 constexpr unsigned kFailed = 20;
 constexpr unsigned kSent = 30;
@@ -97,7 +96,7 @@ void VXImageMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& mod
         const ui::Size size = displaySizeOfThumbnail(thumbnail ? thumbnail->size() : ui::Size{0, 0});
         const double w = size.width, h = size.height;
         const ui::Rect current = messageContentView()->frame();
-        if (model->messageDirection == kReceived) {
+        if (model->messageDirection == VXMessageDirectionReceive) {
             messageContentView()->setFrame(ui::Rect::make(current.x(), current.y(), w, h));
             bubbleBackgroundView_->setFrame(ui::Rect::make(-8, 0, w + 4 + 8, h + 4));
             pictureView_->setFrame(ui::Rect::make(10, 2, w, h));

@@ -3,14 +3,6 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/ui/ImageView.h"
 
-namespace {
-
-std::shared_ptr<const ui::Image> checkMark(bool selected) {
-    return VXKitUtility::imageNamed(selected ? "selected" : "deselect", kVexaroResourceBundle);
-}
-
-}  // namespace
-
 VXImagePickerCollectionViewCell::VXImagePickerCollectionViewCell(ui::Rect frame)
     : ui::CollectionViewCell(frame) {
     imageView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, frame.width(), frame.height()));
@@ -25,6 +17,10 @@ VXImagePickerCollectionViewCell::VXImagePickerCollectionViewCell(ui::Rect frame)
     const ui::LayoutViews views{{"_selectImage", selectImage_}};
     vConstraints = constraints_.addFormat("V:[_selectImage(22)]-0-|", views).ids;
     hConstraints = constraints_.addFormat("H:[_selectImage(22)]-0-|", views).ids;
+}
+
+std::shared_ptr<const ui::Image> VXImagePickerCollectionViewCell::checkMark(bool selected) {
+    return VXKitUtility::imageNamed(selected ? "selected" : "deselect", kVexaroResourceBundle);
 }
 
 void VXImagePickerCollectionViewCell::setSelected(bool selected) {

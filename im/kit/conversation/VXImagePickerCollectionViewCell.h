@@ -8,8 +8,9 @@
 #include "platform/ui/LayoutConstraints.h"
 
 namespace ui {
+class Image;
 class ImageView;
-}
+}  // namespace ui
 
 // A photo of the picker's grid: the thumbnail filling the cell and, in its bottom right
 // corner, a 22-point check mark showing whether the photo is chosen.
@@ -20,6 +21,9 @@ class VXImagePickerCollectionViewCell : public ui::CollectionViewCell {
 
     explicit VXImagePickerCollectionViewCell(ui::Rect frame = {});
     std::string className() const override { return "VXImagePickerCollectionViewCell"; }
+
+    // The picker's check mark, ticked or not.
+    static std::shared_ptr<const ui::Image> checkMark(bool selected);
 
     [[nodiscard]] const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
     [[nodiscard]] const std::shared_ptr<ui::ImageView>& selectImage() const { return selectImage_; }

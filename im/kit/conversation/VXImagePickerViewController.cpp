@@ -38,10 +38,6 @@ class PickerToolBar : public ui::View {
     ui::LayoutConstraints constraints_;
 };
 
-std::shared_ptr<const ui::Image> checkMark(bool selected) {
-    return VXKitUtility::imageNamed(selected ? "selected" : "deselect", kVexaroResourceBundle);
-}
-
 }  // namespace
 
 std::shared_ptr<VXImagePickerViewController> VXImagePickerViewController::imagePickerViewController() {
@@ -107,8 +103,8 @@ void VXImagePickerViewController::viewDidLoad() {
     btnFullImage_->setTitle(VXKitLocalizedString("Full_Image"));
     btnFullImage_->setTitleColor(ui::Color::blue_());
     btnFullImage_->setTitleColor(ui::Color::blue_(), ui::ControlStateSelected);
-    btnFullImage_->setImage(checkMark(false));
-    btnFullImage_->setImage(checkMark(true), ui::ControlStateSelected);
+    btnFullImage_->setImage(VXImagePickerCollectionViewCell::checkMark(false));
+    btnFullImage_->setImage(VXImagePickerCollectionViewCell::checkMark(true), ui::ControlStateSelected);
     btnFullImage_->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     btnFullImage_->addTarget(this, ui::ControlEventTouchUpInside, [self](ui::Control&) {
         if (auto picker = self()) picker->btnFullImageCliced();

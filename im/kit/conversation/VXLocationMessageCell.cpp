@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr unsigned kReceived = 2;
 constexpr double kNameHeight = 20;
 
 }  // namespace
@@ -48,7 +47,7 @@ void VXLocationMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& 
                                    ? content->thumbnailImage
                                    : VXKitUtility::imageNamed("default_location", "Vexaro.bundle"));
         const ui::Rect current = messageContentView()->frame();
-        if (model->messageDirection == kReceived) {
+        if (model->messageDirection == VXMessageDirectionReceive) {
             messageContentView()->setFrame(ui::Rect::make(current.x(), current.y(), kPictureWidth, kPictureHeight));
             bubbleBackgroundView_->setFrame(ui::Rect::make(-8, 0, kPictureWidth + 12, kPictureHeight + 4));
             pictureView_->setFrame(ui::Rect::make(10, 2, kPictureWidth, kPictureHeight));

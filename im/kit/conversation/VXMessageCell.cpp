@@ -17,12 +17,9 @@
 
 namespace {
 
-constexpr const char* kBundle = "Vexaro.bundle";
 constexpr const char* kDefaultPortrait = "default_portrait_msg";
 constexpr const char* kServicePortrait = "portrait_kefu";
 constexpr double kContentWidth = 200;
-constexpr unsigned kOwn = 1;
-constexpr unsigned kReceived = 2;
 constexpr unsigned kGroup = 3;
 constexpr unsigned kCustomerService = 5;
 constexpr unsigned kAppPublicService = 7;
@@ -48,7 +45,7 @@ void VXMessageCell::setupMessageCellView() {
     setDelegate({});
 
     portraitImageView_ = std::make_shared<ui::ImageView>();
-    portraitImageView_->setImage(VXKitUtility::imageNamed(kDefaultPortrait, kBundle));
+    portraitImageView_->setImage(VXKitUtility::imageNamed(kDefaultPortrait, kVexaroResourceBundle));
     portraitImageView_->setUserInteractionEnabled(true);
     portraitTap_ =
         std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { tapUserPortaitEvent(); });
@@ -69,7 +66,8 @@ void VXMessageCell::setupMessageCellView() {
     statusContentView_->setBackgroundColor(ui::Color::clear());
 
     messageFailedStatusView_ = std::make_shared<ui::Button>(ui::Rect::make(0, 0, 25, 25));
-    messageFailedStatusView_->setImage(VXKitUtility::imageNamed("message_send_fail_status", kBundle));
+    messageFailedStatusView_->setImage(
+        VXKitUtility::imageNamed("message_send_fail_status", kVexaroResourceBundle));
     messageFailedStatusView_->setHidden(true);
     messageFailedStatusView_->addTarget(this, ui::ControlEventTouchUpInside,
                                         [this](ui::Control&) { didclickMsgFailedView(); });
@@ -80,8 +78,8 @@ void VXMessageCell::setupMessageCellView() {
 
     messageHasReadStatusView_ = std::make_shared<ui::View>(ui::Rect::make(10, 3, 25, 25));
     messageHasReadStatusView_->setHidden(true);
-    auto readImage =
-        std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("message_read_status", kBundle));
+    auto readImage = std::make_shared<ui::ImageView>(
+        VXKitUtility::imageNamed("message_read_status", kVexaroResourceBundle));
     readImage->setFrame(ui::Rect::make(0, 0, 10, 10));
     messageHasReadStatusView_->addSubview(readImage);
 
@@ -138,12 +136,12 @@ void VXMessageCell::setPortraitPlaceholder(const std::string& name) {
     portraitPlaceholderName_ = name;
     // A placeholder shows at once; a loaded portrait comes back with its URL.
     ui::ImageLoader::shared().cancelImageLoads(*portraitImageView_);
-    portraitImageView_->setImage(VXKitUtility::imageNamed(name, kBundle));
+    portraitImageView_->setImage(VXKitUtility::imageNamed(name, kVexaroResourceBundle));
 }
 
 void VXMessageCell::setPortraitURL(const std::string& url) {
     portraitImageURL_ = url;
-    auto placeholder = VXKitUtility::imageNamed(portraitPlaceholderName_, kBundle);
+    auto placeholder = VXKitUtility::imageNamed(portraitPlaceholderName_, kVexaroResourceBundle);
     if (url.empty()) {
         ui::ImageLoader::shared().cancelImageLoads(*portraitImageView_);
         portraitImageView_->setImage(placeholder);
@@ -173,7 +171,7 @@ void VXMessageCell::resolveSender() {
         return;
     }
     const auto& m = *model_;
-    const bool received = m.messageDirection == kReceived;
+    const bool received = m.messageDirection == VXMessageDirectionReceive;
     // Carried info counts only when it is the sender's own.
     std::shared_ptr<VXUserInfo> carried = m.content ? m.content->senderUserInfo : nullptr;
     if (carried && carried->userId() != std::optional<std::string>(m.senderUserId)) carried = nullptr;
@@ -233,7 +231,7 @@ void VXMessageCell::setCellAutoLayout() {
     const ui::Size portrait = VXIM::sharedVXIM().globalMessagePortraitSize();
     const ui::Rect base = baseContentView()->bounds();
     messageContentViewWidth_ = kContentWidth;
-    if (messageDirection() == kReceived) {
+    if (messageDirection() == VXMessageDirectionReceive) {
         nicknameLabel_->setHidden(!isDisplayNickname_);
         portraitImageView_->setFrame(ui::Rect::make(10, 10, portrait.width, portrait.height));
         const double x = portraitImageView_->bounds().width() + 22;
@@ -252,7 +250,7 @@ void VXMessageCell::setCellAutoLayout() {
 }
 
 void VXMessageCell::placeStatusContentView(const ui::Rect& frame) {
-    if (messageDirection() == kOwn) {
+    if (messageDirection() == VXMessageDirectionSend) {
         statusContentView_->setFrame(
             ui::Rect::make(frame.x() - 35, frame.y() + (frame.height() - 25) / 2, 25, 25));
     } else {
@@ -264,7 +262,7 @@ void VXMessageCell::updateStatusContentView(const std::shared_ptr<VXMessageModel
     messageSendSuccessStatusView_->setHidden(true);
     messageHasReadStatusView_->setHidden(true);
     if (!model) return;
-    if (model->messageDirection == kReceived) {
+    if (model->messageDirection == VXMessageDirectionReceive) {
         statusContentView_->setHidden(true);
         return;
     }

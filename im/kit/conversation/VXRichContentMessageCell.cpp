@@ -11,12 +11,6 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 
-namespace {
-
-constexpr const char* kBundle = "Vexaro.bundle";
-
-}  // namespace
-
 VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCell(frame) {
     bubbleBackgroundView_ = std::make_shared<ui::ImageView>();
     bubbleBackgroundView_->setBackgroundColor(ui::Color::white());
@@ -30,7 +24,7 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
     bubbleBackgroundView_->addSubview(titleLabel_);
 
     richContentImageView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 60, 60));
-    if (auto placeholder = VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kBundle)) {
+    if (auto placeholder = VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kVexaroResourceBundle)) {
         richContentImageView_->setImage(
             placeholder->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
     }
@@ -73,7 +67,7 @@ void VXRichContentMessageCell::setDataModel(const std::shared_ptr<VXMessageModel
     } else {
         ui::ImageLoader::shared().setImageWithURL(
             *richContentImageView_, richContentImageURL_,
-            VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kBundle)
+            VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kVexaroResourceBundle)
                 ->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
     }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned kReceived = 2;
-
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -113,7 +111,7 @@ void VXTextMessageCell::setAutoLayout() {
     layoutRatingButtons(rating, bw, bh);
 
     const ui::Rect area = messageContentView()->frame();
-    const bool received = model() && model()->messageDirection == kReceived;
+    const bool received = model() && model()->messageDirection == VXMessageDirectionReceive;
     if (received) {
         messageContentView()->setFrame(ui::Rect::make(area.x(), area.y(), bw, bh));
         bubbleBackgroundView_->setFrame(ui::Rect::make(-8, 0, bw, bh));

@@ -22,10 +22,6 @@ namespace {
 
 constexpr double kHintFontSize = 13.5;
 
-std::shared_ptr<const ui::Image> kitImage(const std::string& name) {
-    return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
-}
-
 std::shared_ptr<ui::Label> panelLabel(ui::Rect frame, const std::string& key) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(ui::Color::clear());
@@ -83,7 +79,7 @@ void VXVoiceCaptureControl::createCancelView() {
     recordCancelView_ = std::make_shared<ui::View>(contentView_->bounds());
     recordCancelView_->setBackgroundColor(ui::Color::black());
     auto image = std::make_shared<ui::ImageView>(ui::Rect::make(50, 10, 60, 60));
-    image->setImage(kitImage("voice_record_cancel"));
+    image->setImage(VXKitImage("voice_record_cancel"));
     recordCancelView_->addSubview(image);
     auto label = panelLabel(ui::Rect::make(5, 110, 150, 30), "release_to_cancel_title");
     label->setBackgroundColor(ui::Color::red_());
@@ -96,7 +92,7 @@ void VXVoiceCaptureControl::createCancelView() {
 
 void VXVoiceCaptureControl::setMicroPhoneImage(const std::string& name) {
     microPhoneImageName_ = name;
-    microPhoneView_->setImage(kitImage(name));
+    microPhoneView_->setImage(VXKitImage(name));
 }
 
 void VXVoiceCaptureControl::showCancelView() { recordCancelView_->setHidden(false); }
@@ -106,7 +102,7 @@ void VXVoiceCaptureControl::hideCancelView() { recordCancelView_->setHidden(true
 void VXVoiceCaptureControl::showMsgShortView() {
     auto look = std::make_shared<ui::View>(contentView_->bounds());
     look->setBackgroundColor(ui::Color::black());
-    auto picture = kitImage("audio_press_short");
+    auto picture = VXKitImage("audio_press_short");
     auto image = std::make_shared<ui::ImageView>(picture);
     const ui::Size size = picture ? picture->size() : ui::Size{};
     image->setFrame(ui::Rect::make(0, 0, size.width, size.height));

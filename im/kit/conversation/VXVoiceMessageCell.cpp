@@ -20,15 +20,11 @@
 
 namespace {
 
-constexpr unsigned kOwn = 1;
-constexpr unsigned kReceived = 2;
 constexpr unsigned kListened = 2;
 
-std::shared_ptr<const ui::Image> kitImage(const std::string& name) {
-    return VXKitUtility::imageNamed(name, "Vexaro.bundle");
+std::string stillIconFor(unsigned direction) {
+    return direction == VXMessageDirectionSend ? "to_voice_play" : "from_voice_play";
 }
-
-std::string stillIconFor(unsigned direction) { return direction == kOwn ? "to_voice_play" : "from_voice_play"; }
 
 // Shared by every voice cell, on the main thread: the message whose playback a cell started
 // last (even when it failed to start), and the animation that started last.
@@ -121,16 +117,16 @@ void VXVoiceMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& mod
         voiceUnreadTagView_.reset();
     }
 
-    if (model->messageDirection == kReceived) {
+    if (model->messageDirection == VXMessageDirectionReceive) {
         messageContentView()->setFrame(ui::Rect::make(current.x(), current.y(), W + 36, current.height()));
         bubbleBackgroundView_->setFrame(ui::Rect::make(-8, 0, W, kBubbleHeight));
         playVoiceView_->setFrame(ui::Rect::make(20, 10, 16, 16));
-        if (!isAnimating()) playVoiceView_->setImage(kitImage("from_voice_play"));
+        if (!isAnimating()) playVoiceView_->setImage(VXKitImage("from_voice_play"));
         const ui::Rect bubble = bubbleBackgroundView_->frame();
         voiceDurationLabel_->setFrame(ui::Rect::make(bubble.maxX() - 30, 0, 36, 36));
         voiceDurationLabel_->setTextColor(ui::Color::rgb255(140, 140, 140));
         if (model->receivedStatus != kListened) {
-            auto mark = std::make_shared<ui::ImageView>(kitImage("voice_unread"));
+            auto mark = std::make_shared<ui::ImageView>(VXKitImage("voice_unread"));
             mark->setBackgroundColor(ui::Color::clear());
             mark->setHidden(false);
             const ui::Size size = mark->image() ? mark->image()->size() : ui::Size{0, 0};
@@ -143,7 +139,7 @@ void VXVoiceMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& mod
         voiceDurationLabel_->setTextColor(ui::Color::rgb255(232, 232, 232));
         bubbleBackgroundView_->setFrame(ui::Rect::make(0, 0, W, kBubbleHeight));
         playVoiceView_->setFrame(ui::Rect::make(W - 36, 10, 16, 16));
-        if (!isAnimating()) playVoiceView_->setImage(kitImage("to_voice_play"));
+        if (!isAnimating()) playVoiceView_->setImage(VXKitImage("to_voice_play"));
         voiceDurationLabel_->setFrame(ui::Rect::make(3, 0, 36, 36));
         const double B = baseContentView()->bounds().width();
         const double P = VXIM::sharedVXIM().globalMessagePortraitSize().width;
@@ -211,8 +207,9 @@ void VXVoiceMessageCell::enableCurrentAnimationTimer() {
 
 void VXVoiceMessageCell::scheduleAnimationOperation() {
     ++animationIndex_;
-    const std::string prefix = messageDirection() == kOwn ? "to_voice_play" : "from_voice_play";
-    playVoiceView_->setImage(kitImage(prefix + std::to_string(animationIndex_ % 4)));
+    const std::string prefix =
+        messageDirection() == VXMessageDirectionSend ? "to_voice_play" : "from_voice_play";
+    playVoiceView_->setImage(VXKitImage(prefix + std::to_string(animationIndex_ % 4)));
 }
 
 void VXVoiceMessageCell::disableCurrentAnimationTimer() {
@@ -221,7 +218,7 @@ void VXVoiceMessageCell::disableCurrentAnimationTimer() {
         animationTimer_.reset();
         animationIndex_ = 0;
     }
-    playVoiceView_->setImage(kitImage(stillIconName()));
+    playVoiceView_->setImage(VXKitImage(stillIconName()));
 }
 
 void VXVoiceMessageCell::disablePreviousAnimationTimer() {
@@ -230,7 +227,7 @@ void VXVoiceMessageCell::disablePreviousAnimationTimer() {
     state.timer->invalidate();
     state.timer.reset();
     if (state.icon) {
-        state.icon->setImage(kitImage(stillIconFor(state.direction)));
+        state.icon->setImage(VXKitImage(stillIconFor(state.direction)));
         state.icon.reset();
         state.direction = 0;
     }

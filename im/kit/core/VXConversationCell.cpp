@@ -27,10 +27,6 @@ namespace {
 const ui::Color kTextGrey = ui::Color::rgb255(140, 140, 140);
 const ui::Color kDraftRed = ui::Color::rgb255(204, 33, 33);
 
-std::shared_ptr<const ui::Image> kitImage(const std::string& name) {
-    return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
-}
-
 std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
@@ -168,7 +164,7 @@ void VXConversationCell::layoutCellView() {
     messageCreatedTimeLabel->setTextAlignment(ui::TextAlignment::Right);
 
     conversationStatusImageView = std::make_shared<ui::ImageView>(ui::Rect::make(38, 3, 14, 14));
-    conversationStatusImageView->setImage(kitImage("block_notification"));
+    conversationStatusImageView->setImage(VXKitImage("block_notification"));
     conversationStatusImageView->setBackgroundColor(ui::Color::clear());
     lastSendMessageStatusView = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 10, 10));
     lastSendMessageStatusView->setBackgroundColor(ui::Color::clear());
@@ -258,13 +254,14 @@ void VXConversationCell::clearPreCellInfo() {
 void VXConversationCell::showPortraitPlaceholder(const std::string& name) {
     placeholderName_ = name;
     ui::ImageLoader::shared().cancelImageLoads(*headerImageView);
-    headerImageView->setImage(kitImage(name));
+    headerImageView->setImage(VXKitImage(name));
 }
 
 void VXConversationCell::showNamed(const std::optional<std::string>& portraitUrl,
                                    const std::optional<std::string>& name) {
     if (nonEmpty(portraitUrl)) {
-        ui::ImageLoader::shared().setImageWithURL(*headerImageView, *portraitUrl, kitImage(placeholderName_));
+        ui::ImageLoader::shared().setImageWithURL(*headerImageView, *portraitUrl,
+                                                  VXKitImage(placeholderName_));
     } else {
         showPortraitPlaceholder(placeholderName_);
     }
@@ -311,7 +308,7 @@ void VXConversationCell::showReadMark() {
     if (row->sentStatus != VXSentStatusRead) return;
     const auto me = VXIMClient::sharedVXIMClient().currentUserInfo();
     if (!me || !me->userId() || row->senderUserId != me->userId()) return;
-    lastSendMessageStatusView->setImage(kitImage("message_read_status"));
+    lastSendMessageStatusView->setImage(VXKitImage("message_read_status"));
 }
 
 void VXConversationCell::setDataModel(const std::shared_ptr<VXConversationModel>& row) {

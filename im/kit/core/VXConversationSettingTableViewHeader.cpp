@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kBundle = "Vexaro.bundle";
-
 // A tap ends only a touch that the long press did not take: once held long enough the touch
 // belongs to the long press alone.
 struct TapUnlessLongPressed : ui::GestureRecognizerDelegate {
@@ -36,7 +34,7 @@ VXConversationSettingTableViewHeaderItem::VXConversationSettingTableViewHeaderIt
     ivAva->setClipsToBounds(true);
     ivAva->layer().cornerRadius = 6;
     ivAva->setBackgroundColor(ui::Color::lightGray());
-    ivAva->setImage(VXKitUtility::imageNamed("default_portrait_msg", kBundle));
+    ivAva->setImage(VXKitUtility::imageNamed("default_portrait_msg", kVexaroResourceBundle));
     container->addSubview(ivAva);
 
     titleLabel = std::make_shared<ui::Label>();
@@ -46,7 +44,7 @@ VXConversationSettingTableViewHeaderItem::VXConversationSettingTableViewHeaderIt
     container->addSubview(titleLabel);
 
     btnImg = std::make_shared<ui::Button>();
-    btnImg->setImage(VXKitUtility::imageNamed("delete_member_tip", kBundle));
+    btnImg->setImage(VXKitUtility::imageNamed("delete_member_tip", kVexaroResourceBundle));
     btnImg->setHidden(true);
     btnImg->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control&) { deleteItem(); });
     container->addSubview(btnImg);
@@ -125,8 +123,9 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationSettingTableViewHeader::co
     item->ivAva->setImage(nullptr);
     if (row < users_.size()) {
         const auto& user = users_[row];
-        ui::ImageLoader::shared().setImageWithURL(*item->ivAva, user->portraitUri().value_or(""),
-                                                  VXKitUtility::imageNamed("default_portrait_msg", kBundle));
+        ui::ImageLoader::shared().setImageWithURL(
+            *item->ivAva, user->portraitUri().value_or(""),
+            VXKitUtility::imageNamed("default_portrait_msg", kVexaroResourceBundle));
         item->titleLabel->setText(user->name());
         item->userId = user->userId().value_or("");
         item->btnImg->setHidden(!showDeleteTip);
@@ -136,7 +135,8 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationSettingTableViewHeader::co
     } else {
         const bool addItem = row == users_.size();
         ui::ImageLoader::shared().cancelImageLoads(*item->ivAva);
-        item->ivAva->setImage(VXKitUtility::imageNamed(addItem ? "add_members" : "delete_members", kBundle));
+        item->ivAva->setImage(
+            VXKitUtility::imageNamed(addItem ? "add_members" : "delete_members", kVexaroResourceBundle));
         item->titleLabel->setText("");
         item->userId.clear();
         item->btnImg->setHidden(true);

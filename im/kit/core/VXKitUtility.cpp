@@ -66,6 +66,10 @@ std::string VXKitLocalizedString(const std::string& key) {
     return base::Bundle::main().localizedStringForKey(key, kVexaroKitStringsTable);
 }
 
+std::shared_ptr<const ui::Image> VXKitImage(const std::string& name) {
+    return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
+}
+
 std::string VXKitUtility::localizedDescription(const VXMessageContent& content) {
     return VXKitLocalizedString(content.contentClass().objectName);
 }

@@ -65,3 +65,5 @@ inline constexpr const char* kVexaroResourceBundle = "Vexaro.bundle";
 
 // A text of the strings table "VexaroKit".
 std::string VXKitLocalizedString(const std::string& key);
+// The image "<name>.png" of "Vexaro.bundle"; nullptr when there is none.
+std::shared_ptr<const ui::Image> VXKitImage(const std::string& name);

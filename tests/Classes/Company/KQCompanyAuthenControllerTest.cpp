@@ -20,14 +20,11 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
 
 namespace {
-
-constexpr const char* kLoad = "GetCompanyInfo";
-constexpr const char* kUpload = "UpdateCompanyCertificationV2";
-constexpr const char* kMember = "MemberContacts";
 
 class KQCompanyAuthenControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -44,13 +41,14 @@ class KQCompanyAuthenControllerTest : public kqx::testing::AccountScreensTest {
     }
 
     void answerStates(const std::string& licence, const std::string& tax, const std::string& code) {
-        backend->handle(kMember, kLoad, [licence, tax, code](const sandbox::BackendRequest&) {
-            nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"},
-                                     {"BusinessLicenseStatus", licence},
-                                     {"TaxRegistrationStatus", tax},
-                                     {"OrganizationCodeStatus", code}};
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
+        backend->handle(kMemberController, kCompanyInfoLoad,
+                        [licence, tax, code](const sandbox::BackendRequest&) {
+                            nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"},
+                                                     {"BusinessLicenseStatus", licence},
+                                                     {"TaxRegistrationStatus", tax},
+                                                     {"OrganizationCodeStatus", code}};
+                            return sandbox::envelope("1", "", nlohmann::json::array({record}));
+                        });
     }
     std::shared_ptr<KQCompanyAuthenController> open() {
         root = show(std::make_shared<ui::ViewController>());
@@ -121,7 +119,7 @@ TEST_F(KQCompanyAuthenControllerTest, NothingPickedSendsNothing) {
     save();
     EXPECT_TRUE(waitForHud("请添加要上传的证件"));
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_EQ(requestCount(kUpload), 0u);
+    EXPECT_EQ(requestCount(kCertificateUpload), 0u);
 }
 
 TEST_F(KQCompanyAuthenControllerTest, PickedSlotsTravelInOneUploadInAscendingOrderWithTheLaterPickOfASlot) {
@@ -134,8 +132,8 @@ TEST_F(KQCompanyAuthenControllerTest, PickedSlotsTravelInOneUploadInAscendingOrd
     EXPECT_EQ(screen->chooseBtn(1)->currentTitle(), "选择图片");
     EXPECT_EQ(screen->chooseBtn(2)->currentTitle(), "已选择");
     save();
-    ASSERT_TRUE(waitForRequest(kUpload));
-    const auto request = backend->lastRequest(kUpload);
+    ASSERT_TRUE(waitForRequest(kCertificateUpload));
+    const auto request = backend->lastRequest(kCertificateUpload);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->value("fileFlag"), "2,4");
     ASSERT_EQ(request->files.size(), 2u);
@@ -153,29 +151,29 @@ TEST_F(KQCompanyAuthenControllerTest, OnlyATakenUploadSaysSoAndLeavesARefusalKee
     // The sandbox's own record: the organisation code is open.
     open();
     ASSERT_EQ(screen->status(2)->text(), "未登记");
-    refuse(kMember, kUpload, "证件审核中，请勿重复上传");
+    refuse(kMemberController, kCertificateUpload, "证件审核中，请勿重复上传");
     pick(2, "first.png");
-    const size_t loads = requestCount(kLoad);
+    const size_t loads = requestCount(kCompanyInfoLoad);
     save();
-    ASSERT_TRUE(waitForRequest(kUpload));
+    ASSERT_TRUE(waitForRequest(kCertificateUpload));
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(waitForHud("证件审核中，请勿重复上传"));
     EXPECT_EQ(driver.topmostAlertView(), nullptr);
     EXPECT_EQ(top(), screen);
-    EXPECT_EQ(requestCount(kLoad), loads + 1);
+    EXPECT_EQ(requestCount(kCompanyInfoLoad), loads + 1);
     EXPECT_EQ(screen->chooseBtn(2)->currentTitle(), "已选择");
     EXPECT_EQ(screen->imgDataDic().count("4"), 1u);
 
-    failToAnswer(kMember, kUpload);
+    failToAnswer(kMemberController, kCertificateUpload);
     save();
-    ASSERT_TRUE(waitForRequest(kUpload, 2));
+    ASSERT_TRUE(waitForRequest(kCertificateUpload, 2));
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(waitForHud("获取数据失败，请检查您的网络设置"));
     EXPECT_EQ(top(), screen);
 
     answerAsDemo();
     save();
-    ASSERT_TRUE(waitForRequest(kUpload, 3));
+    ASSERT_TRUE(waitForRequest(kCertificateUpload, 3));
     ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(waitForAlert("上传成功"));
     // The states were loaded again: the backend holds the slot under review.

@@ -34,12 +34,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
 constexpr const char* kHome = "GetCompanyHomeInfo";
-constexpr const char* kRefreshAll = "UpdateAllJobUp";
 constexpr const char* kCompanyVisitor = "91437669";
 
 class RewardsStandIn : public ui::ViewController {

@@ -27,15 +27,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
 
 namespace {
-
-constexpr const char* kLoad = "GetCompanyInfo";
-constexpr const char* kCertificate = "UpdateCompanyCertificationV2";
-constexpr const char* kLogo = "UpdateHeadPortraitV2";
-constexpr const char* kMember = "MemberContacts";
 
 class KQCompanyInfoEditControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -61,13 +57,16 @@ class KQCompanyInfoEditControllerTest : public kqx::testing::AccountScreensTest 
     // The states the load answers, over the demo record.
     void answerStates(const std::string& licence, const std::string& tax, const std::string& code,
                       const std::string& name = "深圳金辉珠宝有限公司") {
-        backend->handle(kMember, kLoad, [licence, tax, code, name](const sandbox::BackendRequest&) {
-            nlohmann::json record = {{"CompanyName", name}, {"Address", "广东-深圳-罗湖区 水贝"},
-                                     {"Path", ""},
-                                     {"BusinessLicenseStatus", licence}, {"TaxRegistrationStatus", tax},
-                                     {"OrganizationCodeStatus", code}};
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
+        backend->handle(kMemberController, kCompanyInfoLoad,
+                        [licence, tax, code, name](const sandbox::BackendRequest&) {
+                            nlohmann::json record = {{"CompanyName", name},
+                                                     {"Address", "广东-深圳-罗湖区 水贝"},
+                                                     {"Path", ""},
+                                                     {"BusinessLicenseStatus", licence},
+                                                     {"TaxRegistrationStatus", tax},
+                                                     {"OrganizationCodeStatus", code}};
+                            return sandbox::envelope("1", "", nlohmann::json::array({record}));
+                        });
     }
     std::string text(const char* outlet) { return screen->label(outlet)->text(); }
     // The loads from now on answer another name, so that the reload of the screen's return
@@ -136,12 +135,13 @@ TEST_F(KQCompanyInfoEditControllerTest, ACertificateIsSentWholeAndItsSlotShowsUn
     ASSERT_EQ(text("TaxRegistrationStatus"), "审核中");
     ASSERT_EQ(text("OrganizationCodeStatus"), "未登记");
     // Later loads wait, so that only the upload's answer can change the slot.
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kLoad; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCompanyInfoLoad; });
     pickBy("uploadOrganizationCodeBtn");
-    ASSERT_TRUE(waitForRequest(kCertificate));
+    ASSERT_TRUE(waitForRequest(kCertificateUpload));
     ASSERT_TRUE(waitFor([&] { return text("OrganizationCodeStatus") == "审核中"; }));
     EXPECT_FALSE(screen->uploadButton("4")->isEnabled());
-    const auto request = backend->lastRequest(kCertificate);
+    const auto request = backend->lastRequest(kCertificateUpload);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->value("fileFlag"), "4");
     ASSERT_EQ(request->files.size(), 1u);
@@ -162,10 +162,11 @@ TEST_F(KQCompanyInfoEditControllerTest, ACertificateIsSentWholeAndItsSlotShowsUn
 
 TEST_F(KQCompanyInfoEditControllerTest, TheSlotSentIsMarkedWhenAnotherSlotIsTappedMeanwhile) {
     answerStates("0", "0", "0");
-    backend->handle(kMember, kCertificate,
+    backend->handle(kMemberController, kCertificateUpload,
                     [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "上传成功"); });
     open();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kCertificate; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCertificateUpload; });
     markReloads();
     pickBy("uploadTaxRegistrationBtn");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
@@ -187,9 +188,10 @@ TEST_F(KQCompanyInfoEditControllerTest, TheSlotSentIsMarkedWhenAnotherSlotIsTapp
 TEST_F(KQCompanyInfoEditControllerTest, ARefusedCertificateUploadShowsWhyAndChangesNothing) {
     answerStates("0", "0", "0");
     open();
-    refuse(kMember, kCertificate, "证件类型有误");
+    refuse(kMemberController, kCertificateUpload, "证件类型有误");
     // The answer waits until the reload of the screen's return from the picker has landed.
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kCertificate; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCertificateUpload; });
     markReloads();
     pickBy("uploadBusinessLicenseBtn");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
@@ -205,9 +207,9 @@ TEST_F(KQCompanyInfoEditControllerTest, TheLogoTravelsAsA150SquareJpegAndBecomes
     open();
     pickBy("updateHead");
     auto picker = std::dynamic_pointer_cast<device::ImagePickerController>(screen->presentedViewController());
-    ASSERT_TRUE(waitForRequest(kLogo));
+    ASSERT_TRUE(waitForRequest(kPortraitUpload));
     ASSERT_TRUE(allAnswersLanded());
-    const auto request = backend->lastRequest(kLogo);
+    const auto request = backend->lastRequest(kPortraitUpload);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->valueOr("type"), "1");
     ASSERT_EQ(request->files.size(), 1u);
@@ -229,7 +231,8 @@ TEST_F(KQCompanyInfoEditControllerTest, TheLogoTravelsAsA150SquareJpegAndBecomes
 
 TEST_F(KQCompanyInfoEditControllerTest, ALogoAnswerAfterASignOutWritesNoAccount) {
     open();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kLogo; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kPortraitUpload; });
     pickBy("updateHead");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     KQAccountTool::removeAccount();
@@ -263,13 +266,13 @@ TEST_F(KQCompanyInfoEditControllerTest, ClosingTheSheetOrCancellingThePickerUplo
         EXPECT_EQ(screen->presentedViewController(), nullptr);
     }
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_EQ(requestCount(kLogo), 0u);
-    EXPECT_EQ(requestCount(kCertificate), 0u);
+    EXPECT_EQ(requestCount(kPortraitUpload), 0u);
+    EXPECT_EQ(requestCount(kCertificateUpload), 0u);
 }
 
 TEST_F(KQCompanyInfoEditControllerTest, TheEditButtonPushesTheIntroductionAndTheReturnReloads) {
     open();
-    const size_t loads = requestCount(kLoad);
+    const size_t loads = requestCount(kCompanyInfoLoad);
     ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("editBaseInfo", true)));
     driver.settle();
     auto top = driver.navigationController()->topViewController();
@@ -277,7 +280,7 @@ TEST_F(KQCompanyInfoEditControllerTest, TheEditButtonPushesTheIntroductionAndThe
     ASSERT_TRUE(allAnswersLanded());
     driver.navigationController()->popViewControllerAnimated(false);
     driver.settle();
-    ASSERT_TRUE(waitForRequest(kLoad, loads + 2));
+    ASSERT_TRUE(waitForRequest(kCompanyInfoLoad, loads + 2));
     ASSERT_TRUE(allAnswersLanded());
 }
 

@@ -33,14 +33,13 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
-constexpr const char* kLoad = "GetCompanyInfo";
 constexpr const char* kIntroSave = "UpdateCompanyIntroduction";
 constexpr const char* kContactSave = "UpdateCompanyContact";
-constexpr const char* kMember = "MemberContacts";
 
 // Rows of the two forms.
 enum IntroRow { kNameRow, kXingzhiRow, kGuimoRow, kIntroPhoneRow };
@@ -153,7 +152,7 @@ TEST_F(KQCompanyProfileFormsTest, BothFormsShowTheRecordByTheAddressAndLocationR
 }
 
 TEST_F(KQCompanyProfileFormsTest, AnAddressWithoutABlankAndAZeroLocationLeaveTheirFieldsAsTheyWere) {
-    backend->handle(kMember, kLoad, [](const sandbox::BackendRequest&) {
+    backend->handle(kMemberController, kCompanyInfoLoad, [](const sandbox::BackendRequest&) {
         return sandbox::envelope("1", "", nlohmann::json::array({{{"Tel", "1"}, {"Address", "水贝"},
                                                                    {"Latitude", "0"}, {"Longitude", "0"}}}));
     });
@@ -305,9 +304,10 @@ TEST_F(KQCompanyProfileFormsTest, TheContactSaveSendsItsHeadersAndLeavesTheAccou
 }
 
 TEST_F(KQCompanyProfileFormsTest, RefusedOrFailedLoadsAndSavesAndALaterLoadTakesTheNoNetworkViewAway) {
-    refuse(kMember, kLoad, "公司信息不存在");
+    refuse(kMemberController, kCompanyInfoLoad, "公司信息不存在");
     // The refusal lands after the push has settled, so that its notice is still up.
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kLoad; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCompanyInfoLoad; });
     show(std::make_shared<ui::ViewController>());
     auto board = ui::Storyboard::storyboardWithName(KQCompanyProfileForm::kStoryboard);
     auto contact = std::dynamic_pointer_cast<KQContactController>(
@@ -320,7 +320,7 @@ TEST_F(KQCompanyProfileFormsTest, RefusedOrFailedLoadsAndSavesAndALaterLoadTakes
     EXPECT_TRUE(waitForHud("公司信息不存在"));
     EXPECT_EQ(contact->phone()->text(), "");
 
-    failToAnswer(kMember, kLoad);
+    failToAnswer(kMemberController, kCompanyInfoLoad);
     contact->getData();
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(hasNoNetworkView(*contact));
@@ -330,12 +330,12 @@ TEST_F(KQCompanyProfileFormsTest, RefusedOrFailedLoadsAndSavesAndALaterLoadTakes
     EXPECT_FALSE(hasNoNetworkView(*contact));
     EXPECT_EQ(contact->phone()->text(), "0755-82345678");
 
-    refuse(kMember, kContactSave, "电话号码有误");
+    refuse(kMemberController, kContactSave, "电话号码有误");
     save();
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(waitForHud("电话号码有误"));
     EXPECT_EQ(top(), contact);
-    failToAnswer(kMember, kContactSave);
+    failToAnswer(kMemberController, kContactSave);
     save();
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(waitForHud("获取数据失败，请检查您的网络设置"));

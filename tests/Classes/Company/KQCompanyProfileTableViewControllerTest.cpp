@@ -46,6 +46,7 @@
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Company/CompanyPositionsTesting.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
 #include "tests/support/ScopedRegistration.h"
@@ -58,7 +59,6 @@ using Centre = KQCompanyProfileTableViewController;
 
 constexpr const char* kMemberInfo = "GetMemberInfo";
 constexpr const char* kCounts = "GetProportion";
-constexpr const char* kUpload = "UpdateHeadPortraitV2";
 
 class NamedStandIn : public ui::ViewController {
   public:
@@ -553,7 +553,8 @@ class KQCompanyLogoUploadTest : public KQCompanyProfileTableViewControllerTest {
 TEST_F(KQCompanyLogoUploadTest, APickedLogoShowsAtOnceIsUploadedAs150SquareAndStored) {
     ASSERT_TRUE(kqx::testing::addLibraryPhoto("logo.png", ui::Image::withColor(ui::Color::rgb255(20, 90, 200), {500, 300})));
     openPicker();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kPortraitUpload; });
     backend->clearRequests();
     pick("logo.png");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
@@ -565,7 +566,7 @@ TEST_F(KQCompanyLogoUploadTest, APickedLogoShowsAtOnceIsUploadedAs150SquareAndSt
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
 
-    const auto request = backend->lastRequest(kUpload);
+    const auto request = backend->lastRequest(kPortraitUpload);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->valueOr("type"), "1");
     ASSERT_EQ(request->files.size(), 1u);
@@ -590,8 +591,9 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
         const char* hud;
     };
     const std::vector<Case> cases = {
-        {"refused", [&] { refuse("MemberContacts", kUpload, "图片太大"); }, "图片太大"},
-        {"unreachable", [&] { failToAnswer("MemberContacts", kUpload); }, KQProgressHUD::kNotNetWorkText},
+        {"refused", [&] { refuse("MemberContacts", kPortraitUpload, "图片太大"); }, "图片太大"},
+        {"unreachable", [&] { failToAnswer("MemberContacts", kPortraitUpload); },
+         KQProgressHUD::kNotNetWorkText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,7 +602,7 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
         auto logo = screen->icon()->image();
         c.script();
         pick("one.png");
-        ASSERT_TRUE(waitForRequest(kUpload));
+        ASSERT_TRUE(waitForRequest(kPortraitUpload));
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_TRUE(hudShows(c.hud));
         EXPECT_EQ(screen->icon()->image(), logo);
@@ -616,7 +618,8 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
 TEST_F(KQCompanyLogoUploadTest, AnUploadAnsweredAfterSignOutWritesIntoNoAccount) {
     ASSERT_TRUE(kqx::testing::addLibraryPhoto("late.png", ui::Image::withColor(ui::Color::black(), {200, 200})));
     openPicker();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kPortraitUpload; });
     pick("late.png");
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     KQAccountTool::removeAccount();
@@ -644,7 +647,7 @@ TEST_F(KQCompanyLogoUploadTest, ClosingThePanelOrCancellingUploadsNothing) {
     ASSERT_TRUE(driver.tapText(device::PhotoPickerViewController::kCancelTitle));
     driver.settle(1);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
-    EXPECT_EQ(requestCount(kUpload), 0u);
+    EXPECT_EQ(requestCount(kPortraitUpload), 0u);
 }
 
 }  // namespace

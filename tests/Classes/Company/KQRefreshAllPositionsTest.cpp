@@ -12,13 +12,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
 using kqx::testing::AccountScreensTest;
-
-constexpr const char* kRefreshAll = "UpdateAllJobUp";
 
 class KQRefreshAllPositionsTest : public AccountScreensTest {
   protected:

@@ -15,15 +15,10 @@
 #include "platform/base/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "tests/Classes/Foundation/TextTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
-
-std::string repeated(const std::string& piece, size_t times) {
-    std::string text;
-    for (size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
 
 class KQAdviseControllerTest : public kqx::testing::AccountScreensTest {
   protected:

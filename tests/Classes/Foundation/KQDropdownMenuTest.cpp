@@ -17,7 +17,7 @@
 
 namespace {
 
-struct MenuEvents : DropdownMenuDelegate, DropdownMenuControllerDelegate {
+struct DropdownMenuEvents : DropdownMenuDelegate, DropdownMenuControllerDelegate {
     int shown = 0;
     int dismissed = 0;
     std::vector<std::string> chosen;
@@ -37,7 +37,7 @@ class KQDropdownMenuTest : public ::testing::Test {
         source = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(0, 64, 188, 40));
         source->setTitle("职位类型");
         window->addSubview(source);
-        events = std::make_shared<MenuEvents>();
+        events = std::make_shared<DropdownMenuEvents>();
         controller = std::make_shared<KQDropdownMenuController>();
         controller->setDelegate(events);
         controller->setDataArr({"全部", "在招", "已暂停"});
@@ -49,7 +49,7 @@ class KQDropdownMenuTest : public ::testing::Test {
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::Button> source;
-    std::shared_ptr<MenuEvents> events;
+    std::shared_ptr<DropdownMenuEvents> events;
     std::shared_ptr<KQDropdownMenuController> controller;
     std::shared_ptr<KQDropdownMenu> menu;
     ui::testing::Driver driver;

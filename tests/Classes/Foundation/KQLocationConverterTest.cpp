@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "Classes/Foundation/KQLocationConverter.h"
+#include "tests/Classes/Foundation/LocationTesting.h"
 
 namespace {
 
 using Coordinate = KQLocationConverter::Coordinate;
 
 constexpr double kSixDecimals = 0.5e-6;
-
-void expectNear(Coordinate actual, Coordinate expected, double tolerance) {
-    EXPECT_NEAR(actual.latitude, expected.latitude, tolerance);
-    EXPECT_NEAR(actual.longitude, expected.longitude, tolerance);
-}
 
 // One point of Beijing through every conversion: these values are what the backend's stored
 // coordinates were made with.

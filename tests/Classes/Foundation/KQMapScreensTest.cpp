@@ -21,6 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
+#include "tests/Classes/Foundation/LocationTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
 
@@ -33,11 +34,6 @@ constexpr Coordinate kShuibeiWgs{22.5470, 114.1220};
 Coordinate shuibeiBd() {
     return KQLocationConverter::transformFromGCJToBaidu(
         KQLocationConverter::transformFromWGSToGCJ(kShuibeiWgs));
-}
-
-void expectNear(Coordinate actual, Coordinate expected, double tolerance = 1e-9) {
-    EXPECT_NEAR(actual.latitude, expected.latitude, tolerance);
-    EXPECT_NEAR(actual.longitude, expected.longitude, tolerance);
 }
 
 class KQMapScreensTest : public kqx::testing::AccountScreensTest {

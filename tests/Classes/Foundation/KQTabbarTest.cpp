@@ -12,7 +12,7 @@
 
 namespace {
 
-class Recorder : public KQTabBarDelegate {
+class TabSelectionRecorder : public KQTabBarDelegate {
   public:
     void tabBarDidSelectedButtonFromTo(KQTabbar&, int from, int to) override { calls.emplace_back(from, to); }
     std::vector<std::pair<int, int>> calls;
@@ -40,7 +40,7 @@ class KQTabbarTest : public ::testing::Test {
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<KQTabbar> bar;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<TabSelectionRecorder> recorder = std::make_shared<TabSelectionRecorder>();
     std::vector<std::shared_ptr<ui::TabBarItem>> items;
     ui::testing::Driver driver;
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct MenuEvents : KQDropdownMenuDelegate {
+struct TitleMenuEvents : KQDropdownMenuDelegate {
     int shown = 0;
     int dismissed = 0;
     void dropdownMenuDidShow(KQTitleDropDownMenu&) override { ++shown; }
@@ -37,7 +37,7 @@ class KQTitleDropDownMenuTest : public ::testing::Test {
         window->addSubview(title);
 
         // As the community lists set it up: the list 125 wide and 60 high.
-        events = std::make_shared<MenuEvents>();
+        events = std::make_shared<TitleMenuEvents>();
         list = std::make_shared<KQTitleMenuViewController>();
         list->setDataArr({"我收到的赞", "我发出的赞"});
         list->setChooseItemBlock([this](const std::string& item) { chosen.push_back(item); });
@@ -50,7 +50,7 @@ class KQTitleDropDownMenuTest : public ::testing::Test {
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<KQTitleButton> title;
-    std::shared_ptr<MenuEvents> events;
+    std::shared_ptr<TitleMenuEvents> events;
     std::shared_ptr<KQTitleMenuViewController> list;
     std::shared_ptr<KQTitleDropDownMenu> menu;
     std::vector<std::string> chosen;

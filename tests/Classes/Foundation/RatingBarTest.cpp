@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Recorder : RatingBarDelegate {
+struct RatingRecorder : RatingBarDelegate {
     std::vector<float> ratings;
     void ratingBarRatingChanged(RatingBar&, float rating) override { ratings.push_back(rating); }
 };
@@ -22,7 +22,7 @@ class RatingBarTest : public ::testing::Test {
     void SetUp() override {
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->makeKeyAndVisible();
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<RatingRecorder>();
     }
 
     // A bar at (30, 100) on the window, with the 20-point stars of the evaluation screens.
@@ -47,7 +47,7 @@ class RatingBarTest : public ::testing::Test {
     std::string starImage(const RatingBar& bar, int k) { return bar.star(k)->image()->name(); }
 
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<RatingRecorder> recorder;
     int nextTouch = 1;
 };
 

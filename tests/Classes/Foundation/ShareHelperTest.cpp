@@ -13,6 +13,7 @@
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"
 #include "sandbox/DemoBackend.h"
+#include "tests/Classes/Foundation/TextTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ShareKitSetup.h"
 
@@ -21,12 +22,6 @@ namespace {
 using kits::Share;
 using kits::ShareSheetView;
 using kits::ShareTarget;
-
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
 
 class ShareHelperTest : public kqx::testing::AccountScreensTest {
   protected:

@@ -43,7 +43,7 @@ std::shared_ptr<const ui::Image> plain(double width, double height) {
     return ui::Image::withColor(kRed, {width, height});
 }
 
-void expectColor(const ui::Image& image, int x, int y, const ui::Color& color) {
+void expectPixelColor(const ui::Image& image, int x, int y, const ui::Color& color) {
     const ui::Color c = image.pixelColor(x, y);
     EXPECT_NEAR(c.red, color.red, 0.02) << x << "," << y;
     EXPECT_NEAR(c.green, color.green, 0.02) << x << "," << y;
@@ -87,40 +87,40 @@ TEST(UIImageExtensionTest, CroppingKeepsTheMiddle) {
     const auto wide = columns(200, 100, 50, 150);
     const auto square = Extension::imageByScalingAndCroppingForSize(*wide, {100, 100});
     ASSERT_TRUE(square);
-    for (const int x : {0, 50, 99}) expectColor(*square, x, 50, kGreen);
+    for (const int x : {0, 50, 99}) expectPixelColor(*square, x, 50, kGreen);
 
     // 100 x 200 to 100 x 100 keeps the middle rows.
     const auto tall = rows(100, 200, 50, 150);
     const auto cut = Extension::imageByScalingAndCroppingForSize(*tall, {100, 100});
     ASSERT_TRUE(cut);
-    for (const int y : {0, 50, 99}) expectColor(*cut, 50, y, kGreen);
+    for (const int y : {0, 50, 99}) expectPixelColor(*cut, 50, y, kGreen);
 
     // The same size is drawn as it is.
     const auto same = Extension::imageByScalingAndCroppingForSize(*wide, {200, 100});
     ASSERT_TRUE(same);
-    expectColor(*same, 10, 10, kRed);
-    expectColor(*same, 190, 10, kBlue);
+    expectPixelColor(*same, 10, 10, kRed);
+    expectPixelColor(*same, 190, 10, kBlue);
 }
 
 TEST(UIImageExtensionTest, ThumbnailIsTheCentredSquare) {
     // 300 x 100: the square is columns 100-199, all green.
     const auto thumbnail = Extension::generatePhotoThumbnail(*columns(300, 100, 100, 200));
     ASSERT_TRUE(thumbnail);
-    for (const int x : {1, 32, 62}) expectColor(*thumbnail, x, 32, kGreen);
+    for (const int x : {1, 32, 62}) expectPixelColor(*thumbnail, x, 32, kGreen);
 
     // A 2x image gives its centred square too.
     const auto doubled = Extension::generatePhotoThumbnail(*columns(600, 200, 200, 400, 2));
     ASSERT_TRUE(doubled);
     EXPECT_EQ(doubled->pixelWidth(), 64);
-    for (const int x : {1, 32, 62}) expectColor(*doubled, x, 32, kGreen);
+    for (const int x : {1, 32, 62}) expectPixelColor(*doubled, x, 32, kGreen);
 }
 
 TEST(UIImageExtensionTest, CompressDrawsAtTheTopLeftOfAClearCanvas) {
     const auto result = Extension::imageCompressWithSimple(*plain(40, 20), 0.5);
     ASSERT_TRUE(result);
-    expectColor(*result, 5, 5, kRed);
-    expectColor(*result, 30, 5, ui::Color::clear());
-    expectColor(*result, 5, 15, ui::Color::clear());
+    expectPixelColor(*result, 5, 5, kRed);
+    expectPixelColor(*result, 30, 5, ui::Color::clear());
+    expectPixelColor(*result, 5, 15, ui::Color::clear());
 }
 
 TEST(UIImageExtensionTest, SizesThatCannotBeDrawnGiveNothing) {

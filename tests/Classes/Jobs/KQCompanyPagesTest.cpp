@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* kHome = "HomeContacts";
+constexpr const char* kHomeContacts = "HomeContacts";
 constexpr const char* kPositions = "GetClientJobOffers";
 constexpr const char* kCompanies = "ExcellentEnterpriseMore";
 constexpr const char* kCommunity = "CommunityContacts";
@@ -164,14 +164,14 @@ TEST_F(KQCompanyPagesTest, CompanyTabListsTheCompanysPositionsOnce) {
 }
 
 TEST_F(KQCompanyPagesTest, CompanyTabOf201PositionsLists200) {
-    backend->handle(kHome, kPositions, manyPositions(201));
+    backend->handle(kHomeContacts, kPositions, manyPositions(201));
     auto tab = openTab(detailsRecord());
     ASSERT_TRUE(waitFor([&] { return !tab->postList().empty(); }));
     driver.settle();
     EXPECT_EQ(tab->postList().size(), 200u);
     EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 200);
     // Refused or failed, the list stays as it was and nothing is said.
-    refuse(kHome, kPositions, "没有职位");
+    refuse(kHomeContacts, kPositions, "没有职位");
     auto refused = openTab(detailsRecord());
     ASSERT_TRUE(waitForRequest(kPositions, 2));
     allAnswersLanded();
@@ -467,7 +467,7 @@ TEST_F(KQCompanyPagesTest, AllPositionsAreTitledWithTheirCountAndATapMarksRead) 
 }
 
 TEST_F(KQCompanyPagesTest, AllPositionsOf201List200AndARefusalCountsNone) {
-    backend->handle(kHome, kPositions, manyPositions(201));
+    backend->handle(kHomeContacts, kPositions, manyPositions(201));
     auto list = std::make_shared<KQShowAllPositionController>();
     list->model()->userId = "561207";
     show(list);
@@ -476,13 +476,13 @@ TEST_F(KQCompanyPagesTest, AllPositionsOf201List200AndARefusalCountsNone) {
     EXPECT_EQ(list->dataArr().size(), 200u);
     EXPECT_EQ(titleText(*list), "该公司所有职位\n共找到200个职位");
 
-    refuse(kHome, kPositions, "没有职位");
+    refuse(kHomeContacts, kPositions, "没有职位");
     auto refused = std::make_shared<KQShowAllPositionController>();
     refused->model()->userId = "561207";
     show(refused);
     ASSERT_TRUE(waitFor([&] { return titleText(*refused) == "该公司所有职位\n共找到0个职位"; }));
 
-    failToAnswer(kHome, kPositions);
+    failToAnswer(kHomeContacts, kPositions);
     auto failed = std::make_shared<KQShowAllPositionController>();
     failed->model()->userId = "561207";
     show(failed);
@@ -567,7 +567,7 @@ TEST_F(KQCompanyPagesTest, RefusedLoadMoreWithoutCountEndsTheList) {
     auto list = show(std::make_shared<KQRecommendCompanyController>());
     ASSERT_TRUE(waitFor([&] { return list->dataArr().size() == 20; }));
     driver.settle();
-    refuse(kHome, kCompanies, "服务繁忙");
+    refuse(kHomeContacts, kCompanies, "服务繁忙");
     auto footer = list->tableView()->refreshFooter();
     footer->beginRefreshing();
     ASSERT_TRUE(waitForHud("没有更多数据了"));
@@ -581,7 +581,7 @@ TEST_F(KQCompanyPagesTest, FailedLoadMoreAsksForTheSamePageAgain) {
     auto list = show(std::make_shared<KQRecommendCompanyController>());
     ASSERT_TRUE(waitFor([&] { return list->dataArr().size() == 20; }));
     driver.settle();
-    failToAnswer(kHome, kCompanies);
+    failToAnswer(kHomeContacts, kCompanies);
     auto footer = list->tableView()->refreshFooter();
     footer->beginRefreshing();
     ASSERT_TRUE(waitForRequest(kCompanies, 2));
@@ -592,14 +592,14 @@ TEST_F(KQCompanyPagesTest, FailedLoadMoreAsksForTheSamePageAgain) {
 }
 
 TEST_F(KQCompanyPagesTest, FirstPageFailureCoversTheListUntilAGoodPage) {
-    failToAnswer(kHome, kCompanies);
+    failToAnswer(kHomeContacts, kCompanies);
     auto list = show(std::make_shared<KQRecommendCompanyController>());
     ASSERT_TRUE(waitForRequest(kCompanies));
     allAnswersLanded();
     EXPECT_NE(driver.findByClassName("NoNetWorkView"), nullptr);
 
     // A refused first page: empty, the title at 0, no more data without a count.
-    refuse(kHome, kCompanies, "暂无数据");
+    refuse(kHomeContacts, kCompanies, "暂无数据");
     list->getData();
     ASSERT_TRUE(waitForRequest(kCompanies, 2));
     allAnswersLanded();
@@ -608,7 +608,7 @@ TEST_F(KQCompanyPagesTest, FirstPageFailureCoversTheListUntilAGoodPage) {
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), ui::RefreshState::NoMoreData);
 
     // A good page takes the placeholder away.
-    backend->handle(kHome, kCompanies, [](const sandbox::BackendRequest&) {
+    backend->handle(kHomeContacts, kCompanies, [](const sandbox::BackendRequest&) {
         auto answer = sandbox::envelope("1", "", nlohmann::json::array({{{"userId", "561207"}, {"companyName", "金辉"}}}));
         answer["Count"] = 1;
         answer["timeFlag"] = "2026-12-14 10:00:00";

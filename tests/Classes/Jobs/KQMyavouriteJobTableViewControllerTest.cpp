@@ -28,11 +28,11 @@
 namespace {
 
 using Text = std::optional<std::string>;
-constexpr const char* kList = "MyCollectionJobs";
+constexpr const char* kFavouriteList = "MyCollectionJobs";
 constexpr const char* kDelete = "DelMyCollectionJobs";
 
 // A scripted page of `items` favourites, ids "f<first>"...
-nlohmann::json page(int items, int first = 1) {
+nlohmann::json favouritesPage(int items, int first = 1) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = first; i < first + items; ++i) {
         list.push_back({{"ID", "f" + std::to_string(i)},
@@ -65,7 +65,7 @@ class KQMyavouriteJobTableViewControllerTest : public kqx::testing::AccountScree
 
     std::shared_ptr<KQMyavouriteJobTableViewController> openAnswered() {
         auto screen = open();
-        if (!screen || !waitForRequest(kList)) return nullptr;
+        if (!screen || !waitForRequest(kFavouriteList)) return nullptr;
         allAnswersLanded();
         return screen;
     }
@@ -78,7 +78,7 @@ class KQMyavouriteJobTableViewControllerTest : public kqx::testing::AccountScree
     std::vector<sandbox::BackendRequest> pages() {
         std::vector<sandbox::BackendRequest> found;
         for (auto& request : backend->requests())
-            if (request.action == kList) found.push_back(std::move(request));
+            if (request.action == kFavouriteList) found.push_back(std::move(request));
         return found;
     }
 
@@ -90,13 +90,13 @@ class KQMyavouriteJobTableViewControllerTest : public kqx::testing::AccountScree
         // pulled up again as a user would.
         if (table->contentOffset().y > 300) driver.scroll(table, -300);
         driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
-        if (!waitForRequest(kList, before + 1)) return false;
+        if (!waitForRequest(kFavouriteList, before + 1)) return false;
         allAnswersLanded();
         return true;
     }
 
     void scriptPages(std::function<nlohmann::json(int pageIndex)> answer) {
-        backend->handle("MemberContacts", kList, [answer](const sandbox::BackendRequest& request) {
+        backend->handle("MemberContacts", kFavouriteList, [answer](const sandbox::BackendRequest& request) {
             return answer(std::stoi(request.valueOr("PageIndex", "0")));
         });
     }
@@ -129,7 +129,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, TheDemoSeekersFavouritesComeTwent
 }
 
 TEST_F(KQMyavouriteJobTableViewControllerTest, ExactlyTwentyFavouritesOfferMoreThenStop) {
-    scriptPages([](int index) { return index == 1 ? page(20) : page(0); });
+    scriptPages([](int index) { return index == 1 ? favouritesPage(20) : favouritesPage(0); });
     auto screen = openAnswered();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->dataArr().size(), 20u);
@@ -149,13 +149,13 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, AFailedOrRefusedPageTwoIsAskedFor
     for (const char* miss : {"fail", "refuse"}) {
         SCOPED_TRACE(miss);
         backend->clearRequests();
-        scriptPages([](int index) { return page(20, (index - 1) * 20 + 1); });
+        scriptPages([](int index) { return favouritesPage(20, (index - 1) * 20 + 1); });
         auto screen = openAnswered();
         ASSERT_NE(screen, nullptr);
         if (std::string(miss) == "fail")
-            failToAnswer("MemberContacts", kList);
+            failToAnswer("MemberContacts", kFavouriteList);
         else
-            refuse("MemberContacts", kList, "服务器繁忙");
+            refuse("MemberContacts", kFavouriteList, "服务器繁忙");
         ASSERT_TRUE(loadMore(screen));
         EXPECT_TRUE(waitForHud(std::string(miss) == "fail" ? KQProgressHUD::kNotNetWorkText : "服务器繁忙"));
         EXPECT_EQ(pages().back().valueOr("PageIndex"), "2");
@@ -163,7 +163,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, AFailedOrRefusedPageTwoIsAskedFor
         EXPECT_EQ(screen->dataArr().size(), 20u);
         EXPECT_EQ(footerState(screen), ui::RefreshState::Idle);
 
-        scriptPages([](int index) { return page(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
+        scriptPages([](int index) { return favouritesPage(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
         ASSERT_TRUE(loadMore(screen));
         EXPECT_EQ(pages().back().valueOr("PageIndex"), "2");
         ASSERT_EQ(screen->dataArr().size(), 25u);
@@ -173,14 +173,14 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, AFailedOrRefusedPageTwoIsAskedFor
 }
 
 TEST_F(KQMyavouriteJobTableViewControllerTest, AFirstPageThatDoesNotComeSaysWhy) {
-    refuse("MemberContacts", kList, "用户验证失败");
+    refuse("MemberContacts", kFavouriteList, "用户验证失败");
     auto screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(waitForHud("用户验证失败"));
     allAnswersLanded();
     EXPECT_TRUE(screen->dataArr().empty());
 
-    failToAnswer("MemberContacts", kList);
+    failToAnswer("MemberContacts", kFavouriteList);
     screen = open();
     ASSERT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
     EXPECT_TRUE(screen->dataArr().empty());
@@ -199,7 +199,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, ARemovalTheBackendDoesNotTakeCome
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        scriptPages([](int index) { return page(index == 1 ? 5 : 0); });
+        scriptPages([](int index) { return favouritesPage(index == 1 ? 5 : 0); });
         const std::string answer = c.answer;
         if (answer == "ok")
             backend->handle("MemberContacts", kDelete,

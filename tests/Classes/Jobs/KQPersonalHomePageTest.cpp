@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQExchangeImageTitleButton.h"
 #include "Classes/Foundation/KQLocationConverter.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQShowsPosition.h"
 #include "Classes/Foundation/KQShowsResumeStates.h"
 #include "Classes/Foundation/KQShowsUserResume.h"
@@ -34,6 +34,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/Classes/Jobs/SearchScenesTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScopedRegistration.h"
@@ -41,10 +42,9 @@
 namespace {
 
 using kqx::testing::OpenedScene;
-constexpr const char* kHome = "GetPersonalHomeInfo";
+constexpr const char* kHomeInfo = "GetPersonalHomeInfo";
 constexpr const char* kObjective = "GetCareerObjective";
 constexpr const char* kRefresh = "UpdatePersonalResume";
-constexpr device::Coordinate2D kFix{22.5431, 114.0579};
 
 // Stands in for the details container, which the position pages fill: records what it was given.
 class PositionStandIn : public ui::ViewController, public KQShowsPosition {
@@ -120,15 +120,16 @@ class KQPersonalHomePageTest : public kqx::testing::AccountScreensTest {
 
     // The tab as the tab bar shows it, its first answer in.
     std::shared_ptr<KQPersonalHomePage> openAnswered() {
-        const size_t before = requestCount(kHome);
+        const size_t before = requestCount(kHomeInfo);
         auto home = show(std::make_shared<KQPersonalHomePage>());
-        EXPECT_TRUE(waitFor([&] { return requestCount(kHome) == before + 1 && !home->recommendJobArr().empty(); }));
+        EXPECT_TRUE(waitFor(
+            [&] { return requestCount(kHomeInfo) == before + 1 && !home->recommendJobArr().empty(); }));
         return home;
     }
 
     // Answers the home call with these carousel records (and one position, no tiles).
     void answerHome(const nlohmann::json& pages) {
-        backend->handle("HomeContacts", kHome, [pages](const sandbox::BackendRequest&) {
+        backend->handle("HomeContacts", kHomeInfo, [pages](const sandbox::BackendRequest&) {
             nlohmann::json position = {{"ID", "810001"}, {"PostName", "微镶工"}, {"CompanyName", "金辉"}};
             nlohmann::json home = {{"paList", pages}, {"popList", {position}}, {"hotList", nlohmann::json::array()}};
             return sandbox::envelope("1", "", nlohmann::json::array({home}));
@@ -138,7 +139,8 @@ class KQPersonalHomePageTest : public kqx::testing::AccountScreensTest {
     static int page(const std::shared_ptr<KQPersonalHomePage>& home) { return home->pageControl()->currentPage(); }
 
     std::string bd09(bool latitude) {
-        const auto bd = KQLocationConverter::transformFromGCJToBaidu(KQLocationConverter::transformFromWGSToGCJ(kFix));
+        const auto bd = KQLocationConverter::transformFromGCJToBaidu(
+            KQLocationConverter::transformFromWGSToGCJ(kDeviceFix));
         char text[64];
         std::snprintf(text, sizeof text, "%lf", latitude ? bd.latitude : bd.longitude);
         return text;
@@ -151,7 +153,7 @@ class KQPersonalHomePageTest : public kqx::testing::AccountScreensTest {
 
 TEST_F(KQPersonalHomePageTest, OneHomeCallFillsTheCarouselTheTilesAndTheRows) {
     auto home = openAnswered();
-    auto request = backend->lastRequest(kHome);
+    auto request = backend->lastRequest(kHomeInfo);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->service, sandbox::Service::Home);
     EXPECT_EQ(request->userId, kSeekerId);
@@ -211,7 +213,7 @@ TEST_F(KQPersonalHomePageTest, ALoadWithoutPagesRemovesThemAndARefusalKeepsThem)
     auto home = openAnswered();
     ASSERT_EQ(home->carousel()->pageCount(), 3);
 
-    refuse("HomeContacts", kHome, "首页数据暂不可用");
+    refuse("HomeContacts", kHomeInfo, "首页数据暂不可用");
     home->getData();
     ASSERT_TRUE(waitForHud("首页数据暂不可用"));
     EXPECT_EQ(home->carousel()->pageCount(), 3);
@@ -279,7 +281,7 @@ TEST_F(KQPersonalHomePageTest, TheCityIsShenzhenUntilAFixNamesAnother) {
 // The shortcut searches open the results with ready-made criteria: a visitor's keyword is empty
 // and no objective is asked; a seeker's is the desired position.
 TEST_F(KQPersonalHomePageTest, ShortcutSearchesCarryTheKeywordTypeAndBd09OfTheFix) {
-    device::LocationServices::setFix(kFix.latitude, kFix.longitude);
+    device::LocationServices::setFix(kDeviceFix.latitude, kDeviceFix.longitude);
     struct Case {
         const char* name;
         bool visitor;

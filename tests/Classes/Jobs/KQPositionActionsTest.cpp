@@ -27,6 +27,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupMenu.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/ShareKitSetup.h"
@@ -35,7 +36,6 @@ namespace {
 
 using kqx::testing::SettingsOverride;
 
-constexpr const char* kPosition = "810001";  // the demo world's, posted by 561207
 constexpr const char* kCompany = "561207";
 constexpr const char* kCompanyName = "深圳金辉珠宝有限公司";
 
@@ -58,7 +58,7 @@ class ActionsHost : public ui::ViewController, public KQAllowGuestAccess {
 std::shared_ptr<KQPositionDetailsModel> position(bool isApply = false, int isNeedCall = 0, int collectType = 0,
                                                  std::optional<std::string> tel = "0755-82345678、、13900139000") {
     auto model = std::make_shared<KQPositionDetailsModel>();
-    model->ID = kPosition;
+    model->ID = kDemoPositionId;
     model->CompanyId = kCompany;
     model->CompanyName = kCompanyName;
     model->PostName = "微镶工";
@@ -240,7 +240,7 @@ TEST_F(KQPositionActionsTest, ApplyingGoesAfterTheConfirmThenTheButtonSaysApplie
     const auto request = backend->lastRequest("AddReceiveCV");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->valueOr("ToCompanyId"), kCompany);
-    EXPECT_EQ(request->valueOr("PositionManagementId"), kPosition);
+    EXPECT_EQ(request->valueOr("PositionManagementId"), kDemoPositionId);
     EXPECT_EQ(request->valueOr("userPwd"), kPassword);
     EXPECT_FALSE(mainBtn()->isEnabled());
     EXPECT_EQ(mainBtn()->accessibilityText(), "已申请");
@@ -290,7 +290,7 @@ TEST_F(KQPositionActionsTest, TheCallRecordGoesBeforeDiallingAndARefusalPlacesNo
         ASSERT_TRUE(waitForRequest("AddRingupRecord"));
         const auto request = backend->lastRequest("AddRingupRecord");
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->valueOr("PositionId"), kPosition);
+        EXPECT_EQ(request->valueOr("PositionId"), kDemoPositionId);
         EXPECT_EQ(request->valueOr("Phone"), c.chosen);
         if (c.hud) EXPECT_TRUE(hudThenIdle(c.hud));
         waitFor([&] { return openedURLCount() > opened; }, c.url ? kqx::testing::kCrossThreadLimit : 0.5);
@@ -436,7 +436,7 @@ TEST_F(KQPositionActionsTest, CollectAndUncollectFlipOnlyOnAGoodAnswer) {
         EXPECT_EQ(collectionBtn()->isSelected(), c.collectType != 0);
         EXPECT_TRUE(busyWhile(c.action, c.busy, [this] { ASSERT_TRUE(tap("collectionBtn")); }));
         ASSERT_TRUE(waitForRequest(c.action));
-        EXPECT_EQ(backend->lastRequest(c.action)->valueOr("PositionManagementId"), kPosition);
+        EXPECT_EQ(backend->lastRequest(c.action)->valueOr("PositionManagementId"), kDemoPositionId);
         EXPECT_TRUE(hudThenIdle(c.hud));
         EXPECT_EQ(collectionBtn()->isSelected(), c.selectedAfter);
         EXPECT_EQ(requestCount(c.action), 1u);
@@ -544,7 +544,7 @@ TEST_F(KQPositionActionsTest, TheShareTextsCarryTheLinkWithoutThePassword) {
         // Where the password stood: the cipher of nothing.
         EXPECT_EQ(decipher(segments[1]), "");
         EXPECT_NE(segments[1], Des::replaceURLCode(account->passwd));
-        EXPECT_EQ(decipher(segments[2]), kPosition);
+        EXPECT_EQ(decipher(segments[2]), kDemoPositionId);
         EXPECT_EQ(decipher(segments[3]), kCompany);
 
         const std::string headline = std::string(kCompanyName) + "正在热招微镶工，待遇18-23元/小时。";

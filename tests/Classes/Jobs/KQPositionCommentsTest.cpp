@@ -25,14 +25,14 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
-constexpr const char* kList = "GetPositionCommentInfo";
+constexpr const char* kCommentList = "GetPositionCommentInfo";
 constexpr const char* kVote = "OperatePositionComment";
 constexpr const char* kAdd = "AddPositionComment";
-constexpr const char* kPosition = "810001";
 
 nlohmann::json comment(const std::string& id, const std::string& content = "师傅带得很用心") {
     return {{"ID", id},           {"IsLike", false},
@@ -57,7 +57,7 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
     }
 
     void answerComments(const nlohmann::json& comments) {
-        backend->handle("MemberContacts", kList, [comments](const sandbox::BackendRequest&) {
+        backend->handle("MemberContacts", kCommentList, [comments](const sandbox::BackendRequest&) {
             return sandbox::envelope("1", "", comments);
         });
     }
@@ -71,7 +71,7 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
                   : nullptr;
         if (!tab) return nullptr;
         auto model = std::make_shared<KQPositionDetailsModel>();
-        model->ID = kPosition;
+        model->ID = kDemoPositionId;
         model->PostName = "微镶工";
         model->CompanyId = kCompanyId;
         tab->setModel(model);
@@ -80,9 +80,9 @@ class KQPositionCommentsTest : public kqx::testing::AccountScreensTest {
         driver.navigationController()->pushViewController(tab, false);
         driver.settle(0);
         if (waitForComments) {
-            const size_t before = requestCount(kList);
+            const size_t before = requestCount(kCommentList);
             driver.settle(KQPositionDetailsController::kCommentsDelay + 0.1);
-            if (!waitForRequest(kList, before + 1) || !allAnswersLanded()) return nullptr;
+            if (!waitForRequest(kCommentList, before + 1) || !allAnswersLanded()) return nullptr;
         }
         return tab;
     }
@@ -126,23 +126,23 @@ TEST_F(KQPositionCommentsTest, TheListIsAskedOnceHalfASecondAfterTheTabLoadsInTh
     auto tab = openTab(false);
     ASSERT_NE(tab, nullptr);
     driver.settle(KQPositionDetailsController::kCommentsDelay - 0.1);
-    EXPECT_EQ(requestCount(kList), 0u);
+    EXPECT_EQ(requestCount(kCommentList), 0u);
     driver.settle(0.2);
-    ASSERT_TRUE(waitForRequest(kList));
+    ASSERT_TRUE(waitForRequest(kCommentList));
     ASSERT_TRUE(allAnswersLanded());
-    auto requests = sent(kList);
+    auto requests = sent(kCommentList);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].valueOr("positionId"), kPosition);
+    EXPECT_EQ(requests[0].valueOr("positionId"), kDemoPositionId);
     ASSERT_EQ(tab->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(row(tab, 0)->commentText()->text(), "第二条");
     EXPECT_EQ(row(tab, 1)->commentText()->text(), "第一条");
     driver.settle(3);
-    EXPECT_EQ(requestCount(kList), 1u);
+    EXPECT_EQ(requestCount(kCommentList), 1u);
     EXPECT_TRUE(driver.hudTexts().empty());
 }
 
 TEST_F(KQPositionCommentsTest, ARefusedListShowsNoCommentsAndNoMessage) {
-    refuse("MemberContacts", kList, "暂无评论");
+    refuse("MemberContacts", kCommentList, "暂无评论");
     auto tab = openTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 0);
@@ -233,7 +233,7 @@ TEST_F(KQPositionCommentsTest, AVoteSendsOneRequestAndMovesTheCountsInPlace) {
         EXPECT_EQ(cell->zanImg()->isHighlighted(), c.afterLike);
         EXPECT_EQ(cell->caiImg()->isHighlighted(), c.afterTread);
         // The list is not asked again.
-        EXPECT_EQ(requestCount(kList), sent(kList).size());
+        EXPECT_EQ(requestCount(kCommentList), sent(kCommentList).size());
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(KQPositionCommentsTest, AtMost140UnitsAreSentAndTheNewCommentGoesOnTop) {
         ASSERT_TRUE(allAnswersLanded());
         auto adds = sent(kAdd);
         EXPECT_EQ(adds.back().valueOr("content"), c.text);
-        EXPECT_EQ(adds.back().valueOr("positionId"), kPosition);
+        EXPECT_EQ(adds.back().valueOr("positionId"), kDemoPositionId);
         ++rows;
         ASSERT_EQ(tab->tableView()->numberOfRowsInSection(0), rows);
         EXPECT_EQ(row(tab, 0)->commentText()->text(), c.text);
@@ -313,7 +313,7 @@ TEST_F(KQPositionCommentsTest, AtMost140UnitsAreSentAndTheNewCommentGoesOnTop) {
         EXPECT_TRUE(reply->isHidden());
         EXPECT_TRUE(reply->transform().isIdentity());
     }
-    EXPECT_EQ(requestCount(kList), 1u);
+    EXPECT_EQ(requestCount(kCommentList), 1u);
 }
 
 TEST_F(KQPositionCommentsTest, ARefusedCommentKeepsItsText) {

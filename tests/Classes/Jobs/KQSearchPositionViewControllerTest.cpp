@@ -39,12 +39,11 @@ using kqx::testing::OpenedScene;
 using Tab = KQSearchPositionViewController;
 
 constexpr const char* kPoll = "NewMessageRemind";
-constexpr const char* kClasses = "GetpPopularAndJobClass";
 // Long enough for an answer on loopback to land; used only where nothing may happen.
 constexpr double kNothingHappensLimit = 1;
 
-std::shared_ptr<KQSearchPositonModel> criteria(const std::string& keyWord, const std::string& area,
-                                               const std::string& jobType) {
+std::shared_ptr<KQSearchPositonModel> historyEntry(const std::string& keyWord, const std::string& area,
+                                                   const std::string& jobType) {
     auto model = std::make_shared<KQSearchPositonModel>();
     model->keyWord = keyWord;
     model->area = area;
@@ -122,8 +121,8 @@ class KQSearchPositionViewControllerTest : public kqx::testing::AccountScreensTe
 };
 
 TEST_F(KQSearchPositionViewControllerTest, EachRoleGetsItsTextsItsHistoryItsResultsAndItsPoll) {
-    KQSearchHistory::add(*criteria("钻戒", "深圳", "全职"), KQSearchHistory::positionHistoryPath());
-    KQSearchHistory::add(*criteria("设计师", "不限", "不限"), KQSearchHistory::resumeHistoryPath());
+    KQSearchHistory::add(*historyEntry("钻戒", "深圳", "全职"), KQSearchHistory::positionHistoryPath());
+    KQSearchHistory::add(*historyEntry("设计师", "不限", "不限"), KQSearchHistory::resumeHistoryPath());
     struct Case {
         const char* role;
         bool person;
@@ -195,8 +194,8 @@ TEST_F(KQSearchPositionViewControllerTest, EachRoleGetsItsTextsItsHistoryItsResu
 
 TEST_F(KQSearchPositionViewControllerTest, ClearingEmptiesTheListAndDeletesOnlyTheRolesFile) {
     signInAsSeeker();
-    KQSearchHistory::add(*criteria("钻戒", "深圳", "全职"), KQSearchHistory::positionHistoryPath());
-    KQSearchHistory::add(*criteria("设计师", "不限", "不限"), KQSearchHistory::resumeHistoryPath());
+    KQSearchHistory::add(*historyEntry("钻戒", "深圳", "全职"), KQSearchHistory::positionHistoryPath());
+    KQSearchHistory::add(*historyEntry("设计师", "不限", "不限"), KQSearchHistory::resumeHistoryPath());
     auto tab = showTab();
     ASSERT_EQ(historyRows(*tab).size(), 1u);
     ASSERT_TRUE(tap("cleanHistory"));
@@ -211,7 +210,7 @@ TEST_F(KQSearchPositionViewControllerTest, ReappearingShowsTheHistoryAddedMeanwh
     auto tab = showTab();
     EXPECT_TRUE(historyRows(*tab).empty());
     push(std::make_shared<ui::ViewController>());
-    KQSearchHistory::add(*criteria("起版师", "广州", "兼职"), KQSearchHistory::positionHistoryPath());
+    KQSearchHistory::add(*historyEntry("起版师", "广州", "兼职"), KQSearchHistory::positionHistoryPath());
     driver.tapBack();
     driver.settle();
     EXPECT_EQ(historyRows(*tab), std::vector<std::string>{"“起版师” + 广州 + 兼职"});

@@ -37,16 +37,16 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
 using Text = std::optional<std::string>;
 constexpr const char* kSearch = "SearchJobOffersMore";
-constexpr device::Coordinate2D kFix{22.5431, 114.0579};
 
 // A scripted answer of `items` positions (ids "p<first>"...) and the count of all pages.
-nlohmann::json page(int items, int count, int first = 1, const std::string& company = "561207") {
+nlohmann::json resultsPage(int items, int count, int first = 1, const std::string& company = "561207") {
     nlohmann::json list = nlohmann::json::array();
     for (int i = first; i < first + items; ++i) {
         list.push_back({{"ID", "p" + std::to_string(i)},
@@ -79,7 +79,7 @@ class KQSearchResultControllerTest : public kqx::testing::AccountScreensTest {
         KQMoreFilterController::registerScene();
         signInAsSeeker();
         device::LocationServices::setStatus(device::AuthorizationStatus::AuthorizedWhenInUse);
-        device::LocationServices::setFix(kFix.latitude, kFix.longitude);
+        device::LocationServices::setFix(kDeviceFix.latitude, kDeviceFix.longitude);
     }
 
     void TearDown() override {
@@ -347,7 +347,7 @@ TEST_F(KQSearchResultControllerTest, FooterShowsNoMoreDataOnceTheListHoldsTheCou
     } cases[] = {{20, 20, true}, {20, 21, false}, {7, 7, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return page(c.items, c.count); });
+        scriptPages([c](const sandbox::BackendRequest&) { return resultsPage(c.items, c.count); });
         auto screen = openAnswered(criteria("全部"));
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->dataArr().size(), static_cast<size_t>(c.items));
@@ -358,9 +358,9 @@ TEST_F(KQSearchResultControllerTest, FooterShowsNoMoreDataOnceTheListHoldsTheCou
 
 TEST_F(KQSearchResultControllerTest, ANewSearchAfterTheLastPageCanPageAgain) {
     scriptPages([](const sandbox::BackendRequest& request) {
-        if (request.valueOr("PostName") == "保安") return page(10, 10);
+        if (request.valueOr("PostName") == "保安") return resultsPage(10, 10);
         const int index = std::stoi(request.valueOr("PageIndex", "1"));
-        return page(20, 60, (index - 1) * 20 + 1);
+        return resultsPage(20, 60, (index - 1) * 20 + 1);
     });
     auto screen = openAnswered(criteria("保安"));
     ASSERT_NE(screen, nullptr);
@@ -382,7 +382,7 @@ TEST_F(KQSearchResultControllerTest, ARefusedFirstPageSaysWhyByCountAndStillGoes
     } cases[] = {{5, "暂时没有新数据哦，请稍后再试", false}, {0, "没有找到此类工作哦", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return page(0, c.count); });
+        scriptPages([c](const sandbox::BackendRequest&) { return resultsPage(0, c.count); });
         auto screen = openAnswered(criteria("钻石" + std::to_string(c.count)));
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(waitForHud(c.text));
@@ -398,7 +398,7 @@ TEST_F(KQSearchResultControllerTest, ARefusedFirstPageSaysWhyByCountAndStillGoes
 
 TEST_F(KQSearchResultControllerTest, ARefusedNextPageSaysThereIsNoMore) {
     scriptPages([](const sandbox::BackendRequest& request) {
-        return request.valueOr("PageIndex") == "1" ? page(20, 40) : page(0, 40);
+        return request.valueOr("PageIndex") == "1" ? resultsPage(20, 40) : resultsPage(0, 40);
     });
     auto screen = openAnswered(criteria("全部"));
     ASSERT_NE(screen, nullptr);
@@ -421,7 +421,7 @@ TEST_F(KQSearchResultControllerTest, ATransportFailureLaysThePlaceholderAndTheNe
     // The page never came: the next try asks for it again.
     EXPECT_EQ(screen->loadMorePage(), 1);
 
-    scriptPages([](const sandbox::BackendRequest&) { return page(20, 60); });
+    scriptPages([](const sandbox::BackendRequest&) { return resultsPage(20, 60); });
     pull->beginRefreshing();
     ASSERT_TRUE(waitForAnswer(screen));
     EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
@@ -433,7 +433,7 @@ TEST_F(KQSearchResultControllerTest, ATransportFailureLaysThePlaceholderAndTheNe
 
 TEST_F(KQSearchResultControllerTest, TheSameSearchTwiceLeavesOneHistoryEntryFirstWithTheNewerCount) {
     int answers = 0;
-    scriptPages([&answers](const sandbox::BackendRequest&) { return page(3, 3 + answers++); });
+    scriptPages([&answers](const sandbox::BackendRequest&) { return resultsPage(3, 3 + answers++); });
     auto model = criteria("戒指", "广东-深圳", "近一周", "全职");
     auto screen = openAnswered(model);
     ASSERT_NE(screen, nullptr);
@@ -612,8 +612,8 @@ TEST_F(KQSearchResultControllerTest, NearestFirstNeedsALocationAndSendsItsBd09) 
         ASSERT_TRUE(waitForRequest(kSearch, before + 1));
         const auto request = searches().back();
         EXPECT_EQ(header(request, "SearchType"), "2");
-        EXPECT_EQ(header(request, "Latitude"), bd09(kFix, true));
-        EXPECT_EQ(header(request, "Longitude"), bd09(kFix, false));
+        EXPECT_EQ(header(request, "Latitude"), bd09(kDeviceFix, true));
+        EXPECT_EQ(header(request, "Longitude"), bd09(kDeviceFix, false));
         EXPECT_TRUE(sort->view()->isHidden());
         ASSERT_TRUE(waitForAnswer(screen));
         ASSERT_FALSE(screen->dataArr().empty());
@@ -630,8 +630,8 @@ TEST_F(KQSearchResultControllerTest, TheNearbySwitchSendsTheBd09OfTheFixAndTakes
     ASSERT_TRUE(tap("nearbyBtn"));
     ASSERT_TRUE(waitForRequest(kSearch, before + 1));
     EXPECT_TRUE(nearby->isSelected());
-    EXPECT_EQ(header(searches().back(), "Latitude"), bd09(kFix, true));
-    EXPECT_EQ(header(searches().back(), "Longitude"), bd09(kFix, false));
+    EXPECT_EQ(header(searches().back(), "Latitude"), bd09(kDeviceFix, true));
+    EXPECT_EQ(header(searches().back(), "Longitude"), bd09(kDeviceFix, false));
     // The switch leaves the order alone.
     EXPECT_EQ(header(searches().back(), "SearchType"), "(absent)");
     ASSERT_TRUE(waitForAnswer(screen));
@@ -665,7 +665,7 @@ class KQSearchResultTicksTest : public KQSearchResultControllerTest {
         KQSearchResultControllerTest::SetUp();
         // p1 and p2 of one company, p3 of another.
         scriptPages([](const sandbox::BackendRequest&) {
-            auto answer = page(2, 3);
+            auto answer = resultsPage(2, 3);
             answer["userInfo"].push_back({{"ID", "p3"}, {"PostName", "职位3"}, {"ToCompanyId", "563418"}});
             return answer;
         });

@@ -15,6 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/Classes/Jobs/SearchScenesTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 using kqx::testing::OpenedScene;
 using Screen = KQZhaopinClassificationsViewController;
-
-constexpr const char* kClasses = "GetpPopularAndJobClass";
 
 class KQZhaopinClassificationsViewControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -153,21 +152,21 @@ TEST_F(KQZhaopinClassificationsViewControllerTest, ARefreshKeepsTheUnfoldedClass
     driver.settle();
     ASSERT_EQ(screen->selectedIndex(), 19);
     auto refresh = [&] {
-        const size_t before = requestCount(kClasses);
+        const size_t before = requestCount(kClassesAction);
         screen->tableView()->refreshHeader()->beginRefreshing();
-        EXPECT_TRUE(waitForRequest(kClasses, before + 1));
+        EXPECT_TRUE(waitForRequest(kClassesAction, before + 1));
         EXPECT_TRUE(waitFor([&] { return !screen->tableView()->refreshHeader()->isRefreshing(); }));
         driver.settle();
     };
 
     // Refused: the grid stays as it was and the indicator stops.
-    refuse("MemberContacts", kClasses, "暂无职位分类");
+    refuse("MemberContacts", kClassesAction, "暂无职位分类");
     refresh();
     EXPECT_EQ(screen->data()->jobtypeList.size(), 20u);
     EXPECT_EQ(screen->selectedIndex(), 19);
 
     // A shorter list no longer has the class: it is folded.
-    backend->handle("MemberContacts", kClasses, [](const sandbox::BackendRequest&) {
+    backend->handle("MemberContacts", kClassesAction, [](const sandbox::BackendRequest&) {
         nlohmann::json entry = {{"popularJob", {{{"name", "店长"}}}},
                                 {"jobtypeList", {{{"name", "珠宝设计"}, {"jobtype", {{{"name", "设计助理"}}}}}}}};
         return sandbox::envelope("1", "", nlohmann::json::array({entry}));

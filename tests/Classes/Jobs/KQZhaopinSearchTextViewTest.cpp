@@ -15,11 +15,10 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
-
-constexpr const char* kAction = "GetpPopularAndJobClass";
 
 class KQZhaopinSearchTextViewTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -178,12 +177,12 @@ TEST_F(KQZhaopinSearchTextViewTest, AFailedLoadIsAskedAgainNextTimeAndASuccessNe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.transportFailure) {
-            failToAnswer("MemberContacts", kAction);
+            failToAnswer("MemberContacts", kClassesAction);
         } else {
-            refuse("MemberContacts", kAction, "暂无职位分类");
+            refuse("MemberContacts", kClassesAction, "暂无职位分类");
         }
         beginEditing();
-        ASSERT_TRUE(waitForRequest(kAction, ++sent));
+        ASSERT_TRUE(waitForRequest(kClassesAction, ++sent));
         driver.typeText("ring");
         driver.settle();
         EXPECT_TRUE(rows().empty());
@@ -192,27 +191,27 @@ TEST_F(KQZhaopinSearchTextViewTest, AFailedLoadIsAskedAgainNextTimeAndASuccessNe
         EXPECT_FALSE(classesLoaded());
     }
 
-    backend->handle("MemberContacts", kAction, [](const sandbox::BackendRequest&) {
+    backend->handle("MemberContacts", kClassesAction, [](const sandbox::BackendRequest&) {
         nlohmann::json classes = {{{"name", "Ring"}, {"jobtype", {{{"name", "Ring Setter"}}}}}};
         nlohmann::json entry = {{"popularJob", {{{"name", "Ring"}}}}, {"jobtypeList", classes}};
         return sandbox::envelope("1", "", nlohmann::json::array({entry}));
     });
     beginEditing();
-    ASSERT_TRUE(waitForRequest(kAction, ++sent));
+    ASSERT_TRUE(waitForRequest(kClassesAction, ++sent));
     ASSERT_TRUE(waitFor(classesLoaded));
     EXPECT_EQ(*KQPositionClassificationsModel::shareInstance().allPosition(),
               (std::vector<std::string>{"Ring", "Ring Setter"}));
     field->cancel();
 
     // From now on the names are there at once, and nothing is asked again.
-    refuse("MemberContacts", kAction, "暂无职位分类");
+    refuse("MemberContacts", kClassesAction, "暂无职位分类");
     beginEditing();
     driver.typeText("ring s");
     driver.settle();
     EXPECT_EQ(rows(), std::vector<std::string>{"Ring Setter"});
     field->cancel();
     driver.settle();
-    EXPECT_EQ(requestCount(kAction), sent);
+    EXPECT_EQ(requestCount(kClassesAction), sent);
     EXPECT_TRUE(classesLoaded());
 }
 

@@ -32,7 +32,7 @@ namespace {
 using Text = std::optional<std::string>;
 
 // A scripted page of `items` records "r<first>"... for either list.
-nlohmann::json page(int items, int first = 1) {
+nlohmann::json recordsPage(int items, int first = 1) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = first; i < first + items; ++i) {
         list.push_back({{"ID", "r" + std::to_string(i)},
@@ -176,7 +176,8 @@ TEST_F(KQApplicationRecordsTest, APageThatFailsOnceIsAskedForAgainAndShowsOnce) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         backend->clearRequests();
-        scriptPages(c.action, [](int index) { return page(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
+        scriptPages(c.action,
+                    [](int index) { return recordsPage(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
         auto screen = c.open();
         ASSERT_NE(screen, nullptr);
         failToAnswer("MemberContacts", c.action);
@@ -186,7 +187,8 @@ TEST_F(KQApplicationRecordsTest, APageThatFailsOnceIsAskedForAgainAndShowsOnce) 
         EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 20);
         EXPECT_EQ(footerState(screen), ui::RefreshState::Idle);
 
-        scriptPages(c.action, [](int index) { return page(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
+        scriptPages(c.action,
+                    [](int index) { return recordsPage(index == 2 ? 5 : 20, (index - 1) * 20 + 1); });
         ASSERT_TRUE(loadMore(screen, c.action));
         EXPECT_EQ(pages(c.action).back().valueOr("PageIndex"), "2");
         EXPECT_EQ(screen->PageIndex(), 2);
@@ -201,7 +203,7 @@ TEST_F(KQApplicationRecordsTest, ARefusedOrEmptyFirstPageIsAnEmptyListWithNoMore
         if (refused)
             refuse("MemberContacts", "MyReceiveCV", "服务器繁忙");
         else
-            scriptPages("MyReceiveCV", [](int) { return page(0); });
+            scriptPages("MyReceiveCV", [](int) { return recordsPage(0); });
         auto screen = openAnswered<KQApplyRecordController>("MyReceiveCV");
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(screen->dataArr().empty());

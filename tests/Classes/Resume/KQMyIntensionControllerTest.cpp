@@ -32,7 +32,7 @@ namespace {
 
 using Form = KQMyIntensionController;
 
-constexpr const char* kLoad = "GetCareerObjective";
+constexpr const char* kObjectiveLoad = "GetCareerObjective";
 constexpr const char* kAdd = "AddCareerObjective";
 constexpr const char* kUpdate = "UpdateCareerObjective";
 
@@ -52,7 +52,7 @@ class KQMyIntensionControllerTest : public kqx::testing::AccountScreensTest {
 
     // The stored intention the backend answers with.
     void storeIntention(nlohmann::json record) {
-        backend->handle("MemberContacts", kLoad, [record](const sandbox::BackendRequest&) {
+        backend->handle("MemberContacts", kObjectiveLoad, [record](const sandbox::BackendRequest&) {
             return sandbox::envelope("1", "", nlohmann::json::array({record}));
         });
     }
@@ -67,9 +67,9 @@ class KQMyIntensionControllerTest : public kqx::testing::AccountScreensTest {
         auto form = makeForm();
         EXPECT_NE(form, nullptr);
         if (!form) return nullptr;
-        const size_t loads = requestCount(kLoad);
+        const size_t loads = requestCount(kObjectiveLoad);
         push(form);
-        EXPECT_TRUE(waitForRequest(kLoad, loads + 1));
+        EXPECT_TRUE(waitForRequest(kObjectiveLoad, loads + 1));
         // The answer taken (a refusal's notice shown) before the test goes on; the busy view
         // "正在获取" has gone with it.
         EXPECT_TRUE(allAnswersLanded());
@@ -230,7 +230,7 @@ TEST_F(KQMyIntensionControllerTest, AStoredIntentionFillsTheFormAndIsSavedByUpda
     EXPECT_EQ(form->danwei()->text(), "元/月");
     EXPECT_EQ(form->time()->text(), "一个月内");
     EXPECT_EQ(form->selfIntroduce()->text(), "十年镶嵌经验");
-    auto load = backend->lastRequest(kLoad);
+    auto load = backend->lastRequest(kObjectiveLoad);
     ASSERT_TRUE(load.has_value());
     EXPECT_EQ(headerNames(*load), (std::vector<std::string>{"userId", "userPwd"}));
 
@@ -278,7 +278,7 @@ TEST_F(KQMyIntensionControllerTest, AnUpdateTheBackendTookIsWhatTheFormLoadsNext
 }
 
 TEST_F(KQMyIntensionControllerTest, WithoutAStoredIntentionTheSaveAddsWithoutAnID) {
-    refuse("MemberContacts", kLoad, "您还没有填写求职意向");
+    refuse("MemberContacts", kObjectiveLoad, "您还没有填写求职意向");
     accept(kAdd);
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
@@ -362,7 +362,7 @@ TEST_F(KQMyIntensionControllerTest, TheAreaPickerOffersAnyAtEachLevelAndOpensWhe
 
     // Through the picker: an empty area opens at 广东, 深圳; a district "不限" keeps the city,
     // and the picked area goes into the record at once.
-    refuse("MemberContacts", kLoad, "");
+    refuse("MemberContacts", kObjectiveLoad, "");
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
     selectRow(*form, Form::kAreaRow);
@@ -421,7 +421,7 @@ TEST_F(KQMyIntensionControllerTest, TheStoredSalaryIsSplitIntoAmountAndUnitAndSe
 }
 
 TEST_F(KQMyIntensionControllerTest, PickedAndTypedValuesStayBesideWhatAChooserBringsBack) {
-    refuse("MemberContacts", kLoad, "");
+    refuse("MemberContacts", kObjectiveLoad, "");
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
     selectRow(*form, Form::kWorkTypeRow);
@@ -473,7 +473,7 @@ TEST_F(KQMyIntensionControllerTest, PickedAndTypedValuesStayBesideWhatAChooserBr
 }
 
 TEST_F(KQMyIntensionControllerTest, LeavingAsksOnlyAfterARowWasTapped) {
-    refuse("MemberContacts", kLoad, "");
+    refuse("MemberContacts", kObjectiveLoad, "");
     // Typing alone: no question.
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
@@ -540,7 +540,7 @@ TEST_F(KQMyIntensionControllerTest, ARefusedSaveKeepsTheFormAndSaysWhy) {
 }
 
 TEST_F(KQMyIntensionControllerTest, AFailedLoadLaysTheNoNetworkViewOverTheForm) {
-    failToAnswer("MemberContacts", kLoad);
+    failToAnswer("MemberContacts", kObjectiveLoad);
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
@@ -553,7 +553,7 @@ TEST_F(KQMyIntensionControllerTest, AfterARegistrationSkipOrASuccessfulAddShowsT
     auto skip = form->navigationItem().rightBarButtonItem();
     ASSERT_NE(skip, nullptr);
     EXPECT_EQ(skip->title, "跳过");
-    EXPECT_EQ(requestCount(kLoad), 0u);
+    EXPECT_EQ(requestCount(kObjectiveLoad), 0u);
     skip->action(*skip);
     driver.settle();
     EXPECT_EQ(rootClassName(), "KQCustormTabBarController");

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kAction = "GetResumeCourse";
+constexpr const char* kCourseAction = "GetResumeCourse";
 
 // A screen that stacks the course view below a block of 100 points, as the interview details do.
 class CourseHost : public ui::ViewController {
@@ -75,7 +75,7 @@ class KQResumeCourseViewTest : public kqx::testing::AccountScreensTest {
     double height() { return course().frame().height(); }
     // Answers the course with the steps named.
     void answerSteps(const std::vector<std::string>& names) {
-        backend->handle("MemberContacts", kAction, [names](const sandbox::BackendRequest&) {
+        backend->handle("MemberContacts", kCourseAction, [names](const sandbox::BackendRequest&) {
             nlohmann::json list = nlohmann::json::array();
             for (size_t i = 0; i < names.size(); ++i)
                 list.push_back({{"ID", 10 + i}, {"OperationName", names[i]}, {"OperationDate", "2016-10-0" + std::to_string(i + 1)}, {"ResumeId", "9"}});
@@ -90,8 +90,8 @@ TEST_F(KQResumeCourseViewTest, FirstOpeningAsksOnceWithBothIdsLaterOpeningsReuse
     EXPECT_DOUBLE_EQ(height(), KQResumeCourseView::kHeadHeight);
     EXPECT_EQ(course().frame().y(), 110);
     toggle();
-    ASSERT_EQ(requestCount(kAction), 1u);
-    const auto request = backend->lastRequest(kAction);
+    ASSERT_EQ(requestCount(kCourseAction), 1u);
+    const auto request = backend->lastRequest(kCourseAction);
     EXPECT_EQ(request->valueOr("ToUserId"), "238514");
     EXPECT_EQ(request->valueOr("PositionId"), "7001");
     EXPECT_EQ(request->userId, kSeekerId);
@@ -117,7 +117,7 @@ TEST_F(KQResumeCourseViewTest, FirstOpeningAsksOnceWithBothIdsLaterOpeningsReuse
     EXPECT_EQ(rows().size(), shown.size());
     toggle();  // open again: no new request
     EXPECT_DOUBLE_EQ(height(), bottom);
-    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(requestCount(kCourseAction), 1u);
     EXPECT_EQ(rows().size(), shown.size());
 }
 
@@ -146,7 +146,7 @@ TEST_F(KQResumeCourseViewTest, AnEmptyCourseIsKeptAndNeverAskedAgain) {
     EXPECT_DOUBLE_EQ(height(), KQResumeCourseView::kHeadHeight);
     toggle();
     toggle();
-    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(requestCount(kCourseAction), 1u);
 }
 
 TEST_F(KQResumeCourseViewTest, AFailedLoadStoresNothingAndTheNextOpeningAsksAgain) {
@@ -156,8 +156,9 @@ TEST_F(KQResumeCourseViewTest, AFailedLoadStoresNothingAndTheNextOpeningAsksAgai
         const char* hud;
     };
     const std::vector<Case> cases = {
-        {"refused", [&] { refuse("MemberContacts", kAction, "没有进度"); }, "没有进度"},
-        {"unreachable", [&] { failToAnswer("MemberContacts", kAction); }, KQProgressHUD::kNotNetWorkText},
+        {"refused", [&] { refuse("MemberContacts", kCourseAction, "没有进度"); }, "没有进度"},
+        {"unreachable", [&] { failToAnswer("MemberContacts", kCourseAction); },
+         KQProgressHUD::kNotNetWorkText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,13 +173,14 @@ TEST_F(KQResumeCourseViewTest, AFailedLoadStoresNothingAndTheNextOpeningAsksAgai
         answerAsDemo();
         toggle();
         toggle();
-        EXPECT_EQ(requestCount(kAction), 2u);
+        EXPECT_EQ(requestCount(kCourseAction), 2u);
         EXPECT_FALSE(rows().empty());
     }
 }
 
 TEST_F(KQResumeCourseViewTest, ClosingDuringTheLoadAddsTheRowsHidden) {
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCourseAction; });
     ASSERT_TRUE(driver.tap(course().switchBtn()));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     ASSERT_TRUE(driver.tap(course().switchBtn()));
@@ -189,12 +191,13 @@ TEST_F(KQResumeCourseViewTest, ClosingDuringTheLoadAddsTheRowsHidden) {
     EXPECT_DOUBLE_EQ(height(), KQResumeCourseView::kHeadHeight);
     toggle();
     EXPECT_GT(height(), KQResumeCourseView::kHeadHeight);
-    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(requestCount(kCourseAction), 1u);
 }
 
 TEST_F(KQResumeCourseViewTest, ReopeningWhileTheLoadRunsAsksNoSecondTimeAndAddsTheRowsOnce) {
     answerSteps({"面试", "投递简历"});
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCourseAction; });
     ASSERT_TRUE(driver.tap(course().switchBtn()));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     ASSERT_TRUE(driver.tap(course().switchBtn()));
@@ -202,20 +205,21 @@ TEST_F(KQResumeCourseViewTest, ReopeningWhileTheLoadRunsAsksNoSecondTimeAndAddsT
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
     driver.settle();
-    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(requestCount(kCourseAction), 1u);
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_GT(height(), KQResumeCourseView::kHeadHeight);
 }
 
 TEST_F(KQResumeCourseViewTest, TheViewMayGoWhileItsRequestRuns) {
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCourseAction; });
     ASSERT_TRUE(driver.tap(course().switchBtn()));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     host->course.reset();
     host = show(std::make_shared<CourseHost>());
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
-    EXPECT_EQ(requestCount(kAction), 1u);
+    EXPECT_EQ(requestCount(kCourseAction), 1u);
 }
 
 }  // namespace

@@ -32,13 +32,13 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Resume/ResumeTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
 #include "tests/support/SettingsOverride.h"
 
 namespace {
 
-constexpr const char* kLoad = "GetClientCVInformation";
 constexpr const char* kUpload = "UpdateHeadPortraitV2";
 
 class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
@@ -66,7 +66,7 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
     std::string text(const std::string& outlet) { return screen->outlet(outlet)->text(); }
     // Answers the resume with n work experiences and m education entries.
     void answerResume(int works, int educations) {
-        backend->handle("HomeContacts", kLoad, [works, educations](const sandbox::BackendRequest&) {
+        backend->handle("HomeContacts", kResumeLoad, [works, educations](const sandbox::BackendRequest&) {
             nlohmann::json resume = {{"RealName", "周"}, {"Gender", "1"}, {"Salary", "50000元/年"}};
             resume["workExperienceInfo"] = nlohmann::json::array();
             for (int i = 0; i < works; ++i)
@@ -145,8 +145,8 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
 TEST_F(KQResumeEditControllerTest, LoadsTheOwnResumeAtLoadAndAtEachAppearance) {
     open();
     // The first appearance loads a second time.
-    EXPECT_EQ(requestCount(kLoad), 2u);
-    const auto request = backend->lastRequest(kLoad);
+    EXPECT_EQ(requestCount(kResumeLoad), 2u);
+    const auto request = backend->lastRequest(kResumeLoad);
     EXPECT_EQ(request->valueOr("ClientUserId"), kSeekerId);
     EXPECT_EQ(request->userId, kSeekerId);
     EXPECT_TRUE(request->has("userPwd"));
@@ -158,7 +158,7 @@ TEST_F(KQResumeEditControllerTest, LoadsTheOwnResumeAtLoadAndAtEachAppearance) {
     EXPECT_EQ(text("IntentionSalaryLab"), "8000元/月");
     EXPECT_EQ(text("selfEvaluation"), "希望在原创设计团队里做婚嫁与轻奢系列。");
     reappear();
-    EXPECT_EQ(requestCount(kLoad), 3u);
+    EXPECT_EQ(requestCount(kResumeLoad), 3u);
 }
 
 TEST_F(KQResumeEditControllerTest, LabelsFollowTheirRules) {
@@ -175,7 +175,7 @@ TEST_F(KQResumeEditControllerTest, LabelsFollowTheirRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.resume.dump());
-        backend->handle("HomeContacts", kLoad, [resume = c.resume](const sandbox::BackendRequest&) {
+        backend->handle("HomeContacts", kResumeLoad, [resume = c.resume](const sandbox::BackendRequest&) {
             return sandbox::envelope("1", "", nlohmann::json::array({resume}));
         });
         open();
@@ -226,11 +226,11 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedLoadKeepsWhatIsShown) {
     const std::string shown = text("realNameLab");
     const size_t blocks = screen->viewArr().size();
     ASSERT_FALSE(shown.empty());
-    refuse("HomeContacts", kLoad, "简历不存在");
+    refuse("HomeContacts", kResumeLoad, "简历不存在");
     reappear();
     EXPECT_TRUE(hudShows("简历不存在"));
     EXPECT_EQ(text("realNameLab"), shown);
-    failToAnswer("HomeContacts", kLoad);
+    failToAnswer("HomeContacts", kResumeLoad);
     reappear();
     EXPECT_TRUE(hudShows(KQProgressHUD::kNotNetWorkText));
     EXPECT_EQ(text("realNameLab"), shown);

@@ -34,10 +34,10 @@
 namespace {
 
 using Text = std::optional<std::string>;
-constexpr const char* kAction = "GetEmploymentMessage";
+constexpr const char* kStateListAction = "GetEmploymentMessage";
 
 // A scripted page of `items` rows "p<first>"...
-nlohmann::json page(int items, int first = 1) {
+nlohmann::json statesPage(int items, int first = 1) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = first; i < first + items; ++i) {
         list.push_back({{"PositionId", "p" + std::to_string(i)},
@@ -68,7 +68,7 @@ class KQResumeStateListsTest : public kqx::testing::AccountScreensTest {
 
     std::shared_ptr<KQResumeStateViewController> openAnswered(int initViewIndex) {
         auto screen = open(initViewIndex);
-        if (!screen || !waitForRequest(kAction)) return nullptr;
+        if (!screen || !waitForRequest(kStateListAction)) return nullptr;
         allAnswersLanded();
         return screen;
     }
@@ -86,12 +86,12 @@ class KQResumeStateListsTest : public kqx::testing::AccountScreensTest {
     std::vector<sandbox::BackendRequest> pages() {
         std::vector<sandbox::BackendRequest> found;
         for (auto& request : backend->requests())
-            if (request.action == kAction) found.push_back(std::move(request));
+            if (request.action == kStateListAction) found.push_back(std::move(request));
         return found;
     }
 
     void scriptPages(std::function<nlohmann::json(int pageIndex)> answer) {
-        backend->handle("MemberContacts", kAction, [answer](const sandbox::BackendRequest& request) {
+        backend->handle("MemberContacts", kStateListAction, [answer](const sandbox::BackendRequest& request) {
             return answer(std::stoi(request.valueOr("PageIndex", "0")));
         });
     }
@@ -101,7 +101,7 @@ class KQResumeStateListsTest : public kqx::testing::AccountScreensTest {
         auto table = screen->tableView();
         if (table->contentOffset().y > 300) driver.scroll(table, -300);
         driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
-        if (!waitForRequest(kAction, before + 1)) return false;
+        if (!waitForRequest(kStateListAction, before + 1)) return false;
         allAnswersLanded();
         return true;
     }
@@ -164,7 +164,7 @@ TEST_F(KQResumeStateListsTest, ATabIsBuiltOnItsFirstTapAndTheSelectedTabLoadsNot
     EXPECT_EQ(pages().size(), 1u);
 
     ASSERT_TRUE(tapTab(screen, KQShowsResumeStates::kBeViewed));
-    ASSERT_TRUE(waitForRequest(kAction, 2));
+    ASSERT_TRUE(waitForRequest(kStateListAction, 2));
     allAnswersLanded();
     EXPECT_EQ(pages().back().valueOr("ResumeType"), "1");
     ASSERT_NE(list(screen, 0), nullptr);
@@ -178,7 +178,7 @@ TEST_F(KQResumeStateListsTest, ATabIsBuiltOnItsFirstTapAndTheSelectedTabLoadsNot
     EXPECT_TRUE(screen->views()[0]->isHidden());
     // The interview list sits 11 points higher, under the tab strip.
     ASSERT_TRUE(tapTab(screen, KQShowsResumeStates::kInterviews));
-    ASSERT_TRUE(waitForRequest(kAction, 3));
+    ASSERT_TRUE(waitForRequest(kStateListAction, 3));
     allAnswersLanded();
     EXPECT_EQ(screen->views()[1]->frame().y(), screen->cutView()->frame().maxY() - 11);
     EXPECT_EQ(screen->views()[0]->frame().y(), screen->cutView()->frame().maxY());
@@ -188,7 +188,7 @@ TEST_F(KQResumeStateListsTest, ComingBackReloadsEveryBuiltListFromItsFirstPage) 
     auto screen = openAnswered(KQShowsResumeStates::kBeViewed);
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(tapTab(screen, KQShowsResumeStates::kInterviews));
-    ASSERT_TRUE(waitForRequest(kAction, 2));
+    ASSERT_TRUE(waitForRequest(kStateListAction, 2));
     allAnswersLanded();
     backend->clearRequests();
 
@@ -202,7 +202,7 @@ TEST_F(KQResumeStateListsTest, ComingBackReloadsEveryBuiltListFromItsFirstPage) 
     allAnswersLanded();
     backend->clearRequests();
     ASSERT_TRUE(driver.tapBack());
-    ASSERT_TRUE(waitForRequest(kAction, 2));
+    ASSERT_TRUE(waitForRequest(kStateListAction, 2));
     allAnswersLanded();
     std::vector<std::string> types;
     for (const auto& request : pages()) {
@@ -216,7 +216,7 @@ TEST_F(KQResumeStateListsTest, ComingBackReloadsEveryBuiltListFromItsFirstPage) 
 }
 
 TEST_F(KQResumeStateListsTest, AFullPageOffersMoreAndAnEmptyNextPageEndsTheList) {
-    scriptPages([](int index) { return index == 1 ? page(10) : page(0); });
+    scriptPages([](int index) { return index == 1 ? statesPage(10) : statesPage(0); });
     auto screen = openAnswered(KQShowsResumeStates::kAllStates);
     ASSERT_NE(screen, nullptr);
     auto all = list(screen, 2);
@@ -229,11 +229,11 @@ TEST_F(KQResumeStateListsTest, AFullPageOffersMoreAndAnEmptyNextPageEndsTheList)
 }
 
 TEST_F(KQResumeStateListsTest, ARefusedRefreshEmptiesTheListAndARefusedPageKeepsIt) {
-    scriptPages([](int index) { return page(10, (index - 1) * 10 + 1); });
+    scriptPages([](int index) { return statesPage(10, (index - 1) * 10 + 1); });
     auto screen = openAnswered(KQShowsResumeStates::kAllStates);
     ASSERT_NE(screen, nullptr);
     auto all = list(screen, 2);
-    refuse("MemberContacts", kAction, "服务器繁忙");
+    refuse("MemberContacts", kStateListAction, "服务器繁忙");
     ASSERT_TRUE(loadMore(all));
     EXPECT_EQ(all->dataArr().size(), 10u);
     EXPECT_EQ(all->tableView()->refreshFooter()->state(), ui::RefreshState::NoMoreData);
@@ -252,7 +252,9 @@ TEST_F(KQResumeStateListsTest, AnOfflineRefreshEndsTheHeaderAndKeepsTheListAsItW
     for (const int secondPage : {10, 5}) {
         SCOPED_TRACE(secondPage);
         backend->clearRequests();
-        scriptPages([secondPage](int index) { return page(index == 2 ? secondPage : 10, (index - 1) * 10 + 1); });
+        scriptPages([secondPage](int index) {
+            return statesPage(index == 2 ? secondPage : 10, (index - 1) * 10 + 1);
+        });
         auto screen = openAnswered(KQShowsResumeStates::kBeViewed);
         ASSERT_NE(screen, nullptr);
         auto viewed = list(screen, 0);
@@ -261,10 +263,10 @@ TEST_F(KQResumeStateListsTest, AnOfflineRefreshEndsTheHeaderAndKeepsTheListAsItW
         EXPECT_EQ(footerBefore, secondPage == 10 ? ui::RefreshState::Idle : ui::RefreshState::NoMoreData);
         ASSERT_EQ(viewed->PageIndex(), 3);
 
-        failToAnswer("MemberContacts", kAction);
+        failToAnswer("MemberContacts", kStateListAction);
         const size_t asked = pages().size();
         viewed->tableView()->refreshHeader()->beginRefreshing();
-        ASSERT_TRUE(waitForRequest(kAction, asked + 1));
+        ASSERT_TRUE(waitForRequest(kStateListAction, asked + 1));
         allAnswersLanded();
         EXPECT_EQ(viewed->tableView()->refreshHeader()->state(), ui::RefreshState::Idle);
         EXPECT_EQ(viewed->dataArr().size(), static_cast<size_t>(10 + secondPage));
@@ -273,9 +275,9 @@ TEST_F(KQResumeStateListsTest, AnOfflineRefreshEndsTheHeaderAndKeepsTheListAsItW
         EXPECT_NE(driver.findByClassName("NoNetWorkView"), nullptr);
 
         // The next pull reaches the backend again.
-        scriptPages([](int index) { return page(3, (index - 1) * 10 + 1); });
+        scriptPages([](int index) { return statesPage(3, (index - 1) * 10 + 1); });
         viewed->tableView()->refreshHeader()->beginRefreshing();
-        ASSERT_TRUE(waitForRequest(kAction, asked + 2));
+        ASSERT_TRUE(waitForRequest(kStateListAction, asked + 2));
         allAnswersLanded();
         EXPECT_EQ(pages().back().valueOr("PageIndex"), "1");
         EXPECT_EQ(viewed->dataArr().size(), 3u);
@@ -284,11 +286,11 @@ TEST_F(KQResumeStateListsTest, AnOfflineRefreshEndsTheHeaderAndKeepsTheListAsItW
 }
 
 TEST_F(KQResumeStateListsTest, AnOfflineLoadMoreSaysSoAndEndsTheFooter) {
-    scriptPages([](int index) { return page(10, (index - 1) * 10 + 1); });
+    scriptPages([](int index) { return statesPage(10, (index - 1) * 10 + 1); });
     auto screen = openAnswered(KQShowsResumeStates::kAllStates);
     ASSERT_NE(screen, nullptr);
     auto all = list(screen, 2);
-    failToAnswer("MemberContacts", kAction);
+    failToAnswer("MemberContacts", kStateListAction);
     ASSERT_TRUE(loadMore(all));
     EXPECT_TRUE(waitForHud(KQProgressHUD::kNotNetWorkText));
     EXPECT_EQ(all->tableView()->refreshFooter()->state(), ui::RefreshState::Idle);
@@ -297,11 +299,12 @@ TEST_F(KQResumeStateListsTest, AnOfflineLoadMoreSaysSoAndEndsTheFooter) {
 }
 
 TEST_F(KQResumeStateListsTest, APageAskedBeforeARefreshIsDroppedWhenItComes) {
-    scriptPages([](int index) { return page(10, (index - 1) * 10 + 1); });
+    scriptPages([](int index) { return statesPage(10, (index - 1) * 10 + 1); });
     auto screen = openAnswered(KQShowsResumeStates::kAllStates);
     ASSERT_NE(screen, nullptr);
     auto all = list(screen, 2);
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAction; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kStateListAction; });
     auto table = all->tableView();
     driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));

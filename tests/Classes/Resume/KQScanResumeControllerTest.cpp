@@ -17,11 +17,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Resume/ResumeTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
-
-constexpr const char* kLoad = "GetClientCVInformation";
 
 class KQScanResumeControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -47,13 +46,14 @@ class KQScanResumeControllerTest : public kqx::testing::AccountScreensTest {
         return std::dynamic_pointer_cast<KQScanResumeController>(driver.navigationController()->topViewController());
     }
     void answerResume(int works, int educations, const std::string& introduction) {
-        backend->handle("HomeContacts", kLoad, [=](const sandbox::BackendRequest&) {
+        backend->handle("HomeContacts", kResumeLoad, [=](const sandbox::BackendRequest&) {
             nlohmann::json resume = {{"RealName", "周"}, {"SelfIntroduction", introduction}, {"PostName", ""}};
             resume["workExperienceInfo"] = nlohmann::json::array();
             for (int i = 0; i < works; ++i)
                 resume["workExperienceInfo"].push_back({{"ExperienceCompany", "公司"}, {"Position", "设计"}});
             resume["educationInfo"] = nlohmann::json::array();
-            for (int i = 0; i < educations; ++i) resume["educationInfo"].push_back({{"EducationalInstitutions", "学校"}});
+            for (int i = 0; i < educations; ++i)
+                resume["educationInfo"].push_back({{"EducationalInstitutions", "学校"}});
             return sandbox::envelope("1", "", nlohmann::json::array({resume}));
         });
     }
@@ -115,9 +115,9 @@ TEST_F(KQScanResumeControllerTest, BlocksStackInOrderWithTenPointGapsBeforeTheTi
 TEST_F(KQScanResumeControllerTest, TheDemoResumeFillsTheBlocks) {
     auto screen = open();
     ASSERT_NE(screen, nullptr);
-    const auto request = backend->lastRequest(kLoad);
+    const auto request = backend->lastRequest(kResumeLoad);
     EXPECT_EQ(request->valueOr("ClientUserId"), kSeekerId);
-    EXPECT_EQ(requestCount(kLoad), 1u);
+    EXPECT_EQ(requestCount(kResumeLoad), 1u);
     auto head = std::dynamic_pointer_cast<KQResumeHeadView>(screen->contentView()->subviews().front());
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->name()->text(), "林晓雨");
@@ -128,7 +128,7 @@ TEST_F(KQScanResumeControllerTest, TheDemoResumeFillsTheBlocks) {
 
 TEST_F(KQScanResumeControllerTest, TheHeadShowsThePortraitFromItsAddress) {
     const std::string address = "http://127.0.0.1:" + std::to_string(backend.port()) + "/home/api/Images/ad-1.png";
-    backend->handle("HomeContacts", kLoad, [address](const sandbox::BackendRequest&) {
+    backend->handle("HomeContacts", kResumeLoad, [address](const sandbox::BackendRequest&) {
         return sandbox::envelope("1", "", nlohmann::json::array({{{"RealName", "周"}, {"Path", address}}}));
     });
     auto screen = open();
@@ -147,14 +147,14 @@ TEST_F(KQScanResumeControllerTest, TheHeadShowsThePortraitFromItsAddress) {
 }
 
 TEST_F(KQScanResumeControllerTest, ARefusedLoadLeavesThePageBlankAndAFailedOneSaysSo) {
-    refuse("HomeContacts", kLoad, "没有简历");
+    refuse("HomeContacts", kResumeLoad, "没有简历");
     auto screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->contentView(), nullptr);
     EXPECT_FALSE(hudShows("没有简历"));
     EXPECT_TRUE(driver.hudTexts().empty());
 
-    failToAnswer("HomeContacts", kLoad);
+    failToAnswer("HomeContacts", kResumeLoad);
     screen = open();
     EXPECT_EQ(screen->contentView(), nullptr);
     EXPECT_TRUE(hudShows(KQProgressHUD::kNotNetWorkText));

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kAction = "UpdateUserSignature";
+constexpr const char* kSignatureAction = "UpdateUserSignature";
 
 class KQSignatureControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -75,12 +75,12 @@ TEST_F(KQSignatureControllerTest, ThirtyUnitsGoAndThirtyOneAreRefusedCountingEmo
         editor->save();
         if (c.sent) {
             ASSERT_TRUE(waitForPop());
-            EXPECT_EQ(requestCount(kAction), 1u);
+            EXPECT_EQ(requestCount(kSignatureAction), 1u);
             EXPECT_EQ(storedSignature(), c.text);
         } else {
             EXPECT_TRUE(hudShows("最多输入30个字"));
             driver.settle(1);
-            EXPECT_EQ(requestCount(kAction), 0u);
+            EXPECT_EQ(requestCount(kSignatureAction), 0u);
             EXPECT_EQ(driver.navigationController()->topViewController(), editor);
             EXPECT_EQ(editor->textView()->text(), c.text);
         }
@@ -95,8 +95,8 @@ TEST_F(KQSignatureControllerTest, TheServiceGetsOneLineAndTheAccountKeepsTheBrea
     editor->save();
     editor->save();
     ASSERT_TRUE(waitForPop());
-    EXPECT_EQ(requestCount(kAction), 1u);
-    auto request = backend->lastRequest(kAction);
+    EXPECT_EQ(requestCount(kSignatureAction), 1u);
+    auto request = backend->lastRequest(kSignatureAction);
     ASSERT_TRUE(request);
     std::vector<std::string> names;
     for (const auto& [name, value] : request->rawHeaders)
@@ -124,7 +124,7 @@ TEST_F(KQSignatureControllerTest, ClearingTheSignatureSendsTheEmptyTextAndStores
     editor->textView()->setText("");
     editor->save();
     ASSERT_TRUE(waitForPop());
-    EXPECT_EQ(*rawHeader(*backend->lastRequest(kAction), "Signature"), Des::encryp(""));
+    EXPECT_EQ(*rawHeader(*backend->lastRequest(kSignatureAction), "Signature"), Des::encryp(""));
     EXPECT_EQ(storedSignature(), "");
 }
 
@@ -139,9 +139,9 @@ TEST_F(KQSignatureControllerTest, ARefusedOrLostSaveKeepsTheEditorTheTextAndTheS
         SCOPED_TRACE(c.answer);
         storeSignature("以诚待人");
         const std::string answer = c.answer;
-        if (answer == "refuse") refuse("MemberContacts", kAction, "签名含有敏感词");
-        if (answer == "refuse-silently") refuse("MemberContacts", kAction, "");
-        if (answer == "offline") failToAnswer("MemberContacts", kAction);
+        if (answer == "refuse") refuse("MemberContacts", kSignatureAction, "签名含有敏感词");
+        if (answer == "refuse-silently") refuse("MemberContacts", kSignatureAction, "");
+        if (answer == "offline") failToAnswer("MemberContacts", kSignatureAction);
         auto editor = open();
         editor->textView()->setText("新的签名");
         editor->save();

@@ -8,6 +8,7 @@
 
 #include "im/engine/EntryPointsMessages.h"
 #include "im/engine/HistoryMessageListener.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace clienttest {
 
@@ -60,7 +61,7 @@ void SignedInClientTest::SetUp() {
     messages_.setMembersLookup(
         [this](int type, const std::string& targetId) { return groups_.membersOf(type, targetId); });
     std::string error;
-    ASSERT_TRUE(messages_.loadDemo(std::string(KQX_SANDBOX_DATA_DIR) + "/messages.json", &error)) << error;
+    ASSERT_TRUE(messages_.loadDemo(kqx::testing::demoDataFolder() + "/messages.json", &error)) << error;
 }
 
 void SignedInClientTest::signIn() {

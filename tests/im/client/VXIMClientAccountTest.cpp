@@ -20,19 +20,12 @@
 #include "platform/base/Reset.h"
 #include "sandbox/AccountService.h"
 #include "tests/im/client/FacadeServerFixture.h"
+#include "tests/im/client/OperationHandlersTesting.h"
 #include "tests/im/client/SignedInClient.h"
 
 namespace clienttest {
 namespace {
 
-using Told = Reported<std::string>;
-
-VXIMClient::OperationSuccess okInto(const std::shared_ptr<Told>& told) {
-    return [told] { told->add("ok"); };
-}
-VXIMClient::ErrorHandler errorInto(const std::shared_ptr<Told>& told) {
-    return [told](int code) { told->add("error " + std::to_string(code)); };
-}
 std::function<void(int)> valueInto(const std::shared_ptr<Told>& told) {
     return [told](int value) { told->add("ok " + std::to_string(value)); };
 }

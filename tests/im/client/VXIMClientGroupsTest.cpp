@@ -25,6 +25,7 @@
 #include "platform/base/Timer.h"
 #include "sandbox/ImPacketCodec.h"
 #include "tests/im/client/FacadeServerFixture.h"
+#include "tests/im/client/OperationHandlersTesting.h"
 #include "tests/im/client/SignedInClient.h"
 
 namespace clienttest {
@@ -32,15 +33,6 @@ namespace {
 
 using base::Clock;
 
-// What one operation's handlers told: "ok", "ok <detail>" or "error <code>".
-using Told = Reported<std::string>;
-
-VXIMClient::OperationSuccess okInto(const std::shared_ptr<Told>& told) {
-    return [told] { told->add("ok"); };
-}
-VXIMClient::ErrorHandler errorInto(const std::shared_ptr<Told>& told) {
-    return [told](int code) { told->add("error " + std::to_string(code)); };
-}
 // The discussion a handler got: "ok <id> <members joined by ,>", "ok none" for none.
 VXIMClient::DiscussionSuccess discussionInto(const std::shared_ptr<Told>& told,
                                              std::shared_ptr<VXDiscussion>* keep = nullptr) {

@@ -23,6 +23,7 @@
 #include "platform/base/ObjectArchive.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Image.h"
+#include "tests/im/client/KeyedArchiveTesting.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -219,16 +220,6 @@ TEST(VXImageMessageTest, LocalPathsOfAnEarlierHomeMoveIntoTheCurrentOne) {
 }
 
 // ---- keyed archives
-
-template <class T>
-std::shared_ptr<T> archivedAndBack(const T& object) {
-    std::optional<std::string> data = base::archive::KeyedArchiver::archivedDataWithRootObject(object);
-    EXPECT_TRUE(data);
-    if (!data) return nullptr;
-    base::archive::UnarchiveResult result = base::archive::KeyedUnarchiver::unarchiveObjectWithData(*data);
-    EXPECT_TRUE(result) << result.error;
-    return result.as<T>();
-}
 
 TEST(ContentArchiveTest, ArchivableContentsComeBackWithTheirFieldsButNoSender) {
     auto text = VXTextMessage::messageWithContent("hello");

@@ -51,14 +51,15 @@ Json parsed(const std::optional<std::string>& text) {
 }
 
 // Decodes body through the registry as the receive path does.
-ContentPtr decodeThroughRegistry(const VXMessageContentClass& cls, const std::optional<std::string>& body) {
+ContentPtr decodeClassThroughRegistry(const VXMessageContentClass& cls,
+                                      const std::optional<std::string>& body) {
     VXMessageMapper::sharedMapper().registerMessageType(cls, cls.objectName);
     return VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier(cls.objectName, body);
 }
 
 template <class T>
 std::shared_ptr<T> decodeAs(const std::optional<std::string>& body) {
-    return std::dynamic_pointer_cast<T>(decodeThroughRegistry(VXMessageContentClass::of<T>(), body));
+    return std::dynamic_pointer_cast<T>(decodeClassThroughRegistry(VXMessageContentClass::of<T>(), body));
 }
 
 struct RoundTripCase {
@@ -85,7 +86,7 @@ TEST_P(ContentRoundTripTest, EncodesTheExpectedBodyAndDecodesBackThroughTheRegis
     ASSERT_TRUE(body);
     EXPECT_EQ(parsed(body), Json::parse(c.body));
 
-    ContentPtr decoded = decodeThroughRegistry(cls, body);
+    ContentPtr decoded = decodeClassThroughRegistry(cls, body);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->contentClass().className, cls.className);
     EXPECT_EQ(parsed(decoded->encode()), Json::parse(c.body));
@@ -270,8 +271,9 @@ TEST(ContentSenderTest, BlockWrittenByTheLibraryReadsBackWithThePortraitFromIcon
 }
 
 TEST(ContentSenderTest, ProfileNotificationReadsASenderItNeverWrites) {
-    auto decoded = decodeThroughRegistry(VXMessageContentClass::of<VXProfileNotificationMessage>(),
-                                         R"({"operation":"o","user":{"id":"u9","portrait":"p","icon":"i"}})");
+    auto decoded =
+        decodeClassThroughRegistry(VXMessageContentClass::of<VXProfileNotificationMessage>(),
+                                   R"({"operation":"o","user":{"id":"u9","portrait":"p","icon":"i"}})");
     ASSERT_TRUE(decoded && decoded->senderUserInfo);
     EXPECT_EQ(decoded->senderUserInfo->userId(), "u9");
     EXPECT_EQ(decoded->senderUserInfo->portraitUri(), "p");
@@ -399,7 +401,7 @@ TEST(ContentDecodingTest, OnlyNoticesReceiptsAndTypingKeepABodyThatIsNoJsonObjec
     for (const char* body : {"[1,2]", "not json"}) {
         for (const auto& [cls, keepsRaw] : cases) {
             SCOPED_TRACE(cls.className + " " + body);
-            ContentPtr decoded = decodeThroughRegistry(cls, body);
+            ContentPtr decoded = decodeClassThroughRegistry(cls, body);
             ASSERT_TRUE(decoded);
             EXPECT_EQ(decoded->rawJSONData, keepsRaw ? std::optional<std::string>(body) : std::nullopt);
         }

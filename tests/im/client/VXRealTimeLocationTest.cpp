@@ -438,6 +438,7 @@ TEST_F(RealTimeLocationTest, AShareSendsAndShowsItsMessages) {
     const auto own = shareOfPeer->getLocation(kUser);
     ASSERT_TRUE(own);
     EXPECT_NEAR(own->coordinate.latitude, kOwnLatitude, 1e-9);
+    EXPECT_NEAR(own->coordinate.longitude, kOwnLongitude, 1e-9);
 
     // The refresh sends the own location as a status message.
     settle(10);
@@ -447,6 +448,7 @@ TEST_F(RealTimeLocationTest, AShareSendsAndShowsItsMessages) {
     EXPECT_EQ(statuses.back().classname(), "VX:RL");
     const auto sent = nlohmann::json::parse(statuses.back().content());
     EXPECT_NEAR(sent["latitude"].get<double>(), kOwnLatitude, 1e-9);
+    EXPECT_NEAR(sent["longitude"].get<double>(), kOwnLongitude, 1e-9);
 
     receive(kPeer, "VX:RL", locationBody(22.6, 113.9));
     settle();

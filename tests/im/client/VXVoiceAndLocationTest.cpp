@@ -10,28 +10,19 @@
 #include "im/client/VXBuiltInMessageContents.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessageMapper.h"
-#include "tests/im/client/RegistryDecoding.h"
 #include "im/client/VXUtilities.h"
 #include "im/client/VXVoiceMessage.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/ObjectArchive.h"
 #include "platform/ui/Image.h"
+#include "tests/im/client/KeyedArchiveTesting.h"
+#include "tests/im/client/RegistryDecoding.h"
 
 namespace {
 
 using nlohmann::json;
 
-template <class T>
-std::shared_ptr<T> archivedAndBack(const T& content) {
-    auto data = base::archive::KeyedArchiver::archivedDataWithRootObject(content);
-    EXPECT_TRUE(data.has_value());
-    if (!data) return nullptr;
-    auto result = base::archive::KeyedUnarchiver::unarchiveObjectWithData(*data);
-    EXPECT_TRUE(result) << result.error;
-    return result.template as<T>();
-}
-
-std::shared_ptr<const ui::Image> picture(double width, double height) {
+std::shared_ptr<const ui::Image> mapPicture(double width, double height) {
     return ui::Image::withColor(ui::Color::rgb255(200, 120, 40), {width, height});
 }
 
@@ -61,7 +52,8 @@ TEST(VXVoiceAndLocationTest, MapPictureIsScaledToFitThe360Box) {
     };
     for (const Case& c : {Case{{200, 100}, {360, 180}}, Case{{100, 400}, {90, 360}}, Case{{720, 720}, {360, 360}}}) {
         SCOPED_TRACE(testing::Message() << c.given.width << "x" << c.given.height);
-        auto message = VXLocationMessage::messageWithLocationImage(picture(c.given.width, c.given.height), {1, 2}, "p");
+        auto message = VXLocationMessage::messageWithLocationImage(mapPicture(c.given.width, c.given.height),
+                                                                   {1, 2}, "p");
         ASSERT_NE(message->thumbnailImage, nullptr);
         EXPECT_EQ(message->thumbnailImage->size().width, c.sent.width);
         EXPECT_EQ(message->thumbnailImage->size().height, c.sent.height);
@@ -74,7 +66,8 @@ TEST(VXVoiceAndLocationTest, MapPictureIsScaledToFitThe360Box) {
 }
 
 TEST(VXVoiceAndLocationTest, PlaceWithoutNameIsNamedLongitudeFirst) {
-    auto message = VXLocationMessage::messageWithLocationImage(picture(10, 10), {31.2, 121.5}, std::nullopt);
+    auto message =
+        VXLocationMessage::messageWithLocationImage(mapPicture(10, 10), {31.2, 121.5}, std::nullopt);
     EXPECT_EQ(message->locationName, "121.500000 31.200000");
     EXPECT_DOUBLE_EQ(message->location.latitude, 31.2);
     EXPECT_DOUBLE_EQ(message->location.longitude, 121.5);
@@ -82,7 +75,7 @@ TEST(VXVoiceAndLocationTest, PlaceWithoutNameIsNamedLongitudeFirst) {
 }
 
 TEST(VXVoiceAndLocationTest, FullLocationRoundTripsThroughTheRegistry) {
-    auto sent = VXLocationMessage::messageWithLocationImage(picture(200, 100), {31.2, 121.5}, "南京路");
+    auto sent = VXLocationMessage::messageWithLocationImage(mapPicture(200, 100), {31.2, 121.5}, "南京路");
     sent->extra = "e";
     sent->senderUserInfo = std::make_shared<VXUserInfo>("u1", "小王", "http://p");
     json body = json::parse(*sent->encode());
@@ -117,7 +110,7 @@ struct LocationBodyCase {
 TEST(VXVoiceAndLocationTest, LocationListStopsAtTheFirstAbsentValue) {
     auto noName = std::make_shared<VXLocationMessage>();
     noName->location = {31.2, 121.5};
-    noName->thumbnailImage = picture(10, 10);
+    noName->thumbnailImage = mapPicture(10, 10);
     noName->extra = "";
     auto noPicture = std::make_shared<VXLocationMessage>();
     noPicture->locationName = "";
@@ -174,7 +167,7 @@ TEST(VXVoiceAndLocationTest, CoordinateIsTakenOnlyWhenBothAreNumbers) {
 }
 
 TEST(VXVoiceAndLocationTest, LocationBodyThatCannotBeReadChangesNothing) {
-    auto kept = VXLocationMessage::messageWithLocationImage(picture(20, 10), {1, 2}, "p");
+    auto kept = VXLocationMessage::messageWithLocationImage(mapPicture(20, 10), {1, 2}, "p");
     for (const char* body : {"[1]", "not json"}) {
         SCOPED_TRACE(body);
         kept->decodeWithData(std::string(body));
@@ -195,7 +188,7 @@ TEST(VXVoiceAndLocationTest, LocationBodyThatCannotBeReadChangesNothing) {
 }
 
 TEST(VXVoiceAndLocationTest, LocationArchiveKeepsEveryField) {
-    auto sent = VXLocationMessage::messageWithLocationImage(picture(200, 100), {31.2, 121.5}, "南京路");
+    auto sent = VXLocationMessage::messageWithLocationImage(mapPicture(200, 100), {31.2, 121.5}, "南京路");
     sent->extra = "e";
     auto back = archivedAndBack(*sent);
     ASSERT_NE(back, nullptr);

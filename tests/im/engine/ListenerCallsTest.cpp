@@ -11,12 +11,12 @@ namespace {
 
 using receivetest::Signal;
 
-struct Listener {
+struct SlotListener {
     std::function<void()> body;
 };
 
-void CallListener(Vexaro::ListenerSlot<Listener>& slot) {
-    slot.Call([](Listener& listener) {
+void CallListener(Vexaro::ListenerSlot<SlotListener>& slot) {
+    slot.Call([](SlotListener& listener) {
         if (listener.body) listener.body();
     });
 }
@@ -25,9 +25,9 @@ void CallListener(Vexaro::ListenerSlot<Listener>& slot) {
 // the other thread is inside a call to it. Neither may wait for the other before its own call
 // has returned, or both would wait for ever.
 TEST(ListenerSlot, ThreadsReplacingEachOthersListenersInsideTheirCallsDoNotDeadlock) {
-    Vexaro::ListenerSlot<Listener> first;
-    Vexaro::ListenerSlot<Listener> second;
-    Listener firstOld, firstNew, secondOld, secondNew;
+    Vexaro::ListenerSlot<SlotListener> first;
+    Vexaro::ListenerSlot<SlotListener> second;
+    SlotListener firstOld, firstNew, secondOld, secondNew;
     Signal firstInside, secondInside;
     firstOld.body = [&] {
         firstInside.Raise();
@@ -58,8 +58,8 @@ TEST(ListenerSlot, ThreadsReplacingEachOthersListenersInsideTheirCallsDoNotDeadl
 // A listener that clears its slot from inside a call nested in another of its calls (on the
 // same thread) returns from both; the slot is empty afterwards.
 TEST(ListenerSlot, ClearingFromInsideANestedCallReturns) {
-    Vexaro::ListenerSlot<Listener> slot;
-    Listener listener;
+    Vexaro::ListenerSlot<SlotListener> slot;
+    SlotListener listener;
     int depth = 0;
     listener.body = [&] {
         if (++depth == 1) {

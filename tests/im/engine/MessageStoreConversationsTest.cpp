@@ -4,14 +4,9 @@
 #include "platform/base/Clock.h"
 #include "tests/im/engine/StoreFixture.h"
 
+using storetest::kAllTypes;
 using storetest::RawDb;
 using Vexaro::ConversationRecord;
-
-namespace {
-
-const int32_t kAllTypes[] = {1, 2, 3, 4, 5, 6, 7, 8};
-
-}  // namespace
 
 class StoredConversations : public StoreFixture {
   protected:

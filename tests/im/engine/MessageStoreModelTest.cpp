@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "tests/im/engine/StoreFixture.h"
 
+using storetest::kAllTypes;
 using Vexaro::ConversationRecord;
 using Vexaro::MessageRecord;
 
@@ -71,7 +72,6 @@ struct Model {
 };
 
 const Key kPlaceholder{Vexaro::MessageStore::kGroupPlaceholderId, 3};
-const int32_t kAllTypes[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
 }  // namespace
 

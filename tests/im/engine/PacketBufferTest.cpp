@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const Vexaro::PacketBuffer& buffer) {
+std::vector<uint8_t> BytesOf(const Vexaro::PacketBuffer& buffer) {
     return {buffer.Data(), buffer.Data() + buffer.Size()};
 }
 
@@ -16,14 +16,14 @@ TEST(PacketBuffer, WritesIntegersBigEndianAndTheKeepAliveLittleEndian) {
     buffer.AppendByte(0xAB);
     buffer.AppendU16(0x0102);
     buffer.AppendU16LE(10);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0xAB, 0x01, 0x02, 0x0A, 0x00}));
+    EXPECT_EQ(BytesOf(buffer), (std::vector<uint8_t>{0xAB, 0x01, 0x02, 0x0A, 0x00}));
 }
 
 TEST(PacketBuffer, StringsAreACountAndTheBytesAndEmptyIsCountZero) {
     Vexaro::PacketBuffer buffer;
     buffer.AppendString("ab");
     buffer.AppendString("");
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x00, 0x02, 'a', 'b', 0x00, 0x00}));
+    EXPECT_EQ(BytesOf(buffer), (std::vector<uint8_t>{0x00, 0x02, 'a', 'b', 0x00, 0x00}));
 }
 
 TEST(PacketBuffer, ATextLongerThanTheCountCanSayIsCutSoCountAndBytesAgree) {
@@ -40,7 +40,7 @@ TEST(PacketBuffer, GrowsByWhatIsNeededPlusRoom) {
     const std::string big(3000, 'y');
     buffer.AppendBytes(big.data(), big.size());
     EXPECT_EQ(buffer.Capacity(), 2048u + 3000u + 1024u);
-    EXPECT_EQ(Bytes(buffer), std::vector<uint8_t>(big.begin(), big.end()));
+    EXPECT_EQ(BytesOf(buffer), std::vector<uint8_t>(big.begin(), big.end()));
 }
 
 TEST(PacketBuffer, OverwriteOnlyInsideWhatWasWritten) {
@@ -52,7 +52,7 @@ TEST(PacketBuffer, OverwriteOnlyInsideWhatWasWritten) {
     EXPECT_FALSE(buffer.Overwrite(3, two, 2));
     EXPECT_FALSE(buffer.Overwrite(5, two, 0));
     EXPECT_FALSE(buffer.Overwrite(static_cast<size_t>(-1), two, 2));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0, 0, 7, 8}));
+    EXPECT_EQ(BytesOf(buffer), (std::vector<uint8_t>{0, 0, 7, 8}));
 }
 
 }  // namespace

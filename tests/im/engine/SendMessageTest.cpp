@@ -20,12 +20,12 @@ namespace im = sandbox::im;
 using messagetest::Ack;
 using messagetest::AckRecorder;
 using messagetest::RequestsOf;
-using Reply = sandbox::MessagingServer::PublishReply;
+using PublishReply = sandbox::MessagingServer::PublishReply;
 
-constexpr const char* kText = "{\"content\":\"hello\"}";
+constexpr const char* kHelloText = "{\"content\":\"hello\"}";
 
-Reply Acknowledge(uint16_t status, std::string uid, uint32_t seconds, uint16_t millis) {
-    Reply reply;
+PublishReply Acknowledge(uint16_t status, std::string uid, uint32_t seconds, uint16_t millis) {
+    PublishReply reply;
     reply.status = status;
     reply.uid = std::move(uid);
     reply.seconds = seconds;
@@ -52,7 +52,7 @@ TEST(MessageCommandTopic, FollowsTheConversationTypeAndTheTransferKind) {
     };
     for (const TopicCase& c : cases) {
         const auto command = std::make_unique<Vexaro::CMessageCommand>("t", c.type, c.kind, "VX:TxtMsg",
-                                                                       kText, "", "", 0, 0, nullptr);
+                                                                       kHelloText, "", "", 0, 0, nullptr);
         EXPECT_EQ(command->Topic(), c.topic) << "type " << c.type << " kind " << c.kind;
         EXPECT_EQ(command->Qos(), c.qos) << "type " << c.type << " kind " << c.kind;
     }
@@ -68,7 +68,8 @@ class SendMessageTest : public MessagingTest {
 
     // A stored own text to 1002.
     int64_t SaveText() {
-        return Vexaro::SaveMessage("1002", 1, "VX:TxtMsg", "1001", kText, nullptr, nullptr, false, 0, 10);
+        return Vexaro::SaveMessage("1002", 1, "VX:TxtMsg", "1001", kHelloText, nullptr, nullptr, false, 0,
+                                   10);
     }
 
     static Vexaro::MessageRecord Stored(int64_t id) {
@@ -87,7 +88,7 @@ TEST_F(SendMessageTest, AStoredTextIsPublishedAndItsAcknowledgementLandsInTheSto
     EXPECT_EQ(Stored(id).sentStatus, 10);
 
     AckRecorder acks;
-    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kText, "push text", "push data", id, &acks);
+    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kHelloText, "push text", "push data", id, &acks);
     ASSERT_TRUE(acks.WaitForCount(1));
     EXPECT_EQ(acks.All(), (std::vector<Ack>{{0, "UID-7", 1700000000123}}));
 
@@ -105,7 +106,7 @@ TEST_F(SendMessageTest, AStoredTextIsPublishedAndItsAcknowledgementLandsInTheSto
     ASSERT_TRUE(sent.ParseFromString(publishes[0].request->payload));
     EXPECT_EQ(sent.classname(), "VX:TxtMsg");
     EXPECT_EQ(sent.sessionid(), 3);
-    EXPECT_EQ(sent.content(), kText);
+    EXPECT_EQ(sent.content(), kHelloText);
     EXPECT_EQ(sent.pushtext(), "push text");
     EXPECT_EQ(sent.appdata(), "push data");
 }
@@ -135,7 +136,7 @@ TEST_F(SendMessageTest, ARefusedAcknowledgementMarksTheMessageFailed) {
     server_.routePublish([](const auto&, const auto&, uint8_t) { return Acknowledge(7, "", 1700000000, 5); });
     const int64_t id = SaveText();
     AckRecorder acks;
-    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kText, nullptr, nullptr, id, &acks);
+    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kHelloText, nullptr, nullptr, id, &acks);
     ASSERT_TRUE(acks.WaitForCount(1));
     EXPECT_EQ(acks.All(), (std::vector<Ack>{{7, "", 0}}));
     const Vexaro::MessageRecord record = Stored(id);
@@ -148,14 +149,14 @@ TEST_F(SendMessageTest, AnAcknowledgementWithoutTimeStoresTheLocalTimeButReports
     server_.routePublish(
         [this](const sandbox::MessagingServer::Session& session, const sandbox::ImRequest& request, uint8_t) {
             server_.sendPubAck(session.connection, request.messageId, 0, 0, 0, "UID-0", false);
-            Reply silence;
+            PublishReply silence;
             silence.answer = false;
             return silence;
         });
     const int64_t id = SaveText();
     AckRecorder acks;
     const int64_t before = Vexaro::NowMillis();
-    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kText, nullptr, nullptr, id, &acks);
+    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kHelloText, nullptr, nullptr, id, &acks);
     ASSERT_TRUE(acks.WaitForCount(1));
     const int64_t after = Vexaro::NowMillis();
     EXPECT_EQ(acks.All(), (std::vector<Ack>{{0, "UID-0", 0}}));
@@ -175,7 +176,7 @@ TEST_F(SendMessageTest, WithoutAConnectionTheListenerHears30001BeforeTheCallRetu
     ASSERT_TRUE(Vexaro::SetMessageSentStatus(id, 10));
 
     AckRecorder acks;
-    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kText, nullptr, nullptr, id, &acks);
+    Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kHelloText, nullptr, nullptr, id, &acks);
     EXPECT_EQ(acks.All(), (std::vector<Ack>{{30001, "", 0}}));
     EXPECT_EQ(Stored(id).sentStatus, 20);
 }

@@ -12,6 +12,9 @@ struct sqlite3;
 // in milliseconds, and a raw connection to look into a store file from outside.
 namespace storetest {
 
+// Every conversation type, 1 to 8: what a listing of all conversations asks for.
+inline constexpr int32_t kAllTypes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
 // "<sandbox>/Documents/<app>/<user>/", created.
 std::string MakeUserDir(const std::string& user, const std::string& app = "app");
 // "<sandbox>/Documents/<app>".

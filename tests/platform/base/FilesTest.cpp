@@ -10,21 +10,13 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
+#include "tests/platform/base/FilesTesting.h"
 #include "tests/support/ScopedUmask.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace base;
 namespace fs = std::filesystem;
-
-namespace {
-
-unsigned modeOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return 0;
-    return info.st_mode & 0777;
-}
-
-}  // namespace
+using kqx::testing::modeOf;
 
 TEST(Paths, FoldersLiveUnderTheSandboxAndAreCreated) {
     const std::string home = kqx::testing::sandboxHome();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,8 +11,11 @@
 #include "platform/base/Json.h"
 #include "platform/base/KeyedArchive.h"
 #include "platform/base/Paths.h"
+#include "tests/platform/base/FilesTesting.h"
 
 using namespace base;
+using kqx::testing::archivePath;
+using kqx::testing::modeOf;
 using nlohmann::json;
 
 namespace {
@@ -45,15 +47,6 @@ struct Counters {
     std::vector<uint64_t> history;
 };
 BOOST_DESCRIBE_STRUCT(Counters, (), (total, today, delta, history))
-
-std::string archivePath(const char* name) {
-    return files::join(paths::documents(), name);
-}
-
-unsigned modeOf(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
-}
 
 }  // namespace
 

@@ -12,10 +12,12 @@
 #include "platform/base/KeyedArchive.h"
 #include "platform/base/ObjectArchive.h"
 #include "platform/base/Paths.h"
+#include "tests/platform/base/FilesTesting.h"
 
 using namespace base;
 using archive::KeyedArchiver;
 using archive::KeyedUnarchiver;
+using kqx::testing::archivePath;
 using nlohmann::json;
 
 namespace {
@@ -136,8 +138,6 @@ Letter fullLetter() {
     letter.messageUId = "uid-1";
     return letter;
 }
-
-std::string archivePath(const char* name) { return files::join(paths::documents(), name); }
 
 }  // namespace
 

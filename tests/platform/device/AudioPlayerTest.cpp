@@ -9,7 +9,7 @@ using namespace device;
 
 namespace {
 
-std::vector<int16_t> ramp(size_t count) {
+std::vector<int16_t> playbackRamp(size_t count) {
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((i * 53) % 30000 - 15000);
     return samples;
@@ -28,7 +28,7 @@ class PlayLog : public AudioPlayerDelegate {
 };
 
 TEST(AudioPlayerTest, AWavePlaysSampleExactAndFinishesOnTheClock) {
-    const std::vector<int16_t> samples = ramp(12000);  // 1.5 s
+    const std::vector<int16_t> samples = playbackRamp(12000);  // 1.5 s
     auto player = AudioPlayer::createWithData(pcm::waveFile(samples, 8000));
     ASSERT_TRUE(player);
     auto log = std::make_shared<PlayLog>();
@@ -52,7 +52,7 @@ TEST(AudioPlayerTest, AWavePlaysSampleExactAndFinishesOnTheClock) {
 }
 
 TEST(AudioPlayerTest, ACafRecordingPlaysItsSamples) {
-    const std::vector<int16_t> samples = ramp(4000);
+    const std::vector<int16_t> samples = playbackRamp(4000);
     const std::string caf =
         pcm::cafHeader(8000, 1, samples.size() * 2) + pcm::bytesOf(samples.data(), samples.size());
     auto player = AudioPlayer::createWithData(caf);
@@ -64,7 +64,7 @@ TEST(AudioPlayerTest, ACafRecordingPlaysItsSamples) {
 }
 
 TEST(AudioPlayerTest, DataCutShortFailsWhenTheCutIsReached) {
-    const std::vector<int16_t> samples = ramp(8000);
+    const std::vector<int16_t> samples = playbackRamp(8000);
     std::string wave = pcm::waveFile(samples, 8000);
     wave.resize(wave.size() - 8000);  // the last half second is missing
     auto player = AudioPlayer::createWithData(wave);
@@ -82,7 +82,7 @@ TEST(AudioPlayerTest, DataCutShortFailsWhenTheCutIsReached) {
 }
 
 TEST(AudioPlayerTest, UnreadableDataFailsToCreate) {
-    const std::string wave = pcm::waveFile(ramp(100), 8000);
+    const std::string wave = pcm::waveFile(playbackRamp(100), 8000);
     std::string eightBit = wave;
     eightBit[34] = 8;
     const std::string cases[] = {"", "#!AMR\n\x3c", "RIFF", wave.substr(0, 30), eightBit, "caff\0\1\0\0"};
@@ -96,7 +96,7 @@ TEST(AudioPlayerTest, UnreadableDataFailsToCreate) {
 
 TEST(AudioPlayerTest, StopAndReleaseEndPlaybackSilently) {
     auto log = std::make_shared<PlayLog>();
-    auto player = AudioPlayer::createWithData(pcm::waveFile(ramp(8000), 8000));
+    auto player = AudioPlayer::createWithData(pcm::waveFile(playbackRamp(8000), 8000));
     player->setDelegate(log);
     ASSERT_TRUE(player->play());
     base::Clock::advance(0.25);

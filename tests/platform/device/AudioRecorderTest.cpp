@@ -13,7 +13,7 @@ using kqx::testing::SettingsOverride;
 
 namespace {
 
-std::vector<int16_t> ramp(size_t count) {
+std::vector<int16_t> recordingRamp(size_t count) {
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
     return samples;
@@ -43,7 +43,7 @@ class AudioRecorderTest : public ::testing::Test {
 };
 
 TEST_F(AudioRecorderTest, AWaveSourceComesBackSampleExactOnceStopped) {
-    const std::vector<int16_t> source = ramp(24000);  // 3 s
+    const std::vector<int16_t> source = recordingRamp(24000);  // 3 s
     ASSERT_TRUE(base::files::writeAtomically(base::files::join(base::paths::home(), "voice.wav"),
                                              pcm::waveFile(source, 8000)));
     SettingsOverride microphone(R"({"device.microphone": "voice.wav"})");

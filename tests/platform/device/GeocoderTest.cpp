@@ -10,30 +10,26 @@
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
+#include "tests/platform/device/DeviceTesting.h"
 #include "tests/support/SettingsOverride.h"
 
 using namespace device;
+using kqx::testing::settle;
 
 namespace {
 
-struct Answer {
+struct GeocodeAnswer {
     bool called = false;
     std::vector<Placemark> placemarks;
     std::optional<GeocodeError> error;
 };
 
-Geocoder::CompletionHandler recordInto(Answer& answer) {
+Geocoder::CompletionHandler recordGeocodeInto(GeocodeAnswer& answer) {
     return [&answer](const std::vector<Placemark>& placemarks, const std::optional<GeocodeError>& error) {
         EXPECT_TRUE(base::RunLoop::isMainThread());
         EXPECT_FALSE(answer.called) << "answered once";
         answer = {true, placemarks, error};
     };
-}
-
-void settle() {
-    base::RunLoop::main().runUntilIdle();
-    base::Clock::advance(1);
-    base::RunLoop::main().runUntilIdle();
 }
 
 Location at(double latitude, double longitude) {
@@ -58,8 +54,8 @@ TEST(GeocoderTest, ReverseGeocodingFindsTheSmallestPlaceHoldingThePoint) {
     };
     for (const auto& c : cases) {
         Geocoder geocoder;
-        Answer answer;
-        geocoder.reverseGeocodeLocation(c.location, recordInto(answer));
+        GeocodeAnswer answer;
+        geocoder.reverseGeocodeLocation(c.location, recordGeocodeInto(answer));
         EXPECT_TRUE(geocoder.isGeocoding()) << c.name;
         base::RunLoop::main().runUntilIdle();
         EXPECT_FALSE(answer.called) << c.name << ": a lookup takes a moment";
@@ -86,22 +82,22 @@ TEST(GeocoderTest, ReverseGeocodingFindsTheSmallestPlaceHoldingThePoint) {
 
 TEST(GeocoderTest, ForwardGeocodingMatchesNamesAndAddresses) {
     Geocoder geocoder;
-    Answer answer;
-    geocoder.geocodeAddressString("广东省深圳市罗湖区水贝二路8号", recordInto(answer));
+    GeocodeAnswer answer;
+    geocoder.geocodeAddressString("广东省深圳市罗湖区水贝二路8号", recordGeocodeInto(answer));
     settle();
     ASSERT_FALSE(answer.placemarks.empty());
     EXPECT_EQ(answer.placemarks[0].name, "水贝");
     EXPECT_EQ(answer.placemarks[0].location.coordinate.latitude, 22.5470);
 
-    Answer broad;
-    geocoder.geocodeAddressString("广东省", recordInto(broad));
+    GeocodeAnswer broad;
+    geocoder.geocodeAddressString("广东省", recordGeocodeInto(broad));
     settle();
     EXPECT_EQ(broad.placemarks.size(), 4u) << "everything in the province, the smallest first";
     EXPECT_EQ(broad.placemarks.front().name, "水贝");
 
     for (const char* text : {"", "火星"}) {
-        Answer none;
-        geocoder.geocodeAddressString(text, recordInto(none));
+        GeocodeAnswer none;
+        geocoder.geocodeAddressString(text, recordGeocodeInto(none));
         settle();
         ASSERT_TRUE(none.error.has_value()) << text;
         EXPECT_EQ(none.error->code, GeocodeErrorNoResult) << text;
@@ -110,24 +106,24 @@ TEST(GeocoderTest, ForwardGeocodingMatchesNamesAndAddresses) {
 
 TEST(GeocoderTest, OneRequestAtATimeCancelAndOwnersThatAreGone) {
     Geocoder geocoder;
-    Answer first, second;
-    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(first));
-    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(second));
+    GeocodeAnswer first, second;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordGeocodeInto(first));
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordGeocodeInto(second));
     settle();
     EXPECT_FALSE(first.error.has_value());
     ASSERT_TRUE(second.error.has_value());
     EXPECT_EQ(second.error->code, GeocodeErrorBusy);
 
-    Answer cancelled;
-    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(cancelled));
+    GeocodeAnswer cancelled;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordGeocodeInto(cancelled));
     geocoder.cancelGeocode();
     settle();
     ASSERT_TRUE(cancelled.error.has_value());
     EXPECT_EQ(cancelled.error->code, GeocodeErrorCanceled);
 
-    Answer orphan;
+    GeocodeAnswer orphan;
     auto shortLived = std::make_unique<Geocoder>();
-    shortLived->reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(orphan));
+    shortLived->reverseGeocodeLocation(at(22.5470, 114.1220), recordGeocodeInto(orphan));
     shortLived.reset();
     settle();
     EXPECT_FALSE(orphan.called);
@@ -152,8 +148,8 @@ TEST(GeocoderTest, ThePlacesMayComeFromAFileOfTheSandbox) {
 
     Geocoder::setPlaces({});
     Geocoder geocoder;
-    Answer answer;
-    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordInto(answer));
+    GeocodeAnswer answer;
+    geocoder.reverseGeocodeLocation(at(22.5470, 114.1220), recordGeocodeInto(answer));
     settle();
     EXPECT_TRUE(answer.error.has_value()) << "a test may empty the table";
 }

@@ -27,7 +27,7 @@ std::shared_ptr<const ui::Image> marked(int width, int height) {
     return ui::Image::fromPixels(width, height, std::move(pixels));
 }
 
-struct Recorder : device::ImagePickerControllerDelegate {
+struct PickerRecorder : device::ImagePickerControllerDelegate {
     void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                             const device::ImagePickerInfo& info) override {
         picked.push_back(info);
@@ -62,7 +62,7 @@ class ImagePickerControllerTest : public ::testing::Test {
     ui::testing::Driver driver;
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<PickerRecorder> recorder = std::make_shared<PickerRecorder>();
 };
 
 TEST_F(ImagePickerControllerTest, TheEditedImageIsTheCentredSquare) {

@@ -10,30 +10,26 @@
 #include "platform/base/RunLoop.h"
 #include "platform/device/ChinaDatum.h"
 #include "platform/device/MapItem.h"
+#include "tests/platform/device/DeviceTesting.h"
 
 using namespace device;
+using kqx::testing::settle;
 
 namespace {
 
-struct Answer {
+struct SearchAnswer {
     int calls = 0;
     std::optional<LocalSearchResponse> response;
     std::optional<LocalSearchError> error;
 };
 
-LocalSearch::CompletionHandler recordInto(Answer& answer) {
+LocalSearch::CompletionHandler recordSearchInto(SearchAnswer& answer) {
     return [&answer](const auto& response, const auto& error) {
         EXPECT_TRUE(base::RunLoop::isMainThread());
         ++answer.calls;
         answer.response = response;
         answer.error = error;
     };
-}
-
-void settle(double seconds) {
-    base::RunLoop::main().runUntilIdle();
-    base::Clock::advance(seconds);
-    base::RunLoop::main().runUntilIdle();
 }
 
 LocalSearchRequest around(const std::string& query, Coordinate2D centre) {
@@ -81,17 +77,17 @@ TEST(LocalSearchTest, ItemsAreInTheMapsDatumAndTheBoundingRegionHoldsThemAll) {
 }
 
 TEST(LocalSearchTest, AnswersComeLaterOnMainAlsoWhenTheOwnerIsGoneAndCancelEndsThem) {
-    Answer found, missing, orphan, cancelled;
+    SearchAnswer found, missing, orphan, cancelled;
     LocalSearch search(around("水贝", {22.55, 114.12}));
-    search.startWithCompletionHandler(recordInto(found));
+    search.startWithCompletionHandler(recordSearchInto(found));
     LocalSearch none(around("火星 基地", {22.55, 114.12}));
-    none.startWithCompletionHandler(recordInto(missing));
+    none.startWithCompletionHandler(recordSearchInto(missing));
     {
         LocalSearch shortLived(around("科技园", {22.55, 114.12}));
-        shortLived.startWithCompletionHandler(recordInto(orphan));
+        shortLived.startWithCompletionHandler(recordSearchInto(orphan));
     }
     LocalSearch stopped(around("水贝", {22.55, 114.12}));
-    stopped.startWithCompletionHandler(recordInto(cancelled));
+    stopped.startWithCompletionHandler(recordSearchInto(cancelled));
     EXPECT_TRUE(search.isSearching());
     EXPECT_EQ(found.calls, 0) << "never inside start";
     stopped.cancel();

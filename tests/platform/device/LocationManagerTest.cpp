@@ -16,9 +16,11 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/device/LocationServices.h"
+#include "tests/platform/device/DeviceTesting.h"
 #include "tests/support/SettingsOverride.h"
 
 using namespace device;
+using kqx::testing::settle;
 
 namespace {
 
@@ -82,12 +84,6 @@ class RegistrationLikeDelegate : public LocationManagerDelegate,
 };
 
 // Lets the clock run past every fix delay.
-void settle() {
-    base::RunLoop::main().runUntilIdle();
-    base::Clock::advance(1);
-    base::RunLoop::main().runUntilIdle();
-}
-
 TEST(LocationManagerTest, AuthorisationFlowsCallTheDelegateInOrderOnMain) {
     const struct {
         const char* name;

@@ -14,21 +14,17 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/platform/device/DeviceTesting.h"
 
 using namespace device;
+using kqx::testing::settle;
 
 namespace {
 
 constexpr Coordinate2D kShuibei{22.5470, 114.1220};  // WGS-84
 
-void settle(double seconds = 0) {
-    base::RunLoop::main().runUntilIdle();
-    if (seconds > 0) base::Clock::advance(seconds);
-    base::RunLoop::main().runUntilIdle();
-}
-
 // Writes down what the map tells, in order.
-class Recorder : public MapViewDelegate {
+class MapRecorder : public MapViewDelegate {
   public:
     void mapViewRegionWillChangeAnimated(MapView&, bool animated) override {
         events.push_back(animated ? "will animated" : "will");
@@ -67,7 +63,7 @@ class MapViewTest : public ::testing::Test {
         window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
         window->makeKeyAndVisible();
         map = std::make_shared<MapView>(ui::Rect::make(0, 100, 375, 300));
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<MapRecorder>();
         map->setDelegate(recorder);
         window->addSubview(map);
     }
@@ -79,7 +75,7 @@ class MapViewTest : public ::testing::Test {
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<MapView> map;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<MapRecorder> recorder;
     ui::testing::Driver driver;
 };
 

@@ -28,7 +28,7 @@ using net::HttpResponse;
 using net::RequestManager;
 
 // What came back to one request's completion blocks.
-struct Outcome {
+struct RequestOutcome {
     int successes = 0;
     int failures = 0;
     bool allOnMain = true;
@@ -90,7 +90,7 @@ TEST_F(HttpClientTest, EmptyPostSendsFieldsInOrderWithoutBody) {
     ASSERT_EQ(manager->headerFields().size(), 4u);
     EXPECT_EQ(manager->headerFields()[1].first, "PageIndex");
 
-    Outcome outcome;
+    RequestOutcome outcome;
     manager->POST(peer.url("/api/LoginContacts/Login"), outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
@@ -130,7 +130,7 @@ TEST_F(HttpClientTest, PrePostHookRewritesFieldBeforeItLeaves) {
     for (bool isMultipart : multipart) {
         auto manager = RequestManager::manager();
         manager->setValue("42", "userId");
-        Outcome outcome;
+        RequestOutcome outcome;
         if (isMultipart) {
             manager->POSTMultipart(peer.url("/upload"), {{"file", "a.txt", "text/plain", "x"}},
                                    outcome.success(), outcome.failure());
@@ -160,7 +160,7 @@ TEST_F(HttpClientTest, PrePostHookRunsOnTheStartingThreadAndCompletionOnMain) {
     std::thread::id hookThread;
     RequestManager::setPrePostHook([&](RequestManager&) { hookThread = std::this_thread::get_id(); });
 
-    Outcome outcome;
+    RequestOutcome outcome;
     base::globalQueue().async([&] {
         startingThread = std::this_thread::get_id();
         RequestManager::manager()->POST(server.url("/p"), outcome.success(), outcome.failure());
@@ -178,7 +178,7 @@ TEST_F(HttpClientTest, GetDoesNotRunThePrePostHook) {
     nettest::RawHttpPeer peer;
     int hookRuns = 0;
     RequestManager::setPrePostHook([&](RequestManager&) { ++hookRuns; });
-    Outcome outcome;
+    RequestOutcome outcome;
     RequestManager::manager()->GET(peer.url("/image.png"), outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
@@ -190,7 +190,7 @@ TEST_F(HttpClientTest, GetDoesNotRunThePrePostHook) {
 TEST_F(HttpClientTest, ThrowingHookFailsTheRequestWithoutSending) {
     nettest::RawHttpPeer peer;
     RequestManager::setPrePostHook([](RequestManager&) { throw std::runtime_error("no account"); });
-    Outcome outcome;
+    RequestOutcome outcome;
     RequestManager::manager()->POST(peer.url("/p"), outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.failures, 1);
@@ -213,7 +213,7 @@ TEST_F(HttpClientTest, MultipartCarriesNamedFilePartsInOrder) {
 
     const std::string jpeg("\xFF\xD8\xFF\x00\x01\r\n--\x00\xFF\xD9", 12);
     const std::string amr("#!AMR\n\x00\x3C\x48", 9);
-    Outcome outcome;
+    RequestOutcome outcome;
     RequestManager::manager()->POSTMultipart(
         server.url("/upload"),
         {{"photo", "head.jpg", "image/jpeg", jpeg}, {"voice", "v 1.amr", "audio/amr", amr}},
@@ -246,7 +246,7 @@ TEST_F(HttpClientTest, GetReturnsTheRawBodyBytes) {
     });
     server.start();
 
-    Outcome outcome;
+    RequestOutcome outcome;
     RequestManager::manager()->GET(server.url("/blob"), outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
@@ -277,7 +277,7 @@ TEST_F(HttpClientTest, StatusDecidesBetweenSuccessAndFailure) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        Outcome outcome;
+        RequestOutcome outcome;
         RequestManager::manager()->POST(server.url("/status/" + std::to_string(c.status)), outcome.success(),
                                         outcome.failure());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
@@ -302,7 +302,7 @@ TEST_F(HttpClientTest, TransportFailuresHaveStatusZero) {
                                 "not a url"};
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
-        Outcome outcome;
+        RequestOutcome outcome;
         RequestManager::manager()->POST(url, outcome.success(), outcome.failure());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.failures, 1);
@@ -330,7 +330,7 @@ TEST_F(HttpClientTest, UnsafeFieldsAreRefusedWithoutSending) {
         auto manager = RequestManager::manager();
         manager->setValue("fine", "Before");
         manager->setValue(c.value, c.name);
-        Outcome outcome;
+        RequestOutcome outcome;
         manager->POST(peer.url("/p"), outcome.success(), outcome.failure());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.failures, 1);
@@ -339,7 +339,7 @@ TEST_F(HttpClientTest, UnsafeFieldsAreRefusedWithoutSending) {
             << "a value must never be repeated";
     }
 
-    Outcome part;
+    RequestOutcome part;
     RequestManager::manager()->POSTMultipart(
         peer.url("/u"), {{"f", "a.jpg", "image/jpeg\r\nX-Injected: 1", "x"}}, part.success(), part.failure());
     ASSERT_TRUE(waitFor([&] { return part.done(); }, kCrossThreadLimit));
@@ -360,13 +360,13 @@ TEST_F(HttpClientTest, TwentyRequestsAreInFlightAtOnce) {
     server.start();
     nettest::Gate::OpenOnExit release{gate};
 
-    std::vector<Outcome> outcomes(kRequests);
+    std::vector<RequestOutcome> outcomes(kRequests);
     for (auto& outcome : outcomes)
         RequestManager::manager()->POST(server.url("/slow"), outcome.success(), outcome.failure());
     ASSERT_TRUE(gate.waitForWaiting(kRequests)) << "only " << gate.waiting() << " arrived together";
 
     // Twenty held answers do not hold up another request.
-    Outcome fast;
+    RequestOutcome fast;
     RequestManager::manager()->GET(server.url("/fast"), fast.success(), fast.failure());
     ASSERT_TRUE(waitFor([&] { return fast.done(); }, kCrossThreadLimit));
     EXPECT_EQ(fast.response.body, "soon");
@@ -391,7 +391,7 @@ TEST_F(HttpClientTest, TimeoutFailsWithStatusZero) {
     nettest::Gate::OpenOnExit release{gate};
     auto manager = RequestManager::manager();
     manager->setTimeoutInterval(0.2);
-    Outcome outcome;
+    RequestOutcome outcome;
     manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.failures, 1);
@@ -407,7 +407,7 @@ TEST_F(HttpClientTest, CancelCallsFailureOnceAndNothingAfter) {
     server.start();
     nettest::Gate::OpenOnExit release{gate};
     auto manager = RequestManager::manager();
-    Outcome outcome;
+    RequestOutcome outcome;
     manager->POST(server.url("/slow"), outcome.success(), outcome.failure());
     ASSERT_TRUE(gate.waitForWaiting(1));
     manager->cancel();
@@ -425,7 +425,7 @@ TEST_F(HttpClientTest, CancelCallsFailureOnceAndNothingAfter) {
 TEST_F(HttpClientTest, ManagerLivesUntilItsCompletionRan) {
     nettest::RawHttpPeer peer;
     std::weak_ptr<RequestManager> weak;
-    Outcome outcome;
+    RequestOutcome outcome;
     {
         auto manager = RequestManager::manager();
         weak = manager;
@@ -454,7 +454,7 @@ TEST_F(HttpClientTest, EndlessBodiesFailAtTheLimitWithinBoundedMemory) {
         const size_t limit = c.limit.value_or(net::kMaxAnswerBodyBytes);
         const size_t bound = 3 * limit + 16 * 1024 * 1024;
         nettest::RawHttpPeer peer(nettest::endlessBody(c.framing));
-        Outcome outcome;
+        RequestOutcome outcome;
         {
             kqx::testing::AllocationPeak peak;
             auto manager = RequestManager::manager();
@@ -485,7 +485,7 @@ TEST_F(HttpClientTest, BodyOfExactlyTheLimitArrivesWhole) {
         SCOPED_TRACE(path);
         auto manager = RequestManager::manager();
         manager->setMaximumBodySize(kLimit);
-        Outcome outcome;
+        RequestOutcome outcome;
         manager->GET(server.url(path), outcome.success(), outcome.failure());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         if (std::string_view(path) == "/exact") {
@@ -560,7 +560,7 @@ TEST_F(HttpClientTest, RedirectsLeaveNeitherHostNorSchemeNorPort) {
         auto manager = RequestManager::manager();
         manager->setValue("ciphered-password", "userPwd");
         manager->setValue(std::to_string(c.status), "X-Status");
-        Outcome outcome;
+        RequestOutcome outcome;
         manager->POST(start.url("/start"), outcome.success(), outcome.failure());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(atOther.count(), otherBefore);
@@ -588,7 +588,7 @@ TEST_F(HttpClientTest, ResetDropsCompletionsOfEarlierRequests) {
     });
     server.start();
     nettest::Gate::OpenOnExit release{gate};
-    Outcome outcome;
+    RequestOutcome outcome;
     RequestManager::manager()->POST(server.url("/slow"), outcome.success(), outcome.failure());
     ASSERT_TRUE(gate.waitForWaiting(1));
     base::resetForTests();

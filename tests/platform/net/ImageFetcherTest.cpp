@@ -33,7 +33,7 @@ bool isImage(std::string_view bytes) {
 }
 
 // What one fetch's blocks saw.
-struct Outcome : nettest::ImageOutcome {
+struct FetchOutcome : nettest::ImageOutcome {
     std::vector<std::string> decoded;  // written on the fetcher's queue, read once done()
 
     net::ImageDecode decode() {
@@ -60,14 +60,14 @@ class ImageFetcherTest : public ::testing::Test {
         server.start();
     }
 
-    std::shared_ptr<net::ImageFetch> start(Outcome& outcome, const std::string& url,
+    std::shared_ptr<net::ImageFetch> start(FetchOutcome& outcome, const std::string& url,
                                            ImageFetchOptions options = {}) {
         return ImageFetcher::shared().fetch(url, options, outcome.decode(), outcome.progress(),
                                             outcome.completion());
     }
 
-    Outcome fetchAndWait(const std::string& url, ImageFetchOptions options = {}) {
-        Outcome outcome;
+    FetchOutcome fetchAndWait(const std::string& url, ImageFetchOptions options = {}) {
+        FetchOutcome outcome;
         start(outcome, url, options);
         EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         return outcome;
@@ -84,7 +84,7 @@ TEST_F(ImageFetcherTest, BytesComeFromTheNetworkThenFromDisk) {
     const std::string url = server.url("/red");
     auto& fetcher = ImageFetcher::shared();
 
-    Outcome first;
+    FetchOutcome first;
     start(first, url);
     EXPECT_FALSE(first.done());  // never before fetch() returns
     EXPECT_EQ(fetcher.runningFetches(), 1u);
@@ -104,7 +104,7 @@ TEST_F(ImageFetcherTest, BytesComeFromTheNetworkThenFromDisk) {
     EXPECT_EQ(fetcher.diskFileCount(), 1u);
     EXPECT_EQ(fetcher.diskSize(), red.size());
 
-    const Outcome fromDisk = fetchAndWait(url);
+    const FetchOutcome fromDisk = fetchAndWait(url);
     EXPECT_FALSE(fromDisk.error);
     EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
     EXPECT_EQ(fromDisk.decoded, std::vector<std::string>{red});
@@ -129,7 +129,7 @@ TEST_F(ImageFetcherTest, FailuresCacheNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        Outcome outcome;
+        FetchOutcome outcome;
         start(outcome, c.url);
         EXPECT_FALSE(outcome.done());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
@@ -144,7 +144,7 @@ TEST_F(ImageFetcherTest, FailuresCacheNothing) {
 }
 
 TEST_F(ImageFetcherTest, ADecoderThatThrowsRefusesTheBytes) {
-    Outcome outcome;
+    FetchOutcome outcome;
     ImageFetcher::shared().fetch(
         server.url("/red"), {}, [](std::string_view) -> bool { throw std::bad_alloc(); }, nullptr,
         outcome.completion());
@@ -156,7 +156,7 @@ TEST_F(ImageFetcherTest, ADecoderThatThrowsRefusesTheBytes) {
 
 TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     auto& fetcher = ImageFetcher::shared();
-    Outcome cancelledOne, cancelledByAll, kept;
+    FetchOutcome cancelledOne, cancelledByAll, kept;
     auto one = start(cancelledOne, server.url("/slow"));
     start(cancelledByAll, server.url("/slow"));
     ASSERT_TRUE(
@@ -168,7 +168,7 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     gate.open();
 
     // A later fetch runs through; the cancelled ones never report, and cache nothing.
-    const Outcome later = fetchAndWait(server.url("/slow"));
+    const FetchOutcome later = fetchAndWait(server.url("/slow"));
     EXPECT_FALSE(later.error);
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(cancelledOne.calls + cancelledOne.progressCalls, 0);
@@ -206,7 +206,7 @@ TEST_F(ImageFetcherTest, RefusedDiskBytesAreRemovedAndFetchedAgain) {
     const std::string url = server.url("/red");
     const net::ImageCacheDisk disk(ImageFetcher::shared().diskFolder());
     ASSERT_TRUE(disk.write(url, "garbage"));
-    const Outcome outcome = fetchAndWait(url);
+    const FetchOutcome outcome = fetchAndWait(url);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
     EXPECT_EQ(outcome.decoded, (std::vector<std::string>{"garbage", red}));
@@ -233,7 +233,7 @@ TEST_F(ImageFetcherTest, OptionsChooseHowTheDiskIsUsed) {
         ASSERT_TRUE(disk.write(server.url("/blue"), "IMG stale"));
         ImageFetchOptions options;
         options.refreshCached = true;
-        const Outcome outcome = fetchAndWait(server.url("/blue"), options);
+        const FetchOutcome outcome = fetchAndWait(server.url("/blue"), options);
         EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
         EXPECT_EQ(outcome.decoded, std::vector<std::string>{blue});
         EXPECT_EQ(server.hits("/blue"), 1);
@@ -307,7 +307,7 @@ TEST(ImageCacheDiskTest, FileNamesNeverComeFromTheKey) {
 // limit, holding no more than about three times the limit meanwhile.
 TEST_F(ImageFetcherTest, EndlessImageFailsAtTheLimitWithinBoundedMemory) {
     nettest::RawHttpPeer peer(nettest::endlessBody(nettest::Framing::UntilClose));
-    Outcome outcome;
+    FetchOutcome outcome;
     {
         kqx::testing::AllocationPeak peak;
         start(outcome, peer.url("/endless.jpg"));
@@ -331,7 +331,7 @@ TEST_F(ImageFetcherTest, ImageOfExactlyTheLimitIsTaken) {
     nettest::LoopbackServer host;
     host.serve("/large", "IMG" + std::string(net::kMaxImageBodyBytes - 3, 'p'));
     host.start();
-    const Outcome outcome = fetchAndWait(host.url("/large"), {.useDisk = false});
+    const FetchOutcome outcome = fetchAndWait(host.url("/large"), {.useDisk = false});
     EXPECT_FALSE(outcome.error);
     ASSERT_EQ(outcome.decoded.size(), 1u);
     EXPECT_EQ(outcome.decoded[0].size(), net::kMaxImageBodyBytes);

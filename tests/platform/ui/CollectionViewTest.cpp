@@ -9,14 +9,12 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/IndexPathTesting.h"
 
 using namespace ui;
+using kqx::testing::str;
 
 namespace {
-
-std::string str(const IndexPath& p) {
-    return std::to_string(p.section) + "-" + std::to_string(p.item());
-}
 
 struct Items : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
     std::vector<int> counts{10};
@@ -56,12 +54,12 @@ struct Items : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
     }
 };
 
-struct Fixture {
+struct CollectionFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<CollectionViewFlowLayout> layout = std::make_shared<CollectionViewFlowLayout>();
     std::shared_ptr<CollectionView> cv;
     std::shared_ptr<Items> items = std::make_shared<Items>();
-    explicit Fixture(std::vector<int> counts = {10}, Rect frame = Rect::make(0, 0, 375, 667)) {
+    explicit CollectionFixture(std::vector<int> counts = {10}, Rect frame = Rect::make(0, 0, 375, 667)) {
         items->counts = std::move(counts);
         cv = std::make_shared<CollectionView>(frame, layout);
         cv->registerClass<CollectionViewCell>("item");
@@ -79,7 +77,7 @@ struct Fixture {
 }  // namespace
 
 TEST(CollectionViewFlowLayout, LinesFillWithSpareRoomSpreadAndTheLastLineLeftAligned) {
-    Fixture f({5});
+    CollectionFixture f({5});
     f.layout->itemSize = {100, 80};
     f.layout->sectionInset = {10, 15, 20, 15};
     f.layout->minimumInteritemSpacing = 10;
@@ -95,7 +93,7 @@ TEST(CollectionViewFlowLayout, LinesFillWithSpareRoomSpreadAndTheLastLineLeftAli
 }
 
 TEST(CollectionViewFlowLayout, PerItemSizesHeadersFootersAndSections) {
-    Fixture f({3, 1});
+    CollectionFixture f({3, 1});
     f.items->size = [](const IndexPath& p) -> std::optional<Size> {
         if (p.section == 0 && p.item() == 1) return Size{100, 120};
         return std::nullopt;
@@ -119,7 +117,7 @@ TEST(CollectionViewFlowLayout, PerItemSizesHeadersFootersAndSections) {
 }
 
 TEST(CollectionViewFlowLayout, HorizontalDirectionFillsColumns) {
-    Fixture f({5}, Rect::make(0, 0, 375, 200));
+    CollectionFixture f({5}, Rect::make(0, 0, 375, 200));
     f.layout->scrollDirection = CollectionViewScrollDirection::Horizontal;
     f.layout->itemSize = {100, 90};
     f.layout->minimumInteritemSpacing = 10;
@@ -133,7 +131,7 @@ TEST(CollectionViewFlowLayout, HorizontalDirectionFillsColumns) {
 }
 
 TEST(CollectionView, OnlyVisibleItemsAreMadeAndScrollingReusesThem) {
-    Fixture f({3000});
+    CollectionFixture f({3000});
     f.layout->itemSize = {115, 100};
     f.layout->minimumLineSpacing = 0;
     f.cv->reloadData();
@@ -152,7 +150,7 @@ TEST(CollectionView, OnlyVisibleItemsAreMadeAndScrollingReusesThem) {
 }
 
 TEST(CollectionView, ADequeuedCellHasItsItemsFrameBeforeTheDataSourceFillsIt) {
-    Fixture f({200});
+    CollectionFixture f({200});
     f.layout->minimumLineSpacing = 0;
     f.items->size = [](const IndexPath& p) { return Size{375, 40.0 + (p.item() % 3) * 25}; };
     f.cv->reloadData();
@@ -166,7 +164,7 @@ TEST(CollectionView, ADequeuedCellHasItsItemsFrameBeforeTheDataSourceFillsIt) {
 }
 
 TEST(CollectionView, TapsSelectAndMultipleSelectionToggles) {
-    Fixture f({6});
+    CollectionFixture f({6});
     f.layout->itemSize = {100, 100};
     f.cv->reloadData();
     const Point first{f.frameOf({0, 0}).midX(), f.frameOf({0, 0}).midY()};
@@ -192,7 +190,7 @@ TEST(CollectionView, TapsSelectAndMultipleSelectionToggles) {
 }
 
 TEST(CollectionView, InsertDeleteAndBatchUpdatesKeepTheCellsThatStay) {
-    Fixture f({10});
+    CollectionFixture f({10});
     f.layout->itemSize = {100, 100};
     f.cv->reloadData();
     ASSERT_EQ(f.items->asked, 10);

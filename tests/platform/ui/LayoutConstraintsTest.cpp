@@ -34,13 +34,13 @@ class Sized : public View {
     ui::Size own_;
 };
 
-struct Fixture {
+struct ConstraintsFixture {
     std::shared_ptr<View> container = std::make_shared<View>(Rect::make(0, 0, 320, 67));
     ui::LayoutViews views;
     LayoutConstraints constraints;
 
     // Views a, b, c and d, each fitting 40 x 20.
-    Fixture() {
+    ConstraintsFixture() {
         for (const char* name : {"a", "b", "c", "d"}) {
             auto view = std::make_shared<Sized>(40, 20);
             container->addSubview(view);
@@ -77,7 +77,7 @@ TEST(LayoutConstraintsTest, FormatsPlaceViewsAlongTheirAxis) {
         {{"H:[a(60)]", "V:|-4-[a]", "V:[b(9)]-8-|", "H:[b]"}, Rect::make(1, 4, 60, 20), Rect::make(1, 50, 40, 9)},
     };
     for (const auto& test : cases) {
-        Fixture fixture;
+        ConstraintsFixture fixture;
         std::string all;
         for (const auto& format : test.formats) {
             all += format + " ";
@@ -116,7 +116,7 @@ TEST(LayoutConstraintsTest, AFormatItCannotReadAddsNothingAndSaysWhy) {
         {"H:|-(==a)-[b]", "\"a\" is neither a metric"},
     };
     for (const auto& test : cases) {
-        Fixture fixture;
+        ConstraintsFixture fixture;
         fixture.views["nothing"] = nullptr;
         ASSERT_TRUE(fixture.constraints.addFormat("H:|-5-[b(30)]", fixture.views));
         const auto result = fixture.constraints.addFormat(test.format, fixture.views, metrics);
@@ -156,7 +156,7 @@ TEST(LayoutConstraintsTest, EdgesCentresAndSizesOfOtherViews) {
         {"a width from a height", LayoutAttribute::Width, false, LayoutAttribute::Height, 0, 1, Rect::make(1, 1, 40, 20)},
     };
     for (const auto& test : cases) {
-        Fixture fixture;
+        ConstraintsFixture fixture;
         auto a = fixture.views["a"], b = fixture.views["b"];
         b->setFrame(Rect::make(1, 1, 3, 3));
         ASSERT_TRUE(fixture.constraints.addFormat("H:|-10-[a]", fixture.views));
@@ -229,7 +229,7 @@ TEST(LayoutConstraintsTest, AConversationRowAndAWarningBarAtTwoWidths) {
 }
 
 TEST(LayoutConstraintsTest, ViewsGoneOrRemovedTakeTheirConstraintsAlong) {
-    Fixture fixture;
+    ConstraintsFixture fixture;
     auto& constraints = fixture.constraints;
     auto a = fixture.views["a"], b = fixture.views["b"], c = fixture.views["c"];
     ASSERT_TRUE(constraints.addFormat("H:|-10-[a(50)]-10-[b]-10-|", fixture.views));

@@ -12,18 +12,18 @@ using namespace ui;
 
 namespace {
 
-struct Rows : TableViewDataSource {
+struct FooterRows : TableViewDataSource {
     int count = 30;
     int tableViewNumberOfRowsInSection(TableView&, int) override { return count; }
 };
 
-struct Fixture {
+struct FooterFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect::make(0, 0, 375, 667));
-    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    std::shared_ptr<FooterRows> rows = std::make_shared<FooterRows>();
     int loads = 0;
     std::shared_ptr<RefreshFooter> footer = RefreshFooter::make([this] { ++loads; });
-    explicit Fixture(int count = 30) {
+    explicit FooterFixture(int count = 30) {
         rows->count = count;
         window->addSubview(table);
         table->setDataSource(rows);
@@ -36,7 +36,7 @@ struct Fixture {
 }  // namespace
 
 TEST(RefreshFooter, FiresByItselfOnceFullyInViewAndAgainAfterItEnds) {
-    Fixture f;
+    FooterFixture f;
     EXPECT_EQ(f.footer->frame(), Rect::make(0, 30 * 44, 375, RefreshFooter::kHeight));
     EXPECT_EQ(f.table->contentInset().bottom, RefreshFooter::kHeight);
     f.table->setContentOffset({0, 30 * 44 - 667});  // the content's end, the footer below it
@@ -57,7 +57,7 @@ TEST(RefreshFooter, FiresByItselfOnceFullyInViewAndAgainAfterItEnds) {
 }
 
 TEST(RefreshFooter, NoMoreDataSuppressesTheActionUntilReset) {
-    Fixture f;
+    FooterFixture f;
     f.footer->endRefreshingWithNoMoreData();
     EXPECT_EQ(f.footer->state(), RefreshState::NoMoreData);
     EXPECT_EQ(f.footer->stateLabel()->text(), "没有更多数据了");
@@ -74,7 +74,7 @@ TEST(RefreshFooter, NoMoreDataSuppressesTheActionUntilReset) {
 
 TEST(RefreshFooter, ShortContentLoadsOnlyOnADragUpwardsOrHidesWhenAsked) {
     {
-        Fixture f(3);
+        FooterFixture f(3);
         f.table->setContentOffset({0, 0});
         EXPECT_EQ(f.loads, 0);
         f.window->touchBegan(1, {100, 400});
@@ -83,7 +83,7 @@ TEST(RefreshFooter, ShortContentLoadsOnlyOnADragUpwardsOrHidesWhenAsked) {
         EXPECT_EQ(f.loads, 1);
     }
     {
-        Fixture f(3);
+        FooterFixture f(3);
         f.footer->setHidesWhenContentShort(true);
         EXPECT_TRUE(f.footer->isHidden());
         EXPECT_EQ(f.table->contentInset().bottom, 0);
@@ -101,7 +101,7 @@ TEST(RefreshFooter, ShortContentLoadsOnlyOnADragUpwardsOrHidesWhenAsked) {
 }
 
 TEST(RefreshFooter, RemovingTheFooterTakesItsInsetBack) {
-    Fixture f;
+    FooterFixture f;
     f.table->setRefreshFooter(nullptr);
     EXPECT_EQ(f.footer->superview(), nullptr);
     EXPECT_EQ(f.table->contentInset().bottom, 0);

@@ -10,12 +10,12 @@ using namespace ui;
 
 namespace {
 
-struct Fixture {
+struct HeaderFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect::make(0, 0, 375, 667));
     int refreshes = 0;
     std::shared_ptr<RefreshHeader> header = RefreshHeader::make([this] { ++refreshes; });
-    Fixture() {
+    HeaderFixture() {
         window->addSubview(table);
         table->setContentSize({375, 2000});
         table->setRefreshHeader(header);
@@ -33,7 +33,7 @@ struct Fixture {
 }  // namespace
 
 TEST(RefreshHeader, BeginningInCodeRunsTheActionAndShowsTheHeaderUntilItEnds) {
-    Fixture f;
+    HeaderFixture f;
     EXPECT_EQ(f.header->frame(), Rect::make(0, -RefreshHeader::kHeight, 375, RefreshHeader::kHeight));
     f.header->beginRefreshing();
     EXPECT_EQ(f.refreshes, 1);
@@ -55,7 +55,7 @@ TEST(RefreshHeader, APullPastItsHeightStartsItAndAShortPullDoesNot) {
     };
     // The content follows the finger by half beyond the top: 100 points of finger pull it 50.
     for (const Case c : {Case{100, 0}, Case{120, 1}, Case{300, 1}}) {
-        Fixture f;
+        HeaderFixture f;
         f.pull(c.fingerTravel);
         EXPECT_EQ(f.refreshes, c.refreshes) << c.fingerTravel;
         EXPECT_EQ(f.table->contentOffset().y, c.refreshes ? -RefreshHeader::kHeight : 0) << c.fingerTravel;
@@ -64,7 +64,7 @@ TEST(RefreshHeader, APullPastItsHeightStartsItAndAShortPullDoesNot) {
 }
 
 TEST(RefreshHeader, StatesShowTheirTitles) {
-    Fixture f;
+    HeaderFixture f;
     f.header->setTitle("松开", RefreshState::Pulling);
     EXPECT_EQ(f.header->stateLabel()->text(), f.header->titleForState(RefreshState::Idle));
     f.window->touchBegan(1, {100, 100});
@@ -78,7 +78,7 @@ TEST(RefreshHeader, StatesShowTheirTitles) {
 }
 
 TEST(RefreshHeader, ReplacingOrRemovingTheHeaderDetachesTheOldOne) {
-    Fixture f;
+    HeaderFixture f;
     f.header->beginRefreshing();
     int second = 0;
     auto replacement = RefreshHeader::make([&] { ++second; });
@@ -99,7 +99,7 @@ TEST(RefreshHeader, ReplacingOrRemovingTheHeaderDetachesTheOldOne) {
 }
 
 TEST(RefreshHeader, AnActionThatEndsAtOnceLeavesTheTableAtRest) {
-    Fixture f;
+    HeaderFixture f;
     f.header->setRefreshingAction([&] { f.header->endRefreshing(); });
     f.header->beginRefreshing();
     EXPECT_EQ(f.header->state(), RefreshState::Idle);

@@ -46,11 +46,11 @@ struct ScrollLog : ScrollViewDelegate {
     std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return zoomView; }
 };
 
-struct Fixture {
+struct ScrollFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<ScrollView> scroll = std::make_shared<ScrollView>(Rect::make(0, 0, 375, 667));
     std::shared_ptr<ScrollLog> log = std::make_shared<ScrollLog>();
-    Fixture() {
+    ScrollFixture() {
         window->addSubview(scroll);
         scroll->setContentSize({375, 3000});
         scroll->setDelegate(log);
@@ -71,7 +71,7 @@ void drag(Window& window, Point from, Point to, int steps = 5, double secondsPer
 }  // namespace
 
 TEST(ScrollView, ADragThatFlicksDeceleratesInTrackingModeAndPausesDefaultTimers) {
-    Fixture f;
+    ScrollFixture f;
     int fired = 0;
     auto timer = base::Timer::scheduled(0.05, true, [&](base::Timer&) { ++fired; });
     f.window->touchBegan(1, {100, 500});
@@ -101,7 +101,7 @@ TEST(ScrollView, ADragThatFlicksDeceleratesInTrackingModeAndPausesDefaultTimers)
 }
 
 TEST(ScrollView, ADragThatStopsEndsWithoutDeceleratingAndFollowsTheFinger) {
-    Fixture f;
+    ScrollFixture f;
     drag(*f.window, {100, 500}, {100, 400});
     EXPECT_EQ(f.scroll->contentOffset(), (Point{0, 100}));
     EXPECT_EQ(base::RunLoop::main().mode(), base::RunLoopMode::Default);
@@ -110,7 +110,7 @@ TEST(ScrollView, ADragThatStopsEndsWithoutDeceleratingAndFollowsTheFinger) {
 }
 
 TEST(ScrollView, AnimatedOffsetEndsWithScrollingAnimationOnlyAndPlainOffsetWithNothing) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->setContentOffset({0, 200}, true);
     EXPECT_EQ(f.scroll->contentOffset(), (Point{0, 200}));
     EXPECT_EQ(f.log->events, (std::vector<std::string>{"scroll"}));
@@ -123,7 +123,7 @@ TEST(ScrollView, AnimatedOffsetEndsWithScrollingAnimationOnlyAndPlainOffsetWithN
 }
 
 TEST(ScrollView, ADragDuringAnAnimatedOffsetCancelsItsEnd) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->setContentOffset({0, 200}, true);
     drag(*f.window, {100, 500}, {100, 450});
     base::Clock::advance(1);
@@ -144,7 +144,7 @@ TEST(ScrollView, PagingSnapsToTheNearestPageOrTheFlickedOne) {
         {200, 0, 0},     // the wrong way at the first page stays
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ScrollFixture f;
         f.scroll->setContentSize({375 * 3, 667});
         f.scroll->setPagingEnabled(true);
         drag(*f.window, {300, 300}, {300 + c.fingerTravel, 300}, 5, c.secondsPerStep);
@@ -156,7 +156,7 @@ TEST(ScrollView, PagingSnapsToTheNearestPageOrTheFlickedOne) {
 
 TEST(ScrollView, PullingPastTheTopRubberBandsWhenBouncingAndStopsOtherwise) {
     for (bool bounces : {true, false}) {
-        Fixture f;
+        ScrollFixture f;
         f.scroll->setBounces(bounces);
         f.window->touchBegan(1, {100, 100});
         f.window->touchMoved(1, {100, 200});
@@ -168,21 +168,21 @@ TEST(ScrollView, PullingPastTheTopRubberBandsWhenBouncingAndStopsOtherwise) {
 }
 
 TEST(ScrollView, HorizontalDragOnAVerticalScrollerIsNotAScroll) {
-    Fixture f;
+    ScrollFixture f;
     drag(*f.window, {300, 300}, {100, 300});
     EXPECT_EQ(f.scroll->contentOffset(), (Point{0, 0}));
     EXPECT_TRUE(f.log->events.empty());
 }
 
 TEST(ScrollView, DisabledScrollingIgnoresDrags) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->setScrollEnabled(false);
     drag(*f.window, {100, 500}, {100, 300});
     EXPECT_EQ(f.scroll->contentOffset(), (Point{0, 0}));
 }
 
 TEST(ScrollView, ScrollRectToVisibleMovesLeastAndStaysInsideTheContent) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->scrollRectToVisible(Rect::make(0, 1000, 10, 100), false);
     EXPECT_EQ(f.scroll->contentOffset().y, 1100 - 667);
     f.scroll->scrollRectToVisible(Rect::make(0, 500, 10, 100), false);
@@ -194,7 +194,7 @@ TEST(ScrollView, ScrollRectToVisibleMovesLeastAndStaysInsideTheContent) {
 }
 
 TEST(ScrollView, ZoomScalesTheDelegatesViewWithinTheLimits) {
-    Fixture f;
+    ScrollFixture f;
     f.log->zoomView = std::make_shared<View>(Rect::make(0, 0, 300, 200));
     f.scroll->addSubview(f.log->zoomView);
     f.scroll->minimumZoomScale = 1;
@@ -233,7 +233,7 @@ TEST(ScrollView, DestroyedWhileDraggingGivesTheRunLoopBackAndTheTouchGoesOnHarml
 
 TEST(ScrollView, ShortContentFollowsADragOnlyWhenItAlwaysBounces) {
     for (bool always : {false, true}) {
-        Fixture f;
+        ScrollFixture f;
         f.scroll->setContentSize({375, 100});
         f.scroll->alwaysBounceVertical = always;
         f.window->touchBegan(1, {100, 100});

@@ -14,16 +14,14 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/IndexPathTesting.h"
 
 using namespace ui;
+using kqx::testing::str;
 
 namespace {
 
-std::string str(const IndexPath& p) {
-    return std::to_string(p.section) + "-" + std::to_string(p.row);
-}
-
-struct Rows : TableViewDataSource, TableViewDelegate {
+struct TableRows : TableViewDataSource, TableViewDelegate {
     std::vector<int> counts{20};
     std::vector<std::optional<std::string>> titles;
     int asked = 0;
@@ -87,11 +85,11 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     }
 };
 
-struct Fixture {
+struct TableViewFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TableView> table;
-    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
-    explicit Fixture(std::vector<int> counts = {20}, TableViewStyle style = TableViewStyle::Plain) {
+    std::shared_ptr<TableRows> rows = std::make_shared<TableRows>();
+    explicit TableViewFixture(std::vector<int> counts = {20}, TableViewStyle style = TableViewStyle::Plain) {
         rows->counts = std::move(counts);
         table = std::make_shared<TableView>(Rect::make(0, 0, 375, 667), style);
         window->addSubview(table);
@@ -112,7 +110,7 @@ struct Fixture {
 }  // namespace
 
 TEST(TableView, TenThousandRowsAskOnlyForTheVisibleCellsAndReuseThemWhileScrolling) {
-    Fixture f({10000});
+    TableViewFixture f({10000});
     f.table->reloadData();
     // 667 points of 44-point rows: rows 0...15 show (row 15 starts at 660).
     EXPECT_EQ(f.rows->asked, 16);
@@ -135,7 +133,7 @@ TEST(TableView, TenThousandRowsAskOnlyForTheVisibleCellsAndReuseThemWhileScrolli
 
 TEST(TableView, EstimatedHeightsLeaveUnseenRowsUnmeasured) {
     for (bool estimated : {false, true}) {
-        Fixture f({10000});
+        TableViewFixture f({10000});
         f.rows->height = [](const IndexPath&) { return 60.0; };
         if (estimated) f.rows->estimate = 44;
         f.table->reloadData();
@@ -151,7 +149,7 @@ TEST(TableView, EstimatedHeightsLeaveUnseenRowsUnmeasured) {
 }
 
 TEST(TableView, HeightsComeFromTheDelegateElseTheRowHeight) {
-    Fixture f({3});
+    TableViewFixture f({3});
     f.rows->height = [](const IndexPath& p) -> std::optional<double> {
         if (p.row == 1) return 100.0;
         return std::nullopt;
@@ -167,7 +165,7 @@ TEST(TableView, HeightsComeFromTheDelegateElseTheRowHeight) {
 }
 
 TEST(TableView, SectionsWithTitledHeadersAndStickyHeadersInThePlainStyle) {
-    Fixture f({3, 3, 3});
+    TableViewFixture f({3, 3, 3});
     f.rows->titles = {"A", std::nullopt, "C"};
     f.table->reloadData();
     // A: 28 + 3 * 44 = 160; the untitled section has no header in the plain style.
@@ -187,13 +185,13 @@ TEST(TableView, SectionsWithTitledHeadersAndStickyHeadersInThePlainStyle) {
 
 TEST(TableView, GroupedSectionsAndDelegateHeaderHeights) {
     {
-        Fixture f({1, 1}, TableViewStyle::Grouped);
+        TableViewFixture f({1, 1}, TableViewStyle::Grouped);
         f.table->reloadData();
         EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 0}).y(), TableView::kGroupedSectionSpacing);
         EXPECT_EQ(f.table->rectForSection(1).y(), 2 * TableView::kGroupedSectionSpacing + 44);
     }
     {
-        Fixture f({1, 1});
+        TableViewFixture f({1, 1});
         f.rows->headerHeight = 10;
         f.table->reloadData();
         EXPECT_EQ(f.table->rectForRowAtIndexPath({1, 0}).y(), 10 + 44 + 10);
@@ -201,7 +199,7 @@ TEST(TableView, GroupedSectionsAndDelegateHeaderHeights) {
 }
 
 TEST(TableView, InsertDeleteAndReloadAskOnlyForTheRowsThatChanged) {
-    Fixture f({20});
+    TableViewFixture f({20});
     f.table->reloadData();
     ASSERT_EQ(f.rows->asked, 16);
     auto first = f.table->cellForRowAtIndexPath({0, 0});
@@ -238,7 +236,7 @@ TEST(TableView, InsertDeleteAndReloadAskOnlyForTheRowsThatChanged) {
 }
 
 TEST(TableView, SectionInsertAndDeleteMoveTheCellsOfLaterSections) {
-    Fixture f({2, 2});
+    TableViewFixture f({2, 2});
     f.table->reloadData();
     auto cell = f.table->cellForRowAtIndexPath({1, 0});
     f.rows->counts = {3, 2, 2};
@@ -251,7 +249,7 @@ TEST(TableView, SectionInsertAndDeleteMoveTheCellsOfLaterSections) {
 }
 
 TEST(TableView, TapsSelectWithTheDelegateCallsInOrderAndDragsDoNot) {
-    Fixture f({20});
+    TableViewFixture f({20});
     f.table->reloadData();
     f.tap({100, 44 * 2 + 10});
     f.tap({100, 44 * 3 + 10});
@@ -284,7 +282,7 @@ TEST(TableView, TapsSelectWithTheDelegateCallsInOrderAndDragsDoNot) {
 }
 
 TEST(TableView, SelectRowByUserScrollsTheRowIntoViewFirst) {
-    Fixture f({100});
+    TableViewFixture f({100});
     f.table->selectRowByUser({0, 60});
     EXPECT_EQ(f.rows->log, (std::vector<std::string>{"willSelect 0-60", "didSelect 0-60"}));
     EXPECT_NE(f.table->cellForRowAtIndexPath({0, 60}), nullptr);
@@ -292,7 +290,7 @@ TEST(TableView, SelectRowByUserScrollsTheRowIntoViewFirst) {
 }
 
 TEST(TableView, MultipleSelectionTogglesRows) {
-    Fixture f({5});
+    TableViewFixture f({5});
     f.table->allowsMultipleSelection = true;
     f.table->reloadData();
     f.tap({100, 10});
@@ -303,7 +301,7 @@ TEST(TableView, MultipleSelectionTogglesRows) {
 }
 
 TEST(TableView, SwipeLeftShowsTheDeleteButtonAndPressingItCommits) {
-    Fixture f({5});
+    TableViewFixture f({5});
     f.table->reloadData();
     f.window->touchBegan(1, {300, 44 + 20});
     f.window->touchMoved(1, {250, 44 + 22});
@@ -325,7 +323,7 @@ TEST(TableView, SwipeLeftShowsTheDeleteButtonAndPressingItCommits) {
 }
 
 TEST(TableView, ATapWhileTheDeleteButtonShowsOnlyPutsItAway) {
-    Fixture f({5});
+    TableViewFixture f({5});
     f.rows->deleteTitle = "移除";
     f.table->reloadData();
     ASSERT_TRUE(f.table->showDeleteConfirmationForRow({0, 2}));
@@ -336,7 +334,7 @@ TEST(TableView, ATapWhileTheDeleteButtonShowsOnlyPutsItAway) {
 }
 
 TEST(TableView, HeaderAndFooterViewsAndTheSeparatorsBelowTheLastRow) {
-    Fixture f({3});
+    TableViewFixture f({3});
     f.table->reloadData();
     EXPECT_TRUE(f.table->drawsSeparatorsBelowLastRow());
     auto header = std::make_shared<View>(Rect::make(0, 0, 10, 100));
@@ -357,7 +355,7 @@ TEST(TableView, HeaderAndFooterViewsAndTheSeparatorsBelowTheLastRow) {
 }
 
 TEST(TableView, CellsFollowTheTablesWidth) {
-    Fixture f({3});
+    TableViewFixture f({3});
     f.table->setFrame(Rect::make(0, 0, 320, 400));
     f.table->reloadData();
     EXPECT_EQ(f.table->cellForRowAtIndexPath({0, 0})->frame().width(), 320);
@@ -382,7 +380,7 @@ TEST(TableView, ScrollToRowPositions) {
         {TableViewScrollPosition::None, {0, 3}, 0},               // already visible
     };
     for (const auto& c : cases) {
-        Fixture f({100});
+        TableViewFixture f({100});
         f.table->reloadData();
         f.table->scrollToRowAtIndexPath(c.row, c.position, false);
         EXPECT_DOUBLE_EQ(f.table->contentOffset().y, c.offset) << int(c.position) << " " << c.row.row;
@@ -445,7 +443,7 @@ TEST(TableView, ADataSourceThatGivesNoCellOrBadHeightsDoesNotBreakTheTable) {
 }
 
 TEST(TableView, MovingARowKeepsItsCellAndShiftsTheOthers) {
-    Fixture f({5});
+    TableViewFixture f({5});
     f.table->reloadData();
     auto moved = f.table->cellForRowAtIndexPath({0, 0});
     auto second = f.table->cellForRowAtIndexPath({0, 1});
@@ -457,7 +455,7 @@ TEST(TableView, MovingARowKeepsItsCellAndShiftsTheOthers) {
 }
 
 TEST(TableView, SectionIndexTitlesScrollToTheirSections) {
-    struct Indexed : Rows {
+    struct Indexed : TableRows {
         std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override {
             return {"A", "B", "C"};
         }
@@ -478,7 +476,7 @@ TEST(TableView, SectionIndexTitlesScrollToTheirSections) {
 }
 
 TEST(TableView, DraggingTheTableAsksForTheRowsThatScrollIn) {
-    Fixture f({100});
+    TableViewFixture f({100});
     f.table->reloadData();
     f.window->touchBegan(1, {100, 600});
     f.window->touchMoved(1, {100, 500});
@@ -492,7 +490,7 @@ TEST(TableView, DraggingTheTableAsksForTheRowsThatScrollIn) {
 
 TEST(TableView, RendersSeparatorsBelowTheLastRowUnlessAFooterEndsIt) {
     for (bool footer : {false, true}) {
-        Fixture f({3});
+        TableViewFixture f({3});
         f.table->reloadData();
         if (footer) f.table->setTableFooterView(std::make_shared<View>());
         f.table->selectRowAtIndexPath(IndexPath{0, 1}, false, TableViewScrollPosition::None);
@@ -516,7 +514,7 @@ TEST(TableView, RendersSeparatorsBelowTheLastRowUnlessAFooterEndsIt) {
 }
 
 TEST(TableView, CallbacksThatReloadOrChangeRowsWhileCellsAreMadeDoNotBreakIt) {
-    struct Reentrant : Rows {
+    struct Reentrant : TableRows {
         TableView* table = nullptr;
         bool reloadOnce = true;
         std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& tv,
@@ -527,7 +525,7 @@ TEST(TableView, CallbacksThatReloadOrChangeRowsWhileCellsAreMadeDoNotBreakIt) {
                 tv.reloadData();
                 (void)tv.rectForRowAtIndexPath({0, 7});
             }
-            return Rows::tableViewCellForRowAtIndexPath(tv, p);
+            return TableRows::tableViewCellForRowAtIndexPath(tv, p);
         }
         void tableViewWillDisplayCellForRowAtIndexPath(TableView& tv, TableViewCell&,
                                                        const IndexPath& p) override {
@@ -552,11 +550,11 @@ TEST(TableView, CallbacksThatReloadOrChangeRowsWhileCellsAreMadeDoNotBreakIt) {
 }
 
 TEST(TableView, AButtonInARowTakesItsTapAndADragFromItStillScrolls) {
-    struct WithButton : Rows {
+    struct WithButton : TableRows {
         int taps = 0;
         std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& tv,
                                                                       const IndexPath& p) override {
-            auto cell = Rows::tableViewCellForRowAtIndexPath(tv, p);
+            auto cell = TableRows::tableViewCellForRowAtIndexPath(tv, p);
             if (!cell->contentView()->viewWithTag(7)) {
                 auto button = std::make_shared<Button>(Rect::make(300, 5, 60, 34));
                 button->setTag(7);

@@ -63,11 +63,11 @@ struct TaggedRows : TableViewDataSource, TableViewDelegate {
     }
 };
 
-struct Fixture {
+struct HeightCacheFixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect::make(0, 0, 375, 667));
     std::shared_ptr<TaggedRows> rows = std::make_shared<TaggedRows>();
-    explicit Fixture(std::vector<int> tags) {
+    explicit HeightCacheFixture(std::vector<int> tags) {
         rows->tags = std::move(tags);
         table->registerClass<TagsCell>("tags");
         window->addSubview(table);
@@ -80,7 +80,7 @@ struct Fixture {
 
 // 375 points hold three tags a line; a single-line separator adds a point.
 TEST(TemplateCellHeightCache, RowsAreAsHighAsTheirContentAtTheTablesWidth) {
-    Fixture f({0, 1, 3, 4, 7});
+    HeightCacheFixture f({0, 1, 3, 4, 7});
     struct Case {
         int row;
         double height;
@@ -97,7 +97,7 @@ TEST(TemplateCellHeightCache, RowsAreAsHighAsTheirContentAtTheTablesWidth) {
 }
 
 TEST(TemplateCellHeightCache, EachRowIsMeasuredOnceUntilTheRowsOrTheWidthChange) {
-    Fixture f({1, 4, 7});
+    HeightCacheFixture f({1, 4, 7});
     const int first = f.rows->configured;
     EXPECT_EQ(first, 3);
     // Relayouts and scrolling measure nothing again.
@@ -128,7 +128,7 @@ TEST(TemplateCellHeightCache, EachRowIsMeasuredOnceUntilTheRowsOrTheWidthChange)
 
 // A plain cell that shows nothing in its standard labels measures only its own content.
 TEST(TemplateCellHeightCache, AnUnregisteredIdentifierMeasuresAPlainCell) {
-    Fixture f({});
+    HeightCacheFixture f({});
     f.table->separatorStyle = TableViewCellSeparatorStyle::None;
     EXPECT_DOUBLE_EQ(f.table->heightForCellWithIdentifier("plain", nullptr), 0);
     EXPECT_DOUBLE_EQ(f.table->heightForCellWithIdentifier("plain",

@@ -29,7 +29,7 @@ struct FieldDelegate : TextFieldDelegate {
     }
 };
 
-struct Fixture : ::testing::Test {
+struct TextFieldTest : ::testing::Test {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect::make(10, 100, 200, 30));
     std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
@@ -51,7 +51,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, TapFocusesTypingPostsAndCodeDoesNot) {
+TEST_F(TextFieldTest, TapFocusesTypingPostsAndCodeDoesNot) {
     tap({50, 110});
     ASSERT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(window->isKeyboardVisible());
@@ -68,7 +68,7 @@ TEST_F(Fixture, TapFocusesTypingPostsAndCodeDoesNot) {
     EXPECT_EQ(field->text(), "set in code");
 }
 
-TEST_F(Fixture, DelegateRefusalsKeepKeyboardDownAndTextUnchanged) {
+TEST_F(TextFieldTest, DelegateRefusalsKeepKeyboardDownAndTextUnchanged) {
     delegate->allowBegin = false;
     tap({50, 110});
     EXPECT_FALSE(field->isFirstResponder());
@@ -81,7 +81,7 @@ TEST_F(Fixture, DelegateRefusalsKeepKeyboardDownAndTextUnchanged) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST_F(Fixture, SecureEntryShowsBulletsAndPlaceholderWhenEmpty) {
+TEST_F(TextFieldTest, SecureEntryShowsBulletsAndPlaceholderWhenEmpty) {
     field->secureTextEntry = true;
     field->setText("pw😀");
     EXPECT_EQ(field->displayedText(), "\u2022\u2022\u2022\u2022");

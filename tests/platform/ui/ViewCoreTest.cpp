@@ -14,9 +14,9 @@ using namespace ui;
 
 namespace {
 
-struct Recorder : ViewController {
+struct AppearanceRecorder : ViewController {
     std::vector<std::string>* log;
-    explicit Recorder(std::vector<std::string>* l) : log(l) {}
+    explicit AppearanceRecorder(std::vector<std::string>* l) : log(l) {}
     void viewDidLoad() override { log->push_back("didLoad"); }
     void viewWillAppear(bool) override { log->push_back("willAppear"); }
     void viewDidAppear(bool) override { log->push_back("didAppear"); }
@@ -131,12 +131,12 @@ TEST(Touches, ALongPressThatBeganOnTheClockKeepsTheTapFromFiringOnTheLift) {
 TEST(ViewController, AppearanceOrderUnderWindowAndModal) {
     std::vector<std::string> log, modalLog;
     auto window = std::make_shared<Window>();
-    auto root = std::make_shared<Recorder>(&log);
+    auto root = std::make_shared<AppearanceRecorder>(&log);
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     EXPECT_EQ(log, (std::vector<std::string>{"didLoad", "willAppear", "didAppear"}));
     log.clear();
-    auto modal = std::make_shared<Recorder>(&modalLog);
+    auto modal = std::make_shared<AppearanceRecorder>(&modalLog);
     bool presented = false;
     root->presentViewController(modal, true, [&] { presented = true; });
     EXPECT_FALSE(presented);  // never inside the call

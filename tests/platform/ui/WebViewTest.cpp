@@ -16,7 +16,7 @@ using ui::WebView;
 using ui::WebViewError;
 
 // Records what the web view tells its delegate, one line per call.
-class Recorder : public ui::WebViewDelegate {
+class WebViewRecorder : public ui::WebViewDelegate {
   public:
     bool shouldStartLoadWithRequest(WebView&, const std::string& url) override {
         calls.push_back("should " + url);
@@ -57,7 +57,7 @@ class WebViewTest : public ::testing::Test {
         view->setDelegate(recorder);
         view->setLoader(pages.loader());
     }
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<WebViewRecorder> recorder = std::make_shared<WebViewRecorder>();
     Pages pages;
     std::shared_ptr<WebView> view;
 };

@@ -51,7 +51,6 @@ using clienttest::kGroup;
 using clienttest::kPeer;
 using clienttest::kUser;
 using Messages = VXIMClient::VXMessageList;
-using Rows = std::vector<std::shared_ptr<VXMessageModel>>;
 
 std::shared_ptr<const ui::Image> picture(double width, double height) {
     return ui::Image::withColor(ui::Color::rgb255(40, 120, 200), ui::Size{width, height});

@@ -27,9 +27,10 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
-#include "tests/support/ExifJpeg.h"
 #include "tests/im/kit/conversation/KeyWindowTest.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/SettingsOverride.h"
+#include "tests/support/TestEnvironment.h"
 
 using device::PhotoLibrary;
 using kqx::testing::SettingsOverride;
@@ -366,8 +367,8 @@ TEST_F(ImagePickerTest, ThePreviewFollowsASlidingFingerButNotAPressBetweenPhotos
 }
 
 TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
-    SettingsOverride settings(std::string(R"({"device.photoLibraryFolder": ")") + KQX_SANDBOX_DATA_DIR +
-                              "/photos\"}");
+    SettingsOverride settings(std::string(R"({"device.photoLibraryFolder": ")") +
+                              kqx::testing::demoDataFolder() + "/photos\"}");
     auto albums = openAlbums();
     const auto rows = rowTexts(*albums);
     EXPECT_EQ(rows, (std::vector<std::string>{"项链 (3)", "耳饰 (3)", "戒指 (4)",

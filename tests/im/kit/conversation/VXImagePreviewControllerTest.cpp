@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/conversation/VXMessageModelTesting.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -33,8 +34,8 @@ using clienttest::kPeer;
 using clienttest::kUser;
 using kqx::testing::SettingsOverride;
 
-constexpr unsigned kOwn = 1;
-constexpr unsigned kReceived = 2;
+using vx_testing::kOwn;
+using vx_testing::kReceived;
 constexpr double kBar = 64;
 
 void expectRect(const ui::Rect& actual, const ui::Rect& expected) {

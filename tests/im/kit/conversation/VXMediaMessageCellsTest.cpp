@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "im/client/VXImageMessage.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXImageMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXContentView.h"
@@ -31,14 +31,15 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/conversation/VXMessageModelTesting.h"
 
 namespace {
 
 using clienttest::kPeer;
 using clienttest::kUser;
 
-constexpr unsigned kOwn = 1;
-constexpr unsigned kReceived = 2;
+using vx_testing::kOwn;
+using vx_testing::kReceived;
 
 // What the cells told the screen.
 struct Screen : VXMessageCellDelegate {

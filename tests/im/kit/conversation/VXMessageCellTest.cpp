@@ -37,7 +37,7 @@ namespace {
 using UserCompletion = std::function<void(std::shared_ptr<VXUserInfo>)>;
 
 // The app's side of names and portraits: keeps each request until the test answers it.
-struct Provider : VXIMUserInfoDataSource, VXIMGroupUserInfoDataSource {
+struct UserInfoProvider : VXIMUserInfoDataSource, VXIMGroupUserInfoDataSource {
     void getUserInfoWithUserId(const std::string& userId, UserCompletion completion) override {
         userRequests.emplace_back(userId, std::move(completion));
     }
@@ -50,7 +50,7 @@ struct Provider : VXIMUserInfoDataSource, VXIMGroupUserInfoDataSource {
 };
 
 // Notes what the cell reports.
-struct Delegate : VXMessageCellDelegate {
+struct MessageCellRecorder : VXMessageCellDelegate {
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>& m) override {
         heard.push_back("body " + id(m));
     }
@@ -107,7 +107,7 @@ class VXMessageCellTest : public ::testing::Test {
         ui::ImageLoader::shared().cancelAll();
         VXUserInfoCache::sharedCache().clearCache();
     }
-    std::shared_ptr<Provider> provider = std::make_shared<Provider>();
+    std::shared_ptr<UserInfoProvider> provider = std::make_shared<UserInfoProvider>();
 };
 
 TEST_F(VXMessageCellTest, ModelsCopyTheRecordAndStartWithoutDisplayState) {
@@ -447,7 +447,7 @@ TEST_F(VXMessageCellTest, PortraitAndFailedMarkTapsReachTheDelegate) {
     window->makeKeyAndVisible();
     auto cell = cellOfWidth(320);
     window->addSubview(cell);
-    auto delegate = std::make_shared<Delegate>();
+    auto delegate = std::make_shared<MessageCellRecorder>();
     cell->setDelegate(delegate);
     auto m = model({.direction = 1, .sender = clienttest::kUser});
     m->sentStatus = 20;
@@ -486,7 +486,7 @@ class VXMessageCellSenderTest : public clienttest::SignedInClientTest {
         SignedInClientTest::TearDown();
     }
     sandbox::AccountService accounts_;
-    std::shared_ptr<Provider> provider = std::make_shared<Provider>();
+    std::shared_ptr<UserInfoProvider> provider = std::make_shared<UserInfoProvider>();
 };
 
 TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrTheLoader) {

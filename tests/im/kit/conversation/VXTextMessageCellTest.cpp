@@ -12,15 +12,16 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
-#include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
+#include "tests/im/kit/conversation/VXMessageModelTesting.h"
 
 namespace {
 
-constexpr unsigned kOwn = 1;
-constexpr unsigned kReceived = 2;
+using vx_testing::kOwn;
+using vx_testing::kReceived;
 
 std::shared_ptr<VXMessageModel> textModel(const std::string& text, unsigned direction, unsigned conversationType = 1,
                                           std::optional<std::string> extra = std::nullopt) {
@@ -39,7 +40,7 @@ std::shared_ptr<VXMessageModel> textModel(const std::string& text, unsigned dire
 }
 
 // Every report of the cell, as text; takes links and numbers.
-struct Recorder : VXMessageCellDelegate, VXMessageCellUrlDelegate, VXMessageCellPhoneNumberDelegate {
+struct TextCellRecorder : VXMessageCellDelegate, VXMessageCellUrlDelegate, VXMessageCellPhoneNumberDelegate {
     std::vector<std::string> events;
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>&) override { events.push_back("message"); }
     void didTapUrlInMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>&) override {
@@ -65,7 +66,7 @@ class VXTextMessageCellTest : public ::testing::Test {
     void SetUp() override {
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->makeKeyAndVisible();
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<TextCellRecorder>();
     }
     std::shared_ptr<VXTextMessageCell> makeCell(double width) {
         auto cell = std::make_shared<VXTextMessageCell>(ui::Rect::make(0, 0, width, 400));
@@ -88,7 +89,7 @@ class VXTextMessageCellTest : public ::testing::Test {
     }
 
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<TextCellRecorder> recorder;
     ui::testing::Driver driver;
 };
 

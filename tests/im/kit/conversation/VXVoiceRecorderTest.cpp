@@ -22,7 +22,7 @@ struct RecorderObserver : VXVoiceRecorderDelegate {
     std::vector<std::string> errors;
 };
 
-std::vector<int16_t> voice(size_t count) {
+std::vector<int16_t> microphoneSamples(size_t count) {
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((i * 91) % 24000 - 12000);
     return samples;
@@ -45,7 +45,7 @@ Stopped stop(VXVoiceRecorder& recorder) {
 // The recording used to be read while the recorder still ran: the last block, written only
 // at the stop, was lost and the data size was still unknown.
 TEST(VXVoiceRecorderTest, StoppingHandsOverTheWholeRecordingAndItsLength) {
-    const std::vector<int16_t> source = voice(40000);  // 5 s
+    const std::vector<int16_t> source = microphoneSamples(40000);  // 5 s
     ASSERT_TRUE(base::files::writeAtomically(base::files::join(base::paths::home(), "speech.wav"),
                                              device::pcm::waveFile(source, 8000)));
     SettingsOverride microphone(R"({"device.microphone": "speech.wav"})");

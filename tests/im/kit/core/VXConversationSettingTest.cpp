@@ -54,8 +54,9 @@ class ConversationSettingTest : public clienttest::SignedInClientTest {
         accounts_.addDemoData();
         accounts_.install(server_);
         // Allowing notifications again is refused: a change the server turns down.
-        server_.routeQuery("unblkPPush", [](const sandbox::MessagingServer::Session&, const sandbox::ImRequest&) {
-            return sandbox::MessagingServer::QueryReply{sandbox::AccountService::kBadRequest, ""};
+        server_.routeQuery("unblkPPush", [](const sandbox::MessagingServer::Session&,
+                                            const sandbox::ImRequest&) {
+            return sandbox::MessagingServer::QueryReply{sandbox::AccountService::kBadRequest, "", true, {}};
         });
     }
     void SetUp() override {

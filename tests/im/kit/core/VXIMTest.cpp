@@ -37,7 +37,7 @@ struct MessageRecorder : VXIMReceiveMessageDelegate {
     std::thread::id threadId;
 };
 
-struct Provider : VXIMUserInfoDataSource, VXIMGroupInfoDataSource {};
+struct EmptyDataSource : VXIMUserInfoDataSource, VXIMGroupInfoDataSource {};
 
 TEST(VXIMTest, KeepsWhatTheAppConfiguresAndInitialisesOnce) {
     auto& im = VXIM::sharedVXIM();
@@ -66,7 +66,7 @@ TEST(VXIMTest, HoldsDelegatesAndDataSourcesWeakly) {
     auto& im = VXIM::sharedVXIM();
     auto status = std::make_shared<StatusRecorder>();
     auto messages = std::make_shared<MessageRecorder>();
-    auto provider = std::make_shared<Provider>();
+    auto provider = std::make_shared<EmptyDataSource>();
     im.setConnectionStatusDelegate(status);
     im.setReceiveMessageDelegate(messages);
     im.setUserInfoDataSource(std::static_pointer_cast<VXIMUserInfoDataSource>(provider));

@@ -23,7 +23,7 @@ using UserCompletion = std::function<void(std::shared_ptr<VXUserInfo>)>;
 using GroupCompletion = std::function<void(std::shared_ptr<VXGroup>)>;
 
 // The app's side: keeps every request until the test answers it.
-struct Provider : VXIMUserInfoDataSource, VXIMGroupInfoDataSource, VXIMGroupUserInfoDataSource {
+struct InfoProvider : VXIMUserInfoDataSource, VXIMGroupInfoDataSource, VXIMGroupUserInfoDataSource {
     void getUserInfoWithUserId(const std::string& userId, UserCompletion completion) override {
         userRequests.emplace_back(userId, std::move(completion));
     }
@@ -92,7 +92,7 @@ class VXInfoCacheTest : public ::testing::Test {
         im.setGroupInfoDataSource(std::static_pointer_cast<VXIMGroupInfoDataSource>(provider));
         im.setGroupUserInfoDataSource(std::static_pointer_cast<VXIMGroupUserInfoDataSource>(provider));
     }
-    std::shared_ptr<Provider> provider = std::make_shared<Provider>();
+    std::shared_ptr<InfoProvider> provider = std::make_shared<InfoProvider>();
     VXUserInfoCache& cache = VXUserInfoCache::sharedCache();
 };
 

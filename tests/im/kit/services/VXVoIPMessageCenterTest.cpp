@@ -63,7 +63,7 @@ TEST(VXVoIPMessagesTest, CallContentsDecodeNumbersFromEitherFormAndEncodeAsSpeci
     EXPECT_EQ(accept->toId, "561207");
 }
 
-struct Provider : VXVoIPUserInfoProvider {
+struct CallerInfoProvider : VXVoIPUserInfoProvider {
     void getVoIPUserInfoWithUserId(const std::string& userId, VoIPUserInfoCompletion completion) override {
         asked.push_back(userId);
         completion(std::make_shared<VXUserInfo>(userId, "王经理", std::nullopt));
@@ -73,7 +73,7 @@ struct Provider : VXVoIPUserInfoProvider {
 
 TEST(VXVoIPMessageCenterTest, TakesExactlyTheThreeCallContentsAndAsksForTheOtherParty) {
     auto& hub = VXVoIPMessageCenter::sharedInstance();
-    auto provider = std::make_shared<Provider>();
+    auto provider = std::make_shared<CallerInfoProvider>();
     hub.setUserInfoProvider(provider);
     std::vector<bool> running;
     int owner = 0;
