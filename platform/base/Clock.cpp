@@ -47,6 +47,13 @@ void Clock::useManual(double wallStart) {
     gManual = true;
 }
 
+void Clock::useManualAt(double uptime, double wallStart) {
+    std::lock_guard lock(gManualMutex);
+    gManualUptime = uptime;
+    gManualWallOffset = wallStart - gManualUptime;
+    gManual = true;
+}
+
 void Clock::useReal() {
     gManual = false;
     Scheduler::instance().wake();

@@ -16,6 +16,9 @@ public:
     // Manual mode: time stands still until advance() moves it. wallStart is the
     // wall-clock time the manual clock starts at.
     static void useManual(double wallStart = 1'700'000'000.0);
+    // Manual mode with the uptime set as well: for tests of schedules that must hold at any
+    // uptime. Only before anything is scheduled on the clock.
+    static void useManualAt(double uptime, double wallStart = 1'700'000'000.0);
     static void useReal();
     static bool isManual();
 

@@ -21,7 +21,8 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Handler h
 std::shared_ptr<Timer> Timer::scheduledOn(RunLoop& loop, double interval, bool repeats, Handler handler,
                                           RunLoopMode mode, std::any userInfo) {
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(handler), mode, std::move(userInfo));
-    timer->due_ = Clock::uptime() + timer->interval_;
+    timer->start_ = Clock::uptime();
+    timer->due_ = timer->start_ + timer->interval_;
     loop.addTimer(timer);
     return timer;
 }
@@ -45,8 +46,10 @@ void Timer::fireFromLoop() {
         // Keep the schedule: the next fire is one interval after this one was due,
         // skipping any that were missed entirely.
         const double now = Clock::uptime();
-        due_ += interval_;
-        if (due_ <= now) due_ = now + interval_ - std::fmod(now - due_, interval_);
+        fires_ += 1;
+        if (start_ + fires_ * interval_ <= now) fires_ = std::floor((now - start_) / interval_) + 1;
+        due_ = start_ + fires_ * interval_;
+        if (due_ <= now) due_ = start_ + ++fires_ * interval_;
     }
     auto handler = handler_;
     if (handler) handler(*this);

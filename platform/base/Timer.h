@@ -42,6 +42,11 @@ private:
     Handler handler_;
     RunLoopMode mode_;
     std::any userInfo_;
+    // A repeating timer's n-th fire is due at start_ + n * interval_, computed from the start
+    // each time: adding the interval to the last due time accumulates rounding, and at a large
+    // uptime the tenth of ten 0.1-s repeats then falls due just after a 1-s step.
+    double start_ = 0;
+    double fires_ = 1;  // n of the next fire (a whole number; a double to multiply exactly)
     double due_ = 0;
     bool valid_ = true;
     RunLoop* loop_ = nullptr;

@@ -38,6 +38,28 @@ TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {
     EXPECT_EQ(fired, 3);
 }
 
+// At any uptime, ten 0.1-s repeats fall due within a 1-s step: each fire is due at the start
+// plus a whole number of intervals, so rounding never carries one past the step's end.
+TEST(Timer, RepeatingSchedulesKeepTheirCountAtAnyUptime) {
+    for (double uptime : {0.0, 1.0, 6'000.0, 3 * 86'400.0, 40 * 86'400.0}) {
+        SCOPED_TRACE(uptime);
+        Clock::useManualAt(uptime);
+        int fired = 0;
+        auto timer = Timer::scheduled(0.1, true, [&](Timer&) { ++fired; });
+        std::atomic<int> ticks{0};
+        DispatchTimer dispatch(globalQueue(), 0.1, [&] { ++ticks; });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return ticks == 1; }));
+
+        Clock::advance(1.0);
+        EXPECT_EQ(fired, 10);
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return ticks == 11; })) << ticks;
+        Clock::advance(0.5);
+        EXPECT_EQ(fired, 15);
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return ticks == 16; })) << ticks;
+        timer->invalidate();
+    }
+}
+
 TEST(Timer, DefaultModeTimerPausesWhileTrackingAndCommonKeepsFiring) {
     int defaultFired = 0, commonFired = 0;
     auto a = Timer::scheduled(1.0, true, [&](Timer&) { ++defaultFired; });

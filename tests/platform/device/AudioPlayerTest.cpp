@@ -27,28 +27,34 @@ class PlayLog : public AudioPlayerDelegate {
     std::vector<std::string> errors;
 };
 
+// Whatever the uptime the clock starts at (a machine up for days included).
 TEST(AudioPlayerTest, AWavePlaysSampleExactAndFinishesOnTheClock) {
     const std::vector<int16_t> samples = playbackRamp(12000);  // 1.5 s
-    auto player = AudioPlayer::createWithData(pcm::waveFile(samples, 8000));
-    ASSERT_TRUE(player);
-    auto log = std::make_shared<PlayLog>();
-    player->setDelegate(log);
-    EXPECT_DOUBLE_EQ(player->duration(), 1.5);
-    ASSERT_TRUE(player->prepareToPlay());
-    ASSERT_TRUE(player->play());
-    EXPECT_TRUE(player->isPlaying());
+    for (double uptime : {0.0, 1.0, 6'000.0, 3 * 86'400.0, 40 * 86'400.0}) {
+        SCOPED_TRACE(uptime);
+        base::Clock::useManualAt(uptime);
+        AudioOutput::clear();
+        auto player = AudioPlayer::createWithData(pcm::waveFile(samples, 8000));
+        ASSERT_TRUE(player);
+        auto log = std::make_shared<PlayLog>();
+        player->setDelegate(log);
+        EXPECT_DOUBLE_EQ(player->duration(), 1.5);
+        ASSERT_TRUE(player->prepareToPlay());
+        ASSERT_TRUE(player->play());
+        EXPECT_TRUE(player->isPlaying());
 
-    base::Clock::advance(1.0);
-    EXPECT_TRUE(player->isPlaying());
-    EXPECT_TRUE(log->finished.empty());
-    EXPECT_EQ(AudioOutput::samples().size(), 8000u);
+        base::Clock::advance(1.0);
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_TRUE(log->finished.empty());
+        EXPECT_EQ(AudioOutput::samples().size(), 8000u);
 
-    base::Clock::advance(0.5);
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(log->finished, std::vector<bool>{true});
-    EXPECT_EQ(AudioOutput::samples(), samples);
-    base::Clock::advance(5);
-    EXPECT_EQ(log->finished.size(), 1u);
+        base::Clock::advance(0.5);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(log->finished, std::vector<bool>{true});
+        EXPECT_EQ(AudioOutput::samples(), samples);
+        base::Clock::advance(5);
+        EXPECT_EQ(log->finished.size(), 1u);
+    }
 }
 
 TEST(AudioPlayerTest, ACafRecordingPlaysItsSamples) {
