@@ -22,10 +22,15 @@ std::shared_ptr<VXVoiceMessage> VXVoiceMessage::messageWithAudio(std::optional<s
 }
 
 std::optional<std::string> VXVoiceMessage::encode() const {
-    // The kit records 16-bit PCM at 8 kHz, mono.
-    std::optional<std::string> amr = VXAMRDataConverter::sharedAMRDataConverter().encodeWAVEToAMR(wavAudioData_, 1, 16);
     nlohmann::json body = nlohmann::json::object();
-    body["content"] = amr ? VXUtilities::base64EncodedStringFrom(*amr) : std::string();
+    if (const auto& received = amrBase64Content_ ? amrBase64Content_ : receivedAmrBase64_) {
+        body["content"] = *received;
+    } else {
+        // The kit records 16-bit PCM at 8 kHz, mono.
+        std::optional<std::string> amr =
+            VXAMRDataConverter::sharedAMRDataConverter().encodeWAVEToAMR(wavAudioData_, 1, 16);
+        body["content"] = amr ? VXUtilities::base64EncodedStringFrom(*amr) : std::string();
+    }
     body["duration"] = duration;
     if (extra) body["extra"] = *extra;
     encodeUserInfo(body);
@@ -44,6 +49,7 @@ const std::optional<std::string>& VXVoiceMessage::wavAudioData() const {
     if (wavAudioData_ || !amrBase64Content_) return wavAudioData_;
     wavAudioData_ = VXAMRDataConverter::sharedAMRDataConverter().decodeAMRToWAVE(
         base::crypto::base64DecodeSkippingForeign(*amrBase64Content_));
+    receivedAmrBase64_ = std::move(amrBase64Content_);
     amrBase64Content_.reset();
     return wavAudioData_;
 }
@@ -58,5 +64,5 @@ void VXVoiceMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const 
 void VXVoiceMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
     extra = coder.decodeString("extra");
     duration = coder.decodeInteger("duration");
-    wavAudioData_ = coder.decodeData("wavAudioData");
+    setWavAudioData(coder.decodeData("wavAudioData"));
 }

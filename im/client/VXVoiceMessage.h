@@ -22,7 +22,9 @@ class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
     static std::shared_ptr<VXVoiceMessage> messageWithAudio(std::optional<std::string> audio, int64_t duration);
 
     // {"content": Base64 of the AMR data ("" when there is none), "duration", "extra" when
-    // set, "user" when the sender is set}.
+    // set, "user" when the sender is set}. A received clip whose audio was not replaced is
+    // written as it came, whether or not it was played meanwhile: converting it back would
+    // lose it when unplayed, and change it (AMR is lossy) when played.
     [[nodiscard]] std::optional<std::string> encode() const override;
     // The content decoding rule: "content" into amrBase64Content, "extra", "duration" (0 when
     // absent or no number), the sender. No audio is converted here.
@@ -32,11 +34,18 @@ class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
     // read, once: the text is then cleared (unreadable text gives no audio). Like every
     // content, one thread at a time.
     const std::optional<std::string>& wavAudioData() const;
-    void setWavAudioData(std::optional<std::string> wave) { wavAudioData_ = std::move(wave); }
+    void setWavAudioData(std::optional<std::string> wave) {
+        wavAudioData_ = std::move(wave);
+        amrBase64Content_.reset();
+        receivedAmrBase64_.reset();
+    }
 
     // The received Base64 text of the AMR data, until it has been turned into WAVE data.
     const std::optional<std::string>& amrBase64Content() const { return amrBase64Content_; }
-    void setAmrBase64Content(std::optional<std::string> text) { amrBase64Content_ = std::move(text); }
+    void setAmrBase64Content(std::optional<std::string> text) {
+        amrBase64Content_ = std::move(text);
+        receivedAmrBase64_.reset();
+    }
 
     int64_t duration = 0;  // seconds
     std::optional<std::string> extra;
@@ -47,7 +56,9 @@ class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
     void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
 
   private:
-    // Both change on the first read of wavAudioData.
+    // All three change on the first read of wavAudioData: the text moves into
+    // receivedAmrBase64_, which encode() writes until new audio is set.
     mutable std::optional<std::string> wavAudioData_;
     mutable std::optional<std::string> amrBase64Content_;
+    mutable std::optional<std::string> receivedAmrBase64_;
 };

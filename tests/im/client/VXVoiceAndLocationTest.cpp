@@ -253,6 +253,34 @@ TEST(VXVoiceAndLocationTest, VoiceTravelsAsAMRAndIsReadBackAsWave) {
     EXPECT_EQ(json::parse(*full->encode())["user"], (json{{"id", "u1"}, {"name", "小王"}}));
 }
 
+// A received clip that is stored or sent again (a resend, a forward) keeps its audio: the
+// body written is the one received, played or not; only new audio is encoded again.
+TEST(VXVoiceAndLocationTest, AReceivedClipIsWrittenAsItCameUntilNewAudioIsSet) {
+    std::string samples;
+    for (int i = 0; i < 1600; ++i) {
+        const auto value = static_cast<int16_t>(8000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.31));
+        samples.push_back(static_cast<char>(value & 0xff));
+        samples.push_back(static_cast<char>((value >> 8) & 0xff));
+    }
+    const json sent = json::parse(*VXVoiceMessage::messageWithAudio(samples, 1)->encode());
+    const std::string content = sent["content"].get<std::string>();
+    ASSERT_GT(content.size(), 100u);
+
+    auto unplayed = decodeThroughRegistry<VXVoiceMessage>(sent.dump());
+    EXPECT_EQ(json::parse(*unplayed->encode())["content"], content);
+
+    auto played = decodeThroughRegistry<VXVoiceMessage>(sent.dump());
+    const size_t waveSize = played->wavAudioData().value_or("").size();
+    EXPECT_EQ(waveSize, 48 + 2 * 1600u);
+    const json again = json::parse(*played->encode());
+    EXPECT_EQ(again["content"], content);
+    EXPECT_EQ(decodeThroughRegistry<VXVoiceMessage>(again.dump())->wavAudioData().value_or("").size(),
+              waveSize);
+
+    played->setWavAudioData(std::string(3200, '\x01'));
+    EXPECT_NE(json::parse(*played->encode())["content"], content);
+}
+
 TEST(VXVoiceAndLocationTest, ReceivedVoiceFieldsAndUnreadableAudio) {
     auto read = decodeThroughRegistry<VXVoiceMessage>(R"({"content":"IyFBTVIK","duration":"3","extra":1})");
     EXPECT_EQ(read->amrBase64Content(), "IyFBTVIK");  // nothing converted while decoding
