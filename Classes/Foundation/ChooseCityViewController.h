@@ -38,9 +38,6 @@ class ChooseCityViewController : public ui::ViewController,
     // Locating runs this long (seconds) once started.
     static constexpr double kUpdatingSeconds = KQLocationUpdates::kUpdatingSeconds;
 
-    // The name a city is listed and shown by: "深圳市" is listed as "深圳".
-    [[nodiscard]] static std::string withoutCitySuffix(std::string name);
-
     using CityLists = std::map<std::string, std::vector<std::string>>;
 
     std::string className() const override { return "ChooseCityViewController"; }

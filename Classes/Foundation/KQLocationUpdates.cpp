@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQLocationUpdates.h"
 
 #include "platform/base/Queue.h"
+#include "platform/device/Geocoder.h"
 
 KQLocationUpdates::KQLocationUpdates(double updatingSeconds) : updatingSeconds_(updatingSeconds) {}
 
@@ -49,4 +50,12 @@ void KQLocationUpdates::stop() {
     if (!manager_) return;
     manager_->stopUpdatingLocation();
     manager_->setDelegate({});
+}
+
+std::string KQLocationUpdates::cityOf(const device::Placemark& place) {
+    static const std::string suffix = "市";
+    std::string name = place.locality.empty() ? place.administrativeArea : place.locality;
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.erase(name.size() - suffix.size());
+    return name;
 }

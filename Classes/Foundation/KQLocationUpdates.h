@@ -1,11 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/device/LocationManager.h"
 
 namespace base {
 class DelayedCall;
+}
+namespace device {
+struct Placemark;
 }
 
 // The screens' one-shot locating (the city chooser, the seeker's home tab, the position results):
@@ -33,6 +37,10 @@ class KQLocationUpdates {
     void stop();
 
     [[nodiscard]] const std::shared_ptr<device::LocationManager>& manager() const { return manager_; }
+
+    // The city a located placemark names, as the city lists spell it: its locality, else its
+    // administrative area, without a final "市" ("深圳市" is listed and shown as "深圳").
+    [[nodiscard]] static std::string cityOf(const device::Placemark& place);
 
   private:
     void startUpdatingForAWhile();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/ChooseCityViewController.h"
 #include "Classes/Foundation/KQExchangeImageTitleButton.h"
+#include "Classes/Foundation/KQLocationUpdates.h"
 #include "Classes/Foundation/KQSingleImageCollectionViewCell.h"
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/UIBarButtonItem+Extension.h"
@@ -229,13 +229,8 @@ void showCityOf(device::Geocoder& geocoder, const device::Location& location,
     geocoder.cancelGeocode();
     geocoder.reverseGeocodeLocation(location, [cityButton](const std::vector<device::Placemark>& found, const auto&) {
         auto city = cityButton.lock();
-        if (city && !found.empty()) city->setTitle(cityOf(found.front()));
+        if (city && !found.empty()) city->setTitle(KQLocationUpdates::cityOf(found.front()));
     });
-}
-
-std::string cityOf(const device::Placemark& place) {
-    return ChooseCityViewController::withoutCitySuffix(place.locality.empty() ? place.administrativeArea
-                                                                              : place.locality);
 }
 
 }  // namespace KQHomeTabParts

@@ -96,7 +96,4 @@ void willDisappear(ui::ViewController& screen, bool animated, const char* pageNa
 void showCityOf(device::Geocoder& geocoder, const device::Location& location,
                 std::weak_ptr<KQExchangeImageTitleButton> cityButton);
 
-// The city a placemark names: its locality, else its administrative area, without a final "市".
-std::string cityOf(const device::Placemark& place);
-
 }  // namespace KQHomeTabParts
