@@ -8,7 +8,7 @@
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQPhotoChooser.h"
 #include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toolbar.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -5,7 +5,7 @@
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"

@@ -12,7 +12,7 @@
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQTabbarButton.h"
 #include "Classes/Foundation/KQUnreadMessagesCount.h"
-#include "Classes/Foundation/UIImage+Color.h"
+#include "Classes/Kit/categories/UIImage+Color.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "Classes/Foundation/KQDropdownMenu.h"
 
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 

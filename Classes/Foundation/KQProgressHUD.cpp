@@ -5,7 +5,7 @@
 
 #include "Classes/Foundation/LoadingView.h"
 #include "Classes/Foundation/NoNetWorkView.h"
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"

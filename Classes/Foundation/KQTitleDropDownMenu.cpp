@@ -1,6 +1,6 @@
 #include "Classes/Foundation/KQTitleDropDownMenu.h"
 
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"

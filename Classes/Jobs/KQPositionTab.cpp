@@ -6,10 +6,10 @@
 
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Jobs/KQFuliView.h"
 #include "Classes/Jobs/KQPositionInfo.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

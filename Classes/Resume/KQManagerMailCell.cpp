@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
 #include "Classes/Resume/KQManagerMailModel.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

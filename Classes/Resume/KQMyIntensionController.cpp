@@ -18,7 +18,7 @@
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
-#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "Classes/Resume/KQChooseArriveTimeController.h"
 #include "Classes/Resume/KQChoosePositionController.h"
 #include "Classes/Resume/KQIntensionModel.h"

@@ -10,7 +10,7 @@
 #include "Classes/Foundation/KQShowsUserResume.h"
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Resume/KQRuseumEdu.h"
 #include "Classes/Resume/KQRuseumWorkExperience.h"
 #include "platform/base/RecordMapper.h"

@@ -10,7 +10,7 @@
 #include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
-#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "Classes/Resume/KQResumeFormCell.h"
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQTheme.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
-#include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

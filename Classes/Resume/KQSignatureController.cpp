@@ -10,7 +10,7 @@
 #include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Foundation/PlaceholderTextView.h"
-#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"

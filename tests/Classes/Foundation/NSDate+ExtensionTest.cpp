@@ -1,4 +1,4 @@
-#include "Classes/Foundation/NSDate+Extension.h"
+#include "Classes/Kit/categories/NSDate+Extension.h"
 
 #include <gtest/gtest.h>
 

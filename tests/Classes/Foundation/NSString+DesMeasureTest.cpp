@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
 
 TEST(DesMeasure, WidthLimitWrapsAndUnlimitedWidthKeepsOneLine) {
     const ui::Font font = ui::Font::systemFont(14);

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIImage+Extension.h"
+#include "Classes/Kit/categories/UIImage+Extension.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIView+ViewController.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
 
 #include <gtest/gtest.h>
 

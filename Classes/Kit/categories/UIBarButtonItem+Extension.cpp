@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIBarButtonItem+Extension.h"
+#include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"

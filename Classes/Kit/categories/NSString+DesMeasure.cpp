@@ -1,4 +1,4 @@
-#include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIImage+Color.h"
+#include "Classes/Kit/categories/UIImage+Color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 
 #include "platform/ui/Application.h"
 

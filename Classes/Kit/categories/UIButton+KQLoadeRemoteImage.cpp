@@ -1,6 +1,6 @@
-#include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"

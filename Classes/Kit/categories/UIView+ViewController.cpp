@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIView+ViewController.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
