@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQMapScreens.h"
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/Queue.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQLocationUpdates.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQLocationUpdates.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"

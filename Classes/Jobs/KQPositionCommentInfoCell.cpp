@@ -6,17 +6,17 @@
 #include <cmath>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
 #include "Classes/Kit/categories/NSDate+Extension.h"
 #include "Classes/Kit/categories/NSString+DesMeasure.h"
 #include "Classes/Kit/categories/UIImage+Color.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Date.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"

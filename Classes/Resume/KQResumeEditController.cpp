@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
-#include "Classes/Foundation/KQShowsUserResume.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQShowsUserResume.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Resume/KQRuseumEdu.h"
 #include "Classes/Resume/KQRuseumWorkExperience.h"
 #include "platform/base/RecordMapper.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Company/KQCompanyInfoModel.h"
-#include "Classes/Company/KQPositionInfoModel.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQCompanyInfoModel.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/base/RecordMapper.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KKAreaPicker.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
 
 #include <nlohmann/json.hpp>
 

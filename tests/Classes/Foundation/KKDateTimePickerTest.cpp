@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KKDateTimePicker.h"
+#include "Classes/Kit/forms/KKDateTimePicker.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KKMultiStringPicker.h"
+#include "Classes/Kit/forms/KKMultiStringPicker.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KKPickerAbstract.h"
+#include "Classes/Kit/forms/KKPickerAbstract.h"
 
 #include <string>
 #include <vector>

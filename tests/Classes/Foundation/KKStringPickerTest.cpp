@@ -1,9 +1,9 @@
-#include "Classes/Foundation/KKStringPicker.h"
+#include "Classes/Kit/forms/KKStringPicker.h"
 
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 #include "PickerTesting.h"
 
 namespace {

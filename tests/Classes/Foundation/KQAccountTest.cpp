@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Kit/models/KQAccount.h"
 
 #include <gtest/gtest.h>
 

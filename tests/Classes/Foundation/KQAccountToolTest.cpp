@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Reset.h"

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 #include <gtest/gtest.h>
 

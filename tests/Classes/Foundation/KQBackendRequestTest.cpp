@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "tests/support/BackendTestServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitLimits.h"

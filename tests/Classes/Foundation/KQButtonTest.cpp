@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQButton.h"
+#include "Classes/Kit/widgets/KQButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Kit/models/KQChatService.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Kit/models/KQAccount.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQCodeCountdown.h"
+#include "Classes/Kit/forms/KQCodeCountdown.h"
 
 #include <gtest/gtest.h>
 

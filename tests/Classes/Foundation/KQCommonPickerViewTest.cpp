@@ -1,9 +1,9 @@
-#include "Classes/Foundation/KQCommonPickerView.h"
+#include "Classes/Kit/forms/KQCommonPickerView.h"
 
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 #include "PickerTesting.h"
 #include "platform/ui/Button.h"
 

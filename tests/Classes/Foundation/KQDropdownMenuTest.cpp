@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQDropdownMenu.h"
+#include "Classes/Kit/widgets/KQDropdownMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQDropdownMenuController.h"
+#include "Classes/Kit/widgets/KQDropdownMenuController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

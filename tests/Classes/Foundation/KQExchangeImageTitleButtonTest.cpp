@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQExchangeImageTitleButton.h"
+#include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQFooterRefresh.h"
+#include "Classes/Kit/lists/KQFooterRefresh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQFormRowIcon.h"
+#include "Classes/Kit/forms/KQFormRowIcon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQHeaderRefresh.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 #include "tests/Classes/Foundation/LocationTesting.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "platform/base/RecordMapper.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/LoadingView.h"
-#include "Classes/Foundation/NoNetWorkView.h"
+#include "Classes/Kit/lists/NoNetWorkView.h"
+#include "Classes/Kit/widgets/LoadingView.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/base/RecordMapper.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQResumeProportionModel.h"
+#include "Classes/Kit/models/KQResumeProportionModel.h"
 
 #include <gtest/gtest.h>
 

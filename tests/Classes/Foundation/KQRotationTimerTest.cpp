@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQRotationTimer.h"
+#include "Classes/Kit/widgets/KQRotationTimer.h"
 
 #include <gtest/gtest.h>
 

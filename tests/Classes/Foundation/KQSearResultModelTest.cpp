@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/base/RecordMapper.h"
 
 namespace {

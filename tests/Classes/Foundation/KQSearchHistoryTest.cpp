@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQSearchHistory.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQSearchHistory.h"
 #include "platform/base/Files.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitLimits.h"

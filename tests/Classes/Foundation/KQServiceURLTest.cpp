@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQServiceURL.h"
+#include "Classes/Kit/request/KQServiceURL.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQSingleImageCollectionViewCell.h"
+#include "Classes/Kit/widgets/KQSingleImageCollectionViewCell.h"
 
 #include <gtest/gtest.h>
 

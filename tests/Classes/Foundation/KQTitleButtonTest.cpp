@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQTitleButton.h"
+#include "Classes/Kit/widgets/KQTitleButton.h"
 
 #include <gtest/gtest.h>
 

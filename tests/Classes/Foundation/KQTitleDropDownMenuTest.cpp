@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQTitleDropDownMenu.h"
+#include "Classes/Kit/widgets/KQTitleDropDownMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQTitleButton.h"
-#include "Classes/Foundation/KQTitleMenuViewController.h"
+#include "Classes/Kit/widgets/KQTitleButton.h"
+#include "Classes/Kit/widgets/KQTitleMenuViewController.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

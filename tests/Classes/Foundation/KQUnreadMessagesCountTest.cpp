@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "platform/kits/Push.h"
 
 namespace {

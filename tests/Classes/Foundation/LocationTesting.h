@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 
 // Latitude and longitude each within the tolerance; by default the two are the same point.
 inline void expectNear(KQLocationConverter::Coordinate actual, KQLocationConverter::Coordinate expected,

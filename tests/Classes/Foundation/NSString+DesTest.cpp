@@ -1,4 +1,4 @@
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/request/NSString+Des.h"
 
 #include <gtest/gtest.h>
 

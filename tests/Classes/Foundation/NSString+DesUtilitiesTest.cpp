@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "platform/base/Clock.h"
 
 namespace {

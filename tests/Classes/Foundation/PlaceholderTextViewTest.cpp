@@ -1,4 +1,4 @@
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
 
 #include <gtest/gtest.h>
 

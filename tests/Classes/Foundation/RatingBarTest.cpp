@@ -1,4 +1,4 @@
-#include "Classes/Foundation/RatingBar.h"
+#include "Classes/Kit/widgets/RatingBar.h"
 
 #include <gtest/gtest.h>
 

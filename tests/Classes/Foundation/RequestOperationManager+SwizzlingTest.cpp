@@ -1,4 +1,4 @@
-#include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "Classes/Kit/request/RequestOperationManager+Swizzling.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQServiceURL.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQServiceURL.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "sandbox/BackendCipher.h"

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/ShareHelper.h"
+#include "Classes/Kit/widgets/ShareHelper.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"
