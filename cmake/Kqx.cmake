@@ -225,3 +225,22 @@ function(kqx_unity_batches directory)
     kqx_unity_batches("${subdirectory}")
   endforeach()
 endfunction()
+
+# kqx_check_subsystem_order(LIB...): the app's libraries in subsystem order, earliest first. A
+# library that links one named after it stops the configuration: a subsystem reaches a later
+# one's screens by scene name and the kit's small interfaces, never by linking it. Checking each
+# library's own links covers the chains through them.
+function(kqx_check_subsystem_order)
+  set(later ${ARGN})
+  foreach(lib IN LISTS ARGN)
+    list(REMOVE_ITEM later ${lib})
+    if(TARGET ${lib})
+      get_target_property(links ${lib} LINK_LIBRARIES)
+      foreach(link IN LISTS links)
+        if(link IN_LIST later)
+          message(FATAL_ERROR "${lib} links ${link}, a later subsystem's library: open its screens by name instead")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()

@@ -2,10 +2,15 @@
 
 #include "platform/ui/ViewController.h"
 
-// The signed-in user's the gold-coin details page, made plainly by the personal centres of both roles and pushed.
+// The signed-in user's gold-coin details page, the initial scene of the storyboard of its own name,
+// which the personal centres of both roles open by name.
 // Its content comes with the community screens; until then it is an empty screen.
 class WealthDetailsViewController : public ui::ViewController {
   public:
+    static constexpr const char* kStoryboard = "WealthDetailsViewController";
+    // Makes this screen the initial scene of its storyboard.
+    static void registerStoryboard();
+
     std::string className() const override { return "WealthDetailsViewController"; }
     void viewDidLoad() override;
 };

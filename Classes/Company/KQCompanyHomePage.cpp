@@ -15,16 +15,15 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShowsResumeManagement.h"
 #include "Classes/Kit/models/KQShowsSearchResults.h"
+#include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQHomeTabParts.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
-#include "Classes/Talent/KQResumeDetailsController.h"
-#include "Classes/Talent/KQResumeManagementViewController.h"
-#include "Classes/Talent/KQSearchResumeResultController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
@@ -51,6 +50,13 @@ std::shared_ptr<ui::ViewController> scene(const char* storyboard, const char* id
     auto board = ui::Storyboard::storyboardWithName(storyboard);
     auto screen = board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
     if (!screen) std::fprintf(stderr, "company home: no scene \"%s\" of \"%s\" yet\n", identifier, storyboard);
+    return screen;
+}
+
+std::shared_ptr<ui::ViewController> initialScene(const char* storyboard) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    auto screen = board ? board->instantiateInitialViewController() : nullptr;
+    if (!screen) std::fprintf(stderr, "company home: no storyboard \"%s\" yet\n", storyboard);
     return screen;
 }
 
@@ -253,8 +259,10 @@ std::optional<double> KQCompanyHomePage::tableViewHeightForRowAtIndexPath(ui::Ta
 void KQCompanyHomePage::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(popularArr_.size())) return;
-    auto details = std::make_shared<KQResumeDetailsController>();
-    details->setModel(popularArr_[size_t(indexPath.row)]);
+    auto details = initialScene(KQShowsUserResume::kStoryboard);
+    auto* shows = dynamic_cast<KQShowsUserResume*>(details.get());
+    if (!shows) return;
+    shows->setModel(popularArr_[size_t(indexPath.row)]);
     push(details);
 }
 
@@ -282,23 +290,23 @@ void KQCompanyHomePage::push(const std::shared_ptr<ui::ViewController>& screen) 
 }
 
 void KQCompanyHomePage::openResumeManagement(int index) {
-    auto screen = scene(KQResumeManagementViewController::kStoryboard, KQResumeManagementViewController::kScene);
-    auto management = std::dynamic_pointer_cast<KQResumeManagementViewController>(screen);
+    auto screen = scene(KQShowsResumeManagement::kStoryboard, KQShowsResumeManagement::kScene);
+    auto* management = dynamic_cast<KQShowsResumeManagement*>(screen.get());
     if (!management) return;
     management->setInitViewIndex(index);
-    push(management);
+    push(screen);
 }
 
 void KQCompanyHomePage::pending() {
-    openResumeManagement(KQResumeManagementViewController::kPending);
+    openResumeManagement(KQShowsResumeManagement::kPending);
 }
 
 void KQCompanyHomePage::interview() {
-    openResumeManagement(KQResumeManagementViewController::kInterviews);
+    openResumeManagement(KQShowsResumeManagement::kInterviews);
 }
 
 void KQCompanyHomePage::allResume() {
-    openResumeManagement(KQResumeManagementViewController::kAllResumes);
+    openResumeManagement(KQShowsResumeManagement::kAllResumes);
 }
 
 void KQCompanyHomePage::companyInfo() {
@@ -319,7 +327,7 @@ void KQCompanyHomePage::openResumeResults(const std::string& keyWord) {
     criteria->area = "不限";
     criteria->publicTime = "不限";
     criteria->jobType = "不限";
-    auto results = scene(KQSearchResumeResultController::kStoryboard, KQSearchResumeResultController::kScene);
+    auto results = scene(KQShowsSearchResults::kResumeStoryboard, KQShowsSearchResults::kResumeResultsScene);
     auto* shows = dynamic_cast<KQShowsSearchResults*>(results.get());
     if (!shows) return;
     shows->setSearchModel(criteria);

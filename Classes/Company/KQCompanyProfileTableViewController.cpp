@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Classes/Community/ExperienceDetailsViewController.h"
-#include "Classes/Community/KQFocusAndFansController.h"
-#include "Classes/Community/WealthDetailsViewController.h"
 #include "Classes/Company/KQRefreshAllPositions.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
@@ -21,7 +18,9 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
+#include "Classes/Kit/models/KQShowsFollowList.h"
 #include "Classes/Kit/models/KQShowsHomePage.h"
+#include "Classes/Kit/models/KQShowsResumeManagement.h"
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/KQServiceURL.h"
@@ -31,7 +30,6 @@
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
 #include "Classes/Resume/KQSignatureController.h"
-#include "Classes/Talent/KQResumeManagementViewController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
@@ -430,23 +428,28 @@ void KQCompanyProfileTableViewController::pushScene(const std::string& storyboar
     push(board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr);
 }
 
+void KQCompanyProfileTableViewController::pushInitialScene(const std::string& storyboard) {
+    auto board = ui::Storyboard::storyboardWithName(storyboard);
+    push(board ? board->instantiateInitialViewController() : nullptr);
+}
+
 void KQCompanyProfileTableViewController::pushResumeManagement(int index) {
-    auto board = ui::Storyboard::storyboardWithName(KQResumeManagementViewController::kStoryboard);
-    auto screen = board ? board->instantiateViewControllerWithIdentifier(KQResumeManagementViewController::kScene)
-                        : nullptr;
-    if (auto lists = std::dynamic_pointer_cast<KQResumeManagementViewController>(screen)) lists->setInitViewIndex(index);
+    auto board = ui::Storyboard::storyboardWithName(KQShowsResumeManagement::kStoryboard);
+    auto screen =
+        board ? board->instantiateViewControllerWithIdentifier(KQShowsResumeManagement::kScene) : nullptr;
+    if (auto* lists = dynamic_cast<KQShowsResumeManagement*>(screen.get())) lists->setInitViewIndex(index);
     push(screen);
 }
 
 void KQCompanyProfileTableViewController::pushFocusAndFans(const std::string& title, const std::string& action) {
-    auto board = ui::Storyboard::storyboardWithName(KQFocusAndFansController::kStoryboard);
-    auto screen = std::dynamic_pointer_cast<KQFocusAndFansController>(
-        board ? board->instantiateInitialViewController() : nullptr);
-    if (!screen) return;
+    auto board = ui::Storyboard::storyboardWithName(KQShowsFollowList::kStoryboard);
+    auto screen = board ? board->instantiateInitialViewController() : nullptr;
+    auto* list = dynamic_cast<KQShowsFollowList*>(screen.get());
+    if (!list) return;
     auto account = KQAccountTool::account();
-    screen->setDynamicOwnerUserId(account ? account->UserId : std::string());
-    screen->setTitleStr(title);
-    screen->setUrlStr(KQCommunityServiceURL() + "/api/CommunityContacts/" + action);
+    list->setDynamicOwnerUserId(account ? account->UserId : std::string());
+    list->setTitleStr(title);
+    list->setUrlStr(KQCommunityServiceURL() + "/api/CommunityContacts/" + action);
     push(screen);
 }
 
@@ -499,11 +502,11 @@ void KQCompanyProfileTableViewController::changeSignature() {
 }
 
 void KQCompanyProfileTableViewController::goJinbi() {
-    push(std::make_shared<WealthDetailsViewController>());
+    pushInitialScene("WealthDetailsViewController");
 }
 
 void KQCompanyProfileTableViewController::goJingyan() {
-    push(std::make_shared<ExperienceDetailsViewController>());
+    pushInitialScene("ExperienceDetailsViewController");
 }
 
 void KQCompanyProfileTableViewController::goGuanzhu() {
@@ -532,15 +535,15 @@ void KQCompanyProfileTableViewController::infoProportionClick() {
 }
 
 void KQCompanyProfileTableViewController::PendingClick() {
-    pushResumeManagement(KQResumeManagementViewController::kPending);
+    pushResumeManagement(KQShowsResumeManagement::kPending);
 }
 
 void KQCompanyProfileTableViewController::interviewClick() {
-    pushResumeManagement(KQResumeManagementViewController::kInterviews);
+    pushResumeManagement(KQShowsResumeManagement::kInterviews);
 }
 
 void KQCompanyProfileTableViewController::allResumesClick() {
-    pushResumeManagement(KQResumeManagementViewController::kAllResumes);
+    pushResumeManagement(KQShowsResumeManagement::kAllResumes);
 }
 
 void KQCompanyProfileTableViewController::positionManagement() {
@@ -555,7 +558,7 @@ void KQCompanyProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::T
                                                                            const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section == kResumeSection && indexPath.row == 0) {
-        pushResumeManagement(KQResumeManagementViewController::kPending);
+        pushResumeManagement(KQShowsResumeManagement::kPending);
     } else if (indexPath.section == kCompanySection && indexPath.row == 0) {
         push(std::make_shared<KQCompanyInfoEditController>());
     } else if (indexPath.section == kServiceSection) {

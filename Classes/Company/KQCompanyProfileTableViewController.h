@@ -121,6 +121,7 @@ class KQCompanyProfileTableViewController : public ui::TableViewController,
     void buildHeader();
     void buildSections();
     void pushScene(const std::string& storyboard, const std::string& scene);
+    void pushInitialScene(const std::string& storyboard);
     void pushResumeManagement(int index);
     void pushFocusAndFans(const std::string& title, const std::string& action);
     void push(std::shared_ptr<ui::ViewController> screen);

@@ -13,10 +13,10 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/models/KQPositionInfoModel.h"
+#include "Classes/Kit/models/KQShowsPositionResumes.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
@@ -270,10 +270,16 @@ void KQPositonManageController::openForm(bool isAdd, std::shared_ptr<KQPositionI
 void KQPositonManageController::goResume(ui::Button& sender) {
     auto record = recordAt(sender.tag());
     if (!record) return;
-    auto resumes = std::make_shared<KQPositonRecieveResumeController>();
-    resumes->setID(record->ID);
+    auto board = ui::Storyboard::storyboardWithName(KQShowsPositionResumes::kStoryboard);
+    auto resumes = board ? board->instantiateInitialViewController() : nullptr;
+    auto* shows = dynamic_cast<KQShowsPositionResumes*>(resumes.get());
+    if (!shows) {
+        std::fprintf(stderr, "position list: the received resumes are not part of this build\n");
+        return;
+    }
+    shows->setID(record->ID);
     std::weak_ptr<KQPositonManageController> weak = self();
-    resumes->setNeedsRefreshData([weak, ID = record->ID](long unread) {
+    shows->setNeedsRefreshData([weak, ID = record->ID](long unread) {
         if (auto screen = weak.lock()) screen->newCountChanged(ID, unread);
     });
     if (auto navigation = navigationController()) navigation->pushViewController(resumes, true);

@@ -9,6 +9,7 @@
 #include "Classes/Jobs/KQZhaopinClassificationsTableViewCell.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQCheckNews.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -45,8 +46,8 @@ class KQSearchPositionViewController : public ui::ViewController,
     // The scenes a search or an entry opens, by storyboard and identifier.
     static constexpr const char* kPositionResultsScene = "KQSearchResultController";
     static constexpr const char* kPositionFormScene = "KQSearchPositionController";
-    static constexpr const char* kResumeStoryboard = "KQSearchResumeController";
-    static constexpr const char* kResumeResultsScene = "KQSearchResumeResultController";
+    static constexpr const char* kResumeStoryboard = KQShowsSearchResults::kResumeStoryboard;
+    static constexpr const char* kResumeResultsScene = KQShowsSearchResults::kResumeResultsScene;
     static constexpr const char* kPageName = "搜索职位页";
     static constexpr const char* kAnyValue = "不限";
     // The per-user defaults key of the last visit, and what a person who never came is asked with.

@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
+
+void KQPositonRecieveResumeController::registerStoryboard() {
+    ui::Storyboard::registerStoryboard(kStoryboard,
+                                       [] { return std::make_shared<KQPositonRecieveResumeController>(); });
+}
 
 void KQPositonRecieveResumeController::viewDidLoad() {
     setTitle("收到的简历");

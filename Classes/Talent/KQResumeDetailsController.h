@@ -22,7 +22,7 @@ class KQResumeDetailsController : public ui::ViewController, public KQShowsUserR
 
     void setToUserId(const std::string& toUserId) override { toUserId_ = toUserId; }
     [[nodiscard]] const std::string& toUserId() const { return toUserId_; }
-    void setModel(std::shared_ptr<KQReceiveResumeModel> model) { model_ = std::move(model); }
+    void setModel(std::shared_ptr<KQReceiveResumeModel> model) override { model_ = std::move(model); }
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
 
     // The title by whose resume it is.

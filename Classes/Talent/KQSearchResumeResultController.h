@@ -28,8 +28,8 @@ class KQSearchResumeResultController : public ui::ViewController,
                                        public KQAllowGuestAccess,
                                        public KQTakesCompanyFilters {
   public:
-    static constexpr const char* kStoryboard = "KQSearchResumeController";
-    static constexpr const char* kScene = "KQSearchResumeResultController";
+    static constexpr const char* kStoryboard = kResumeStoryboard;
+    static constexpr const char* kScene = kResumeResultsScene;
     // Makes the scene known to its storyboard (repeating is harmless).
     static void registerScene();
 

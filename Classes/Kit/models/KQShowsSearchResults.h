@@ -10,6 +10,11 @@ struct KQSearchPositonModel;
 // again. Screens of other subsystems make it by name and reach it through this interface.
 class KQShowsSearchResults {
   public:
+    // Where the company's resume results are made: the scene kResumeResultsScene of the
+    // storyboard kResumeStoryboard.
+    static constexpr const char* kResumeStoryboard = "KQSearchResumeController";
+    static constexpr const char* kResumeResultsScene = "KQSearchResumeResultController";
+
     virtual ~KQShowsSearchResults() = default;
     // Only keeps the criteria; the screen reads them when its view loads.
     virtual void setSearchModel(std::shared_ptr<KQSearchPositonModel> searchModel) = 0;

@@ -13,6 +13,7 @@
 #include "Classes/Company/KQWorkMangewCell.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
 #include "Classes/Kit/models/KQPositionInfoModel.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -42,6 +43,8 @@ class CompanyPositionsTest : public AccountScreensTest {
         signIn(kCompanyId, "1");
         KQPositonManageController::registerScene();
         KQPositionDetailsController::registerScene();
+        // The received resumes of a position are a talent screen.
+        registerTalentScenes();
     }
     void TearDown() override {
         backend->releaseHeld();

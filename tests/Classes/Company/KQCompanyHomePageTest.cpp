@@ -17,9 +17,9 @@
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
-#include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "platform/base/Clock.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationServices.h"
@@ -51,10 +51,8 @@ class KQCompanyHomePageTest : public kqx::testing::AccountScreensTest {
   protected:
     void SetUp() override {
         AccountScreensTest::SetUp();
-        KQResumeManagementViewController::registerScene();
-        KQSearchResumeResultController::registerScene();
+        registerTalentScenes();
         KQPositonManageController::registerScene();
-        KQResumeInfoController::registerStoryboard();
         device::LocationServices::setStatus(device::AuthorizationStatus::AuthorizedWhenInUse);
         device::LocationServices::setNoFix();
         signIn(kCompanyId, "1");

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Community/CrazyLotteryViewController.h"
+#include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Company/KQPositonManageController.h"
 #include "Classes/Company/KQRefreshAllPositions.h"
-#include "Classes/Foundation/KQAboutController.h"
-#include "Classes/Foundation/KQAdviseController.h"
-#include "Classes/Foundation/KQLoginOutController.h"
+#include "Classes/Foundation/FoundationScenes.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
@@ -26,6 +24,7 @@
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Clock.h"
@@ -82,12 +81,8 @@ class KQCompanyProfileTableViewControllerTest : public kqx::testing::AccountScre
     void SetUp() override {
         AccountScreensTest::SetUp();
         Centre::registerStoryboard();
-        CrazyLotteryViewController::registerScenes();
-        KQFocusAndFansController::registerStoryboard();
-        KQPersonalHomePageController::registerStoryboard();
-        KQAboutController::registerScenes();
-        KQAdviseController::registerScenes();
-        KQLoginOutController::registerStoryboard();
+        registerFoundationScenes();
+        registerCommunityScenes();
         KQPositonManageController::registerScene();
         signIn(kCompanyId, "1");
     }
@@ -371,7 +366,7 @@ TEST_F(KQCompanyProfileTableViewControllerTest, MemberInfoAnsweredAfterSignOutLe
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen) {
-    KQResumeManagementViewController::registerScene();
+    registerTalentScenes();
     ScopedScene contact(Centre::kStoryboard, Centre::kContactSegue,
                         [] { return std::make_shared<NamedStandIn>("ContactStandIn"); });
     ScopedScene authen(Centre::kStoryboard, Centre::kAuthenSegue,

@@ -1,3 +1,4 @@
+#include "Classes/Community/CommunityScenes.h"
 #include "Classes/Foundation/KQADUtil.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/WebViewController.h"
+#include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQResumeInfoController.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/AccountScreensFixture.h"
@@ -32,10 +35,9 @@ class KQADUtilTest : public kqx::testing::AccountScreensTest {
   protected:
     void SetUp() override {
         AccountScreensTest::SetUp();
-        KQResumeInfoController::registerStoryboard();
-        KQPersonSkipCompanyInfoController::registerScene();
-        KQPersonalHomePageController::registerStoryboard();
-        KQStatusDetailController::registerStoryboard();
+        registerJobsScenes();
+        registerTalentScenes();
+        registerCommunityScenes();
         signInAsSeeker();
     }
 

@@ -9,6 +9,7 @@
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Talent/KQResumeInfoController.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "platform/base/Clock.h"
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/Image.h"
@@ -214,7 +215,7 @@ TEST_F(KQADViewTest, ABannerPoppedWithItsScreenStopsRotating) {
 }
 
 TEST_F(KQADViewTest, ATapOpensTheAdShownAndATapBeforeAnyAdDoesNothing) {
-    KQResumeInfoController::registerStoryboard();
+    registerTalentScenes();
     auto shown = banner();
     auto host = driver.navigationController()->topViewController();
     ASSERT_TRUE(tap("adImg"));  // still loading: no ad yet

@@ -1,3 +1,5 @@
+#include "Classes/Community/CommunityScenes.h"
+#include "Classes/Company/CompanyScenes.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "Classes/Foundation/AnnouncementViewController.h"
 #include "Classes/Foundation/KQBadgeButton.h"
 #include "Classes/Foundation/KQTabbarButton.h"
+#include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
@@ -21,6 +24,7 @@
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Messaging/KQChatViewController.h"
+#include "Classes/Messaging/MessagingScenes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
@@ -42,16 +46,11 @@ class KQCustormTabBarControllerTest : public kqx::testing::AccountScreensTest {
   protected:
     void SetUp() override {
         AccountScreensTest::SetUp();
-        KQPersonalHomePage::registerStoryboard();
-        KQCompanyHomePage::registerStoryboard();
-        KQSearchPositionViewController::registerStoryboard();
-        KQStatuesTableViewController::registerStoryboard();
-        KQCompanyProfileTableViewController::registerStoryboard();
-        // The messaging and community subsystems reach the shell through these names.
-        ui::Storyboard::registerStoryboard(KQCustormTabBarController::kChatStoryboard,
-                                           [] { return std::make_shared<KQChatViewController>(); });
-        ui::Storyboard::registerStoryboard(KQCustormTabBarController::kProfileStoryboard,
-                                           [] { return std::make_shared<KQProfileViewController>(); });
+        // The tab roots come from the later subsystems, by name.
+        registerJobsScenes();
+        registerCompanyScenes();
+        registerCommunityScenes();
+        registerMessagingScenes();
     }
 
     static void signIn(const std::string& userId, const std::string& userType) {

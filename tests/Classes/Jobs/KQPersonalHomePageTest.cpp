@@ -68,6 +68,7 @@ class KQResumeDetailsController : public ui::ViewController, public KQShowsUserR
   public:
     std::string className() const override { return "KQResumeDetailsController"; }
     void setToUserId(const std::string& id) override { toUserId = id; }
+    void setModel(std::shared_ptr<KQReceiveResumeModel>) override {}
     std::string toUserId;
 };
 

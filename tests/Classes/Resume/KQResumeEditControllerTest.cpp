@@ -22,6 +22,7 @@
 #include "Classes/Resume/KQRuseumWorkExperience.h"
 #include "Classes/Resume/KQWorkExperienceController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/TalentScenes.h"
 #include "platform/device/Camera.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/device/PhotoPickerViewController.h"
@@ -49,7 +50,7 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
         KQMyIntensionController::registerScenes();
         KQWorkExperienceController::registerScenes();
         KQEduTableViewController::registerScenes();
-        KQResumeDetailsController::registerStoryboard();
+        registerTalentScenes();
         signInAsSeeker();
     }
     void TearDown() override {
