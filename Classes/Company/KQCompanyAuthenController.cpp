@@ -9,7 +9,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -40,6 +39,10 @@ constexpr Slot kSlots[] = {
 };
 
 }  // namespace
+
+std::optional<std::string> KQCompanyAuthenController::pageName() const {
+    return kPageName;
+}
 
 void KQCompanyAuthenController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQCompanyAuthenController>(); });
@@ -114,15 +117,6 @@ void KQCompanyAuthenController::buildRows() {
     note->setNumberOfLines(0);
     note->setText("请上传清晰的证件照片，每项证件一张，审核通过后将显示认证标识。");
     table->setTableFooterView(footer);
-}
-
-void KQCompanyAuthenController::viewWillAppear(bool animated) {
-    TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQCompanyAuthenController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 std::shared_ptr<ui::TextField> KQCompanyAuthenController::status(int slot) const {

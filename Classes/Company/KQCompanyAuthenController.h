@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Company/KQCertificateUpload.h"
@@ -39,10 +40,9 @@ class KQCompanyAuthenController : public ui::TableViewController, public ui::Ale
     KQCompanyAuthenController();
     ~KQCompanyAuthenController() override;
     std::string className() const override { return "KQCompanyAuthenController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void getData();
     void save();

@@ -24,7 +24,6 @@
 #include "Classes/Kit/widgets/KQHomeTabParts.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -61,6 +60,10 @@ std::shared_ptr<ui::ViewController> initialScene(const char* storyboard) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQCompanyHomePage::pageName() const {
+    return kPageName;
+}
 
 void KQCompanyHomePage::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQCompanyHomePage>(); });
@@ -157,12 +160,12 @@ void KQCompanyHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void KQCompanyHomePage::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    KQHomeTabParts::willAppear(*this, animated, kPageName);
+    KQHomeTabParts::willAppear(*this, animated);
 }
 
 void KQCompanyHomePage::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
-    KQHomeTabParts::willDisappear(*this, animated, kPageName);
+    KQHomeTabParts::willDisappear(*this, animated);
 }
 
 void KQCompanyHomePage::viewDidDisappear(bool animated) {

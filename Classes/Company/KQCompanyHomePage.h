@@ -53,6 +53,7 @@ class KQCompanyHomePage : public ui::TableViewController,
     KQCompanyHomePage();
     ~KQCompanyHomePage() override;
     std::string className() const override { return "KQCompanyHomePage"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

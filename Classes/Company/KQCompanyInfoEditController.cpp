@@ -9,7 +9,6 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -62,6 +61,10 @@ constexpr CertificateRow kCertificateRows[] = {
 KQCompanyInfoEditController::KQCompanyInfoEditController() = default;
 
 KQCompanyInfoEditController::~KQCompanyInfoEditController() = default;
+
+std::optional<std::string> KQCompanyInfoEditController::pageName() const {
+    return kPageName;
+}
 
 void KQCompanyInfoEditController::viewDidLoad() {
     setTitle(kTitle);
@@ -157,11 +160,6 @@ void KQCompanyInfoEditController::buildLayout() {
 void KQCompanyInfoEditController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     getData();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQCompanyInfoEditController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 std::shared_ptr<ui::Label> KQCompanyInfoEditController::label(const std::string& outlet) const {

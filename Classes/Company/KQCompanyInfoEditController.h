@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,10 @@ class KQCompanyInfoEditController : public ui::ViewController {
     KQCompanyInfoEditController();
     ~KQCompanyInfoEditController() override;
     std::string className() const override { return "KQCompanyInfoEditController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void getData();
     void showDataToView();

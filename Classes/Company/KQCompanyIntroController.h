@@ -46,7 +46,7 @@ class KQCompanyIntroController : public KQCompanyProfileForm {
 
   protected:
     [[nodiscard]] std::string formTitle() const override { return kTitle; }
-    [[nodiscard]] std::string pageName() const override { return kPageName; }
+    std::optional<std::string> pageName() const override { return kPageName; }
     [[nodiscard]] std::string saveAction() const override { return "UpdateCompanyIntroduction"; }
     [[nodiscard]] std::string incompleteText() const override { return kIncomplete; }
     [[nodiscard]] std::vector<std::string> requiredTexts() const override;

@@ -13,7 +13,6 @@
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -48,15 +47,6 @@ void KQCompanyProfileForm::viewDidLoad() {
                          KQFormControls::action(*this, &KQCompanyProfileForm::chooseLocation));
     addTrailingRows();
     getData();
-}
-
-void KQCompanyProfileForm::viewWillAppear(bool animated) {
-    TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(pageName());
-}
-
-void KQCompanyProfileForm::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(pageName());
 }
 
 std::shared_ptr<ui::TextField> KQCompanyProfileForm::fieldRow(const std::string& caption, const std::string& outlet,

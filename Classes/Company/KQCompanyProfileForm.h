@@ -38,8 +38,6 @@ class KQCompanyProfileForm : public ui::TableViewController, public ui::AlertVie
     ~KQCompanyProfileForm() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void getData();
     void save();
@@ -70,7 +68,7 @@ class KQCompanyProfileForm : public ui::TableViewController, public ui::AlertVie
 
   protected:
     [[nodiscard]] virtual std::string formTitle() const = 0;
-    [[nodiscard]] virtual std::string pageName() const = 0;
+    std::optional<std::string> pageName() const override = 0;
     // The save's action of MemberContacts.
     [[nodiscard]] virtual std::string saveAction() const = 0;
     // The error of a missing required field.

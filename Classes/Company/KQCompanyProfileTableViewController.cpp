@@ -32,7 +32,6 @@
 #include "Classes/Resume/KQSignatureController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
@@ -82,6 +81,10 @@ std::string levelTitle(const std::optional<std::string>& levelId) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQCompanyProfileTableViewController::pageName() const {
+    return kPageName;
+}
 
 void KQCompanyProfileTableViewController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<Screen>(); });
@@ -280,11 +283,6 @@ void KQCompanyProfileTableViewController::viewWillAppear(bool animated) {
     signature_->setTextColor(ui::Color::white());
     updateUserInfo();
     loadProportion();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQCompanyProfileTableViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQCompanyProfileTableViewController::checkNews() {

@@ -57,10 +57,10 @@ class KQCompanyProfileTableViewController : public ui::TableViewController,
 
     KQCompanyProfileTableViewController();
     std::string className() const override { return "KQCompanyProfileTableViewController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Sent once by the tab bar when it is built: loads the counts (loadProportion).
     void checkNews() override;

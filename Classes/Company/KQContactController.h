@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "Classes/Company/KQCompanyProfileForm.h"
 
 // The company's contact details (scene "KQContactController" of the storyboard
@@ -22,7 +25,7 @@ class KQContactController : public KQCompanyProfileForm {
 
   protected:
     [[nodiscard]] std::string formTitle() const override { return kTitle; }
-    [[nodiscard]] std::string pageName() const override { return kPageName; }
+    std::optional<std::string> pageName() const override { return kPageName; }
     [[nodiscard]] std::string saveAction() const override { return "UpdateCompanyContact"; }
     [[nodiscard]] std::string incompleteText() const override { return kIncomplete; }
     [[nodiscard]] std::vector<std::string> requiredTexts() const override;

@@ -12,10 +12,13 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+
+std::optional<std::string> KQPositonDetailController::pageName() const {
+    return kPageName;
+}
 
 void KQPositonDetailController::viewDidLoad() {
     setTitle("职位信息");
@@ -26,15 +29,6 @@ void KQPositonDetailController::viewDidLoad() {
     if (!model_) model_ = std::make_shared<KQSearResultModel>();
     view()->setBackgroundColor(ui::Color::groupTableViewBackground());
     zwScrollView_ = KQPositionTab::build(*view(), 0, "zwScrollView", model_).scroll;
-}
-
-void KQPositonDetailController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQPositonDetailController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQPositonDetailController::deletePosition() {

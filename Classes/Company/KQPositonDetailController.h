@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,9 +26,8 @@ class KQPositonDetailController : public ui::ViewController, public ui::AlertVie
     static constexpr const char* kConfirmText = "您确定要删除这个职位？";
 
     std::string className() const override { return "KQPositonDetailController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void setModel(std::shared_ptr<KQSearResultModel> model) { model_ = std::move(model); }
     [[nodiscard]] const std::shared_ptr<KQSearResultModel>& model() const { return model_; }

@@ -18,7 +18,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -40,6 +39,10 @@ void turn(ui::ImageView* arrow, double radians, double duration) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQPositonManageController::pageName() const {
+    return kPageName;
+}
 
 void KQPositonManageController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQPositonManageController>(); });
@@ -133,11 +136,6 @@ void KQPositonManageController::viewWillAppear(bool animated) {
         if (it != dataArr_.end()) dataArr_.erase(it);
     }
     if (auto table = tableView()) table->reloadData();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQPositonManageController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 // --- Loading

@@ -59,9 +59,9 @@ class KQPositonManageController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQPositonManageController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // --- Set by the screens above.
     void setIsNeedRefresh(bool isNeedRefresh) override { isNeedRefresh_ = isNeedRefresh; }

@@ -25,7 +25,6 @@
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Regex.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -59,6 +58,10 @@ std::string placeText(const std::shared_ptr<ui::TextField>& region, const std::s
 }
 
 }  // namespace
+
+std::optional<std::string> KQXAddWorkController::pageName() const {
+    return kPageName;
+}
 
 void KQXAddWorkController::registerScenes() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -195,11 +198,6 @@ void KQXAddWorkController::viewWillAppear(bool animated) {
     // Appearances come only from the first showing and from pops back to the form; alerts,
     // HUDs, the keyboard and the region picker are views over it and leave the fields alone.
     updateUI();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQXAddWorkController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQXAddWorkController::updateUI() {

@@ -88,6 +88,7 @@ class KQXAddWorkController : public ui::TableViewController,
 
     KQXAddWorkController();
     std::string className() const override { return "KQXAddWorkController"; }
+    std::optional<std::string> pageName() const override;
 
     [[nodiscard]] bool isAdd() const { return isAdd_; }
     void setIsAdd(bool isAdd) override { isAdd_ = isAdd; }
@@ -98,7 +99,6 @@ class KQXAddWorkController : public ui::TableViewController,
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Record to fields.
     void updateUI();

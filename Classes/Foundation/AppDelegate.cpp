@@ -12,6 +12,7 @@
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
 #include "Classes/Foundation/KQLoginRequest.h"
+#include "Classes/Foundation/KQPageViews.h"
 #include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/KQVersionsUpdateUtil.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
@@ -145,6 +146,7 @@ void AppDelegate::startOutsideServices(const ui::LaunchOptions& options) {
     analytics.start(keys::analyticsAppKey());
     analytics.setLogEnabled(false);
     analytics.setAppVersion(shortVersion());
+    KQPageViews::install();
 
     auto& share = kits::Share::shared();
     share.setAppKey(keys::shareAppKey());

@@ -9,7 +9,6 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/Queue.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -36,6 +35,10 @@ std::vector<std::string> textsOf(const nlohmann::json& list) {
 }
 
 }  // namespace
+
+std::optional<std::string> ChooseCityViewController::pageName() const {
+    return kPageName;
+}
 
 void ChooseCityViewController::loadView() {
     auto root = KQMapScreens::rootView();
@@ -74,14 +77,6 @@ void ChooseCityViewController::viewDidLoad() {
     table->setTableFooterView(std::make_shared<ui::View>());
     loadData();
     updateLocation();
-}
-
-void ChooseCityViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void ChooseCityViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void ChooseCityViewController::viewDidDisappear(bool animated) {

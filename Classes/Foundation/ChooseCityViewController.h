@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class ChooseCityViewController : public ui::ViewController,
     using CityLists = std::map<std::string, std::vector<std::string>>;
 
     std::string className() const override { return "ChooseCityViewController"; }
+    std::optional<std::string> pageName() const override;
 
     [[nodiscard]] std::shared_ptr<ui::TextField> searchTextField() const { return searchTextField_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
@@ -63,8 +65,6 @@ class ChooseCityViewController : public ui::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     // Table.

@@ -8,7 +8,6 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Timer.h"
-#include "platform/kits/Analytics.h"
 #include "platform/kits/BugReport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -65,6 +64,10 @@ std::shared_ptr<ui::Button> valueRow(ui::View& parent, KQFormRows& rows, const s
 
 }  // namespace
 
+std::optional<std::string> KQAboutController::pageName() const {
+    return kAboutPageName;
+}
+
 void KQAboutController::registerScenes() {
     auto make = [] { return std::make_shared<KQAboutController>(); };
     ui::Storyboard::registerScene(KQCustormTabBarController::kProfileStoryboard, kScene, make);
@@ -100,14 +103,6 @@ void KQAboutController::viewDidLoad() {
     rows.skip(1);
     phone_ = valueRow(root, rows, "phone", "客服电话", base::Settings::string(kPhoneSetting),
                       KQFormControls::action(*this, &KQAboutController::phoneClick));
-}
-
-void KQAboutController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kAboutPageName);
-}
-
-void KQAboutController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kAboutPageName);
 }
 
 void KQAboutController::urlClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,9 @@ class KQAboutController : public ui::ViewController, public KQAllowGuestAccess {
     KQAboutController();
     ~KQAboutController() override;
     std::string className() const override { return "KQAboutController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void urlClick();
     void phoneClick();

@@ -13,7 +13,6 @@
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
@@ -42,6 +41,10 @@ std::shared_ptr<PlaceholderTextView> textArea(ui::View& parent, const std::strin
 
 }  // namespace
 
+std::optional<std::string> KQAdviseController::pageName() const {
+    return kAdvisePageName;
+}
+
 void KQAdviseController::registerScenes() {
     auto make = [] { return std::make_shared<KQAdviseController>(); };
     ui::Storyboard::registerScene(KQCustormTabBarController::kProfileStoryboard, kScene, make);
@@ -64,14 +67,6 @@ void KQAdviseController::viewDidLoad() {
     send->setTitleColor(ui::Color::white());
     send->layer().cornerRadius = 4;
     F::endEditingOnTap(*this, F::action(*this, &KQAdviseController::finishInput));
-}
-
-void KQAdviseController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kAdvisePageName);
-}
-
-void KQAdviseController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kAdvisePageName);
 }
 
 void KQAdviseController::finishInput() {

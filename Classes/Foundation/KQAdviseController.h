@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -24,10 +25,9 @@ class KQAdviseController : public ui::ViewController, public KQAllowGuestAccess 
     static void registerScenes();
 
     std::string className() const override { return "KQAdviseController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void commit();
     void finishInput();

@@ -4,7 +4,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/device/LocalSearch.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -24,6 +23,10 @@ std::string removingAll(std::string text, const std::string& part) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQChooseLocationViewController::pageName() const {
+    return kPageName;
+}
 
 std::string KQChooseLocationViewController::clipAddressWithPlacemark(const device::Placemark& placemark) {
     const device::AddressDictionary& address = placemark.addressDictionary;
@@ -120,14 +123,6 @@ void KQChooseLocationViewController::viewDidLoad() {
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     address()->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
-}
-
-void KQChooseLocationViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQChooseLocationViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 // --- Following the user and the finger

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ class KQChooseLocationViewController : public ui::ViewController,
     using OkBlock = std::function<void(const std::string& address, double latitude, double longitude)>;
 
     std::string className() const override { return "KQChooseLocationViewController"; }
+    std::optional<std::string> pageName() const override;
 
     [[nodiscard]] std::shared_ptr<device::MapView> mapView() const { return mapView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::TextField> address() const { return address_.lock(); }
@@ -70,8 +72,6 @@ class KQChooseLocationViewController : public ui::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Map.
     void mapViewRegionDidChangeAnimated(device::MapView& mapView, bool animated) override;

@@ -5,12 +5,15 @@
 #include "Classes/Foundation/KQRegisterViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/base/Settings.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr const char* kChooseRegisterPageName = "选择注册类型页";
+}
+
+std::optional<std::string> KQChooseRegisterViewController::pageName() const {
+    return kChooseRegisterPageName;
 }
 
 void KQChooseRegisterViewController::viewDidLoad() {
@@ -26,14 +29,6 @@ void KQChooseRegisterViewController::viewDidLoad() {
     F::button(root, "lookPrivacyPolicy", rows.next(), "《宽桥轩用户协议》",
               F::action(*this, &KQChooseRegisterViewController::lookPrivacyPolicy));
     F::endEditingOnTap(*this, F::action(*this, &KQChooseRegisterViewController::finishInput));
-}
-
-void KQChooseRegisterViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kChooseRegisterPageName);
-}
-
-void KQChooseRegisterViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kChooseRegisterPageName);
 }
 
 void KQChooseRegisterViewController::personalRegister() {

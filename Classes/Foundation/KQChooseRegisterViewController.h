@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -9,11 +10,10 @@
 class KQChooseRegisterViewController : public ui::ViewController, public KQAllowGuestAccess {
   public:
     std::string className() const override { return "KQChooseRegisterViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void personalRegister();
     void companyRegister();

@@ -9,7 +9,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -26,6 +25,10 @@ const KQSecurityCodeFlow::Request kCompanyCodeRequest{
     .refusedAlert = "该手机号码已经注册过了，赶快去登陆吧！",
 };
 }  // namespace
+
+std::optional<std::string> KQCompanyRegisterViewController::pageName() const {
+    return kCompanyRegisterPageName;
+}
 
 void KQCompanyRegisterViewController::viewDidLoad() {
     setTitle("企业注册");
@@ -46,14 +49,6 @@ void KQCompanyRegisterViewController::viewDidLoad() {
     F::button(root, "nextBtn", rows.next(), "下一步",
               F::action(*this, &KQCompanyRegisterViewController::next));
     F::endEditingOnTap(*this, F::action(*this, &KQCompanyRegisterViewController::finishInput));
-}
-
-void KQCompanyRegisterViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kCompanyRegisterPageName);
-}
-
-void KQCompanyRegisterViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kCompanyRegisterPageName);
 }
 
 void KQCompanyRegisterViewController::finishInput() {

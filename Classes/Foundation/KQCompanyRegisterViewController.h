@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/forms/KQSecurityCodeFlow.h"
@@ -17,11 +18,10 @@ class TextField;
 class KQCompanyRegisterViewController : public ui::ViewController, public KQAllowGuestAccess {
   public:
     std::string className() const override { return "KQCompanyRegisterViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Requests the SMS code. A tap while the request runs sends nothing more.
     void getVerifyNum();

@@ -1,6 +1,7 @@
 #include "Classes/Foundation/KQCustormNavigationController.h"
 
 #include "Classes/Foundation/KQLoginViewController.h"
+#include "Classes/Foundation/KQPageViews.h"
 #include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
@@ -30,6 +31,8 @@ KQCustormNavigationController::KQCustormNavigationController() {
     // The app-wide look, in place before this controller makes its bar.
     setupNavBarItem();
     setupNavBarTheme();
+    // Every screen the app pushes shows inside one of these.
+    KQPageViews::install();
 }
 
 std::shared_ptr<KQCustormNavigationController> KQCustormNavigationController::withRootViewController(

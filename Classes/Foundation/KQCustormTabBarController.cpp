@@ -6,6 +6,7 @@
 
 #include "Classes/Foundation/AnnouncementViewController.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
+#include "Classes/Foundation/KQPageViews.h"
 #include "Classes/Foundation/KQTabbarButton.h"
 #include "Classes/Kit/categories/UIImage+Color.h"
 #include "Classes/Kit/models/KQAccount.h"
@@ -54,7 +55,9 @@ int64_t integerOf(const nlohmann::json& record, const std::string& key) {
 
 }  // namespace
 
-KQCustormTabBarController::KQCustormTabBarController() = default;
+KQCustormTabBarController::KQCustormTabBarController() {
+    KQPageViews::install();
+}
 
 KQCustormTabBarController::~KQCustormTabBarController() {
     base::cancelPerforms(this);

@@ -5,7 +5,6 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -28,6 +27,10 @@ std::shared_ptr<ui::Label> makeLabel(ui::View& parent, const ui::Rect& frame, co
 }
 
 }  // namespace
+
+std::optional<std::string> KQEntranceViewController::pageName() const {
+    return kPageName;
+}
 
 void KQEntranceViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
@@ -62,16 +65,6 @@ void KQEntranceViewController::viewDidLoad() {
     auto policy = F::button(root, "lookPrivacyPolicy", rows.next(), "隐私政策",
                             F::action(*this, &KQEntranceViewController::lookPrivacyPolicy));
     policy->setTitleColor(ui::Color::rgb255(120, 120, 120));
-}
-
-void KQEntranceViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQEntranceViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQEntranceViewController::zhaogongzuo() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -16,11 +17,10 @@ class KQEntranceViewController : public ui::ViewController, public KQAllowGuestA
     static constexpr const char* kPageName = "宽桥轩入口页";
 
     std::string className() const override { return "KQEntranceViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return false; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // --- Actions
     void zhaogongzuo();

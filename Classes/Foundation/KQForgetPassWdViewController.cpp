@@ -9,7 +9,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -27,6 +26,10 @@ const KQSecurityCodeFlow::Request kForgetPasswdCodeRequest{
 };
 }  // namespace
 
+std::optional<std::string> KQForgetPassWdViewController::pageName() const {
+    return kForgetPasswdPageName;
+}
+
 void KQForgetPassWdViewController::viewDidLoad() {
     setTitle("找回密码");
     auto& root = *view();
@@ -40,14 +43,6 @@ void KQForgetPassWdViewController::viewDidLoad() {
     verifyBtn_ = codeRow.button;
     F::button(root, "next", rows.next(), "下一步", F::action(*this, &KQForgetPassWdViewController::next));
     F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController::finishInput));
-}
-
-void KQForgetPassWdViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kForgetPasswdPageName);
-}
-
-void KQForgetPassWdViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kForgetPasswdPageName);
 }
 
 void KQForgetPassWdViewController::finishInput() {

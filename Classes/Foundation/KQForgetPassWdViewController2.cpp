@@ -7,12 +7,15 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 
 namespace {
 constexpr const char* kResetPasswdPageName = "重设密码页";
+}
+
+std::optional<std::string> KQForgetPassWdViewController2::pageName() const {
+    return kResetPasswdPageName;
 }
 
 void KQForgetPassWdViewController2::viewDidLoad() {
@@ -25,14 +28,6 @@ void KQForgetPassWdViewController2::viewDidLoad() {
     passwd2_ = F::field(root, "passwd2", rows.next(), "请再次输入新密码", true);
     F::button(root, "save", rows.next(), "保存", F::action(*this, &KQForgetPassWdViewController2::save));
     F::endEditingOnTap(*this, F::action(*this, &KQForgetPassWdViewController2::finishInput));
-}
-
-void KQForgetPassWdViewController2::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kResetPasswdPageName);
-}
-
-void KQForgetPassWdViewController2::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kResetPasswdPageName);
 }
 
 void KQForgetPassWdViewController2::finishInput() {

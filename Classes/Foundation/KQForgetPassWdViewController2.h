@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -18,11 +19,10 @@ class KQForgetPassWdViewController2 : public ui::ViewController,
                                       public ui::AlertViewDelegate {
   public:
     std::string className() const override { return "KQForgetPassWdViewController2"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void save();
     void finishInput();

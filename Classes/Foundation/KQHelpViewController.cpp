@@ -7,7 +7,6 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -20,6 +19,10 @@ constexpr const char* kHelpPageName = "使用帮助列表页";
 const ui::Color kGroupedBackground = ui::Color::rgb(0.937, 0.937, 0.957);
 
 }  // namespace
+
+std::optional<std::string> KQHelpViewController::pageName() const {
+    return kHelpPageName;
+}
 
 void KQHelpViewController::loadView() {
     auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
@@ -40,14 +43,6 @@ void KQHelpViewController::viewDidLoad() {
     table->setBackgroundColor(kGroupedBackground);
     view()->setBackgroundColor(kGroupedBackground);
     getData();
-}
-
-void KQHelpViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kHelpPageName);
-}
-
-void KQHelpViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kHelpPageName);
 }
 
 void KQHelpViewController::getData() {

@@ -34,11 +34,10 @@ class KQHelpViewController : public ui::ViewController,
     static constexpr const char* kCellIdentifier = "cell";
 
     std::string className() const override { return "KQHelpViewController"; }
+    std::optional<std::string> pageName() const override;
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Asks the backend for the entries and shows them.
     void getData();

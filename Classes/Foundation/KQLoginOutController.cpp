@@ -19,7 +19,6 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
@@ -47,6 +46,10 @@ std::string twoDecimals(double value, const char* unit) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQLoginOutController::pageName() const {
+    return kPageName;
+}
 
 void KQLoginOutController::registerStoryboard() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -122,12 +125,7 @@ void KQLoginOutController::viewDidLoad() {
 
 void KQLoginOutController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
     initUI();
-}
-
-void KQLoginOutController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQLoginOutController::initUI() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -56,10 +57,10 @@ class KQLoginOutController : public ui::TableViewController,
 
     KQLoginOutController();
     std::string className() const override { return "KQLoginOutController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Fills the phone, the e-mail and the switch from the stored account.
     void initUI();

@@ -13,7 +13,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +28,10 @@ constexpr const char* kLoginPageName = "登陆页";
 
 KQLoginViewController::KQLoginViewController() = default;
 KQLoginViewController::~KQLoginViewController() = default;
+
+std::optional<std::string> KQLoginViewController::pageName() const {
+    return kLoginPageName;
+}
 
 std::shared_ptr<KQLoginViewController> KQLoginViewController::self() {
     return std::static_pointer_cast<KQLoginViewController>(shared_from_this());
@@ -78,12 +81,6 @@ void KQLoginViewController::viewWillAppear(bool animated) {
             if (dynamic_cast<ui::Control*>(subview.get())) subview->removeFromSuperview();
         }
     }
-    kits::Analytics::shared().beginLogPageView(kLoginPageName);
-}
-
-void KQLoginViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kLoginPageName);
 }
 
 void KQLoginViewController::showTabBar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -25,11 +26,11 @@ class KQLoginViewController : public ui::ViewController,
     KQLoginViewController();
     ~KQLoginViewController() override;
     std::string className() const override { return "KQLoginViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // --- Actions
     void login();

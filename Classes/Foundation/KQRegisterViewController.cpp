@@ -9,7 +9,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -26,6 +25,10 @@ const KQSecurityCodeFlow::Request kPersonalCodeRequest{
     .refusedAlert = "该手机号码已经注册过了，赶快去登陆吧！",
 };
 }  // namespace
+
+std::optional<std::string> KQRegisterViewController::pageName() const {
+    return kRegisterPageName;
+}
 
 void KQRegisterViewController::viewDidLoad() {
     setTitle("个人注册");
@@ -46,14 +49,6 @@ void KQRegisterViewController::viewDidLoad() {
                           [textChange = F::action(*this, &KQRegisterViewController::textChange)](
                               ui::Control&) { textChange(); });
     F::endEditingOnTap(*this, F::action(*this, &KQRegisterViewController::finishInput));
-}
-
-void KQRegisterViewController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kRegisterPageName);
-}
-
-void KQRegisterViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kRegisterPageName);
 }
 
 void KQRegisterViewController::textChange() {

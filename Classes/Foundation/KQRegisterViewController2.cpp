@@ -19,7 +19,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -39,6 +38,10 @@ std::string coordinateText(double value) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQRegisterViewController2::pageName() const {
+    return kRegisterPasswordPageName;
+}
 
 std::optional<std::string> KQRegisterViewController2::passwordError(const std::string& password,
                                                                     const std::string& confirmation) {
@@ -70,14 +73,6 @@ void KQRegisterViewController2::viewDidLoad() {
               F::action(*this, &KQRegisterViewController2::registerAccount));
     F::endEditingOnTap(*this, F::action(*this, &KQRegisterViewController2::finishInput));
     updateLocation();
-}
-
-void KQRegisterViewController2::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kRegisterPasswordPageName);
-}
-
-void KQRegisterViewController2::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kRegisterPasswordPageName);
 }
 
 void KQRegisterViewController2::agreeBtnClick(ui::Button& sender) {

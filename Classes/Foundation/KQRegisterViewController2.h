@@ -23,11 +23,10 @@ class KQRegisterViewController2 : public ui::ViewController,
                                   public device::LocationManagerDelegate {
   public:
     std::string className() const override { return "KQRegisterViewController2"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void registerAccount();  // the screen's `register`
     void agreeBtnClick(ui::Button& sender);

@@ -7,7 +7,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -18,18 +17,13 @@ KQSettingsFormController::KQSettingsFormController(std::string title, std::strin
     setTitle(title);
 }
 
+std::optional<std::string> KQSettingsFormController::pageName() const {
+    return pageName_;
+}
+
 void KQSettingsFormController::viewDidLoad() {
     KQFormControls::endEditingOnTap(*this,
                                     KQFormControls::action(*this, &KQSettingsFormController::finishInput));
-}
-
-void KQSettingsFormController::viewWillAppear(bool animated) {
-    ui::TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(pageName_);
-}
-
-void KQSettingsFormController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(pageName_);
 }
 
 void KQSettingsFormController::finishInput() {

@@ -23,12 +23,11 @@ class TextField;
 // the background ends editing; the analytics page runs while the screen shows.
 class KQSettingsFormController : public ui::TableViewController {
   public:
+    std::optional<std::string> pageName() const override;
     // Checks run in order; each gives the error text when it fails.
     using Check = std::function<std::optional<std::string>()>;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void finishInput();
 

@@ -4,7 +4,6 @@
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/device/MapItem.h"
 #include "platform/device/MapView.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +15,10 @@ constexpr double kTextHeight = 96;
 constexpr double kButtonHeight = 44;
 
 }  // namespace
+
+std::optional<std::string> KQShowLocationViewController::pageName() const {
+    return kPageName;
+}
 
 void KQShowLocationViewController::loadView() {
     auto root = KQMapScreens::rootView();
@@ -73,14 +76,6 @@ void KQShowLocationViewController::viewDidLoad() {
     grey.foregroundColor = ui::Color::gray();
     shown.append(std::string("\n\n") + kAccuracyNote, grey);
     text->setAttributedText(shown);
-}
-
-void KQShowLocationViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQShowLocationViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQShowLocationViewController::setUserPointWithCoordinate(KQLocationConverter::Coordinate coordinate,

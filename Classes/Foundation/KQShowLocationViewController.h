@@ -30,6 +30,7 @@ class KQShowLocationViewController : public ui::ViewController, public KQAllowGu
     static constexpr const char* kDirectionsTitle = "到这里去";
 
     std::string className() const override { return "KQShowLocationViewController"; }
+    std::optional<std::string> pageName() const override;
 
     [[nodiscard]] std::shared_ptr<device::MapView> mapView() const { return mapView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::TextView> textView() const { return textView_.lock(); }
@@ -53,8 +54,6 @@ class KQShowLocationViewController : public ui::ViewController, public KQAllowGu
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
   private:
     std::weak_ptr<device::MapView> mapView_;

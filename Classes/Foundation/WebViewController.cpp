@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -23,6 +22,10 @@ bool allowedInURL(unsigned char c) {
 }
 
 }  // namespace
+
+std::optional<std::string> WebViewController::pageName() const {
+    return url_.value_or("");
+}
 
 std::string WebViewController::normalizedURL(const std::string& url) {
     if (url.empty()) return url;
@@ -66,14 +69,6 @@ void WebViewController::viewDidLoad() {
     web->scalesPageToFit = true;
     if (url_ && !url_->empty()) url_ = normalizedURL(*url_);
     web->loadRequest(url_.value_or(""));
-}
-
-void WebViewController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(url_.value_or(""));
-}
-
-void WebViewController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(url_.value_or(""));
 }
 
 bool WebViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) {

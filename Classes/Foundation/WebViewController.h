@@ -15,6 +15,7 @@
 class WebViewController : public ui::ViewController, public ui::WebViewDelegate, public KQAllowGuestAccess {
   public:
     std::string className() const override { return "WebViewController"; }
+    std::optional<std::string> pageName() const override;
 
     [[nodiscard]] const std::optional<std::string>& url() const { return url_; }
     void setUrl(std::optional<std::string> url) { url_ = std::move(url); }
@@ -31,8 +32,6 @@ class WebViewController : public ui::ViewController, public ui::WebViewDelegate,
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     bool shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) override;
     void webViewDidStartLoad(ui::WebView& webView) override;

@@ -8,11 +8,14 @@
 #include "Classes/Kit/models/KQChatService.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+
+std::optional<std::string> WelcomePageViewController::pageName() const {
+    return kPageName;
+}
 
 void WelcomePageViewController::loadView() {
     auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
@@ -53,16 +56,6 @@ void WelcomePageViewController::initGuide() {
         imageView->setAccessibilityLabel(name);
         scroll->addSubview(imageView);
     }
-}
-
-void WelcomePageViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void WelcomePageViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void WelcomePageViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
@@ -21,12 +22,11 @@ class WelcomePageViewController : public ui::ViewController,
     static constexpr const char* kPageName = "版本第一次使用的引导页";
 
     std::string className() const override { return "WelcomePageViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return false; }
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Lays out the pages: content size 4w by h, one image view per page.
     void initGuide();

@@ -18,7 +18,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -69,6 +68,10 @@ void makeTappable(ui::Label& label, std::function<void()> action) {
 
 }  // namespace
 
+std::optional<std::string> KQCompanyDetailsController::pageName() const {
+    return kPageName;
+}
+
 void KQCompanyDetailsController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQCompanyDetailsController>(); });
 }
@@ -89,14 +92,6 @@ void KQCompanyDetailsController::viewDidLoad() {
     buildHead();
     fillHead();
     loadPositions();
-}
-
-void KQCompanyDetailsController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQCompanyDetailsController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQCompanyDetailsController::buildHead() {

@@ -43,9 +43,8 @@ class KQCompanyDetailsController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQCompanyDetailsController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The container's record; set before the view loads.
     void setModel(std::shared_ptr<KQPositionDetailsModel> model) { model_ = std::move(model); }

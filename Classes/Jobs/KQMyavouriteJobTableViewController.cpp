@@ -15,7 +15,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
@@ -40,6 +39,10 @@ std::vector<std::shared_ptr<KQSearResultModel>> favouriteItemsOf(const nlohmann:
 
 }  // namespace
 
+std::optional<std::string> KQMyavouriteJobTableViewController::pageName() const {
+    return kPageName;
+}
+
 void KQMyavouriteJobTableViewController::registerScene() {
     ui::Storyboard::registerScene(KQCustormTabBarController::kProfileStoryboard, kScene,
                                   [] { return std::make_shared<KQMyavouriteJobTableViewController>(); });
@@ -58,15 +61,6 @@ void KQMyavouriteJobTableViewController::viewDidLoad() {
     table->setRefreshFooter(
         KQFooterRefresh::make(KQFormControls::action(*this, &KQMyavouriteJobTableViewController::getMoreData)));
     getData();
-}
-
-void KQMyavouriteJobTableViewController::viewWillAppear(bool animated) {
-    ui::TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQMyavouriteJobTableViewController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQMyavouriteJobTableViewController::edit() {

@@ -29,9 +29,8 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
     static void registerScene();
 
     std::string className() const override { return "KQMyavouriteJobTableViewController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // --- Actions.
     // The right bar button: enters or leaves editing mode ("编辑" / "完成").

@@ -11,7 +11,6 @@
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -82,6 +81,10 @@ void KQPersonSkipCompanyInfoCell::layoutSubviews() {
 
 // --- The page
 
+std::optional<std::string> KQPersonSkipCompanyInfoController::pageName() const {
+    return kPageName;
+}
+
 void KQPersonSkipCompanyInfoController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
                                   [] { return std::make_shared<KQPersonSkipCompanyInfoController>(); });
@@ -104,14 +107,6 @@ void KQPersonSkipCompanyInfoController::viewDidLoad() {
     tableView_ = table;
     buildHead();
     fill();
-}
-
-void KQPersonSkipCompanyInfoController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQPersonSkipCompanyInfoController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQPersonSkipCompanyInfoController::buildHead() {

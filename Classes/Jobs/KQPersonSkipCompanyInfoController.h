@@ -61,9 +61,8 @@ class KQPersonSkipCompanyInfoController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQPersonSkipCompanyInfoController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Keeps the record and shows it (loading the view when it is not loaded yet).
     void setModel(std::shared_ptr<KQRecommendCompanyModel> model) override;

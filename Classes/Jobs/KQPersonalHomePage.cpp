@@ -36,7 +36,6 @@
 #include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -74,6 +73,10 @@ bool isVisitor() {
 using KQHomeTabParts::recordsAt;
 
 }  // namespace
+
+std::optional<std::string> KQPersonalHomePage::pageName() const {
+    return kPageName;
+}
 
 void KQPersonalHomePage::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQPersonalHomePage>(); });
@@ -180,12 +183,12 @@ void KQPersonalHomePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void KQPersonalHomePage::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    KQHomeTabParts::willAppear(*this, animated, kPageName);
+    KQHomeTabParts::willAppear(*this, animated);
 }
 
 void KQPersonalHomePage::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
-    KQHomeTabParts::willDisappear(*this, animated, kPageName);
+    KQHomeTabParts::willDisappear(*this, animated);
 }
 
 void KQPersonalHomePage::viewDidDisappear(bool animated) {

@@ -66,6 +66,7 @@ class KQPersonalHomePage : public ui::TableViewController,
     KQPersonalHomePage();
     ~KQPersonalHomePage() override;
     std::string className() const override { return "KQPersonalHomePage"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

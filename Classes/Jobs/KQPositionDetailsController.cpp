@@ -26,7 +26,6 @@
 #include "platform/base/Queue.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -108,6 +107,10 @@ std::shared_ptr<const ui::Image> badgeImage() {
 }
 
 }  // namespace
+
+std::optional<std::string> KQPositionDetailsController::pageName() const {
+    return kPageName;
+}
 
 void KQPositionDetailsController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -273,14 +276,6 @@ void KQPositionDetailsController::viewDidLoad() {
             if (auto tab = std::static_pointer_cast<KQPositionDetailsController>(weak.lock()))
                 tab->keyboardDidChangeFrame(notification);
         });
-}
-
-void KQPositionDetailsController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQPositionDetailsController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQPositionDetailsController::viewDidLayoutSubviews() {

@@ -69,10 +69,9 @@ class KQPositionDetailsController : public ui::ViewController,
     KQPositionDetailsController();
     ~KQPositionDetailsController() override;
     std::string className() const override { return "KQPositionDetailsController"; }
+    std::optional<std::string> pageName() const override;
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void setModel(std::shared_ptr<KQPositionDetailsModel> model) { model_ = std::move(model); }

@@ -13,7 +13,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -78,6 +77,10 @@ void KQRecommendCompanyCell::layoutSubviews() {
 
 // --- The list
 
+std::optional<std::string> KQRecommendCompanyController::pageName() const {
+    return kPageName;
+}
+
 void KQRecommendCompanyController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQRecommendCompanyController>(); });
 }
@@ -103,14 +106,6 @@ void KQRecommendCompanyController::viewDidLoad() {
     getData();
     table->setRefreshFooter(
         KQFooterRefresh::make(KQFormControls::action(*this, &KQRecommendCompanyController::loadMoreData)));
-}
-
-void KQRecommendCompanyController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQRecommendCompanyController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 std::shared_ptr<ui::RefreshFooter> KQRecommendCompanyController::footer() const {

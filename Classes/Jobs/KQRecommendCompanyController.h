@@ -74,9 +74,8 @@ class KQRecommendCompanyController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQRecommendCompanyController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The first page (it empties the list) and the next one (the load-more footer's action).
     void getData();

@@ -12,7 +12,6 @@
 #include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -76,6 +75,10 @@ void styleJobTypeButton(ui::Button& button) {
 const std::vector<std::string>& KQSearchPositionController::jobTypeTitles() {
     static const std::vector<std::string> titles = {kAny, "全职", "兼职", "实习"};
     return titles;
+}
+
+std::optional<std::string> KQSearchPositionController::pageName() const {
+    return kPageName;
 }
 
 void KQSearchPositionController::registerScenes() {
@@ -285,17 +288,12 @@ void KQSearchPositionController::showChoice(const std::weak_ptr<ui::Label>& labe
 void KQSearchPositionController::viewWillAppear(bool) {
     showChoice(publicTime_, time_.value_or(kAny));
     readHistory();
-    kits::Analytics::shared().beginLogPageView(kPageName);
 }
 
 void KQSearchPositionController::viewDidAppear(bool) {
     if (!focusOnAppear_) return;
     focusOnAppear_ = false;
     if (auto field = searTextField()) field->becomeFirstResponder();
-}
-
-void KQSearchPositionController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQSearchPositionController::readHistory() {

@@ -58,11 +58,11 @@ class KQSearchPositionController : public ui::ViewController,
 
     KQSearchPositionController();
     std::string className() const override { return "KQSearchPositionController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // --- Actions of the form.
     void chooseArea();

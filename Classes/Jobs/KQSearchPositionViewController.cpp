@@ -28,7 +28,6 @@
 #include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -60,6 +59,10 @@ std::shared_ptr<ui::Button> smallButton(ui::View& parent, const std::string& out
 }
 
 }  // namespace
+
+std::optional<std::string> KQSearchPositionViewController::pageName() const {
+    return kPageName;
+}
 
 void KQSearchPositionViewController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard,
@@ -291,12 +294,6 @@ void KQSearchPositionViewController::viewWillAppear(bool animated) {
         base::UserDefaults::suite(account->UserId)->setString(now, kLastOperateTimeKey);
     }
     KQUnreadMessagesCount::shareInstance().setRecruitCount("0");
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQSearchPositionViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 // --- Polling

@@ -78,12 +78,12 @@ class KQSearchPositionViewController : public ui::ViewController,
     KQSearchPositionViewController();
     ~KQSearchPositionViewController() override;
     std::string className() const override { return "KQSearchPositionViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Outlets and state.
     [[nodiscard]] std::shared_ptr<KQExchangeImageTitleButton> areaBtn() const { return areaBtn_.lock(); }

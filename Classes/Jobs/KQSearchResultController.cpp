@@ -26,7 +26,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -89,6 +88,10 @@ std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQSearchResultController::pageName() const {
+    return kPageName;
+}
 
 void KQSearchResultController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -342,15 +345,10 @@ void KQSearchResultController::refreshSortName() {
 // --- Appearing
 
 void KQSearchResultController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
     if (isNeedRefresh_) {
         isNeedRefresh_ = false;
         resetList();
     }
-}
-
-void KQSearchResultController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQSearchResultController::viewDidDisappear(bool) {

@@ -67,9 +67,9 @@ class KQSearchResultController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQSearchResultController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     // The criteria; must be set before the view loads. The screen changes them in place (area,

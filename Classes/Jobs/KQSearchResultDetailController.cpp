@@ -20,7 +20,6 @@
 #include "Classes/Kit/widgets/KQButton.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -35,6 +34,10 @@ namespace {
 constexpr const char* kTrue = "True";
 
 }  // namespace
+
+std::optional<std::string> KQSearchResultDetailController::pageName() const {
+    return kPageName;
+}
 
 void KQSearchResultDetailController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard,
@@ -55,14 +58,6 @@ void KQSearchResultDetailController::viewDidLoad() {
     buildPositionTab();
     buildCompanyTab();
     sendReadCount();
-}
-
-void KQSearchResultDetailController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQSearchResultDetailController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 // --- Building

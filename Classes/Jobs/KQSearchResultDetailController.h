@@ -42,9 +42,8 @@ class KQSearchResultDetailController : public ui::ViewController,
     static void registerStoryboard();
 
     std::string className() const override { return "KQSearchResultDetailController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The position shown; set before the push.
     void setModel(std::shared_ptr<KQSearResultModel> model) { model_ = std::move(model); }

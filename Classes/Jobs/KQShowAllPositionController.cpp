@@ -7,7 +7,6 @@
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -100,6 +99,10 @@ void KQShowAllPositionCell::layoutSubviews() {
 
 // --- The list
 
+std::optional<std::string> KQShowAllPositionController::pageName() const {
+    return kPageName;
+}
+
 void KQShowAllPositionController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQShowAllPositionController>(); });
 }
@@ -127,14 +130,6 @@ void KQShowAllPositionController::viewDidLoad() {
     const auto& count = model()->jobCount;
     KQCompanyPositions::setupNavTitleWihtPreString(*this, kTitle, count ? "共找到" + *count + "个职位" : "");
     loadPositions();
-}
-
-void KQShowAllPositionController::viewWillAppear(bool animated) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQShowAllPositionController::viewWillDisappear(bool animated) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQShowAllPositionController::loadPositions() {

@@ -81,9 +81,8 @@ class KQShowAllPositionController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQShowAllPositionController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void setModel(std::shared_ptr<KQRecommendCompanyModel> model) override { model_ = std::move(model); }
     // The company; made empty on first read when nobody set one.

@@ -6,7 +6,6 @@
 #include "Classes/Jobs/KQSearchPositionViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -22,6 +21,10 @@ constexpr int kHotSection = 0;
 constexpr int kClassSection = 1;
 
 }  // namespace
+
+std::optional<std::string> KQZhaopinClassificationsViewController::pageName() const {
+    return kPageName;
+}
 
 void KQZhaopinClassificationsViewController::registerScene() {
     ui::Storyboard::registerScene(KQSearchPositionViewController::kStoryboard, kScene,
@@ -76,16 +79,6 @@ void KQZhaopinClassificationsViewController::viewDidLoad() {
         if (auto screen = std::static_pointer_cast<KQZhaopinClassificationsViewController>(weakSelf.lock()))
             screen->loadData();
     }));
-}
-
-void KQZhaopinClassificationsViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQZhaopinClassificationsViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQZhaopinClassificationsViewController::loadData() {

@@ -37,6 +37,7 @@ class KQZhaopinClassificationsViewController : public ui::ViewController,
     static void registerScene();
 
     std::string className() const override { return "KQZhaopinClassificationsViewController"; }
+    std::optional<std::string> pageName() const override;
     bool allowGuestAccess() const override { return true; }
 
     void setIsPerson(bool isPerson) { isPerson_ = isPerson; }
@@ -44,8 +45,6 @@ class KQZhaopinClassificationsViewController : public ui::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     [[nodiscard]] std::shared_ptr<ui::TextField> searchTF() const { return searchTF_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }

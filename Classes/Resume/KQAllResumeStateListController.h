@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Classes/Resume/KQResumeStateListController.h"
@@ -9,5 +10,5 @@ class KQAllResumeStateListController : public KQResumeStateListController {
   public:
     std::string className() const override { return "KQAllResumeStateListController"; }
     [[nodiscard]] const char* resumeType() const override { return "3"; }
-    [[nodiscard]] const char* pageName() const override { return "全部简历状态列表页"; }
+    std::optional<std::string> pageName() const override { return "全部简历状态列表页"; }
 };

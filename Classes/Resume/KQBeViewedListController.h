@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Classes/Resume/KQResumeStateListController.h"
@@ -9,5 +10,5 @@ class KQBeViewedListController : public KQResumeStateListController {
   public:
     std::string className() const override { return "KQBeViewedListController"; }
     [[nodiscard]] const char* resumeType() const override { return "1"; }
-    [[nodiscard]] const char* pageName() const override { return "被查看列表页"; }
+    std::optional<std::string> pageName() const override { return "被查看列表页"; }
 };

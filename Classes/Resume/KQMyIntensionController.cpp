@@ -26,7 +26,6 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -55,6 +54,10 @@ bool restricts(const std::optional<std::string>& part) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQMyIntensionController::pageName() const {
+    return kPageName;
+}
 
 void KQMyIntensionController::registerScenes() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQMyIntensionController>(); });
@@ -215,14 +218,12 @@ void KQMyIntensionController::observeTexts() {
 void KQMyIntensionController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     updateUI();
-    kits::Analytics::shared().beginLogPageView(kPageName);
 }
 
 void KQMyIntensionController::viewWillDisappear(bool) {
     // A chooser is about to cover the form, or the form goes: either way the record keeps
     // what the controls hold, so that the next updateUI brings it back.
     saveUIValueToModel();
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQMyIntensionController::updateUI() {

@@ -68,6 +68,7 @@ class KQMyIntensionController : public ui::TableViewController,
     KQMyIntensionController();
     ~KQMyIntensionController() override;
     std::string className() const override { return "KQMyIntensionController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

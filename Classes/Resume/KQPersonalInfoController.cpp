@@ -28,7 +28,6 @@
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -76,6 +75,10 @@ KKAdrress startingAddress(ui::TextField& field) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQPersonalInfoController::pageName() const {
+    return kPageName;
+}
 
 void KQPersonalInfoController::registerScenes() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -275,12 +278,6 @@ void KQPersonalInfoController::textChange(const ui::View& control) {
 void KQPersonalInfoController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
     updateUI();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQPersonalInfoController::viewWillDisappear(bool animated) {
-    ui::TableViewController::viewWillDisappear(animated);
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQPersonalInfoController::getData() {

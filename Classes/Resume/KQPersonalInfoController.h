@@ -55,10 +55,10 @@ class KQPersonalInfoController : public ui::TableViewController,
     explicit KQPersonalInfoController(bool registrationScene = false);
     ~KQPersonalInfoController() override;
     std::string className() const override { return "KQPersonalInfoController"; }
+    std::optional<std::string> pageName() const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Before the view loads.
     void setIsFromRegister(bool isFromRegister) override { isFromRegister_ = isFromRegister; }

@@ -14,7 +14,6 @@
 #include "Classes/Resume/KQRuseumEdu.h"
 #include "Classes/Resume/KQRuseumWorkExperience.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -41,6 +40,10 @@ std::shared_ptr<ui::ViewController> editorScene(const char* scene) {
 }
 
 }  // namespace
+
+std::optional<std::string> KQResumeEditController::pageName() const {
+    return kPageName;
+}
 
 void KQResumeEditController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQResumeEditController>(); });
@@ -166,11 +169,6 @@ void KQResumeEditController::viewWillAppear(bool) {
     // Coming back from an editor or the preview shows fresh data (the first appearance loads
     // a second time).
     loadData();
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQResumeEditController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQResumeEditController::viewDidLayoutSubviews() {

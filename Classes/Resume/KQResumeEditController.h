@@ -36,9 +36,9 @@ class KQResumeEditController : public ui::ViewController {
     static void registerStoryboard();
 
     std::string className() const override { return "KQResumeEditController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // --- Actions of the nib and the bar.

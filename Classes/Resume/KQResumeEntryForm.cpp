@@ -14,7 +14,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -30,6 +29,10 @@ KQResumeEntryForm::KQResumeEntryForm(Setup setup)
 KQResumeEntryForm::~KQResumeEntryForm() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
     KQFormRowIcon::stopFollowing(this, inputs());
+}
+
+std::optional<std::string> KQResumeEntryForm::pageName() const {
+    return setup_.pageName;
 }
 
 std::vector<std::shared_ptr<ui::View>> KQResumeEntryForm::inputs() const {
@@ -88,11 +91,6 @@ void KQResumeEntryForm::observeTyping() {
 void KQResumeEntryForm::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
     setupUI();
-    kits::Analytics::shared().beginLogPageView(setup_.pageName);
-}
-
-void KQResumeEntryForm::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(setup_.pageName);
 }
 
 void KQResumeEntryForm::fill(const std::string& start, const std::string& end, const std::string& first,

@@ -25,6 +25,7 @@ class PlaceholderTextView;
 // sends nothing more while one is on its way. Main thread only.
 class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDelegate {
   public:
+    std::optional<std::string> pageName() const override;
     // A row after the two dates.
     struct Row {
         std::string caption;
@@ -59,7 +60,6 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void save();
     // Asks before leaving when the four required rows hold text; pops otherwise.

@@ -8,7 +8,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
@@ -25,6 +24,10 @@ KQResumeEntryList::KQResumeEntryList(Setup setup)
     : ui::TableViewController(ui::TableViewStyle::Grouped), setup_(std::move(setup)) {
     // The scenes of the resume's storyboard; made by it, the screen carries its name anyway.
     storyboardName = kStoryboard;
+}
+
+std::optional<std::string> KQResumeEntryList::pageName() const {
+    return setup_.pageName;
 }
 
 void KQResumeEntryList::viewDidLoad() {
@@ -47,11 +50,6 @@ void KQResumeEntryList::viewDidLoad() {
 void KQResumeEntryList::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
     getData();
-    kits::Analytics::shared().beginLogPageView(setup_.pageName);
-}
-
-void KQResumeEntryList::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(setup_.pageName);
 }
 
 void KQResumeEntryList::getData() {

@@ -25,6 +25,7 @@
 // under the rows the add form, both by the storyboard's segues. Main thread only.
 class KQResumeEntryList : public ui::TableViewController, public ui::SeguePreparing {
   public:
+    std::optional<std::string> pageName() const override;
     struct Setup {
         std::string title;
         std::string pageName;
@@ -45,7 +46,6 @@ class KQResumeEntryList : public ui::TableViewController, public ui::SeguePrepar
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void getData();
     // The right bar button.

@@ -13,7 +13,6 @@
 #include "Classes/Resume/KQInterviewDetailsController.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -48,11 +47,6 @@ void KQResumeStateListController::viewWillAppear(bool animated) {
         refresh();
     else
         isNeedsRefreshData_ = true;
-    kits::Analytics::shared().beginLogPageView(pageName());
-}
-
-void KQResumeStateListController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(pageName());
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> KQResumeStateListController::pageHeaders(

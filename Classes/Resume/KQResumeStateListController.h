@@ -27,7 +27,6 @@ class KQResumeStateListController : public ui::TableViewController {
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The first page (the header's action).
     void refresh();
@@ -41,7 +40,7 @@ class KQResumeStateListController : public ui::TableViewController {
 
     // The list code sent as `ResumeType` and the analytics page name.
     [[nodiscard]] virtual const char* resumeType() const = 0;
-    [[nodiscard]] virtual const char* pageName() const = 0;
+    std::optional<std::string> pageName() const override = 0;
 
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,

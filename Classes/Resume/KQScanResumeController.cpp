@@ -13,7 +13,6 @@
 #include "Classes/Resume/KQRuseumEdu.h"
 #include "Classes/Resume/KQRuseumWorkExperience.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -29,6 +28,10 @@ const ui::Color kBackground = ui::Color::rgb255(239, 239, 244);
 
 }  // namespace
 
+std::optional<std::string> KQScanResumeController::pageName() const {
+    return kPageName;
+}
+
 void KQScanResumeController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQScanResumeController>(); });
     ui::Storyboard::registerSegue(kStoryboard, kSegue, kScene);
@@ -38,14 +41,6 @@ void KQScanResumeController::viewDidLoad() {
     setTitle("简历预览");
     view()->setBackgroundColor(kBackground);
     getData();
-}
-
-void KQScanResumeController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
-void KQScanResumeController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQScanResumeController::viewDidLayoutSubviews() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
@@ -29,9 +30,8 @@ class KQScanResumeController : public ui::ViewController {
     static void registerScene();
 
     std::string className() const override { return "KQScanResumeController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }

@@ -12,12 +12,15 @@
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr double kSignatureTextHeight = 120;
+}
+
+std::optional<std::string> KQSignatureController::pageName() const {
+    return kPageName;
 }
 
 void KQSignatureController::viewDidLoad() {
@@ -45,20 +48,12 @@ void KQSignatureController::viewDidLoad() {
         text->setPlaceholder("请输入个性签名(最多30个字)");
 }
 
-void KQSignatureController::viewWillAppear(bool) {
-    kits::Analytics::shared().beginLogPageView(kPageName);
-}
-
 void KQSignatureController::viewDidAppear(bool) {
     // The keyboard opens at once; the text view takes it once it is in a window.
     if (!keyboardOpened_) {
         keyboardOpened_ = true;
         if (auto text = textView()) text->becomeFirstResponder();
     }
-}
-
-void KQSignatureController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(kPageName);
 }
 
 void KQSignatureController::save() {

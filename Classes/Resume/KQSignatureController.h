@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ViewController.h"
@@ -22,10 +23,9 @@ class KQSignatureController : public ui::ViewController {
     static constexpr size_t kMaxLength = 30;
 
     std::string className() const override { return "KQSignatureController"; }
+    std::optional<std::string> pageName() const override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void save();
     void back();

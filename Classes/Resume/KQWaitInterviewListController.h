@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class KQWaitInterviewListController : public KQResumeStateListController {
 
     std::string className() const override { return "KQWaitInterviewListController"; }
     [[nodiscard]] const char* resumeType() const override { return "2"; }
-    [[nodiscard]] const char* pageName() const override { return "个人面试列表页"; }
+    std::optional<std::string> pageName() const override { return "个人面试列表页"; }
 
     // The day of a row: the part of its interview time before the first blank.
     [[nodiscard]] static std::string dayOf(const KQResumeStateCellModel& row);

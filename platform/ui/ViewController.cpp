@@ -1,12 +1,30 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/base/Queue.h"
+#include "platform/base/Reset.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
+
+namespace {
+
+ViewController::AppearanceObserver& appearanceObserverSlot() {
+    static auto* observer = [] {
+        auto* made = new ViewController::AppearanceObserver;
+        base::registerReset([made] { *made = nullptr; });
+        return made;
+    }();
+    return *observer;
+}
+
+}  // namespace
+
+void ViewController::setAppearanceObserver(AppearanceObserver observer) {
+    appearanceObserverSlot() = std::move(observer);
+}
 
 ViewController::ViewController() = default;
 
@@ -61,6 +79,8 @@ void ViewController::beginAppearance(bool appearing, bool animated) {
         appearance_ = Appearance::Disappearing;
         viewWillDisappear(animated);
     }
+    // A copy: the observer may replace itself while it runs.
+    if (auto observer = appearanceObserverSlot()) observer(*this, appearing);
     for (const auto& child : childrenShownWithView()) child->beginAppearance(appearing, animated);
 }
 

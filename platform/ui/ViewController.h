@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     ViewController& operator=(const ViewController&) = delete;
 
     virtual std::string className() const { return "ViewController"; }
+    // The name the screen's showings are counted under; none by default. The platform only
+    // carries it to the appearance observer, which decides what to do with it.
+    virtual std::optional<std::string> pageName() const { return std::nullopt; }
 
     // --- View
     std::shared_ptr<View> view();
@@ -54,6 +58,14 @@ public:
     // Containers that send their children's appearance calls themselves (the navigation and tab
     // bar controllers, for the one child they show) return false.
     virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
+
+    // Told of every screen that begins to appear or disappear, right after its own
+    // viewWillAppear or viewWillDisappear, whichever container sends it (navigation and tab bar
+    // controllers, presentations, the window's root, children). One observer for the process,
+    // set on the main thread; an empty one, the default and what base::resetForTests() leaves,
+    // is told nothing.
+    using AppearanceObserver = std::function<void(ViewController& screen, bool appearing)>;
+    static void setAppearanceObserver(AppearanceObserver observer);
     bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
 
     // --- Title and items

@@ -8,9 +8,14 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TableView.h"
+
+std::optional<std::string> KQMorePagesController::pageName() const {
+    const char* name = source().pageName;
+    if (!name) return std::nullopt;
+    return name;
+}
 
 void KQMorePagesController::viewDidLoad() {
     auto table = tableView();
@@ -18,15 +23,6 @@ void KQMorePagesController::viewDidLoad() {
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setRefreshFooter(KQFooterRefresh::make(KQFormControls::action(*this, &KQMorePagesController::getMoreData)));
     getData();
-}
-
-void KQMorePagesController::viewWillAppear(bool animated) {
-    ui::TableViewController::viewWillAppear(animated);
-    kits::Analytics::shared().beginLogPageView(source().pageName);
-}
-
-void KQMorePagesController::viewWillDisappear(bool) {
-    kits::Analytics::shared().endLogPageView(source().pageName);
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> KQMorePagesController::pageHeaders(

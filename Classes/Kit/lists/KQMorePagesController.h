@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +24,10 @@
 // Subclasses name the action and take the pages' records. Main thread only.
 class KQMorePagesController : public ui::TableViewController {
   public:
+    std::optional<std::string> pageName() const override;
     static constexpr int kPageSize = 20;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The first page.
     void getData();

@@ -12,7 +12,6 @@
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQSingleImageCollectionViewCell.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -211,17 +210,15 @@ void showPages(KQHomeCarousel& carousel, const std::vector<KQHomePageAdModel>& a
     }
 }
 
-void willAppear(ui::ViewController& screen, bool animated, const char* pageName) {
+void willAppear(ui::ViewController& screen, bool animated) {
     if (auto navigation = screen.navigationController())
         navigation->setNavigationBarHidden(true, !navigation->isNavigationBarHidden() && animated);
     screen.setPreferredStatusBarStyle(ui::StatusBarStyle::LightContent);
-    kits::Analytics::shared().beginLogPageView(pageName);
 }
 
-void willDisappear(ui::ViewController& screen, bool animated, const char* pageName) {
+void willDisappear(ui::ViewController& screen, bool animated) {
     // The bar hidden for this screen comes back for the screens pushed over it (their back button).
     if (auto navigation = screen.navigationController()) navigation->setNavigationBarHidden(false, animated);
-    kits::Analytics::shared().endLogPageView(pageName);
 }
 
 void showCityOf(device::Geocoder& geocoder, const device::Location& location,

@@ -87,9 +87,9 @@ std::vector<Record> recordsAt(const nlohmann::json& info, const char* key) {
 }
 
 // The home tabs hide the navigation controller's bar while they show (animated only when it was
-// visible) and report their page; the screens pushed over them get the bar back.
-void willAppear(ui::ViewController& screen, bool animated, const char* pageName);
-void willDisappear(ui::ViewController& screen, bool animated, const char* pageName);
+// visible); the screens pushed over them get the bar back.
+void willAppear(ui::ViewController& screen, bool animated);
+void willDisappear(ui::ViewController& screen, bool animated);
 
 // Names the city of the last location on the button (when both are still there), by reverse
 // geocoding; no placemark changes nothing.
