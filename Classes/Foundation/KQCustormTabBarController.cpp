@@ -17,6 +17,7 @@
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -70,11 +71,8 @@ void KQCustormTabBarController::viewDidLoad() {
     auto bar = tabBar();
     bar->setBackgroundImage(Color::imageWithColor(ui::Color::white(), bar->frame().size));
     removeSystemTabBarButtons(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    base::performAfterDelay(this, kAnnouncementDelay, [weakSelf] {
-        if (auto self = std::static_pointer_cast<KQCustormTabBarController>(weakSelf.lock()))
-            self->loadAnnouncement();
-    });
+    base::performAfterDelay(this, kAnnouncementDelay,
+                            base::whileAlive(*this, &KQCustormTabBarController::loadAnnouncement));
 }
 
 void KQCustormTabBarController::viewWillAppear(bool animated) {

@@ -11,6 +11,7 @@
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Text.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -83,10 +84,7 @@ void KQVersionsUpdateUtil::clickedButtonAtIndex(ui::AlertView& alertView, int bu
     } else {
         std::fprintf(stderr, "version check: the update address is not a web address; not opened\n");
     }
-    std::weak_ptr<KQVersionsUpdateUtil> weakSelf = weak_from_this();
-    base::performAfterDelay(this, kExitDelay, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->exit();
-    });
+    base::performAfterDelay(this, kExitDelay, base::whileAlive(*this, &KQVersionsUpdateUtil::exit));
 }
 
 void KQVersionsUpdateUtil::exit() {

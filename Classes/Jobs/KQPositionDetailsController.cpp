@@ -26,6 +26,7 @@
 #include "platform/base/Queue.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -265,17 +266,12 @@ void KQPositionDetailsController::viewDidLoad() {
 
     fillHeader();
 
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    base::performAfterDelay(this, kCommentsDelay, [weak] {
-        if (auto tab = std::static_pointer_cast<KQPositionDetailsController>(weak.lock()))
-            tab->loadPositionCommentInfo();
-    });
+    base::performAfterDelay(this, kCommentsDelay,
+                            base::whileAlive(*this, &KQPositionDetailsController::loadPositionCommentInfo));
     setupReplyView();
     base::NotificationCenter::defaultCenter().addObserver(
-        this, ui::kKeyboardWillChangeFrameNotification, [weak](const base::Notification& notification) {
-            if (auto tab = std::static_pointer_cast<KQPositionDetailsController>(weak.lock()))
-                tab->keyboardDidChangeFrame(notification);
-        });
+        this, ui::kKeyboardWillChangeFrameNotification,
+        base::whileAlive(*this, &KQPositionDetailsController::keyboardDidChangeFrame));
 }
 
 void KQPositionDetailsController::viewDidLayoutSubviews() {

@@ -4,6 +4,7 @@
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Queue.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -37,10 +38,8 @@ void ConversationListViewController::viewDidLoad() {
     conversationListTableView->separatorInset = ui::EdgeInsets{0, 0, 0, 0};
     conversationListTableView->layoutMargins = ui::EdgeInsets{0, 0, 0, 0};
 
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    refreshHeader_ = KQHeaderRefresh::make([weak] {
-        if (auto screen = std::dynamic_pointer_cast<ConversationListViewController>(weak.lock())) screen->refreshList();
-    });
+    refreshHeader_ =
+        KQHeaderRefresh::make(base::whileAlive(*this, &ConversationListViewController::refreshList));
     conversationListTableView->setRefreshHeader(refreshHeader_);
 }
 

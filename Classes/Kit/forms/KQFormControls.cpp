@@ -102,22 +102,6 @@ void KQFormControls::endEditingOnTap(ui::ViewController& controller, std::functi
     controller.view()->addGestureRecognizer(tap);
 }
 
-std::function<void()> KQFormControls::whileAlive(ui::ViewController& controller,
-                                                 std::function<void(ui::ViewController&)> run) {
-    std::weak_ptr<ui::ViewController> weak = controller.shared_from_this();
-    return [weak, run = std::move(run)] {
-        if (auto owner = weak.lock()) run(*owner);
-    };
-}
-
-std::function<void(ui::Control&)> KQFormControls::whileAlive(
-    ui::ViewController& controller, std::function<void(ui::ViewController&, ui::Control&)> run) {
-    std::weak_ptr<ui::ViewController> weak = controller.shared_from_this();
-    return [weak, run = std::move(run)](ui::Control& sender) {
-        if (auto owner = weak.lock()) run(*owner, sender);
-    };
-}
-
 std::string textOf(const std::shared_ptr<ui::TextField>& field) {
     return field ? field->text() : std::string();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -94,14 +95,13 @@ class KQFormControls {
 
     // The one way a control reaches its screen: runs `method` on the controller, which the
     // block holds weakly (a control must not keep its screen alive); once the controller is
-    // gone the block does nothing.
+    // gone the block does nothing (base::whileAlive, for any other callback).
     //
     //     KQFormControls::button(root, "login", rows.next(), "登录",
     //                            KQFormControls::action(*this, &KQLoginViewController::login));
     template <class Screen>
     static std::function<void()> action(Screen& controller, void (Screen::*method)()) {
-        return whileAlive(controller,
-                          [method](ui::ViewController& owner) { (static_cast<Screen&>(owner).*method)(); });
+        return base::whileAlive(controller, method);
     }
     // The same for actions that take their sender, as a control's target:
     //
@@ -109,16 +109,10 @@ class KQFormControls {
     //                         KQFormControls::action(*this, &KQLoginViewController::agreeBtnClick));
     template <class Screen, class Sender>
     static std::function<void(ui::Control&)> action(Screen& controller, void (Screen::*method)(Sender&)) {
-        return whileAlive(controller, [method](ui::ViewController& owner, ui::Control& sender) {
-            (static_cast<Screen&>(owner).*method)(static_cast<Sender&>(sender));
+        return base::whileAlive(controller, [method](Screen& owner, ui::Control& sender) {
+            (owner.*method)(static_cast<Sender&>(sender));
         });
     }
-
-  private:
-    static std::function<void()> whileAlive(ui::ViewController& controller,
-                                            std::function<void(ui::ViewController&)> run);
-    static std::function<void(ui::Control&)> whileAlive(
-        ui::ViewController& controller, std::function<void(ui::ViewController&, ui::Control&)> run);
 };
 
 // A form field's or text view's text; "" when there is none.
