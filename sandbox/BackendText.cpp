@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 
 #include "sandbox/BackendCipher.h"
 
@@ -132,6 +134,40 @@ std::optional<long> wholeNumber(std::string_view value) {
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
     return number;
+}
+
+std::optional<long> wholeNumberOr(std::string_view value, long fallback) {
+    return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
+}
+
+std::string localTimeText(int64_t millis, const char* format) {
+    const auto seconds = static_cast<std::time_t>(millis / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[64];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
+
+std::optional<int64_t> localMillis(std::string_view value) {
+    const std::string text(value);
+    std::tm local{};
+    int consumed = 0;
+    const int fields =
+        std::sscanf(text.c_str(), "%4d-%2d-%2d%n %2d:%2d:%2d%n", &local.tm_year, &local.tm_mon,
+                    &local.tm_mday, &consumed, &local.tm_hour, &local.tm_min, &local.tm_sec, &consumed);
+    if ((fields != 3 && fields != 6) || consumed != static_cast<int>(text.size())) return std::nullopt;
+    if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 ||
+        local.tm_hour < 0 || local.tm_hour > 23 || local.tm_min < 0 || local.tm_min > 59 ||
+        local.tm_sec < 0 || local.tm_sec > 60) {
+        return std::nullopt;
+    }
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    return static_cast<int64_t>(seconds) * 1000;
 }
 
 int hexValue(char c) {

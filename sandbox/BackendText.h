@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@ namespace sandbox {
 
 // A whole number written in decimal and nothing else; nullopt for anything else, "" included.
 [[nodiscard]] std::optional<long> wholeNumber(std::string_view value);
+// The same for a value the app may leave out (a paging header): "" reads as `fallback`.
+[[nodiscard]] std::optional<long> wholeNumberOr(std::string_view value, long fallback);
+
+// The answers' form of a moment (milliseconds since 1970) in the sandbox's local time, as
+// std::strftime writes it: "yyyy-MM-dd HH:mm:ss" by default.
+inline constexpr const char* kLocalDateTime = "%Y-%m-%d %H:%M:%S";
+[[nodiscard]] std::string localTimeText(int64_t millis, const char* format = kLocalDateTime);
+// "yyyy-MM-dd HH:mm:ss", or "yyyy-MM-dd" for its midnight, read as local time; nullopt for
+// anything else (other forms, out-of-range fields, trailing text).
+[[nodiscard]] std::optional<int64_t> localMillis(std::string_view value);
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 [[nodiscard]] int hexValue(char c);

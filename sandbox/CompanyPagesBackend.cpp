@@ -40,8 +40,8 @@ struct Page {
 std::optional<Page> requestedPage(const BackendRequest& request) {
     const std::string indexText = request.has("PageIndex") ? request.value("PageIndex") : "";
     const std::string sizeText = request.has("PageSize") ? request.value("PageSize") : "";
-    const auto index = indexText.empty() ? std::optional<long>(1) : wholeNumber(indexText);
-    const auto size = sizeText.empty() ? std::optional<long>(20) : wholeNumber(sizeText);
+    const auto index = wholeNumberOr(indexText, 1);
+    const auto size = wholeNumberOr(sizeText, 20);
     if (!index || !size || *index < 1 || *size < 1) return std::nullopt;
     Page page;
     page.size = static_cast<std::size_t>(std::min(*size, kMaxPageSize));

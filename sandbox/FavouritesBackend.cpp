@@ -29,20 +29,10 @@ namespace {
 
 constexpr const char* kNoListedPosition = "职位不存在或已下架";
 
-std::string localMinutes(int64_t millis) {
-    const auto seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
-    return buffer;
-}
-
 // A header the app may leave out: absent reads as the fallback.
 std::optional<long> pageNumber(const BackendRequest& request, const char* name, long fallback) {
     if (!request.has(name)) return fallback;
-    const std::string value = request.value(name);
-    return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
+    return wholeNumberOr(request.value(name), fallback);
 }
 
 // MemberContacts/MyCollectionJobs: see the top of this file.
@@ -70,7 +60,7 @@ nlohmann::json myCollectionJobs(const Context& context) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].is_null()) continue;
         nlohmann::json item = items[i];
-        item["ApplyCreateDateTime"] = localMinutes(marks[i].time);
+        item["ApplyCreateDateTime"] = localTimeText(marks[i].time, "%Y-%m-%d %H:%M");
         listed.push_back(std::move(item));
     }
     const std::size_t first = static_cast<std::size_t>(*pageIndex - 1) * size;

@@ -98,38 +98,6 @@ std::vector<std::string> commaList(const std::string& value) {
     return pieces;
 }
 
-// --- Local date-times, in whole seconds.
-
-std::string localText(int64_t millis, bool withTime) {
-    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, withTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d", &local);
-    return buffer;
-}
-
-// "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd" (midnight) as local time; nullopt for anything else.
-std::optional<int64_t> localMillis(const std::string& value) {
-    std::tm local{};
-    int consumed = 0;
-    const int fields =
-        std::sscanf(value.c_str(), "%4d-%2d-%2d%n %2d:%2d:%2d%n", &local.tm_year, &local.tm_mon,
-                    &local.tm_mday, &consumed, &local.tm_hour, &local.tm_min, &local.tm_sec, &consumed);
-    if ((fields != 3 && fields != 6) || consumed != static_cast<int>(value.size())) return std::nullopt;
-    if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 ||
-        local.tm_hour < 0 || local.tm_hour > 23 || local.tm_min < 0 || local.tm_min > 59 ||
-        local.tm_sec < 0 || local.tm_sec > 60) {
-        return std::nullopt;
-    }
-    local.tm_year -= 1900;
-    local.tm_mon -= 1;
-    local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
-    return static_cast<int64_t>(seconds) * 1000;
-}
-
 // --- Positions.
 
 enum class PayKind { Monthly, Daily, Hourly, Unknown };
@@ -273,7 +241,7 @@ nlohmann::json listItem(const Context& context, const Position& position) {
     // What only the posting company sees of its position.
     for (const char* key : {"PublishedAt", "PostStatus", "DeliveryCount", "NewCount"}) item.erase(key);
     const nlohmann::json& company = *position.company;
-    item["CreateDateTime"] = localText(position.published, false);
+    item["CreateDateTime"] = localTimeText(position.published, "%Y-%m-%d");
     item["FromCompanyId"] = position.companyId();
     for (const char* key : {"CompanyName", "CompanyInformation", "Address", "CompanyType", "CompanySize",
                             "DisplayTag", "Website"}) {
@@ -444,8 +412,8 @@ nlohmann::json searchJobOffers(const Context& context) {
     }
     const std::string indexText = optionalHeader(request, "PageIndex");
     const std::string sizeText = optionalHeader(request, "PageSize");
-    const auto pageIndex = indexText.empty() ? std::optional<long>(1) : wholeNumber(indexText);
-    const auto pageSize = sizeText.empty() ? std::optional<long>(20) : wholeNumber(sizeText);
+    const auto pageIndex = wholeNumberOr(indexText, 1);
+    const auto pageSize = wholeNumberOr(sizeText, 20);
     if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
     const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
 
@@ -479,7 +447,7 @@ nlohmann::json searchJobOffers(const Context& context) {
     auto answer = items.empty() ? envelope("0", count ? "没有更多数据了" : "没有找到相关职位")
                                 : envelope("1", "", std::move(items));
     answer["Count"] = count;
-    answer["timeFlag"] = localText(now, true);
+    answer["timeFlag"] = localTimeText(now);
     return answer;
 }
 
@@ -603,7 +571,7 @@ std::vector<nlohmann::json> companyPositionItems(const Context& context, const s
 }
 
 std::string timeFlagText(int64_t millis) {
-    return localText(millis, true);
+    return localTimeText(millis);
 }
 
 int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record) {

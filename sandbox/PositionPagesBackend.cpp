@@ -52,15 +52,6 @@ bool hasMark(const std::map<std::string, std::vector<DemoData::PositionMark>>& m
                                             [&](const auto& mark) { return mark.positionId == positionId; });
 }
 
-std::string localDateTime(int64_t millis) {
-    const auto seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return buffer;
-}
-
 // The length of a UTF-8 text in UTF-16 code units, as the app counts it.
 std::size_t utf16Units(const std::string& value) {
     std::size_t units = 0;
@@ -157,7 +148,7 @@ nlohmann::json commentRecord(const DemoData::PositionComment& comment, const std
             {"UserId", comment.userId},
             {"HeadPath", comment.headPath},
             {"RealName", comment.realName},
-            {"CreateDateTime", localDateTime(comment.time)}};
+            {"CreateDateTime", localTimeText(comment.time)}};
 }
 
 // MemberContacts/GetPositionCommentInfo: `positionId` names the position; all its comments,

@@ -41,16 +41,9 @@ constexpr const char* kInvited = "4";
 constexpr const char* kRefused = "5";
 constexpr const char* kDefaultPicture = "Images/hot-1.png";
 
-
-int integer(const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
 // A header the app may leave out: absent, unreadable or empty reads as the fallback.
 std::optional<long> pageNumberOr(const BackendRequest& request, const char* name, long fallback) {
-    const std::string value = request.valueOr(name);
-    return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
+    return wholeNumberOr(request.valueOr(name), fallback);
 }
 
 // The moment `days` after today's date (negative: before) at the local time "HH:mm[:ss]".
@@ -70,9 +63,7 @@ int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
 
 // "yyyy/MM/dd HH:mm:ss", the lists' form of a moment.
 std::string slashed(int64_t millis) {
-    std::string value = timeFlagText(millis);
-    std::replace(value.begin(), value.end(), '-', '/');
-    return value;
+    return localTimeText(millis, "%Y/%m/%d %H:%M:%S");
 }
 
 nlohmann::json* findState(DemoData& data, const std::string& userId, const std::string& positionId) {
@@ -103,7 +94,8 @@ std::vector<StateRow> stateRows(const Context& context) {
         const auto& item = items[i];
         const nlohmann::json* state = findState(context.data, userId, ids[i]);
         StateRow entry;
-        entry.operated = state ? dayAt(now, -integer(*state, "OperateDaysAgo"), fields::textOrNumber(*state, "OperateTime"))
+        entry.operated = state ? dayAt(now, -fields::number(*state, "OperateDaysAgo"),
+                                       fields::textOrNumber(*state, "OperateTime"))
                                : marks->second[i].time;
         nlohmann::json& row = entry.row;
         row["Path"] = webAddress(context.request, state && !fields::textOrNumber(*state, "Picture").empty()
@@ -124,7 +116,8 @@ std::vector<StateRow> stateRows(const Context& context) {
         if (state && state->contains("Interview")) {
             const auto& interview = (*state)["Interview"];
             row["InterViewAddress"] = fields::textOrNumber(interview, "Address");
-            row["InterViewTime"] = slashed(dayAt(now, integer(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time")));
+            row["InterViewTime"] = slashed(dayAt(now, fields::number(interview, "DaysFromToday"),
+                                                 fields::textOrNumber(interview, "Time")));
         }
         rows.push_back(std::move(entry));
     }
@@ -204,9 +197,10 @@ nlohmann::json getHRLetter(const Context& context) {
         for (const auto& seed : it->second) {
             const auto item = positionListItems(context, {fields::textOrNumber(seed, "PositionId")}).front();
             if (item.is_null()) continue;
-            const auto created = dayAt(now, -integer(seed, "CreatedDaysAgo"), fields::textOrNumber(seed, "CreatedTime"));
-            const auto interview =
-                dayAt(now, integer(seed, "InterviewDaysFromToday"), fields::textOrNumber(seed, "InterviewTime"));
+            const auto created = dayAt(now, -fields::number(seed, "CreatedDaysAgo"),
+                                       fields::textOrNumber(seed, "CreatedTime"));
+            const auto interview = dayAt(now, fields::number(seed, "InterviewDaysFromToday"),
+                                         fields::textOrNumber(seed, "InterviewTime"));
             letters.push_back({{"InterviewTime", timeFlagText(interview).substr(0, 16)},
                                {"Address", fields::textOrNumber(item, "Address")},
                                {"CompanyName", fields::textOrNumber(item, "CompanyName")},
@@ -249,8 +243,9 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
             details["InterViewContactPhone"] = fields::textOrNumber(interview, "Phones");
             details["InterViewContact"] = fields::textOrNumber(interview, "Contact");
             details["InterViewAddress"] = fields::textOrNumber(interview, "Address");
-            details["InterViewTime"] = slashed(
-                dayAt(context.data.clock.now(), integer(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time")));
+            details["InterViewTime"] =
+                slashed(dayAt(context.data.clock.now(), fields::number(interview, "DaysFromToday"),
+                              fields::textOrNumber(interview, "Time")));
             details["PersonalScore"] = fields::textOrNumber(interview, "PersonalScore");
             details["PersonalEvaluation"] = fields::textOrNumber(interview, "PersonalEvaluation");
         }
@@ -351,7 +346,8 @@ void seedApplications(DemoData& data) {
             std::string companyId;
             for (const auto& position : *positions)
                 if (position.is_object() && fields::textOrNumber(position, "ID") == id) companyId = fields::textOrNumber(position, "CompanyId");
-            const int64_t time = data.clock.startedAt() - integer(state, "AppliedDaysAgo") * kDayMillis;
+            const int64_t time =
+                data.clock.startedAt() - fields::number(state, "AppliedDaysAgo") * kDayMillis;
             seeded.push_back({id, companyId, time});
         }
         // Kept oldest first.
