@@ -125,8 +125,9 @@ void VXMessageCell::setPortraitStyle(int style) {
 
 void VXMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
     VXMessageBaseCell::setDataModel(model);
-    messageSendSuccessStatusView_->setHidden(true);
-    messageHasReadStatusView_->setHidden(true);
+    // A status that leaves the marks as they are (read while read marks are off) must find
+    // none of the earlier row's: its failed mark would resend a delivered message.
+    hideStatusMarks();
     isDisplayNickname_ = model && model->isDisplayNickname;
     resolveSender();
     setCellAutoLayout();
@@ -270,8 +271,19 @@ void VXMessageCell::updateStatusContentView(const std::shared_ptr<VXMessageModel
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     base::mainQueue().async([weakSelf, model] {
         auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
-        if (self) self->showStatusMarks(model->sentStatus);
+        // A cell bound to another message since shows that message's marks.
+        if (self && self->model_ == model) self->showStatusMarks(model->sentStatus);
     });
+}
+
+void VXMessageCell::hideStatusMarks() {
+    messageFailedStatusView_->setHidden(true);
+    if (auto& spinner = messageActivityIndicatorView_) {
+        spinner->setHidden(true);
+        if (spinner->isAnimating()) spinner->stopAnimating();
+    }
+    messageHasReadStatusView_->setHidden(true);
+    messageSendSuccessStatusView_->setHidden(true);
 }
 
 void VXMessageCell::showStatusMarks(unsigned sentStatus) {

@@ -23,9 +23,8 @@ bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     return true;
 }
 
-const std::string* textOf(const VXMessageModel* model) {
-    const auto* content = model ? dynamic_cast<const VXTextMessage*>(model->content.get()) : nullptr;
-    return content && content->content ? &*content->content : nullptr;
+const VXTextMessage* textContentOf(const VXMessageModel* model) {
+    return model ? dynamic_cast<const VXTextMessage*>(model->content.get()) : nullptr;
 }
 
 }  // namespace
@@ -91,8 +90,10 @@ void VXTextMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& mode
 void VXTextMessageCell::setAutoLayout() {
     const double W = baseContentView()->bounds().width();
     const ui::Size portrait = VXIM::sharedVXIM().globalMessagePortraitSize();
-    const std::string* text = textOf(model().get());
-    if (text) textLabel_->setText(*text);
+    const VXTextMessage* content = textContentOf(model().get());
+    // A text without words shows none: the earlier row's text and its links must not stay.
+    if (content) textLabel_->setText(content->content.value_or(""));
+    const std::string* text = content && content->content ? &*content->content : nullptr;
 
     // Sizes in single precision, as the bubble has always been measured.
     const float M = static_cast<float>(maxTextWidth(W));

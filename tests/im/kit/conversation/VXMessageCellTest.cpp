@@ -353,6 +353,45 @@ TEST_F(VXMessageCellTest, TheStatusAreaFollowsTheSendingEvents) {
     }
 }
 
+// The client marks every message a read receipt covers as read, with read marks off as well:
+// such a row shows no mark, whatever the row the cell showed before, so no stale failed mark
+// offers to resend a delivered message. An update queued for the earlier row stays with it.
+TEST_F(VXMessageCellTest, AReusedCellKeepsNoMarkOfItsEarlierRow) {
+    struct Binding {
+        int64_t id;
+        unsigned status;
+        bool failed, spinner;
+    };
+    const std::vector<Binding> bindings = {
+        {1, 20, true, false}, {2, 10, false, true},  {3, 50, false, false},
+        {4, 20, true, false}, {5, 50, false, false},
+    };
+    VXIM::sharedVXIM().setEnableReadReceipt(false);
+    for (bool eachShown : {true, false}) {
+        SCOPED_TRACE(eachShown ? "each binding shown" : "all bound in one pass");
+        auto cell = cellOfWidth(320);
+        auto expectMarks = [&](const Binding& b) {
+            SCOPED_TRACE(b.id);
+            EXPECT_FALSE(cell->statusContentView()->isHidden());
+            EXPECT_EQ(!cell->messageFailedStatusView()->isHidden(), b.failed);
+            EXPECT_EQ(!cell->messageActivityIndicatorView()->isHidden(), b.spinner);
+            EXPECT_EQ(cell->messageActivityIndicatorView()->isAnimating(), b.spinner);
+            EXPECT_TRUE(cell->messageHasReadStatusView()->isHidden());
+            EXPECT_TRUE(cell->messageSendSuccessStatusView()->isHidden());
+        };
+        for (const Binding& b : bindings) {
+            auto m = model({.direction = 1, .sender = clienttest::kUser, .id = b.id});
+            m->sentStatus = b.status;
+            cell->setDataModel(m);
+            if (!eachShown) continue;
+            drainMainQueue();
+            expectMarks(b);
+        }
+        drainMainQueue();
+        expectMarks(bindings.back());
+    }
+}
+
 TEST_F(VXMessageCellTest, AReceivedMessageHasNoStatusAreaAndTheSpinnerMayBeDropped) {
     auto cell = cellOfWidth(320);
     auto received = model({});
