@@ -16,13 +16,6 @@
 
 namespace {
 
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 const VXTextMessage* textContentOf(const VXMessageModel* model) {
     return model ? dynamic_cast<const VXTextMessage*>(model->content.get()) : nullptr;
 }
@@ -171,14 +164,7 @@ void VXTextMessageCell::evaluate(bool resolved) {
 }
 
 void VXTextMessageCell::attributedLabelDidSelectLinkWithURL(VXAttributedLabel&, const std::string& url) {
-    auto d = delegate();
-    if (!d) return;
-    // Only web addresses open; a mail or file address is a tap on the message.
-    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
-        VXMessageCellReportUrl(d.get(), url, model());
-    } else {
-        d->didTapMessageCell(model());
-    }
+    if (auto d = delegate()) VXMessageCellReportUrl(d.get(), url, model());
 }
 
 void VXTextMessageCell::attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel&, const std::string& phoneNumber) {
