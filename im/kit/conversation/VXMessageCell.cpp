@@ -177,6 +177,9 @@ void VXMessageCell::resolveSender() {
     std::shared_ptr<VXUserInfo> carried = m.content ? m.content->senderUserInfo : nullptr;
     if (carried && carried->userId() != std::optional<std::string>(m.senderUserId)) carried = nullptr;
     auto& loader = VXUserInfoLoader::sharedLoader();
+    // The loader holds the cell weakly: an answer never reaches a cell that is gone.
+    const std::weak_ptr<VXUserInfoLoaderObserver> self =
+        std::static_pointer_cast<VXMessageCell>(weak_from_this().lock());
 
     if (carried && hasText(carried->portraitUri()) && m.conversationType != kGroup) {
         if (m.conversationType == kCustomerService && received) setPortraitPlaceholder(kServicePortrait);
@@ -204,14 +207,14 @@ void VXMessageCell::resolveSender() {
             return;
         }
         loader.removeObserver(this);
-        auto info = loader.loadGroupUserInfo(m.senderUserId, m.targetId, this);
+        auto info = loader.loadGroupUserInfo(m.senderUserId, m.targetId, self);
         if (info && hasText(info->storedName()) && !hasText(info->portraitUri())) {
             // The member's own portrait fills in; the cached member entry stays as it is.
             info = std::make_shared<VXUserInfo>(*info);
-            auto user = loader.loadUserInfo(m.senderUserId, this);
+            auto user = loader.loadUserInfo(m.senderUserId, self);
             info->setPortraitUri(user ? user->portraitUri() : std::nullopt);
         }
-        if (!info || !hasText(info->storedName())) info = loader.loadUserInfo(m.senderUserId, this);
+        if (!info || !hasText(info->storedName())) info = loader.loadUserInfo(m.senderUserId, self);
         if (info) {
             showInfo(info);
         } else {
@@ -220,7 +223,7 @@ void VXMessageCell::resolveSender() {
         return;
     }
     loader.removeObserver(this);
-    auto info = loader.loadUserInfo(m.senderUserId, this);
+    auto info = loader.loadUserInfo(m.senderUserId, self);
     if (info) {
         showInfo(info);
     } else {
