@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/AccountService.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/WaitLimits.h"
 
 namespace {
@@ -530,12 +530,7 @@ class VXMessageCellSenderTest : public clienttest::SignedInClientTest {
 
 TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrTheLoader) {
     // A followed service's profile is in the store.
-    std::atomic<int> answered{0};
-    client().subscribePublicService(
-        7, "kqx-news", [&] { answered = 1; }, [&](int) { answered = 2; });
-    ASSERT_TRUE(
-        base::RunLoop::main().runUntil([&] { return answered != 0; }, kqx::testing::kCrossThreadLimit));
-    barrier();
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(7, "kqx-news"));
     const auto profile = client().getPublicServiceProfile(7, "kqx-news");
     ASSERT_NE(profile, nullptr);
 

@@ -32,6 +32,7 @@
 #include "sandbox/FileService.h"
 #include "tests/im/client/FacadeServerFixture.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 
 namespace clienttest {
 namespace {
@@ -201,16 +202,6 @@ class VXIMReceiveTest : public SignedInClientTest {
         if (!created->waitForCount(1)) return "";
         return created->all().front();
     }
-    // Follows the public service, which stores its profile.
-    void subscribe(unsigned type, const std::string& serviceId) {
-        auto answered = std::make_shared<Reported<int>>();
-        client().subscribePublicService(
-            type, serviceId, [answered] { answered->add(0); }, [answered](int code) { answered->add(code); });
-        ASSERT_TRUE(answered->waitForCount(1));
-        ASSERT_EQ(answered->all().front(), 0);
-        ASSERT_NE(client().getPublicServiceProfile(type, serviceId), nullptr);
-    }
-
     // Pushes the message and answers its UID.
     std::string pushed(const vexaro::DownStreamMessage& message) {
         push(message);
@@ -375,8 +366,8 @@ TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTyp
     // A discussion of the user's, and the public services she follows, with their profiles stored.
     const std::string discussionId = createDiscussion("金饰设计讨论");
     ASSERT_FALSE(discussionId.empty());
-    subscribe(7, "kqx-news");
-    subscribe(8, "kqx-jobs");
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(7, "kqx-news"));
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(8, "kqx-jobs"));
     ui::Application::shared().enterBackground();
     struct Case {
         const char* what;
