@@ -313,7 +313,8 @@ TEST_F(VXInfoCacheTest, ACellLetGoWhileItsAnswerRunsOnAnotherThreadStaysWholeUnt
         auto cell = std::make_shared<SlowCell>(gates);
         c.load(cell);
         std::thread answering(c.answer);
-        ASSERT_TRUE(kqx::testing::waitFor([&] {
+        // Checked without stopping: the answering thread is let go and joined all the same.
+        EXPECT_TRUE(kqx::testing::waitFor([&] {
             std::lock_guard lock(gates->mutex);
             return gates->entered;
         }));
