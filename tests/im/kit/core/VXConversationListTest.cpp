@@ -314,6 +314,28 @@ INSTANTIATE_TEST_SUITE_P(
         DeletionCase{"Refused", {}, true, {kPeer, kGroup}, {}, 0, true}),
     [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
+// A refused deletion is logged with the row's target id, which its sender chose: the line
+// shows it escaped, so it can neither steer the terminal nor forge a line of its own.
+TEST_F(ConversationListTest, ARefusedDeletionLogsTheSendersIdEscaped) {
+    clearDemo();
+    const std::string sender = "evil\x1b[2J\nmessaging kit: forged";
+    receive(sender, 1, "你好");
+    auto list = show({1});
+    ASSERT_EQ(rows(), std::vector<std::string>{sender});
+    Vexaro::MessageStore::Instance().Close();
+    testing::internal::CaptureStderr();
+    const bool swiped = driver_.swipeToDelete(list->conversationListTableView, 0, 0);
+    driver_.settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(swiped);
+    EXPECT_EQ(rows(), std::vector<std::string>{sender});
+    EXPECT_NE(log.find("conversation 1/evil\\x1b[2J\\nmessaging kit: forged; its row stays\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nmessaging kit: forged"), std::string::npos) << log;
+}
+
 TEST_F(ConversationListTest, DeletingTheLastRowShowsTheEmptyViewOrLeavesTheSubList) {
     clearDemo();
     push(message("9001", 6, "VX:TxtMsg", R"({"content":"系统"})"));
