@@ -94,7 +94,7 @@ VXImageMessage::ImagePtr VXImageMessage::thumbnailImage() const {
     if (!thumbnailImage_ && !thumbnailDecoded_ && thumbnailBase64String) {
         // Peers' bodies may hold line breaks or stray characters: decode what is there.
         thumbnailImage_ =
-            ui::Image::withData(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
+            VXUtilities::embeddedPicture(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
     }
     thumbnailDecoded_ = true;
     return thumbnailImage_;

@@ -44,7 +44,9 @@ class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     void decodeWithData(const std::optional<std::string>& data) override;
 
     // The held thumbnail; else the one decoded from thumbnailBase64String on the first read
-    // (held from then on; text that gives no picture is not decoded again).
+    // (held from then on; text that gives no picture is not decoded again), within
+    // VXUtilities::kMaxEmbeddedPicturePixels: a larger PNG gives none, a larger JPEG is
+    // decoded scaled down.
     [[nodiscard]] ImagePtr thumbnailImage() const;
     void setThumbnailImage(ImagePtr image);
 
