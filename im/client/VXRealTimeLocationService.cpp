@@ -102,6 +102,7 @@ std::shared_ptr<VXRealTimeLocation> VXRealTimeLocationService::shareOf(VXConvers
         share->setDistanceFilter(configuration_.distanceFilter);
         share->setLocationShareService(weak_from_this());
         share->setParticipantTimeoutSeconds(configuration_.participantTimeoutSec);
+        share->setMaxParticipants(configuration_.maxParticipantsCount);
     }
     return share;
 }
@@ -120,6 +121,7 @@ void VXRealTimeLocationService::configure(bool on, std::vector<int64_t> conversa
         for (auto& [key, share] : locationShareDictionary_) {
             share->setRefreshTimeInterval(refreshInterval);
             share->setDistanceFilter(distanceFilter);
+            share->setMaxParticipants(maxParticipants);
         }
     }
     auto& client = VXIMClient::sharedVXIMClient();

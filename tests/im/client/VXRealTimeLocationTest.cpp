@@ -577,6 +577,38 @@ TEST_F(RealTimeLocationTest, ParticipantsAreASnapshotAndConcurrentRequestsShareO
     for (const auto& each : found) EXPECT_EQ(each, found.front());
 }
 
+// Fault pinned: a share held every user who sent a join or a location, however many. It holds
+// the configured maximum (three here, the own user included); others are turned away,
+// their places neither kept nor reported, and a place leaving makes room again.
+TEST_F(RealTimeLocationTest, ParticipantsStopAtTheSharesMaximum) {
+    signInSharing();
+    auto group = share(VXConversationTypeGroup, kGroup);
+    auto log = std::make_shared<ShareLog>();
+    group->addRealTimeLocationObserver(log);
+    group->startRealTimeLocation();
+    settle();
+    for (int i = 0; i < 6; ++i) {
+        const std::string sender = std::to_string(7400 + i);
+        if (i % 2 == 0)
+            receive(sender, "VX:RLJoin", "{}", kGroup);
+        else
+            receive(sender, "VX:RL", locationBody(22.5, 114.0 + i), kGroup);
+    }
+    settle();
+    EXPECT_EQ(group->getParticipants(), (std::vector<std::string>{kUser, "7400", "7401"}));
+    EXPECT_TRUE(group->getLocation("7401"));
+    for (const char* turnedAway : {"7402", "7403", "7404", "7405"}) {
+        SCOPED_TRACE(turnedAway);
+        EXPECT_FALSE(group->getLocation(turnedAway));
+        EXPECT_EQ(log->countOf(std::string("join ") + turnedAway), 0u);
+        EXPECT_EQ(log->countOf(std::string("location ") + turnedAway), 0u);
+    }
+    receive("7400", "VX:RLQuit", "{}", kGroup);
+    receive("7405", "VX:RL", locationBody(22.5, 114.2), kGroup);
+    settle();
+    EXPECT_EQ(group->getParticipants(), (std::vector<std::string>{kUser, "7401", "7405"}));
+}
+
 // Two facades share live location: this process as 238514 and `kqx-im --facade` as 561207 with
 // its fix from its settings. The peer joins, both see each other's location, the peer quits;
 // a second peer run falls silent (killed) and times out after 15 s; the own quit ends the
