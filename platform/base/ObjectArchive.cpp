@@ -131,6 +131,7 @@ void KeyedArchiver::encodePNGImage(const std::optional<std::string>& png, const 
 
 struct KeyedUnarchiver::State {
     std::string error;
+    int depth = 0;  // how deep the object being read sits below the root
 };
 
 struct UnarchiverAccess {
@@ -156,13 +157,21 @@ struct UnarchiverAccess {
             fail(state, "the object at " + where + " is of unknown class \"" + name + "\"");
             return nullptr;
         }
+        // No archiver writes deeper: whatever reads can be archived again.
+        if (state.depth > KeyedArchiver::kMaxDepth) {
+            fail(state, "the object at " + where + " is nested deeper than " +
+                            std::to_string(KeyedArchiver::kMaxDepth) + " objects");
+            return nullptr;
+        }
         std::shared_ptr<Coding> object = factory();
         if (!object) {
             fail(state, "the class \"" + name + "\" made no object");
             return nullptr;
         }
         KeyedUnarchiver coder(state, *fields, path);
+        ++state.depth;
         object->initWithCoder(coder);
+        --state.depth;
         return state.error.empty() ? object : nullptr;
     }
 

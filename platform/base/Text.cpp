@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
@@ -471,6 +472,47 @@ std::string stringFromDouble(double v) {
         out += digits.substr(static_cast<size_t>(exponent) + 1);
     }
     return out;
+}
+
+std::string escapedForLog(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    char escape[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            shown += escape;
+            ++i;
+        } else if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
+std::string addressForLog(std::string_view url) {
+    std::string_view kept = url.substr(0, std::min(url.find_first_of("?#"), url.size()));
+    const size_t schemeEnd = kept.find("://");
+    if (schemeEnd != std::string_view::npos) {
+        const size_t authorityStart = schemeEnd + 3;
+        const size_t authorityEnd = std::min(kept.find('/', authorityStart), kept.size());
+        const size_t at = kept.substr(0, authorityEnd).rfind('@');
+        if (at != std::string_view::npos && at >= authorityStart)
+            return escapedForLog(std::string(kept.substr(0, authorityStart)) +
+                                 std::string(kept.substr(at + 1)));
+    }
+    return escapedForLog(kept);
 }
 
 }  // namespace base::text

@@ -65,6 +65,15 @@ namespace base::text {
 // already made and left alone, so escaped text is not escaped twice.
 [[nodiscard]] std::string percentEscapeKeepingEscapes(std::string_view s);
 
+// The text as a log line may show it: every control character (C0, DEL and C1) written as an
+// escape ("\n", "\r", "\t", "\x1b", "\u009b"), everything else as it is. Texts from other
+// users or a server (page titles, addresses, scanned codes) must not steer the terminal or
+// forge log lines.
+[[nodiscard]] std::string escapedForLog(std::string_view text);
+// An address as a log line may show it: scheme, host, port and path, escaped as above. The
+// user name and password, the query and the fragment (tokens, personal data) are left out.
+[[nodiscard]] std::string addressForLog(std::string_view url);
+
 // Unicode general category Cc.
 [[nodiscard]] bool isControl(char32_t c);
 // Unicode general category Cf.

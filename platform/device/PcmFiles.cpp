@@ -57,7 +57,9 @@ std::optional<Clip> readWave(std::string_view file, std::string* why) {
     if (file.size() < 12 || file.substr(8, 4) != "WAVE") return fail(why, "not a WAVE file");
     Clip clip;
     bool haveFormat = false;
-    for (size_t at = 12; file.size() - at >= 8;) {
+    // A chunk of odd size is followed by a pad byte; the last one may lack it, and the walk
+    // then ends past the file's end.
+    for (size_t at = 12; at <= file.size() && file.size() - at >= 8;) {
         const std::string_view type = file.substr(at, 4);
         const uint32_t size = little32(file, at + 4);
         const size_t body = at + 8;

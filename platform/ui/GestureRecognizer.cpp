@@ -17,6 +17,10 @@ GestureRecognizer::GestureRecognizer(Action action) {
 
 GestureRecognizer::~GestureRecognizer() = default;
 
+std::shared_ptr<View> GestureRecognizer::view() const {
+    return view_ ? view_->weak_from_this().lock() : nullptr;
+}
+
 Point GestureRecognizer::locationInView(const View* view) const {
     if (touches_.empty()) return {};
     return touches_.front().locationInView(view);

@@ -41,8 +41,11 @@ public:
     void addTarget(Action action) { actions_.push_back(std::move(action)); }
     void removeAllTargets() { actions_.clear(); }
     GestureState state() const { return state_; }
-    std::shared_ptr<View> view() const { return view_.lock(); }
-    void setView(std::weak_ptr<View> view) { view_ = std::move(view); }
+    // The view it is attached to; nullptr before that view has its first owner (a
+    // recogniser added in the view's constructor) and after it is gone.
+    std::shared_ptr<View> view() const;
+    // Called by View when the recogniser is added to it or removed (nullptr).
+    void setView(View* view) { view_ = view; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
@@ -72,7 +75,7 @@ protected:
 private:
     std::vector<Action> actions_;
     GestureState state_ = GestureState::Possible;
-    std::weak_ptr<View> view_;
+    View* view_ = nullptr;  // the view holds this recogniser while set
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;

@@ -22,6 +22,33 @@ const Color kDefaultItemColor = Color::rgb(0, 122 / 255.0, 1);
 
 }  // namespace
 
+// Everything syncItems() reads, by value or identity.
+struct NavigationBar::ShownItems {
+    struct Item {
+        const BarButtonItem* item = nullptr;
+        std::string title;
+        const Image* image = nullptr;
+        const Image* highlightedImage = nullptr;
+        const View* customView = nullptr;
+        std::optional<BarButtonSystemItem> systemItem;
+        double width = 0;
+        bool enabled = true;
+        std::optional<Color> tintColor;
+        bool operator==(const Item&) const = default;
+    };
+    const ViewController* top = nullptr;
+    const ViewController* previous = nullptr;
+    std::string title;
+    const View* titleView = nullptr;
+    std::vector<Item> left;
+    std::vector<Item> right;
+    bool hidesBackButton = false;
+    std::optional<Item> backItem;
+    std::string previousTitle;
+    std::optional<Color> barTint;
+    bool operator==(const ShownItems&) const = default;
+};
+
 NavigationBarAppearance& NavigationBar::appearance() {
     static NavigationBarAppearance* shared = [] {
         auto* a = new NavigationBarAppearance;
@@ -50,15 +77,65 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {
     titleLabel_->setTextColor(titleColor_);
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setUserInteractionEnabled(false);
-}
-
-void NavigationBar::ensureTitleLabel() {
-    // Added on first use, not in the constructor: a view has no owner to point back to
-    // while it is being made.
-    if (titleLabel_->superviewPtr() != this && !weak_from_this().expired()) insertSubview(titleLabel_, 0);
+    addSubview(titleLabel_);
 }
 
 NavigationBar::~NavigationBar() = default;
+
+NavigationBar::ShownItems NavigationBar::itemsNow() const {
+    auto describe = [](const BarButtonItem& item) {
+        return ShownItems::Item{&item,
+                                item.title,
+                                item.image.get(),
+                                item.highlightedImage.get(),
+                                item.customView.get(),
+                                item.systemItem,
+                                item.width,
+                                item.enabled,
+                                item.tintColor};
+    };
+    auto describeAll = [&](const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+        std::vector<ShownItems::Item> described;
+        for (const auto& item : items)
+            if (item) described.push_back(describe(*item));
+        return described;
+    };
+    ShownItems now;
+    auto top = top_.lock();
+    auto previous = previous_.lock();
+    now.top = top.get();
+    now.previous = previous.get();
+    now.barTint = tintColor();
+    if (top) {
+        NavigationItem& item = top->navigationItem();
+        now.title = item.title.empty() ? top->title() : item.title;
+        now.titleView = item.titleView.get();
+        now.left = describeAll(item.leftBarButtonItems);
+        now.right = describeAll(item.rightBarButtonItems);
+        now.hidesBackButton = item.hidesBackButton;
+    }
+    if (previous) {
+        NavigationItem& item = previous->navigationItem();
+        if (item.backBarButtonItem) now.backItem = describe(*item.backBarButtonItem);
+        now.previousTitle = item.title.empty() ? previous->title() : item.title;
+    }
+    return now;
+}
+
+void NavigationBar::syncItemsIfChanged() {
+    if (!shown_ || *shown_ != itemsNow()) syncItems();
+}
+
+void NavigationBar::layoutIfNeeded() {
+    syncItemsIfChanged();
+    View::layoutIfNeeded();
+}
+
+std::shared_ptr<View> NavigationBar::hitTest(Point point) {
+    // A tap goes to what the screen's items say now, not to what the last frame showed.
+    syncItemsIfChanged();
+    return View::hitTest(point);
+}
 
 void NavigationBar::setTitleTextAttributes(const Font& font, const Color& color) {
     titleFont_ = font;
@@ -163,7 +240,7 @@ std::vector<NavigationBar::ItemView> NavigationBar::syncSide(
 }
 
 void NavigationBar::syncItems() {
-    ensureTitleLabel();
+    shown_ = std::make_unique<ShownItems>(itemsNow());
     auto top = top_.lock();
     auto previous = previous_.lock();
     NavigationItem empty;
@@ -225,7 +302,6 @@ void NavigationBar::syncItems() {
 }
 
 void NavigationBar::layoutSubviews() {
-    ensureTitleLabel();
     const Rect b = bounds();
     const double top = b.height() - kContentHeight;
     auto place = [&](View& v, double x) {

@@ -68,7 +68,9 @@ class NavigationBar : public View {
     // The screens whose items the bar shows: top, and the one below it (nullptr: none).
     void showItems(const std::shared_ptr<ViewController>& top,
                    const std::shared_ptr<ViewController>& previous);
-    // Re-reads the items: screens change their titles and items at any time.
+    // Re-reads the items. Screens change their titles and items at any time (an item set or
+    // taken away, an item's title or enabled state, the title view, the back item): the bar
+    // notices by itself before each layout pass and each touch, so nobody needs to call this.
     void syncItems();
     // Runs when the back button is tapped.
     std::function<void()> onBack;
@@ -80,10 +82,17 @@ class NavigationBar : public View {
     std::vector<std::shared_ptr<View>> leftItemViews() const;
     std::vector<std::shared_ptr<View>> rightItemViews() const;
 
+    void layoutIfNeeded() override;
     void layoutSubviews() override;
+    std::shared_ptr<View> hitTest(Point point) override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
   private:
+    // What the bar last took from its screens, to tell when they changed.
+    struct ShownItems;
+    [[nodiscard]] ShownItems itemsNow() const;
+    // Re-reads the items when they differ from what the bar shows.
+    void syncItemsIfChanged();
     struct ItemView {
         const BarButtonItem* item = nullptr;
         std::shared_ptr<View> view;
@@ -92,7 +101,6 @@ class NavigationBar : public View {
                                    std::vector<ItemView>& old);
     std::shared_ptr<View> makeItemView(const std::shared_ptr<BarButtonItem>& item);
     void updateButton(Button& button, const BarButtonItem& item);
-    void ensureTitleLabel();
 
     std::shared_ptr<const Image> backgroundImage_;
     std::shared_ptr<const Image> shadowImage_;
@@ -113,6 +121,7 @@ class NavigationBar : public View {
     bool backShown_ = false;
     std::vector<ItemView> left_;
     std::vector<ItemView> right_;
+    std::unique_ptr<ShownItems> shown_;
 };
 
 }  // namespace ui

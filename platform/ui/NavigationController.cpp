@@ -162,7 +162,6 @@ void NavigationController::loadView() {
     v->addSubview(bar);
     auto pop = interactivePopGestureRecognizer();
     v->addGestureRecognizer(pop);
-    pop->setView(v);
     layoutTop();
     refreshBar();
 }

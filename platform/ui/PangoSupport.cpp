@@ -1,5 +1,7 @@
 #include "platform/ui/PangoSupport.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,6 +12,10 @@
 namespace ui::pango {
 
 PangoContext* context() {
+    // The fonts are loaded here, once, on the thread that first lays out text, before Pango
+    // would load them on a thread of its own: that thread hands its result over through locks
+    // the thread checker cannot see, and the first layout waits for the fonts either way.
+    static const bool fontsLoaded [[maybe_unused]] = FcInit() == FcTrue;
     struct Holder {
         PangoFontMap* map = nullptr;
         PangoContext* ctx = nullptr;

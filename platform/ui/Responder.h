@@ -18,6 +18,10 @@ public:
     virtual bool canResignFirstResponder() const { return true; }
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Called by the window once this has stopped being its first responder, however that
+    // came about: resigned, forced off by endEditing(true), its view taken off the window, or
+    // another responder taking over. Text inputs end their editing here.
+    virtual void didResignFirstResponder() {}
     // Text inputs bring the keyboard up when they become first responder.
     virtual bool isTextInput() const { return false; }
 

@@ -55,13 +55,16 @@ bool TextField::becomeFirstResponder() {
 bool TextField::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
-    if (!Control::resignFirstResponder()) return false;
+    return Control::resignFirstResponder();
+}
+
+void TextField::didResignFirstResponder() {
+    if (!editing_) return;
     editing_ = false;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();  // a delegate may drop the screen holding the field
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     base::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, this);
-    return true;
 }
 
 void TextField::touchesEnded(const Touches& touches) {

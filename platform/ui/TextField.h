@@ -77,6 +77,8 @@ class TextField : public Control, public KeyInput, public ObservableText {
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // Editing ends however the field stopped being first responder.
+    void didResignFirstResponder() override;
     bool isTextInput() const override { return true; }
     void touchesEnded(const Touches& touches) override;
 

@@ -93,12 +93,15 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
-    if (!View::resignFirstResponder()) return false;
+    return View::resignFirstResponder();
+}
+
+void TextView::didResignFirstResponder() {
+    if (!editing_) return;
     editing_ = false;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();  // a delegate may drop the screen holding the view
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification, this);
-    return true;
 }
 
 void TextView::touchesEnded(const Touches& touches) {

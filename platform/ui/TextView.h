@@ -74,6 +74,8 @@ class TextView : public View, public KeyInput, public ObservableText {
     bool canBecomeFirstResponder() const override { return editable; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // Editing ends however the view stopped being first responder.
+    void didResignFirstResponder() override;
     bool isTextInput() const override { return true; }
     void touchesEnded(const Touches& touches) override;
 

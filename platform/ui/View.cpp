@@ -11,7 +11,26 @@ namespace ui {
 
 View::View(Rect frame) { setFrame(frame); }
 
-View::~View() = default;
+View::~View() {
+    // Subviews and recognisers that others still hold must not point back at this view.
+    for (auto& sub : subviews_) sub->superview_ = nullptr;
+    for (auto& recognizer : gestureRecognizers_) recognizer->setView(nullptr);
+}
+
+bool View::isBeingDestroyed() const {
+    const std::weak_ptr<const View> self = weak_from_this();
+    const std::weak_ptr<const View> never;
+    const bool hadOwner = self.owner_before(never) || never.owner_before(self);
+    return hadOwner && self.expired();
+}
+
+std::shared_ptr<View> View::superview() const {
+    return superview_ ? superview_->weak_from_this().lock() : nullptr;
+}
+
+View* View::superviewPtr() const {
+    return superview_ && !superview_->isBeingDestroyed() ? superview_ : nullptr;
+}
 
 Rect View::frame() const {
     // The frame is the bounds' size placed around the centre; a transform changes what is
@@ -92,8 +111,8 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
     if (!view || view.get() == this) return;
     auto keep = view;  // removing from the old superview must not free it
     Window* oldWindow = view->window();
-    if (auto old = view->superview()) {
-        if (old.get() == this) {
+    if (View* old = view->superviewPtr()) {
+        if (old == this) {
             auto it = std::find(subviews_.begin(), subviews_.end(), view);
             size_t from = size_t(it - subviews_.begin());
             subviews_.erase(it);
@@ -104,7 +123,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
         view->removeFromSuperview();
     }
     view->willMoveToSuperview(this);
-    view->superview_ = weak_from_this();
+    view->superview_ = this;
     subviews_.insert(subviews_.begin() + long(std::min(index, subviews_.size())), view);
     view->didMoveToSuperview();
     didAddSubview(view.get());
@@ -127,8 +146,9 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sib
 }
 
 void View::removeFromSuperview() {
-    auto parent = superview();
+    View* parent = superviewPtr();
     if (!parent) return;
+    auto keepParent = superview();  // empty while the superview is still in its constructor
     auto self = shared_from_this();
     Window* oldWindow = window();
     if (oldWindow) {
@@ -143,7 +163,7 @@ void View::removeFromSuperview() {
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
     std::erase(parent->subviews_, self);
-    superview_.reset();
+    superview_ = nullptr;
     didMoveToSuperview();
     if (oldWindow) notifyWindowChange(oldWindow, nullptr);
 }
@@ -286,14 +306,14 @@ std::shared_ptr<View> View::hitTest(Point point) {
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!recognizer) return;
     if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
-    recognizer->setView(weak_from_this());
+    recognizer->setView(this);
     gestureRecognizers_.push_back(recognizer);
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     std::erase_if(gestureRecognizers_, [&](auto& r) {
         if (r.get() != recognizer) return false;
-        r->setView({});
+        r->setView(nullptr);
         return true;
     });
 }

@@ -65,7 +65,9 @@ enum AnimationOptions : unsigned {
 
 // A rectangle on screen with a hierarchy. Views are shared objects: make them with
 // std::make_shared (or View::make); a superview owns its subviews, a subview knows its
-// superview weakly.
+// superview by a plain pointer that the superview clears when it goes. Subviews and gesture
+// recognisers may be added in a view's constructor: they know this view from then on, though
+// superview() gives nullptr until the view has its first owner.
 class View : public Responder, public std::enable_shared_from_this<View> {
   public:
     explicit View(Rect frame = {});
@@ -96,8 +98,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void bringSubviewToFront(const View* view);
     void sendSubviewToBack(const View* view);
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
-    View* superviewPtr() const { return superview_.lock().get(); }
+    std::shared_ptr<View> superview() const;
+    // nullptr once the superview's last owner has let go (it is being destroyed).
+    View* superviewPtr() const;
     bool isDescendantOf(const View* view) const;
     // This view or the first descendant (depth first) with the tag.
     std::shared_ptr<View> viewWithTag(int tag);
@@ -146,7 +149,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
     // Runs layoutSubviews on this view and, depth first, on every descendant that needs it.
-    void layoutIfNeeded();
+    // The pass the phone makes before every frame: a view that shows state kept elsewhere
+    // (a navigation bar and its screen's items) brings itself up to date here.
+    virtual void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const { return bounds_.size; }
     void sizeToFit();
@@ -211,12 +216,15 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   private:
     void resizeSubviews(Size oldSize);
     void attach(const std::shared_ptr<View>& view, size_t index);
+    // Whether the view's owners have all let go: it is being destroyed. A view still in its
+    // constructor has had no owner yet and is not.
+    bool isBeingDestroyed() const;
 
     Rect bounds_;
     Point center_;
     AffineTransform transform_;
     std::vector<std::shared_ptr<View>> subviews_;
-    std::weak_ptr<View> superview_;
+    View* superview_ = nullptr;  // owns this view while set; cleared by its destructor
     std::weak_ptr<ViewController> viewDelegate_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     int tag_ = 0;

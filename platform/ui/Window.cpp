@@ -68,6 +68,7 @@ void Window::setFirstResponder(Responder* responder) {
     firstResponder_ = responder;
     const bool wantKeyboard = responder && responder->isTextInput();
     if (wantKeyboard != keyboardVisible_) postKeyboard(wantKeyboard);
+    if (old) old->didResignFirstResponder();
 }
 
 void Window::forgetResponder(const Responder* responder) {

@@ -134,8 +134,8 @@ void dumpInto(const View& view, int depth, std::ostringstream& out) {
     for (auto& sub : view.subviews()) dumpInto(*sub, depth + 1, out);
 }
 
-// Screens change their titles and bar items whenever they like; the bars show what the
-// screens say now.
+// Screens change their titles and bar items whenever they like. The next frame's layout pass
+// brings a bar up to date with its screens; the driver reads what that frame would show.
 void syncBars() {
     std::vector<std::shared_ptr<NavigationBar>> bars;
     for (Window* w : Driver::screenWindows()) {
@@ -145,7 +145,7 @@ void syncBars() {
             if (auto* bar = dynamic_cast<NavigationBar*>(v))
                 bars.push_back(std::static_pointer_cast<NavigationBar>(bar->shared_from_this()));
     }
-    for (auto& bar : bars) bar->syncItems();
+    for (auto& bar : bars) bar->layoutIfNeeded();
 }
 
 }  // namespace
@@ -554,7 +554,7 @@ bool Driver::tapBack() {
     auto nav = navigationController();
     if (!nav || !nav->isViewLoaded()) return false;
     auto bar = nav->navigationBar();
-    bar->syncItems();
+    bar->layoutIfNeeded();
     if (auto back = bar->backButton()) return tap(back);
     auto left = bar->leftItemViews();
     return !left.empty() && tap(left.front());

@@ -104,7 +104,7 @@ void SignedInClientTest::seedPull(const std::vector<nlohmann::json>& messages) {
         minutesAgo -= 0.01;
         file["messages"].push_back(entry);
     }
-    const auto path = std::filesystem::path(::testing::TempDir()) / "signed-in-seed.json";
+    const auto path = std::filesystem::path(kqx::testing::sandboxHome()) / "signed-in-seed.json";
     std::ofstream(path) << file.dump();
     std::string error;
     ASSERT_TRUE(messages_.loadDemo(path.string(), &error)) << error;

@@ -16,6 +16,7 @@
 #include "im/client/VXUserInfo.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ObjectArchive.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(MessageIds, VXMessageArchiveTest,
 
 TEST(VXMessageTest, ArchivesThroughAFile) {
     auto message = fullMessage(int64_t{1} << 40);
-    std::string path = std::string(::testing::TempDir()) + "/message.archive";
+    std::string path = kqx::testing::sandboxHome() + "/message.archive";
     base::archive::registerClass<ArchivableNote>(ArchivableNote::className());
     ASSERT_TRUE(KeyedArchiver::archiveRootObject(*message, path));
     auto read = KeyedUnarchiver::unarchiveObjectWithFile(path).as<VXMessage>();

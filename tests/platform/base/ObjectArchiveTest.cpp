@@ -342,3 +342,26 @@ TEST(ObjectArchive, ObjectsNestedWithoutEndAreRefused) {
     for (auto node = result.as<Loop>(); node->next; node = node->next) ++depth;
     EXPECT_EQ(depth, KeyedArchiver::kMaxDepth);
 }
+
+// A damaged or hand-made archive may nest objects deeper than any archiver writes: reading
+// stops there with an error, so that whatever reads can be archived again.
+TEST(ObjectArchive, ArchivesNestedDeeperThanAnyArchiverWritesAreRefused) {
+    registerTestClasses();
+    auto chain = [](int nested) {
+        std::string text = R"({"kqx.keyedArchive":1,"root":)";
+        for (int i = 0; i < nested; ++i) text += R"({"object":{"class":"TestLoop","fields":{"next":)";
+        text += R"({"object":{"class":"TestLoop","fields":{}}})";
+        for (int i = 0; i < nested; ++i) text += "}}}";
+        return text + "}";
+    };
+    for (int nested : {KeyedArchiver::kMaxDepth + 1, KeyedArchiver::kMaxDepth + 60}) {
+        SCOPED_TRACE(nested);
+        const archive::UnarchiveResult result = KeyedUnarchiver::unarchiveObjectWithData(chain(nested));
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find("nested deeper than 100 objects"), std::string::npos) << result.error;
+    }
+    const archive::UnarchiveResult deepest =
+        KeyedUnarchiver::unarchiveObjectWithData(chain(KeyedArchiver::kMaxDepth));
+    ASSERT_TRUE(deepest) << deepest.error;
+    EXPECT_TRUE(KeyedArchiver::archivedDataWithRootObject(*deepest.object));
+}

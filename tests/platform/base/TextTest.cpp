@@ -223,6 +223,49 @@ TEST(Text, PercentEscaping) {
     }
 }
 
+// Titles, addresses and scanned codes come from other users and servers: in a log line their
+// control characters are escapes, so they can neither steer the terminal nor start a line.
+TEST(Text, TextsForTheLogHaveTheirControlCharactersEscaped) {
+    const struct {
+        std::string input, shown;
+    } cases[] = {
+        {"招聘会 Jobs", "招聘会 Jobs"},
+        {"a\nfake: line\r", "a\\nfake: line\\r"},
+        {"\t\x1b[2Jcleared\x07", "\\t\\x1b[2Jcleared\\x07"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7F", "del\\x7f"},
+        {"c1 \xC2\x9B[31m \xC2\x85", "c1 \\u009b[31m \\u0085"},
+        {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
+        {"trailing \xC2", "trailing \xC2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(escapedForLog(c.input), c.shown);
+    }
+}
+
+// A page's address in the log: where it is, never what it carries.
+TEST(Text, AddressesForTheLogKeepOriginAndPathOnly) {
+    const struct {
+        std::string url, shown;
+    } cases[] = {
+        {"http://127.0.0.1:18081/mp/page.html?token=secret&uid=42#top",
+         "http://127.0.0.1:18081/mp/page.html"},
+        {"https://user:pass@example.test/a/b?x=1", "https://example.test/a/b"},
+        {"https://example.test", "https://example.test"},
+        {"http://h/p#frag?not-a-query", "http://h/p"},
+        {"http://h/a@b/c?q", "http://h/a@b/c"},
+        {"http://h/\x1b[31mred\n?q", "http://h/\\x1b[31mred\\n"},
+        {"kqx://position/detail?id=1", "kqx://position/detail"},
+        {"?only=query", ""},
+        {"not a url at all", "not a url at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(addressForLog(c.url), c.shown);
+    }
+}
+
 TEST(Text, ControlAndFormatClasses) {
     for (char32_t c : {0x00, 0x08, 0x0A, 0x0D, 0x1F, 0x7F, 0x85, 0x9F})
         EXPECT_TRUE(isControl(c)) << static_cast<uint32_t>(c);

@@ -370,3 +370,43 @@ TEST_F(NavigationFixture, ChildScreensInTheParentsViewAppearAndDisappearWithIt) 
                              "S.didDisappear", "H.didDisappear"}));
     EXPECT_FALSE(shown->isVisible());
 }
+
+// A screen changes its bar while it is on top and never asks the bar to look again: the next
+// frame's layout pass shows what the screen says now, and a tap meets the items as they are
+// now, frame or not.
+TEST_F(NavigationFixture, ItemsChangedWhileTheScreenIsOnTopShowAndTakeTapsWithoutAskingTheBar) {
+    auto nav = NavigationController::withRootViewController(a);
+    show(nav);
+    nav->pushViewController(b, false);
+    driver.settle();
+    auto bar = nav->navigationBar();
+    int saves = 0;
+    auto save = BarButtonItem::withTitle("保存", [&](BarButtonItem&) { ++saves; });
+    b->navigationItem().setRightBarButtonItem(save);
+    b->navigationItem().title = "编辑简历";
+    window->layoutIfNeeded();
+    ASSERT_EQ(bar->rightItemViews().size(), 1u);
+    auto button = std::dynamic_pointer_cast<Button>(bar->rightItemViews().front());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->currentTitle(), "保存");
+    EXPECT_EQ(bar->titleLabel()->text(), "编辑简历");
+    EXPECT_TRUE(driver.tap(button));
+    EXPECT_EQ(saves, 1);
+
+    save->title = "完成";
+    save->enabled = false;
+    driver.tap(button);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(button->titleForState(ControlStateNormal), "完成");
+
+    auto titleView = std::make_shared<View>(Rect::make(0, 0, 100, 30));
+    b->navigationItem().setRightBarButtonItem(nullptr);
+    b->navigationItem().titleView = titleView;
+    a->navigationItem().backBarButtonItem = BarButtonItem::withTitle("返回");
+    window->layoutIfNeeded();
+    EXPECT_TRUE(bar->rightItemViews().empty());
+    EXPECT_EQ(titleView->superview(), bar);
+    EXPECT_TRUE(bar->titleLabel()->isHidden());
+    ASSERT_TRUE(bar->backButton());
+    EXPECT_EQ(bar->backButton()->currentTitle(), "返回");
+}

@@ -7,8 +7,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
 
 using namespace ui;
 
@@ -30,7 +32,96 @@ struct TextInput : View {
     bool isTextInput() const override { return true; }
 };
 
+// A view that makes its parts in its constructor, as most of the app's views do: a control,
+// a view with a tap recogniser, and a recogniser of its own.
+struct PartsMadeInTheConstructor : View {
+    std::shared_ptr<Control> button = std::make_shared<Control>(Rect::make(10, 10, 80, 40));
+    std::shared_ptr<View> badge = std::make_shared<View>(Rect::make(10, 60, 80, 40));
+    std::shared_ptr<TapGestureRecognizer> ownTap;
+    int presses = 0;
+    int badgeTaps = 0;
+    int ownTaps = 0;
+
+    explicit PartsMadeInTheConstructor(Rect frame) : View(frame) {
+        addSubview(button);
+        button->addTarget(nullptr, ControlEventTouchUpInside, [this](Control&) { ++presses; });
+        badge->addGestureRecognizer(
+            std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { ++badgeTaps; }));
+        addSubview(badge);
+        ownTap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { ++ownTaps; });
+        addGestureRecognizer(ownTap);
+    }
+};
+
 }  // namespace
+
+TEST(View, SubviewsAddedInTheConstructorKnowTheirSuperviewAndWindowAndTakeTaps) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto view = std::make_shared<PartsMadeInTheConstructor>(Rect::make(0, 100, 375, 200));
+    window->addSubview(view);
+    EXPECT_EQ(view->button->superview(), view);
+    EXPECT_EQ(view->badge->superviewPtr(), view.get());
+    EXPECT_EQ(view->button->window(), window.get());
+    EXPECT_EQ(view->ownTap->view(), view);
+    EXPECT_EQ(view->button->convertPointToView({0, 0}, nullptr), (Point{10, 110}));
+
+    ui::testing::Driver driver;
+    EXPECT_TRUE(driver.tapAt({300, 250}));
+    EXPECT_EQ(view->ownTaps, 1);
+    EXPECT_TRUE(driver.tap(view->button));
+    EXPECT_EQ(view->presses, 1);
+    EXPECT_TRUE(driver.tap(view->badge));
+    EXPECT_EQ(view->badgeTaps, 1);
+
+    // Parts held elsewhere outlive the view without pointing back at it.
+    auto button = view->button;
+    auto ownTap = view->ownTap;
+    view->removeFromSuperview();
+    EXPECT_EQ(button->window(), nullptr);
+    view.reset();
+    EXPECT_EQ(button->superview(), nullptr);
+    EXPECT_EQ(button->superviewPtr(), nullptr);
+    EXPECT_EQ(ownTap->view(), nullptr);
+}
+
+// endEditing(true) takes the field out of editing as a resign would, and the field edits again
+// when tapped.
+TEST(Keyboard, ForcedEndEditingEndsTheFieldsEditingAndATapEditsAgain) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto screen = std::make_shared<View>(Rect::make(0, 0, 375, 667));
+    auto field = std::make_shared<TextField>(Rect::make(20, 100, 335, 40));
+    window->addSubview(screen);
+    screen->addSubview(field);
+    std::vector<unsigned> events;
+    for (unsigned event : {ControlEventEditingDidBegin, ControlEventEditingDidEnd})
+        field->addTarget(nullptr, event, [&events, event](Control&) { events.push_back(event); });
+    ui::testing::Driver driver;
+
+    ASSERT_TRUE(driver.tap(field));
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_TRUE(screen->endEditing(true));
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(window->isKeyboardVisible());
+    EXPECT_EQ(events, (std::vector<unsigned>{ControlEventEditingDidBegin, ControlEventEditingDidEnd}));
+
+    ASSERT_TRUE(driver.tap(field));
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_TRUE(driver.typeText("138"));
+    EXPECT_EQ(field->text(), "138");
+    EXPECT_EQ(events, (std::vector<unsigned>{ControlEventEditingDidBegin, ControlEventEditingDidEnd,
+                                             ControlEventEditingDidBegin}));
+
+    // Another field taking over ends this one's editing too.
+    auto next = std::make_shared<TextField>(Rect::make(20, 160, 335, 40));
+    screen->addSubview(next);
+    ASSERT_TRUE(driver.tap(next));
+    EXPECT_TRUE(next->isEditing());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(events.back(), ControlEventEditingDidEnd);
+}
 
 TEST(View, FrameBoundsCenterAndAutoresizing) {
     auto parent = std::make_shared<View>(Rect::make(0, 0, 100, 100));
