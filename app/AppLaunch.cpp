@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "Classes/Foundation/AppDelegate.h"
-#include "Classes/Foundation/KQChatService.h"
-#include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "Classes/Kit/models/KQChatService.h"
+#include "Classes/Kit/request/RequestOperationManager+Swizzling.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "app/SubsystemScreens.h"
 #include "platform/base/Paths.h"

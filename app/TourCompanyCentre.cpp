@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"

@@ -5,7 +5,7 @@
 
 #include "Classes/Company/KQCompanyHomePage.h"
 #include "Classes/Company/KQRefreshAllPositions.h"
-#include "Classes/Jobs/KQHomeCarousel.h"
+#include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"

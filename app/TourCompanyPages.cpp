@@ -3,13 +3,13 @@
 // company, and the company tab of the position details.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQRecommendCompanyModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
 #include "Classes/Jobs/KQRecommendCompanyController.h"
 #include "Classes/Jobs/KQShowAllPositionController.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQRecommendCompanyModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"

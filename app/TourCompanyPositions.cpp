@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "Classes/Company/KQPositionInfoModel.h"
 #include "Classes/Company/KQPositonDetailController.h"
 #include "Classes/Company/KQPositonManageController.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"

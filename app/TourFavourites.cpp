@@ -4,9 +4,9 @@
 #include "app/Tour.h"
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQMyavouriteJobTableViewController.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"

@@ -3,10 +3,10 @@
 // the seeker visitor's home tab and the recommended positions a visitor gets.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Jobs/KQHomeCarousel.h"
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQSearchResultController.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "app/Tour.h"
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXConversation.h"
-#include "im/client/VXMessagingTypes.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXMessagingTypes.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Window.h"
 

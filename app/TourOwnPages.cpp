@@ -11,7 +11,7 @@
 #include "Classes/Foundation/KQLoginOutController.h"
 #include "Classes/Foundation/KQScanViewController.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/ShareHelper.h"
+#include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Clock.h"
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQShowsPosition.h"
+#include "Classes/Kit/models/KQShowsPosition.h"
 #include "app/Tour.h"
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"

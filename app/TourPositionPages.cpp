@@ -2,13 +2,13 @@
 // the position tab, its comments, the comment composer with a comment sent, and the company tab.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQShowsPosition.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
 #include "Classes/Jobs/KQPositionCommentView.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQShowsPosition.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"

@@ -3,8 +3,8 @@
 // entry's edit form, the work list's add form with a month picked, and the signature editor.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KKDateTimePicker.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/KKDateTimePicker.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQResumeEntryForm.h"
 #include "Classes/Resume/KQSignatureController.h"

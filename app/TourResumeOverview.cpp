@@ -4,9 +4,9 @@
 // will.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Resume/KQResumeEditController.h"
 #include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Resume/KQScanResumeController.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KKAreaPicker.h"
 #include "Classes/Jobs/KQChoosePublicTimeController.h"
 #include "Classes/Jobs/KQSearchPositionController.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"

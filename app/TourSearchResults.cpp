@@ -3,15 +3,15 @@
 // positions collected.
 #include "app/Tour.h"
 
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
 #include "Classes/Jobs/KQMoreFilterController.h"
 #include "Classes/Jobs/KQSalaryRangeController.h"
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Jobs/KQSearchResultController.h"
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

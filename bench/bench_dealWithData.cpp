@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/Crypto.h"
 

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"

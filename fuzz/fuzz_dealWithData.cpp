@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
 

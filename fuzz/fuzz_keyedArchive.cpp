@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "platform/base/KeyedArchive.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/Foundation/KQShowsHomePage.h"
+#include "Classes/Kit/models/KQShowsHomePage.h"
 #include "platform/ui/ViewController.h"
 
 // A user's personal home page, named by the user's id. Screens below this subsystem make it

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCheckNews.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQCheckNews.h"
 #include "platform/ui/ViewController.h"
 
 // The job seeker's personal centre, the "me" tab's root (initial scene of the storyboard

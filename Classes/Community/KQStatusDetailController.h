@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQShowsStatus.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsStatus.h"
 #include "platform/ui/ViewController.h"
 
 // One feed status with its comments, named by its id and the id of the status it reposts.

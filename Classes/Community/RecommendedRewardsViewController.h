@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 // The recommend-a-friend rewards page. Made from its nib in its own subsystem; screens below it

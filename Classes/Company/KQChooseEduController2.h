@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Company/KQPositionOptionChooser.h"
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 // The education a position asks for, written into the record's AcademicRequirements.
 class KQChooseEduController2 : public KQPositionOptionChooser {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Classes/Company/KQEditsPositionInfo.h"
-#include "Classes/Company/KQPositionInfoModel.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"

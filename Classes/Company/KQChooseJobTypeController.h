@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Company/KQPositionOptionChooser.h"
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 // The kind of work of the posting form's job-type row, written into the record's JobType.
 class KQChooseJobTypeController : public KQPositionOptionChooser {

@@ -1,7 +1,7 @@
 #include "Classes/Company/KQChooseSalaryController.h"
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"

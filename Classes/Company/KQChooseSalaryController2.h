@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Company/KQPositionOptionChooser.h"
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 // A salary band, written unchanged into the record's Payroll ("面议" included). The form does not open it:
 // its open-ended bands would not split into two amounts.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Company/KQPositionOptionChooser.h"
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 // The working years a position asks for (the same list as the seeker's work years), written into the record's
 // ExperienceYear.

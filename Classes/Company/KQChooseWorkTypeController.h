@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Company/KQPositionOptionChooser.h"
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 
 // The kind of work (全职, 兼职, 实习), written into the record's JobType; its separators are the table's own.
 class KQChooseWorkTypeController : public KQPositionOptionChooser {

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Company/KQCompanyInfoModel.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQCompanyInfoModel.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"

@@ -1,6 +1,6 @@
 #include "Classes/Company/KQCompanyFilterChooser.h"
 
-#include "Classes/Foundation/KQTakesCompanyFilters.h"
+#include "Classes/Kit/models/KQTakesCompanyFilters.h"
 #include "platform/ui/TableView.h"
 
 void KQCompanyFilterChooser::viewDidLoad() {

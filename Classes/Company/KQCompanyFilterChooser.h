@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQOptionListController.h"
-#include "Classes/Foundation/KQShaixuanModel.h"
+#include "Classes/Kit/forms/KQOptionListController.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
 
 // A company filter of the search results: a tap writes the option into the filters of the
 // results screen directly below (a KQTakesCompanyFilters), marks it to search again and pops

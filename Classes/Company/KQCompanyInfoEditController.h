@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Company/KQCompanyInfoModel.h"
+#include "Classes/Kit/models/KQCompanyInfoModel.h"
 #include "platform/ui/ViewController.h"
 
 class KQPhotoChooser;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "Classes/Company/KQCompanyInfoModel.h"
 #include "Classes/Company/KQCompanyProfileForm.h"
+#include "Classes/Kit/models/KQCompanyInfoModel.h"
 
 class PlaceholderTextView;
 

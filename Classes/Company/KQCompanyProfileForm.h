@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKAdrress.h"
-#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Kit/forms/KKAdrress.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableViewController.h"
 

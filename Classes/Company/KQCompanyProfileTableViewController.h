@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCheckNews.h"
-#include "Classes/Foundation/KQResumeProportionModel.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQCheckNews.h"
+#include "Classes/Kit/models/KQResumeProportionModel.h"
 #include "platform/ui/TableViewController.h"
 
 class KQPhotoChooser;

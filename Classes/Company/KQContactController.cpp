@@ -1,6 +1,6 @@
 #include "Classes/Company/KQContactController.h"
 
-#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/Company/KQPopularTalentCell.h"
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

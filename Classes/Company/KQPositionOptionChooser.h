@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Company/KQPositionInfoModel.h"
-#include "Classes/Foundation/KQOptionListController.h"
+#include "Classes/Kit/forms/KQOptionListController.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
 
 // A one-column option screen pushed from a row of the posting form: a tap writes the option's
 // text into one field of the record of the screen directly below (a KQEditsPositionInfo) and

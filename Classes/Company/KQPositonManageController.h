@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Classes/Company/KQPositionScreens.h"
-#include "Classes/Foundation/KQDropdownMenu.h"
-#include "Classes/Foundation/KQDropdownMenuController.h"
+#include "Classes/Kit/widgets/KQDropdownMenu.h"
+#include "Classes/Kit/widgets/KQDropdownMenuController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/Company/KQRegionField.h"
 
-#include "Classes/Company/KQCompanyInfoModel.h"
-#include "Classes/Foundation/KKAreaPicker.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/models/KQCompanyInfoModel.h"
 #include "platform/ui/TextField.h"
 
 namespace KQRegionField {

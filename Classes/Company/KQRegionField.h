@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KKAdrress.h"
+#include "Classes/Kit/forms/KKAdrress.h"
 
 namespace ui {
 class TextField;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Company/KQPositionInfoModel.h"
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

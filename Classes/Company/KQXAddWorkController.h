@@ -8,9 +8,9 @@
 
 #include "Classes/Company/KQEditsPositionInfo.h"
 #include "Classes/Company/KQPositionScreens.h"
-#include "Classes/Foundation/KKAdrress.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQPositionClassTarget.h"
+#include "Classes/Kit/forms/KKAdrress.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableViewController.h"

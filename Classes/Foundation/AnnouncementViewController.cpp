@@ -1,7 +1,7 @@
 #include "Classes/Foundation/AnnouncementViewController.h"
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {

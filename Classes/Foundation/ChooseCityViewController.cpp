@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQMapScreens.h"
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/Queue.h"
@@ -36,13 +36,6 @@ std::vector<std::string> textsOf(const nlohmann::json& list) {
 }
 
 }  // namespace
-
-std::string ChooseCityViewController::withoutCitySuffix(std::string name) {
-    static const std::string suffix = "市";
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.erase(name.size() - suffix.size());
-    return name;
-}
 
 void ChooseCityViewController::loadView() {
     auto root = KQMapScreens::rootView();
@@ -169,9 +162,7 @@ void ChooseCityViewController::didUpdateLocations(device::LocationManager&,
         locations.back(), [weak](const std::vector<device::Placemark>& found, const auto&) {
             auto self = std::static_pointer_cast<ChooseCityViewController>(weak.lock());
             if (!self || found.empty()) return;
-            const device::Placemark& place = found.front();
-            self->nowCity_ =
-                withoutCitySuffix(place.locality.empty() ? place.administrativeArea : place.locality);
+            self->nowCity_ = KQLocationUpdates::cityOf(found.front());
             self->insertNowCity();
             if (auto table = self->tableView()) table->reloadData();
         });

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQLocationUpdates.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQLocationUpdates.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -37,9 +37,6 @@ class ChooseCityViewController : public ui::ViewController,
     static constexpr const char* kLocatingOffText = "定位服务当前可能尚未打开，请设置打开！";
     // Locating runs this long (seconds) once started.
     static constexpr double kUpdatingSeconds = KQLocationUpdates::kUpdatingSeconds;
-
-    // The name a city is listed and shown by: "深圳市" is listed as "深圳".
-    [[nodiscard]] static std::string withoutCitySuffix(std::string name);
 
     using CityLists = std::map<std::string, std::vector<std::string>>;
 

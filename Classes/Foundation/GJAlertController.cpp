@@ -1,7 +1,7 @@
 #include "Classes/Foundation/GJAlertController.h"
 
 #include "Classes/Foundation/GJAlertAction.h"
-#include "Classes/Foundation/UIApplication+Extension.h"
+#include "Classes/Kit/categories/UIApplication+Extension.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 

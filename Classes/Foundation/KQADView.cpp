@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQADUtil.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQRotationTimer.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
-#include "Classes/Foundation/UIView+ViewController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQRotationTimer.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQADModel.h"
+#include "Classes/Kit/models/KQADModel.h"
 #include "platform/ui/View.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 namespace base {

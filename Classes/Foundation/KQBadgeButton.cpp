@@ -1,6 +1,6 @@
 #include "Classes/Foundation/KQBadgeButton.h"
 
-#include "Classes/Foundation/UIImage+Extension.h"
+#include "Classes/Kit/categories/UIImage+Extension.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQSecurityCodeFlow.h"
 #include "Classes/Foundation/KQSettingsFormController.h"
+#include "Classes/Kit/forms/KQSecurityCodeFlow.h"
 
 namespace ui {
 class Button;

@@ -1,8 +1,8 @@
 #include "Classes/Foundation/KQChooseLocationViewController.h"
 
 #include "Classes/Foundation/KQMapScreens.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/device/LocalSearch.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"

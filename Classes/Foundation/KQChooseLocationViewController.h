@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/MapItem.h"
 #include "platform/device/MapView.h"

@@ -1,9 +1,9 @@
 #include "Classes/Foundation/KQChooseRegisterViewController.h"
 
 #include "Classes/Foundation/KQCompanyRegisterViewController.h"
-#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Foundation/KQRegisterViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/base/Settings.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 // The choice between a person's and a company's registration.

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/KQRegisterViewController2.h"
-#include "Classes/Foundation/KQSecurityCodeFlow.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/forms/KQSecurityCodeFlow.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQSecurityCodeFlow.h"
+#include "Classes/Kit/forms/KQSecurityCodeFlow.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/NavigationController.h"
 
 // The app's one navigation controller. Every tab and every signed-out stack sits in one. It

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQTabbar.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/TabBarController.h"
 
 // The signed-in app: five tabs (home, search, chat, feed, "me") whose system buttons are

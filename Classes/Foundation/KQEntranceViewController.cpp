@@ -1,10 +1,10 @@
 #include "Classes/Foundation/KQEntranceViewController.h"
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQFormControls.h"
 #include "Classes/Foundation/KQLoginRequest.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQProgressHUD.h"
 #include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Label.h"

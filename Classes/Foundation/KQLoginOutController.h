@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableViewController.h"

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 
 namespace {

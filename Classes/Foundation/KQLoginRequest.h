@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAccount.h"
+#include "Classes/Kit/models/KQAccount.h"
 
 // The one login call of the app, LoginContacts/Login on the centre service, behind the
 // password login, the two visitor logins and the automatic login at launch.

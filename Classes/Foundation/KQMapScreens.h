@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 #include "platform/device/MapItem.h"
 #include "platform/ui/Color.h"
 

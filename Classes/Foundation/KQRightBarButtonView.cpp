@@ -1,6 +1,6 @@
 #include "Classes/Foundation/KQRightBarButtonView.h"
 
-#include "Classes/Foundation/KQExchangeImageTitleButton.h"
+#include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"

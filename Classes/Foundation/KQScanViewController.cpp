@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

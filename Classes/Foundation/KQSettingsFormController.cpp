@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/TableViewController.h"
 
 struct KQAccount;

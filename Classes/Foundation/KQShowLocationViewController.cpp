@@ -1,7 +1,7 @@
 #include "Classes/Foundation/KQShowLocationViewController.h"
 
 #include "Classes/Foundation/KQMapScreens.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/device/MapItem.h"
 #include "platform/device/MapView.h"
 #include "platform/kits/Analytics.h"

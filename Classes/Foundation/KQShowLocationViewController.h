@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQLocationConverter.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 #include "platform/device/Geocoder.h"
 #include "platform/ui/ViewController.h"
 

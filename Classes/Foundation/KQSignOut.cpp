@@ -1,8 +1,8 @@
 #include "Classes/Foundation/KQSignOut.h"
 
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"

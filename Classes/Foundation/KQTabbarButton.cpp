@@ -1,7 +1,7 @@
 #include "Classes/Foundation/KQTabbarButton.h"
 
 #include "Classes/Foundation/KQBadgeButton.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"

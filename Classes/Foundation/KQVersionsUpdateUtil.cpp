@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Screen.h"
 

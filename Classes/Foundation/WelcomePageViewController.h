@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQOptionListController.h"
+#include "Classes/Kit/forms/KQOptionListController.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 
 // The publication-time list of the position search form (scene "KQChoosePublicTimeController"
 // of the storyboard "KQSearchPositionController"): choosing a window hands it to the screen

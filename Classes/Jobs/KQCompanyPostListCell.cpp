@@ -1,8 +1,8 @@
 #include "Classes/Jobs/KQCompanyPostListCell.h"
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQButton.h"
+#include "Classes/Kit/widgets/KQButton.h"
 
 // One option of the results' filter panels: a small rounded button with a grey face that turns
 // teal with a white title while selected (the panel decides when). Being a KQButton it shows no

@@ -1,7 +1,7 @@
 #include "Classes/Jobs/KQHotPositionTableViewCell.h"
 
-#include "Classes/Foundation/NSString+DesMeasure.h"
 #include "Classes/Jobs/KQHotPositionCollectionViewCell.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

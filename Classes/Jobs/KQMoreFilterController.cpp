@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQArrayConst.h"
-#include "Classes/Foundation/KQShaixuanModel.h"
 #include "Classes/Jobs/KQFilterOptionButton.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "Classes/Jobs/KQMyFavoriteJobCell.h"
 
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

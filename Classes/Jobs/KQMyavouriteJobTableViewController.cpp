@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQFooterRefresh.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Jobs/KQMyFavoriteJobCell.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQFooterRefresh.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationBar.h"

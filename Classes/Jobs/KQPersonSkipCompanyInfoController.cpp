@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQRecommendCompanyModel.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
-#include "Classes/Jobs/KQCompanyFollow.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQRecommendCompanyModel.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQCompanyFollow.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQADModel.h"
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQHomePageAdModel.h"
-#include "Classes/Foundation/KQLocationUpdates.h"
-#include "Classes/Jobs/KQHomeTabParts.h"
+#include "Classes/Kit/models/KQADModel.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQHomePageAdModel.h"
+#include "Classes/Kit/models/KQLocationUpdates.h"
+#include "Classes/Kit/widgets/KQHomeTabParts.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/CollectionViewDataSource.h"

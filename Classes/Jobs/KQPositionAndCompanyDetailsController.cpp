@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQButton.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQButton.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQShowsPosition.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsPosition.h"
 #include "platform/ui/ViewController.h"
 
 struct KQPositionDetailsModel;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/UIView+ViewController.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"

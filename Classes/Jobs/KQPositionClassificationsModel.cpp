@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/base/Reset.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"

@@ -1,10 +1,10 @@
 #include "Classes/Jobs/KQPositionContact.h"
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQServiceURL.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
-#include "Classes/Foundation/ShareHelper.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/request/KQServiceURL.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Telephone.h"
 #include "platform/ui/Application.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ScrollView.h"

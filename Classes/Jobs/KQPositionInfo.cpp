@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
-#include "Classes/Foundation/UIView+ViewController.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Jobs/KQFuliView.h"
 #include "Classes/Jobs/KQPositionInfo.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Classes/Foundation/KQShaixuanModel.h"
-#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Jobs/KQFilterOptionButton.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

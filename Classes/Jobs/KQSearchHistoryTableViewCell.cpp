@@ -1,6 +1,6 @@
 #include "Classes/Jobs/KQSearchHistoryTableViewCell.h"
 
-#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,9 +1,9 @@
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"

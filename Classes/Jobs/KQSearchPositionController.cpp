@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/Foundation/KKAreaPicker.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearchHistory.h"
-#include "Classes/Foundation/KQSearchHistoryCell.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
-#include "Classes/Foundation/KQTheme.h"
 #include "Classes/Jobs/KQChoosePublicTimeController.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQSearchHistoryCell.h"
+#include "Classes/Kit/models/KQSearchHistory.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"

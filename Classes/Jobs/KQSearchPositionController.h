@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKAdrress.h"
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/forms/KKAdrress.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"

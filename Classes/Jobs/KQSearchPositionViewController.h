@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQCheckNews.h"
 #include "Classes/Jobs/KQPositionClassificationsModel.h"
 #include "Classes/Jobs/KQZhaopinClassificationsTableViewCell.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQCheckNews.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"

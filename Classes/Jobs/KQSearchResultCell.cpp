@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
-#include "Classes/Foundation/UIImage+Color.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/UIImage+Color.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Date.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"

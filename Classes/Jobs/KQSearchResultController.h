@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQLocationUpdates.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
-#include "Classes/Foundation/KQTakesCompanyFilters.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQLocationUpdates.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
+#include "Classes/Kit/models/KQTakesCompanyFilters.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"

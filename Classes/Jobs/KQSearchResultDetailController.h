@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ViewController.h"
 

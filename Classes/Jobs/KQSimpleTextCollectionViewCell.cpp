@@ -1,6 +1,6 @@
 #include "Classes/Jobs/KQSimpleTextCollectionViewCell.h"
 
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQHeaderRefresh.h"
 #include "Classes/Jobs/KQSearchHeadViews.h"
 #include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Jobs/KQPositionClassificationsModel.h"
 #include "Classes/Jobs/KQZhaopinClassificationsTableViewCell.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "im/client/VXGroup.h"
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/GroupModel.h"
 #include "Classes/Messaging/UserModel.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/Messaging/ConversationListViewController.h"
 
-#include "Classes/Foundation/KQHeaderRefresh.h"
-#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Font.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQCheckNews.h"
+#include "Classes/Kit/models/KQCheckNews.h"
 #include "platform/ui/ViewController.h"
 
 class ConversationListViewController;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQPositionClassTarget.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
 #include "Classes/Resume/KQResumeEntryForm.h"
 
 // The form adding a work experience ("新增工作经验"), shown by the work list's add segue:

@@ -1,6 +1,6 @@
 #include "Classes/Resume/KQApplyRecordCell.h"
 
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 

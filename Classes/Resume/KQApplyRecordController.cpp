@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Resume/KQApplyRecordCell.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/NavigationController.h"

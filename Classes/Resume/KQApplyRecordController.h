@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Resume/KQMorePagesController.h"
+#include "Classes/Kit/lists/KQMorePagesController.h"
 
 struct KQSearResultModel;
 

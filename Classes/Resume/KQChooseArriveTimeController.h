@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/Foundation/KQOptionListController.h"
+#include "Classes/Kit/forms/KQOptionListController.h"
 
 // The arrival-time list of the job-intention form (scene "KQChooseArriveTimeController" of the
 // storyboard "KQProfileViewController"): choosing a time writes it into the record of the form

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Foundation/KQArrayConst.h"
+#include "Classes/Kit/forms/KQArrayConst.h"
 #include "Classes/Resume/KQPersonalInfoChooser.h"
 
 // The identity document type of the personal-information form.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQPositionClassTarget.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"

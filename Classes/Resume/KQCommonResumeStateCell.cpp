@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

@@ -1,6 +1,6 @@
 #include "Classes/Resume/KQEditEduController.h"
 
-#include "Classes/Foundation/KQEduModel.h"
+#include "Classes/Kit/models/KQEduModel.h"
 #include "Classes/Resume/KQAddEduController.h"
 #include "Classes/Resume/KQResumeText.h"
 

@@ -1,6 +1,6 @@
 #include "Classes/Resume/KQEditWorkExperienceController.h"
 
-#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Kit/models/KQWorkExperienceModel.h"
 #include "Classes/Resume/KQAddExperienceController.h"
 #include "Classes/Resume/KQResumeText.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQPositionClassTarget.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
 #include "Classes/Resume/KQResumeEntryForm.h"
 
 struct KQWorkExperienceModel;

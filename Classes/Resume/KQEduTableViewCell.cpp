@@ -1,7 +1,7 @@
 #include "Classes/Resume/KQEduTableViewCell.h"
 
-#include "Classes/Foundation/KQEduModel.h"
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQEduModel.h"
 #include "Classes/Resume/KQResumeText.h"
 #include "platform/ui/Label.h"
 

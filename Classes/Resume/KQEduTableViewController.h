@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Foundation/KQEduModel.h"
+#include "Classes/Kit/models/KQEduModel.h"
 #include "Classes/Resume/KQEditEduController.h"
 #include "Classes/Resume/KQEduTableViewCell.h"
 #include "Classes/Resume/KQResumeEntryList.h"

@@ -2,14 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQInterviewDetailsEvaluationView.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"

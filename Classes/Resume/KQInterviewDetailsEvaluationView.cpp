@@ -2,14 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
-#include "Classes/Foundation/RatingBar.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/RatingBar.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
-#include "Classes/Foundation/UIView+ViewController.h"
 #include "Classes/Jobs/KQPositionContact.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "Classes/Resume/KQResumeText.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/NSString+DesMeasure.h"
+#include "Classes/Kit/categories/NSString+DesMeasure.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Resume/KQManagerMailModel.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Foundation/KKAdrress.h"
-#include "Classes/Foundation/KQFromRegister.h"
-#include "Classes/Foundation/KQPositionClassTarget.h"
+#include "Classes/Kit/forms/KKAdrress.h"
+#include "Classes/Kit/models/KQFromRegister.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableViewController.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQOptionListController.h"
+#include "Classes/Kit/forms/KQOptionListController.h"
 #include "Classes/Resume/KQPersonalInfo.h"
 
 // A one-column option screen pushed from a row of the personal-information form. A tap writes

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQFromRegister.h"
+#include "Classes/Kit/models/KQFromRegister.h"
 #include "Classes/Resume/KQEditsPersonalInfo.h"
 #include "Classes/Resume/KQPersonalInfo.h"
 #include "platform/ui/AlertView.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQTheme.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Resume/KQResumeCourseCellView.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"

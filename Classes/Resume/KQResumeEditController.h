@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/StackConstraints.h"
 #include "platform/ui/ViewController.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQDashedLine.h"
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQDashedLine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"

@@ -1,9 +1,9 @@
 #include "Classes/Resume/KQResumeHeadView.h"
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQTheme.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
-#include "Classes/Foundation/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

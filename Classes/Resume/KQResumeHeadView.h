@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/StackConstraints.h"
 
 namespace ui {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

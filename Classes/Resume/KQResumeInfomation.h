@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/View.h"
 
 namespace ui {

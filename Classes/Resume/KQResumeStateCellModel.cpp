@@ -1,7 +1,7 @@
 #include "Classes/Resume/KQResumeStateCellModel.h"
 
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/NSDate+Extension.h"
+#include "Classes/Kit/categories/NSDate+Extension.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/base/Date.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQFooterRefresh.h"
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQHeaderRefresh.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQFooterRefresh.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQCommonResumeStateCell.h"
 #include "Classes/Resume/KQInterviewDetailsController.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"

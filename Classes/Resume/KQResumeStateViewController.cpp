@@ -1,6 +1,6 @@
 #include "Classes/Resume/KQResumeStateViewController.h"
 
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Resume/KQAllResumeStateListController.h"
 #include "Classes/Resume/KQBeViewedListController.h"
 #include "Classes/Resume/KQWaitInterviewListController.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Kit/models/KQShowsResumeStates.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQEduModel.h"
+#include "Classes/Kit/models/KQEduModel.h"
 #include "Classes/Resume/KQResumeEntryBlock.h"
 
 // One education entry of a shown resume (the nib "KQRuseumEdu"): the school with " - major"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Kit/models/KQWorkExperienceModel.h"
 #include "Classes/Resume/KQResumeEntryBlock.h"
 
 // One work experience of a shown resume (the nib "KQRuseumWorkExperience"): "company-position",

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/StackConstraints.h"
 #include "platform/ui/ViewController.h"
 

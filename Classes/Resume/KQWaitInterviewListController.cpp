@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Kit/models/KQShowsResumeStates.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "Classes/Resume/KQWaitInterviewListHeadCell.h"
 #include "platform/base/Date.h"

@@ -1,6 +1,6 @@
 #include "Classes/Resume/KQWaitInterviewListHeadCell.h"
 
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/base/Date.h"
 #include "platform/ui/Label.h"
 

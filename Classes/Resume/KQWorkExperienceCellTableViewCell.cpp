@@ -1,7 +1,7 @@
 #include "Classes/Resume/KQWorkExperienceCellTableViewCell.h"
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQWorkExperienceModel.h"
 #include "Classes/Resume/KQResumeText.h"
 #include "platform/ui/Label.h"
 

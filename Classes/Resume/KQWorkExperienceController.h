@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Kit/models/KQWorkExperienceModel.h"
 #include "Classes/Resume/KQEditWorkExperienceController.h"
 #include "Classes/Resume/KQResumeEntryList.h"
 #include "Classes/Resume/KQWorkExperienceCellTableViewCell.h"

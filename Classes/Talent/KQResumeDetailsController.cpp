@@ -1,7 +1,7 @@
 #include "Classes/Talent/KQResumeDetailsController.h"
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "platform/ui/Storyboard.h"
 
 void KQResumeDetailsController::registerStoryboard() {

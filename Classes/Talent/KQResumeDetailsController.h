@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQReceiveResumeModel.h"
-#include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQShowsUserResume.h"
 #include "platform/ui/ViewController.h"
 
 // A resume loaded by its owner's user id, or handed over whole. Created plainly; screens below

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQShowsResume.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsResume.h"
 #include "platform/ui/ViewController.h"
 
 // A resume as a company sees it, handed over whole. Screens below this subsystem make it

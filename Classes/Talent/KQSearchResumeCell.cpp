@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQSearchHistoryCell.h"
+#include "Classes/Kit/lists/KQSearchHistoryCell.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace ui {

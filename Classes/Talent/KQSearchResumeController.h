@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/ViewController.h"
 
 // The company's resume search entry, the initial scene of the storyboard

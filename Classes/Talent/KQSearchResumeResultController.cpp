@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQSearchHistory.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShaixuanModel.h"
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQSearchHistory.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
-#include "Classes/Foundation/KQTakesCompanyFilters.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
+#include "Classes/Kit/models/KQTakesCompanyFilters.h"
 #include "platform/ui/ViewController.h"
 
 class KQZhaopinSearchTextView;

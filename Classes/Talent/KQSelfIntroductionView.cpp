@@ -1,7 +1,7 @@
 #include "Classes/Talent/KQSelfIntroductionView.h"
 
-#include "Classes/Foundation/KQDashedLine.h"
-#include "Classes/Foundation/KQFormControls.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/widgets/KQDashedLine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
-#include "Classes/Foundation/KQShowsResumeRecord.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQShowsResumeRecord.h"
 #include "platform/ui/StackConstraints.h"
 
 namespace ui {

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/KQShowsResumeStates.h"
-#include "Classes/Foundation/KQShowsUserResume.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsResumeStates.h"
+#include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/kit/core/VXIM.h"
 #include "sandbox/DemoBackend.h"

@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "Classes/Foundation/AppDelegate.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/RequestOperationManager+Swizzling.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/RequestOperationManager+Swizzling.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
 #include "im/engine/CClient.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Company/KQPositionInfoModel.h"
 #include "Classes/Company/KQPositonManageController.h"
 #include "Classes/Company/KQWorkMangewCell.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQPhotoChooser.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/BarItem.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Classes/Company/KQCompanyIntroController.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "platform/base/Files.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/device/PhotoPickerViewController.h"

@@ -14,7 +14,7 @@
 #include "Classes/Company/KQChooseTimeController.h"
 #include "Classes/Company/KQChooseWorkTypeController.h"
 #include "Classes/Company/KQEditsPositionInfo.h"
-#include "Classes/Company/KQPositionInfoModel.h"
+#include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

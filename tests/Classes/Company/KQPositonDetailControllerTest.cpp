@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQFuliView.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/Classes/Company/CompanyPositionsTesting.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Classes/Company/KQPositionScreens.h"
-#include "Classes/Foundation/KQDropdownMenuController.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/widgets/KQDropdownMenuController.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RefreshHeader.h"
 #include "tests/Classes/Company/CompanyPositionsTesting.h"
 #include "tests/support/ScopedRegistration.h"
 

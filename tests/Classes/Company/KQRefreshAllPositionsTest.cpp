@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"

@@ -5,15 +5,15 @@
 
 #include <thread>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQUnreadMessagesCount.h"
 #include "Classes/Foundation/KQVersionsUpdateUtil.h"
-#include "Classes/Foundation/NSString+Des.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQUnreadMessagesCount.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/client/VXIMClient.h"
 #include "im/kit/core/VXIM.h"

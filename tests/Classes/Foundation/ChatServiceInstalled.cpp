@@ -1,6 +1,6 @@
 // The app installs its messaging service at start-up, before anything signs in; the screens
 // these tests drive expect it there the same way.
-#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/ChatDataSource.h"
 
 namespace {

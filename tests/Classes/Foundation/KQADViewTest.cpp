@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "platform/base/Clock.h"
 #include "platform/net/ImageFetcher.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "tests/Classes/Foundation/TextTesting.h"
+#include "tests/Classes/Kit/TextTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Storyboard.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Community/KQProfileViewController.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/BarItem.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"

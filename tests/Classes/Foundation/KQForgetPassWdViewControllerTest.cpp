@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQForgetPassWdViewController2.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/support/AccountScreensFixture.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Classes/Foundation/ChooseCityViewController.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
-#include "Classes/Foundation/KQLocationConverter.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQLocationConverter.h"
 #include "platform/device/LocationServices.h"
 #include "platform/device/MapItem.h"
 #include "platform/device/MapView.h"
@@ -21,7 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
-#include "tests/Classes/Foundation/LocationTesting.h"
+#include "tests/Classes/Kit/models/LocationTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
 

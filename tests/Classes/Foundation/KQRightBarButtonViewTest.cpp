@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Foundation/KQExchangeImageTitleButton.h"
+#include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
 #include "Classes/Foundation/KQLoginOutController.h"
-#include "Classes/Foundation/NSString+Des.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
 
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"

@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQRecommendCompanyModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
 #include "Classes/Foundation/WebViewController.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
@@ -23,6 +19,10 @@
 #include "Classes/Jobs/KQRecommendCompanyController.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
 #include "Classes/Jobs/KQShowAllPositionController.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQRecommendCompanyModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

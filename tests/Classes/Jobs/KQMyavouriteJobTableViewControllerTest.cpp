@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQMyFavoriteJobCell.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

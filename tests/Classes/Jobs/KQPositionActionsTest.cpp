@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQAllowGuestAccess.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Jobs/KQPositionContact.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/device/MessageComposeViewController.h"
 #include "platform/kits/Share.h"

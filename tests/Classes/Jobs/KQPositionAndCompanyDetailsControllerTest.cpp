@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQShowsPosition.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQPositionActions.h"
 #include "Classes/Jobs/KQPositionCommentView.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
 #include "Classes/Jobs/KQSimpleTextCollectionViewCell.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/models/KQShowsPosition.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQPositionDetailsModel.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
 #include "Classes/Jobs/KQPositionCommentInfoCell.h"
 #include "Classes/Jobs/KQPositionCommentInfoModel.h"
 #include "Classes/Jobs/KQPositionCommentView.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQPositionDetailsModel.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Date.h"
 #include "platform/net/HttpEngine.h"

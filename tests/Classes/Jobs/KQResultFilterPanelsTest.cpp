@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQBackendRequest.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShaixuanModel.h"
 #include "Classes/Jobs/KQMoreFilterController.h"
 #include "Classes/Jobs/KQSalaryRangeController.h"
 #include "Classes/Jobs/KQSearchOrderByTableViewController.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKAreaPicker.h"
-#include "Classes/Foundation/KQSearchHistory.h"
-#include "Classes/Foundation/KQSearchHistoryCell.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
 #include "Classes/Jobs/KQChoosePublicTimeController.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/lists/KQSearchHistoryCell.h"
+#include "Classes/Kit/models/KQSearchHistory.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/kits/Analytics.h"

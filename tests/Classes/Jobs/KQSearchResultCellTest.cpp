@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

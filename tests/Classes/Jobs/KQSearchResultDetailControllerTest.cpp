@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQSearResultModel.h"
-#include "Classes/Foundation/KQServiceURL.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/NSString+DesUtilities.h"
 #include "Classes/Jobs/KQCompanyInfo.h"
 #include "Classes/Jobs/KQFuliView.h"
 #include "Classes/Jobs/KQPositionInfo.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/request/KQServiceURL.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Share.h"
 #include "platform/net/HttpEngine.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQSearchPositonModel.h"
 #include "Classes/Jobs/KQZhaopinClassificationsTableViewCell.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 namespace kqx::testing {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQChatService.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXGroup.h"

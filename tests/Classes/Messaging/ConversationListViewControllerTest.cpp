@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/Foundation/KQChatService.h"
-#include "Classes/Foundation/KQHeaderRefresh.h"
-#include "Classes/Foundation/KQUnreadMessagesCount.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/models/KQChatService.h"
+#include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/ConversationListViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"

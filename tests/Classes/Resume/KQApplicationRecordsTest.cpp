@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/KQSearResultModel.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Resume/KQApplyRecordCell.h"
 #include "Classes/Resume/KQApplyRecordController.h"
 #include "Classes/Resume/KQManagerMailCell.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQPositionClassTarget.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQWorkExperienceModel.h"
+#include "Classes/Kit/models/KQPositionClassTarget.h"
+#include "Classes/Kit/models/KQWorkExperienceModel.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQAddExperienceController.h"
 #include "Classes/Resume/KQEditWorkExperienceController.h"
 #include "Classes/Resume/KQIntensionModel.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
-#include "Classes/Foundation/RatingBar.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/RatingBar.h"
 #include "Classes/Resume/KQInterviewDetailsEvaluationView.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
 #include "Classes/Resume/KQInterviewDetailsModel.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKAreaPicker.h"
-#include "Classes/Foundation/KQCommonPickerView.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/forms/KQCommonPickerView.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQChooseArriveTimeController.h"
 #include "Classes/Resume/KQChoosePositionController.h"
 #include "Classes/Resume/KQIntensionModel.h"

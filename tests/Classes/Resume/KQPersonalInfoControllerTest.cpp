@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKAreaPicker.h"
-#include "Classes/Foundation/KKDateTimePicker.h"
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQCommonPickerView.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/forms/KKDateTimePicker.h"
+#include "Classes/Kit/forms/KQCommonPickerView.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "platform/base/Date.h"
 #include "platform/base/RecordMapper.h"

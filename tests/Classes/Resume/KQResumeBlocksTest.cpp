@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/NSString+DesUtilities.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Resume/KQResumeInfomation.h"
 #include "Classes/Resume/KQRuseumEdu.h"

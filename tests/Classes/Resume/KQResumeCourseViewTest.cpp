@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQResumeCourseCellView.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"

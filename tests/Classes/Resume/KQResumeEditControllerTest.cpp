@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQPhotoChooser.h"
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQPhotoChooser.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQEduTableViewController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "Classes/Resume/KQPersonalInfoController.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KKDateTimePicker.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/KKDateTimePicker.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQAddEduController.h"
 #include "Classes/Resume/KQAddExperienceController.h"
 #include "Classes/Resume/KQChoosePositionController.h"

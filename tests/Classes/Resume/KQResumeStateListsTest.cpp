@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/KQShowsResumeStates.h"
+#include "Classes/Kit/models/KQShowsResumeStates.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQAllResumeStateListController.h"
 #include "Classes/Resume/KQBeViewedListController.h"
 #include "Classes/Resume/KQCommonResumeStateCell.h"

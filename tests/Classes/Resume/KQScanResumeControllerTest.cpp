@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Resume/KQResumeInfomation.h"
 #include "Classes/Talent/KQSelfIntroductionView.h"

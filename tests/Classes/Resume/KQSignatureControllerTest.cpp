@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
-#include "Classes/Foundation/KQProgressHUD.h"
-#include "Classes/Foundation/NSString+Des.h"
-#include "Classes/Foundation/PlaceholderTextView.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/NavigationController.h"
 #include "sandbox/BackendServer.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQAccount.h"
-#include "Classes/Foundation/KQAccountTool.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 
 namespace {
 

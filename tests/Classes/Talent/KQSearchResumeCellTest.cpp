@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQSearchHistoryCell.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
+#include "Classes/Kit/lists/KQSearchHistoryCell.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQAllowGuestAccess.h"
 #include "Classes/Foundation/KQCustormNavigationController.h"
-#include "Classes/Foundation/KQSearchHistory.h"
-#include "Classes/Foundation/KQSearchPositonModel.h"
-#include "Classes/Foundation/KQShaixuanModel.h"
-#include "Classes/Foundation/KQShowsSearchResults.h"
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
+#include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQSearchHistory.h"
+#include "Classes/Kit/models/KQSearchPositonModel.h"
+#include "Classes/Kit/models/KQShaixuanModel.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "Classes/Talent/KQSearchResumeController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"

@@ -1,3 +1,0 @@
-#include "Classes/Foundation/KQButton.h"
-
-void KQButton::setHighlighted(bool) {}

@@ -1,0 +1,30 @@
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
+
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+
+namespace KQLoadeRemoteImage {
+
+void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state) {
+    kq_setImageWithURLString(button, urlString, state, nullptr);
+}
+
+void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
+                              std::shared_ptr<const ui::Image> placeholderImage) {
+    ui::ImageLoader::shared().setImageWithURL(button, escapedURLString(urlString), state,
+                                              std::move(placeholderImage));
+}
+
+void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state) {
+    kq_setBackgroundImageWithURLString(button, urlString, state, nullptr);
+}
+
+void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
+                                        std::shared_ptr<const ui::Image> placeholderImage) {
+    ui::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), state,
+                                                        std::move(placeholderImage));
+}
+
+}  // namespace KQLoadeRemoteImage

@@ -1,0 +1,35 @@
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+
+#include "platform/base/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+namespace KQLoadeRemoteImage {
+
+std::string escapedURLString(const std::string& urlString) {
+    return base::text::percentEscapeKeepingEscapes(urlString);
+}
+
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString) {
+    kq_setImageWithURLString(imageView, urlString, nullptr, 0, nullptr, nullptr);
+}
+
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+                              std::shared_ptr<const ui::Image> placeholderImage) {
+    kq_setImageWithURLString(imageView, urlString, std::move(placeholderImage), 0, nullptr, nullptr);
+}
+
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+                              ui::ImageCompletion completed) {
+    kq_setImageWithURLString(imageView, urlString, nullptr, 0, nullptr, std::move(completed));
+}
+
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+                              std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
+                              net::ImageProgress progress, ui::ImageCompletion completed) {
+    ui::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString),
+                                              std::move(placeholderImage), options, std::move(progress),
+                                              std::move(completed));
+}
+
+}  // namespace KQLoadeRemoteImage

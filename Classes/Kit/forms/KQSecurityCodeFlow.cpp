@@ -1,0 +1,104 @@
+#include "Classes/Kit/forms/KQSecurityCodeFlow.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+KQSecurityCodeFlow::KQSecurityCodeFlow(std::string restoredTitle) : countdown_(std::move(restoredTitle)) {}
+
+namespace {
+
+std::optional<std::string> phoneNumberCheck(const std::string& number, const std::string& invalidMessage) {
+    if (number.empty()) return "手机号不能为空";
+    if (!Des::isValidatePhoneNumber(number)) return invalidMessage;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_ptr<ui::TextField>& phone,
+                                  const std::shared_ptr<ui::TextField>& code,
+                                  const std::shared_ptr<ui::Button>& button, const Request& request,
+                                  std::function<void(ui::ViewController&, const nlohmann::json&)> sent) {
+    if (requesting_) return;
+    const std::string number = phone->text();
+    const auto failed =
+        request.check ? request.check(number) : phoneNumberCheck(number, request.invalidPhoneMessage);
+    if (failed) {
+        KQProgressHUD::showError(*failed);
+        return;
+    }
+    if (request.focusCode) code->becomeFirstResponder();
+    requesting_ = true;
+    button->setUserInteractionEnabled(false);
+    // The flow belongs to the screen: it lives as long as the screen does.
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    auto* flow = this;
+    std::weak_ptr<ui::TextField> phoneField = phone;
+    std::weak_ptr<ui::Button> codeButton = button;
+    KQBackendRequest::post(
+        KQService::Center, request.controller, request.action,
+        request.headers ? request.headers(number)
+                        : KQBackendRequest::Headers{{"phoneNo", Des::encryp(number)}},
+        [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
+         sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
+         sent = std::move(sent)](const nlohmann::json& answer) {
+            auto owner = weak.lock();
+            if (!owner) return;
+            flow->requesting_ = false;
+            const std::string status = KQBackendRequest::status(answer);
+            if (std::find(sentStatuses.begin(), sentStatuses.end(), status) != sentStatuses.end()) {
+                sent(*owner, answer);
+                KQProgressHUD::showSuccess(sentMessage);
+                if (auto field = phoneField.lock()) field->setEnabled(false);
+                // While the countdown runs the button stays closed; it opens it when it ends.
+                flow->countdown_.start(codeButton.lock());
+                return;
+            }
+            if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
+            if (status == "00" && !refusedAlert.empty()) {
+                ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
+            } else {
+                KQProgressHUD::showError(KQBackendRequest::message(answer));
+            }
+        },
+        [weak, flow, codeButton] {
+            if (auto owner = weak.lock()) {
+                flow->requesting_ = false;
+                if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
+            }
+            KQProgressHUD::showNotNetWork();
+        });
+}
+
+void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string& controller,
+                                   const std::string& action, const KQBackendRequest::Headers& headers,
+                                   const std::string& alertTitle, const std::string& alertButton,
+                                   std::function<void(ui::ViewController&)> passed) {
+    KQProgressHUD::showMessage("正在检验验证码");
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    KQBackendRequest::post(
+        KQService::Center, controller, action, headers,
+        [weak, alertTitle, alertButton, passed = std::move(passed)](const nlohmann::json& answer) {
+            KQProgressHUD::hideHUD();
+            auto owner = weak.lock();
+            if (!owner) return;
+            if (KQBackendRequest::status(answer) != "1") {
+                ui::AlertView::make(alertTitle, KQBackendRequest::message(answer), {}, alertButton)->show();
+                return;
+            }
+            passed(*owner);
+        },
+        [] {
+            KQProgressHUD::hideHUD();
+            KQProgressHUD::showNotNetWork();
+        });
+}

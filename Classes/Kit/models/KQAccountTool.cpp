@@ -1,0 +1,37 @@
+#include "Classes/Kit/models/KQAccountTool.h"
+
+#include "Classes/Kit/models/KQAccount.h"
+#include "platform/base/Files.h"
+#include "platform/base/KeyedArchive.h"
+#include "platform/base/Paths.h"
+#include "platform/kits/Push.h"
+
+std::string KQAccountTool::accountPath() {
+    return base::files::join(base::paths::documents(), "account.archive");
+}
+
+void KQAccountTool::saveAccount(const KQAccount& account) {
+    (void)base::archive::archiveRootObject(account, accountPath());
+    kits::Push::shared().setAlias(account.UserId);
+}
+
+bool KQAccountTool::saveAccountIfStillStored(const KQAccount& readBeforeSending, const KQAccount& replacement) {
+    auto stored = account();
+    if (!stored || stored->UserId != readBeforeSending.UserId || stored->UserType != readBeforeSending.UserType ||
+        stored->passwd != readBeforeSending.passwd)
+        return false;
+    saveAccount(replacement);
+    return true;
+}
+
+std::shared_ptr<KQAccount> KQAccountTool::account() {
+    auto stored = base::archive::unarchiveObjectWithFile<KQAccount>(accountPath());
+    if (!stored) return nullptr;
+    return std::make_shared<KQAccount>(std::move(*stored));
+}
+
+void KQAccountTool::removeAccount() {
+    const std::string path = accountPath();
+    if (base::files::exists(path)) (void)base::files::remove(path);
+    kits::Push::shared().setAlias("");
+}

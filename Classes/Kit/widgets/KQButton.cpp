@@ -1,0 +1,3 @@
+#include "Classes/Kit/widgets/KQButton.h"
+
+void KQButton::setHighlighted(bool) {}

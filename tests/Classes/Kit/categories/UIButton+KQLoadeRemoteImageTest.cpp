@@ -1,0 +1,74 @@
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "sandbox/BackendServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
+
+namespace {
+
+using kqx::testing::kCrossThreadLimit;
+using kqx::testing::waitFor;
+
+// Portraits on the loopback backend: "/center/api/Img/头像.png" (4 x 4) and ".../bg.png" (6 x 2).
+class UIButtonKQLoadeRemoteImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_GT(server.start(), 0);
+        serve("头像.png", 4, 4);
+        serve("bg.png", 6, 2);
+    }
+
+    void serve(const std::string& name, int width, int height) {
+        const std::string png =
+            *ui::Image::withColor(ui::Color::black(), {double(width), double(height)})->pngData();
+        server.handleRaw("Img", name, [png](const sandbox::BackendRequest&) {
+            return sandbox::RawAnswer{200, png, "image/png"};
+        });
+    }
+
+    std::string url(const std::string& name) const {
+        return server.root(sandbox::Service::Center) + "/api/Img/" + name;
+    }
+
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+};
+
+TEST_F(UIButtonKQLoadeRemoteImageTest, ImageAndBackgroundPerState) {
+    auto button = ui::Button::make();
+    const auto placeholder = ui::Image::withColor(ui::Color::gray());
+    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("头像.png"), ui::ControlStateNormal);
+    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, url("bg.png"), ui::ControlStateSelected,
+                                                           placeholder);
+    EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), placeholder);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return button->imageForState(ui::ControlStateNormal) &&
+                   button->backgroundImageForState(ui::ControlStateSelected) != placeholder;
+        },
+        kCrossThreadLimit));
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal)->pixelWidth(), 4);
+    EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected)->pixelWidth(), 6);
+    EXPECT_TRUE(server.lastRequest("头像.png"));
+}
+
+TEST_F(UIButtonKQLoadeRemoteImageTest, PlaceholderStaysWhenTheLoadFails) {
+    auto button = ui::Button::make();
+    const auto placeholder = ui::Image::withColor(ui::Color::gray());
+    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("gone.png"), ui::ControlStateNormal,
+                                                 placeholder);
+    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, "not a url", ui::ControlStateNormal,
+                                                           placeholder);
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
+    EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), placeholder);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "sandbox/BackendServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimits.h"
+
+namespace {
+
+using kqx::testing::kCrossThreadLimit;
+using kqx::testing::waitFor;
+
+// Portraits on the loopback backend: "/center/api/Img/红 1.png" (3 x 2) and
+// "/center/api/Img/logo.png" (5 x 5); anything else under Img answers 404.
+class UIImageViewKQLoadeRemoteImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_GT(server.start(), 0);
+        serve("红 1.png", 3, 2);
+        serve("logo.png", 5, 5);
+        server.handleRaw("Img", "missing.png", [](const sandbox::BackendRequest&) {
+            return sandbox::RawAnswer{404, "no such portrait", "text/plain"};
+        });
+    }
+
+    void serve(const std::string& name, int width, int height) {
+        const std::string png =
+            *ui::Image::withColor(ui::Color::black(), {double(width), double(height)})->pngData();
+        server.handleRaw("Img", name, [png](const sandbox::BackendRequest&) {
+            return sandbox::RawAnswer{200, png, "image/png"};
+        });
+    }
+
+    std::string url(const std::string& name) const {
+        return server.root(sandbox::Service::Center) + "/api/Img/" + name;
+    }
+
+    static std::shared_ptr<ui::ImageView> makeView() {
+        return std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 40, 40));
+    }
+
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+};
+
+TEST_F(UIImageViewKQLoadeRemoteImageTest, EscapesWhatAURLCannotHold) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"http://h/a b.png", "http://h/a%20b.png"},
+        {"http://h/头像.png", "http://h/%E5%A4%B4%E5%83%8F.png"},
+        {"http://h/p.png?w=1&h=2", "http://h/p.png?w=1&h=2"},
+        {"http://h/%E5%A4%B4.png", "http://h/%E5%A4%B4.png"},  // escapes already made stay
+        {"http://h/100%.png", "http://h/100%25.png"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KQLoadeRemoteImage::escapedURLString(c.text), c.escaped) << c.text;
+}
+
+TEST_F(UIImageViewKQLoadeRemoteImageTest, LoadsAnUnescapedAddress) {
+    auto view = makeView();
+    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("红 1.png"));
+    ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }, kCrossThreadLimit));
+    EXPECT_EQ(view->image()->pixelWidth(), 3);
+    EXPECT_TRUE(server.lastRequest("红 1.png"));
+
+    // An address escaped already reaches the same file, from the cache this time.
+    auto again = makeView();
+    KQLoadeRemoteImage::kq_setImageWithURLString(*again, url("%E7%BA%A2%201.png"));
+    ASSERT_TRUE(waitFor([&] { return again->image() != nullptr; }, kCrossThreadLimit));
+    EXPECT_EQ(again->image()->pixelWidth(), 3);
+}
+
+TEST_F(UIImageViewKQLoadeRemoteImageTest, NoPlaceholderLeavesAFailedViewEmpty) {
+    auto view = makeView();
+    view->setImage(ui::Image::withColor(ui::Color::white()));
+    std::optional<net::ImageLoadError> error;
+    KQLoadeRemoteImage::kq_setImageWithURLString(
+        *view, url("missing.png"),
+        [&](auto, const std::optional<net::ImageLoadError>& e, auto, auto&) { error = e; });
+    EXPECT_FALSE(view->image());
+    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, kCrossThreadLimit));
+    EXPECT_EQ(error->statusCode, 404);
+    EXPECT_FALSE(view->image());
+}
+
+TEST_F(UIImageViewKQLoadeRemoteImageTest, PlaceholderUntilTheImageArrives) {
+    auto view = makeView();
+    const auto placeholder = ui::Image::withColor(ui::Color::gray());
+    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("logo.png"), placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+    ASSERT_TRUE(waitFor([&] { return view->image() != placeholder; }, kCrossThreadLimit));
+    EXPECT_EQ(view->image()->pixelWidth(), 5);
+
+    auto failing = makeView();
+    KQLoadeRemoteImage::kq_setImageWithURLString(*failing, url("missing.png"), placeholder);
+    ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+    EXPECT_EQ(failing->image(), placeholder);
+}
+
+TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
+    auto view = makeView();
+    const auto placeholder = ui::Image::withColor(ui::Color::gray());
+    int progressCalls = 0;
+    std::shared_ptr<const ui::Image> delivered;
+    std::string deliveredURL;
+    KQLoadeRemoteImage::kq_setImageWithURLString(
+        *view, url("红 1.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
+        [&](int64_t, int64_t) { ++progressCalls; },
+        [&](std::shared_ptr<const ui::Image> image, const std::optional<net::ImageLoadError>&,
+            net::ImageCacheType, const std::string& imageURL) {
+            delivered = std::move(image);
+            deliveredURL = imageURL;
+        });
+    ASSERT_TRUE(waitFor([&] { return delivered != nullptr; }, kCrossThreadLimit));
+    EXPECT_EQ(progressCalls, 1);
+    EXPECT_EQ(view->image(), placeholder);  // the option kept the view as it was
+    EXPECT_EQ(deliveredURL, KQLoadeRemoteImage::escapedURLString(url("红 1.png")));
+}
+
+}  // namespace
