@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "Classes/Foundation/KQFormControls.h"
-#include "Classes/Foundation/KQReceiveResumeModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQReceiveResumeModel.h"
-#include "Classes/Foundation/KQSearResultModel.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Label.h"
 
