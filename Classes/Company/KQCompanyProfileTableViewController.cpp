@@ -111,7 +111,7 @@ void KQCompanyProfileTableViewController::viewDidLoad() {
     buildHeader();
     buildSections();
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         infoView_->removeFromSuperview();
         loginBtn_->setHidden(false);
     } else {
@@ -463,7 +463,7 @@ void KQCompanyProfileTableViewController::toLogin() {
 
 void KQCompanyProfileTableViewController::changeUserIcon() {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         sendVisitorToLogin();
         return;
     }
