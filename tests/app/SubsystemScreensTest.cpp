@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/models/KQShowsFollowList.h"
+#include "Classes/Kit/models/KQShowsPositionResumes.h"
+#include "Classes/Kit/models/KQShowsResumeManagement.h"
 #include "Classes/Kit/models/KQShowsResumeStates.h"
+#include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "Classes/Resume/KQResumeStateViewController.h"
@@ -180,6 +186,46 @@ TEST(SubsystemScreensTest, TheHomeTabFindsTheResumeAndRewardsScreensByName) {
     ASSERT_NE(dynamic_cast<KQShowsUserResume*>(preview.get()), nullptr);
     dynamic_cast<KQShowsUserResume*>(preview.get())->setToUserId("238514");
     EXPECT_EQ(std::dynamic_pointer_cast<KQResumeDetailsController>(preview)->toUserId(), "238514");
+}
+
+// The talent and community screens the company's home tab, centre and position list open by
+// name (the company library does not link theirs), each taking what the opener hands it.
+TEST(SubsystemScreensTest, TheCompanyFindsTheLaterSubsystemsScreensByName) {
+    kqx::app::registerSubsystemScreens();
+    struct Case {
+        const char* storyboard;
+        const char* scene;  // nullptr: the initial scene
+        const char* screenClass;
+        std::function<bool(ui::ViewController&)> takes;
+    } cases[] = {
+        {KQShowsResumeManagement::kStoryboard, KQShowsResumeManagement::kScene,
+         "KQResumeManagementViewController",
+         [](ui::ViewController& screen) {
+             return dynamic_cast<KQShowsResumeManagement*>(&screen) != nullptr;
+         }},
+        {KQShowsSearchResults::kResumeStoryboard, KQShowsSearchResults::kResumeResultsScene,
+         "KQSearchResumeResultController",
+         [](ui::ViewController& screen) { return dynamic_cast<KQShowsSearchResults*>(&screen) != nullptr; }},
+        {KQShowsUserResume::kStoryboard, nullptr, "KQResumeDetailsController",
+         [](ui::ViewController& screen) { return dynamic_cast<KQShowsUserResume*>(&screen) != nullptr; }},
+        {KQShowsPositionResumes::kStoryboard, nullptr, "KQPositonRecieveResumeController",
+         [](ui::ViewController& screen) {
+             return dynamic_cast<KQShowsPositionResumes*>(&screen) != nullptr;
+         }},
+        {KQShowsFollowList::kStoryboard, nullptr, "KQFocusAndFansController",
+         [](ui::ViewController& screen) { return dynamic_cast<KQShowsFollowList*>(&screen) != nullptr; }},
+        {"WealthDetailsViewController", nullptr, "WealthDetailsViewController",
+         [](ui::ViewController&) { return true; }},
+        {"ExperienceDetailsViewController", nullptr, "ExperienceDetailsViewController",
+         [](ui::ViewController&) { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        auto screen = screenNamed(c.storyboard, c.scene);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->className(), c.screenClass);
+        EXPECT_TRUE(c.takes(*screen));
+    }
 }
 
 // A seeker's registration in the app as built: with every subsystem's screens registered, the

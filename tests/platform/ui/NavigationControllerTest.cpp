@@ -410,3 +410,38 @@ TEST_F(NavigationFixture, ItemsChangedWhileTheScreenIsOnTopShowAndTakeTapsWithou
     ASSERT_TRUE(bar->backButton());
     EXPECT_EQ(bar->backButton()->currentTitle(), "返回");
 }
+
+TEST_F(NavigationFixture, TheAppearanceObserverHearsEachScreenRightAfterItsWillCallsOncePerChange) {
+    ViewController::setAppearanceObserver([this](ViewController& screen, bool appearing) {
+        if (!screen.title().empty())
+            log.push_back(screen.title() + (appearing ? ".observedAppear" : ".observedDisappear"));
+    });
+    auto nav = NavigationController::withRootViewController(a);
+    show(nav);
+
+    nav->pushViewController(b, false);
+    driver.settle();
+    EXPECT_EQ(log, (Log{"B.didLoad", "B.willAppear", "B.observedAppear", "A.willDisappear",
+                        "A.observedDisappear", "A.didDisappear", "B.didAppear"}));
+
+    // A modal over the stack: the top screen goes once, however many containers pass it on.
+    log.clear();
+    nav->presentViewController(c, false);
+    driver.settle();
+    nav->dismissViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B.observedDisappear"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B.observedAppear"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "C.observedAppear"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "C.observedDisappear"), 1);
+    for (const char* screen : {"B", "C"}) {
+        SCOPED_TRACE(screen);
+        for (const char* call : {"Appear", "Disappear"}) {
+            const auto will = std::find(log.begin(), log.end(), std::string(screen) + ".will" + call);
+            ASSERT_NE(will, log.end());
+            ASSERT_NE(will + 1, log.end());
+            EXPECT_EQ(*(will + 1), std::string(screen) + ".observed" + call);
+        }
+    }
+    ViewController::setAppearanceObserver(nullptr);
+}
