@@ -42,14 +42,14 @@ void turn(ui::ImageView* arrow, double radians, double duration) {
 // All of the company's positions, newest first, in one page that any answer carries (an empty
 // list may come refused).
 KQPagePolicy postedPositionsPolicy() {
-    KQPagePolicy policy;
-    policy.action = "GetJobOffers";
-    policy.style = KQPagePolicy::Style::PageIndexMore;
-    policy.pageSize = KQPositonManageController::kPageSize;
-    policy.onlyAcceptedCarryPage = false;
-    policy.firstPage = KQPagePolicy::FirstPage::PullHeader;
-    policy.loadsMore = false;
-    return policy;
+    return KQPagePolicy{
+        .action = "GetJobOffers",
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = KQPositonManageController::kPageSize,
+        .onlyAcceptedCarryPage = false,
+        .firstPage = KQPagePolicy::FirstPage::PullHeader,
+        .loadsMore = false,
+    };
 }
 
 }  // namespace

@@ -10,14 +10,15 @@
 
 void KQCompanyPositions::request(const std::string& companyId, std::function<void(Items)> answered,
                                  std::function<void()> failed) {
-    KQPagePolicy policy;
-    policy.service = KQService::Home;
-    policy.controller = kController;
-    policy.action = kAction;
-    policy.style = KQPagePolicy::Style::PageIndexMore;
-    policy.pageSize = kPageSize;
-    policy.onlyAcceptedCarryPage = false;
-    policy.loadsMore = false;
+    KQPagePolicy policy{
+        .service = KQService::Home,
+        .controller = kController,
+        .action = kAction,
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = kPageSize,
+        .onlyAcceptedCarryPage = false,
+        .loadsMore = false,
+    };
     KQPagedList::requestFirstPage(
         policy, {.leading = {{"CompanyId", companyId}}},
         [answered = std::move(answered)](const nlohmann::json& envelope) {

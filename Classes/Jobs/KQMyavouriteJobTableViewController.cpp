@@ -26,16 +26,16 @@ constexpr const char* kEditTitle = "编辑";
 constexpr const char* kDoneTitle = "完成";
 
 KQPagePolicy favouritesPolicy() {
-    KQPagePolicy policy;
-    policy.action = "MyCollectionJobs";
-    policy.style = KQPagePolicy::Style::PageIndexMore;
-    policy.pageSize = KQMyavouriteJobTableViewController::kPageSize;
-    policy.end = KQPagePolicy::End::ShortPage;
-    policy.firstPage = KQPagePolicy::FirstPage::BusyHud;
-    policy.busyText = "正在获取收藏的职位";
-    policy.refusedFirst = {.notice = KQRefusalNotice::Message};
-    policy.refusedNext = {.notice = KQRefusalNotice::Message};
-    return policy;
+    return KQPagePolicy{
+        .action = "MyCollectionJobs",
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = KQMyavouriteJobTableViewController::kPageSize,
+        .end = KQPagePolicy::End::ShortPage,
+        .firstPage = KQPagePolicy::FirstPage::BusyHud,
+        .busyText = "正在获取收藏的职位",
+        .refusedFirst = {.notice = KQRefusalNotice::Message},
+        .refusedNext = {.notice = KQRefusalNotice::Message},
+    };
 }
 
 }  // namespace
@@ -46,18 +46,14 @@ void KQMyavouriteJobTableViewController::registerScene() {
 }
 
 KQMyavouriteJobTableViewController::KQMyavouriteJobTableViewController()
-    : rows_({.reuseIdentifier = KQMyFavoriteJobCell::kReuseIdentifier,
-             .make = [] { return KQMyFavoriteJobCell::make(); },
-             .bind = [](KQMyFavoriteJobCell& cell, const std::shared_ptr<KQSearResultModel>& record,
-                        const ui::IndexPath&) { cell.setModel(record); },
-             .rowHeight = KQShowAllPositionCell::kRowHeight,
-             .select =
-                 [this](const std::shared_ptr<KQSearResultModel>& record, const ui::IndexPath&) {
-                     auto detail = std::make_shared<KQSearchResultDetailController>();
-                     detail->setModel(record);
-                     if (auto navigation = navigationController())
-                         navigation->pushViewController(detail, true);
-                 }}),
+    : rows_(
+          {.reuseIdentifier = KQMyFavoriteJobCell::kReuseIdentifier,
+           .make = [] { return KQMyFavoriteJobCell::make(); },
+           .bind = [](KQMyFavoriteJobCell& cell, const std::shared_ptr<KQSearResultModel>& record,
+                      const ui::IndexPath&) { cell.setModel(record); },
+           .rowHeight = KQShowAllPositionCell::kRowHeight,
+           .select = [this](const std::shared_ptr<KQSearResultModel>& record,
+                            const ui::IndexPath&) { KQSearchResultDetailController::open(*this, record); }}),
       pages_(favouritesPolicy(),
              {.take = [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
                  return KQTakeRecords(rows_.records, userInfo, placement);

@@ -28,21 +28,21 @@ std::string countLine(const std::string& count) {
 }
 
 KQPagePolicy recommendedCompaniesPolicy() {
-    KQPagePolicy policy;
-    policy.service = KQService::Home;
-    policy.controller = KQRecommendCompanyController::kController;
-    policy.action = KQRecommendCompanyController::kAction;
-    // Every further page asks for the companies as they stood at the first page's time.
-    policy.style = KQPagePolicy::Style::AnchorTime;
-    policy.anchorFromFirstPageOnly = true;
-    policy.pageSize = KQRecommendCompanyController::kPageSize;
-    policy.end = KQPagePolicy::End::ReachesCount;
-    policy.firstPage = KQPagePolicy::FirstPage::BusyHud;
-    policy.busyText = KQRecommendCompanyController::kBusyText;
-    policy.refusedFirst = {.emptiesList = true};
-    policy.refusedNext = {.notice = KQRefusalNotice::NoMoreData};
-    policy.failedNextShowsNotice = false;
-    return policy;
+    return KQPagePolicy{
+        .service = KQService::Home,
+        .controller = KQRecommendCompanyController::kController,
+        .action = KQRecommendCompanyController::kAction,
+        // Every further page asks for the companies as they stood at the first page's time.
+        .style = KQPagePolicy::Style::AnchorTime,
+        .anchorFromFirstPageOnly = true,
+        .pageSize = KQRecommendCompanyController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        .firstPage = KQPagePolicy::FirstPage::BusyHud,
+        .busyText = KQRecommendCompanyController::kBusyText,
+        .refusedFirst = {.emptiesList = true},
+        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
+        .failedNextShowsNotice = false,
+    };
 }
 
 }  // namespace

@@ -58,16 +58,17 @@ std::string recentlyTime(const std::optional<std::string>& publicTime) {
 }
 
 KQPagePolicy searchResultsPolicy() {
-    KQPagePolicy policy;
-    policy.action = "SearchJobOffersMore";
-    policy.style = KQPagePolicy::Style::AnchorTime;
-    policy.pageSize = KQSearchResultController::kPageSize;
-    policy.end = KQPagePolicy::End::ReachesCount;
-    // An answered list has no pull-to-refresh until the next search.
-    policy.firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered;
-    // A refused first page says why by its Count (the screen's own step).
-    policy.refusedNext = {.notice = KQRefusalNotice::NoMoreData};
-    return policy;
+    return KQPagePolicy{
+        .action = "SearchJobOffersMore",
+        .style = KQPagePolicy::Style::AnchorTime,
+        .pageSize = KQSearchResultController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        // An answered list has no pull-to-refresh until the next search.
+        .firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered,
+        // A refused first page says why by its Count: the screen's own step.
+        .refusedFirst = {.notice = KQRefusalNotice::Nothing},
+        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
+    };
 }
 
 // The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in

@@ -21,18 +21,15 @@ KQApplyRecordController::KQApplyRecordController()
                                    [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
                                        return KQTakeRecords(rows_.records, userInfo, placement);
                                    }}),
-      rows_({.reuseIdentifier = KQApplyRecordCell::kReuseIdentifier,
-             .make = [] { return std::make_shared<KQApplyRecordCell>(); },
-             .bind = [](KQApplyRecordCell& cell, const std::shared_ptr<KQSearResultModel>& record,
-                        const ui::IndexPath&) { cell.setModel(record); },
-             .rowHeight = KQShowAllPositionCell::kRowHeight,
-             .select =
-                 [this](const std::shared_ptr<KQSearResultModel>& record, const ui::IndexPath&) {
-                     auto detail = std::make_shared<KQSearchResultDetailController>();
-                     detail->setModel(record);
-                     if (auto navigation = navigationController())
-                         navigation->pushViewController(detail, true);
-                 }}) {}
+      rows_(
+          {.reuseIdentifier = KQApplyRecordCell::kReuseIdentifier,
+           .make = [] { return std::make_shared<KQApplyRecordCell>(); },
+           .bind = [](KQApplyRecordCell& cell, const std::shared_ptr<KQSearResultModel>& record,
+                      const ui::IndexPath&) { cell.setModel(record); },
+           .rowHeight = KQShowAllPositionCell::kRowHeight,
+           .select = [this](const std::shared_ptr<KQSearResultModel>& record,
+                            const ui::IndexPath&) { KQSearchResultDetailController::open(*this, record); }}) {
+}
 
 void KQApplyRecordController::viewDidLoad() {
     setTitle(kTitle);

@@ -11,16 +11,16 @@
 namespace {
 
 KQPagePolicy resumeStatesPolicy() {
-    KQPagePolicy policy;
-    policy.action = "GetEmploymentMessage";
-    policy.passwordHeader = "LoginPwd";
-    policy.style = KQPagePolicy::Style::PageIndex;
-    policy.pageSize = KQResumeStateListController::kPageSize;
-    policy.end = KQPagePolicy::End::ShortPage;
-    policy.firstPage = KQPagePolicy::FirstPage::PullHeader;
-    policy.refusedFirst = {.emptiesList = true, .endsList = true};
-    policy.refusedNext = {.endsList = true};
-    return policy;
+    return KQPagePolicy{
+        .action = "GetEmploymentMessage",
+        .passwordHeader = "LoginPwd",
+        .style = KQPagePolicy::Style::PageIndex,
+        .pageSize = KQResumeStateListController::kPageSize,
+        .end = KQPagePolicy::End::ShortPage,
+        .firstPage = KQPagePolicy::FirstPage::PullHeader,
+        .refusedFirst = {.emptiesList = true, .endsList = true},
+        .refusedNext = {.endsList = true},
+    };
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 namespace {
 
 KQPagePolicy seekerPagesPolicy(const std::string& action, const std::string& busyText) {
-    KQPagePolicy policy;
-    policy.action = action;
-    policy.style = KQPagePolicy::Style::PageIndexMore;
-    policy.pageSize = 20;
-    policy.end = KQPagePolicy::End::ShortPage;
-    policy.onlyAcceptedCarryPage = false;
-    policy.firstPage = KQPagePolicy::FirstPage::BusyHud;
-    policy.busyText = busyText;
-    policy.failedNextShowsNotice = false;
-    return policy;
+    return KQPagePolicy{
+        .action = action,
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = 20,
+        .end = KQPagePolicy::End::ShortPage,
+        .onlyAcceptedCarryPage = false,
+        .firstPage = KQPagePolicy::FirstPage::BusyHud,
+        .busyText = busyText,
+        .failedNextShowsNotice = false,
+    };
 }
 
 }  // namespace
