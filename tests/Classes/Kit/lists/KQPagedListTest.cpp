@@ -32,7 +32,8 @@ struct KQPagedListTestRow {
 };
 BOOST_DESCRIBE_STRUCT(KQPagedListTestRow, (), (ID))
 
-namespace {
+// Named after this file: the test program is built in batches of files.
+namespace kq_paged_list_test {
 
 using Row = KQPagedListTestRow;
 using Style = KQPagePolicy::Style;
@@ -409,4 +410,4 @@ TEST_F(KQPagedListTest, EachRowShowsItsOwnRecordAndSelectingOneGivesThatRecord) 
     EXPECT_EQ(screen->rows.recordAt({1, 0}), nullptr);
 }
 
-}  // namespace
+}  // namespace kq_paged_list_test
