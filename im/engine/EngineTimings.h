@@ -60,7 +60,7 @@ struct EngineTimings {
     // a transfer slot: a transfer ends with 30002 once transferDeadline has passed since it
     // left the queue (connect to last byte), and once fewer than transferLowSpeedBytes moved
     // during a window of transferLowSpeedWindow (body bytes sent by an upload, received by a
-    // download; windows follow one another from the first byte of the request). Ten
+    // download; windows follow one another from the transfer's start). Ten
     // minutes and 1 KiB/s over 30 s: a sent picture (about 100 KB) or a one-minute voice clip
     // (under 100 KB) finishes even at that floor, a full-size photo of 6 MB at 10 KB/s (a
     // slow 2G data connection); a 30-second loss of signal ends a download, which then
