@@ -22,6 +22,11 @@ class KQAccountTool {
     [[nodiscard]] static std::shared_ptr<KQAccount> account();
     // Deletes the file if there is one, then sets the push alias to "" (always).
     static void removeAccount();
+    // The one visitor rule of every screen: no stored account, or a visitor's account. Such a
+    // user sends no request that needs an account; screens send it to the login screen (a push
+    // of no screen, which the navigation controller's gate turns into the login).
+    [[nodiscard]] static bool isVisitor(const KQAccount* account);
+    [[nodiscard]] static bool isVisitor();
 
     [[nodiscard]] static std::string accountPath();
 };
