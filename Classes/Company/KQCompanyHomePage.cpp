@@ -185,7 +185,7 @@ void KQCompanyHomePage::getData() {
 // Each answer lays out its own banner pages: one without ads leaves none and no rotation, rather
 // than pages whose ads are gone turning on.
 void KQCompanyHomePage::homeDataAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }

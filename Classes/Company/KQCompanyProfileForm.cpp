@@ -160,7 +160,7 @@ std::optional<std::string> KQCompanyProfileForm::validationError() const {
 }
 
 void KQCompanyProfileForm::appendContactHeaders(KQBackendRequest::Headers& headers) const {
-    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, Des::encryp(text)); };
+    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
     add("Tel", textOf(phone()));
     add("Fax", textOf(fax()));
     add("Website", textOf(webSite()));
@@ -193,7 +193,7 @@ void KQCompanyProfileForm::save() {
 }
 
 void KQCompanyProfileForm::answered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQBackendRequest::showRefusal(envelope);
         return;
     }

@@ -45,7 +45,7 @@ void KQPositonDetailController::deletePosition() {
 void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
     if (buttonIndex != 1) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ID", Des::encryp(model_->ID.value_or("")));
+    headers.emplace_back("ID", model_->ID.value_or(""));
     KQProgressHUD::showMessage("正在删除职位");
     std::weak_ptr<KQPositonDetailController> weak =
         std::static_pointer_cast<KQPositonDetailController>(shared_from_this());
@@ -53,7 +53,7 @@ void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonI
         KQService::Center, "MemberContacts", "DeleteJobOffers", headers,
         [weak](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") return;
+            if (!KQBackendRequest::accepted(envelope)) return;
             if (auto screen = weak.lock()) screen->deleted();
         },
         [] {

@@ -153,12 +153,12 @@ void KQPositonManageController::startRefresh() {
 
 void KQPositonManageController::getData() {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("JobType", Des::encryp(type() ? type()->text() : ""));
-    headers.emplace_back("PostStatus", Des::encryp(postStatusFor(state() ? state()->text() : "")));
-    headers.emplace_back("OperateType", Des::encryp("more"));
-    headers.emplace_back("CreateDateTime", Des::encryp(""));
-    headers.emplace_back("PageIndex", Des::encryp("1"));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("JobType", type() ? type()->text() : "");
+    headers.emplace_back("PostStatus", postStatusFor(state() ? state()->text() : ""));
+    headers.emplace_back("OperateType", "more");
+    headers.emplace_back("CreateDateTime", "");
+    headers.emplace_back("PageIndex", "1");
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     const unsigned generation = ++loadGeneration_;
     std::weak_ptr<KQPositonManageController> weak = self();
     KQBackendRequest::post(
@@ -289,15 +289,15 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     const bool closing = sender.currentTitle() == KQWorkMangewCell::kCloseTitle;
     const std::string postStatus = closing ? KQPositionInfoModel::kClosed : KQPositionInfoModel::kOpen;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ID", Des::encryp(record->ID));
-    headers.emplace_back("PostStatus", Des::encryp(postStatus));
+    headers.emplace_back("ID", record->ID);
+    headers.emplace_back("PostStatus", postStatus);
     KQProgressHUD::showMessage(closing ? "正在停止招聘" : "正在开启招聘");
     std::weak_ptr<KQPositonManageController> weak = self();
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "StopOrOpenJobOffers", headers,
         [weak, ID = record->ID, postStatus](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") return;
+            if (!KQBackendRequest::accepted(envelope)) return;
             if (auto screen = weak.lock()) screen->stateChanged(ID, postStatus);
         },
         [] {
@@ -319,13 +319,13 @@ void KQPositonManageController::refresh(ui::Button& sender) {
     auto record = recordAt(sender.tag());
     if (!record) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(record->ID));
+    headers.emplace_back("PositionManagementId", record->ID);
     KQProgressHUD::showMessage("正在刷新职位");
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "UpdateJobUp", headers,
         [](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) == "1") KQProgressHUD::showSuccess("刷新成功");
+            if (KQBackendRequest::accepted(envelope)) KQProgressHUD::showSuccess("刷新成功");
         },
         [] {
             KQProgressHUD::hideHUD();

@@ -21,7 +21,7 @@ void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewContro
         KQService::Center, "MemberContacts", "UpdateAllJobUp", KQBackendRequest::accountHeaders(account.get()),
         [weak](const nlohmann::json& envelope) {
             if (!weak.lock()) return;
-            if (KQBackendRequest::status(envelope) == "1")
+            if (KQBackendRequest::accepted(envelope))
                 KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight, kHudSeconds);
             else
                 KQBackendRequest::showRefusal(envelope);

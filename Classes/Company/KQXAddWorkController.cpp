@@ -325,9 +325,7 @@ std::optional<std::string> KQXAddWorkController::validationError() const {
 KQBackendRequest::Headers KQXAddWorkController::requestHeaders() const {
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
-    auto add = [&headers](const char* name, const std::string& text) {
-        headers.emplace_back(name, Des::encryp(text));
-    };
+    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
     add("PostName", textOf(positionName()));
     add("PostType", textOf(positionType()));
     add("JobType", textOf(jobType()));
@@ -375,7 +373,7 @@ void KQXAddWorkController::submit() {
 }
 
 void KQXAddWorkController::saved(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         // Refused: every field stays as typed, and the next submit sends the same.
         saving_ = false;
         KQBackendRequest::showRefusal(envelope);

@@ -103,8 +103,8 @@ bool KQADView::isRotating() const {
 void KQADView::loadAds() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("typeId", Des::encryp(type_));
-    headers.emplace_back("groupId", Des::encryp(orderID_));
+    headers.emplace_back("typeId", type_);
+    headers.emplace_back("groupId", orderID_);
     std::weak_ptr<KQADView> weak = std::static_pointer_cast<KQADView>(shared_from_this());
     loading_ = true;
     KQBackendRequest::post(
@@ -113,7 +113,7 @@ void KQADView::loadAds() {
             auto self = weak.lock();
             if (!self) return;
             self->loading_ = false;
-            if (KQBackendRequest::status(answer) != "1") return;
+            if (!KQBackendRequest::accepted(answer)) return;
             // The ads come beside userInfo, not inside it.
             auto ads = answer.find("attachment");
             if (ads == answer.end()) return;

@@ -107,8 +107,8 @@ void KQAdviseController::commit() {
     sending_ = true;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("FeedbackContent", Des::encryp(cleanAdvise));
-    headers.emplace_back("Contact", Des::encryp(cleanContact));
+    headers.emplace_back("FeedbackContent", cleanAdvise);
+    headers.emplace_back("Contact", cleanContact);
     std::weak_ptr<KQAdviseController> weak = std::static_pointer_cast<KQAdviseController>(shared_from_this());
     KQBackendRequest::postShowingProgress(
         KQService::Center, "MemberContacts", "AddFeedback", headers, "正在提交",

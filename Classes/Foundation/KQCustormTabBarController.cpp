@@ -182,7 +182,7 @@ void KQCustormTabBarController::loadAnnouncement() {
         KQBackendRequest::accountHeaders(account.get()),
         [weakSelf](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<KQCustormTabBarController>(weakSelf.lock());
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            if (!self || !KQBackendRequest::accepted(envelope)) return;
             const auto record = KQBackendRequest::lastUserInfo(envelope);
             const int64_t announcementID = integerOf(record, "ID");
             if (announcementID == base::UserDefaults::standard().integerForKey(kLastAnnouncementKey)) return;

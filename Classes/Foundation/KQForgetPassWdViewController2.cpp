@@ -51,14 +51,12 @@ void KQForgetPassWdViewController2::save() {
         std::static_pointer_cast<KQForgetPassWdViewController2>(shared_from_this()));
     KQBackendRequest::post(
         KQService::Center, "LoginContacts", "ResetForgetPassword",
-        {{"phoneNo", Des::encryp(phoneNum)},
-         {"userPwd", Des::encryp(confirmation)},
-         {"securityCode", Des::encryp(securityCode)}},
+        {{"phoneNo", phoneNum}, {"userPwd", confirmation}, {"securityCode", securityCode}},
         [weak](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
             if (!screen) return;
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }

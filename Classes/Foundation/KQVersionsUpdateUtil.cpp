@@ -43,10 +43,10 @@ void KQVersionsUpdateUtil::checkVersionsUpdate() {
     std::weak_ptr<KQVersionsUpdateUtil> weakSelf = weak_from_this();
     KQBackendRequest::post(
         KQService::Home, "HomeContacts", "GetSysVersions",
-        {{"SystemType", Des::encryp(kSystemType)}, {"Version", Des::encryp(base::Bundle::main().build())}},
+        {{"SystemType", kSystemType}, {"Version", base::Bundle::main().build()}},
         [weakSelf](const nlohmann::json& envelope) {
             auto self = weakSelf.lock();
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            if (!self || !KQBackendRequest::accepted(envelope)) return;
             const auto record = KQBackendRequest::lastUserInfo(envelope);
             self->url_ =
                 record.contains("URL") ? std::optional(KQBackendRequest::text(record, "URL")) : std::nullopt;

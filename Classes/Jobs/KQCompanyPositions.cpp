@@ -15,11 +15,11 @@ void KQCompanyPositions::request(const std::string& companyId, std::function<voi
                                  std::function<void()> failed) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("CompanyId", Des::encryp(companyId));
-    headers.emplace_back("OperateType", Des::encryp("more"));
-    headers.emplace_back("CreateDateTime", Des::encryp(""));
-    headers.emplace_back("PageIndex", Des::encryp("1"));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("CompanyId", companyId);
+    headers.emplace_back("OperateType", "more");
+    headers.emplace_back("CreateDateTime", "");
+    headers.emplace_back("PageIndex", "1");
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     KQBackendRequest::post(
         KQService::Home, kController, kAction, headers,
         [answered = std::move(answered)](const nlohmann::json& envelope) {

@@ -81,13 +81,12 @@ void KQMyavouriteJobTableViewController::edit() {
 
 // --- Pages
 
-std::vector<std::pair<std::string, std::optional<std::string>>> KQMyavouriteJobTableViewController::pageHeaders(
-    int32_t page) const {
+KQBackendRequest::Headers KQMyavouriteJobTableViewController::pageHeaders(int32_t page) const {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("OperateType", Des::encryp("more"));
-    headers.emplace_back("CreateDateTime", Des::encryp(""));
-    headers.emplace_back("PageIndex", Des::encryp(std::to_string(page)));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("OperateType", "more");
+    headers.emplace_back("CreateDateTime", "");
+    headers.emplace_back("PageIndex", std::to_string(page));
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     return headers;
 }
 
@@ -109,7 +108,7 @@ void KQMyavouriteJobTableViewController::getData() {
 }
 
 void KQMyavouriteJobTableViewController::firstPageAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }
@@ -128,7 +127,7 @@ void KQMyavouriteJobTableViewController::getMoreData() {
         [screen](const nlohmann::json& envelope) {
             auto self = screen();
             if (!self) return;
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 self->nextPageMissed();
                 KQProgressHUD::showError(KQBackendRequest::message(envelope));
                 return;
@@ -206,13 +205,13 @@ void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtInde
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(item->ID.value_or("")));
+    headers.emplace_back("PositionManagementId", item->ID.value_or(""));
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "DelMyCollectionJobs", headers,
         [screen, item, row](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) == "1") return;
+            if (KQBackendRequest::accepted(envelope)) return;
             KQProgressHUD::showError(KQBackendRequest::message(envelope));
             if (auto self = screen()) self->restore(item, row);
         },

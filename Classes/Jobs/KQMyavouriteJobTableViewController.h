@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/TableViewController.h"
 
 struct KQSearResultModel;
@@ -56,7 +57,7 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
                                                       const ui::IndexPath& indexPath) override;
 
   private:
-    [[nodiscard]] std::vector<std::pair<std::string, std::optional<std::string>>> pageHeaders(int32_t page) const;
+    [[nodiscard]] KQBackendRequest::Headers pageHeaders(int32_t page) const;
     void firstPageAnswered(const nlohmann::json& envelope);
     void nextPageAnswered(const nlohmann::json& envelope);
     void nextPageMissed();

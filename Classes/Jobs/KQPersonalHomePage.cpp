@@ -215,7 +215,7 @@ void KQPersonalHomePage::getData() {
 }
 
 void KQPersonalHomePage::homeDataAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }
@@ -436,7 +436,7 @@ void KQPersonalHomePage::refreshResume() {
         [weak](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
             if (!self) return;
-            if (KQBackendRequest::status(envelope) == "1")
+            if (KQBackendRequest::accepted(envelope))
                 self->showRefreshedHud();
             else
                 KQProgressHUD::showError(KQBackendRequest::message(envelope));
@@ -469,7 +469,7 @@ void KQPersonalHomePage::searchPositionWithSearchType(const std::string& type) {
             std::string keyWord;
             // The desired position is the FIRST record's, unlike most answers.
             auto info = envelope.find("userInfo");
-            if (KQBackendRequest::status(envelope) == "1" && info != envelope.end() && info->is_array() &&
+            if (KQBackendRequest::accepted(envelope) && info != envelope.end() && info->is_array() &&
                 !info->empty())
                 keyWord = KQBackendRequest::text(info->front(), "Position");
             self->searchPositionWithKeyWord(keyWord, type);

@@ -57,8 +57,8 @@ void KQPositionAndCompanyDetailsController::loadDetails() {
     KQProgressHUD::showMessage(kLoadingText);
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionManagementId", KQBackendRequest::requestForm(PositionManagementId_));
-    headers.emplace_back("IsAdd", KQBackendRequest::requestForm(IsAdd_));
+    headers.emplace_back("PositionManagementId", PositionManagementId_);
+    headers.emplace_back("IsAdd", IsAdd_);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "GetPositionDetails", headers,
@@ -74,7 +74,7 @@ void KQPositionAndCompanyDetailsController::loadDetails() {
 }
 
 void KQPositionAndCompanyDetailsController::detailsAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }

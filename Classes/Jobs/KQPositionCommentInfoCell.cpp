@@ -222,9 +222,9 @@ void KQPositionCommentInfoCell::vote(bool up) {
     auto comment = model_;
     const bool withdraw = up ? comment->IsLike : comment->IsTread;
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("id", KQBackendRequest::requestForm(comment->ID));
-    headers.emplace_back("type", KQBackendRequest::requestForm(std::string(up ? "1" : "2")));
-    headers.emplace_back("operateType", KQBackendRequest::requestForm(std::string(withdraw ? "0" : "1")));
+    headers.emplace_back("id", comment->ID);
+    headers.emplace_back("type", std::string(up ? "1" : "2"));
+    headers.emplace_back("operateType", std::string(withdraw ? "0" : "1"));
     voting_ = true;
     std::weak_ptr<KQPositionCommentInfoCell> weak =
         std::static_pointer_cast<KQPositionCommentInfoCell>(shared_from_this());

@@ -101,8 +101,8 @@ void KQPositionCommentView::sendComment(ui::Button&) {
     }
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("positionId", KQBackendRequest::requestForm(positionId));
-    headers.emplace_back("content", KQBackendRequest::requestForm(content));
+    headers.emplace_back("positionId", positionId);
+    headers.emplace_back("content", content);
     sending_ = true;
     std::weak_ptr<KQPositionCommentView> weak =
         std::static_pointer_cast<KQPositionCommentView>(shared_from_this());

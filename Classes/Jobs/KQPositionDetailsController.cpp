@@ -435,7 +435,7 @@ void KQPositionDetailsController::loadPositionCommentInfo() {
     if (!model_) return;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("positionId", KQBackendRequest::requestForm(model_->ID));
+    headers.emplace_back("positionId", model_->ID);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "GetPositionCommentInfo", headers,
@@ -448,7 +448,7 @@ void KQPositionDetailsController::loadPositionCommentInfo() {
 
 void KQPositionDetailsController::commentsAnswered(const nlohmann::json& envelope) {
     commentArray_.clear();
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         auto list = envelope.find("userInfo");
         if (list != envelope.end() && list->is_array()) {
             for (auto& comment : base::recordsFromJson<KQPositionCommentInfoModel>(*list))

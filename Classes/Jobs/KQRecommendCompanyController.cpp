@@ -123,10 +123,10 @@ void KQRecommendCompanyController::request(const std::string& createDateTime, in
                                            std::function<void()> failed) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("OperateType", Des::encryp("more"));
-    headers.emplace_back("CreateDateTime", Des::encryp(createDateTime));
-    headers.emplace_back("PageIndex", Des::encryp(std::to_string(pageIndex)));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("OperateType", "more");
+    headers.emplace_back("CreateDateTime", createDateTime);
+    headers.emplace_back("PageIndex", std::to_string(pageIndex));
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     KQBackendRequest::post(KQService::Home, kController, kAction, headers, std::move(answered), std::move(failed));
 }
 
@@ -155,7 +155,7 @@ void KQRecommendCompanyController::getData() {
             screen->loadingFirstPage_ = false;
             screen->dataArr_.clear();
             const int count = KQBackendRequest::count(envelope);
-            if (KQBackendRequest::status(envelope) == "1") {
+            if (KQBackendRequest::accepted(envelope)) {
                 // An answered page takes the placeholder of an earlier failure away.
                 KQProgressHUD::hideCustomViewNotNetWorkForView(screen->view().get());
                 KQCompanyPositions::setupNavTitleWihtPreString(*screen, kTitle,
@@ -187,7 +187,7 @@ void KQRecommendCompanyController::loadMoreData() {
         [weak](const nlohmann::json& envelope) {
             auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
             if (!screen) return;
-            if (KQBackendRequest::status(envelope) == "1") {
+            if (KQBackendRequest::accepted(envelope)) {
                 ++screen->loadMorePage_;
                 screen->appendCompanies(envelope);
                 if (auto table = screen->tableView()) table->reloadData();

@@ -32,7 +32,7 @@ void KQSearchOrderByTableViewController::loadData() {
         KQService::Center, "MemberContacts", "GetSmartsort", KQBackendRequest::accountHeaders(account.get()),
         [weakSelf](const nlohmann::json& envelope) {
             auto self = weakSelf.lock();
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            if (!self || !KQBackendRequest::accepted(envelope)) return;
             auto orders = envelope.find("userInfo");
             // A list that is not a list is no list: the panel stays as it is.
             if (orders == envelope.end() || !orders->is_array()) return;

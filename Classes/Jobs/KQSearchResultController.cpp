@@ -393,7 +393,7 @@ KQBackendRequest::Headers KQSearchResultController::searchHeaders(int pageIndex,
     const auto& criteria = *searchModel_;
     const auto& filters = *model_;
     auto add = [&](const char* name, const std::optional<std::string>& value) {
-        headers.emplace_back(name, KQBackendRequest::requestForm(value));
+        headers.emplace_back(name, value);
     };
     add("PostName", criteria.keyWord == "全部" ? std::string() : criteria.keyWord);
     add("PostCity", optionHeader(criteria.area));
@@ -448,7 +448,7 @@ void KQSearchResultController::loadNewData() {
 void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope) {
     const int count = KQBackendRequest::count(envelope);
     auto table = tableView();
-    const bool accepted = KQBackendRequest::status(envelope) == "1";
+    const bool accepted = KQBackendRequest::accepted(envelope);
     if (accepted) {
         creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
         auto items = resultItemsOf(envelope);
@@ -497,7 +497,7 @@ void KQSearchResultController::loadMoreData() {
 
 void KQSearchResultController::nextPageAnswered(const nlohmann::json& envelope) {
     KQProgressHUD::hideHUD();
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
         auto items = resultItemsOf(envelope);
         dataArr_.insert(dataArr_.end(), items.begin(), items.end());
@@ -618,8 +618,8 @@ void KQSearchResultController::sendTicks(bool apply) {
         return joined;
     };
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    if (apply) headers.emplace_back("ToCompanyId", Des::encryp(join(seletedCompanyArr_)));
-    headers.emplace_back("PositionManagementId", Des::encryp(join(seletedArr_)));
+    if (apply) headers.emplace_back("ToCompanyId", join(seletedCompanyArr_));
+    headers.emplace_back("PositionManagementId", join(seletedArr_));
     KQProgressHUD::showMessage(apply ? "正在申请" : "正在收藏");
     sendingTicks_ = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -632,7 +632,7 @@ void KQSearchResultController::sendTicks(bool apply) {
             screen->sendingTicks_ = false;
             screen->clearTicks();
             if (auto table = screen->tableView()) table->reloadData();
-            if (KQBackendRequest::status(envelope) == "1")
+            if (KQBackendRequest::accepted(envelope))
                 KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
             else
                 KQProgressHUD::showError(KQBackendRequest::message(envelope));

@@ -227,7 +227,7 @@ void KQSearchResultDetailController::change(ui::Button& sender) {
 void KQSearchResultDetailController::sendReadCount() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "UpdateJobOffersReadCount", headers, [](const nlohmann::json&) {},
         nullptr);
@@ -244,7 +244,7 @@ static bool visitorGoesToLogin(ui::ViewController& screen) {
 void KQSearchResultDetailController::scBtnClick(ui::Button&) {
     if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
     sendMark("CollectionJobs", "正在收藏", headers, &KQSearchResultDetailController::collecting_,
              [](KQSearchResultDetailController& screen) {
                  KQProgressHUD::showSuccess("收藏成功");
@@ -255,8 +255,8 @@ void KQSearchResultDetailController::scBtnClick(ui::Button&) {
 void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
     if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ToCompanyId", Des::encryp(model_->getFromCompanyId().value_or("")));
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    headers.emplace_back("ToCompanyId", model_->getFromCompanyId().value_or(""));
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
     sendMark("AddReceiveCV", "正在申请", headers, &KQSearchResultDetailController::applying_,
              [](KQSearchResultDetailController& screen) {
                  if (auto button = screen.mainBtn()) {
@@ -268,7 +268,7 @@ void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
 }
 
 void KQSearchResultDetailController::sendMark(const char* action, const char* busyText,
-                                              const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
+                                              const KQBackendRequest::Headers& headers,
                                               bool KQSearchResultDetailController::*running,
                                               void (*accepted)(KQSearchResultDetailController&)) {
     if (this->*running) return;

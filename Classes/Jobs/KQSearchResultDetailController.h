@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ViewController.h"
 
@@ -84,9 +85,9 @@ class KQSearchResultDetailController : public ui::ViewController,
     // A favourite or an application with the busy HUD: nothing more while one of its kind runs
     // (`running`), and `accepted` acts on the screen after a good answer. A refusal shows its
     // message, a failure the no-network notice; the buttons stay as they are.
-    void sendMark(const char* action, const char* busyText,
-                  const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
-                  bool KQSearchResultDetailController::*running, void (*accepted)(KQSearchResultDetailController&));
+    void sendMark(const char* action, const char* busyText, const KQBackendRequest::Headers& headers,
+                  bool KQSearchResultDetailController::*running,
+                  void (*accepted)(KQSearchResultDetailController&));
 
     std::shared_ptr<KQSearResultModel> model_;
     double toolBarHeight_ = 0;

@@ -99,8 +99,8 @@ void KQInterviewDetailsController::loadDetails() {
     auto account = KQAccountTool::account();
     const std::string userId = account ? account->UserId : std::string();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ToUserId", Des::encryp(userId));
-    headers.emplace_back("PositionId", Des::encryp(resumeText(model_ ? model_->PositionId : std::nullopt)));
+    headers.emplace_back("ToUserId", userId);
+    headers.emplace_back("PositionId", resumeText(model_ ? model_->PositionId : std::nullopt));
     KQProgressHUD::showMessage("正在获取数据");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
@@ -117,7 +117,7 @@ void KQInterviewDetailsController::loadDetails() {
 }
 
 void KQInterviewDetailsController::detailsAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         auto list = envelope.find("userInfo");
         if (list != envelope.end() && list->is_array() && !list->empty() && list->front().is_object())
             interviewDetailsModel_ =

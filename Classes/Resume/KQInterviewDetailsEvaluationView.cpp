@@ -122,13 +122,12 @@ void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
     endEditing(true);
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get(), "LoginPwd");
-    headers.emplace_back("toEmployId", Des::encryp(account ? account->UserId : std::string()));
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
-    headers.emplace_back("PersonalScore", Des::encryp(scoreText(ratingBar()->rating())));
-    headers.emplace_back("PersonalEvaluation", Des::encryp(evaluation));
-    headers.emplace_back("EnterpriseScore", Des::encryp(""));
-    headers.emplace_back("EnterprisesEvaluation", Des::encryp(""));
+    headers.emplace_back("toEmployId", account ? account->UserId : std::string());
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
+    headers.emplace_back("PersonalScore", scoreText(ratingBar()->rating()));
+    headers.emplace_back("PersonalEvaluation", evaluation);
+    headers.emplace_back("EnterpriseScore", "");
+    headers.emplace_back("EnterprisesEvaluation", "");
     sending_ = true;
     std::weak_ptr<KQInterviewDetailsEvaluationView> weak =
         std::static_pointer_cast<KQInterviewDetailsEvaluationView>(shared_from_this());

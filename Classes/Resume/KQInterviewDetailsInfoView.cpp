@@ -152,9 +152,8 @@ void KQInterviewDetailsInfoView::call(const std::string& number) {
     // A number from the backend that leaves nothing to dial places no call and records none.
     if (!KQPositionContact::telURL(number) || sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
-    headers.emplace_back("Phone", Des::encryp(number));
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
+    headers.emplace_back("Phone", number);
     sending_ = true;
     std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
     KQBackendRequest::postShowingProgress(
@@ -183,8 +182,7 @@ void KQInterviewDetailsInfoView::rejectBtnClick(ui::Button&) {
 void KQInterviewDetailsInfoView::refuse() {
     if (sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
     sending_ = true;
     std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
     KQBackendRequest::postShowingProgress(

@@ -339,15 +339,15 @@ void KQMyIntensionController::save() {
     const bool add = !model()->ID.has_value();
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
-    if (!add) headers.emplace_back("ID", Des::encryp(*model()->ID));
+    if (!add) headers.emplace_back("ID", *model()->ID);
     auto unit = danwei();
     auto introduction = selfIntroduce();
-    headers.emplace_back("JobType", Des::encryp(textOf(workType())));
-    headers.emplace_back("Area", Des::encryp(textOf(area())));
-    headers.emplace_back("Position", Des::encryp(textOf(position())));
-    headers.emplace_back("Salary", Des::encryp(textOf(salary()) + (unit ? unit->text() : std::string())));
-    headers.emplace_back("DutyTime", Des::encryp(textOf(time())));
-    headers.emplace_back("SelfIntroduction", Des::encryp(introduction ? introduction->text() : std::string()));
+    headers.emplace_back("JobType", textOf(workType()));
+    headers.emplace_back("Area", textOf(area()));
+    headers.emplace_back("Position", textOf(position()));
+    headers.emplace_back("Salary", textOf(salary()) + (unit ? unit->text() : std::string()));
+    headers.emplace_back("DutyTime", textOf(time()));
+    headers.emplace_back("SelfIntroduction", introduction ? introduction->text() : std::string());
 
     saving_ = true;
     KQProgressHUD::showMessage("正在保存");
@@ -368,7 +368,7 @@ void KQMyIntensionController::save() {
 
 void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) {
     saving_ = false;
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         // Refused: everything stays as typed, and the person learns why.
         const std::string message = KQBackendRequest::message(envelope);
         KQProgressHUD::showError(message.empty() ? KQProgressHUD::kNotNetWorkText : message);
@@ -406,7 +406,7 @@ void KQMyIntensionController::getData() {
         [weak](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock());
-            if (!screen || KQBackendRequest::status(envelope) != "1") return;
+            if (!screen || !KQBackendRequest::accepted(envelope)) return;
             screen->model_ =
                 std::make_shared<KQIntensionModel>(base::recordFromJson<KQIntensionModel>(
                     KQBackendRequest::lastUserInfo(envelope)));

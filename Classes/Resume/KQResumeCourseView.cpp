@@ -84,8 +84,8 @@ void KQResumeCourseView::updateBottom() {
 void KQResumeCourseView::loadResumeCourse() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ToUserId", Des::encryp(toUserId_));
-    headers.emplace_back("PositionId", Des::encryp(positionId_));
+    headers.emplace_back("ToUserId", toUserId_);
+    headers.emplace_back("PositionId", positionId_);
     std::weak_ptr<KQResumeCourseView> weak = std::static_pointer_cast<KQResumeCourseView>(shared_from_this());
     loading_ = true;
     KQBackendRequest::postShowingProgress(

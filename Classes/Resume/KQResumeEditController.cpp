@@ -193,7 +193,7 @@ std::shared_ptr<ui::Label> KQResumeEditController::outlet(const std::string& nam
 void KQResumeEditController::loadData() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ClientUserId", Des::encryp(account ? account->UserId : std::string()));
+    headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::postShowingProgress(
         KQService::Home, "HomeContacts", "GetClientCVInformation", headers, "正在获取数据",

@@ -149,10 +149,10 @@ void KQResumeEntryForm::save() {
         return;
     }
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    if (auto id = entryID()) headers.emplace_back("ID", Des::encryp(*id));
+    if (auto id = entryID()) headers.emplace_back("ID", *id);
     const std::array<std::string, 5> texts{startTime_->text(), endTime_->text(), rowFields_[0]->text(),
                                            rowFields_[1]->text(), describeText_->text()};
-    for (size_t i = 0; i < texts.size(); ++i) headers.emplace_back(setup_.headers[i], Des::encryp(texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i) headers.emplace_back(setup_.headers[i], texts[i]);
 
     saving_ = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();

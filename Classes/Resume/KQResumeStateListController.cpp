@@ -55,12 +55,11 @@ void KQResumeStateListController::viewWillDisappear(bool) {
     kits::Analytics::shared().endLogPageView(pageName());
 }
 
-std::vector<std::pair<std::string, std::optional<std::string>>> KQResumeStateListController::pageHeaders(
-    int32_t page) const {
+KQBackendRequest::Headers KQResumeStateListController::pageHeaders(int32_t page) const {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
-    headers.emplace_back("ResumeType", Des::encryp(resumeType()));
-    headers.emplace_back("PageIndex", Des::encryp(std::to_string(page)));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("ResumeType", resumeType());
+    headers.emplace_back("PageIndex", std::to_string(page));
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     return headers;
 }
 
@@ -92,7 +91,7 @@ void KQResumeStateListController::refreshAnswered(const nlohmann::json& envelope
     KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
     dataArr_.clear();
     auto footer = table->refreshFooter();
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         const size_t rows = appendRows(envelope);
         ++PageIndex_;
         if (rows < static_cast<size_t>(kPageSize) && footer) footer->endRefreshingWithNoMoreData();
@@ -137,7 +136,7 @@ void KQResumeStateListController::moreAnswered(const nlohmann::json& envelope) {
     auto footer = table->refreshFooter();
     if (footer) footer->endRefreshing();
     KQProgressHUD::hideHUD();
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         if (footer) footer->endRefreshingWithNoMoreData();
         return;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/TableViewController.h"
 
 struct KQResumeStateCellModel;
@@ -61,7 +62,7 @@ class KQResumeStateListController : public ui::TableViewController {
     [[nodiscard]] virtual bool setsSeparators() const { return true; }
 
   private:
-    [[nodiscard]] std::vector<std::pair<std::string, std::optional<std::string>>> pageHeaders(int32_t page) const;
+    [[nodiscard]] KQBackendRequest::Headers pageHeaders(int32_t page) const;
     void refreshAnswered(const nlohmann::json& envelope);
     void refreshMissed(int32_t pageIndexBefore, bool footerEndedBefore);
     void moreAnswered(const nlohmann::json& envelope);

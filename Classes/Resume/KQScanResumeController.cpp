@@ -59,7 +59,7 @@ void KQScanResumeController::getData() {
     KQProgressHUD::showMessage("正在获取数据");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ClientUserId", Des::encryp(account ? account->UserId : std::string()));
+    headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
         KQService::Home, "HomeContacts", "GetClientCVInformation", headers,
@@ -67,7 +67,7 @@ void KQScanResumeController::getData() {
             KQProgressHUD::hideHUD();
             auto self = std::static_pointer_cast<KQScanResumeController>(weak.lock());
             // A refusal says nothing and leaves the page blank.
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
+            if (!self || !KQBackendRequest::accepted(envelope)) return;
             self->model_ = std::make_shared<KQReceiveResumeModel>(
                 base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
             self->setupView();

@@ -71,7 +71,7 @@ void KQSignatureController::save() {
     }
     KQProgressHUD::showMessage("正在保存");
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("Signature", Des::encryp(Des::removeNewline(signature)));
+    headers.emplace_back("Signature", Des::removeNewline(signature));
     saving_ = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQSignatureController>(weak.lock()); };
@@ -81,7 +81,7 @@ void KQSignatureController::save() {
             KQProgressHUD::hideHUD();
             auto self = screen();
             if (self) self->saving_ = false;
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 KQBackendRequest::showRefusal(envelope);
                 return;
             }

@@ -46,8 +46,7 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
     std::weak_ptr<ui::Button> codeButton = button;
     KQBackendRequest::post(
         KQService::Center, request.controller, request.action,
-        request.headers ? request.headers(number)
-                        : KQBackendRequest::Headers{{"phoneNo", Des::encryp(number)}},
+        request.headers ? request.headers(number) : KQBackendRequest::Headers{{"phoneNo", number}},
         [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
          sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
          sent = std::move(sent)](const nlohmann::json& answer) {
@@ -64,7 +63,7 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
                 return;
             }
             if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
-            if (status == "00" && !refusedAlert.empty()) {
+            if (status == KQStatus::kNumberRegistered && !refusedAlert.empty()) {
                 ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
             } else {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
@@ -91,7 +90,7 @@ void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string
             KQProgressHUD::hideHUD();
             auto owner = weak.lock();
             if (!owner) return;
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 ui::AlertView::make(alertTitle, KQBackendRequest::message(answer), {}, alertButton)->show();
                 return;
             }

@@ -29,13 +29,12 @@ void KQMorePagesController::viewWillDisappear(bool) {
     kits::Analytics::shared().endLogPageView(source().pageName);
 }
 
-std::vector<std::pair<std::string, std::optional<std::string>>> KQMorePagesController::pageHeaders(
-    int32_t page) const {
+KQBackendRequest::Headers KQMorePagesController::pageHeaders(int32_t page) const {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("OperateType", Des::encryp("more"));
-    headers.emplace_back("CreateDateTime", Des::encryp(""));
-    headers.emplace_back("PageIndex", Des::encryp(std::to_string(page)));
-    headers.emplace_back("PageSize", Des::encryp(std::to_string(kPageSize)));
+    headers.emplace_back("OperateType", "more");
+    headers.emplace_back("CreateDateTime", "");
+    headers.emplace_back("PageIndex", std::to_string(page));
+    headers.emplace_back("PageSize", std::to_string(kPageSize));
     return headers;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/TableViewController.h"
 
 // A seeker's list of the centre service paged the "more" way: every page asks with
@@ -48,7 +49,7 @@ class KQMorePagesController : public ui::TableViewController {
     virtual std::size_t takePage(const nlohmann::json& envelope, bool firstPage) = 0;
 
   private:
-    [[nodiscard]] std::vector<std::pair<std::string, std::optional<std::string>>> pageHeaders(int32_t page) const;
+    [[nodiscard]] KQBackendRequest::Headers pageHeaders(int32_t page) const;
     void pageAnswered(const nlohmann::json& envelope, bool firstPage);
 
     int32_t PageIndex_ = 1;
