@@ -338,7 +338,7 @@ void KQCompanyProfileTableViewController::updateUserInfo() {
         [weak, account](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<Screen>(weak.lock());
             if (!KQBackendRequest::accepted(envelope)) {
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
+                KQBackendRequest::showRefusal(envelope);
                 if (self) self->endRefreshing();
                 return;
             }
@@ -374,7 +374,7 @@ void KQCompanyProfileTableViewController::loadProportion() {
             const bool shown = self && self->isViewLoaded();
             if (!KQBackendRequest::accepted(envelope)) {
                 if (shown) {
-                    KQProgressHUD::showError(KQBackendRequest::message(envelope));
+                    KQBackendRequest::showRefusal(envelope);
                     self->endRefreshing();
                 }
                 return;
