@@ -234,12 +234,11 @@ void KQLoginOutController::showQrCode() {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     // Lower case here, unlike the login's "Udid".
     headers.emplace_back("udid", KQDeviceIdentifier::deviceIdentifier());
-    auto weak = std::weak_ptr<ui::ViewController>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "GetQrCodePath", headers, "正在加载二维码",
-        [weak](const nlohmann::json& answer) {
-            auto screen = weak.lock();
-            auto navigation = screen ? screen->navigationController() : nullptr;
+    KQRequest request{KQService::Center, "MemberContacts", "GetQrCodePath", std::move(headers)};
+    request.busyText = "正在加载二维码";
+    KQBackendRequest::sendAccepted<KQLoginOutController>(
+        *this, std::move(request), [](KQLoginOutController& screen, const nlohmann::json& answer) {
+            auto navigation = screen.navigationController();
             if (!navigation) return;
             auto page = std::make_shared<WebViewController>();
             page->setUrl(KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "qrCodePath"));

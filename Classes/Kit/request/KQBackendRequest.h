@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,8 @@ struct KQAnswer {
 // answer's message, or the no-network notice for a refusal without one, for no network and
 // for an unreadable answer); on acceptance lift the no-network placeholder from a list.
 struct KQRequestEndings {
-    bool hideHUD = true;
+    // A request with busyText hides its HUD itself; a screen that showed one of its own asks.
+    bool hideHUD = false;
     bool showRefusal = true;
     // The view holding the placeholder a failed load laid over a list; null: none.
     ui::View* placeholderHost = nullptr;
@@ -123,12 +125,28 @@ class KQBackendRequest {
     // only while owner lives. Returns false, sending nothing, when one request at a time
     // holds it back. Start it on the main thread.
     template <class Owner>
-    static bool send(Owner& owner, KQRequest request, std::function<void(Owner&, const KQAnswer&)> answered) {
+    static bool send(Owner& owner, KQRequest request,
+                     std::function<void(std::type_identity_t<Owner>&, const KQAnswer&)> answered) {
         auto weak = owner.weak_from_this();
         return sendBound(std::weak_ptr<const void>(weak), std::move(request),
                          [weak, answered = std::move(answered)](const KQAnswer& answer) {
                              auto strong = weak.lock();
                              if (strong && answered) answered(static_cast<Owner&>(*strong), answer);
+                         });
+    }
+    // The common shape of a screen's call: the endings on every outcome (also once owner is
+    // gone: the HUD must not stay), then, only while owner lives and only when the answer is
+    // accepted, accepted with the envelope.
+    template <class Owner>
+    static bool sendAccepted(Owner& owner, KQRequest request,
+                             std::function<void(std::type_identity_t<Owner>&, const nlohmann::json& envelope)> accepted,
+                             KQRequestEndings endings = {}) {
+        auto weak = owner.weak_from_this();
+        return sendBound(std::weak_ptr<const void>(weak), std::move(request),
+                         [weak, endings, accepted = std::move(accepted)](const KQAnswer& answer) {
+                             end(answer, endings);
+                             if (!answer.accepted() || !accepted) return;
+                             if (auto strong = weak.lock()) accepted(static_cast<Owner&>(*strong), answer.envelope);
                          });
     }
     // Whether a request of owner's with this action and record runs now.
