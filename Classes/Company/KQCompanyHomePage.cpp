@@ -168,17 +168,12 @@ void KQCompanyHomePage::viewDidDisappear(bool animated) {
 
 void KQCompanyHomePage::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetCompanyHomeInfo", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            if (auto self = std::static_pointer_cast<KQCompanyHomePage>(weak.lock())) {
-                self->homeDataAnswered(envelope);
-                self->endRefreshing();
-            }
-        },
-        [weak] {
-            if (auto self = std::static_pointer_cast<KQCompanyHomePage>(weak.lock())) self->endRefreshing();
+    KQBackendRequest::send(
+        *this,
+        {KQService::Home, "HomeContacts", "GetCompanyHomeInfo", KQBackendRequest::accountHeaders(account.get())},
+        [](KQCompanyHomePage& self, const KQAnswer& answer) {
+            if (answer.outcome != KQRequestOutcome::NoNetwork) self.homeDataAnswered(answer.envelope);
+            self.endRefreshing();
         });
 }
 

@@ -46,20 +46,13 @@ void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonI
     if (buttonIndex != 1) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("ID", model_->ID.value_or(""));
-    KQProgressHUD::showMessage("正在删除职位");
-    std::weak_ptr<KQPositonDetailController> weak =
-        std::static_pointer_cast<KQPositonDetailController>(shared_from_this());
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "DeleteJobOffers", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (!KQBackendRequest::accepted(envelope)) return;
-            if (auto screen = weak.lock()) screen->deleted();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, "MemberContacts", "DeleteJobOffers", std::move(headers)};
+    request.busyText = "正在删除职位";
+    KQBackendRequest::send(*this, std::move(request), [](KQPositonDetailController& screen, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+        // A refusal says nothing: the position stays.
+        if (answer.accepted()) screen.deleted();
+    });
 }
 
 void KQPositonDetailController::deleted() {

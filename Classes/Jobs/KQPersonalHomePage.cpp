@@ -197,20 +197,15 @@ void KQPersonalHomePage::viewDidDisappear(bool animated) {
 
 void KQPersonalHomePage::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetPersonalHomeInfo", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
-                self->homeDataAnswered(envelope);
-                self->endRefreshing();
-            }
-        },
-        [weak] {
-            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
+    KQBackendRequest::send(
+        *this,
+        {KQService::Home, "HomeContacts", "GetPersonalHomeInfo", KQBackendRequest::accountHeaders(account.get())},
+        [](KQPersonalHomePage& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork)
                 KQProgressHUD::hideHUD();
-                self->endRefreshing();
-            }
+            else
+                self.homeDataAnswered(answer.envelope);
+            self.endRefreshing();
         });
 }
 
@@ -430,19 +425,16 @@ void KQPersonalHomePage::refreshResume() {
         return;
     }
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "UpdatePersonalResume", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
-            if (!self) return;
-            if (KQBackendRequest::accepted(envelope))
-                self->showRefreshedHud();
+    KQBackendRequest::send(
+        *this,
+        {KQService::Center, "MemberContacts", "UpdatePersonalResume", KQBackendRequest::accountHeaders(account.get())},
+        [](KQPersonalHomePage& self, const KQAnswer& answer) {
+            if (answer.accepted())
+                self.showRefreshedHud();
+            else if (answer.outcome == KQRequestOutcome::NoNetwork)
+                KQBackendRequest::end(answer);
             else
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
-        },
-        [weak] {
-            if (weak.lock()) KQProgressHUD::showNotNetWork();
+                KQProgressHUD::showError(answer.message());
         });
 }
 
@@ -457,27 +449,21 @@ void KQPersonalHomePage::searchPositionWithSearchType(const std::string& type) {
         searchPositionWithKeyWord("", type);
         return;
     }
-    KQProgressHUD::showMessage(kSearchingText);
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetCareerObjective", KQBackendRequest::accountHeaders(account.get()),
-        [weak, type](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
-            if (!self) return;
-            KQProgressHUD::hideHUD();
+    KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = kSearchingText;
+    KQBackendRequest::send(
+        *this, std::move(request), [type](KQPersonalHomePage& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+            const nlohmann::json& envelope = answer.envelope;
             std::string keyWord;
             // The desired position is the FIRST record's, unlike most answers.
             auto info = envelope.find("userInfo");
             if (KQBackendRequest::accepted(envelope) && info != envelope.end() && info->is_array() &&
                 !info->empty())
                 keyWord = KQBackendRequest::text(info->front(), "Position");
-            self->searchPositionWithKeyWord(keyWord, type);
-        },
-        [weak] {
-            if (!weak.lock()) return;
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
+            self.searchPositionWithKeyWord(keyWord, type);
         });
 }
 

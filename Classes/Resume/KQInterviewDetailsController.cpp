@@ -101,19 +101,12 @@ void KQInterviewDetailsController::loadDetails() {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("ToUserId", userId);
     headers.emplace_back("PositionId", resumeText(model_ ? model_->PositionId : std::nullopt));
-    KQProgressHUD::showMessage("正在获取数据");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetPersonalResumeDetails", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto self = std::static_pointer_cast<KQInterviewDetailsController>(weak.lock()))
-                self->detailsAnswered(envelope);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, "MemberContacts", "GetPersonalResumeDetails", std::move(headers)};
+    request.busyText = "正在获取数据";
+    KQBackendRequest::send(*this, std::move(request), [](KQInterviewDetailsController& self, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+        self.detailsAnswered(answer.envelope);
+    });
 }
 
 void KQInterviewDetailsController::detailsAnswered(const nlohmann::json& envelope) {
