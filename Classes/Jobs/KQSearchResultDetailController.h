@@ -82,11 +82,10 @@ class KQSearchResultDetailController : public ui::ViewController,
     void buildPositionTab();
     void buildCompanyTab();
     void sendReadCount();
-    // A favourite or an application with the busy HUD: nothing more while one of its kind runs
-    // (`running`), and `accepted` acts on the screen after a good answer. A refusal shows its
-    // message, a failure the no-network notice; the buttons stay as they are.
-    void sendMark(const char* action, const char* busyText, const KQBackendRequest::Headers& headers,
-                  bool KQSearchResultDetailController::*running,
+    // A favourite or an application with the busy HUD: nothing more while one of its kind runs,
+    // and `accepted` acts on the screen after a good answer. A refusal shows its message, a
+    // failure the no-network notice; the buttons stay as they are.
+    void sendMark(const char* action, const char* busyText, KQBackendRequest::Headers headers,
                   void (*accepted)(KQSearchResultDetailController&));
 
     std::shared_ptr<KQSearResultModel> model_;
@@ -104,7 +103,4 @@ class KQSearchResultDetailController : public ui::ViewController,
     std::weak_ptr<ui::Button> mainBtn_;
     // The numbers the call sheet offers, in its button order after "取消".
     std::vector<std::string> phones_;
-    // Requests whose answer has not come: their button sends nothing more meanwhile.
-    bool collecting_ = false;
-    bool applying_ = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 
 namespace {
+constexpr const char* kEvaluateAction = "RecruitmentAppraiseMark";
 constexpr double kEvaluationInset = 15;
 constexpr double kStarsHeight = 30;
 constexpr double kEvaluationTextHeight = 100;
@@ -113,7 +114,7 @@ void KQInterviewDetailsEvaluationView::layoutForWidth(double width) {
 }
 
 void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
-    if (sending_ || !submitBtn()->isEnabled()) return;
+    if (KQBackendRequest::isRunning(*this, kEvaluateAction) || !submitBtn()->isEnabled()) return;
     const std::string evaluation = textView()->text();
     if (evaluation.empty()) {
         KQProgressHUD::showError(kEmptyText);
@@ -128,16 +129,12 @@ void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
     headers.emplace_back("PersonalEvaluation", evaluation);
     headers.emplace_back("EnterpriseScore", "");
     headers.emplace_back("EnterprisesEvaluation", "");
-    sending_ = true;
-    std::weak_ptr<KQInterviewDetailsEvaluationView> weak =
-        std::static_pointer_cast<KQInterviewDetailsEvaluationView>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "RecruitmentAppraiseMark", headers, "正在评价",
-        [weak](const nlohmann::json&) {
-            KQProgressHUD::showSuccess("评价成功");
-            if (auto self = weak.lock()) self->controlsReadOnly();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->sending_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContacts", kEvaluateAction, std::move(headers)};
+    request.busyText = "正在评价";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQInterviewDetailsEvaluationView& self, const nlohmann::json&) {
+                                       KQProgressHUD::showSuccess("评价成功");
+                                       self.controlsReadOnly();
+                                   });
 }

@@ -350,20 +350,14 @@ void KQMyIntensionController::save() {
     headers.emplace_back("SelfIntroduction", introduction ? introduction->text() : std::string());
 
     saving_ = true;
-    KQProgressHUD::showMessage("正在保存");
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", add ? "AddCareerObjective" : "UpdateCareerObjective", headers,
-        [weak, add](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock()))
-                screen->saved(envelope, add);
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-            if (auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock())) screen->saving_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContacts", add ? "AddCareerObjective" : "UpdateCareerObjective",
+                      std::move(headers)};
+    request.busyText = "正在保存";
+    KQBackendRequest::send(*this, std::move(request), [add](KQMyIntensionController& screen, const KQAnswer& answer) {
+        if (answer.outcome != KQRequestOutcome::NoNetwork) return screen.saved(answer.envelope, add);
+        screen.saving_ = false;
+        KQBackendRequest::end(answer);
+    });
 }
 
 void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) {
@@ -398,22 +392,16 @@ void KQMyIntensionController::clickedButtonAtIndex(ui::AlertView&, int buttonInd
 }
 
 void KQMyIntensionController::getData() {
-    KQProgressHUD::showMessage("正在获取");
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetCareerObjective", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock());
-            if (!screen || !KQBackendRequest::accepted(envelope)) return;
-            screen->model_ =
-                std::make_shared<KQIntensionModel>(base::recordFromJson<KQIntensionModel>(
-                    KQBackendRequest::lastUserInfo(envelope)));
-            screen->updateUI();
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            if (auto screen = weak.lock()) KQProgressHUD::showCustomViewNotNetWorkToView(screen->view().get());
-        });
+    KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = "正在获取";
+    KQBackendRequest::send(*this, std::move(request), [](KQMyIntensionController& screen, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork)
+            return KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+        if (!answer.accepted()) return;
+        screen.model_ = std::make_shared<KQIntensionModel>(
+            base::recordFromJson<KQIntensionModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+        screen.updateUI();
+    });
 }

@@ -284,24 +284,18 @@ void KQPersonalInfoController::viewWillDisappear(bool animated) {
 }
 
 void KQPersonalInfoController::getData() {
-    KQProgressHUD::showMessage("正在获取");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("userType", account ? std::optional(account->UserType) : std::nullopt);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetUserInfo", headers,
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock());
-            if (!self || !KQBackendRequest::accepted(answer)) return;
-            self->info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer));
-            self->updateUI();
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            if (auto self = weak.lock()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
-        });
+    KQRequest request{KQService::Center, "MemberContacts", "GetUserInfo", std::move(headers)};
+    request.busyText = "正在获取";
+    KQBackendRequest::send(*this, std::move(request), [](KQPersonalInfoController& self, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork)
+            return KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
+        if (!answer.accepted()) return;
+        self.info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer.envelope));
+        self.updateUI();
+    });
 }
 
 void KQPersonalInfoController::updateUI() {
