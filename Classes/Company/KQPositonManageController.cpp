@@ -291,19 +291,14 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("ID", record->ID);
     headers.emplace_back("PostStatus", postStatus);
-    KQProgressHUD::showMessage(closing ? "正在停止招聘" : "正在开启招聘");
-    std::weak_ptr<KQPositonManageController> weak = self();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "StopOrOpenJobOffers", headers,
-        [weak, ID = record->ID, postStatus](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (!KQBackendRequest::accepted(envelope)) return;
-            if (auto screen = weak.lock()) screen->stateChanged(ID, postStatus);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, kMemberContacts, "StopOrOpenJobOffers", std::move(headers)};
+    request.busyText = closing ? "正在停止招聘" : "正在开启招聘";
+    KQBackendRequest::send(*this, std::move(request),
+                           [ID = record->ID, postStatus](KQPositonManageController& screen, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+                               // A refusal says nothing: the row stays as it was.
+                               if (answer.accepted()) screen.stateChanged(ID, postStatus);
+                           });
 }
 
 void KQPositonManageController::stateChanged(const std::string& ID, const std::string& postStatus) {

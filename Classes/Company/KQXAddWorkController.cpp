@@ -356,20 +356,14 @@ void KQXAddWorkController::submit() {
     }
     view()->endEditing(true);
     saving_ = true;
-    KQProgressHUD::showMessage(kBusyText);
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQXAddWorkController>(weak.lock()); };
-    KQBackendRequest::post(
-        KQService::Center, "MemberContactsV12", isAdd_ ? "AddJobOffers" : "UpdateJobOffers", requestHeaders(),
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto form = screen()) form->saved(envelope);
-        },
-        [screen] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-            if (auto form = screen()) form->saving_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContactsV12", isAdd_ ? "AddJobOffers" : "UpdateJobOffers",
+                      requestHeaders()};
+    request.busyText = kBusyText;
+    KQBackendRequest::send(*this, std::move(request), [](KQXAddWorkController& form, const KQAnswer& answer) {
+        if (answer.outcome != KQRequestOutcome::NoNetwork) return form.saved(answer.envelope);
+        form.saving_ = false;
+        KQBackendRequest::end(answer);
+    });
 }
 
 void KQXAddWorkController::saved(const nlohmann::json& envelope) {
