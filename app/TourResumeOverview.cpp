@@ -52,7 +52,12 @@ void Tour::resumeOverviewSteps() {
         const auto old = before ? before->HeadPortraitPath : std::nullopt;
         auto take = driver_.findByAccessibilityLabel("takePhoto", true);
         if (!page || !take || !driver_.tap(take)) return false;
-        driver_.settle(1);
+        // The camera's screen comes with its own animation and device start: wait for its shutter.
+        if (!waitFor([&] {
+                driver_.settle(0.1);
+                return driver_.hasText(device::ImagePickerController::kShutterTitle);
+            }))
+            return false;
         if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return false;
         const bool stored = waitFor([&] {
             auto account = KQAccountTool::account();

@@ -110,7 +110,7 @@ void KQCompanyProfileTableViewController::viewDidLoad() {
     buildHeader();
     buildSections();
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         infoView_->removeFromSuperview();
         loginBtn_->setHidden(false);
     } else {
@@ -461,7 +461,7 @@ void KQCompanyProfileTableViewController::toLogin() {
 
 void KQCompanyProfileTableViewController::changeUserIcon() {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         sendVisitorToLogin();
         return;
     }

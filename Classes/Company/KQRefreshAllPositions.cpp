@@ -12,7 +12,7 @@
 void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewController>& screen) {
     if (!screen) return;
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         if (auto navigation = screen->navigationController()) navigation->pushViewController(nullptr, true);
         return;
     }

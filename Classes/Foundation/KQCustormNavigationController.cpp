@@ -77,7 +77,10 @@ void KQCustormNavigationController::dressForPush(ui::ViewController& screen, boo
 
 void KQCustormNavigationController::pushViewController(const std::shared_ptr<ui::ViewController>& screen,
                                                        bool animated) {
-    if (!isVisitorSignedIn() || isOpenToVisitors(screen.get())) {
+    // A push of no screen is how screens send a visitor to the login, and there no stored account
+    // counts as a visitor too; a real screen with no account stored is the entrance's own flow.
+    const bool visitor = screen ? isVisitorSignedIn() : KQAccountTool::isVisitor();
+    if (!visitor || isOpenToVisitors(screen.get())) {
         if (!screen) return;  // a caller error for real accounts; nothing to show
         if (!viewControllers().empty()) {
             // The seeker's personal centre keeps the tab bar visible.

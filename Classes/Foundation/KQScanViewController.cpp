@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/Text.h"
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -104,7 +105,9 @@ void KQScanViewController::openPhoto() {
 }
 
 void KQScanViewController::scanResultWithArray(const std::vector<device::QRScanResult>& results) {
-    for (const auto& result : results) std::fprintf(stderr, "scanResult:%s\n", result.text.c_str());
+    // A code's text is anyone's: escaped, it cannot steer the terminal or forge a log line.
+    for (const auto& result : results)
+        std::fprintf(stderr, "scanResult:%s\n", base::text::escapedForLog(result.text).c_str());
     const std::string text = results.empty() ? std::string() : results.front().text;
     if (text.empty()) {
         showError(kFailed);

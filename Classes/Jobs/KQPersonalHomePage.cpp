@@ -67,8 +67,7 @@ constexpr double kTilesHeight = 95;
 constexpr double kRefreshedHudSeconds = 1.0;
 
 bool isVisitor() {
-    auto account = KQAccountTool::account();
-    return account && account->isVisitor();
+    return KQAccountTool::isVisitor();
 }
 
 using KQHomeTabParts::recordsAt;

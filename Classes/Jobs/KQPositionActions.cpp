@@ -169,8 +169,7 @@ void KQPositionActions::share(ui::Button*) {
 // --- Calling
 
 bool KQPositionActions::sendVisitorToLogin() {
-    auto account = KQAccountTool::account();
-    if (!account || !account->isVisitor()) return false;
+    if (!KQAccountTool::isVisitor()) return false;
     // The visitor gate shows the login screen instead.
     if (auto navigation = tab_.navigationController()) navigation->pushViewController(nullptr, true);
     return true;

@@ -215,7 +215,7 @@ void KQPositionCommentInfoCell::cai(ui::Button&) {
 
 void KQPositionCommentInfoCell::vote(bool up) {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         KQProgressHUD::showError(kVisitorVoteText);
         return;
     }
@@ -254,7 +254,7 @@ void KQPositionCommentInfoCell::vote(bool up) {
 
 void KQPositionCommentInfoCell::headImgBtnClick(ui::Button&) {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         KQProgressHUD::showError(kVisitorChatText);
         return;
     }

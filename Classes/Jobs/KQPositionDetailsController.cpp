@@ -489,7 +489,7 @@ void KQPositionDetailsController::keyboardDidChangeFrame(const base::Notificatio
 
 void KQPositionDetailsController::commentBtnClick(ui::Button&) {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         KQProgressHUD::showError(kVisitorCommentText);
         return;
     }

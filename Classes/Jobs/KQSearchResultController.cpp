@@ -602,7 +602,7 @@ void KQSearchResultController::shenqing() {
 
 void KQSearchResultController::sendTicks(bool apply) {
     auto account = KQAccountTool::account();
-    if (account && account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         // The visitor gate shows the login screen instead.
         if (auto navigation = navigationController()) navigation->pushViewController(nullptr, true);
         return;

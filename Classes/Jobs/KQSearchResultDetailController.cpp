@@ -235,8 +235,7 @@ void KQSearchResultDetailController::sendReadCount() {
 
 // The visitor gate turns a push of no screen into the login screen; true when that happened.
 static bool visitorGoesToLogin(ui::ViewController& screen) {
-    auto account = KQAccountTool::account();
-    if (account && !account->isVisitor()) return false;
+    if (!KQAccountTool::isVisitor()) return false;
     if (auto navigation = screen.navigationController()) navigation->pushViewController(nullptr, true);
     return true;
 }

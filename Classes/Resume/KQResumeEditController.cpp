@@ -272,7 +272,7 @@ void KQResumeEditController::resumePreview() {
 
 void KQResumeEditController::updateHead() {
     auto account = KQAccountTool::account();
-    if (!account || account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         // The visitor gate of the navigation controller turns this into the login screen.
         if (auto navigation = navigationController()) navigation->pushViewController(nullptr, true);
         return;

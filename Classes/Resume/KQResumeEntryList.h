@@ -135,10 +135,23 @@ class KQResumeEntryListOf : public KQResumeEntryList {
         if (row >= dataArr_.size()) return [] {};
         auto entry = dataArr_[row];
         dataArr_.erase(dataArr_.begin() + static_cast<std::ptrdiff_t>(row));
-        return [this, entry, row] {
-            const size_t place = std::min(row, dataArr_.size());
-            dataArr_.insert(dataArr_.begin() + static_cast<std::ptrdiff_t>(place), entry);
-            tableView()->insertRowsAtIndexPaths({{0, static_cast<int>(place)}}, ui::TableViewRowAnimation::Fade);
+        // The entry goes back before the first of those that followed it which is still listed:
+        // failed deletes pending at once then put their rows back in the order they had.
+        std::vector<std::weak_ptr<Model>> followers(dataArr_.begin() + static_cast<std::ptrdiff_t>(row),
+                                                    dataArr_.end());
+        return [this, entry, followers = std::move(followers)] {
+            auto place = dataArr_.end();
+            for (const auto& follower : followers) {
+                auto listed = follower.lock();
+                if (!listed) continue;
+                if (auto found = std::find(dataArr_.begin(), dataArr_.end(), listed); found != dataArr_.end()) {
+                    place = found;
+                    break;
+                }
+            }
+            const auto index = static_cast<int>(place - dataArr_.begin());
+            dataArr_.insert(place, entry);
+            tableView()->insertRowsAtIndexPaths({{0, index}}, ui::TableViewRowAnimation::Fade);
         };
     }
     void handOver(size_t row, ui::ViewController& form) override {

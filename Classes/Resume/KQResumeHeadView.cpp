@@ -134,7 +134,8 @@ void KQResumeHeadView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     if (auto portrait = headBtn())
         KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, resume.Path.value_or(""), ui::ControlStateNormal);
     name()->setText(resume.RealName.value_or(""));
-    sex()->setText(resume.gender.value_or("") == "0" ? "女" : "男");
+    // Answers carry the gender under "gender" or "Gender".
+    sex()->setText(resume.getGender().value_or("") == "0" ? "女" : "男");
     age()->setText(base::text::format("%ld岁", long(Des::age(resume.Birthday.value_or("")))));
     nowInAddress()->setText(resume.Living.value_or(""));
     phone()->setText(resume.Phone.value_or(""));

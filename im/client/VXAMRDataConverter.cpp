@@ -27,6 +27,17 @@ void appendLittleEndian(std::string& out, uint32_t value, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Where the whole frame after the one at `at` starts: at the next byte equal to the first
+// frame's header; npos when there is none or it is cut short.
+size_t amrFrameAfter(const std::string& amr, size_t at, size_t frameSize, unsigned char header) {
+    at += frameSize;
+    if (at >= amr.size()) return std::string::npos;
+    const void* found = std::memchr(amr.data() + at, header, amr.size() - at);
+    if (!found) return std::string::npos;
+    at = static_cast<size_t>(static_cast<const char*>(found) - amr.data());
+    return frameSize > amr.size() - at ? std::string::npos : at;
+}
+
 std::string waveHeader(size_t frames) {
     const auto dataSize = static_cast<uint32_t>(frames * VXAMRDataConverter::kSamplesPerFrame * 2);
     std::string header;
@@ -129,6 +140,13 @@ std::optional<std::string> VXAMRDataConverter::decodeAMRToWAVE(const std::string
     const size_t frameSize = frameSizeForType((header >> 3) & 0x0F);
     if (frameSize == 0 || frameSize > amr.size() - position) return amr;
 
+    // A clip longer than any recording is refused before a sample is made: its frames are only
+    // counted (a few megabytes of AMR would decode to hundreds of megabytes of samples).
+    size_t clipFrames = 0;
+    for (size_t at = position; at != std::string::npos; at = amrFrameAfter(amr, at, frameSize, header)) {
+        if (++clipFrames > kMaxDecodedFrames) return std::nullopt;
+    }
+
     std::unique_ptr<void, DecoderRelease> decoder(Decoder_Interface_init());
     if (!decoder) return amr;
     // The header goes in front once the frames are counted; the samples are written in place,
@@ -147,14 +165,8 @@ std::optional<std::string> VXAMRDataConverter::decodeAMRToWAVE(const std::string
         }
         wave.append(little.data(), little.size());
         ++frames;
-        position += frameSize;
-        // The next frame starts at the next byte equal to the first frame's header.
-        const void* found = position < amr.size()
-                                ? std::memchr(bytes + position, header, amr.size() - position)
-                                : nullptr;
-        if (!found) break;
-        position = static_cast<size_t>(static_cast<const unsigned char*>(found) - bytes);
-        if (frameSize > amr.size() - position) break;
+        position = amrFrameAfter(amr, position, frameSize, header);
+        if (position == std::string::npos) break;
     }
     wave.replace(0, kWaveHeaderSize, waveHeader(frames));
     return wave;

@@ -19,10 +19,15 @@ class VXAMRDataConverter {
     // Samples every frame holds (20 ms at 8 kHz) and the WAVE header's length.
     static constexpr size_t kSamplesPerFrame = 160;
     static constexpr size_t kWaveHeaderSize = 48;
+    // The longest clip decoded: the longest recording (60 s) and a margin for senders whose
+    // clock runs late, 50 frames a second. Longer clips from other users are refused unread.
+    static constexpr size_t kMaxDecodedSeconds = 65;
+    static constexpr size_t kMaxDecodedFrames = kMaxDecodedSeconds * 50;
 
     // A WAVE file of the decoded frames. The AMR data itself comes back when not even its
-    // first frame can be read (a type above 7 or a frame cut short); nothing for empty data
-    // or data that is neither AMR nor a 3GP file holding AMR.
+    // first frame can be read (a type above 7 or a frame cut short); nothing for empty data,
+    // data that is neither AMR nor a 3GP file holding AMR, and a clip of more than
+    // kMaxDecodedFrames frames.
     [[nodiscard]] std::optional<std::string> decodeAMRToWAVE(const std::string& amr) const;
 
     // An AMR file of the PCM at 8 kHz, encoded in the mode of the local configuration.

@@ -145,8 +145,12 @@ class VXIMClient {
     void networkChanged(const base::Notification& notification);
     void setEnviromentChangedListener(unsigned code,
                                       const std::optional<std::string>& attachment = std::nullopt);
-    // Seconds the n-th retry (from 0 since the last stopRetry) waits.
-    [[nodiscard]] static double retryDelay(int attempt, int maxReconnectTimer);
+    // Seconds the n-th retry (from 0 since the last stopRetry) waits: the schedule capped by
+    // the configured maximum, which counts as at most a day, and never below a second, so that
+    // no setting makes the retries spin or wait for ever.
+    static constexpr double kMinRetryDelay = 1;
+    static constexpr uint64_t kMaxRetryDelay = 24 * 60 * 60;
+    [[nodiscard]] static double retryDelay(int attempt, uint64_t maxReconnectTimer);
     // Whether the engine should resolve addresses for the system version given (by number
     // from 9.2 on).
     [[nodiscard]] static bool addressInfoModeForSystemVersion(const std::string& systemVersion);

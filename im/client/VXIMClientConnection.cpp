@@ -175,9 +175,10 @@ void VXIMClient::clearCurrentToken() {
 
 // --- Reconnecting
 
-double VXIMClient::retryDelay(int attempt, int maxReconnectTimer) {
+double VXIMClient::retryDelay(int attempt, uint64_t maxReconnectTimer) {
     static constexpr double kSchedule[] = {1, 4, 8, 8, 16, 32};
-    const double cap = maxReconnectTimer;
+    const double cap =
+        std::max(kMinRetryDelay, static_cast<double>(std::min(maxReconnectTimer, kMaxRetryDelay)));
     if (attempt < 0) attempt = 0;
     if (attempt < static_cast<int>(std::size(kSchedule))) return std::min(kSchedule[attempt], cap);
     return cap;
@@ -187,8 +188,8 @@ void VXIMClient::startRetry() {
     auto& state = *state_;
     if (pending(state.retryTimer) || state.suspended || !state.currentToken() || state.sdkRunningMode != 1)
         return;
-    const auto maximum = static_cast<int>(VXLocalConfiguration::sharedInstance().maxReconnectTimer());
-    const double delay = retryDelay(state.retryCount, maximum);
+    const double delay =
+        retryDelay(state.retryCount, VXLocalConfiguration::sharedInstance().maxReconnectTimer());
     state.retryTimer =
         base::Timer::scheduledOn(base::RunLoop::main(), delay, false, [this](base::Timer&) { reconnect(); });
     ++state.retryCount;

@@ -201,11 +201,11 @@ void VXIMClient::joinChatRoomWith(const std::string& targetId, int messageCount,
                                   OperationSuccess success, ErrorHandler error) {
     if (targetId.empty()) return;
     // The chatroom counts as joined (and kept alive) from the main thread's next turn; the
-    // caller hears of the join at once.
+    // caller hears of the join at once. A join answered after a logout finds no list of a
+    // login to join and keeps nothing alive.
     auto joined = [this, targetId, success = std::move(success)] {
         base::mainQueue().async([this, targetId] {
-            state_->addChatRoom(targetId);
-            startChatRoomHeartBeatTimer();
+            if (state_->addChatRoom(targetId)) startChatRoomHeartBeatTimer();
         });
         if (success) success();
     };

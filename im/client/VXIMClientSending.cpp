@@ -78,8 +78,11 @@ std::string localImagePath(const std::optional<std::string>& userId, int64_t mes
     return folder + "Image_" + std::to_string(messageId);
 }
 
-// Keeps the picture in a local file and points the stored message's content at it.
+// Keeps the picture in a local file and points the stored message's content at it. A message
+// the store refused (no signed-in user) has no row to point and no user folder to write in:
+// nothing is kept for it.
 void keepLocalImage(VXMessage& message, VXImageMessage& image, float quality) {
+    if (message.messageId <= 0) return;
     const auto jpeg = VXUtilities::compressedImage(image.originalImage, quality);
     const std::string path = localImagePath(message.senderUserId, message.messageId);
     if (jpeg && !base::files::writeAtomically(path, *jpeg))

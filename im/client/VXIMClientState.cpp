@@ -35,9 +35,11 @@ void VXIMClientState::setChatRoomList(std::optional<std::set<std::string>> list)
     chatRoomList_ = std::move(list);
 }
 
-void VXIMClientState::addChatRoom(const std::string& chatRoomId) {
+bool VXIMClientState::addChatRoom(const std::string& chatRoomId) {
     std::lock_guard lock(mutex_);
-    if (chatRoomList_) chatRoomList_->insert(chatRoomId);
+    if (!chatRoomList_) return false;
+    chatRoomList_->insert(chatRoomId);
+    return true;
 }
 
 bool VXIMClientState::removeChatRoom(const std::string& chatRoomId) {

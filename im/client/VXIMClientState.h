@@ -72,9 +72,9 @@ struct VXIMClientState {
     void setCurrentToken(std::optional<std::string> token);
     [[nodiscard]] std::optional<std::set<std::string>> chatRoomList() const;
     void setChatRoomList(std::optional<std::set<std::string>> list);
-    // Chatrooms: adds the id to the list of the login (none without a token); removes it and
-    // tells whether the list is empty (or absent) afterwards.
-    void addChatRoom(const std::string& chatRoomId);
+    // Chatrooms: adds the id to the list of the login and tells whether there is one (none
+    // without a token); removes it and tells whether the list is empty (or absent) afterwards.
+    bool addChatRoom(const std::string& chatRoomId);
     bool removeChatRoom(const std::string& chatRoomId);
     [[nodiscard]] std::string deviceId() const;
     void setDeviceId(std::string deviceId);

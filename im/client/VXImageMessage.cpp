@@ -35,15 +35,25 @@ VXImageMessage::ImagePtr VXImageMessage::thumbnailOf(const ImagePtr& image) {
 std::shared_ptr<VXImageMessage> VXImageMessage::messageWithImage(const ImagePtr& image) {
     auto message = std::make_shared<VXImageMessage>();
     message->originalImage = image;
-    message->thumbnailImage_ = thumbnailOf(image);
+    message->setThumbnailImage(thumbnailOf(image));
     return message;
 }
 
 std::shared_ptr<VXImageMessage> VXImageMessage::messageWithImageURI(const std::optional<std::string>& path) {
     auto message = std::make_shared<VXImageMessage>();
-    message->imageUrl_ = path.value_or("");
-    if (path && !path->empty()) message->thumbnailImage_ = thumbnailOf(ui::Image::withContentsOfFile(*path));
+    message->setImageUrl(path.value_or(""));
+    if (path && !path->empty()) message->setThumbnailImage(thumbnailOf(ui::Image::withContentsOfFile(*path)));
     return message;
+}
+
+void VXImageMessage::setThumbnailImage(ImagePtr image) {
+    std::lock_guard lock(lazyFieldsLock_);
+    thumbnailImage_ = std::move(image);
+}
+
+void VXImageMessage::setImageUrl(std::optional<std::string> url) {
+    std::lock_guard lock(lazyFieldsLock_);
+    imageUrl_ = std::move(url);
 }
 
 std::optional<std::string> VXImageMessage::encode() const {
@@ -66,21 +76,27 @@ void VXImageMessage::decodeWithData(const std::optional<std::string>& data) {
     // No raw body is kept for a picture.
     auto keptRawData = rawJSONData;
     bool read = decodeBody(data, [this](const VXDictionary& body) {
+        std::lock_guard lock(lazyFieldsLock_);
         imageUrl_ = body.stringObjectForKey("imageUri");
         extra = body.stringObjectForKey("extra");
         full = body.numberIsTrueForKey("full");
         thumbnailBase64String = body.stringObjectForKey("content");
         thumbnailImage_ = nullptr;
+        thumbnailDecoded_ = false;
     });
     if (!read) rawJSONData = std::move(keptRawData);
 }
 
 VXImageMessage::ImagePtr VXImageMessage::thumbnailImage() const {
-    if (!thumbnailImage_ && thumbnailBase64String) {
+    // The cell and the conversation screen may read one received picture from two threads:
+    // it is decoded once, and neither sees the other's half-made picture.
+    std::lock_guard lock(lazyFieldsLock_);
+    if (!thumbnailImage_ && !thumbnailDecoded_ && thumbnailBase64String) {
         // Peers' bodies may hold line breaks or stray characters: decode what is there.
         thumbnailImage_ =
-            ui::Image::withData(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
+            VXUtilities::embeddedPicture(base::crypto::base64DecodeSkippingForeign(*thumbnailBase64String));
     }
+    thumbnailDecoded_ = true;
     return thumbnailImage_;
 }
 
@@ -89,6 +105,11 @@ bool VXImageMessage::isLocalPath(const std::string& text) {
 }
 
 std::optional<std::string> VXImageMessage::imageUrl() const {
+    std::lock_guard lock(lazyFieldsLock_);
+    return imageUrlLocked();
+}
+
+std::optional<std::string> VXImageMessage::imageUrlLocked() const {
     if (!imageUrl_ || !isLocalPath(*imageUrl_)) return imageUrl_;
     const std::string& path = *imageUrl_;
     const std::string home = base::paths::home();
@@ -106,13 +127,18 @@ std::optional<std::string> VXImageMessage::imageUrl() const {
 void VXImageMessage::encodeWithCoder(base::archive::KeyedArchiver& coder) const {
     coder.encodeString(extra, "extra");
     ui::encodeImage(coder, thumbnailImage(), "thumbnailImage");
-    coder.encodeString(imageUrl_, "imageUrl");
+    std::optional<std::string> url;
+    {
+        std::lock_guard lock(lazyFieldsLock_);
+        url = imageUrl_;
+    }
+    coder.encodeString(url, "imageUrl");
     ui::encodeImage(coder, originalImage, "originalImage");
 }
 
 void VXImageMessage::initWithCoder(base::archive::KeyedUnarchiver& coder) {
     extra = coder.decodeString("extra");
-    thumbnailImage_ = ui::decodeImage(coder, "thumbnailImage");
-    imageUrl_ = coder.decodeString("imageUrl");
+    setThumbnailImage(ui::decodeImage(coder, "thumbnailImage"));
+    setImageUrl(coder.decodeString("imageUrl"));
     originalImage = ui::decodeImage(coder, "originalImage");
 }

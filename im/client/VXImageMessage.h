@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,9 @@ class Image;
 // "VX:ImgMsg": a picture. The body carries a small JPEG thumbnail (Base64 under "content")
 // and the full image's address; the full image itself travels as an upload.
 //
-// Not for concurrent use: reading thumbnailImage() and imageUrl() may fill or rewrite the
-// fields they read.
+// Reading thumbnailImage() and imageUrl() may fill or rewrite the fields they read; they do so
+// under a lock, so any number of threads may read one content at once. Changes (the setters,
+// decoding, the public fields), as for every content, come from one thread while none reads.
 class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     VX_MESSAGE_CONTENT_CLASS(VXImageMessage)
   public:
@@ -41,16 +43,18 @@ class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     // from "content" on its first read.
     void decodeWithData(const std::optional<std::string>& data) override;
 
-    // The held thumbnail; else the one decoded from thumbnailBase64String (held from then on;
-    // while none can be made every read tries again).
+    // The held thumbnail; else the one decoded from thumbnailBase64String on the first read
+    // (held from then on; text that gives no picture is not decoded again), within
+    // VXUtilities::kMaxEmbeddedPicturePixels: a larger PNG gives none, a larger JPEG is
+    // decoded scaled down.
     [[nodiscard]] ImagePtr thumbnailImage() const;
-    void setThumbnailImage(ImagePtr image) { thumbnailImage_ = std::move(image); }
+    void setThumbnailImage(ImagePtr image);
 
     // The remote URL after upload, or a local path before. A local path saved under an earlier
     // home's "Documents" or "Library/Caches/Vexaro" folder is moved into the current home
     // (and kept so) when read.
     [[nodiscard]] std::optional<std::string> imageUrl() const;
-    void setImageUrl(std::optional<std::string> url) { imageUrl_ = std::move(url); }
+    void setImageUrl(std::optional<std::string> url);
 
     // True when text is not empty and starts with "/" or "~".
     static bool isLocalPath(const std::string& text);
@@ -66,6 +70,11 @@ class VXImageMessage : public VXMessageContent, public base::archive::Coding {
     void initWithCoder(base::archive::KeyedUnarchiver& coder) override;
 
   private:
+    [[nodiscard]] std::optional<std::string> imageUrlLocked() const;
+
+    mutable std::mutex lazyFieldsLock_;  // guards the three below
     mutable std::optional<std::string> imageUrl_;
     mutable ImagePtr thumbnailImage_;
+    // thumbnailBase64String was decoded (or a thumbnail set) since it last changed.
+    mutable bool thumbnailDecoded_ = false;
 };

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "im/client/VXUtilities.h"
+#include "platform/base/Json.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Image.h"
 
@@ -56,8 +57,10 @@ std::optional<std::string> VXJSBridgeWebView::dataWithBase64EncodedString(const 
     return VXUtilities::dataWithBase64EncodedString(string);
 }
 
-std::optional<VXJSBridgeValue> VXJSBridgeWebView::translateObject(const nlohmann::json& typedValue) {
-    if (!typedValue.is_object()) return std::nullopt;
+std::optional<VXJSBridgeValue> VXJSBridgeWebView::translateObject(const nlohmann::json& typedValue,
+                                                                  int depth) {
+    // Each array is a level of the call stack: a page may nest them without end.
+    if (!typedValue.is_object() || depth > base::kMaxJsonDepth) return std::nullopt;
     const auto type = typedValue.find("type");
     const auto value = typedValue.find("value");
     const std::string kind = type == typedValue.end() || type->is_null() ? "string"
@@ -102,7 +105,8 @@ std::optional<VXJSBridgeValue> VXJSBridgeWebView::translateObject(const nlohmann
         for (size_t i = 0; i < given.size(); ++i) {
             const auto element = given.find("obj" + std::to_string(i));
             if (element == given.end()) continue;
-            if (auto translated = translateObject(*element)) list.push_back(std::move(*translated));
+            if (auto translated = translateObject(*element, depth + 1))
+                list.push_back(std::move(*translated));
         }
         return VXJSBridgeValue{std::move(list)};
     }
@@ -118,7 +122,8 @@ VXJSBridgeDictionary VXJSBridgeWebView::translateDictionary(const nlohmann::json
 }
 
 void VXJSBridgeWebView::sendResultEventWithCallbackId(const std::string& callbackId,
-                                                      const nlohmann::ordered_json& resultDict, bool doDelete) {
+                                                      const nlohmann::ordered_json& resultDict, bool doDelete,
+                                                      std::function<bool()> deliverIf) {
     if (!isOperationId(callbackId)) {
         std::fprintf(stderr, "VXJSBridge: refused an answer to a malformed callback id\n");
         return;
@@ -132,9 +137,14 @@ void VXJSBridgeWebView::sendResultEventWithCallbackId(const std::string& callbac
     // The result may carry a token: only the call's id is logged.
     std::fprintf(stderr, "%s(%s,%d,...)\n", kReturnResult, callbackId.c_str(), doDelete ? 1 : 0);
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    base::mainQueue().async([weakSelf, script] {
-        if (auto self = std::static_pointer_cast<VXJSBridgeWebView>(weakSelf.lock()))
-            (void)self->stringByEvaluatingJavaScriptFromString(script);
+    base::mainQueue().async([weakSelf, script, deliverIf = std::move(deliverIf)] {
+        auto self = std::static_pointer_cast<VXJSBridgeWebView>(weakSelf.lock());
+        if (!self) return;
+        if (deliverIf && !deliverIf()) {
+            std::fprintf(stderr, "VXJSBridge: dropped an answer whose page is gone\n");
+            return;
+        }
+        (void)self->stringByEvaluatingJavaScriptFromString(script);
     });
 }
 
@@ -149,8 +159,12 @@ bool VXJSBridgeWebView::shouldStartLoadWithRequest(ui::WebView& webView, const s
         return false;
     }
     const std::string text = stringByEvaluatingJavaScriptFromString(std::string(kGetArguments) + "(" + *id + ")");
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    const VXJSBridgeDictionary dictionary = translateDictionary(json);
+    // Arguments that are not JSON, or nest deeper than any page needs, are read as none.
+    const auto json = base::parseJson(text);
+    if (!json)
+        std::fprintf(stderr, "VXJSBridge: call arguments are not JSON or nest deeper than %d levels\n",
+                     base::kMaxJsonDepth);
+    const VXJSBridgeDictionary dictionary = json ? translateDictionary(*json) : VXJSBridgeDictionary();
     if (auto delegate = bridgeDelegate())
         delegate->webViewDidReceiveJSNotificationWithDictionary(*this, dictionary, *id);
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,7 +37,8 @@ class VXJSBridgeWebViewDelegate : public ui::WebViewDelegate {
 // The web view that carries the public-service script bridge. The page announces a call by
 // navigating to "vxjsbridge://PUBLIC_SERVICE?operationId=<id>"; the view fetches the call's
 // arguments with the page function VXJSBridge_getJsonStringForObjectWithId, translates
-// them and hands them to its bridge delegate, and refuses that navigation. Answers go back
+// them (arguments that are not JSON or nest deeper than base::kMaxJsonDepth count as
+// none) and hands them to its bridge delegate, and refuses that navigation. Answers go back
 // through VXJSBridge_retResultForObjectWithId. The view is its own web view delegate: make
 // it with make(). Interception runs on the main thread; answers may be sent from any thread
 // and are evaluated on the main queue in the order sent.
@@ -57,16 +59,21 @@ class VXJSBridgeWebView : public ui::WebView, public ui::WebViewDelegate {
     [[nodiscard]] static std::optional<std::string> getJSNotificationId(const std::string& url);
     // Every entry with a native value; a text that is not a JSON object gives an empty map.
     [[nodiscard]] static VXJSBridgeDictionary translateDictionary(const nlohmann::json& object);
-    [[nodiscard]] static std::optional<VXJSBridgeValue> translateObject(const nlohmann::json& typedValue);
+    // A typed value as a native one; nullopt for an unknown type, a malformed value and arrays
+    // nested deeper than base::kMaxJsonDepth.
+    [[nodiscard]] static std::optional<VXJSBridgeValue> translateObject(const nlohmann::json& typedValue,
+                                                                        int depth = 0);
     // The bridge's Base64: the library's one decoder (white space and "=" skipped, a lone
     // leftover character or a foreign one refused).
     [[nodiscard]] static std::optional<std::string> dataWithBase64EncodedString(const std::string& string);
 
     // Answers the call callbackId: an empty map as '', else its compact JSON as a JS string
     // literal. The log shows the callback id only. A callback id that is not all digits is
-    // refused (nothing evaluated).
-    void sendResultEventWithCallbackId(const std::string& callbackId, const nlohmann::ordered_json& resultDict,
-                                       bool doDelete);
+    // refused (nothing evaluated). With deliverIf, it is asked on the main queue right before
+    // the answer goes to the page, and false drops the answer (the page it was for is gone).
+    void sendResultEventWithCallbackId(const std::string& callbackId,
+                                       const nlohmann::ordered_json& resultDict, bool doDelete,
+                                       std::function<bool()> deliverIf = {});
 
     // ui::WebViewDelegate, as the view's own delegate.
     bool shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) override;

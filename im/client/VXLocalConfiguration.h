@@ -13,7 +13,8 @@
 //   "Voice"                "AudioEncodingBitRate" (bits per second, by kModeForBitRate)
 //   "Image"                "ImageQuality", "ImageWidth", "ImageHeight",
 //                          "ThumbnailWidth", "ThumbnailHeight", "ThumbnailQuality"
-//   "Connection"           "ForceKeepAlive", "MaxReconnectTimer" (1 or more)
+//   "Connection"           "ForceKeepAlive", "MaxReconnectTimer" (1 or more; the facade
+//                          waits at most a day whatever it says)
 //   "Message_Read_Receipt" "isOpenMessageReceipt"
 //
 // An entry of the wrong type, or a size or quality out of range, keeps its default and is

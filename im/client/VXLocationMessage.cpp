@@ -56,7 +56,7 @@ void VXLocationMessage::decodeWithData(const std::optional<std::string>& data) {
     bool read = decodeBody(data, [this](const VXDictionary& body) {
         std::optional<std::string> picture = body.stringObjectForKey("content");
         std::optional<std::string> jpeg = picture ? VXUtilities::dataWithBase64EncodedString(*picture) : std::nullopt;
-        thumbnailImage = jpeg ? ui::Image::withData(*jpeg) : nullptr;
+        thumbnailImage = jpeg ? VXUtilities::embeddedPicture(*jpeg) : nullptr;
         extra = body.stringObjectForKey("extra");
         auto latitude = body.doubleForKey("latitude");
         auto longitude = body.doubleForKey("longitude");

@@ -12,6 +12,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Settings.h"
+#include "platform/base/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
@@ -83,8 +84,10 @@ std::weak_ptr<VXPublicServiceWebViewDelegate> VXPublicServiceWebViewController::
 }
 
 bool VXPublicServiceWebViewController::callFromOwnOrigin() const {
+    // The address of the load that finished, not of one still running: until the next page
+    // answers, the old one is what shows and what calls.
     const auto own = originOf(url_);
-    return own && webView_ && originOf(webView_->currentURL()) == own;
+    return own && !shownUrl_.empty() && originOf(shownUrl_) == own;
 }
 
 void VXPublicServiceWebViewController::loadView() {
@@ -131,7 +134,8 @@ void VXPublicServiceWebViewController::viewWillDisappear(bool animated) {
 }
 
 bool VXPublicServiceWebViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url) {
-    std::fprintf(stderr, "Should page load?. %s\n", url.c_str());
+    // Addresses and titles come from the page: the log gets them escaped, without the query.
+    std::fprintf(stderr, "Should page load?. %s\n", base::text::addressForLog(url).c_str());
     currentUrl_ = url;
     jsHandler_ = std::make_shared<VXJSPublicServiceDisableHandler>(weakDelegate());
     return true;
@@ -143,8 +147,10 @@ void VXPublicServiceWebViewController::webViewDidStartLoad(ui::WebView& webView)
 
 void VXPublicServiceWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
     progress_->setProgress(1.0, true);
+    ++shownPage_;
+    shownUrl_ = webView.currentURL();
     const std::string title = webView.stringByEvaluatingJavaScriptFromString("document.title");
-    std::fprintf(stderr, "the title is %s\n", title.c_str());
+    std::fprintf(stderr, "the title is %s\n", base::text::escapedForLog(title).c_str());
     setTitle(title);
     std::weak_ptr<ui::ProgressView> progress = progress_;
     base::mainQueue().asyncAfter(kProgressHideDelay, [progress] {
@@ -162,8 +168,12 @@ void VXPublicServiceWebViewController::webViewDidReceiveJSNotificationWithDictio
     if (task != "config" && task != "getToken") return;
     if (!callFromOwnOrigin()) {
         std::fprintf(stderr, "public-service page: refused \"%s\" from another origin\n", task.c_str());
-        sendResultEventWithCallbackId(notificationId, statusOnly("error"), true);
+        webView.sendResultEventWithCallbackId(notificationId, statusOnly("error"), true);
         return;
+    }
+    {
+        std::lock_guard lock(callPagesLock_);
+        callPages_[notificationId] = shownPage_;
     }
     if (task == "config") {
         configWithCallbackId(notificationId);
@@ -184,7 +194,25 @@ void VXPublicServiceWebViewController::configWithCallbackId(const std::string& c
 void VXPublicServiceWebViewController::sendResultEventWithCallbackId(const std::string& callbackId,
                                                                      const nlohmann::ordered_json& resultDict,
                                                                      bool doDelete) {
-    if (webView_) webView_->sendResultEventWithCallbackId(callbackId, resultDict, doDelete);
+    if (!webView_) return;
+    // A token goes to the page that asked, checked again when it is delivered: a page that
+    // navigated away meanwhile (or was replaced by one of another origin) gets nothing.
+    unsigned long page = 0;
+    {
+        std::lock_guard lock(callPagesLock_);
+        const auto found = callPages_.find(callbackId);
+        if (found == callPages_.end()) {
+            std::fprintf(stderr, "public-service page: dropped an answer to a call it did not take\n");
+            return;
+        }
+        page = found->second;
+        if (doDelete) callPages_.erase(found);
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    webView_->sendResultEventWithCallbackId(callbackId, resultDict, doDelete, [weakSelf, page] {
+        auto self = std::static_pointer_cast<VXPublicServiceWebViewController>(weakSelf.lock());
+        return self && self->shownPage_ == page && self->callFromOwnOrigin();
+    });
 }
 
 void VXPublicServiceWebViewController::presentAuthorizationViewControllerWithResult(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -81,12 +83,19 @@ class VXPublicServiceWebViewController : public ui::ViewController,
 
   private:
     [[nodiscard]] std::weak_ptr<VXPublicServiceWebViewDelegate> weakDelegate();
+    // The page on show (the last load that finished) comes from the origin of url_.
     [[nodiscard]] bool callFromOwnOrigin() const;
 
     std::shared_ptr<VXJSBridgeWebView> webView_;
     std::shared_ptr<ui::ProgressView> progress_;
     std::string url_;
     std::string currentUrl_;
+    // Main thread: the pages that finished loading, counted, and the address of the one on
+    // show. An answer goes only to the page that asked, and only while it is on show.
+    unsigned long shownPage_ = 0;
+    std::string shownUrl_;
+    std::mutex callPagesLock_;
+    std::map<std::string, unsigned long> callPages_;  // call id: the page that made it
     std::shared_ptr<VXJSPublicServiceHandler> jsHandler_;
     std::shared_ptr<VXJSBridgePageScript> pageScript_;
     bool isHideNavigationBar_ = false;

@@ -157,12 +157,11 @@ bool VXRealTimeLocation::handleIdle(long event, const std::any& object) {
             postToService(messageOf(object), false);
             [[fallthrough]];
         case kReceivedJoin:
-            addParticipant(senderOf(object), true);
-            switchTo(StateId::Incoming);
+            if (addParticipant(senderOf(object), true)) switchTo(StateId::Incoming);
             return true;
         case kReceivedLocation:
+            if (!addParticipant(senderOf(object), true)) return true;
             storeReceivedLocation(object, false);
-            addParticipant(senderOf(object), true);
             switchTo(StateId::Incoming);
             return true;
         case kOwnLocation:
@@ -401,11 +400,16 @@ std::string VXRealTimeLocation::senderOf(const std::any& object) {
 }
 
 bool VXRealTimeLocation::addParticipant(const std::string& userId, bool notify) {
+    const bool own = userId == ownUserId();
     {
         std::lock_guard lock(mutex_);
         if (std::find(currentParticipants_.begin(), currentParticipants_.end(), userId) != currentParticipants_.end()) {
             return false;
         }
+        // Other users may join a share without end; only the share's maximum are held. The own
+        // user always gets in.
+        const int64_t maximum = maxParticipants_.load();
+        if (!own && static_cast<int64_t>(currentParticipants_.size()) >= maximum) return false;
         currentParticipants_.push_back(userId);
     }
     if (notify) notifyObservers([userId](VXRealTimeLocationObserver& o) { o.onParticipantsJoin(userId); });
@@ -438,6 +442,14 @@ void VXRealTimeLocation::storeReceivedLocation(const std::any& object, bool noti
     auto message = messageOf(object);
     auto status = message ? std::dynamic_pointer_cast<VXRealTimeLocationStatusMessage>(message->content) : nullptr;
     if (!status || !status->location) return;
+    // Only participants' places are kept: senders turned away as too many hold nothing here.
+    {
+        std::lock_guard lock(mutex_);
+        const std::string sender = message->senderUserId.value_or("");
+        if (std::find(currentParticipants_.begin(), currentParticipants_.end(), sender) ==
+            currentParticipants_.end())
+            return;
+    }
     updateLocation(*status->location, message->senderUserId.value_or(""), notify);
 }
 

@@ -137,6 +137,11 @@ class VXRealTimeLocation : public VXRealTimeLocationProxy,
     void setDistanceFilter(double metres) { distanceFilter_.store(metres); }
     [[nodiscard]] double distanceFilter() const { return distanceFilter_.load(); }
     void setParticipantTimeoutSeconds(long seconds) { participantTimeoutSec_.store(seconds); }
+    // The most participants the share holds, the own user included (the service's configured
+    // maximum): other users beyond it are turned away, their places not kept. The own user
+    // always gets in.
+    void setMaxParticipants(int64_t count) { maxParticipants_.store(count); }
+    [[nodiscard]] int64_t maxParticipants() const { return maxParticipants_.load(); }
     [[nodiscard]] long participantTimeoutSeconds() const { return participantTimeoutSec_.load(); }
     void setLocationShareService(std::weak_ptr<VXRealTimeLocationService> service);
 
@@ -205,6 +210,7 @@ class VXRealTimeLocation : public VXRealTimeLocationProxy,
     std::atomic<double> refreshTimeInterval_{0};
     std::atomic<double> distanceFilter_{0};
     std::atomic<long> participantTimeoutSec_{15};
+    std::atomic<int64_t> maxParticipants_{0};
 
     mutable std::mutex mutex_;  // guards the three below
     std::weak_ptr<VXRealTimeLocationService> locationShareService_;

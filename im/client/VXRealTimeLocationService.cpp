@@ -5,7 +5,6 @@
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
-#include "im/client/VXOperationAdapters.h"
 #include "im/client/VXRealTimeLocationMessages.h"
 #include "im/client/VXRealTimeLocationStartMessage.h"
 #include "platform/base/Queue.h"
@@ -63,11 +62,14 @@ void VXRealTimeLocationService::getRealTimeLocation(VXConversationType conversat
     if (configured.maxParticipantsCount < 1) return fail(VXRealTimeLocationErrorExceedMaxParticipants);
 
     if (conversationType == VXConversationTypeDiscussion) {
+        if (targetId.empty()) return fail(VXRealTimeLocationErrorConversationInfoUnavailable);
         std::weak_ptr<VXRealTimeLocationService> weak = weak_from_this();
         const int64_t maximum = configured.maxParticipantsCount;
-        VXFetchDiscussionInfo(
+        // The stored discussion answers first, so that a known discussion can share offline.
+        VXIMClient::sharedVXIMClient().getDiscussion(
             targetId,
-            [weak, conversationType, targetId, maximum, success, error](const std::shared_ptr<VXDiscussion>& discussion) {
+            [weak, conversationType, targetId, maximum, success,
+             error](const std::shared_ptr<VXDiscussion>& discussion) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (!discussion || static_cast<int64_t>(discussion->memberIdList.size()) > maximum) {
@@ -100,6 +102,7 @@ std::shared_ptr<VXRealTimeLocation> VXRealTimeLocationService::shareOf(VXConvers
         share->setDistanceFilter(configuration_.distanceFilter);
         share->setLocationShareService(weak_from_this());
         share->setParticipantTimeoutSeconds(configuration_.participantTimeoutSec);
+        share->setMaxParticipants(configuration_.maxParticipantsCount);
     }
     return share;
 }
@@ -118,6 +121,7 @@ void VXRealTimeLocationService::configure(bool on, std::vector<int64_t> conversa
         for (auto& [key, share] : locationShareDictionary_) {
             share->setRefreshTimeInterval(refreshInterval);
             share->setDistanceFilter(distanceFilter);
+            share->setMaxParticipants(maxParticipants);
         }
     }
     auto& client = VXIMClient::sharedVXIMClient();

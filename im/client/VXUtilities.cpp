@@ -101,6 +101,10 @@ ImagePtr VXUtilities::scaleImage(const ImagePtr& image, float toScale) {
     return drawnAtSize(image, {size.width * toScale, size.height * toScale});
 }
 
+ImagePtr VXUtilities::embeddedPicture(std::string_view bytes) {
+    return ui::Image::withDataWithin(bytes, kMaxEmbeddedPicturePixels);
+}
+
 ImagePtr VXUtilities::imageByScalingAndCropSize(const ImagePtr& image, ui::Size targetSize) {
     if (!image) return nullptr;
     const ui::Size size = image->size();

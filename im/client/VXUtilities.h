@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,14 @@ class VXUtilities {
     [[nodiscard]] static std::optional<std::string> compressedImageAndScalingSizeTargetSizePercent(
         const ImagePtr& image, ui::Size targetSize, float percent);
     [[nodiscard]] static std::optional<std::string> compressedImage(const ImagePtr& image, float percent);
+
+    // The most pixels a picture carried inside a message's body (a thumbnail, a map) may have
+    // once decoded: several times what any sender makes (240 x 240, 360 x 360 by default), far
+    // below what a small file can claim (a 38 KB PNG can declare 6300 x 6300).
+    static constexpr uint64_t kMaxEmbeddedPicturePixels = 1024 * 1024;
+    // Such a picture from its PNG or JPEG bytes, never larger than that: a larger PNG is
+    // refused from its header, a larger JPEG decoded scaled down. nullptr when refused.
+    [[nodiscard]] static ImagePtr embeddedPicture(std::string_view bytes);
 
     // ---- Folders and files
 

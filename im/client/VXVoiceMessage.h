@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,21 +32,16 @@ class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
     void decodeWithData(const std::optional<std::string>& data) override;
 
     // The audio as WAVE data. A received clip is converted from amrBase64Content on the first
-    // read, once: the text is then cleared (unreadable text gives no audio). Like every
-    // content, one thread at a time.
+    // read, once, whichever thread reads first (readers on other threads wait for it): the
+    // text is then cleared (unreadable text gives no audio). The reference stays valid until
+    // new audio or text is set, which, like every change of a content, one thread does while
+    // no other reads.
     const std::optional<std::string>& wavAudioData() const;
-    void setWavAudioData(std::optional<std::string> wave) {
-        wavAudioData_ = std::move(wave);
-        amrBase64Content_.reset();
-        receivedAmrBase64_.reset();
-    }
+    void setWavAudioData(std::optional<std::string> wave);
 
     // The received Base64 text of the AMR data, until it has been turned into WAVE data.
-    const std::optional<std::string>& amrBase64Content() const { return amrBase64Content_; }
-    void setAmrBase64Content(std::optional<std::string> text) {
-        amrBase64Content_ = std::move(text);
-        receivedAmrBase64_.reset();
-    }
+    [[nodiscard]] std::optional<std::string> amrBase64Content() const;
+    void setAmrBase64Content(std::optional<std::string> text);
 
     int64_t duration = 0;  // seconds
     std::optional<std::string> extra;
@@ -57,7 +53,8 @@ class VXVoiceMessage : public VXMessageContent, public base::archive::Coding {
 
   private:
     // All three change on the first read of wavAudioData: the text moves into
-    // receivedAmrBase64_, which encode() writes until new audio is set.
+    // receivedAmrBase64_, which encode() writes until new audio is set. Guarded by audioLock_.
+    mutable std::mutex audioLock_;
     mutable std::optional<std::string> wavAudioData_;
     mutable std::optional<std::string> amrBase64Content_;
     mutable std::optional<std::string> receivedAmrBase64_;

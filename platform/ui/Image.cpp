@@ -192,6 +192,41 @@ std::shared_ptr<const Image> Image::withData(std::string_view bytes, double scal
     return fromPixels(w, h, std::move(pixels), scale);
 }
 
+std::shared_ptr<const Image> Image::withDataWithin(std::string_view bytes, uint64_t maxPixels) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
+        // The IHDR chunk comes first and gives the size.
+        auto be32 = [b](size_t at) {
+            return uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
+        };
+        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0 || be32(16) * be32(20) > maxPixels)
+            return nullptr;
+        return withData(bytes);
+    }
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return nullptr;
+    int width = 0, height = 0, subsamp = 0, colorspace = 0, fitWidth = 0, fitHeight = 0;
+    if (tjDecompressHeader3(tj, b, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) ==
+        0) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        for (int i = 0; factors && i < count; ++i) {
+            const int sw = TJSCALED(width, factors[i]), sh = TJSCALED(height, factors[i]);
+            if (factors[i].num <= factors[i].denom && uint64_t(sw) * uint64_t(sh) <= maxPixels &&
+                uint64_t(sw) * uint64_t(sh) > uint64_t(fitWidth) * uint64_t(fitHeight)) {
+                fitWidth = sw;
+                fitHeight = sh;
+            }
+        }
+    }
+    tjDestroy(tj);
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (fitWidth <= 0 || fitHeight <= 0 || !decodeJpeg(bytes, &w, &h, &pixels, fitWidth, fitHeight))
+        return nullptr;
+    return fromPixels(w, h, std::move(pixels), 1);
+}
+
 std::shared_ptr<const Image> Image::withDataCovering(std::string_view bytes, int coverWidth, int coverHeight) {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;

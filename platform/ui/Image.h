@@ -30,6 +30,11 @@ class Image {
     // cover coverWidth x coverHeight pixels (the decoder's reduced scales: 1/2, 1/4, 1/8...).
     static std::shared_ptr<const Image> withDataCovering(std::string_view bytes, int coverWidth,
                                                          int coverHeight);
+    // Like withData at scale 1, for pictures from outside that need hold no more than
+    // maxPixels: a PNG whose header declares more is refused before anything is decoded; a
+    // JPEG is decoded at the largest of the decoder's reduced scales (1/1 down to 1/8) that
+    // fits, and refused when none does.
+    static std::shared_ptr<const Image> withDataWithin(std::string_view bytes, uint64_t maxPixels);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
                                                    double scale = 1);

@@ -342,6 +342,16 @@ void TableView::replaceTableEndView(std::shared_ptr<View>& slot, std::shared_ptr
     }
 }
 
+void TableView::subviewDidResize(View& subview) {
+    if (placingEndViews_ || needsReload_) return;
+    if (&subview != tableHeaderView_.get() && &subview != tableFooterView_.get()) return;
+    // Placing them sets their frames again, at the table's width.
+    placingEndViews_ = true;
+    recomputeOffsets();
+    placingEndViews_ = false;
+    setNeedsLayout();
+}
+
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
     if (backgroundView_) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);

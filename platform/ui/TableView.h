@@ -177,6 +177,9 @@ class TableView : public ScrollView {
 
   protected:
     void visibleRectDidChange() override;
+    // The table header and footer views keep the heights they are given: the rows move when
+    // one of them grows or shrinks.
+    void subviewDidResize(View& subview) override;
 
   private:
     struct Section;
@@ -204,6 +207,7 @@ class TableView : public ScrollView {
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
+    bool placingEndViews_ = false;
     TilingPasses tiling_;
     double sectionsTop_ = 0;
     double sectionsBottom_ = 0;

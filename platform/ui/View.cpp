@@ -59,6 +59,7 @@ void View::setFrame(const Rect& frame) {
     if (old != frame.size) {
         needsLayout_ = true;
         resizeSubviews(old);
+        if (View* parent = superviewPtr()) parent->subviewDidResize(*this);
     }
 }
 
@@ -68,6 +69,7 @@ void View::setBounds(const Rect& bounds) {
     if (old != bounds.size) {
         needsLayout_ = true;
         resizeSubviews(old);
+        if (View* parent = superviewPtr()) parent->subviewDidResize(*this);
     }
 }
 

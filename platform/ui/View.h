@@ -210,6 +210,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
   protected:
     Window* responderWindow() const override { return window(); }
+    // A subview's size changed (its frame or bounds was set to another size).
+    virtual void subviewDidResize(View& subview) {}
     // Called when the window changes for this view and its descendants.
     void notifyWindowChange(Window* oldWindow, Window* newWindow);
 

@@ -35,3 +35,11 @@ void KQAccountTool::removeAccount() {
     if (base::files::exists(path)) (void)base::files::remove(path);
     kits::Push::shared().setAlias("");
 }
+
+bool KQAccountTool::isVisitor(const KQAccount* account) {
+    return !account || account->isVisitor();
+}
+
+bool KQAccountTool::isVisitor() {
+    return isVisitor(account().get());
+}

@@ -7,7 +7,7 @@ struct KQAccount;
 
 // The only way in and out of the account file, Documents/"account.archive". It also keeps
 // the push service's alias equal to the signed-in user id. Callable from any thread (the
-// request-id rewriting reads the account on the thread that starts a POST): the file is
+// request helper reads it for a call's request id on the thread that starts the call): the file is
 // replaced atomically, so a reader sees the old record or the new one, never half of one.
 class KQAccountTool {
   public:
@@ -22,6 +22,11 @@ class KQAccountTool {
     [[nodiscard]] static std::shared_ptr<KQAccount> account();
     // Deletes the file if there is one, then sets the push alias to "" (always).
     static void removeAccount();
+    // The one visitor rule of every screen: no stored account, or a visitor's account. Such a
+    // user sends no request that needs an account; screens send it to the login screen (a push
+    // of no screen, which the navigation controller's gate turns into the login).
+    [[nodiscard]] static bool isVisitor(const KQAccount* account);
+    [[nodiscard]] static bool isVisitor();
 
     [[nodiscard]] static std::string accountPath();
 };

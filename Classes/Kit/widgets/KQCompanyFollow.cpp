@@ -15,7 +15,7 @@ void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<u
                              const std::string& companyId, bool announceSuccess) {
     if (!button) return;
     auto account = KQAccountTool::account();
-    if (account && account->isVisitor()) {
+    if (KQAccountTool::isVisitor(account.get())) {
         // The visitor gate shows the login screen instead.
         if (auto navigation = screen.navigationController()) navigation->pushViewController(nullptr, true);
         return;

@@ -125,8 +125,9 @@ void VXMessageCell::setPortraitStyle(int style) {
 
 void VXMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
     VXMessageBaseCell::setDataModel(model);
-    messageSendSuccessStatusView_->setHidden(true);
-    messageHasReadStatusView_->setHidden(true);
+    // A status that leaves the marks as they are (read while read marks are off) must find
+    // none of the earlier row's: its failed mark would resend a delivered message.
+    hideStatusMarks();
     isDisplayNickname_ = model && model->isDisplayNickname;
     resolveSender();
     setCellAutoLayout();
@@ -176,6 +177,9 @@ void VXMessageCell::resolveSender() {
     std::shared_ptr<VXUserInfo> carried = m.content ? m.content->senderUserInfo : nullptr;
     if (carried && carried->userId() != std::optional<std::string>(m.senderUserId)) carried = nullptr;
     auto& loader = VXUserInfoLoader::sharedLoader();
+    // The loader holds the cell weakly: an answer never reaches a cell that is gone.
+    const std::weak_ptr<VXUserInfoLoaderObserver> self =
+        std::static_pointer_cast<VXMessageCell>(weak_from_this().lock());
 
     if (carried && hasText(carried->portraitUri()) && m.conversationType != kGroup) {
         if (m.conversationType == kCustomerService && received) setPortraitPlaceholder(kServicePortrait);
@@ -203,14 +207,14 @@ void VXMessageCell::resolveSender() {
             return;
         }
         loader.removeObserver(this);
-        auto info = loader.loadGroupUserInfo(m.senderUserId, m.targetId, this);
+        auto info = loader.loadGroupUserInfo(m.senderUserId, m.targetId, self);
         if (info && hasText(info->storedName()) && !hasText(info->portraitUri())) {
             // The member's own portrait fills in; the cached member entry stays as it is.
             info = std::make_shared<VXUserInfo>(*info);
-            auto user = loader.loadUserInfo(m.senderUserId, this);
+            auto user = loader.loadUserInfo(m.senderUserId, self);
             info->setPortraitUri(user ? user->portraitUri() : std::nullopt);
         }
-        if (!info || !hasText(info->storedName())) info = loader.loadUserInfo(m.senderUserId, this);
+        if (!info || !hasText(info->storedName())) info = loader.loadUserInfo(m.senderUserId, self);
         if (info) {
             showInfo(info);
         } else {
@@ -219,7 +223,7 @@ void VXMessageCell::resolveSender() {
         return;
     }
     loader.removeObserver(this);
-    auto info = loader.loadUserInfo(m.senderUserId, this);
+    auto info = loader.loadUserInfo(m.senderUserId, self);
     if (info) {
         showInfo(info);
     } else {
@@ -270,8 +274,19 @@ void VXMessageCell::updateStatusContentView(const std::shared_ptr<VXMessageModel
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     base::mainQueue().async([weakSelf, model] {
         auto self = std::static_pointer_cast<VXMessageCell>(weakSelf.lock());
-        if (self) self->showStatusMarks(model->sentStatus);
+        // A cell bound to another message since shows that message's marks.
+        if (self && self->model_ == model) self->showStatusMarks(model->sentStatus);
     });
+}
+
+void VXMessageCell::hideStatusMarks() {
+    messageFailedStatusView_->setHidden(true);
+    if (auto& spinner = messageActivityIndicatorView_) {
+        spinner->setHidden(true);
+        if (spinner->isAnimating()) spinner->stopAnimating();
+    }
+    messageHasReadStatusView_->setHidden(true);
+    messageSendSuccessStatusView_->setHidden(true);
 }
 
 void VXMessageCell::showStatusMarks(unsigned sentStatus) {

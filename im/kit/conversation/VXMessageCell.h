@@ -97,6 +97,7 @@ class VXMessageCell : public VXMessageBaseCell, public VXUserInfoLoaderObserver 
                                     std::optional<std::string> groupId);
     void placeStatusContentView(const ui::Rect& contentFrame);
     void showStatusMarks(unsigned sentStatus);
+    void hideStatusMarks();
 
     std::shared_ptr<ui::ImageView> portraitImageView_;
     std::shared_ptr<ui::Label> nicknameLabel_;

@@ -1,9 +1,14 @@
 #include "im/kit/conversation/VXMessageCellDelegate.h"
 
+#include "platform/ui/WebView.h"
+
 void VXMessageCellReportUrl(VXMessageCellDelegate* delegate, const std::string& url,
                             const std::shared_ptr<VXMessageModel>& model) {
     if (!delegate) return;
-    if (auto* links = dynamic_cast<VXMessageCellUrlDelegate*>(delegate)) {
+    // A link comes from whoever wrote the message: only a web address is opened; a mail,
+    // file or script address is a tap on the message.
+    auto* links = dynamic_cast<VXMessageCellUrlDelegate*>(delegate);
+    if (links && ui::WebView::isWebAddress(url)) {
         links->didTapUrlInMessageCell(url, model);
     } else {
         delegate->didTapMessageCell(model);

@@ -45,7 +45,8 @@ class VXMessageCellPhoneNumberDelegate {
                                                 const std::shared_ptr<VXMessageModel>& model) = 0;
 };
 
-// Sends the link to a delegate that takes links, else a body tap; nothing without a delegate.
+// Sends a web address (http or https) to a delegate that takes links; any other link, or a
+// delegate that takes none, makes a body tap; nothing without a delegate.
 void VXMessageCellReportUrl(VXMessageCellDelegate* delegate, const std::string& url,
                             const std::shared_ptr<VXMessageModel>& model);
 // The same for a number ("tel://..." already made).

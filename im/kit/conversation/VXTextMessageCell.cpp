@@ -16,16 +16,8 @@
 
 namespace {
 
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-const std::string* textOf(const VXMessageModel* model) {
-    const auto* content = model ? dynamic_cast<const VXTextMessage*>(model->content.get()) : nullptr;
-    return content && content->content ? &*content->content : nullptr;
+const VXTextMessage* textContentOf(const VXMessageModel* model) {
+    return model ? dynamic_cast<const VXTextMessage*>(model->content.get()) : nullptr;
 }
 
 }  // namespace
@@ -91,8 +83,10 @@ void VXTextMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& mode
 void VXTextMessageCell::setAutoLayout() {
     const double W = baseContentView()->bounds().width();
     const ui::Size portrait = VXIM::sharedVXIM().globalMessagePortraitSize();
-    const std::string* text = textOf(model().get());
-    if (text) textLabel_->setText(*text);
+    const VXTextMessage* content = textContentOf(model().get());
+    // A text without words shows none: the earlier row's text and its links must not stay.
+    if (content) textLabel_->setText(content->content.value_or(""));
+    const std::string* text = content && content->content ? &*content->content : nullptr;
 
     // Sizes in single precision, as the bubble has always been measured.
     const float M = static_cast<float>(maxTextWidth(W));
@@ -170,14 +164,7 @@ void VXTextMessageCell::evaluate(bool resolved) {
 }
 
 void VXTextMessageCell::attributedLabelDidSelectLinkWithURL(VXAttributedLabel&, const std::string& url) {
-    auto d = delegate();
-    if (!d) return;
-    // Only web addresses open; a mail or file address is a tap on the message.
-    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
-        VXMessageCellReportUrl(d.get(), url, model());
-    } else {
-        d->didTapMessageCell(model());
-    }
+    if (auto d = delegate()) VXMessageCellReportUrl(d.get(), url, model());
 }
 
 void VXTextMessageCell::attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel&, const std::string& phoneNumber) {

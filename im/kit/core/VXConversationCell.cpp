@@ -335,7 +335,7 @@ void VXConversationCell::setDataModel(const std::shared_ptr<VXConversationModel>
             if (isPersonType(row->conversationType)) {
                 showPortraitPlaceholder("default_portrait_msg");
                 VXUserInfoLoader::sharedLoader().removeObserver(this);
-                if (auto user = VXUserInfoLoader::sharedLoader().loadUserInfo(targetId, this)) {
+                if (auto user = VXUserInfoLoader::sharedLoader().loadUserInfo(targetId, loaderObserver())) {
                     showNamed(user->portraitUri(), user->name());
                 }
                 if (!showDraftIfAny()) {
@@ -346,11 +346,12 @@ void VXConversationCell::setDataModel(const std::shared_ptr<VXConversationModel>
             } else if (row->conversationType == VXConversationTypeGroup) {
                 showPortraitPlaceholder("default_group_portrait");
                 VXGroupLoader::shareInstance().removeObserver(this);
-                auto group = VXGroupLoader::shareInstance().loadGroupByGroupId(targetId, this);
+                auto group = VXGroupLoader::shareInstance().loadGroupByGroupId(targetId, loaderObserver());
                 if (!showDraftIfAny()) {
                     auto& users = VXUserInfoLoader::sharedLoader();
-                    auto member = users.loadGroupUserInfo(senderId, targetId, this);
-                    if (!member || !nonEmpty(member->storedName())) member = users.loadUserInfo(senderId, this);
+                    auto member = users.loadGroupUserInfo(senderId, targetId, loaderObserver());
+                    if (!member || !nonEmpty(member->storedName()))
+                        member = users.loadUserInfo(senderId, loaderObserver());
                     if (row->lastestMessageId > 0) {
                         setContent(member ? std::optional<std::string>(member->name()) : std::nullopt);
                     }
@@ -379,7 +380,8 @@ void VXConversationCell::setDataModel(const std::shared_ptr<VXConversationModel>
             }
             if (!showDraftIfAny()) {
                 if (row->conversationType == VXConversationTypeGroup) {
-                    auto group = VXGroupLoader::shareInstance().loadGroupByGroupId(targetId, this);
+                    auto group =
+                        VXGroupLoader::shareInstance().loadGroupByGroupId(targetId, loaderObserver());
                     if (row->lastestMessageId >= 1) setContent(group ? group->groupName : std::nullopt);
                 } else if (row->conversationType == VXConversationTypeDiscussion) {
                     if (row->lastestMessageId > 0) {
@@ -440,7 +442,8 @@ void VXConversationCell::setDiscussionData(const std::shared_ptr<VXDiscussion>& 
         row->conversationTitle = discussion->discussionName;
     }
     if (!showDraftIfAny()) {
-        auto sender = VXUserInfoLoader::sharedLoader().loadUserInfo(answered->senderUserId.value_or(""), this);
+        auto sender = VXUserInfoLoader::sharedLoader().loadUserInfo(answered->senderUserId.value_or(""),
+                                                                    loaderObserver());
         setContent(sender && answered->lastestMessageId > 0 ? std::optional<std::string>(sender->name())
                                                             : std::nullopt);
     }
@@ -471,6 +474,11 @@ void VXConversationCell::onDiscussion(const std::string& discussionId,
 }
 
 // --- Loader answers
+
+std::shared_ptr<VXConversationCell> VXConversationCell::loaderObserver() {
+    // The loaders hold the cell weakly: an answer never reaches a cell that is gone.
+    return std::static_pointer_cast<VXConversationCell>(weak_from_this().lock());
+}
 
 void VXConversationCell::onMain(std::function<void(VXConversationCell&)> apply) {
     const std::weak_ptr<ui::View> weakSelf = weak_from_this();
@@ -546,7 +554,8 @@ void VXConversationCell::applyGroup(const LoadedRecord& record) {
         if (collection) {
             setContent(record.present ? record.name : std::nullopt);
         } else {
-            auto sender = VXUserInfoLoader::sharedLoader().loadUserInfo(row->senderUserId.value_or(""), this);
+            auto sender = VXUserInfoLoader::sharedLoader().loadUserInfo(row->senderUserId.value_or(""),
+                                                                        loaderObserver());
             setContent(sender ? std::optional<std::string>(sender->name()) : std::nullopt);
         }
     }

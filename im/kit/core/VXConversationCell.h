@@ -144,6 +144,8 @@ class VXConversationCell : public VXConversationBaseCell,
                       std::function<void(VXConversationCell&)> failure);
     // Runs apply on the main queue while this cell lives.
     void onMain(std::function<void(VXConversationCell&)> apply);
+    // The cell as the loaders hold it (weakly); none while no shared_ptr owns it.
+    std::shared_ptr<VXConversationCell> loaderObserver();
 
     // Portrait, title and time side by side; the type mark and the digest below the title.
     ui::LayoutConstraints constraints_;

@@ -14,6 +14,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Text.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -361,8 +362,10 @@ void VXConversationListViewController::tableViewCommitEditingStyleForRowAtIndexP
                                      ? client.clearConversations({static_cast<int>(model->conversationType)})
                                      : client.removeConversation(type, model->targetId.value_or(""));
             if (!removed) {
+                // The target id is whatever the sender called itself: escaped for the log.
                 std::fprintf(stderr, "messaging kit: the store kept conversation %u/%s; its row stays\n",
-                             model->conversationType, model->targetId.value_or("").c_str());
+                             model->conversationType,
+                             base::text::escapedForLog(model->targetId.value_or("")).c_str());
                 tableView.setEditing(false, true);
                 return;
             }

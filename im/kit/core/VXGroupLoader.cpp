@@ -3,6 +3,7 @@
 #include "im/client/VXGroup.h"
 #include "im/kit/core/VXGroupCache.h"
 #include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXLoaderObservation.h"
 #include "im/kit/core/VXUserInfoLoader.h"
 #include "platform/base/NotificationCenter.h"
 
@@ -11,18 +12,19 @@ VXGroupLoader& VXGroupLoader::shareInstance() {
     return instance;
 }
 
-std::shared_ptr<VXGroup> VXGroupLoader::loadGroupByGroupId(const std::string& groupId,
-                                                          VXGroupLoaderObserver* observer) {
+std::shared_ptr<VXGroup> VXGroupLoader::loadGroupByGroupId(
+    const std::string& groupId, const std::weak_ptr<VXGroupLoaderObserver>& observer) {
     if (groupId.empty()) return nullptr;
     if (auto cached = VXGroupCache::shareInstace().getGroupByGroupId(groupId)) return cached;
-    if (!observer) return nullptr;
+    const VXGroupLoaderObserver* key = observer.lock().get();
+    if (!key) return nullptr;
 
-    const std::string hash = VXUserInfoLoader::observerHash(observer);
+    const std::string hash = VXUserInfoLoader::observerHash(key);
     auto& center = base::NotificationCenter::defaultCenter();
     const std::string loaded = kGroupNotificationLoaded + hash;
     const std::string failed = kGroupNotificationLoadFailed + hash;
-    center.addObserver(observer, loaded, [observer](const base::Notification& n) { observer->groupDidLoad(n); });
-    center.addObserver(observer, failed, [observer](const base::Notification& n) { observer->groupFailToLoad(n); });
+    center.addObserver(key, loaded, VXLoaderObservation(observer, &VXGroupLoaderObserver::groupDidLoad));
+    center.addObserver(key, failed, VXLoaderObservation(observer, &VXGroupLoaderObserver::groupFailToLoad));
 
     if (auto dataSource = VXIM::sharedVXIM().groupInfoDataSource()) {
         dataSource->getGroupInfoWithGroupId(groupId, [groupId, loaded, failed](std::shared_ptr<VXGroup> group) {
@@ -40,7 +42,7 @@ std::shared_ptr<VXGroup> VXGroupLoader::loadGroupByGroupId(const std::string& gr
     return nullptr;
 }
 
-void VXGroupLoader::removeObserver(VXGroupLoaderObserver* observer) {
+void VXGroupLoader::removeObserver(const VXGroupLoaderObserver* observer) {
     if (!observer) return;
     const std::string hash = VXUserInfoLoader::observerHash(observer);
     auto& center = base::NotificationCenter::defaultCenter();

@@ -19,13 +19,15 @@ class VXGroupLoaderObserver {
 };
 
 // The group counterpart of VXUserInfoLoader, with "kGroupNotificationLoaded-" and
-// "kGroupNotificationLoadFailed-" followed by the observer's hash.
+// "kGroupNotificationLoadFailed-" followed by the observer's hash; it holds its observers
+// weakly in the same way.
 class VXGroupLoader {
   public:
     static VXGroupLoader& shareInstance();
 
-    std::shared_ptr<VXGroup> loadGroupByGroupId(const std::string& groupId, VXGroupLoaderObserver* observer);
-    void removeObserver(VXGroupLoaderObserver* observer);
+    std::shared_ptr<VXGroup> loadGroupByGroupId(const std::string& groupId,
+                                                const std::weak_ptr<VXGroupLoaderObserver>& observer);
+    void removeObserver(const VXGroupLoaderObserver* observer);
 
     VXGroupLoader(const VXGroupLoader&) = delete;
     VXGroupLoader& operator=(const VXGroupLoader&) = delete;

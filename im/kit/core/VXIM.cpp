@@ -11,6 +11,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
+#include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Application.h"
 
@@ -203,8 +204,9 @@ bool VXIM::isQuietTime(const std::optional<std::string>& start, int spanMinutes,
     if (!start || start->empty()) return false;
     const auto from = secondsOfDayFromText(*start);
     if (!from) {
+        // The start comes from the server: its text must not steer the terminal or forge lines.
         std::fprintf(stderr, "messaging kit: quiet hours start \"%s\" is not a time of day; not quiet\n",
-                     start->c_str());
+                     base::text::escapedForLog(*start).c_str());
         return false;
     }
     constexpr int64_t kDay = 24 * 3600;

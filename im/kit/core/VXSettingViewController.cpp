@@ -66,7 +66,9 @@ void VXSettingViewController::loadSwitchStates() {
 }
 
 void VXSettingViewController::onClickIsTopSwitch(ui::Switch& sender) {
-    VXIMClient::sharedVXIMClient().setConversationToTop(conversationType, targetId, sender.isOn());
+    const bool on = sender.isOn();
+    // Refused by the store: the switch goes back to where it was, as the notification switch does.
+    if (!VXIMClient::sharedVXIMClient().setConversationToTop(conversationType, targetId, on)) setSwitch_isTop(!on);
 }
 
 void VXSettingViewController::onClickNewMessageNotificationSwitch(ui::Switch& sender) {

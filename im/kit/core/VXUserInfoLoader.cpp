@@ -4,6 +4,7 @@
 
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXLoaderObservation.h"
 #include "im/kit/core/VXUserInfoCache.h"
 #include "platform/base/NotificationCenter.h"
 
@@ -24,18 +25,21 @@ std::string VXUserInfoLoader::observerHash(const void* observer) {
     return std::to_string(static_cast<long>(reinterpret_cast<std::intptr_t>(observer)));
 }
 
-std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadUserInfo(const std::string& userId,
-                                                           VXUserInfoLoaderObserver* observer) {
+std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadUserInfo(
+    const std::string& userId, const std::weak_ptr<VXUserInfoLoaderObserver>& observer) {
     if (userId.empty()) return nullptr;
     if (auto cached = VXUserInfoCache::sharedCache().fetchUserInfo(userId)) return cached;
-    if (!observer) return nullptr;
+    const VXUserInfoLoaderObserver* key = observer.lock().get();
+    if (!key) return nullptr;
 
-    const std::string hash = observerHash(observer);
+    const std::string hash = observerHash(key);
     auto& center = base::NotificationCenter::defaultCenter();
     const std::string loaded = kUserInfoNotificationLoaded + hash;
     const std::string failed = kUserInfoNotificationLoadFailed + hash;
-    center.addObserver(observer, loaded, [observer](const base::Notification& n) { observer->userInfoDidLoad(n); });
-    center.addObserver(observer, failed, [observer](const base::Notification& n) { observer->userInfoFailToLoad(n); });
+    center.addObserver(key, loaded,
+                       VXLoaderObservation(observer, &VXUserInfoLoaderObserver::userInfoDidLoad));
+    center.addObserver(key, failed,
+                       VXLoaderObservation(observer, &VXUserInfoLoaderObserver::userInfoFailToLoad));
 
     if (auto dataSource = VXIM::sharedVXIM().userInfoDataSource()) {
         dataSource->getUserInfoWithUserId(userId, [userId, loaded, failed](std::shared_ptr<VXUserInfo> info) {
@@ -50,20 +54,22 @@ std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadUserInfo(const std::string& us
     return nullptr;
 }
 
-std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadGroupUserInfo(const std::string& userId, const std::string& groupId,
-                                                                VXUserInfoLoaderObserver* observer) {
+std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadGroupUserInfo(
+    const std::string& userId, const std::string& groupId,
+    const std::weak_ptr<VXUserInfoLoaderObserver>& observer) {
     if (userId.empty() || groupId.empty()) return nullptr;
     if (auto cached = VXUserInfoCache::sharedCache().fetchGroupUserInfo(userId, groupId)) return cached;
-    if (!observer) return nullptr;
+    const VXUserInfoLoaderObserver* key = observer.lock().get();
+    if (!key) return nullptr;
 
-    const std::string hash = observerHash(observer);
+    const std::string hash = observerHash(key);
     auto& center = base::NotificationCenter::defaultCenter();
     const std::string loaded = kGroupUserInfoNotificationLoaded + hash;
     const std::string failed = kGroupUserInfoNotificationLoadFailed + hash;
-    center.addObserver(observer, loaded,
-                       [observer](const base::Notification& n) { observer->groupUserInfoDidLoad(n); });
-    center.addObserver(observer, failed,
-                       [observer](const base::Notification& n) { observer->groupUserInfoFailToLoad(n); });
+    center.addObserver(key, loaded,
+                       VXLoaderObservation(observer, &VXUserInfoLoaderObserver::groupUserInfoDidLoad));
+    center.addObserver(key, failed,
+                       VXLoaderObservation(observer, &VXUserInfoLoaderObserver::groupUserInfoFailToLoad));
 
     if (auto dataSource = VXIM::sharedVXIM().groupUserInfoDataSource()) {
         dataSource->getUserInfoWithUserId(
@@ -84,7 +90,7 @@ std::shared_ptr<VXUserInfo> VXUserInfoLoader::loadGroupUserInfo(const std::strin
     return nullptr;
 }
 
-void VXUserInfoLoader::removeObserver(VXUserInfoLoaderObserver* observer) {
+void VXUserInfoLoader::removeObserver(const VXUserInfoLoaderObserver* observer) {
     if (!observer) return;
     const std::string hash = observerHash(observer);
     auto& center = base::NotificationCenter::defaultCenter();

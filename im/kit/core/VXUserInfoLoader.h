@@ -26,14 +26,21 @@ class VXUserInfoLoaderObserver {
 // or nullptr and registers the observer under names of its own ("kUserInfoNotificationLoaded-"
 // and siblings, followed by the observer's hash) for the answer. An observer calls
 // removeObserver before each new request and before it goes; registrations stay until then.
+//
+// The loader holds the observer weakly: an answer never reaches an observer that is gone, and
+// one that arrives on another thread while the observer's last owner lets go keeps it whole
+// until its handler returns (then lets go of it on the main queue). An observer that no
+// shared_ptr owns (an expired or empty weak_ptr) gets the cached value and nothing later.
 class VXUserInfoLoader {
   public:
     static VXUserInfoLoader& sharedLoader();
 
-    std::shared_ptr<VXUserInfo> loadUserInfo(const std::string& userId, VXUserInfoLoaderObserver* observer);
+    std::shared_ptr<VXUserInfo> loadUserInfo(const std::string& userId,
+                                             const std::weak_ptr<VXUserInfoLoaderObserver>& observer);
     std::shared_ptr<VXUserInfo> loadGroupUserInfo(const std::string& userId, const std::string& groupId,
-                                                  VXUserInfoLoaderObserver* observer);
-    void removeObserver(VXUserInfoLoaderObserver* observer);
+                                                  const std::weak_ptr<VXUserInfoLoaderObserver>& observer);
+    // Takes a plain pointer so that an observer's destructor can call it.
+    void removeObserver(const VXUserInfoLoaderObserver* observer);
 
     // The observer's hash as the notification names carry it (a signed decimal).
     static std::string observerHash(const void* observer);

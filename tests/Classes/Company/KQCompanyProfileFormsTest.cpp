@@ -414,6 +414,8 @@ TEST_F(KQCompanyProfileFormsTest, AnAuthenticatedCompanysNameIsDisabledGreyAndSt
     save();
     ASSERT_TRUE(waitForRequest(kIntroSave));
     EXPECT_EQ(backend->lastRequest(kIntroSave)->value("CompanyName"), "深圳金辉珠宝有限公司");
+    // The save's answer writes the account back: let it land before the next step changes it.
+    ASSERT_TRUE(allAnswersLanded());
 
     account->IsAuthenticate = "False";
     KQAccountTool::saveAccount(*account);

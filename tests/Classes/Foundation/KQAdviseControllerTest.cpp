@@ -15,7 +15,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "tests/Classes/Foundation/TextTesting.h"
+#include "tests/Classes/Kit/TextTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
-#include "tests/Classes/Foundation/LocationTesting.h"
+#include "tests/Classes/Kit/models/LocationTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
 

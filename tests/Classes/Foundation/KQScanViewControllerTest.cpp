@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/device/Camera.h"
 #include "platform/device/QRScannerView.h"
 #include "platform/device/SystemSound.h"
@@ -65,6 +67,16 @@ TEST_F(KQScanViewControllerTest, ACodeReachesTheCallbackWithVibrationAndSoundThe
     driver.settle(1);
     EXPECT_EQ(topScreen(), root);
     EXPECT_TRUE(driver.hudTexts().empty());
+}
+
+TEST_F(KQScanViewControllerTest, ACodesTextIsLoggedEscaped) {
+    ::testing::internal::CaptureStderr();
+    screen->scanResultWithArray({QRScanResult{"line\n\x1b[2Jforged"}});
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("line\nforged"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("scanResult:"), std::string::npos) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
 }
 
 TEST_F(KQScanViewControllerTest, NothingReadableSaysSoAndScanningGoesOn) {

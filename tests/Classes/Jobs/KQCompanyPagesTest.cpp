@@ -152,6 +152,13 @@ TEST_F(KQCompanyPagesTest, CompanyTabListsTheCompanysPositionsOnce) {
     EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 100);
     EXPECT_NE(find("headCell"), nullptr);
 
+    // The list starts below the head and follows it when it grows.
+    auto head = tab->headContentView();
+    const double grown = head->frame().height() + 40;
+    head->setFrame(ui::Rect::make(0, 0, head->frame().width(), grown));
+    driver.settle();
+    EXPECT_EQ(tab->tableView()->rectForSection(0).y(), grown);
+
     // A row opens the position in a new details container.
     ASSERT_TRUE(driver.selectRow(tab->tableView(), 0, 3));
     driver.settle();

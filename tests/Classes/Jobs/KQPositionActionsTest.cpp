@@ -480,11 +480,14 @@ TEST_F(KQPositionActionsTest, AVisitorIsSentToTheLoginScreenAndSendsNothingButMa
         {"chat", [this] { host()->actions->talk(); }, true},
         {"share", [this] { tap("shareBtn"); }, false},
     };
+    // No stored account counts as a visitor.
+    for (bool stored : {true, false})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (stored ? ", visitor" : ", no account"));
         signInAsVisitor();
         backend->clearRequests();
         auto tab = open();
+        if (!stored) KQAccountTool::removeAccount();
         const size_t opened = openedURLCount();
         c.act();
         driver.settle();

@@ -216,6 +216,7 @@ TEST_F(KQPositionCommentsTest, AVoteSendsOneRequestAndMovesTheCountsInPlace) {
         auto cell = row(tab, 0);
         ASSERT_NE(cell, nullptr);
         const size_t before = requestCount(kVote);
+        const size_t listsBefore = requestCount(kCommentList);
         ASSERT_TRUE(driver.tap(c.up ? cell->zanBtn() : cell->caiBtn()));
         ASSERT_TRUE(waitForRequest(kVote, before + 1));
         ASSERT_TRUE(allAnswersLanded());
@@ -233,7 +234,7 @@ TEST_F(KQPositionCommentsTest, AVoteSendsOneRequestAndMovesTheCountsInPlace) {
         EXPECT_EQ(cell->zanImg()->isHighlighted(), c.afterLike);
         EXPECT_EQ(cell->caiImg()->isHighlighted(), c.afterTread);
         // The list is not asked again.
-        EXPECT_EQ(requestCount(kCommentList), sent(kCommentList).size());
+        EXPECT_EQ(requestCount(kCommentList), listsBefore);
     }
 }
 

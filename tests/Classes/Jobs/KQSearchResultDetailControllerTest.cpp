@@ -12,6 +12,7 @@
 #include "Classes/Jobs/KQCompanyInfo.h"
 #include "Classes/Jobs/KQFuliView.h"
 #include "Classes/Jobs/KQPositionInfo.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/KQServiceURL.h"
 #include "Classes/Kit/request/NSString+Des.h"
@@ -231,10 +232,13 @@ TEST_F(KQSearchResultDetailControllerTest, FavouriteAndApplyDisableTheirButtonOn
 }
 
 TEST_F(KQSearchResultDetailControllerTest, AVisitorsFavouriteAndApplyLeadToTheLoginScreen) {
-    signInAsVisitor();
+    // No stored account counts as a visitor.
+    for (bool stored : {true, false})
     for (const char* button : {"scBtn", "mainBtn"}) {
-        SCOPED_TRACE(button);
+        SCOPED_TRACE(std::string(button) + (stored ? ", visitor" : ", no account"));
+        signInAsVisitor();
         open(record());
+        if (!stored) KQAccountTool::removeAccount();
         ASSERT_TRUE(tap(button));
         driver.settle();
         EXPECT_EQ(topClassName(), "KQLoginViewController");

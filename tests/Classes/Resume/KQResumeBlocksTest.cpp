@@ -11,6 +11,7 @@
 #include "Classes/Resume/KQResumeInfomation.h"
 #include "Classes/Resume/KQRuseumEdu.h"
 #include "Classes/Resume/KQRuseumWorkExperience.h"
+#include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -72,6 +73,28 @@ TEST(KQResumeHeadViewTest, ShowsTheRecordAndEndsTwelveBelowItsLastLine) {
         const auto last = sentFor ? head->postNameView() : std::static_pointer_cast<ui::View>(head->signature());
         EXPECT_DOUBLE_EQ(height, last->frame().maxY() + KQResumeHeadView::kBottomGap);
         EXPECT_GT(head->signature()->frame().y(), head->education()->frame().maxY());
+    }
+}
+
+TEST(KQResumeHeadViewTest, TheGenderIsReadUnderEitherKey) {
+    struct Case {
+        const char* json;
+        const char* sex;
+    };
+    const std::vector<Case> cases = {
+        {R"({"Gender":"0"})", "女"},
+        {R"({"gender":"0"})", "女"},
+        {R"({"Gender":"1"})", "男"},
+        {R"({"gender":"1","Gender":"0"})", "女"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto record = std::make_shared<KQReceiveResumeModel>(
+            base::recordFromJson<KQReceiveResumeModel>(nlohmann::json::parse(c.json)));
+        auto head = KQResumeHeadView::loadFromNib();
+        ASSERT_NE(head, nullptr);
+        head->setModel(record);
+        EXPECT_EQ(head->sex()->text(), c.sex);
     }
 }
 

@@ -327,6 +327,33 @@ TEST_P(KQResumeEntryScreensTest, ADeleteThatDidNotHappenPutsTheRowBackAndSaysWhy
     }
 }
 
+TEST_P(KQResumeEntryScreensTest, TwoFailedDeletesPutTheirRowsBackInTheirOrder) {
+    // The first two entries are deleted one after the other; the answer of one of them is held
+    // so that the other's refusal comes first.
+    for (size_t held : {0u, 1u}) {
+        SCOPED_TRACE(held == 0 ? "the first's refusal comes last" : "the second's refusal comes last");
+        auto list = openList();
+        ASSERT_NE(list, nullptr);
+        const auto before = ids(list);
+        ASSERT_GE(before.size(), 2u);
+        refuse("MemberContacts", kind().deleteAction, "条目不存在");
+        const std::string deleteAction = kind().deleteAction;
+        const std::string heldId = before[held];
+        backend->holdAnswers([deleteAction, heldId](const sandbox::BackendRequest& r) {
+            return r.action == deleteAction && r.value("ID") == heldId;
+        });
+        ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
+        ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1 && rows(list) == kind().demoEntries - 1; }));
+        backend->releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return rows(list) == kind().demoEntries; }));
+        EXPECT_EQ(ids(list), before);
+        ASSERT_TRUE(allAnswersLanded());
+        answerAsDemo();
+        backend->clearRequests();
+    }
+}
+
 TEST_P(KQResumeEntryScreensTest, AReloadBeforeARefusedDeleteAnswersWins) {
     auto list = openList();
     ASSERT_NE(list, nullptr);

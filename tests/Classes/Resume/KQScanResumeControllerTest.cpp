@@ -34,12 +34,17 @@ class KQScanResumeControllerTest : public kqx::testing::AccountScreensTest {
         ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
         AccountScreensTest::TearDown();
     }
-    // The personal centre's way in: its segue.
-    std::shared_ptr<KQScanResumeController> open() {
+    // The personal centre's way in: its segue. The screen as it comes, its load under way.
+    std::shared_ptr<KQScanResumeController> segue() {
         auto centre = std::make_shared<ui::ViewController>();
         centre->storyboardName = KQScanResumeController::kStoryboard;
         show(centre);
         EXPECT_TRUE(ui::Storyboard::performSegueWithIdentifier(centre, KQScanResumeController::kSegue));
+        return std::dynamic_pointer_cast<KQScanResumeController>(driver.navigationController()->topViewController());
+    }
+    // The screen once its load has been answered and laid out.
+    std::shared_ptr<KQScanResumeController> open() {
+        segue();
         driver.settle();
         EXPECT_TRUE(allAnswersLanded());
         driver.settle();
@@ -154,10 +159,13 @@ TEST_F(KQScanResumeControllerTest, ARefusedLoadLeavesThePageBlankAndAFailedOneSa
     EXPECT_FALSE(hudShows("没有简历"));
     EXPECT_TRUE(driver.hudTexts().empty());
 
+    // The notice lasts a second of the clock: look for it before anything moves the clock on.
     failToAnswer("HomeContacts", kResumeLoad);
-    screen = open();
+    screen = segue();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitForHud(KQProgressHUD::kNotNetWorkText));
+    ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(screen->contentView(), nullptr);
-    EXPECT_TRUE(hudShows(KQProgressHUD::kNotNetWorkText));
 }
 
 }  // namespace

@@ -176,6 +176,41 @@ TEST(VXAMRDataConverterTest, DecodingEdgeCases) {
     }
 }
 
+// Fault pinned: a clip was decoded whole whatever its length (12 MB of AMR is about 300 MB of
+// samples on one tap). A clip longer than the longest recording and its margin is refused
+// before anything is decoded; one that long still plays.
+TEST(VXAMRDataConverterTest, AClipLongerThanAnyRecordingIsRefusedUndecoded) {
+    const std::string frame = encodedAMR(7, 1).substr(6);  // 32 bytes
+    ASSERT_EQ(frame.size(), 32u);
+    auto clip = [&frame](size_t frames) {
+        std::string amr = "#!AMR\n";
+        amr.reserve(amr.size() + frames * frame.size());
+        for (size_t i = 0; i < frames; ++i) amr += frame;
+        return amr;
+    };
+    EXPECT_EQ(VXAMRDataConverter::kMaxDecodedFrames, 65u * 50u);
+    const struct {
+        const char* what;
+        size_t frames;
+        bool decoded;
+    } cases[] = {
+        {"the longest recording, 60 s", 60 * 50, true},
+        {"the margin's end, 65 s", VXAMRDataConverter::kMaxDecodedFrames, true},
+        {"one frame more", VXAMRDataConverter::kMaxDecodedFrames + 1, false},
+        {"12 MB of frames", 12 * 1024 * 1024 / 32, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto wave = converter().decodeAMRToWAVE(clip(c.frames));
+        if (c.decoded) {
+            ASSERT_TRUE(wave);
+            EXPECT_EQ(wave->size(), 48 + 320 * c.frames);
+        } else {
+            EXPECT_FALSE(wave);
+        }
+    }
+}
+
 TEST(VXAMRDataConverterTest, ThreeGPFilesGiveTheirMediaBox) {
     const std::string frames = encodedAMR(5, 3).substr(6);
     auto threeGP = [&](uint32_t ftypSize, size_t ftypLength, uint32_t mediaSize, const std::string& content) {

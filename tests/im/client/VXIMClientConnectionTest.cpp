@@ -238,15 +238,41 @@ TEST(VXIMClientRetryDelay, FollowsTheScheduleUpToTheMaximum) {
         EXPECT_EQ(VXIMClient::retryDelay(static_cast<int>(n), 64), byDefault[n]) << n;
     for (size_t n = 0; n < capped.size(); ++n)
         EXPECT_EQ(VXIMClient::retryDelay(static_cast<int>(n), 10), capped[n]) << n;
-    EXPECT_EQ(VXIMClient::retryDelay(0, 0), 0);
 }
 
-class VXIMClientRetryTest : public VXIMClientConnectionTest, public ::testing::WithParamInterface<int> {};
+// Fault pinned: the maximum was cut to an int, so 2^32 gave retries without a pause and 2^31
+// a negative one. A maximum counts as at most a day and no retry comes sooner than a second.
+TEST(VXIMClientRetryDelay, AnyMaximumGivesDelaysFromOneSecondToOneDay) {
+    struct Case {
+        const char* name;
+        uint64_t maximum;
+        double first;
+        double later;
+    };
+    const Case cases[] = {
+        {"0", 0, 1, 1},
+        {"2^31 - 1", (uint64_t{1} << 31) - 1, 1, 86400},
+        {"2^31", uint64_t{1} << 31, 1, 86400},
+        {"2^32", uint64_t{1} << 32, 1, 86400},
+        {"2^64 - 1", UINT64_MAX, 1, 86400},
+        {"one day and one second", 86401, 1, 86400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VXIMClient::retryDelay(0, c.maximum), c.first);
+        EXPECT_EQ(VXIMClient::retryDelay(5, c.maximum), std::min(32.0, c.later));
+        EXPECT_EQ(VXIMClient::retryDelay(6, c.maximum), c.later);
+        EXPECT_EQ(VXIMClient::retryDelay(1000, c.maximum), c.later);
+    }
+}
+
+class VXIMClientRetryTest : public VXIMClientConnectionTest,
+                            public ::testing::WithParamInterface<uint64_t> {};
 
 // Connected, then the server is gone: each retry fails to connect and waits longer; once the
 // server is back a success starts the schedule again at 1 second.
 TEST_P(VXIMClientRetryTest, WaitsLongerAfterEachFailureAndStartsAgainAfterASuccess) {
-    VXLocalConfiguration::sharedInstance().setMaxReconnectTimer(static_cast<uint64_t>(GetParam()));
+    VXLocalConfiguration::sharedInstance().setMaxReconnectTimer(GetParam());
     ASSERT_EQ(ConnectAndWait("token-a"), "1001");
     const int port = server_.port();
     server_.stop();
@@ -260,8 +286,9 @@ TEST_P(VXIMClientRetryTest, WaitsLongerAfterEachFailureAndStartsAgainAfterASucce
         Clock::advance(0.1);  // the delayed engine connect
         ASSERT_TRUE(WaitForStatus(VXConnectionStatusUnconnected)) << attempt;
     }
-    std::vector<double> expected = {1, 4, 8, 8, 16, 32, 64, 64};
-    for (double& delay : expected) delay = std::min(delay, static_cast<double>(GetParam()));
+    const double maximum = static_cast<double>(std::min<uint64_t>(GetParam(), VXIMClient::kMaxRetryDelay));
+    std::vector<double> expected = {1, 4, 8, 8, 16, 32, maximum, maximum};
+    for (double& delay : expected) delay = std::min(delay, maximum);
     EXPECT_EQ(delays, expected);
 
     sandbox::MessagingServer::Options options;
@@ -283,7 +310,26 @@ TEST_P(VXIMClientRetryTest, WaitsLongerAfterEachFailureAndStartsAgainAfterASucce
     revived.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Maximum, VXIMClientRetryTest, ::testing::Values(64, 10));
+INSTANTIATE_TEST_SUITE_P(Maximum, VXIMClientRetryTest, ::testing::Values(uint64_t{64}, uint64_t{10}));
+
+// Fault pinned: "MaxReconnectTimer" 2^32 became 0 on its way to the timer, so from the seventh
+// failure on the facade retried without a pause (and 2^31 became a negative delay).
+TEST_F(VXIMClientConnectionTest, AMaximumAnIntDoesNotHoldWaitsADay) {
+    VXLocalConfiguration::sharedInstance().setMaxReconnectTimer(uint64_t{1} << 32);
+    ASSERT_EQ(ConnectAndWait("token-a"), "1001");
+    server_.stop();
+    std::vector<double> delays;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        ASSERT_TRUE(WaitForRetry()) << attempt;
+        delays.push_back(PendingRetry());
+        if (attempt == 6) break;
+        Clock::advance(delays.back() + 0.001);
+        Clock::advance(0.1);  // the delayed engine connect
+        ASSERT_TRUE(WaitForStatus(VXConnectionStatusUnconnected)) << attempt;
+    }
+    EXPECT_EQ(delays, (std::vector<double>{1, 4, 8, 8, 16, 32, 86400}));
+    StopEngine();
+}
 
 // --- Background
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -503,6 +505,22 @@ TEST_F(GroupsTest, TheChatroomListBelongsToTheLogin) {
     ASSERT_EQ(ConnectAndWait("token-238514"), kUser);
     EXPECT_EQ(client().chatRoomList(), std::set<std::string>{});
     client().delaySuspend();
+    EXPECT_FALSE(heartBeating());
+}
+
+// Fault pinned: a join whose answer came after a logout started the heartbeat of a login that
+// had ended, and it ran on with nothing joined.
+TEST_F(GroupsTest, AJoinAnsweredAfterALogoutKeepsNothingAlive) {
+    // The answer is taken while the main thread is held, so the logout comes before the facade
+    // counts the chatroom as joined.
+    std::promise<void> answered;
+    client().joinChatRoom(
+        "chatroom-gold", 10, [&answered] { answered.set_value(); }, [](int) {});
+    ASSERT_EQ(answered.get_future().wait_for(std::chrono::duration<double>(kqx::testing::kCrossThreadLimit)),
+              std::future_status::ready);
+    client().logout();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(client().chatRoomList().has_value());
     EXPECT_FALSE(heartBeating());
 }
 

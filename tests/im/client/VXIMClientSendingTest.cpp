@@ -489,6 +489,32 @@ TEST_F(SendingTest, WithoutASignedInUserNothingIsStoredButTheEngineStillSends) {
     EXPECT_EQ(Published("ppMsgP").classname(), "VX:TxtMsg");
 }
 
+// Fault pinned: without a signed-in user an image was still written as "Image_-1" into a
+// folder with an empty user name, and the stored row -1 was asked to point at it.
+TEST_F(SendingTest, WithoutASignedInUserAnImageLeavesNoLocalFile) {
+    ConnectAs1001();
+    client().setCurrentUserInfo(nullptr);
+    const std::string cache = VXUtilities::vexaImageCacheDirectory();
+    for (const bool callerUploads : {false, true}) {
+        SCOPED_TRACE(callerUploads ? "the caller uploads" : "the library uploads");
+        auto content = VXImageMessage::messageWithImage(Picture(40, 30));
+        SendHandlers handlers;
+        const auto message =
+            callerUploads
+                ? client().sendImageMessage(kPrivate, "1002", content, std::nullopt, std::nullopt, nullptr,
+                                            handlers.progress(), handlers.success(), handlers.error())
+                : client().sendImageMessage(kPrivate, "1002", content, std::nullopt, handlers.progress(),
+                                            handlers.success(), handlers.error());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->messageId, -1);
+        ASSERT_TRUE(handlers.outcome());
+        EXPECT_FALSE(content->imageUrl() && VXImageMessage::isLocalPath(*content->imageUrl()));
+        EXPECT_FALSE(base::files::exists(cache + "//VXImageCache/Image_-1"));
+        EXPECT_FALSE(base::files::exists(cache + "/VXImageCache"));
+    }
+    EXPECT_EQ(Vexaro::GetMessageCount("1002", kPrivate), 0);
+}
+
 // Nobody would ever report an upload that no one prepares: the message fails at once instead of
 // staying "sending".
 TEST_F(SendingTest, ACallerUploadWithoutAPrepareHandlerFails) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +15,11 @@
 #include "im/client/VXGroup.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXTextMessage.h"
+#include "im/client/VXUtilities.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Files.h"
 #include "platform/base/KeyedArchive.h"
@@ -24,6 +27,7 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/Image.h"
 #include "tests/im/client/KeyedArchiveTesting.h"
+#include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -55,6 +59,60 @@ void expectPixelSize(const std::shared_ptr<const ui::Image>& image, int width, i
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), width);
     EXPECT_EQ(image->pixelHeight(), height);
+}
+
+std::string pictureBody(const std::string& bytes) {
+    return Json({{"content", base::crypto::base64Encode(bytes)}}).dump();
+}
+
+// Fault pinned: a received thumbnail was decoded at whatever size it declared, up to the
+// decoder's 40-megapixel cap, and kept: a 6300 x 6300 PNG took seconds and hundreds of
+// megabytes per message. Thumbnails hold at most about a megapixel: a larger PNG is refused
+// from its header, a larger JPEG is decoded scaled down.
+TEST(VXImageMessageTest, AReceivedThumbnailIsRefusedOrScaledAboveAMegapixel) {
+    ASSERT_EQ(VXUtilities::kMaxEmbeddedPicturePixels, 1024u * 1024u);
+    const std::string png = kqx::testing::blackPng(1024, 1024);
+    ASSERT_TRUE(ui::Image::withData(png));  // what the test makes is a picture
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width;  // 0: no thumbnail
+        int height;
+    };
+    const Case cases[] = {
+        {"PNG of a megapixel", png, 1024, 1024},
+        {"PNG of 1025 x 1024", kqx::testing::blackPng(1025, 1024), 0, 0},
+        {"PNG of 6300 x 6300", kqx::testing::blackPng(6300, 6300), 0, 0},
+        {"JPEG of 1000 x 1000", *picture(1000, 1000)->jpegData(0.3), 1000, 1000},
+        {"JPEG of 2400 x 1800, three eighths", *picture(2400, 1800)->jpegData(0.3), 900, 675},
+        {"JPEG of 2100 x 1000, five eighths", *picture(2100, 1000)->jpegData(0.3), 1313, 625},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto received = decodeImage(pictureBody(c.bytes));
+        ASSERT_TRUE(received);
+        if (c.width == 0) {
+            EXPECT_FALSE(received->thumbnailImage());
+        } else {
+            expectPixelSize(received->thumbnailImage(), c.width, c.height);
+        }
+    }
+}
+
+// A place's map picture comes in a body too, and is held to the same size.
+TEST(VXImageMessageTest, AReceivedMapPictureIsHeldToTheSameSize) {
+    VXMessageMapper::sharedMapper().registerMessageType<VXLocationMessage>();
+    const std::string body =
+        Json({{"latitude", 22.5},
+              {"longitude", 114.1},
+              {"poi", "深圳"},
+              {"content", base::crypto::base64Encode(kqx::testing::blackPng(6300, 6300))}})
+            .dump();
+    auto place = std::dynamic_pointer_cast<VXLocationMessage>(
+        VXMessageMapper::sharedMapper().messageContentWithTypeIdentifier("VX:LBSMsg", body));
+    ASSERT_TRUE(place);
+    EXPECT_FALSE(place->thumbnailImage);
+    EXPECT_EQ(place->locationName, "深圳");
 }
 
 TEST(VXImageMessageTest, ThumbnailFitsTheBoxKeepingTheAspectRatio) {

@@ -18,23 +18,24 @@
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXUtilities.h"
+#include "platform/base/Json.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
-#include "sandbox/PublicServicePages.h"
-#include "sandbox/QrCodePage.h"
 #include "sandbox/AccountService.h"
 #include "sandbox/BackendServer.h"
+#include "sandbox/PublicServicePages.h"
+#include "sandbox/QrCodePage.h"
 #include "tests/im/client/FacadeServerFixture.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
@@ -144,6 +145,54 @@ TEST_F(VXJSBridgeWebViewTest, ABridgeAddressIsDelegatedAndCancelledAndOtherAddre
     EXPECT_FALSE(bare->bridgeDelegate());
     EXPECT_TRUE(bare->shouldStartLoadWithRequest(*bare, "http://127.0.0.1/a.html"));
     EXPECT_FALSE(bare->shouldStartLoadWithRequest(*bare, bridgeUrl("1")));
+}
+
+// Fault pinned: call arguments were parsed without a depth limit and nested arrays translated
+// recursively, so a page nesting 5,000 arrays overflowed the stack. Arguments deeper than the
+// JSON limit are read as none; arrays within it still translate.
+TEST_F(VXJSBridgeWebViewTest, ArgumentsNestedBeyondTheJsonLimitAreRefused) {
+    auto nested = [](int levels) {
+        std::string text = R"({"type":"string","value":"x"})";
+        for (int i = 0; i < levels; ++i) text = R"({"type":"array","value":{"obj0":)" + text + "}}";
+        return R"({"task":{"type":"string","value":"config"},"list":)" + text + "}";
+    };
+    const struct {
+        const char* what;
+        int levels;
+        bool read;
+    } cases[] = {{"100 arrays", 100, true}, {"5,000 arrays", 5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder->calls.clear();
+        pageJson = nested(c.levels);
+        EXPECT_FALSE(view->shouldStartLoadWithRequest(*view, bridgeUrl("3")));
+        ASSERT_EQ(recorder->calls.size(), 1u);
+        if (!c.read) {
+            EXPECT_TRUE(recorder->calls[0].second.empty());
+            continue;
+        }
+        const VXJSBridgeValue* value = &recorder->calls[0].second.at("list");
+        int depth = 0;
+        while (const auto* list = std::get_if<VXJSBridgeValue::List>(&value->value)) {
+            ASSERT_EQ(list->size(), 1u);
+            value = &list->front();
+            ++depth;
+        }
+        EXPECT_EQ(depth, c.levels);
+        EXPECT_EQ(std::get<std::string>(value->value), "x");
+    }
+    // A value built in memory deeper than the limit translates only down to it.
+    Json deep = {{"type", "string"}, {"value", "x"}};
+    for (int i = 0; i < 5000; ++i) deep = Json{{"type", "array"}, {"value", {{"obj0", std::move(deep)}}}};
+    const auto translated = VXJSBridgeWebView::translateObject(deep);
+    ASSERT_TRUE(translated);
+    int depth = 0;
+    for (const VXJSBridgeValue* value = &*translated;
+         const auto* list = std::get_if<VXJSBridgeValue::List>(&value->value); ++depth) {
+        if (list->empty()) break;
+        value = &list->front();
+    }
+    EXPECT_EQ(depth, base::kMaxJsonDepth);
 }
 
 TEST_F(VXJSBridgeWebViewTest, TypedValuesBecomeNativeValues) {
@@ -471,6 +520,58 @@ TEST_F(VXPublicServiceWebPageTest, AReplacedHandlerAnswersNothingMore) {
     ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));  // a new handler
     source->heldDetails(nullptr);
     EXPECT_FALSE(waitFor([&] { return !heard->empty(); }, kNothingMore));
+}
+
+// Fault pinned: a call was checked against the page's origin when it came, not when its
+// answer went: a page that navigated away meanwhile (to another origin, say) got the answer.
+// The answer goes only to the page that asked, while it shows.
+TEST_F(VXPublicServiceWebPageTest, AnAnswerReachesOnlyThePageThatAskedWhileItShows) {
+    const struct {
+        const char* what;
+        std::string url;  // where the page goes while its call is answered; "" for nowhere
+        std::string title;
+    } cases[] = {
+        {"stays", "", ""},
+        {"another page of the service", article(3), "翡翠鉴定入门"},
+        {"another origin", "http://localhost:" + std::to_string(backend.port()) + "/mp/articles/2.html",
+         "本周热门职位"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<TestDataSource>();
+        source->holdDetails = true;
+        install(source);
+        auto page = openLoaded(1);
+        ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
+        auto heard = send(*page, "getToken");
+        ASSERT_TRUE(waitFor([&] { return bool(source->heldDetails); }));
+        // The handler that took the call outlives the page it asked from.
+        auto handler = page->jsHandler();
+        if (!c.url.empty()) {
+            page->webView()->navigateFromPage(c.url);
+            ASSERT_TRUE(waitFor([&] { return page->title() == c.title; }));
+        }
+        source->heldDetails(nullptr);
+        if (c.url.empty()) {
+            ASSERT_TRUE(waitFor([&] { return !heard->empty(); }));
+            EXPECT_EQ(heard->front(), error);
+        } else {
+            EXPECT_FALSE(waitFor([&] { return !heard->empty(); }, kNothingMore));
+        }
+    }
+}
+
+// Fault pinned: page addresses went to the log whole and raw, query (tokens) and control
+// characters included. The log shows the origin and path, escaped.
+TEST_F(VXPublicServiceWebPageTest, TheLogShowsAPagesAddressWithoutItsQueryAndEscaped) {
+    auto page = openLoaded(1);
+    ::testing::internal::CaptureStderr();
+    page->webView()->loadRequest(root + "/mp/articles/3.html\x1b[2J\n?token=secret-7781");
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find(root + "/mp/articles/3.html\\x1b[2J\\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("secret-7781"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+    driver.settle(0.2);
 }
 
 TEST_F(VXPublicServiceWebPageTest, CallsFromAnotherOriginGetNothingButAnError) {

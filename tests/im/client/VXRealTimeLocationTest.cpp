@@ -71,22 +71,24 @@ class RealTimeLocationTest : public SignedInClientTest {
   protected:
     RealTimeLocationTest() {
         // A discussion of discussionMembers_ members, or none (404) while it is 0.
-        server_.routeQuery("dizInf", [this](const sandbox::MessagingServer::Session&, const sandbox::ImRequest&) {
-            sandbox::MessagingServer::QueryReply reply;
-            const int members = discussionMembers_.load();
-            if (members == 0) {
-                reply.status = 404;
-                return reply;
-            }
-            vexaro::ChannelInfoOutput info;
-            info.set_channelid("discussion-loc");
-            info.set_channelname("位置讨论");
-            info.set_type(2);
-            info.set_adminuserid(kPeer);
-            for (int i = 0; i < members; ++i) info.add_firsttenuserids(std::to_string(561200 + i));
-            reply.payload = info.SerializeAsString();
-            return reply;
-        });
+        server_.routeQuery("dizInf",
+                           [this](const sandbox::MessagingServer::Session&, const sandbox::ImRequest& asked) {
+                               sandbox::MessagingServer::QueryReply reply;
+                               const int members = discussionMembers_.load();
+                               if (members == 0) {
+                                   reply.status = 404;
+                                   return reply;
+                               }
+                               vexaro::ChannelInfoOutput info;
+                               info.set_channelid(asked.targetId);
+                               info.set_channelname("位置讨论");
+                               info.set_type(2);
+                               info.set_adminuserid(kPeer);
+                               for (int i = 0; i < members; ++i)
+                                   info.add_firsttenuserids(std::to_string(561200 + i));
+                               reply.payload = info.SerializeAsString();
+                               return reply;
+                           });
     }
 
     void TearDown() override {
@@ -213,11 +215,12 @@ TEST_F(RealTimeLocationTest, RequestsAnswerTheirErrorsZeroToThreeOrTheirShare) {
         std::optional<long> error;
     };
     const Case cases[] = {
-        {"chatroom not allowed", VXConversationTypeChatroom, "chatroom-gold", 3, VXRealTimeLocationErrorConversationNotSupported},
-        {"discussion of 4, maximum 3", VXConversationTypeDiscussion, "discussion-loc", 4,
+        {"chatroom not allowed", VXConversationTypeChatroom, "chatroom-gold", 3,
+         VXRealTimeLocationErrorConversationNotSupported},
+        {"discussion of 4, maximum 3", VXConversationTypeDiscussion, "discussion-4", 4,
          VXRealTimeLocationErrorExceedMaxParticipants},
-        {"discussion of 3", VXConversationTypeDiscussion, "discussion-loc", 3, std::nullopt},
-        {"discussion not found", VXConversationTypeDiscussion, "discussion-loc", 0,
+        {"discussion of 3", VXConversationTypeDiscussion, "discussion-3", 3, std::nullopt},
+        {"discussion not found", VXConversationTypeDiscussion, "discussion-none", 0,
          VXRealTimeLocationErrorConversationInfoUnavailable},
         {"group, whatever its size", VXConversationTypeGroup, kGroup, 0, std::nullopt},
         {"private", VXConversationTypePrivate, kPeer, 0, std::nullopt},
@@ -244,6 +247,31 @@ TEST_F(RealTimeLocationTest, RequestsAnswerTheirErrorsZeroToThreeOrTheirShare) {
     service().configure(false, {}, 0, 0, 50);
     EXPECT_EQ(request(VXConversationTypePrivate, kPeer).error, VXRealTimeLocationErrorNotConfigured);
     EXPECT_EQ(service().getRealTimeLocation(VXConversationTypePrivate, kPeer)->refreshTimeInterval(), 0);
+}
+
+// Fault pinned: a discussion's share always asked the server for the discussion, so a
+// discussion the store holds could not share while the server had no answer for it.
+TEST_F(RealTimeLocationTest, ADiscussionTheStoreHoldsSharesWithoutTheServer) {
+    signInSharing();
+    // The first request stores the discussion the server describes.
+    discussionMembers_ = 3;
+    ASSERT_TRUE(request(VXConversationTypeDiscussion, "discussion-loc").proxy);
+    discussionMembers_ = 0;  // the server has nothing more to say about it
+    Answer stored = request(VXConversationTypeDiscussion, "discussion-loc");
+    EXPECT_EQ(stored.calls, 1);
+    EXPECT_FALSE(stored.error);
+    EXPECT_EQ(stored.proxy, service().getRealTimeLocation(VXConversationTypeDiscussion, "discussion-loc"));
+
+    // The stored members count against the maximum as the server's did.
+    discussionMembers_ = 4;
+    ASSERT_EQ(request(VXConversationTypeDiscussion, "discussion-big").error,
+              VXRealTimeLocationErrorExceedMaxParticipants);
+    discussionMembers_ = 0;
+    EXPECT_EQ(request(VXConversationTypeDiscussion, "discussion-big").error,
+              VXRealTimeLocationErrorExceedMaxParticipants);
+    // A discussion neither the store nor the server knows is still unavailable.
+    EXPECT_EQ(request(VXConversationTypeDiscussion, "discussion-new").error,
+              VXRealTimeLocationErrorConversationInfoUnavailable);
 }
 
 // The five contents are registered by every configuration, also one that switches sharing
@@ -547,6 +575,38 @@ TEST_F(RealTimeLocationTest, ParticipantsAreASnapshotAndConcurrentRequestsShareO
     go = true;
     for (auto& thread : threads) thread.join();
     for (const auto& each : found) EXPECT_EQ(each, found.front());
+}
+
+// Fault pinned: a share held every user who sent a join or a location, however many. It holds
+// the configured maximum (three here, the own user included); others are turned away,
+// their places neither kept nor reported, and a place leaving makes room again.
+TEST_F(RealTimeLocationTest, ParticipantsStopAtTheSharesMaximum) {
+    signInSharing();
+    auto group = share(VXConversationTypeGroup, kGroup);
+    auto log = std::make_shared<ShareLog>();
+    group->addRealTimeLocationObserver(log);
+    group->startRealTimeLocation();
+    settle();
+    for (int i = 0; i < 6; ++i) {
+        const std::string sender = std::to_string(7400 + i);
+        if (i % 2 == 0)
+            receive(sender, "VX:RLJoin", "{}", kGroup);
+        else
+            receive(sender, "VX:RL", locationBody(22.5, 114.0 + i), kGroup);
+    }
+    settle();
+    EXPECT_EQ(group->getParticipants(), (std::vector<std::string>{kUser, "7400", "7401"}));
+    EXPECT_TRUE(group->getLocation("7401"));
+    for (const char* turnedAway : {"7402", "7403", "7404", "7405"}) {
+        SCOPED_TRACE(turnedAway);
+        EXPECT_FALSE(group->getLocation(turnedAway));
+        EXPECT_EQ(log->countOf(std::string("join ") + turnedAway), 0u);
+        EXPECT_EQ(log->countOf(std::string("location ") + turnedAway), 0u);
+    }
+    receive("7400", "VX:RLQuit", "{}", kGroup);
+    receive("7405", "VX:RL", locationBody(22.5, 114.2), kGroup);
+    settle();
+    EXPECT_EQ(group->getParticipants(), (std::vector<std::string>{kUser, "7401", "7405"}));
 }
 
 // Two facades share live location: this process as 238514 and `kqx-im --facade` as 561207 with

@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "im/client/VXBuiltInMessageContents.h"
+#include "im/client/VXImageMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/client/VXUtilities.h"
@@ -279,6 +283,51 @@ TEST(VXVoiceAndLocationTest, AReceivedClipIsWrittenAsItCameUntilNewAudioIsSet) {
 
     played->setWavAudioData(std::string(3200, '\x01'));
     EXPECT_NE(json::parse(*played->encode())["content"], content);
+}
+
+// Runs read on `threads` threads that start together, and gives what each read.
+template <typename Result>
+std::vector<Result> readTogether(size_t threads, const std::function<Result()>& read) {
+    std::vector<Result> results(threads);
+    std::atomic<size_t> ready{0};
+    std::vector<std::thread> running;
+    for (size_t i = 0; i < threads; ++i) {
+        running.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < threads) std::this_thread::yield();
+            results[i] = read();
+        });
+    }
+    for (auto& thread : running) thread.join();
+    return results;
+}
+
+// Fault pinned: a received clip and a received picture were converted on their first read
+// without a lock, so two threads reading one content both converted it, each from the text
+// the other was moving away or into a field the other was writing.
+TEST(VXVoiceAndLocationTest, ThreadsReadingOneReceivedContentGetItsOneConversion) {
+    std::string samples;
+    for (int i = 0; i < 8000; ++i) {
+        const auto value = static_cast<int16_t>(9000 * std::sin(i * 0.05));
+        samples.push_back(static_cast<char>(value & 0xff));
+        samples.push_back(static_cast<char>((value >> 8) & 0xff));
+    }
+    const std::string voiceBody = *VXVoiceMessage::messageWithAudio(samples, 1)->encode();
+    const std::string expectedWave = *decodeThroughRegistry<VXVoiceMessage>(voiceBody)->wavAudioData();
+    const json pictureBody = {{"content", base::crypto::base64Encode(*mapPicture(300, 200)->jpegData(0.5))}};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto voice = decodeThroughRegistry<VXVoiceMessage>(voiceBody);
+        const auto waves = readTogether<std::optional<std::string>>(4, [&] { return voice->wavAudioData(); });
+        for (const auto& wave : waves) EXPECT_EQ(wave, expectedWave);
+        EXPECT_EQ(json::parse(*voice->encode())["content"], json::parse(voiceBody)["content"]);
+
+        auto picture = decodeThroughRegistry<VXImageMessage>(pictureBody.dump());
+        const auto thumbnails =
+            readTogether<std::shared_ptr<const ui::Image>>(4, [&] { return picture->thumbnailImage(); });
+        ASSERT_NE(thumbnails.front(), nullptr);
+        for (const auto& thumbnail : thumbnails) EXPECT_EQ(thumbnail, thumbnails.front());
+    }
 }
 
 TEST(VXVoiceAndLocationTest, ReceivedVoiceFieldsAndUnreadableAudio) {

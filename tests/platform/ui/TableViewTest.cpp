@@ -354,6 +354,28 @@ TEST(TableView, HeaderAndFooterViewsAndTheSeparatorsBelowTheLastRow) {
     EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 0}).y(), 0);
 }
 
+TEST(TableView, RowsFollowTheHeaderAndFooterAsTheyResize) {
+    TableViewFixture f({3});
+    f.table->reloadData();
+    auto header = std::make_shared<View>(Rect::make(0, 0, 375, 100));
+    auto footer = std::make_shared<View>(Rect::make(0, 0, 375, 20));
+    f.table->setTableHeaderView(header);
+    f.table->setTableFooterView(footer);
+    // A head that grows when its texts arrive, without being set again.
+    header->setFrame(Rect::make(0, 0, 375, 180));
+    f.table->layoutIfNeeded();
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 0}).y(), 180);
+    EXPECT_EQ(f.table->cellForRowAtIndexPath({0, 0})->frame().y(), 180);
+    EXPECT_EQ(footer->frame().y(), 180 + 3 * 44);
+    footer->setBounds(Rect::make(0, 0, 375, 60));
+    f.table->layoutIfNeeded();
+    EXPECT_EQ(f.table->contentSize().height, 180 + 3 * 44 + 60);
+    // A narrower width given to the header is the table's again; its height stays.
+    header->setFrame(Rect::make(0, 0, 200, 120));
+    EXPECT_EQ(header->frame(), Rect::make(0, 0, 375, 120));
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 0}).y(), 120);
+}
+
 TEST(TableView, CellsFollowTheTablesWidth) {
     TableViewFixture f({3});
     f.table->setFrame(Rect::make(0, 0, 320, 400));

@@ -123,6 +123,13 @@ TEST_F(VXMessageCellKindsTest, ATapOnAnArticleOpensItsLinkOrItsPictureElseReport
         {"empty link", "", "http://img.example.com/2.jpg", true, "link http://img.example.com/2.jpg 11"},
         {"neither", std::nullopt, std::nullopt, true, "body 11"},
         {"a delegate without links", "http://jobs.example.com/a/1", std::nullopt, false, "body 11"},
+        {"secure link in capitals", "HTTPS://jobs.example.com/a/2", std::nullopt, true,
+         "link HTTPS://jobs.example.com/a/2 11"},
+        // The article's author wrote these: only web addresses open.
+        {"script link", "javascript:alert(1)", "http://img.example.com/1.jpg", true, "body 11"},
+        {"file link", "file:///etc/passwd", std::nullopt, true, "body 11"},
+        {"file picture", std::nullopt, "file:///data/kqx/Documents/a.jpg", true, "body 11"},
+        {"mail link", "mailto:hr@example.com", std::nullopt, true, "body 11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/AccountService.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/WaitLimits.h"
 
 namespace {
@@ -353,6 +353,45 @@ TEST_F(VXMessageCellTest, TheStatusAreaFollowsTheSendingEvents) {
     }
 }
 
+// The client marks every message a read receipt covers as read, with read marks off as well:
+// such a row shows no mark, whatever the row the cell showed before, so no stale failed mark
+// offers to resend a delivered message. An update queued for the earlier row stays with it.
+TEST_F(VXMessageCellTest, AReusedCellKeepsNoMarkOfItsEarlierRow) {
+    struct Binding {
+        int64_t id;
+        unsigned status;
+        bool failed, spinner;
+    };
+    const std::vector<Binding> bindings = {
+        {1, 20, true, false}, {2, 10, false, true},  {3, 50, false, false},
+        {4, 20, true, false}, {5, 50, false, false},
+    };
+    VXIM::sharedVXIM().setEnableReadReceipt(false);
+    for (bool eachShown : {true, false}) {
+        SCOPED_TRACE(eachShown ? "each binding shown" : "all bound in one pass");
+        auto cell = cellOfWidth(320);
+        auto expectMarks = [&](const Binding& b) {
+            SCOPED_TRACE(b.id);
+            EXPECT_FALSE(cell->statusContentView()->isHidden());
+            EXPECT_EQ(!cell->messageFailedStatusView()->isHidden(), b.failed);
+            EXPECT_EQ(!cell->messageActivityIndicatorView()->isHidden(), b.spinner);
+            EXPECT_EQ(cell->messageActivityIndicatorView()->isAnimating(), b.spinner);
+            EXPECT_TRUE(cell->messageHasReadStatusView()->isHidden());
+            EXPECT_TRUE(cell->messageSendSuccessStatusView()->isHidden());
+        };
+        for (const Binding& b : bindings) {
+            auto m = model({.direction = 1, .sender = clienttest::kUser, .id = b.id});
+            m->sentStatus = b.status;
+            cell->setDataModel(m);
+            if (!eachShown) continue;
+            drainMainQueue();
+            expectMarks(b);
+        }
+        drainMainQueue();
+        expectMarks(bindings.back());
+    }
+}
+
 TEST_F(VXMessageCellTest, AReceivedMessageHasNoStatusAreaAndTheSpinnerMayBeDropped) {
     auto cell = cellOfWidth(320);
     auto received = model({});
@@ -491,12 +530,7 @@ class VXMessageCellSenderTest : public clienttest::SignedInClientTest {
 
 TEST_F(VXMessageCellSenderTest, TheSenderComesFromItsOwnCarriedInfoTheProfileOrTheLoader) {
     // A followed service's profile is in the store.
-    std::atomic<int> answered{0};
-    client().subscribePublicService(
-        7, "kqx-news", [&] { answered = 1; }, [&](int) { answered = 2; });
-    ASSERT_TRUE(
-        base::RunLoop::main().runUntil([&] { return answered != 0; }, kqx::testing::kCrossThreadLimit));
-    barrier();
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(7, "kqx-news"));
     const auto profile = client().getPublicServiceProfile(7, "kqx-news");
     ASSERT_NE(profile, nullptr);
 

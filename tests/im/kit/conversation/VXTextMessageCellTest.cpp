@@ -275,3 +275,16 @@ TEST_F(VXTextMessageCellTest, ModelWithoutContentKeepsTheTextAndTakesTheSmallest
     EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
 }
 
+// A text content without words (a peer may send one) shows no text: neither the earlier row's
+// words nor its links stay in the reused cell.
+TEST_F(VXTextMessageCellTest, ATextWithoutWordsShowsNoneOfTheEarlierTextOrItsLinks) {
+    auto cell = makeCell(375);
+    bind(*cell, textModel("官网www.example.com欢迎了解", kReceived));
+    ASSERT_EQ(cell->textLabel()->attributedStrings().size(), 1u);
+    auto wordless = textModel("", kReceived);
+    std::static_pointer_cast<VXTextMessage>(wordless->content)->content = std::nullopt;
+    bind(*cell, wordless);
+    EXPECT_EQ(cell->textLabel()->text(), "");
+    EXPECT_TRUE(cell->textLabel()->attributedStrings().empty());
+    EXPECT_EQ(cell->bubbleBackgroundView()->frame().size, (ui::Size{50, 35}));
+}

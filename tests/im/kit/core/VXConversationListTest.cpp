@@ -16,8 +16,8 @@
 
 #include "im/client/VXCommandMessage.h"
 #include "im/client/VXContactNotificationMessage.h"
-#include "im/client/VXGroup.h"
 #include "im/client/VXConversation.h"
+#include "im/client/VXGroup.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXTextMessage.h"
@@ -41,6 +41,7 @@
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/AccountService.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 
 namespace clienttest {
 namespace {
@@ -313,6 +314,28 @@ INSTANTIATE_TEST_SUITE_P(
         DeletionCase{"Refused", {}, true, {kPeer, kGroup}, {}, 0, true}),
     [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
+// A refused deletion is logged with the row's target id, which its sender chose: the line
+// shows it escaped, so it can neither steer the terminal nor forge a line of its own.
+TEST_F(ConversationListTest, ARefusedDeletionLogsTheSendersIdEscaped) {
+    clearDemo();
+    const std::string sender = "evil\x1b[2J\nmessaging kit: forged";
+    receive(sender, 1, "你好");
+    auto list = show({1});
+    ASSERT_EQ(rows(), std::vector<std::string>{sender});
+    Vexaro::MessageStore::Instance().Close();
+    testing::internal::CaptureStderr();
+    const bool swiped = driver_.swipeToDelete(list->conversationListTableView, 0, 0);
+    driver_.settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(swiped);
+    EXPECT_EQ(rows(), std::vector<std::string>{sender});
+    EXPECT_NE(log.find("conversation 1/evil\\x1b[2J\\nmessaging kit: forged; its row stays\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nmessaging kit: forged"), std::string::npos) << log;
+}
+
 TEST_F(ConversationListTest, DeletingTheLastRowShowsTheEmptyViewOrLeavesTheSubList) {
     clearDemo();
     push(message("9001", 6, "VX:TxtMsg", R"({"content":"系统"})"));
@@ -458,6 +481,62 @@ TEST_F(ConversationListTest, WhatIsNotStoredOrNotShownMovesNoRow) {
     EXPECT_EQ(list->unreadHooks.load(), 1);
     EXPECT_EQ(rows(), std::vector<std::string>{kPeer});
     EXPECT_EQ(list->loads.load(), 1);
+}
+
+// Contents of a kind the kit does not know are stored as messages without content: they move
+// their row only while the kit shows such messages.
+TEST_F(ConversationListTest, AMessageOfAnUnknownKindMovesItsRowOnlyWhileTheKitShowsSuch) {
+    auto list = show({1});
+    ASSERT_EQ(rows(), std::vector<std::string>{kPeer});
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        VXIM::sharedVXIM().setShowUnkownMessage(shown);
+        const std::string from = shown ? "7101" : "7102";
+        const int hooks = list->unreadHooks.load();
+        // The sender's service marks it stored and counted, as it does for what its sender sends.
+        constexpr int kStoredAndCountedStatus = 16 | 32;
+        auto sticker = message(from, 1, "App:Sticker", R"({"sticker":"panda"})");
+        sticker.set_status(kStoredAndCountedStatus);
+        push(sticker);
+        // The list hands its row change to the main queue before it calls the unread hook.
+        ASSERT_TRUE(waitFor([&] { return list->unreadHooks.load() == hooks + 1; }));
+        drain();
+        const std::vector<std::string> expected =
+            shown ? std::vector<std::string>{"7101", kPeer} : std::vector<std::string>{kPeer};
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(shownTitles(), rows());
+    }
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+// A public service the user follows: its messages bring a service row, which the kit leaves to
+// the app to open.
+TEST_F(ConversationListTest, AFollowedPublicServicesMessageBringsItsServiceRow) {
+    clearDemo();
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(8, "kqx-jobs"));
+    auto list = show({1, 7, 8});
+    ASSERT_TRUE(rows().empty());
+
+    receive("kqx-jobs", 8, "新职位推荐");
+    ASSERT_EQ(rows(), std::vector<std::string>{"kqx-jobs"});
+    auto cellOf = [&] {
+        list->conversationListTableView->layoutIfNeeded();
+        return std::dynamic_pointer_cast<VXConversationCell>(
+            list->conversationListTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    };
+    for (const char* after : {"the message", "a full load"}) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(list->conversationListDataSource.size(), 1u);
+        EXPECT_EQ(list->conversationListDataSource[0]->conversationModelType,
+                  VXConversationModelTypePublicService);
+        auto cell = cellOf();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->conversationTitle->text(), "珠宝招聘助手");
+        list->refreshConversationTableViewIfNeeded();
+        drain();
+    }
+    ASSERT_TRUE(driver_.selectRow(list->conversationListTableView, 0, 0));
+    EXPECT_EQ(list->selected, std::vector<std::string>{"4:kqx-jobs"});
 }
 
 TEST_F(ConversationListTest, AHiddenListOnlyAsksForTheUnreadTotalAndCatchesUpWhenShown) {

@@ -6,6 +6,7 @@
 #include "im/client/VXConversation.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
+#include "im/engine/MessageStore.h"
 #include "im/kit/core/VXConversationSettingTableViewController.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXSettingViewController.h"
@@ -300,6 +301,17 @@ TEST_F(ConversationSettingTest, TheSwitchesShowTheStoredTopStateAndTheNotificati
     ASSERT_TRUE(driver_.tap(screen->cell_isTop->swich));
     driver_.settle();
     EXPECT_FALSE(client().getConversation(VXConversationTypePrivate, kPeer)->isTop);
+}
+
+TEST_F(ConversationSettingTest, ATopStateTheStoreRefusesSwitchesBack) {
+    auto screen = showSettings(VXConversationTypePrivate, kPeer);
+    auto swich = screen->cell_isTop->swich;
+    ASSERT_FALSE(swich->isOn());
+    Vexaro::MessageStore::Instance().Close();
+    ASSERT_TRUE(driver_.tap(swich));
+    driver_.settle();
+    EXPECT_FALSE(swich->isOn());
+    EXPECT_FALSE(screen->switch_isTop());
 }
 
 TEST_F(ConversationSettingTest, TheNotificationSwitchBlocksWhenOffAndARefusedChangeSwitchesBack) {

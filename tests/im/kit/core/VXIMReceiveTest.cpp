@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "im/client/VXDiscussion.h"
+#include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXGroup.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXMessage.h"
@@ -17,18 +19,20 @@
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXUserInfoCache.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/device/LocalNotification.h"
 #include "platform/device/SystemSound.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "tests/im/client/FacadeServerFixture.h"
 #include "sandbox/AccountService.h"
 #include "sandbox/FileService.h"
+#include "tests/im/client/FacadeServerFixture.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 
 namespace clienttest {
 namespace {
@@ -50,17 +54,44 @@ class AppDelegate : public VXIMReceiveMessageDelegate {
     }
     bool onVXIMCustomAlertSound(const std::shared_ptr<VXMessage>& message) override {
         std::lock_guard lock(mutex_);
+        if (isFence(*message)) return fence(*message);
         sounds_.push_back(message->messageUId.value_or(""));
         return takeOver;
     }
     bool onVXIMCustomLocalNotification(const std::shared_ptr<VXMessage>& message,
                                        const std::optional<std::string>& senderName) override {
         std::lock_guard lock(mutex_);
+        if (isFence(*message)) return fence(*message);
         notices_.push_back({message->messageUId.value_or(""), senderName});
         return takeOver;
     }
     // false: the app leaves sounds and notices to the kit.
     std::atomic<bool> takeOver{true};
+    // The senders of the messages the tests push to wait on the kit's decisions: the app
+    // notes their sounds and notices apart, and takes them over.
+    static constexpr const char* kFencePrefix = "fence-";
+    static bool isFence(const VXMessage& message) {
+        return message.targetId.value_or("").rfind(kFencePrefix, 0) == 0;
+    }
+    // Whether the app was asked about the message's sound or notice.
+    bool askedAbout(const std::string& uid) const {
+        std::lock_guard lock(mutex_);
+        return std::find(sounds_.begin(), sounds_.end(), uid) != sounds_.end() ||
+               std::find(fences_.begin(), fences_.end(), uid) != fences_.end() ||
+               std::any_of(notices_.begin(), notices_.end(), [&](const Notice& n) { return n.uid == uid; });
+    }
+    // The notices asked about for the message.
+    std::vector<Notice> noticesOf(const std::string& uid) const {
+        std::lock_guard lock(mutex_);
+        std::vector<Notice> found;
+        for (const auto& notice : notices_)
+            if (notice.uid == uid) found.push_back(notice);
+        return found;
+    }
+    bool received(const std::string& uid) const {
+        std::lock_guard lock(mutex_);
+        return std::find(uids_.begin(), uids_.end(), uid) != uids_.end();
+    }
     std::vector<int> lefts() const {
         std::lock_guard lock(mutex_);
         return lefts_;
@@ -79,7 +110,14 @@ class AppDelegate : public VXIMReceiveMessageDelegate {
     }
 
   private:
+    // Lock held.
+    bool fence(const VXMessage& message) {
+        fences_.push_back(message.messageUId.value_or(""));
+        return true;
+    }
+
     mutable std::mutex mutex_;
+    std::vector<std::string> fences_;
     std::vector<int> lefts_;
     std::vector<std::string> uids_;
     std::vector<std::string> sounds_;
@@ -152,11 +190,48 @@ class VXIMReceiveTest : public SignedInClientTest {
         return waitFor([&] { return app_->notices().size() >= count; }) && app_->notices().size() == count;
     }
 
+    // A new discussion of the user's with the recruiter; its id, or empty when refused.
+    std::string createDiscussion(const std::string& name) {
+        auto created = std::make_shared<Reported<std::string>>();
+        client().createDiscussion(
+            name, {kPeer},
+            [created](const std::shared_ptr<VXDiscussion>& d) {
+                created->add(d && d->discussionId ? *d->discussionId : "");
+            },
+            [created](int) { created->add(""); });
+        if (!created->waitForCount(1)) return "";
+        return created->all().front();
+    }
+    // Pushes the message and answers its UID.
+    std::string pushed(const vexaro::DownStreamMessage& message) {
+        push(message);
+        return message.msgid();
+    }
+    // Waits until the receive path of every message received before has run to its end: the
+    // kit is handed messages one at a time, in order, so the app being handed a later one says
+    // so. The later one is a command, which raises nothing.
+    void passReceivePaths() {
+        const auto marker = pushed(message(kPeer, 1, "VX:CmdMsg", R"({"name":"marker","data":""})"));
+        ASSERT_TRUE(waitFor([&] { return app_->received(marker); }));
+    }
+    // Waits until the kit has raised whatever the messages received before were to raise. A
+    // system message from a new sender always asks the app about its sound (in front) or its
+    // notice (behind) and the app takes it over. The kit asks that sender's notification
+    // status of the server, as no status of it is stored, after every status it asked for the
+    // messages before; their answers are handled in order on the connection's thread, and
+    // the kit decides on each answer there. Needs sounds or notices switched on.
+    void settle() {
+        const auto fence = pushed(message(AppDelegate::kFencePrefix + std::to_string(++fenceCount_), 6,
+                                          "VX:TxtMsg", R"({"content":"fence"})"));
+        ASSERT_TRUE(waitFor([&] { return app_->askedAbout(fence); }));
+    }
+
     sandbox::AccountService accounts_;
     sandbox::FileService fileService_{files_};
     std::shared_ptr<AppDelegate> app_ = std::make_shared<AppDelegate>();
     std::shared_ptr<Names> names_ = std::make_shared<Names>();
     std::atomic<int> dispatched_{0};
+    int fenceCount_ = 0;
 };
 
 nlohmann::json text(const std::string& from, const std::string& to, const std::string& words, int type = 1) {
@@ -199,8 +274,10 @@ TEST_P(VXIMForegroundAlertTest, OnlyAStoredMessageOfAPeerSoundsUnlessSwitchedOff
     seed({text(kPeer, kUser, "先来一条"), c.last});
     signInThroughKit();
     EXPECT_EQ(app_->lefts().back(), 0);
-    // Where no sound is due the kit decided so before it asked anything.
-    if (c.sounds > 0) EXPECT_TRUE(waitForSoundsAsked(c.sounds));
+    // The switch counts when the message arrives: it may go back on once that is through.
+    passReceivePaths();
+    VXIM::sharedVXIM().setDisableMessageAlertSound(false);
+    settle();
     EXPECT_EQ(app_->sounds().size(), c.sounds);
     // Every message reached the app and the dispatch notification all the same.
     EXPECT_EQ(dispatched_.load(), static_cast<int>(app_->lefts().size()));
@@ -227,24 +304,27 @@ TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsInQuie
     signInThroughKit();
     auto& im = VXIM::sharedVXIM();
     int64_t ids = 900000;
-    // The sounds a message made, where expected is how many are due (0: decided at once, or
-    // refused by the conversation's status, which never sounds however late it comes).
-    auto deliver = [&](const std::string& from, std::shared_ptr<VXMessageContent> content, size_t expected) {
+    // Hands the message over and answers its UID; whether it sounds is read from whether the
+    // kit asked the app about its sound.
+    auto deliver = [&](const std::string& from, std::shared_ptr<VXMessageContent> content) {
         auto message = std::make_shared<VXMessage>(VXConversationTypePrivate, from, VXMessageDirectionReceive, ++ids,
                                                    std::move(content));
         message->senderUserId = from;
         message->messageUId = "direct-" + std::to_string(ids);
-        const auto before = app_->sounds().size();
         im.onReceived(message, 0);
-        if (expected > 0) waitForSoundsAsked(before + expected);
-        return app_->sounds().size() - before;
+        return *message->messageUId;
     };
     auto words = [] { return std::shared_ptr<VXMessageContent>(VXTextMessage::messageWithContent("在吗？")); };
 
-    EXPECT_EQ(deliver(kPeer, words(), 1), 1u);
-    EXPECT_EQ(deliver(kPeer, std::make_shared<VXRealTimeLocationJoinMessage>(), 0), 0u);  // flag 16
-    EXPECT_EQ(deliver("69135588", words(), 0), 0u);  // no stored conversation
-    EXPECT_EQ(deliver(kPeer, nullptr, 0), 0u);       // undecodable, without its switch
+    const auto sounding = deliver(kPeer, words());
+    EXPECT_TRUE(waitFor([&] { return app_->askedAbout(sounding); }));
+    const std::vector<std::string> silent = {
+        deliver(kPeer, std::make_shared<VXRealTimeLocationJoinMessage>()),  // flag 16
+        deliver("69135588", words()),                                       // no stored conversation
+        deliver(kPeer, nullptr),                                            // undecodable, without its switch
+    };
+    settle();
+    for (const auto& uid : silent) EXPECT_FALSE(app_->askedAbout(uid)) << uid;
 
     // Quiet hours around now, learnt when the app comes back to the foreground.
     auto told = std::make_shared<std::atomic<int>>(0);
@@ -253,13 +333,15 @@ TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsInQuie
     ASSERT_TRUE(waitFor([&] { return told->load() == 1; }));
     ui::Application::shared().enterForeground();
     ASSERT_TRUE(waitFor([&] { return im.isNotificationQuiet(); }));
-    EXPECT_EQ(deliver(kPeer, words(), 0), 0u);
+    const auto inQuietHours = deliver(kPeer, words());
     client().removeNotificationQuietHours([told] { ++*told; }, [told](int) { ++*told; });
     ASSERT_TRUE(waitFor([&] { return told->load() == 2; }));
     ui::Application::shared().enterForeground();
     ASSERT_TRUE(waitFor([&] { return !im.isNotificationQuiet(); }));
+    settle();
+    EXPECT_FALSE(app_->askedAbout(inQuietHours));
 
-    // Blocked by the user (last: a blocked status never sounds, however late its answer).
+    // Blocked by the user: a blocked status never sounds, however late its answer.
     client().setConversationNotificationStatus(
         VXConversationTypePrivate, kPeer, true, [told](int) { ++*told; }, [told](int) { ++*told; });
     ASSERT_TRUE(waitFor([&] { return told->load() == 3; }));
@@ -268,7 +350,9 @@ TEST_F(VXIMReceiveTest, NoSoundOutsideAStoredConversationForStatusContentsInQuie
         VXConversationTypePrivate, kPeer, [status](int s) { *status = s; }, [status](int) { *status = -2; });
     ASSERT_TRUE(waitFor([&] { return status->load() != -1; }));
     ASSERT_EQ(status->load(), 0);
-    EXPECT_EQ(deliver(kPeer, words(), 0), 0u);
+    const auto blocked = deliver(kPeer, words());
+    settle();
+    EXPECT_FALSE(app_->askedAbout(blocked));
 }
 
 // The senders' names of the notices the kit would post, in the background.
@@ -279,6 +363,11 @@ TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTyp
         "room-1", 10, [joined] { *joined = 1; }, [joined](int) { *joined = -1; });
     ASSERT_TRUE(waitFor([&] { return joined->load() != 0; }));
     ASSERT_EQ(joined->load(), 1);
+    // A discussion of the user's, and the public services she follows, with their profiles stored.
+    const std::string discussionId = createDiscussion("金饰设计讨论");
+    ASSERT_FALSE(discussionId.empty());
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(7, "kqx-news"));
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(8, "kqx-jobs"));
     ui::Application::shared().enterBackground();
     struct Case {
         const char* what;
@@ -290,31 +379,95 @@ TEST_F(VXIMReceiveTest, InTheBackgroundANoticeNamesTheSenderAsItsConversationTyp
     } cases[] = {
         {"private", kPeer, 1, "", R"({"content":"在吗？"})", std::optional<std::string>("王经理")},
         {"group", kPeer, 3, kGroup, R"({"content":"大家好"})", std::optional<std::string>("金辉设计群")},
+        {"discussion", kPeer, 2, discussionId, R"({"content":"大家看看这款"})",
+         std::optional<std::string>("金饰设计讨论")},
         {"customer service with its name", "kf001", 5, "",
          R"({"content":"您好","user":{"id":"kf001","name":"小美"}})", std::optional<std::string>("小美")},
         {"customer service", "kf002", 5, "", R"({"content":"您好"})", std::optional<std::string>("客服")},
         {"system, known", kPeer, 6, "", R"({"content":"系统通知"})", std::optional<std::string>("王经理")},
         {"system, unknown", "10000", 6, "", R"({"content":"系统通知"})", std::optional<std::string>()},
+        {"public service", "kqx-jobs", 8, "", R"({"content":"新职位推荐"})",
+         std::optional<std::string>("珠宝招聘助手")},
+        {"app public service", "kqx-news", 7, "", R"({"content":"今日金价"})",
+         std::optional<std::string>("珠宝行业资讯")},
         {"private, unknown sender", "69135588", 1, "", R"({"content":"你好"})", std::nullopt},
         {"chat room", kPeer, 4, "room-1", R"({"content":"大家好"})", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = app_->notices().size();
-        const auto delivered = app_->uids().size();
-        push(message(c.from, c.type, "VX:TxtMsg", c.content, c.groupId));
-        // It reached the app all the same.
-        ASSERT_TRUE(waitFor([&] { return app_->uids().size() == delivered + 1; }));
+        const auto uid = pushed(message(c.from, c.type, "VX:TxtMsg", c.content, c.groupId));
+        if (c.name) ASSERT_TRUE(waitFor([&] { return !app_->noticesOf(uid).empty(); }));
+        settle();
+        // It reached the app all the same; a notice comes once at most.
+        EXPECT_TRUE(app_->received(uid));
+        const auto notices = app_->noticesOf(uid);
         if (!c.name) {
-            // No name ever comes for these, however late the status answer.
-            EXPECT_EQ(app_->notices().size(), before);
+            EXPECT_TRUE(notices.empty());
             continue;
         }
-        ASSERT_TRUE(waitForNoticesAsked(before + 1));
-        const auto notices = app_->notices();
+        ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices.back().senderName, *c.name);
     }
     EXPECT_TRUE(app_->sounds().empty());
+}
+
+// Notifications switched off, outside quiet hours: nothing is noticed until they are on again.
+TEST_F(VXIMReceiveTest, NotificationsSwitchedOffPostNoNoticeOutsideQuietHoursToo) {
+    signInThroughKit();
+    auto& im = VXIM::sharedVXIM();
+    ui::Application::shared().enterBackground();
+    ASSERT_FALSE(im.isNotificationQuiet());
+    im.setDisableMessageNotificaiton(true);
+    const auto unnoticed = pushed(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
+    // The switch counts when the message arrives: it may go back on once that is through.
+    passReceivePaths();
+    im.setDisableMessageNotificaiton(false);
+    settle();
+    EXPECT_TRUE(app_->noticesOf(unnoticed).empty());
+
+    const auto noticed = pushed(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
+    ASSERT_TRUE(waitFor([&] { return !app_->noticesOf(noticed).empty(); }));
+    EXPECT_EQ(app_->noticesOf(noticed).front().senderName, "王经理");
+    EXPECT_TRUE(app_->noticesOf(unnoticed).empty());
+}
+
+// A discussion notification never sounds; behind, its notice carries the discussion's name.
+TEST_F(VXIMReceiveTest, ADiscussionNotificationMakesNoSoundAndIsNoticedUnderTheDiscussionsName) {
+    signInThroughKit();
+    const std::string discussionId = createDiscussion("金饰设计讨论");
+    ASSERT_FALSE(discussionId.empty());
+    // The digest names the member who acted as the kit knows him.
+    VXIM::sharedVXIM().refreshUserInfoCache(std::make_shared<VXUserInfo>(kPeer, "王经理", std::nullopt),
+                                            kPeer);
+    app_->takeOver = false;
+    auto played = [] { return device::SystemSound::playedSounds().size(); };
+    auto presented = [] { return device::LocalNotifications::presentedNotifications(); };
+    const auto playedBefore = played();
+    const std::string renamed = R"({"type":3,"operator":"561207","extension":"金饰设计讨论"})";
+
+    // In front the app is asked, then the kit keeps quiet for the notification...
+    const auto quiet = pushed(message(kPeer, 2, "VX:DizNtf", renamed, discussionId));
+    settle();
+    EXPECT_TRUE(app_->askedAbout(quiet));
+    EXPECT_EQ(played(), playedBefore);
+    // ...while a text of the same discussion sounds.
+    const auto sounding = pushed(message(kPeer, 2, "VX:TxtMsg", R"({"content":"看看这款"})", discussionId));
+    ASSERT_TRUE(waitFor([&] { return played() == playedBefore + 1; }));
+    EXPECT_TRUE(app_->askedAbout(sounding));
+    base::Clock::advance(1);
+
+    // Behind, the notice is the discussion's name, a colon and the notification's digest.
+    ui::Application::shared().enterBackground();
+    const auto presentedBefore = presented().size();
+    const auto noticed = pushed(message(kPeer, 2, "VX:DizNtf", renamed, discussionId));
+    ASSERT_TRUE(waitFor([&] { return presented().size() == presentedBefore + 1; }));
+    const auto digest = VXKitUtility::formatMessage(
+        VXDiscussionNotificationMessage::notificationWithType(3, kPeer, "金饰设计讨论").get());
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(presented().back().alertBody, "金饰设计讨论:" + *digest);
+    ASSERT_EQ(app_->noticesOf(noticed).size(), 1u);
+    EXPECT_EQ(app_->noticesOf(noticed).front().senderName, "金饰设计讨论");
+    EXPECT_EQ(played(), playedBefore + 1);
 }
 
 TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) {
@@ -337,7 +490,8 @@ TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) 
     EXPECT_EQ(app_->notices().back().senderName, "王经理");
     // The hub took it: not dispatched, and the text that follows raises nothing in quiet hours.
     EXPECT_EQ(dispatched_.load(), dispatchedBefore);
-    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"接电话"})"));  // quiet: decided at once
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"接电话"})"));
+    passReceivePaths();  // quiet: decided on the receive path, asking nothing
     EXPECT_EQ(app_->notices().size(), 1u);
     // Never stored, never counted.
     auto latest = client().getLatestMessages(VXConversationTypePrivate, kPeer, 5);
@@ -346,8 +500,9 @@ TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) 
 
     // In the foreground the same invitation is dispatched like any other message.
     ui::Application::shared().enterForeground();
+    const int dispatchedInFront = dispatched_.load();
     push(message(kPeer, 1, "VX:VoipCallMsg", invitation));
-    EXPECT_EQ(dispatched_.load(), dispatchedBefore + 2);
+    EXPECT_TRUE(waitFor([&] { return dispatched_.load() == dispatchedInFront + 1; }));
     EXPECT_EQ(app_->notices().size(), 1u);
 }
 
@@ -488,7 +643,8 @@ TEST_F(VXIMReceiveTest, TheKitSoundsAndNotifiesItselfUnlessTheAppTakesOver) {
     app_->takeOver = false;
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗？"})"));
     ASSERT_TRUE(waitForSoundsAsked(2));
-    EXPECT_EQ(sounds(), soundsBefore + 1);
+    // The kit plays it just after asking the app.
+    EXPECT_TRUE(waitFor([&] { return sounds() == soundsBefore + 1; }));
     base::Clock::advance(1);
 
     // ...and in the background the notice, named and with its digest.
@@ -500,7 +656,7 @@ TEST_F(VXIMReceiveTest, TheKitSoundsAndNotifiesItselfUnlessTheAppTakesOver) {
     app_->takeOver = false;
     push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"面试定在周五"})"));
     ASSERT_TRUE(waitForNoticesAsked(2));
-    ASSERT_EQ(notices().size(), noticesBefore + 1);
+    ASSERT_TRUE(waitFor([&] { return notices().size() == noticesBefore + 1; }));
     EXPECT_EQ(notices().back().alertBody, "王经理:面试定在周五");
     EXPECT_EQ(sounds(), soundsBefore + 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -166,6 +167,18 @@ TEST(VXIMTest, QuietHoursCompareTimesOfDayAcrossMidnightWithBothEndsIncluded) {
         EXPECT_EQ(VXIM::isQuietTime(c.start, c.span, c.now), c.quiet)
             << c.start.value_or("(none)") << " + " << c.span << " min at " << c.now / 3600 << ":" << c.now % 3600 / 60;
     }
+}
+
+// The start comes from the server: one that is no time reaches the log on one line, its
+// control characters escaped, so it can neither steer the terminal nor forge a line.
+TEST(VXIMTest, AQuietHoursStartThatIsNoTimeIsLoggedEscaped) {
+    testing::internal::CaptureStderr();
+    const bool quiet = VXIM::isQuietTime("22:00\n\x1b[2Jmessaging kit: forged", 600, 23 * 3600);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(quiet);
+    EXPECT_NE(log.find("\"22:00\\n\\x1b[2Jmessaging kit: forged\""), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
 
 TEST(VXIMTest, SettingsKeepTheirLimitsAndTheSoundSwitchSurvivesARestart) {

@@ -13,7 +13,7 @@
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"
 #include "sandbox/DemoBackend.h"
-#include "tests/Classes/Foundation/TextTesting.h"
+#include "tests/Classes/Kit/TextTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ShareKitSetup.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/Kit/models/KQLocationConverter.h"
-#include "tests/Classes/Foundation/LocationTesting.h"
+#include "tests/Classes/Kit/models/LocationTesting.h"
 
 namespace {
 
