@@ -72,13 +72,13 @@ RunningRequests& runningRequests() {
     return *running;
 }
 
-bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+bool sameRequestOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
     return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
 }
 
-bool runningLocked(RunningRequests& running, const RunningRequestKey& key) {
+bool requestKeyRunningLocked(RunningRequests& running, const RunningRequestKey& key) {
     return std::any_of(running.keys.begin(), running.keys.end(), [&](const RunningRequestKey& other) {
-        return sameOwner(other.owner, key.owner) && other.action == key.action && other.record == key.record;
+        return sameRequestOwner(other.owner, key.owner) && other.action == key.action && other.record == key.record;
     });
 }
 
@@ -96,7 +96,7 @@ bool KQBackendRequest::isRunningFor(const std::weak_ptr<const void>& owner, std:
                                     std::string_view record) {
     auto& running = runningRequests();
     std::lock_guard lock(running.mutex);
-    return runningLocked(running, {owner, std::string(action), std::string(record)});
+    return requestKeyRunningLocked(running, {owner, std::string(action), std::string(record)});
 }
 
 bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest request,
@@ -107,7 +107,7 @@ bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest requ
             RunningRequestKey{owner, request.action, *request.oneAtATime});
         auto& running = runningRequests();
         std::lock_guard lock(running.mutex);
-        if (runningLocked(running, *key)) return false;
+        if (requestKeyRunningLocked(running, *key)) return false;
         running.keys.push_back(*key);
     }
     auto release = [key] {

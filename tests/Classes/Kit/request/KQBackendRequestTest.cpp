@@ -40,7 +40,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
-KQAccount storedSeeker() {
+KQAccount backendRequestSeeker() {
     KQAccount account;
     account.UserId = "123456";
     account.UserType = "0";
@@ -190,7 +190,7 @@ TEST_F(KQBackendRequestTest, TheAccountHeadersCarryTheStoredIdAndPasswordOrNothi
 }
 
 TEST_F(KQBackendRequestTest, SignedInCallCarriesOnlyCipheredHeadersAndAFreshRequestIdEveryTime) {
-    const KQAccount account = storedSeeker();
+    const KQAccount account = backendRequestSeeker();
     KQAccountTool::saveAccount(account);
     std::set<std::string> seenUserIds;
     for (int call = 0; call < 3; ++call) {
@@ -237,7 +237,7 @@ TEST_F(KQBackendRequestTest, RequestIdShapes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.signedIn) {
-            KQAccountTool::saveAccount(storedSeeker());
+            KQAccountTool::saveAccount(backendRequestSeeker());
         } else {
             KQAccountTool::removeAccount();
         }
@@ -266,7 +266,7 @@ TEST_F(KQBackendRequestTest, TheRequestIdKeepsItsWireForm) {
 }
 
 TEST_F(KQBackendRequestTest, MultipartPostsGetARequestIdToo) {
-    KQAccountTool::saveAccount(storedSeeker());
+    KQAccountTool::saveAccount(backendRequestSeeker());
     auto result =
         post(KQService::Center, "Echo", {{"userPwd", KQRequestForm::of("abc123")}},
              std::vector<net::FilePart>{{"file", "a.jpg", "image/jpeg", std::string("\xff\xd8\x00", 3)}});
@@ -356,18 +356,18 @@ TEST_F(KQBackendRequestTest, FaultyBodiesArriveEmptyAndStatusesOutside2xxFailOnT
 }
 
 // A screen for the bound calls: what its answers brought.
-class AnsweringScreen : public ui::ViewController {
+class RequestAnsweringScreen : public ui::ViewController {
   public:
     std::vector<KQRequestOutcome> outcomes;
     std::vector<std::string> messages;
 };
 
-struct BoundCall {
-    std::shared_ptr<AnsweringScreen> screen = std::make_shared<AnsweringScreen>();
+struct BoundRequestCall {
+    std::shared_ptr<RequestAnsweringScreen> screen = std::make_shared<RequestAnsweringScreen>();
 
     bool send(KQRequest request) {
-        return KQBackendRequest::send<AnsweringScreen>(*screen, std::move(request),
-                                                       [](AnsweringScreen& screen, const KQAnswer& answer) {
+        return KQBackendRequest::send<RequestAnsweringScreen>(*screen, std::move(request),
+                                                       [](RequestAnsweringScreen& screen, const KQAnswer& answer) {
                                                            screen.outcomes.push_back(answer.outcome);
                                                            screen.messages.push_back(answer.message());
                                                            KQBackendRequest::end(answer);
@@ -375,7 +375,7 @@ struct BoundCall {
     }
 };
 
-KQRequest testRequest(const std::string& action) {
+KQRequest echoTestRequest(const std::string& action) {
     return KQRequest{KQService::Center, "TestContacts", action, {}};
 }
 
@@ -440,8 +440,8 @@ TEST_F(KQBackendRequestTest, EachOutcomeIsNamedAndItsEndingShowsWhatItMeans) {
         if (c.encipher) answer.body = cipher.encipher(answer.body);
         backend->handleRaw("TestContacts", "Outcome",
                            [answer](const sandbox::BackendRequest&) { return answer; });
-        BoundCall call;
-        KQRequest request = testRequest("Outcome");
+        BoundRequestCall call;
+        KQRequest request = echoTestRequest("Outcome");
         request.acceptedStatus = c.acceptedStatus;
         request.busyText = "正在加载";
         ASSERT_TRUE(call.send(std::move(request)));
@@ -473,14 +473,14 @@ TEST_F(KQBackendRequestTest, AnAcceptedAnswerLiftsTheNoNetworkPlaceholder) {
 TEST_F(KQBackendRequestTest, AnAnswerForAScreenThatIsGoneRunsNothing) {
     backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Echo"; });
     auto ran = std::make_shared<int>(0);
-    auto screen = std::make_shared<AnsweringScreen>();
-    KQRequest request = testRequest("Echo");
+    auto screen = std::make_shared<RequestAnsweringScreen>();
+    KQRequest request = echoTestRequest("Echo");
     request.busyText = "正在加载";
     request.oneAtATime = "";
-    ASSERT_TRUE(KQBackendRequest::send<AnsweringScreen>(
-        *screen, std::move(request), [ran](AnsweringScreen&, const KQAnswer&) { ++*ran; }));
+    ASSERT_TRUE(KQBackendRequest::send<RequestAnsweringScreen>(
+        *screen, std::move(request), [ran](RequestAnsweringScreen&, const KQAnswer&) { ++*ran; }));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }, kCrossThreadLimit));
-    std::weak_ptr<AnsweringScreen> gone = screen;
+    std::weak_ptr<RequestAnsweringScreen> gone = screen;
     screen.reset();
     ASSERT_TRUE(gone.expired());
 
@@ -493,9 +493,9 @@ TEST_F(KQBackendRequestTest, AnAnswerForAScreenThatIsGoneRunsNothing) {
 
 TEST_F(KQBackendRequestTest, OneRequestAtATimePerScreenActionAndRecord) {
     backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Echo"; });
-    BoundCall call;
+    BoundRequestCall call;
     const auto keyed = [](std::string record) {
-        KQRequest request = testRequest("Echo");
+        KQRequest request = echoTestRequest("Echo");
         request.oneAtATime = std::move(record);
         return request;
     };
@@ -510,7 +510,7 @@ TEST_F(KQBackendRequestTest, OneRequestAtATimePerScreenActionAndRecord) {
     EXPECT_FALSE(call.send(keyed("")));      // the same key while it runs: nothing is sent
     EXPECT_TRUE(call.send(keyed("row 7")));  // another record of the same screen
     EXPECT_FALSE(call.send(keyed("row 7")));
-    BoundCall otherScreen;
+    BoundRequestCall otherScreen;
     EXPECT_TRUE(otherScreen.send(keyed("")));  // the same action of another screen
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 3; }, kCrossThreadLimit));
     EXPECT_EQ(echoes(), 3u);
