@@ -168,13 +168,14 @@ void KQCompanyHomePage::viewDidDisappear(bool animated) {
 
 void KQCompanyHomePage::getData() {
     auto account = KQAccountTool::account();
-    KQBackendRequest::send(
-        *this,
-        {KQService::Home, "HomeContacts", "GetCompanyHomeInfo", KQBackendRequest::accountHeaders(account.get())},
-        [](KQCompanyHomePage& self, const KQAnswer& answer) {
-            if (answer.outcome != KQRequestOutcome::NoNetwork) self.homeDataAnswered(answer.envelope);
-            self.endRefreshing();
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Home, "HomeContacts", "GetCompanyHomeInfo",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQCompanyHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome != KQRequestOutcome::NoNetwork)
+                                   self.homeDataAnswered(answer.envelope);
+                               self.endRefreshing();
+                           });
 }
 
 // Each answer lays out its own banner pages: one without ads leaves none and no rotation, rather

@@ -48,11 +48,13 @@ void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonI
     headers.emplace_back("ID", model_->ID.value_or(""));
     KQRequest request{KQService::Center, "MemberContacts", "DeleteJobOffers", std::move(headers)};
     request.busyText = "正在删除职位";
-    KQBackendRequest::send(*this, std::move(request), [](KQPositonDetailController& screen, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-        // A refusal says nothing: the position stays.
-        if (answer.accepted()) screen.deleted();
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQPositonDetailController& screen, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               // A refusal says nothing: the position stays.
+                               if (answer.accepted()) screen.deleted();
+                           });
 }
 
 void KQPositonDetailController::deleted() {

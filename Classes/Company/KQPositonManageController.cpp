@@ -78,7 +78,8 @@ void KQPositonManageController::viewDidLoad() {
     table->separatorInset = {0, 0, 0, 0};
     table->layoutMargins = {0, 0, 0, 0};
     table->separatorColor = ui::Color::groupTableViewBackground();
-    table->setRefreshHeader(KQHeaderRefresh::make(KQFormControls::action(*this, &KQPositonManageController::getData)));
+    table->setRefreshHeader(
+        KQHeaderRefresh::make(KQFormControls::action(*this, &KQPositonManageController::getData)));
     root.addSubview(table);
     tableView_ = table;
 
@@ -293,12 +294,13 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     headers.emplace_back("PostStatus", postStatus);
     KQRequest request{KQService::Center, kMemberContacts, "StopOrOpenJobOffers", std::move(headers)};
     request.busyText = closing ? "正在停止招聘" : "正在开启招聘";
-    KQBackendRequest::send(*this, std::move(request),
-                           [ID = record->ID, postStatus](KQPositonManageController& screen, const KQAnswer& answer) {
-                               if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-                               // A refusal says nothing: the row stays as it was.
-                               if (answer.accepted()) screen.stateChanged(ID, postStatus);
-                           });
+    KQBackendRequest::send(
+        *this, std::move(request),
+        [ID = record->ID, postStatus](KQPositonManageController& screen, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+            // A refusal says nothing: the row stays as it was.
+            if (answer.accepted()) screen.stateChanged(ID, postStatus);
+        });
 }
 
 void KQPositonManageController::stateChanged(const std::string& ID, const std::string& postStatus) {

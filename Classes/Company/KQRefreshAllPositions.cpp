@@ -16,13 +16,14 @@ void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewContro
         if (auto navigation = screen->navigationController()) navigation->pushViewController(nullptr, true);
         return;
     }
-    KQBackendRequest::send(
-        *screen,
-        {KQService::Center, "MemberContacts", "UpdateAllJobUp", KQBackendRequest::accountHeaders(account.get())},
-        [](ui::ViewController&, const KQAnswer& answer) {
-            if (answer.accepted())
-                KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight, kHudSeconds);
-            else
-                KQBackendRequest::end(answer);
-        });
+    KQBackendRequest::send(*screen,
+                           {KQService::Center, "MemberContacts", "UpdateAllJobUp",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](ui::ViewController&, const KQAnswer& answer) {
+                               if (answer.accepted())
+                                   KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight,
+                                                                kHudSeconds);
+                               else
+                                   KQBackendRequest::end(answer);
+                           });
 }

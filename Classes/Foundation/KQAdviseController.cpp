@@ -111,10 +111,8 @@ void KQAdviseController::commit() {
     KQRequest request{KQService::Center, "MemberContacts", "AddFeedback", std::move(headers)};
     request.busyText = "正在提交";
     request.oneAtATime = "";
-    KQBackendRequest::sendAccepted<KQAdviseController>(*this, std::move(request),
-                                                       [](KQAdviseController& self, const nlohmann::json&) {
-                                                           self.thank();
-                                                       });
+    KQBackendRequest::sendAccepted<KQAdviseController>(
+        *this, std::move(request), [](KQAdviseController& self, const nlohmann::json&) { self.thank(); });
 }
 
 // The thanks stay over the form for a moment, then the form goes.

@@ -179,7 +179,8 @@ void KQCustormTabBarController::loadAnnouncement() {
     // Says nothing when the announcement does not come.
     KQBackendRequest::send<KQCustormTabBarController>(
         *this,
-        {KQService::Home, "LotteryContacts", "GetHomeAnnouncement", KQBackendRequest::accountHeaders(account.get())},
+        {KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
+         KQBackendRequest::accountHeaders(account.get())},
         [](KQCustormTabBarController& self, const KQAnswer& answer) {
             if (!answer.accepted()) return;
             const auto record = KQBackendRequest::lastUserInfo(answer.envelope);

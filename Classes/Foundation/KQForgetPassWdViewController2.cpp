@@ -46,7 +46,9 @@ void KQForgetPassWdViewController2::save() {
         KQProgressHUD::showError(*error);
         return;
     }
-    KQRequest request{KQService::Center, "LoginContacts", "ResetForgetPassword",
+    KQRequest request{KQService::Center,
+                      "LoginContacts",
+                      "ResetForgetPassword",
                       {{"phoneNo", phoneNum}, {"userPwd", confirmation}, {"securityCode", securityCode}}};
     request.busyText = "正在保存密码";
     KQBackendRequest::sendAccepted<KQForgetPassWdViewController2>(

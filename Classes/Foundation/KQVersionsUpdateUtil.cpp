@@ -43,7 +43,9 @@ void KQVersionsUpdateUtil::checkVersionsUpdate() {
     // Says nothing when the check does not go through.
     KQBackendRequest::send<KQVersionsUpdateUtil>(
         *this,
-        {KQService::Home, "HomeContacts", "GetSysVersions",
+        {KQService::Home,
+         "HomeContacts",
+         "GetSysVersions",
          {{"SystemType", kSystemType}, {"Version", base::Bundle::main().build()}}},
         [](KQVersionsUpdateUtil& self, const KQAnswer& answer) {
             if (!answer.accepted()) return;

@@ -55,8 +55,8 @@ void KQMyavouriteJobTableViewController::viewDidLoad() {
     table->setAccessibilityLabel("tableView");
     KQMyFavoriteJobCell::registerWithTable(*table);
     table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshFooter(
-        KQFooterRefresh::make(KQFormControls::action(*this, &KQMyavouriteJobTableViewController::getMoreData)));
+    table->setRefreshFooter(KQFooterRefresh::make(
+        KQFormControls::action(*this, &KQMyavouriteJobTableViewController::getMoreData)));
     getData();
 }
 
@@ -94,7 +94,9 @@ void KQMyavouriteJobTableViewController::getData() {
     PageIndex_ = 1;
     KQProgressHUD::showMessage("正在获取收藏的职位");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
+    auto screen = [weak] {
+        return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock());
+    };
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
@@ -121,7 +123,9 @@ void KQMyavouriteJobTableViewController::firstPageAnswered(const nlohmann::json&
 void KQMyavouriteJobTableViewController::getMoreData() {
     ++PageIndex_;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
+    auto screen = [weak] {
+        return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock());
+    };
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
         [screen](const nlohmann::json& envelope) {
@@ -145,7 +149,8 @@ void KQMyavouriteJobTableViewController::getMoreData() {
 void KQMyavouriteJobTableViewController::nextPageAnswered(const nlohmann::json& envelope) {
     auto items = favouriteItemsOf(envelope);
     const size_t rows = items.size();
-    dataArr_.insert(dataArr_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    dataArr_.insert(dataArr_.end(), std::make_move_iterator(items.begin()),
+                    std::make_move_iterator(items.end()));
     endFooter(rows);
     tableView()->reloadData();
 }

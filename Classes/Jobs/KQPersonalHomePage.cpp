@@ -196,16 +196,16 @@ void KQPersonalHomePage::viewDidDisappear(bool animated) {
 
 void KQPersonalHomePage::getData() {
     auto account = KQAccountTool::account();
-    KQBackendRequest::send(
-        *this,
-        {KQService::Home, "HomeContacts", "GetPersonalHomeInfo", KQBackendRequest::accountHeaders(account.get())},
-        [](KQPersonalHomePage& self, const KQAnswer& answer) {
-            if (answer.outcome == KQRequestOutcome::NoNetwork)
-                KQProgressHUD::hideHUD();
-            else
-                self.homeDataAnswered(answer.envelope);
-            self.endRefreshing();
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Home, "HomeContacts", "GetPersonalHomeInfo",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   KQProgressHUD::hideHUD();
+                               else
+                                   self.homeDataAnswered(answer.envelope);
+                               self.endRefreshing();
+                           });
 }
 
 void KQPersonalHomePage::homeDataAnswered(const nlohmann::json& envelope) {
@@ -424,17 +424,17 @@ void KQPersonalHomePage::refreshResume() {
         return;
     }
     auto account = KQAccountTool::account();
-    KQBackendRequest::send(
-        *this,
-        {KQService::Center, "MemberContacts", "UpdatePersonalResume", KQBackendRequest::accountHeaders(account.get())},
-        [](KQPersonalHomePage& self, const KQAnswer& answer) {
-            if (answer.accepted())
-                self.showRefreshedHud();
-            else if (answer.outcome == KQRequestOutcome::NoNetwork)
-                KQBackendRequest::end(answer);
-            else
-                KQProgressHUD::showError(answer.message());
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Center, "MemberContacts", "UpdatePersonalResume",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.accepted())
+                                   self.showRefreshedHud();
+                               else if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   KQBackendRequest::end(answer);
+                               else
+                                   KQProgressHUD::showError(answer.message());
+                           });
 }
 
 void KQPersonalHomePage::showRefreshedHud() {
@@ -452,18 +452,19 @@ void KQPersonalHomePage::searchPositionWithSearchType(const std::string& type) {
     KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
                       KQBackendRequest::accountHeaders(account.get())};
     request.busyText = kSearchingText;
-    KQBackendRequest::send(
-        *this, std::move(request), [type](KQPersonalHomePage& self, const KQAnswer& answer) {
-            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-            const nlohmann::json& envelope = answer.envelope;
-            std::string keyWord;
-            // The desired position is the FIRST record's, unlike most answers.
-            auto info = envelope.find("userInfo");
-            if (KQBackendRequest::accepted(envelope) && info != envelope.end() && info->is_array() &&
-                !info->empty())
-                keyWord = KQBackendRequest::text(info->front(), "Position");
-            self.searchPositionWithKeyWord(keyWord, type);
-        });
+    KQBackendRequest::send(*this, std::move(request),
+                           [type](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               const nlohmann::json& envelope = answer.envelope;
+                               std::string keyWord;
+                               // The desired position is the FIRST record's, unlike most answers.
+                               auto info = envelope.find("userInfo");
+                               if (KQBackendRequest::accepted(envelope) && info != envelope.end() &&
+                                   info->is_array() && !info->empty())
+                                   keyWord = KQBackendRequest::text(info->front(), "Position");
+                               self.searchPositionWithKeyWord(keyWord, type);
+                           });
 }
 
 void KQPersonalHomePage::searchPositionWithKeyWord(const std::string& keyWord, const std::string& type) {

@@ -62,7 +62,8 @@ void KQPositionAndCompanyDetailsController::loadDetails() {
     request.busyText = kLoadingText;
     KQBackendRequest::send(*this, std::move(request),
                            [](KQPositionAndCompanyDetailsController& screen, const KQAnswer& answer) {
-                               if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
                                screen.detailsAnswered(answer.envelope);
                            });
 }

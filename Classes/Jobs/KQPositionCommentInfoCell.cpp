@@ -231,7 +231,8 @@ void KQPositionCommentInfoCell::vote(bool up) {
     // A reused cell votes once at a time per comment.
     request.oneAtATime = comment->ID.value_or("");
     KQBackendRequest::sendAccepted(
-        *this, std::move(request), [comment, up, withdraw](KQPositionCommentInfoCell& cell, const nlohmann::json&) {
+        *this, std::move(request),
+        [comment, up, withdraw](KQPositionCommentInfoCell& cell, const nlohmann::json&) {
             bool& mine = up ? comment->IsLike : comment->IsTread;
             int64_t& mineCount = up ? comment->LikeCount : comment->TreadCount;
             bool& other = up ? comment->IsTread : comment->IsLike;

@@ -437,10 +437,11 @@ void KQPositionDetailsController::loadPositionCommentInfo() {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("positionId", model_->ID);
     // A comment list that does not come says nothing.
-    KQBackendRequest::send(*this, {KQService::Center, "MemberContacts", "GetPositionCommentInfo", std::move(headers)},
-                           [](KQPositionDetailsController& tab, const KQAnswer& answer) {
-                               if (answer.outcome != KQRequestOutcome::NoNetwork) tab.commentsAnswered(answer.envelope);
-                           });
+    KQBackendRequest::send(
+        *this, {KQService::Center, "MemberContacts", "GetPositionCommentInfo", std::move(headers)},
+        [](KQPositionDetailsController& tab, const KQAnswer& answer) {
+            if (answer.outcome != KQRequestOutcome::NoNetwork) tab.commentsAnswered(answer.envelope);
+        });
 }
 
 void KQPositionDetailsController::commentsAnswered(const nlohmann::json& envelope) {

@@ -127,7 +127,8 @@ void KQRecommendCompanyController::request(const std::string& createDateTime, in
     headers.emplace_back("CreateDateTime", createDateTime);
     headers.emplace_back("PageIndex", std::to_string(pageIndex));
     headers.emplace_back("PageSize", std::to_string(kPageSize));
-    KQBackendRequest::post(KQService::Home, kController, kAction, headers, std::move(answered), std::move(failed));
+    KQBackendRequest::post(KQService::Home, kController, kAction, headers, std::move(answered),
+                           std::move(failed));
 }
 
 void KQRecommendCompanyController::appendCompanies(const nlohmann::json& envelope) {
@@ -158,8 +159,8 @@ void KQRecommendCompanyController::getData() {
             if (KQBackendRequest::accepted(envelope)) {
                 // An answered page takes the placeholder of an earlier failure away.
                 KQProgressHUD::hideCustomViewNotNetWorkForView(screen->view().get());
-                KQCompanyPositions::setupNavTitleWihtPreString(*screen, kTitle,
-                                                               countLine(KQBackendRequest::text(envelope, "Count")));
+                KQCompanyPositions::setupNavTitleWihtPreString(
+                    *screen, kTitle, countLine(KQBackendRequest::text(envelope, "Count")));
                 ++screen->loadMorePage_;
                 screen->creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
                 screen->appendCompanies(envelope);

@@ -82,7 +82,9 @@ class KQRecommendCompanyController : public ui::ViewController,
     void getData();
     void loadMoreData();
 
-    [[nodiscard]] const std::vector<std::shared_ptr<KQRecommendCompanyModel>>& dataArr() const { return dataArr_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQRecommendCompanyModel>>& dataArr() const {
+        return dataArr_;
+    }
     [[nodiscard]] const std::string& creatDateTime() const { return creatDateTime_; }
     [[nodiscard]] int loadMorePage() const { return loadMorePage_; }
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }

@@ -624,16 +624,18 @@ void KQSearchResultController::sendTicks(bool apply) {
     KQRequest request{KQService::Center, kMemberContacts, apply ? "AddReceiveCV" : "CollectionJobs",
                       std::move(headers)};
     request.busyText = apply ? "正在申请" : "正在收藏";
-    KQBackendRequest::send(*this, std::move(request), [apply](KQSearchResultController& screen, const KQAnswer& answer) {
-        screen.sendingTicks_ = false;
-        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-        screen.clearTicks();
-        if (auto table = screen.tableView()) table->reloadData();
-        if (answer.accepted())
-            KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
-        else
-            KQProgressHUD::showError(answer.message());
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [apply](KQSearchResultController& screen, const KQAnswer& answer) {
+                               screen.sendingTicks_ = false;
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               screen.clearTicks();
+                               if (auto table = screen.tableView()) table->reloadData();
+                               if (answer.accepted())
+                                   KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
+                               else
+                                   KQProgressHUD::showError(answer.message());
+                           });
 }
 
 void KQSearchResultController::clearTicks() {

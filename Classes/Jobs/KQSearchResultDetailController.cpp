@@ -244,11 +244,10 @@ void KQSearchResultDetailController::scBtnClick(ui::Button&) {
     if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
-    sendMark("CollectionJobs", "正在收藏", std::move(headers),
-             [](KQSearchResultDetailController& screen) {
-                 KQProgressHUD::showSuccess("收藏成功");
-                 if (auto button = screen.scBtn()) button->setEnabled(false);
-             });
+    sendMark("CollectionJobs", "正在收藏", std::move(headers), [](KQSearchResultDetailController& screen) {
+        KQProgressHUD::showSuccess("收藏成功");
+        if (auto button = screen.scBtn()) button->setEnabled(false);
+    });
 }
 
 void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
@@ -256,14 +255,13 @@ void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("ToCompanyId", model_->getFromCompanyId().value_or(""));
     headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
-    sendMark("AddReceiveCV", "正在申请", std::move(headers),
-             [](KQSearchResultDetailController& screen) {
-                 if (auto button = screen.mainBtn()) {
-                     button->setEnabled(false);
-                     button->setTitle("已申请", ui::ControlStateDisabled);
-                 }
-                 KQProgressHUD::showSuccess("申请成功");
-             });
+    sendMark("AddReceiveCV", "正在申请", std::move(headers), [](KQSearchResultDetailController& screen) {
+        if (auto button = screen.mainBtn()) {
+            button->setEnabled(false);
+            button->setTitle("已申请", ui::ControlStateDisabled);
+        }
+        KQProgressHUD::showSuccess("申请成功");
+    });
 }
 
 void KQSearchResultDetailController::sendMark(const char* action, const char* busyText,
@@ -272,10 +270,9 @@ void KQSearchResultDetailController::sendMark(const char* action, const char* bu
     KQRequest request{KQService::Center, kMemberContacts, action, std::move(headers)};
     request.busyText = busyText;
     request.oneAtATime = "";
-    KQBackendRequest::sendAccepted(*this, std::move(request),
-                                   [accepted](KQSearchResultDetailController& screen, const nlohmann::json&) {
-                                       accepted(screen);
-                                   });
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [accepted](KQSearchResultDetailController& screen, const nlohmann::json&) { accepted(screen); });
 }
 
 // --- Call and share

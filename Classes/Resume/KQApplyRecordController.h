@@ -34,7 +34,9 @@ class KQApplyRecordController : public KQMorePagesController {
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
   protected:
-    [[nodiscard]] Source source() const override { return {"MyReceiveCV", "正在获取职位申请记录", kPageName}; }
+    [[nodiscard]] Source source() const override {
+        return {"MyReceiveCV", "正在获取职位申请记录", kPageName};
+    }
     std::size_t takePage(const nlohmann::json& envelope, bool firstPage) override;
 
   private:

@@ -66,14 +66,13 @@ void KQChoosePositionController::getData() {
     KQRequest request{KQService::Center, "MemberContacts", "GetpPopularAndJobClass",
                       KQBackendRequest::accountHeaders(account.get())};
     request.busyText = "加载中...";
-    KQBackendRequest::sendAccepted(*this, std::move(request),
-                                   [](KQChoosePositionController& screen, const nlohmann::json& envelope) {
-                                       auto nodes = nodesOfAnswer(envelope);
-                                       screen.dataArr_.insert(screen.dataArr_.end(),
-                                                              std::make_move_iterator(nodes.begin()),
-                                                              std::make_move_iterator(nodes.end()));
-                                       screen.tableView()->reloadData();
-                                   });
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQChoosePositionController& screen, const nlohmann::json& envelope) {
+            auto nodes = nodesOfAnswer(envelope);
+            screen.dataArr_.insert(screen.dataArr_.end(), std::make_move_iterator(nodes.begin()),
+                                   std::make_move_iterator(nodes.end()));
+            screen.tableView()->reloadData();
+        });
 }
 
 int KQChoosePositionController::tableViewNumberOfRowsInSection(ui::TableView&, int) {

@@ -103,10 +103,12 @@ void KQInterviewDetailsController::loadDetails() {
     headers.emplace_back("PositionId", resumeText(model_ ? model_->PositionId : std::nullopt));
     KQRequest request{KQService::Center, "MemberContacts", "GetPersonalResumeDetails", std::move(headers)};
     request.busyText = "正在获取数据";
-    KQBackendRequest::send(*this, std::move(request), [](KQInterviewDetailsController& self, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-        self.detailsAnswered(answer.envelope);
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQInterviewDetailsController& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               self.detailsAnswered(answer.envelope);
+                           });
 }
 
 void KQInterviewDetailsController::detailsAnswered(const nlohmann::json& envelope) {

@@ -157,12 +157,13 @@ void KQInterviewDetailsInfoView::call(const std::string& number) {
     sending_ = true;
     KQRequest request{KQService::Center, kMemberContacts, "AddRingupRecord", std::move(headers)};
     request.busyText = "正在准备拨打中...";
-    KQBackendRequest::send(*this, std::move(request), [number](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
-        self.sending_ = false;
-        KQBackendRequest::end(answer);
-        // Dials only once the backend has the record.
-        if (answer.accepted()) KQPositionContact::dial(number);
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [number](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
+                               self.sending_ = false;
+                               KQBackendRequest::end(answer);
+                               // Dials only once the backend has the record.
+                               if (answer.accepted()) KQPositionContact::dial(number);
+                           });
 }
 
 // --- Refusing
@@ -186,11 +187,12 @@ void KQInterviewDetailsInfoView::refuse() {
     sending_ = true;
     KQRequest request{KQService::Center, kMemberContacts, "RefuseInterview", std::move(headers)};
     request.busyText = "操作中";
-    KQBackendRequest::send(*this, std::move(request), [](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
-        self.sending_ = false;
-        KQBackendRequest::end(answer);
-        if (!answer.accepted()) return;
-        KQProgressHUD::showSuccess(answer.message());
-        self.controlsReadOnly();
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
+                               self.sending_ = false;
+                               KQBackendRequest::end(answer);
+                               if (!answer.accepted()) return;
+                               KQProgressHUD::showSuccess(answer.message());
+                               self.controlsReadOnly();
+                           });
 }

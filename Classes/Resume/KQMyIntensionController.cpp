@@ -350,14 +350,16 @@ void KQMyIntensionController::save() {
     headers.emplace_back("SelfIntroduction", introduction ? introduction->text() : std::string());
 
     saving_ = true;
-    KQRequest request{KQService::Center, "MemberContacts", add ? "AddCareerObjective" : "UpdateCareerObjective",
-                      std::move(headers)};
+    KQRequest request{KQService::Center, "MemberContacts",
+                      add ? "AddCareerObjective" : "UpdateCareerObjective", std::move(headers)};
     request.busyText = "正在保存";
-    KQBackendRequest::send(*this, std::move(request), [add](KQMyIntensionController& screen, const KQAnswer& answer) {
-        if (answer.outcome != KQRequestOutcome::NoNetwork) return screen.saved(answer.envelope, add);
-        screen.saving_ = false;
-        KQBackendRequest::end(answer);
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [add](KQMyIntensionController& screen, const KQAnswer& answer) {
+                               if (answer.outcome != KQRequestOutcome::NoNetwork)
+                                   return screen.saved(answer.envelope, add);
+                               screen.saving_ = false;
+                               KQBackendRequest::end(answer);
+                           });
 }
 
 void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) {
@@ -396,12 +398,13 @@ void KQMyIntensionController::getData() {
     KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
                       KQBackendRequest::accountHeaders(account.get())};
     request.busyText = "正在获取";
-    KQBackendRequest::send(*this, std::move(request), [](KQMyIntensionController& screen, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork)
-            return KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
-        if (!answer.accepted()) return;
-        screen.model_ = std::make_shared<KQIntensionModel>(
-            base::recordFromJson<KQIntensionModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
-        screen.updateUI();
-    });
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQMyIntensionController& screen, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork)
+                return KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+            if (!answer.accepted()) return;
+            screen.model_ = std::make_shared<KQIntensionModel>(
+                base::recordFromJson<KQIntensionModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+            screen.updateUI();
+        });
 }

@@ -289,13 +289,14 @@ void KQPersonalInfoController::getData() {
     headers.emplace_back("userType", account ? std::optional(account->UserType) : std::nullopt);
     KQRequest request{KQService::Center, "MemberContacts", "GetUserInfo", std::move(headers)};
     request.busyText = "正在获取";
-    KQBackendRequest::send(*this, std::move(request), [](KQPersonalInfoController& self, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork)
-            return KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
-        if (!answer.accepted()) return;
-        self.info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer.envelope));
-        self.updateUI();
-    });
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQPersonalInfoController& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork)
+                return KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
+            if (!answer.accepted()) return;
+            self.info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer.envelope));
+            self.updateUI();
+        });
 }
 
 void KQPersonalInfoController::updateUI() {

@@ -196,13 +196,12 @@ void KQResumeEditController::loadData() {
     headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
     KQRequest request{KQService::Home, "HomeContacts", "GetClientCVInformation", std::move(headers)};
     request.busyText = "正在获取数据";
-    KQBackendRequest::sendAccepted(*this, std::move(request),
-                                   [](KQResumeEditController& self, const nlohmann::json& envelope) {
-                                       self.model_ = std::make_shared<KQReceiveResumeModel>(
-                                           base::recordFromJson<KQReceiveResumeModel>(
-                                               KQBackendRequest::lastUserInfo(envelope)));
-                                       self.showDataToView();
-                                   });
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQResumeEditController& self, const nlohmann::json& envelope) {
+            self.model_ = std::make_shared<KQReceiveResumeModel>(
+                base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
+            self.showDataToView();
+        });
 }
 
 template <class Block, class Entry>

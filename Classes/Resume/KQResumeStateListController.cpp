@@ -36,8 +36,10 @@ void KQResumeStateListController::viewDidLoad() {
         table->layoutMargins = {};
     }
     KQCommonResumeStateCell::registerWithTable(*table, cellIdentifier());
-    table->setRefreshHeader(KQHeaderRefresh::make(KQFormControls::action(*this, &KQResumeStateListController::refresh)));
-    table->setRefreshFooter(KQFooterRefresh::make(KQFormControls::action(*this, &KQResumeStateListController::loadMore)));
+    table->setRefreshHeader(
+        KQHeaderRefresh::make(KQFormControls::action(*this, &KQResumeStateListController::refresh)));
+    table->setRefreshFooter(
+        KQFooterRefresh::make(KQFormControls::action(*this, &KQResumeStateListController::loadMore)));
     table->refreshHeader()->beginRefreshing();
 }
 
@@ -108,7 +110,8 @@ void KQResumeStateListController::refreshMissed(int32_t pageIndexBefore, bool fo
     auto table = tableView();
     if (auto header = table->refreshHeader()) header->endRefreshing();
     PageIndex_ = pageIndexBefore;
-    if (auto footer = table->refreshFooter(); footer && footerEndedBefore) footer->endRefreshingWithNoMoreData();
+    if (auto footer = table->refreshFooter(); footer && footerEndedBefore)
+        footer->endRefreshingWithNoMoreData();
 }
 
 void KQResumeStateListController::loadMore() {

@@ -61,14 +61,15 @@ void KQScanResumeController::getData() {
     headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
     KQRequest request{KQService::Home, "HomeContacts", "GetClientCVInformation", std::move(headers)};
     request.busyText = "正在获取数据";
-    KQBackendRequest::send(*this, std::move(request), [](KQScanResumeController& self, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-        // A refusal says nothing and leaves the page blank.
-        if (!answer.accepted()) return;
-        self.model_ = std::make_shared<KQReceiveResumeModel>(
-            base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
-        self.setupView();
-    });
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQScanResumeController& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+            // A refusal says nothing and leaves the page blank.
+            if (!answer.accepted()) return;
+            self.model_ = std::make_shared<KQReceiveResumeModel>(
+                base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+            self.setupView();
+        });
 }
 
 std::shared_ptr<ui::View> KQScanResumeController::setupTitleViewWithTitle(const std::string& title,

@@ -42,13 +42,15 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
     auto* flow = this;
     std::weak_ptr<ui::TextField> phoneField = phone;
     std::weak_ptr<ui::Button> codeButton = button;
-    KQRequest codeRequest{KQService::Center, request.controller, request.action,
-                          request.headers ? request.headers(number) : KQBackendRequest::Headers{{"phoneNo", number}}};
+    KQRequest codeRequest{
+        KQService::Center, request.controller, request.action,
+        request.headers ? request.headers(number) : KQBackendRequest::Headers{{"phoneNo", number}}};
     codeRequest.oneAtATime = "";
     KQBackendRequest::send(
         screen, std::move(codeRequest),
         [flow, phoneField, codeButton, sentStatuses = request.sentStatuses, sentMessage = request.sentMessage,
-         refusedAlert = request.refusedAlert, sent = std::move(sent)](ui::ViewController& owner, const KQAnswer& reply) {
+         refusedAlert = request.refusedAlert,
+         sent = std::move(sent)](ui::ViewController& owner, const KQAnswer& reply) {
             if (reply.outcome == KQRequestOutcome::NoNetwork) {
                 if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
                 return KQBackendRequest::end(reply);
@@ -81,7 +83,8 @@ void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string
     KQBackendRequest::send(screen, std::move(request),
                            [alertTitle, alertButton, passed = std::move(passed)](ui::ViewController& owner,
                                                                                  const KQAnswer& answer) {
-                               if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
                                if (!answer.accepted()) {
                                    ui::AlertView::make(alertTitle, answer.message(), {}, alertButton)->show();
                                    return;

@@ -16,7 +16,8 @@ void KQMorePagesController::viewDidLoad() {
     auto table = tableView();
     table->setAccessibilityLabel("tableView");
     table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshFooter(KQFooterRefresh::make(KQFormControls::action(*this, &KQMorePagesController::getMoreData)));
+    table->setRefreshFooter(
+        KQFooterRefresh::make(KQFormControls::action(*this, &KQMorePagesController::getMoreData)));
     getData();
 }
 

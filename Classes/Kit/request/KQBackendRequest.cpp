@@ -78,7 +78,8 @@ bool sameRequestOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<co
 
 bool requestKeyRunningLocked(RunningRequests& running, const RunningRequestKey& key) {
     return std::any_of(running.keys.begin(), running.keys.end(), [&](const RunningRequestKey& other) {
-        return sameRequestOwner(other.owner, key.owner) && other.action == key.action && other.record == key.record;
+        return sameRequestOwner(other.owner, key.owner) && other.action == key.action &&
+               other.record == key.record;
     });
 }
 

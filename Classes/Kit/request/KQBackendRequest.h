@@ -138,15 +138,17 @@ class KQBackendRequest {
     // gone: the HUD must not stay), then, only while owner lives and only when the answer is
     // accepted, accepted with the envelope.
     template <class Owner>
-    static bool sendAccepted(Owner& owner, KQRequest request,
-                             std::function<void(std::type_identity_t<Owner>&, const nlohmann::json& envelope)> accepted,
-                             KQRequestEndings endings = {}) {
+    static bool sendAccepted(
+        Owner& owner, KQRequest request,
+        std::function<void(std::type_identity_t<Owner>&, const nlohmann::json& envelope)> accepted,
+        KQRequestEndings endings = {}) {
         auto weak = owner.weak_from_this();
         return sendBound(std::weak_ptr<const void>(weak), std::move(request),
                          [weak, endings, accepted = std::move(accepted)](const KQAnswer& answer) {
                              end(answer, endings);
                              if (!answer.accepted() || !accepted) return;
-                             if (auto strong = weak.lock()) accepted(static_cast<Owner&>(*strong), answer.envelope);
+                             if (auto strong = weak.lock())
+                                 accepted(static_cast<Owner&>(*strong), answer.envelope);
                          });
     }
     // Whether a request of owner's with this action and record runs now.

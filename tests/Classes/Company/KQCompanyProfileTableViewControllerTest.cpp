@@ -319,7 +319,8 @@ TEST_F(KQCompanyProfileTableViewControllerTest, RefusedOrFailedLoadsShowWhyAndKe
          KQProgressHUD::kNotNetWorkText},
         {"member info unreachable", [&] { failToAnswer("MemberContacts", kMemberInfo); },
          KQProgressHUD::kNotNetWorkText},
-        {"counts unreachable", [&] { failToAnswer("HomeContacts", kCounts); }, KQProgressHUD::kNotNetWorkText},
+        {"counts unreachable", [&] { failToAnswer("HomeContacts", kCounts); },
+         KQProgressHUD::kNotNetWorkText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -366,12 +366,12 @@ struct BoundRequestCall {
     std::shared_ptr<RequestAnsweringScreen> screen = std::make_shared<RequestAnsweringScreen>();
 
     bool send(KQRequest request) {
-        return KQBackendRequest::send<RequestAnsweringScreen>(*screen, std::move(request),
-                                                       [](RequestAnsweringScreen& screen, const KQAnswer& answer) {
-                                                           screen.outcomes.push_back(answer.outcome);
-                                                           screen.messages.push_back(answer.message());
-                                                           KQBackendRequest::end(answer);
-                                                       });
+        return KQBackendRequest::send<RequestAnsweringScreen>(
+            *screen, std::move(request), [](RequestAnsweringScreen& screen, const KQAnswer& answer) {
+                screen.outcomes.push_back(answer.outcome);
+                screen.messages.push_back(answer.message());
+                KQBackendRequest::end(answer);
+            });
     }
 };
 
