@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Jobs/KQSearchResultCell.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/RecordMapper.h"
@@ -67,21 +69,27 @@ const std::string& answerText() {
     return text;
 }
 
-// The results table's rows, as the results screen serves them.
+// The results table's rows, as the results screen serves them: the record data source, each
+// row's tick bound with its record.
 class Rows : public ui::TableViewDataSource {
   public:
-    std::vector<std::shared_ptr<KQSearResultModel>> items;
+    KQRecordDataSource<KQSearResultModel, KQSearchResultCell> source{
+        {.reuseIdentifier = KQSearchResultCell::kReuseIdentifier,
+         .make = [] { return KQSearchResultCell::make(); },
+         .bind =
+             [](KQSearchResultCell& cell, const std::shared_ptr<KQSearResultModel>& item,
+                const ui::IndexPath& indexPath) {
+                 cell.selectedBtn()->setHidden(false);
+                 cell.selectedBtn()->setTag(indexPath.row);
+                 cell.setModel(item);
+                 cell.selectedBtn()->setSelected(item->IsSelected);
+             },
+         .rowHeight = KQSearchResultCell::kRowHeight}};
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return int(items.size()); }
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return source.numberOfRows(); }
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                       const ui::IndexPath& indexPath) override {
-        auto cell = std::dynamic_pointer_cast<KQSearchResultCell>(
-            table.dequeueReusableCellWithIdentifier(KQSearchResultCell::kReuseIdentifier, indexPath));
-        cell->selectedBtn()->setHidden(false);
-        cell->selectedBtn()->setTag(indexPath.row);
-        cell->setModel(items[size_t(indexPath.row)]);
-        cell->selectedBtn()->setSelected(items[size_t(indexPath.row)]->IsSelected);
-        return cell;
+        return source.cellForRow(table, indexPath);
     }
 };
 
@@ -90,8 +98,7 @@ void BM_SearchResultsList(benchmark::State& state) {
     for (auto _ : state) {
         auto rows = std::make_shared<Rows>();
         const nlohmann::json answer = nlohmann::json::parse(text);
-        for (auto& item : base::recordsFromJson<KQSearResultModel>(answer["userInfo"]))
-            rows->items.push_back(std::make_shared<KQSearResultModel>(std::move(item)));
+        KQTakeRecords(rows->source.records, answer["userInfo"], KQPagedList::Placement::Back);
 
         auto table = std::make_shared<ui::TableView>(ui::Rect::make(0, 0, kTableWidth, kTableHeight));
         table->rowHeight = KQSearchResultCell::kRowHeight;

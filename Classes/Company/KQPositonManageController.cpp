@@ -9,7 +9,7 @@
 #include "Classes/Company/KQWorkMangewCell.h"
 #include "Classes/Jobs/KQPositionDetailsController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
-#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/models/KQPositionInfoModel.h"
@@ -39,7 +39,33 @@ void turn(ui::ImageView* arrow, double radians, double duration) {
                       [arrow, radians] { arrow->setTransform(ui::AffineTransform::rotation(radians)); });
 }
 
+// All of the company's positions, newest first, in one page that any answer carries (an empty
+// list may come refused).
+KQPagePolicy postedPositionsPolicy() {
+    return KQPagePolicy{
+        .action = "GetJobOffers",
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = KQPositonManageController::kPageSize,
+        .onlyAcceptedCarryPage = false,
+        .firstPage = KQPagePolicy::FirstPage::PullHeader,
+        .loadsMore = false,
+    };
+}
+
 }  // namespace
+
+KQPositonManageController::KQPositonManageController()
+    : pages_(postedPositionsPolicy(),
+             {.fields =
+                  [this] {
+                      return KQPagedList::ExtraFields{
+                          .leading = {{"JobType", type() ? type()->text() : ""},
+                                      {"PostStatus", postStatusFor(state() ? state()->text() : "")}}};
+                  },
+              .take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                      return KQTakeRecords(dataArr_, userInfo, placement);
+                  }}) {}
 
 void KQPositonManageController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQPositonManageController>(); });
@@ -78,10 +104,9 @@ void KQPositonManageController::viewDidLoad() {
     table->separatorInset = {0, 0, 0, 0};
     table->layoutMargins = {0, 0, 0, 0};
     table->separatorColor = ui::Color::groupTableViewBackground();
-    table->setRefreshHeader(
-        KQHeaderRefresh::make(KQFormControls::action(*this, &KQPositonManageController::getData)));
     root.addSubview(table);
     tableView_ = table;
+    pages_.attach(*this, table);
 
     type()->setText("");
     state()->setText("");
@@ -139,58 +164,6 @@ void KQPositonManageController::viewWillAppear(bool animated) {
 
 void KQPositonManageController::viewWillDisappear(bool) {
     kits::Analytics::shared().endLogPageView(kPageName);
-}
-
-// --- Loading
-
-void KQPositonManageController::startRefresh() {
-    auto table = tableView();
-    auto header = table ? table->refreshHeader() : nullptr;
-    if (header && !header->isRefreshing())
-        header->beginRefreshing();
-    else
-        getData();
-}
-
-void KQPositonManageController::getData() {
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("JobType", type() ? type()->text() : "");
-    headers.emplace_back("PostStatus", postStatusFor(state() ? state()->text() : ""));
-    headers.emplace_back("OperateType", "more");
-    headers.emplace_back("CreateDateTime", "");
-    headers.emplace_back("PageIndex", "1");
-    headers.emplace_back("PageSize", std::to_string(kPageSize));
-    const unsigned generation = ++loadGeneration_;
-    std::weak_ptr<KQPositonManageController> weak = self();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "GetJobOffers", headers,
-        [weak, generation](const nlohmann::json& envelope) {
-            auto screen = weak.lock();
-            if (screen && generation == screen->loadGeneration_) screen->loaded(envelope);
-        },
-        [weak, generation] {
-            auto screen = weak.lock();
-            if (screen && generation == screen->loadGeneration_) screen->loadFailed();
-        });
-}
-
-void KQPositonManageController::loaded(const nlohmann::json& envelope) {
-    // The answer is taken whatever its status: an empty list may come refused.
-    dataArr_.clear();
-    for (auto& record : KQPositionInfoModel::recordsOfAnswer(envelope))
-        dataArr_.push_back(std::make_shared<KQPositionInfoModel>(std::move(record)));
-    KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
-    auto table = tableView();
-    if (!table) return;
-    if (auto header = table->refreshHeader()) header->endRefreshing();
-    table->reloadData();
-}
-
-void KQPositonManageController::loadFailed() {
-    // The rows loaded before stay under the notice.
-    if (auto table = tableView())
-        if (auto header = table->refreshHeader()) header->endRefreshing();
-    KQProgressHUD::showCustomViewNotNetWorkToView(view().get());
 }
 
 // --- Filters

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/Company/KQPositionScreens.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/widgets/KQDropdownMenu.h"
 #include "Classes/Kit/widgets/KQDropdownMenuController.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -58,6 +59,7 @@ class KQPositonManageController : public ui::ViewController,
     // Makes the scene known to the company's storyboard (repeating is harmless).
     static void registerScene();
 
+    KQPositonManageController();
     std::string className() const override { return "KQPositonManageController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -72,7 +74,7 @@ class KQPositonManageController : public ui::ViewController,
 
     // --- Actions.
     // The refresh header's action: page 1 with the current filters.
-    void getData();
+    void getData() { pages_.refresh(); }
     void typeBtnClick();
     void stateBtnClick();
     // "新增职位": the posting form for a new position.
@@ -114,9 +116,7 @@ class KQPositonManageController : public ui::ViewController,
     void buildHeader(ui::View& root);
     // Starts a load through the refresh header (or at once when it is refreshing already, so
     // that a filter chosen meanwhile is sent).
-    void startRefresh();
-    void loaded(const nlohmann::json& envelope);
-    void loadFailed();
+    void startRefresh() { pages_.start(); }
     void showMenu(const char* title, std::vector<std::string> items, ui::ImageView* arrow);
     void openForm(bool isAdd, std::shared_ptr<KQPositionInfoModel> model);
     // The record of the section a button names; nullptr for a section that is gone.
@@ -139,5 +139,5 @@ class KQPositonManageController : public ui::ViewController,
     bool isNeedDelete_ = false;
     std::string deleteID_;
     // Only the newest load's answer replaces the list.
-    unsigned loadGeneration_ = 0;
+    KQPagedList pages_;
 };

@@ -2,38 +2,32 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
-#include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 void KQCompanyPositions::request(const std::string& companyId, std::function<void(Items)> answered,
                                  std::function<void()> failed) {
-    auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("CompanyId", companyId);
-    headers.emplace_back("OperateType", "more");
-    headers.emplace_back("CreateDateTime", "");
-    headers.emplace_back("PageIndex", "1");
-    headers.emplace_back("PageSize", std::to_string(kPageSize));
-    KQBackendRequest::post(
-        KQService::Home, kController, kAction, headers,
+    KQPagePolicy policy{
+        .service = KQService::Home,
+        .controller = kController,
+        .action = kAction,
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = kPageSize,
+        .onlyAcceptedCarryPage = false,
+        .loadsMore = false,
+    };
+    KQPagedList::requestFirstPage(
+        policy, {.leading = {{"CompanyId", companyId}}},
         [answered = std::move(answered)](const nlohmann::json& envelope) {
             Items items;
-            auto userInfo = envelope.find("userInfo");
-            if (userInfo != envelope.end()) {
-                for (auto& record : base::recordsFromJson<KQSearResultModel>(*userInfo))
-                    items.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
-            }
+            if (auto userInfo = envelope.find("userInfo"); userInfo != envelope.end())
+                KQTakeRecords(items, *userInfo, KQPagedList::Placement::Back);
             if (answered) answered(std::move(items));
         },
-        [failed = std::move(failed)] {
-            if (failed) failed();
-        });
+        std::move(failed));
 }
 
 void KQCompanyPositions::setupNavTitleWihtPreString(ui::ViewController& screen, const std::string& preString,

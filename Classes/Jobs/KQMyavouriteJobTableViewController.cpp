@@ -8,34 +8,34 @@
 #include "Classes/Jobs/KQMyFavoriteJobCell.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
-#include "Classes/Kit/lists/KQFooterRefresh.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 namespace {
 
-constexpr const char* kListAction = "MyCollectionJobs";
 constexpr const char* kEditTitle = "编辑";
 constexpr const char* kDoneTitle = "完成";
 
-// The answer's rows; an answer without a "userInfo" list has none.
-std::vector<std::shared_ptr<KQSearResultModel>> favouriteItemsOf(const nlohmann::json& envelope) {
-    std::vector<std::shared_ptr<KQSearResultModel>> items;
-    auto list = envelope.find("userInfo");
-    if (list == envelope.end() || !list->is_array()) return items;
-    for (auto& record : base::recordsFromJson<KQSearResultModel>(*list))
-        items.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
-    return items;
+KQPagePolicy favouritesPolicy() {
+    return KQPagePolicy{
+        .action = "MyCollectionJobs",
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = KQMyavouriteJobTableViewController::kPageSize,
+        .end = KQPagePolicy::End::ShortPage,
+        .firstPage = KQPagePolicy::FirstPage::BusyHud,
+        .busyText = "正在获取收藏的职位",
+        .refusedFirst = {.notice = KQRefusalNotice::Message},
+        .refusedNext = {.notice = KQRefusalNotice::Message},
+    };
 }
 
 }  // namespace
@@ -44,6 +44,20 @@ void KQMyavouriteJobTableViewController::registerScene() {
     ui::Storyboard::registerScene(KQCustormTabBarController::kProfileStoryboard, kScene,
                                   [] { return std::make_shared<KQMyavouriteJobTableViewController>(); });
 }
+
+KQMyavouriteJobTableViewController::KQMyavouriteJobTableViewController()
+    : rows_(
+          {.reuseIdentifier = KQMyFavoriteJobCell::kReuseIdentifier,
+           .make = [] { return KQMyFavoriteJobCell::make(); },
+           .bind = [](KQMyFavoriteJobCell& cell, const std::shared_ptr<KQSearResultModel>& record,
+                      const ui::IndexPath&) { cell.setModel(record); },
+           .rowHeight = KQShowAllPositionCell::kRowHeight,
+           .select = [this](const std::shared_ptr<KQSearResultModel>& record,
+                            const ui::IndexPath&) { KQSearchResultDetailController::open(*this, record); }}),
+      pages_(favouritesPolicy(),
+             {.take = [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                 return KQTakeRecords(rows_.records, userInfo, placement);
+             }}) {}
 
 void KQMyavouriteJobTableViewController::viewDidLoad() {
     setTitle("我收藏的职位");
@@ -55,9 +69,8 @@ void KQMyavouriteJobTableViewController::viewDidLoad() {
     table->setAccessibilityLabel("tableView");
     KQMyFavoriteJobCell::registerWithTable(*table);
     table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshFooter(KQFooterRefresh::make(
-        KQFormControls::action(*this, &KQMyavouriteJobTableViewController::getMoreData)));
-    getData();
+    pages_.attach(*this, table);
+    pages_.start();
 }
 
 void KQMyavouriteJobTableViewController::viewWillAppear(bool animated) {
@@ -79,134 +92,34 @@ void KQMyavouriteJobTableViewController::edit() {
     if (auto navigation = navigationController()) navigation->navigationBar()->syncItems();
 }
 
-// --- Pages
-
-KQBackendRequest::Headers KQMyavouriteJobTableViewController::pageHeaders(int32_t page) const {
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("OperateType", "more");
-    headers.emplace_back("CreateDateTime", "");
-    headers.emplace_back("PageIndex", std::to_string(page));
-    headers.emplace_back("PageSize", std::to_string(kPageSize));
-    return headers;
-}
-
-void KQMyavouriteJobTableViewController::getData() {
-    PageIndex_ = 1;
-    KQProgressHUD::showMessage("正在获取收藏的职位");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] {
-        return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock());
-    };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto self = screen()) self->firstPageAnswered(envelope);
-        },
-        [screen] {
-            KQProgressHUD::hideHUD();
-            if (auto self = screen()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
-        });
-}
-
-void KQMyavouriteJobTableViewController::firstPageAnswered(const nlohmann::json& envelope) {
-    if (!KQBackendRequest::accepted(envelope)) {
-        KQProgressHUD::showError(KQBackendRequest::message(envelope));
-        return;
-    }
-    KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
-    dataArr_ = favouriteItemsOf(envelope);
-    endFooter(dataArr_.size());
-    tableView()->reloadData();
-}
-
-void KQMyavouriteJobTableViewController::getMoreData() {
-    ++PageIndex_;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] {
-        return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock());
-    };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, kListAction, pageHeaders(PageIndex_),
-        [screen](const nlohmann::json& envelope) {
-            auto self = screen();
-            if (!self) return;
-            if (!KQBackendRequest::accepted(envelope)) {
-                self->nextPageMissed();
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
-                return;
-            }
-            self->nextPageAnswered(envelope);
-        },
-        [screen] {
-            auto self = screen();
-            if (!self) return;
-            self->nextPageMissed();
-            KQProgressHUD::showNotNetWork();
-        });
-}
-
-void KQMyavouriteJobTableViewController::nextPageAnswered(const nlohmann::json& envelope) {
-    auto items = favouriteItemsOf(envelope);
-    const size_t rows = items.size();
-    dataArr_.insert(dataArr_.end(), std::make_move_iterator(items.begin()),
-                    std::make_move_iterator(items.end()));
-    endFooter(rows);
-    tableView()->reloadData();
-}
-
-void KQMyavouriteJobTableViewController::nextPageMissed() {
-    // The page never came: the next load-more asks for it again.
-    --PageIndex_;
-    if (auto footer = tableView()->refreshFooter()) footer->endRefreshing();
-}
-
-void KQMyavouriteJobTableViewController::endFooter(size_t rowsOnPage) {
-    auto footer = tableView()->refreshFooter();
-    if (!footer) return;
-    if (rowsOnPage < static_cast<size_t>(kPageSize))
-        footer->endRefreshingWithNoMoreData();
-    else
-        footer->endRefreshing();
-}
-
 // --- Rows
 
 int KQMyavouriteJobTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataArr_.size());
+    return rows_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQMyavouriteJobTableViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<KQMyFavoriteJobCell>(
-        tableView.dequeueReusableCellWithIdentifier(KQMyFavoriteJobCell::kReuseIdentifier));
-    if (!cell) cell = KQMyFavoriteJobCell::make();
-    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dataArr_.size()))
-        cell->setModel(dataArr_[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return rows_.cellForRow(tableView, indexPath);
 }
 
 std::optional<double> KQMyavouriteJobTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                           const ui::IndexPath&) {
-    return KQShowAllPositionCell::kRowHeight;
+    return rows_.heightForRow();
 }
 
 void KQMyavouriteJobTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                          const ui::IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
-    auto detail = std::make_shared<KQSearchResultDetailController>();
-    detail->setModel(dataArr_[static_cast<size_t>(indexPath.row)]);
-    if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+    rows_.didSelectRow(tableView, indexPath);
 }
 
 void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
+    auto item = rows_.recordAt(indexPath);
+    if (!item) return;
     const auto row = static_cast<size_t>(indexPath.row);
-    auto item = dataArr_[row];
-    dataArr_.erase(dataArr_.begin() + indexPath.row);
+    rows_.records.erase(rows_.records.begin() + indexPath.row);
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
@@ -228,7 +141,7 @@ void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtInde
 
 void KQMyavouriteJobTableViewController::restore(std::shared_ptr<KQSearResultModel> item, size_t row) {
     // Rows removed meanwhile may have moved its place up.
-    const size_t at = std::min(row, dataArr_.size());
-    dataArr_.insert(dataArr_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    const size_t at = std::min(row, rows_.records.size());
+    rows_.records.insert(rows_.records.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     tableView()->insertRowsAtIndexPaths({{0, static_cast<int>(at)}}, ui::TableViewRowAnimation::Fade);
 }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/lists/KQPagedList.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
 #include "platform/ui/TableViewController.h"
 
+class KQMyFavoriteJobCell;
 struct KQSearResultModel;
 
 // The positions the signed-in job seeker has collected (scene kScene of the seeker's personal
@@ -29,6 +31,7 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
     // Makes the scene known to the seeker's personal centre storyboard (repeating is harmless).
     static void registerScene();
 
+    KQMyavouriteJobTableViewController();
     std::string className() const override { return "KQMyavouriteJobTableViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -38,13 +41,15 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
     // The right bar button: enters or leaves editing mode ("编辑" / "完成").
     void edit();
     // The first page.
-    void getData();
+    void getData() { pages_.refresh(); }
     // The next page (the load-more footer's action).
-    void getMoreData();
+    void getMoreData() { pages_.loadMore(); }
 
-    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const { return dataArr_; }
-    // The last page asked for.
-    [[nodiscard]] int32_t PageIndex() const { return PageIndex_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const {
+        return rows_.records;
+    }
+    // The last page that came (1 until a second one does).
+    [[nodiscard]] int32_t PageIndex() const { return pages_.pageIndex() > 1 ? pages_.pageIndex() : 1; }
 
     // --- Rows.
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -57,15 +62,9 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
                                                       const ui::IndexPath& indexPath) override;
 
   private:
-    [[nodiscard]] KQBackendRequest::Headers pageHeaders(int32_t page) const;
-    void firstPageAnswered(const nlohmann::json& envelope);
-    void nextPageAnswered(const nlohmann::json& envelope);
-    void nextPageMissed();
-    // The footer offers more while the page that came was full.
-    void endFooter(size_t rowsOnPage);
     // A removal the backend did not take: the item goes back at its place.
     void restore(std::shared_ptr<KQSearResultModel> item, size_t row);
 
-    std::vector<std::shared_ptr<KQSearResultModel>> dataArr_;
-    int32_t PageIndex_ = 1;
+    KQRecordDataSource<KQSearResultModel, KQMyFavoriteJobCell> rows_;
+    KQPagedList pages_;
 };

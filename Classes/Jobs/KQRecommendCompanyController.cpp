@@ -5,14 +5,11 @@
 #include "Classes/Jobs/KQCompanyPositions.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
-#include "Classes/Kit/lists/KQFooterRefresh.h"
-#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/models/KQShowsCompany.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -28,6 +25,24 @@ constexpr const char* kCompanyPageScene = "KQPersonSkipCompanyInfoController";
 
 std::string countLine(const std::string& count) {
     return "共找到" + count + "个企业";
+}
+
+KQPagePolicy recommendedCompaniesPolicy() {
+    return KQPagePolicy{
+        .service = KQService::Home,
+        .controller = KQRecommendCompanyController::kController,
+        .action = KQRecommendCompanyController::kAction,
+        // Every further page asks for the companies as they stood at the first page's time.
+        .style = KQPagePolicy::Style::AnchorTime,
+        .anchorFromFirstPageOnly = true,
+        .pageSize = KQRecommendCompanyController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        .firstPage = KQPagePolicy::FirstPage::BusyHud,
+        .busyText = KQRecommendCompanyController::kBusyText,
+        .refusedFirst = {.emptiesList = true},
+        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
+        .failedNextShowsNotice = false,
+    };
 }
 
 }  // namespace
@@ -82,6 +97,36 @@ void KQRecommendCompanyController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene, [] { return std::make_shared<KQRecommendCompanyController>(); });
 }
 
+KQRecommendCompanyController::KQRecommendCompanyController()
+    : rows_({.reuseIdentifier = KQRecommendCompanyCell::kReuseIdentifier,
+             .make = [] { return KQRecommendCompanyCell::make(); },
+             .bind = [](KQRecommendCompanyCell& cell, const std::shared_ptr<KQRecommendCompanyModel>& company,
+                        const ui::IndexPath&) { cell.setModel(company); },
+             .rowHeight = KQRecommendCompanyCell::kRowHeight,
+             .select =
+                 [this](const std::shared_ptr<KQRecommendCompanyModel>& company, const ui::IndexPath&) {
+                     auto navigation = navigationController();
+                     auto storyboard = ui::Storyboard::storyboardWithName(kStoryboard);
+                     if (!navigation || !storyboard) return;
+                     auto screen = storyboard->instantiateViewControllerWithIdentifier(kCompanyPageScene);
+                     auto page = std::dynamic_pointer_cast<KQShowsCompany>(screen);
+                     if (!page) return;
+                     page->setModel(company);
+                     navigation->pushViewController(screen, true);
+                 }}),
+      pages_(recommendedCompaniesPolicy(),
+             {.take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                      return KQTakeRecords(rows_.records, userInfo, placement);
+                  },
+              .rowCount = [this] { return rows_.records.size(); },
+              .answered =
+                  [this](const nlohmann::json& envelope, bool firstPage, bool carried) {
+                      if (firstPage && carried)
+                          KQCompanyPositions::setupNavTitleWihtPreString(
+                              *this, kTitle, countLine(KQBackendRequest::text(envelope, "Count")));
+                  }}) {}
+
 void KQRecommendCompanyController::viewDidLoad() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
@@ -98,11 +143,8 @@ void KQRecommendCompanyController::viewDidLoad() {
     tableView_ = table;
 
     KQCompanyPositions::setupNavTitleWihtPreString(*this, kTitle, countLine("0"));
-    loadMorePage_ = 1;
-    creatDateTime_.clear();
+    pages_.attach(*this, table);
     getData();
-    table->setRefreshFooter(
-        KQFooterRefresh::make(KQFormControls::action(*this, &KQRecommendCompanyController::loadMoreData)));
 }
 
 void KQRecommendCompanyController::viewWillAppear(bool animated) {
@@ -113,126 +155,21 @@ void KQRecommendCompanyController::viewWillDisappear(bool animated) {
     kits::Analytics::shared().endLogPageView(kPageName);
 }
 
-std::shared_ptr<ui::RefreshFooter> KQRecommendCompanyController::footer() const {
-    auto table = tableView();
-    return table ? table->refreshFooter() : nullptr;
-}
-
-void KQRecommendCompanyController::request(const std::string& createDateTime, int pageIndex,
-                                           std::function<void(const nlohmann::json&)> answered,
-                                           std::function<void()> failed) {
-    auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("OperateType", "more");
-    headers.emplace_back("CreateDateTime", createDateTime);
-    headers.emplace_back("PageIndex", std::to_string(pageIndex));
-    headers.emplace_back("PageSize", std::to_string(kPageSize));
-    KQBackendRequest::post(KQService::Home, kController, kAction, headers, std::move(answered),
-                           std::move(failed));
-}
-
-void KQRecommendCompanyController::appendCompanies(const nlohmann::json& envelope) {
-    auto userInfo = envelope.find("userInfo");
-    if (userInfo == envelope.end()) return;
-    for (auto& record : base::recordsFromJson<KQRecommendCompanyModel>(*userInfo))
-        dataArr_.push_back(std::make_shared<KQRecommendCompanyModel>(std::move(record)));
-}
-
-void KQRecommendCompanyController::markEndWhenComplete(int count) {
-    if (static_cast<int>(dataArr_.size()) < count) return;
-    if (auto refresh = footer()) refresh->endRefreshingWithNoMoreData();
-}
-
-void KQRecommendCompanyController::getData() {
-    KQProgressHUD::showMessage(kBusyText);
-    loadingFirstPage_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    request(
-        "", 1,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
-            if (!screen) return;
-            screen->loadingFirstPage_ = false;
-            screen->dataArr_.clear();
-            const int count = KQBackendRequest::count(envelope);
-            if (KQBackendRequest::accepted(envelope)) {
-                // An answered page takes the placeholder of an earlier failure away.
-                KQProgressHUD::hideCustomViewNotNetWorkForView(screen->view().get());
-                KQCompanyPositions::setupNavTitleWihtPreString(
-                    *screen, kTitle, countLine(KQBackendRequest::text(envelope, "Count")));
-                ++screen->loadMorePage_;
-                screen->creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
-                screen->appendCompanies(envelope);
-            }
-            if (auto table = screen->tableView()) table->reloadData();
-            screen->markEndWhenComplete(count);
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
-            if (!screen) return;
-            screen->loadingFirstPage_ = false;
-            KQProgressHUD::showCustomViewNotNetWorkToView(screen->view().get());
-        });
-}
-
-void KQRecommendCompanyController::loadMoreData() {
-    if (loadingFirstPage_) {
-        if (auto refresh = footer()) refresh->endRefreshing();
-        return;
-    }
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    request(
-        creatDateTime_, loadMorePage_,
-        [weak](const nlohmann::json& envelope) {
-            auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
-            if (!screen) return;
-            if (KQBackendRequest::accepted(envelope)) {
-                ++screen->loadMorePage_;
-                screen->appendCompanies(envelope);
-                if (auto table = screen->tableView()) table->reloadData();
-            } else {
-                KQProgressHUD::showMessageWithoutImage(kNoMoreText);
-            }
-            if (auto refresh = screen->footer()) refresh->endRefreshing();
-            screen->markEndWhenComplete(KQBackendRequest::count(envelope));
-        },
-        [weak] {
-            auto screen = std::static_pointer_cast<KQRecommendCompanyController>(weak.lock());
-            if (!screen) return;
-            if (auto refresh = screen->footer()) refresh->endRefreshing();
-        });
-}
-
 int KQRecommendCompanyController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataArr_.size());
+    return rows_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQRecommendCompanyController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<KQRecommendCompanyCell>(
-        tableView.dequeueReusableCellWithIdentifier(KQRecommendCompanyCell::kReuseIdentifier, indexPath));
-    if (!cell) cell = KQRecommendCompanyCell::make();
-    if (indexPath.row < static_cast<int>(dataArr_.size())) cell->setModel(dataArr_[indexPath.row]);
-    return cell;
+    return rows_.cellForRow(tableView, indexPath);
 }
 
 std::optional<double> KQRecommendCompanyController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                      const ui::IndexPath&) {
-    return KQRecommendCompanyCell::kRowHeight;
+    return rows_.heightForRow();
 }
 
 void KQRecommendCompanyController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                     const ui::IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row >= static_cast<int>(dataArr_.size())) return;
-    auto navigation = navigationController();
-    auto storyboard = ui::Storyboard::storyboardWithName(kStoryboard);
-    if (!navigation || !storyboard) return;
-    auto screen = storyboard->instantiateViewControllerWithIdentifier(kCompanyPageScene);
-    auto company = std::dynamic_pointer_cast<KQShowsCompany>(screen);
-    if (!company) return;
-    company->setModel(dataArr_[indexPath.row]);
-    navigation->pushViewController(screen, true);
+    rows_.didSelectRow(tableView, indexPath);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/lists/KQPagedList.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -19,7 +21,6 @@ struct KQRecommendCompanyModel;
 namespace ui {
 class ImageView;
 class Label;
-class RefreshFooter;
 class TableView;
 }  // namespace ui
 
@@ -67,26 +68,26 @@ class KQRecommendCompanyController : public ui::ViewController,
     static constexpr const char* kController = "HomeContacts";
     static constexpr const char* kAction = "ExcellentEnterpriseMore";
     static constexpr const char* kBusyText = "正在加载";
-    static constexpr const char* kNoMoreText = "没有更多数据了";
     static constexpr int kPageSize = 20;
 
     // Makes the scene known to its storyboard (repeating is harmless).
     static void registerScene();
 
+    KQRecommendCompanyController();
     std::string className() const override { return "KQRecommendCompanyController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     // The first page (it empties the list) and the next one (the load-more footer's action).
-    void getData();
-    void loadMoreData();
+    void getData() { pages_.reset(); }
+    void loadMoreData() { pages_.loadMore(); }
 
     [[nodiscard]] const std::vector<std::shared_ptr<KQRecommendCompanyModel>>& dataArr() const {
-        return dataArr_;
+        return rows_.records;
     }
-    [[nodiscard]] const std::string& creatDateTime() const { return creatDateTime_; }
-    [[nodiscard]] int loadMorePage() const { return loadMorePage_; }
+    [[nodiscard]] const std::string& creatDateTime() const { return pages_.anchor(); }
+    [[nodiscard]] int loadMorePage() const { return pages_.nextPage(); }
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
 
     // ui::TableViewDataSource / ui::TableViewDelegate
@@ -98,17 +99,7 @@ class KQRecommendCompanyController : public ui::ViewController,
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
   private:
-    void request(const std::string& createDateTime, int pageIndex,
-                 std::function<void(const nlohmann::json&)> answered, std::function<void()> failed);
-    void appendCompanies(const nlohmann::json& envelope);
-    // The footer shows "no more data" once the list holds count rows.
-    void markEndWhenComplete(int count);
-    [[nodiscard]] std::shared_ptr<ui::RefreshFooter> footer() const;
-
-    std::vector<std::shared_ptr<KQRecommendCompanyModel>> dataArr_;
-    std::string creatDateTime_;
-    int loadMorePage_ = 1;
-    // A load-more before the first page has answered would ask without its time: it waits.
-    bool loadingFirstPage_ = false;
+    KQRecordDataSource<KQRecommendCompanyModel, KQRecommendCompanyCell> rows_;
+    KQPagedList pages_;
     std::weak_ptr<ui::TableView> tableView_;
 };

@@ -13,8 +13,7 @@
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
 #include "Classes/Kit/forms/KQFormControls.h"
-#include "Classes/Kit/lists/KQFooterRefresh.h"
-#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQLocationConverter.h"
@@ -25,7 +24,6 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -39,7 +37,6 @@
 
 namespace {
 
-constexpr const char* kSearchAction = "SearchJobOffersMore";
 constexpr double kSearchFieldWidth = 285;
 constexpr double kSearchFieldHeight = 32;
 constexpr double kTabImageSide = 12;
@@ -60,13 +57,18 @@ std::string recentlyTime(const std::optional<std::string>& publicTime) {
     return "60";
 }
 
-std::vector<std::shared_ptr<KQSearResultModel>> resultItemsOf(const nlohmann::json& envelope) {
-    std::vector<std::shared_ptr<KQSearResultModel>> items;
-    auto userInfo = envelope.find("userInfo");
-    if (userInfo == envelope.end()) return items;
-    for (auto& record : base::recordsFromJson<KQSearResultModel>(*userInfo))
-        items.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
-    return items;
+KQPagePolicy searchResultsPolicy() {
+    return KQPagePolicy{
+        .action = "SearchJobOffersMore",
+        .style = KQPagePolicy::Style::AnchorTime,
+        .pageSize = KQSearchResultController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        // An answered list has no pull-to-refresh until the next search.
+        .firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered,
+        // A refused first page says why by its Count: the screen's own step.
+        .refusedFirst = {.notice = KQRefusalNotice::Nothing},
+        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
+    };
 }
 
 // The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in
@@ -90,6 +92,32 @@ std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
 
 }  // namespace
 
+KQSearchResultController::KQSearchResultController()
+    : rows_({.reuseIdentifier = KQSearchResultCell::kReuseIdentifier,
+             .make = [] { return KQSearchResultCell::make(); },
+             .bind = [this](KQSearchResultCell& cell, const std::shared_ptr<KQSearResultModel>& item,
+                            const ui::IndexPath& indexPath) { bindRow(cell, item, indexPath); },
+             .rowHeight = KQSearchResultCell::kRowHeight,
+             .select =
+                 [this](const std::shared_ptr<KQSearResultModel>& item, const ui::IndexPath&) {
+                     auto details = std::make_shared<KQPositionAndCompanyDetailsController>();
+                     details->setPositionManagementId(item->ID.value_or(""));
+                     details->setIsAdd("1");
+                     if (auto navigation = navigationController())
+                         navigation->pushViewController(details, true);
+                 }}),
+      pages_(searchResultsPolicy(),
+             {.fields = [this] { return searchFields(); },
+              .take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                      return KQTakeRecords(rows_.records, userInfo, placement);
+                  },
+              .rowCount = [this] { return rows_.records.size(); },
+              .answered =
+                  [this](const nlohmann::json& envelope, bool firstPage, bool carried) {
+                      if (firstPage) firstPageAnswered(envelope, carried);
+                  }}) {}
+
 void KQSearchResultController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
                                   [] { return std::make_shared<KQSearchResultController>(); });
@@ -105,9 +133,7 @@ void KQSearchResultController::viewDidLoad() {
     model_->workType = searchModel_->jobType;
     searchModel_->shortenArea();
 
-    auto table = tableView();
-    table->setRefreshFooter(
-        KQFooterRefresh::make(KQFormControls::action(*this, &KQSearchResultController::loadMoreData)));
+    pages_.attach(*this, tableView());
     initFilter();
     updateLocation();
     resetList();
@@ -360,24 +386,13 @@ void KQSearchResultController::viewDidDisappear(bool) {
 // --- The list
 
 void KQSearchResultController::resetList() {
-    ++generation_;
-    dataArr_.clear();
+    rows_.records.clear();
     clearTicks();
     auto table = tableView();
     if (!table) return;
     table->reloadData();
-    loadNewPage_ = 1;
-    loadMorePage_ = 1;
-    creatDateTime_.clear();
-    // A load-more of the earlier search will not answer here; its footer starts afresh.
-    if (auto footer = table->refreshFooter()) {
-        if (footer->isRefreshing()) footer->endRefreshing();
-        footer->resetNoMoreData();
-    }
-    auto header =
-        KQHeaderRefresh::make(KQFormControls::action(*this, &KQSearchResultController::loadNewData));
-    table->setRefreshHeader(header);
-    header->beginRefreshing();
+    showKeyword();
+    pages_.reset();
 }
 
 void KQSearchResultController::showKeyword() {
@@ -386,79 +401,36 @@ void KQSearchResultController::showKeyword() {
     if (text) text->setText(searchModel_->keyWord.value_or(""));
 }
 
-KQBackendRequest::Headers KQSearchResultController::searchHeaders(int pageIndex,
-                                                                  const std::string& operateType) const {
-    auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
+KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
     const auto& criteria = *searchModel_;
     const auto& filters = *model_;
-    auto add = [&](const char* name, const std::optional<std::string>& value) {
-        headers.emplace_back(name, value);
+    KQPagedList::ExtraFields fields;
+    fields.leading = {
+        {"PostName", criteria.keyWord == "全部" ? std::string() : criteria.keyWord},
+        {"PostCity", optionHeader(criteria.area)},
+        {"RecentlyTime", recentlyTime(criteria.publicTime)},
+        {"ExperienceYear", optionHeader(filters.experience)},
+        {"AcademicRequirements", optionHeader(filters.education)},
+        {"MonPayroll", filters.MonPayroll},
+        {"DayPayroll", filters.DayPayroll},
+        {"HourPayroll", filters.HourPayroll},
+        {"CompanySize", optionHeader(filters.guiMo)},
+        {"JobType", optionHeader(filters.workType)},
+        {"CompanyType", optionHeader(filters.xingZhi)},
     };
-    add("PostName", criteria.keyWord == "全部" ? std::string() : criteria.keyWord);
-    add("PostCity", optionHeader(criteria.area));
-    add("RecentlyTime", recentlyTime(criteria.publicTime));
-    add("ExperienceYear", optionHeader(filters.experience));
-    add("AcademicRequirements", optionHeader(filters.education));
-    add("MonPayroll", filters.MonPayroll);
-    add("DayPayroll", filters.DayPayroll);
-    add("HourPayroll", filters.HourPayroll);
-    add("CompanySize", optionHeader(filters.guiMo));
-    add("JobType", optionHeader(filters.workType));
-    add("CompanyType", optionHeader(filters.xingZhi));
-    add("CreateDateTime", creatDateTime_);
-    add("OperateType", operateType);
-    add("PageIndex", std::to_string(pageIndex));
-    add("PageSize", std::to_string(kPageSize));
-    add("Latitude", criteria.Latitude);
-    add("Longitude", criteria.Longitude);
-    add("SearchType", criteria.SearchType);
-    return headers;
-}
-
-std::function<std::shared_ptr<KQSearchResultController>()> KQSearchResultController::whileCurrent() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    return [weak, generation = generation_]() -> std::shared_ptr<KQSearchResultController> {
-        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-        return screen && screen->generation_ == generation ? screen : nullptr;
+    fields.trailing = {
+        {"Latitude", criteria.Latitude},
+        {"Longitude", criteria.Longitude},
+        {"SearchType", criteria.SearchType},
     };
+    return fields;
 }
 
-void KQSearchResultController::loadNewData() {
-    showKeyword();
-    const bool more = creatDateTime_.empty();
-    auto headers = searchHeaders(loadNewPage_, more ? "more" : "new");
-    if (more) ++loadMorePage_;
-    auto current = whileCurrent();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, kSearchAction, headers,
-        [current](const nlohmann::json& envelope) {
-            if (auto screen = current()) screen->firstPageAnswered(envelope);
-        },
-        [current, more] {
-            auto screen = current();
-            if (!screen) return;
-            // The page was never shown: the next try asks for it again, and the load-more after
-            // it for the page after it.
-            if (more) --screen->loadMorePage_;
-            screen->firstPageFailed();
-        });
-}
-
-void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope) {
+void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope, bool accepted) {
     const int count = KQBackendRequest::count(envelope);
-    auto table = tableView();
-    const bool accepted = KQBackendRequest::accepted(envelope);
-    if (accepted) {
-        creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
-        auto items = resultItemsOf(envelope);
-        dataArr_.insert(dataArr_.begin(), items.begin(), items.end());
-        ++loadNewPage_;
-        KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
-    } else {
+    if (!accepted)
         KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
                                                           : "没有找到此类工作哦");
-    }
     searchModel_->positionNum = count;
     saveSearchModle();
     if (auto field = searchTextView(); field && field->postCountLabel()) {
@@ -466,63 +438,6 @@ void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope)
         std::snprintf(text, sizeof text, "共%i个职位", static_cast<int>(searchModel_->positionNum));
         field->postCountLabel()->setText(text);
     }
-    if (!table) return;
-    // An answered list has no pull-to-refresh until the next search.
-    if (auto header = table->refreshHeader()) header->endRefreshing();
-    table->setRefreshHeader(nullptr);
-    // Before the rows come in: a footer that comes into view asks for the next page at once.
-    if (static_cast<int>(dataArr_.size()) >= count) {
-        if (auto footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
-    }
-    if (accepted) table->reloadData();
-}
-
-void KQSearchResultController::firstPageFailed() {
-    if (auto table = tableView(); table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
-    KQProgressHUD::showCustomViewNotNetWorkToView(view().get());
-}
-
-void KQSearchResultController::loadMoreData() {
-    auto headers = searchHeaders(loadMorePage_, "more");
-    auto current = whileCurrent();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, kSearchAction, headers,
-        [current](const nlohmann::json& envelope) {
-            if (auto screen = current()) screen->nextPageAnswered(envelope);
-        },
-        [current] {
-            if (auto screen = current()) screen->nextPageFailed();
-        });
-}
-
-void KQSearchResultController::nextPageAnswered(const nlohmann::json& envelope) {
-    KQProgressHUD::hideHUD();
-    if (KQBackendRequest::accepted(envelope)) {
-        creatDateTime_ = KQBackendRequest::text(envelope, "timeFlag");
-        auto items = resultItemsOf(envelope);
-        dataArr_.insert(dataArr_.end(), items.begin(), items.end());
-        if (auto table = tableView()) table->reloadData();
-        ++loadMorePage_;
-    } else {
-        KQProgressHUD::showMessageWithoutImage("没有更多数据了");
-    }
-    endFooter(KQBackendRequest::count(envelope));
-}
-
-void KQSearchResultController::nextPageFailed() {
-    KQProgressHUD::hideHUD();
-    KQProgressHUD::showNotNetWork();
-    if (auto table = tableView(); table && table->refreshFooter()) table->refreshFooter()->endRefreshing();
-}
-
-void KQSearchResultController::endFooter(int count) {
-    auto table = tableView();
-    auto footer = table ? table->refreshFooter() : nullptr;
-    if (!footer) return;
-    if (static_cast<int>(dataArr_.size()) >= count)
-        footer->endRefreshingWithNoMoreData();
-    else
-        footer->endRefreshing();
 }
 
 void KQSearchResultController::saveSearchModle() {
@@ -532,17 +447,18 @@ void KQSearchResultController::saveSearchModle() {
 // --- Rows
 
 int KQSearchResultController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataArr_.size());
+    return rows_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQSearchResultController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<KQSearchResultCell>(
-        tableView.dequeueReusableCellWithIdentifier(KQSearchResultCell::kReuseIdentifier));
-    if (!cell) cell = KQSearchResultCell::make();
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return cell;
-    const auto& item = dataArr_[static_cast<size_t>(indexPath.row)];
-    if (auto tick = cell->selectedBtn()) {
+    return rows_.cellForRow(tableView, indexPath);
+}
+
+void KQSearchResultController::bindRow(KQSearchResultCell& cell,
+                                       const std::shared_ptr<KQSearResultModel>& item,
+                                       const ui::IndexPath& indexPath) {
+    if (auto tick = cell.selectedBtn()) {
         tick->setHidden(false);
         tick->setTag(indexPath.row);
         tick->removeTarget(this);
@@ -550,31 +466,25 @@ std::shared_ptr<ui::TableViewCell> KQSearchResultController::tableViewCellForRow
                         KQFormControls::action(*this, &KQSearchResultController::selectedBtnClick));
         tick->setSelected(item->IsSelected);
     }
-    cell->setModel(item);
-    return cell;
+    cell.setModel(item);
 }
 
 std::optional<double> KQSearchResultController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                  const ui::IndexPath&) {
-    return KQSearchResultCell::kRowHeight;
+    return rows_.heightForRow();
 }
 
 void KQSearchResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                 const ui::IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
-    auto details = std::make_shared<KQPositionAndCompanyDetailsController>();
-    details->setPositionManagementId(dataArr_[static_cast<size_t>(indexPath.row)]->ID.value_or(""));
-    details->setIsAdd("1");
-    if (auto navigation = navigationController()) navigation->pushViewController(details, true);
+    rows_.didSelectRow(tableView, indexPath);
 }
 
 // --- Ticks, collect and apply
 
 void KQSearchResultController::selectedBtnClick(ui::Button& sender) {
     const int row = sender.tag();
-    if (row < 0 || row >= static_cast<int>(dataArr_.size())) return;
-    auto& item = *dataArr_[static_cast<size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(rows_.records.size())) return;
+    auto& item = *rows_.records[static_cast<size_t>(row)];
     sender.setSelected(!sender.isSelected());
     item.IsSelected = sender.isSelected();
     const std::string id = item.ID.value_or("");
@@ -639,7 +549,7 @@ void KQSearchResultController::sendTicks(bool apply) {
 }
 
 void KQSearchResultController::clearTicks() {
-    for (const auto& item : dataArr_) item->IsSelected = false;
+    for (const auto& item : rows_.records) item->IsSelected = false;
     seletedArr_.clear();
     seletedCompanyArr_.clear();
 }

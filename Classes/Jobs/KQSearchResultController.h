@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/lists/KQPagedList.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQLocationUpdates.h"
 #include "Classes/Kit/models/KQShowsSearchResults.h"
@@ -22,6 +24,7 @@
 class KQMoreFilterController;
 class KQSalaryRangeController;
 class KQSearchOrderByTableViewController;
+class KQSearchResultCell;
 class KQZhaopinSearchTextView;
 struct KQSearResultModel;
 struct KQSearchPositonModel;
@@ -44,8 +47,8 @@ class View;
 //
 // Every new search resets the list: the items and both tick lists go, the pages start again and a
 // new pull-to-refresh header sends the first page. Answers to requests sent before the latest
-// reset are dropped, so a slow answer of an earlier search never lands in a newer one. Main thread
-// only.
+// reset are dropped (KQPagedList), so a slow answer of an earlier search never lands in a newer
+// one. Main thread only.
 class KQSearchResultController : public ui::ViewController,
                                  public KQShowsSearchResults,
                                  public KQAllowGuestAccess,
@@ -66,6 +69,7 @@ class KQSearchResultController : public ui::ViewController,
     // Makes the scene known to its storyboard (repeating is harmless).
     static void registerScene();
 
+    KQSearchResultController();
     std::string className() const override { return "KQSearchResultController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -99,20 +103,26 @@ class KQSearchResultController : public ui::ViewController,
 
     // --- Steps.
     // The first page of the current search (the pull-to-refresh header's action).
-    void loadNewData();
+    void loadNewData() { pages_.refresh(); }
     // The next page (the load-more footer's action).
-    void loadMoreData();
+    void loadMoreData() { pages_.loadMore(); }
     // The criteria, with their count of hits, go on top of the position search history.
     void saveSearchModle();
     void hideFilterView();
 
     // --- State, as the screen shows it.
-    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const { return dataArr_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const {
+        return rows_.records;
+    }
     [[nodiscard]] const std::vector<std::string>& seletedArr() const { return seletedArr_; }
     [[nodiscard]] const std::vector<std::string>& seletedCompanyArr() const { return seletedCompanyArr_; }
-    [[nodiscard]] int loadNewPage() const { return loadNewPage_; }
-    [[nodiscard]] int loadMorePage() const { return loadMorePage_; }
-    [[nodiscard]] const std::string& creatDateTime() const { return creatDateTime_; }
+    [[nodiscard]] int loadNewPage() const { return pages_.newPage(); }
+    // The page of the next load-more: a first page on its way without an anchor is page 1 of the
+    // load-more pages, so it counts as asked.
+    [[nodiscard]] int loadMorePage() const {
+        return pages_.nextPage() + (pages_.loadingFirstPage() && pages_.anchor().empty() ? 1 : 0);
+    }
+    [[nodiscard]] const std::string& creatDateTime() const { return pages_.anchor(); }
     [[nodiscard]] const std::optional<device::Location>& location() const { return location_; }
 
     // --- Outlets.
@@ -168,17 +178,12 @@ class KQSearchResultController : public ui::ViewController,
     void refreshSortName();
     void showKeyword();
 
-    // The screen while no reset has come since this call, else nullptr: what an answer asks
-    // before it touches the list.
-    [[nodiscard]] std::function<std::shared_ptr<KQSearchResultController>()> whileCurrent();
-    [[nodiscard]] KQBackendRequest::Headers searchHeaders(int pageIndex,
-                                                          const std::string& operateType) const;
-    void firstPageAnswered(const nlohmann::json& envelope);
-    void firstPageFailed();
-    void nextPageAnswered(const nlohmann::json& envelope);
-    void nextPageFailed();
-    // Marks the footer as having no more data once the list holds count items.
-    void endFooter(int count);
+    // The search's own header fields, around the paging ones.
+    [[nodiscard]] KQPagedList::ExtraFields searchFields() const;
+    // What every first-page answer does beyond the list: the count, the history, the notice.
+    void firstPageAnswered(const nlohmann::json& envelope, bool accepted);
+    void bindRow(KQSearchResultCell& cell, const std::shared_ptr<KQSearResultModel>& item,
+                 const ui::IndexPath& indexPath);
 
     void openTab(Tab tab);
     void highlightTab(std::optional<Tab> tab);
@@ -190,18 +195,14 @@ class KQSearchResultController : public ui::ViewController,
 
     std::shared_ptr<KQSearchPositonModel> searchModel_;
     std::shared_ptr<KQShaixuanModel> model_;
-    std::vector<std::shared_ptr<KQSearResultModel>> dataArr_;
+    KQRecordDataSource<KQSearResultModel, KQSearchResultCell> rows_;
+    KQPagedList pages_;
     std::vector<std::string> seletedArr_;
     std::vector<std::string> seletedCompanyArr_;
-    int loadNewPage_ = 1;
-    int loadMorePage_ = 1;
-    std::string creatDateTime_;
     std::optional<device::Location> location_;
     // Updates until the first fix (the screen stops it then) or until the screen goes away.
     KQLocationUpdates locating_{0};
     bool isNeedRefresh_ = false;
-    // Raised by every reset; an answer to a request of an older generation is dropped.
-    uint64_t generation_ = 0;
     bool sendingTicks_ = false;
 
     std::weak_ptr<ui::TableView> tableView_;

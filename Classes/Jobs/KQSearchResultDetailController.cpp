@@ -41,6 +41,15 @@ void KQSearchResultDetailController::registerStoryboard() {
                                        [] { return std::make_shared<KQSearchResultDetailController>(); });
 }
 
+void KQSearchResultDetailController::open(ui::ViewController& list,
+                                          std::shared_ptr<KQSearResultModel> model) {
+    auto navigation = list.navigationController();
+    if (!navigation) return;
+    auto detail = std::make_shared<KQSearchResultDetailController>();
+    detail->setModel(std::move(model));
+    navigation->pushViewController(detail, true);
+}
+
 void KQSearchResultDetailController::viewDidLoad() {
     if (!model_) model_ = std::make_shared<KQSearResultModel>();
     view()->setBackgroundColor(ui::Color::groupTableViewBackground());

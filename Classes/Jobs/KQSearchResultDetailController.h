@@ -41,6 +41,8 @@ class KQSearchResultDetailController : public ui::ViewController,
 
     // Makes this screen the initial screen of kStoryboard (repeating is harmless).
     static void registerStoryboard();
+    // What a row of a list does: pushes the screen for the row's item on the list's stack.
+    static void open(ui::ViewController& list, std::shared_ptr<KQSearResultModel> model);
 
     std::string className() const override { return "KQSearchResultDetailController"; }
     void viewDidLoad() override;

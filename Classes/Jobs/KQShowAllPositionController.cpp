@@ -178,9 +178,5 @@ void KQShowAllPositionController::tableViewDidSelectRowAtIndexPath(ui::TableView
     if (indexPath.row >= static_cast<int>(dataArr_.size())) return;
     const auto& item = dataArr_[indexPath.row];
     item->isRead = true;
-    auto navigation = navigationController();
-    if (!navigation) return;
-    auto detail = std::make_shared<KQSearchResultDetailController>();
-    detail->setModel(item);
-    navigation->pushViewController(detail, true);
+    KQSearchResultDetailController::open(*this, item);
 }

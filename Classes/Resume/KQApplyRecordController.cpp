@@ -1,12 +1,10 @@
 #include "Classes/Resume/KQApplyRecordController.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Resume/KQApplyRecordCell.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -17,48 +15,43 @@ void KQApplyRecordController::registerScene() {
     ui::Storyboard::registerSegue(storyboard, kScene, kScene);
 }
 
+KQApplyRecordController::KQApplyRecordController()
+    : KQSeekerPagesController("MyReceiveCV", "正在获取职位申请记录", kPageName,
+                              {.take =
+                                   [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                                       return KQTakeRecords(rows_.records, userInfo, placement);
+                                   }}),
+      rows_(
+          {.reuseIdentifier = KQApplyRecordCell::kReuseIdentifier,
+           .make = [] { return std::make_shared<KQApplyRecordCell>(); },
+           .bind = [](KQApplyRecordCell& cell, const std::shared_ptr<KQSearResultModel>& record,
+                      const ui::IndexPath&) { cell.setModel(record); },
+           .rowHeight = KQShowAllPositionCell::kRowHeight,
+           .select = [this](const std::shared_ptr<KQSearResultModel>& record,
+                            const ui::IndexPath&) { KQSearchResultDetailController::open(*this, record); }}) {
+}
+
 void KQApplyRecordController::viewDidLoad() {
     setTitle(kTitle);
     KQApplyRecordCell::registerWithTable(*tableView());
-    KQMorePagesController::viewDidLoad();
-}
-
-std::size_t KQApplyRecordController::takePage(const nlohmann::json& envelope, bool firstPage) {
-    if (firstPage) dataArr_.clear();
-    std::size_t count = 0;
-    if (auto list = envelope.find("userInfo"); list != envelope.end()) {
-        for (auto& record : base::recordsFromJson<KQSearResultModel>(*list)) {
-            dataArr_.push_back(std::make_shared<KQSearResultModel>(std::move(record)));
-            ++count;
-        }
-    }
-    return count;
+    KQSeekerPagesController::viewDidLoad();
 }
 
 int KQApplyRecordController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataArr_.size());
+    return rows_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQApplyRecordController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<KQApplyRecordCell>(
-        tableView.dequeueReusableCellWithIdentifier(KQApplyRecordCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<KQApplyRecordCell>();
-    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dataArr_.size()))
-        cell->setModel(dataArr_[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return rows_.cellForRow(tableView, indexPath);
 }
 
 std::optional<double> KQApplyRecordController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                const ui::IndexPath&) {
-    return KQShowAllPositionCell::kRowHeight;
+    return rows_.heightForRow();
 }
 
 void KQApplyRecordController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                               const ui::IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
-    auto detail = std::make_shared<KQSearchResultDetailController>();
-    detail->setModel(dataArr_[static_cast<size_t>(indexPath.row)]);
-    if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+    rows_.didSelectRow(tableView, indexPath);
 }

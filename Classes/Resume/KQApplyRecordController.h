@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Kit/lists/KQMorePagesController.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
+#include "Classes/Resume/KQSeekerPagesController.h"
 
+class KQApplyRecordCell;
 struct KQSearResultModel;
 
 // The positions the job seeker applied to, in the backend's order, twenty a page (scene
 // kScene of the seeker's "me" storyboard, reached by its segue); a row opens the position's
 // details from the lists.
-class KQApplyRecordController : public KQMorePagesController {
+class KQApplyRecordController : public KQSeekerPagesController {
   public:
     static constexpr const char* kScene = "KQApplyRecordController";
     static constexpr const char* kTitle = "职位申请记录";
@@ -21,10 +23,13 @@ class KQApplyRecordController : public KQMorePagesController {
     // Makes the scene and its segue (same name) known to the seeker's "me" storyboard.
     static void registerScene();
 
+    KQApplyRecordController();
     std::string className() const override { return "KQApplyRecordController"; }
     void viewDidLoad() override;
 
-    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const { return dataArr_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQSearResultModel>>& dataArr() const {
+        return rows_.records;
+    }
 
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
@@ -33,12 +38,6 @@ class KQApplyRecordController : public KQMorePagesController {
                                                            const ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-  protected:
-    [[nodiscard]] Source source() const override {
-        return {"MyReceiveCV", "正在获取职位申请记录", kPageName};
-    }
-    std::size_t takePage(const nlohmann::json& envelope, bool firstPage) override;
-
   private:
-    std::vector<std::shared_ptr<KQSearResultModel>> dataArr_;
+    KQRecordDataSource<KQSearResultModel, KQApplyRecordCell> rows_;
 };

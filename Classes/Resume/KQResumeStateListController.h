@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "platform/ui/TableViewController.h"
 
 struct KQResumeStateCellModel;
@@ -20,24 +20,27 @@ struct KQResumeStateCellModel;
 // details.
 //
 // A refresh that does not arrive lays the no-network placeholder over the list and ends the
-// header; the rows, the page to ask for next and the footer's state stay as they were. An
-// answer to a load-more that a later refresh replaced is dropped. Main thread only.
+// header; the rows, the page to ask for next and the footer's state stay as they were. A
+// refused refresh empties the list and a refused page ends it, neither saying why. Main thread
+// only.
 class KQResumeStateListController : public ui::TableViewController {
   public:
     static constexpr int kPageSize = 10;
+
+    KQResumeStateListController();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     // The first page (the header's action).
-    void refresh();
+    void refresh() { pages_.refresh(); }
     // The next page (the footer's action).
-    void loadMore();
+    void loadMore() { pages_.loadMore(); }
 
     [[nodiscard]] const std::vector<std::shared_ptr<KQResumeStateCellModel>>& dataArr() const { return dataArr_; }
     // The page to ask for next.
-    [[nodiscard]] int32_t PageIndex() const { return PageIndex_; }
+    [[nodiscard]] int32_t PageIndex() const { return pages_.nextPage(); }
     [[nodiscard]] bool isNeedsRefreshData() const { return isNeedsRefreshData_; }
 
     // The list code sent as `ResumeType` and the analytics page name.
@@ -62,16 +65,7 @@ class KQResumeStateListController : public ui::TableViewController {
     [[nodiscard]] virtual bool setsSeparators() const { return true; }
 
   private:
-    [[nodiscard]] KQBackendRequest::Headers pageHeaders(int32_t page) const;
-    void refreshAnswered(const nlohmann::json& envelope);
-    void refreshMissed(int32_t pageIndexBefore, bool footerEndedBefore);
-    void moreAnswered(const nlohmann::json& envelope);
-    // Appends the rows of a good answer; returns how many came.
-    size_t appendRows(const nlohmann::json& envelope);
-
     std::vector<std::shared_ptr<KQResumeStateCellModel>> dataArr_;
-    int32_t PageIndex_ = 1;
     bool isNeedsRefreshData_ = false;
-    // Raised by every refresh: the answer of an older load-more is not for the rows shown now.
-    uint64_t generation_ = 0;
+    KQPagedList pages_;
 };

@@ -1,11 +1,9 @@
 #include "Classes/Resume/KQXManagerMailController.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Resume/KQManagerMailCell.h"
 #include "Classes/Resume/KQManagerMailModel.h"
-#include "platform/base/RecordMapper.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
@@ -15,42 +13,36 @@ void KQXManagerMailController::registerScene() {
     ui::Storyboard::registerSegue(storyboard, kScene, kScene);
 }
 
+KQXManagerMailController::KQXManagerMailController()
+    : KQSeekerPagesController("GetHRLetter", "正在获取经理来信", kPageName,
+                              {.take =
+                                   [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                                       return KQTakeRecords(rows_.records, userInfo, placement);
+                                   }}),
+      rows_({.reuseIdentifier = KQManagerMailCell::kReuseIdentifier,
+             .make = [] { return KQManagerMailCell::make(); },
+             .bind = [](KQManagerMailCell& cell, const std::shared_ptr<KQManagerMailModel>& letter,
+                        const ui::IndexPath&) { cell.setModel(letter); }}) {}
+
 void KQXManagerMailController::viewDidLoad() {
     setTitle(kTitle);
     auto table = tableView();
     table->estimatedRowHeight = kEstimatedRowHeight;
     KQManagerMailCell::registerWithTable(*table);
-    KQMorePagesController::viewDidLoad();
-}
-
-std::size_t KQXManagerMailController::takePage(const nlohmann::json& envelope, bool firstPage) {
-    if (firstPage) dataArr_.clear();
-    std::size_t count = 0;
-    if (auto list = envelope.find("userInfo"); list != envelope.end()) {
-        for (auto& record : base::recordsFromJson<KQManagerMailModel>(*list)) {
-            dataArr_.push_back(std::make_shared<KQManagerMailModel>(std::move(record)));
-            ++count;
-        }
-    }
-    return count;
+    KQSeekerPagesController::viewDidLoad();
 }
 
 void KQXManagerMailController::configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
-    auto* letter = dynamic_cast<KQManagerMailCell*>(&cell);
-    if (!letter || indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArr_.size())) return;
-    letter->setModel(dataArr_[static_cast<size_t>(indexPath.row)]);
+    if (auto* letter = dynamic_cast<KQManagerMailCell*>(&cell)) rows_.bindCell(*letter, indexPath);
 }
 
 int KQXManagerMailController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataArr_.size());
+    return rows_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQXManagerMailController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(KQManagerMailCell::kReuseIdentifier);
-    if (!cell) cell = KQManagerMailCell::make();
-    configureCell(*cell, indexPath);
-    return cell;
+    return rows_.cellForRow(tableView, indexPath);
 }
 
 std::optional<double> KQXManagerMailController::tableViewHeightForRowAtIndexPath(ui::TableView& tableView,

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Kit/lists/KQMorePagesController.h"
+#include "Classes/Kit/lists/KQRecordDataSource.h"
+#include "Classes/Resume/KQSeekerPagesController.h"
 
+class KQManagerMailCell;
 struct KQManagerMailModel;
 
 namespace ui {
@@ -16,7 +18,7 @@ class TableViewCell;
 // The recruiters' interview letters to the job seeker, twenty a page (scene kScene of the
 // seeker's "me" storyboard, reached by its segue). Read only: a row has no action. Rows are
 // as high as their letter, measured once per row by the table's height cache, plus kMargin.
-class KQXManagerMailController : public KQMorePagesController {
+class KQXManagerMailController : public KQSeekerPagesController {
   public:
     static constexpr const char* kScene = "KQXManagerMailController";
     static constexpr const char* kTitle = "人事经理来信";
@@ -27,10 +29,13 @@ class KQXManagerMailController : public KQMorePagesController {
     // Makes the scene and its segue (same name) known to the seeker's "me" storyboard.
     static void registerScene();
 
+    KQXManagerMailController();
     std::string className() const override { return "KQXManagerMailController"; }
     void viewDidLoad() override;
 
-    [[nodiscard]] const std::vector<std::shared_ptr<KQManagerMailModel>>& dataArr() const { return dataArr_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<KQManagerMailModel>>& dataArr() const {
+        return rows_.records;
+    }
 
     // Fills a row's cell, for showing and for measuring alike.
     void configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath);
@@ -41,10 +46,6 @@ class KQXManagerMailController : public KQMorePagesController {
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
 
-  protected:
-    [[nodiscard]] Source source() const override { return {"GetHRLetter", "正在获取经理来信", kPageName}; }
-    std::size_t takePage(const nlohmann::json& envelope, bool firstPage) override;
-
   private:
-    std::vector<std::shared_ptr<KQManagerMailModel>> dataArr_;
+    KQRecordDataSource<KQManagerMailModel, KQManagerMailCell> rows_;
 };

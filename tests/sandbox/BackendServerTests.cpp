@@ -14,6 +14,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
@@ -31,8 +32,7 @@ class BackendServerTest : public ::testing::Test {
     }
 
     httplib::Result post(const std::string& path, const httplib::Headers& headers = {}) {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_read_timeout(std::chrono::seconds(10));
+        auto client = sandbox::testing::loopbackClient(port_);
         return client.Post(path.c_str(), headers, "", "text/plain");
     }
 
@@ -286,7 +286,7 @@ TEST_F(BackendServerTest, StopSendsHeldAnswers) {
 }
 
 TEST_F(BackendServerTest, StopDoesNotWaitForIdleKeptAliveConnections) {
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     client.set_keep_alive(true);
     for (int i = 0; i < 3; ++i) {
         auto result = client.Post("/center/api/Echo/Values", {{"PageIndex", requestForm(std::to_string(i))}},
@@ -368,7 +368,7 @@ TEST_F(BackendServerTest, RecordsEveryRequestWithItsService) {
     ASSERT_EQ(call("/center/api/Echo/Values")["status"], "1");
     ASSERT_EQ(call("/community/api/Echo/Values")["status"], "1");
     ASSERT_EQ(call("/home/api/Echo/Other")["status"], "0");
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     auto viaGet = client.Get("/contacts/api/Echo/Values", {{"Kind", requestForm("get")}});
     ASSERT_TRUE(viaGet);
     EXPECT_EQ(dealWithData(viaGet->body).value_or(nullptr)["status"], "1");
@@ -397,7 +397,7 @@ TEST_F(BackendServerTest, KeepsRequestsFromManyThreads) {
     for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 5; ++i) {
-                httplib::Client client("127.0.0.1", port_);
+                auto client = sandbox::testing::loopbackClient(port_);
                 auto result =
                     client.Post("/center/api/Echo/Values",
                                 {{"PageIndex", requestForm(std::to_string(t * 10 + i))}}, "", "text/plain");
@@ -413,7 +413,7 @@ TEST_F(BackendServerTest, KeepsRequestsFromManyThreads) {
 }
 
 TEST_F(BackendServerTest, KeepsMultipartUploads) {
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
     httplib::MultipartFormDataItems items = {{"file", jpeg, "head.jpg", "image/jpeg"}};
     auto result = client.Post("/center/api/Echo/Values", {{"userId", requestForm("238514|ABC")}}, items);
@@ -454,7 +454,7 @@ TEST(BackendServerStart, KeepsOnlyTheNewestRequests) {
     BackendServer server(options);
     const int port = server.start();
     ASSERT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
+    auto client = sandbox::testing::loopbackClient(port);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(
             client.Post("/center/api/X/Y", {{"N", requestForm(std::to_string(i))}}, "", "text/plain"));
@@ -471,7 +471,7 @@ TEST(BackendServerStart, AnswersWithItsOwnKeyAndRestarts) {
     for (int round = 0; round < 2; ++round) {
         const int port = server.start();
         ASSERT_GT(port, 0);
-        httplib::Client client("127.0.0.1", port);
+        auto client = sandbox::testing::loopbackClient(port);
         auto result =
             client.Post("/center/api/X/Y", {{"Word", requestForm("翡翠", "otherkey")}}, "", "text/plain");
         ASSERT_TRUE(result);

@@ -10,6 +10,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(CompanyCentreBackendTest, ACompanyLogoBecomesItsPortraitAndItsCompanyPict
     httplib::Headers headers = {{"userId", testing::requestForm(std::string(kCompany) + "|6F1C0A2B9D3E4F50")},
                                 {"userPwd", testing::requestForm("demo123")},
                                 {"type", testing::requestForm("1")}};
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     auto result = client.Post("/center/api/MemberContacts/UpdateHeadPortraitV2", headers,
                               httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000.jpeg", "image/jpeg"}});
     ASSERT_TRUE(result);

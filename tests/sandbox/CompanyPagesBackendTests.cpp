@@ -12,6 +12,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -30,7 +31,7 @@ class CompanyPagesBackendTest : public sandbox::testing::DemoServerTest {
         httplib::Headers headers = {{"userId", requestForm(userId + "|" + kNonce)},
                                     {"userPwd", requestForm("demo123")}};
         for (const auto& [name, value] : values) headers.emplace(name, requestForm(value));
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
         if (!result) return nullptr;
         return dealWithData(result->body).value_or(nullptr);

@@ -12,6 +12,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -39,7 +40,7 @@ class CompanyProfileBackendTest : public sandbox::testing::DemoServerTest {
         httplib::Headers headers = {{"userId", requestForm(std::string(kCompany) + "|6F1C0A2B9D3E4F50")},
                                     {"userPwd", requestForm("demo123")},
                                     {"fileFlag", requestForm(fileFlag)}};
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/center/api/MemberContacts/UpdateCompanyCertificationV2", headers, parts);
         if (!result) return nullptr;
         return testing::dealWithData(result->body).value_or(nullptr);
@@ -99,7 +100,7 @@ TEST_F(CompanyProfileBackendTest, ACompanysLogoBecomesItsRecordsPicture) {
     httplib::Headers headers = {{"userId", requestForm(std::string(kCompany) + "|6F1C0A2B9D3E4F50")},
                                 {"userPwd", requestForm("demo123")},
                                 {"type", requestForm("1")}};
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     auto result = client.Post("/center/api/MemberContacts/UpdateHeadPortraitV2", headers,
                               httplib::MultipartFormDataItems{{"image", jpeg, "icon.jpeg", "image/jpeg"}});
     ASSERT_TRUE(result);

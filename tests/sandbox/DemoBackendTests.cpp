@@ -8,6 +8,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
@@ -48,7 +49,7 @@ class DemoBackendTest : public ::testing::Test {
     }
 
     nlohmann::json call(const std::string& path, const httplib::Headers& headers) {
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post(path, headers, "", "text/plain");
         if (!result) return nullptr;
         return dealWithData(result->body).value_or(nullptr);

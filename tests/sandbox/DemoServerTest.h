@@ -12,6 +12,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox::testing {
@@ -40,7 +41,7 @@ class DemoServerTest : public ::testing::Test {
         httplib::Headers headers = {{"userId", requestForm(userId + "|6F1C0A2B9D3E4F5061728394A5B6C7D8")},
                                     {"userPwd", requestForm(password)}};
         headers.insert(values.begin(), values.end());
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/" + root + "/api/" + action, headers, "", "text/plain");
         if (!result) return nullptr;
         return dealWithData(result->body).value_or(nullptr);
@@ -50,7 +51,7 @@ class DemoServerTest : public ::testing::Test {
     std::optional<std::string> served(const std::string& address) {
         const std::string prefix = "http://127.0.0.1:" + std::to_string(port_);
         if (address.rfind(prefix, 0) != 0) return std::nullopt;
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Get(address.substr(prefix.size()));
         if (!result || result->status != 200) return std::nullopt;
         return result->body;

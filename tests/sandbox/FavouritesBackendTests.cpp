@@ -12,6 +12,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -32,7 +33,7 @@ class FavouritesBackendTest : public sandbox::testing::DemoServerTest {
         httplib::Headers headers = {{"userId", requestForm(userId + "|" + kNonce)}};
         if (!password.empty()) headers.emplace("userPwd", requestForm(password));
         for (const auto& [name, value] : values) headers.emplace(name, requestForm(value));
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/center/api/MemberContacts/" + action, headers, "", "text/plain");
         if (!result) return nullptr;
         return dealWithData(result->body).value_or(nullptr);

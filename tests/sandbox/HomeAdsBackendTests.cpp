@@ -9,6 +9,7 @@
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(HomeAdsBackendTest, HelpPagesAndFeedback) {
 }
 
 TEST_F(HomeAdsBackendTest, OnlySignedInCallersAreAnswered) {
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     auto result = client.Post("/center/api/MemberContacts/GetInstructions",
                               {{"userId", requestForm("238514")}, {"userPwd", requestForm("wrong1")}}, "",
                               "text/plain");

@@ -9,6 +9,7 @@
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -28,7 +29,7 @@ class MemberSettingsBackendTest : public sandbox::testing::DemoServerTest {
         if (!userId.empty()) headers.emplace("userId", requestForm(userId + "|" + kNonce));
         if (signedIn) headers.emplace("userPwd", requestForm("demo123"));
         for (const auto& [name, value] : values) headers.emplace(name, requestForm(value));
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/center/api/" + controller + "/" + action, headers, "", "text/plain");
         if (!result) return nullptr;
         return dealWithData(result->body).value_or(nullptr);

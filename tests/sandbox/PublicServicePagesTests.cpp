@@ -5,6 +5,7 @@
 #include "sandbox/PublicServicePages.h"
 #include "sandbox/QrCodePage.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class PublicServicePagesTest : public sandbox::testing::DemoServerTest {
   protected:
     httplib::Result get(const std::string& target) {
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         return client.Get(target);
     }
 };

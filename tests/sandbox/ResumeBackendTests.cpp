@@ -13,6 +13,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
@@ -367,7 +368,7 @@ TEST(ResumeSeedsTest, SeedsOfTheWrongShapeAreSkippedAndEntriesWithoutIdsGetOne) 
     const int port = server.start();
     ASSERT_GT(port, 0);
     auto call = [&](const std::string& action) {
-        httplib::Client client("127.0.0.1", port);
+        auto client = sandbox::testing::loopbackClient(port);
         auto result = client.Post("/center/api/MemberContacts/" + action,
                                   {{"userId", testing::requestForm("238514|" + std::string(32, 'A'))},
                                    {"userPwd", testing::requestForm("demo123")}},

@@ -11,6 +11,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -24,7 +25,7 @@ class ResumeOverviewBackendTest : public sandbox::testing::DemoServerTest {
         httplib::Headers headers = {{"userId", testing::requestForm(std::string(kSeeker) + "|6F1C0A2B9D3E4F50")},
                                     {"userPwd", testing::requestForm("demo123")}};
         if (withType) headers.emplace("type", testing::requestForm("0"));
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         auto result = client.Post("/center/api/MemberContacts/UpdateHeadPortraitV2", headers, parts);
         if (!result) return nullptr;
         return testing::dealWithData(result->body).value_or(nullptr);

@@ -11,6 +11,7 @@
 
 #include "sandbox/SandboxOptions.h"
 #include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -121,7 +122,7 @@ TEST(SandboxExecutable, ServesTheDemoDataAndStopsOnSignals) {
         }
         EXPECT_EQ(sandbox.output().find("quorvale"), std::string::npos);  // the key is never printed
 
-        httplib::Client client("127.0.0.1", std::stoi(*port));
+        auto client = sandbox::testing::loopbackClient(std::stoi(*port));
         auto result = client.Post("/center/api/LoginContacts/Login",
                                   {{"userId", testing::requestForm("69135588|" + std::string(32, 'F'))},
                                    {"userPwd", testing::requestForm("908172k")}},

@@ -7,6 +7,7 @@
 #include "sandbox/QrCodePage.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
 
 namespace sandbox {
 namespace {
@@ -17,7 +18,7 @@ using sandbox::testing::requestForm;
 class ShareAndQrCodePageTest : public sandbox::testing::DemoServerTest {
   protected:
     httplib::Result get(const std::string& target) {
-        httplib::Client client("127.0.0.1", port_);
+        auto client = sandbox::testing::loopbackClient(port_);
         return client.Get(target);
     }
 };
@@ -64,7 +65,7 @@ TEST_F(ShareAndQrCodePageTest, NoCodeForNothingOrTooMuch) {
 }
 
 TEST_F(ShareAndQrCodePageTest, ShareKQXAPPGivesTheAppsTextsToASignedInUser) {
-    httplib::Client client("127.0.0.1", port_);
+    auto client = sandbox::testing::loopbackClient(port_);
     auto share = [&](const httplib::Headers& headers) {
         auto result = client.Post("/center/api/MemberContacts/ShareKQXAPP", headers, "", "text/plain");
         return result ? dealWithData(result->body).value_or(nullptr) : nlohmann::json();

@@ -111,7 +111,7 @@ class KQApplicationRecordsTest : public kqx::testing::AccountScreensTest {
 TEST_F(KQApplicationRecordsTest, BothListsAskForPagesOfTwentyTheMoreWay) {
     struct Case {
         const char* name;
-        std::function<std::shared_ptr<KQMorePagesController>()> open;
+        std::function<std::shared_ptr<KQSeekerPagesController>()> open;
         const char* action;
         const char* title;
         size_t firstPageRows;  // of the demo seeker
@@ -166,7 +166,7 @@ TEST_F(KQApplicationRecordsTest, TheDemoSeekersSecondPageOfRecordsIsShortAndEnds
 TEST_F(KQApplicationRecordsTest, APageThatFailsOnceIsAskedForAgainAndShowsOnce) {
     struct Case {
         const char* name;
-        std::function<std::shared_ptr<KQMorePagesController>()> open;
+        std::function<std::shared_ptr<KQSeekerPagesController>()> open;
         const char* action;
     };
     const Case cases[] = {

@@ -316,6 +316,11 @@ TEST_F(KQResumeStateListsTest, APageAskedBeforeARefreshIsDroppedWhenItComes) {
     EXPECT_EQ(all->dataArr().size(), 10u);
     EXPECT_EQ(all->dataArr().back()->PositionId, "p10");
     EXPECT_EQ(all->PageIndex(), 2);
+    // The dropped page's footer did not stay spinning: the next load-more goes out.
+    ASSERT_TRUE(loadMore(all));
+    EXPECT_EQ(pages().back().valueOr("PageIndex"), "2");
+    EXPECT_EQ(all->dataArr().size(), 20u);
+    EXPECT_EQ(all->PageIndex(), 3);
 }
 
 TEST_F(KQResumeStateListsTest, InterviewsAreGroupedByDayInCalendarOrder) {

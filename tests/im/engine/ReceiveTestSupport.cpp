@@ -164,6 +164,8 @@ void ReceiveTest::Barrier() {
 
 void ReceiveTest::Push(const std::string& topic, const std::string& payload, const std::string& targetId,
                        uint8_t qos, bool duplicate, uint16_t messageId) {
+    // After a reconnection the server may not yet have seen the old connection close.
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server_.connectionsOf("1001").size() == 1; }));
     ASSERT_EQ(server_.pushToUser("1001", topic, targetId, qos, payload, 0, duplicate, messageId), 1);
 }
 

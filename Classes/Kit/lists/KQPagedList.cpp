@@ -1,0 +1,249 @@
+#include "Classes/Kit/lists/KQPagedList.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "Classes/Kit/lists/KQFooterRefresh.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+constexpr const char* kPagedListNoMoreText = "没有更多数据了";
+
+}  // namespace
+
+KQPagedList::KQPagedList(KQPagePolicy policy, Hooks hooks)
+    : policy_(std::move(policy)), hooks_(std::move(hooks)) {}
+
+void KQPagedList::attach(ui::ViewController& owner, const std::shared_ptr<ui::TableView>& table) {
+    owner_ = owner.weak_from_this();
+    table_ = table;
+    if (!table) return;
+    if (policy_.loadsMore) {
+        std::weak_ptr<ui::ViewController> alive = owner_;
+        table->setRefreshFooter(KQFooterRefresh::make([alive, list = this] {
+            if (alive.lock()) list->loadMore();
+        }));
+    }
+    if (policy_.firstPage != KQPagePolicy::FirstPage::BusyHud) installHeader();
+}
+
+void KQPagedList::installHeader() {
+    auto table = table_.lock();
+    if (!table) return;
+    std::weak_ptr<ui::ViewController> alive = owner_;
+    table->setRefreshHeader(KQHeaderRefresh::make([alive, list = this] {
+        if (alive.lock()) list->refresh();
+    }));
+}
+
+std::shared_ptr<ui::RefreshFooter> KQPagedList::footer() const {
+    auto table = table_.lock();
+    return table ? table->refreshFooter() : nullptr;
+}
+
+std::shared_ptr<ui::RefreshHeader> KQPagedList::header() const {
+    auto table = table_.lock();
+    return table ? table->refreshHeader() : nullptr;
+}
+
+ui::View* KQPagedList::ownerView() const {
+    auto owner = owner_.lock();
+    return owner ? owner->view().get() : nullptr;
+}
+
+// --- Asking
+
+void KQPagedList::start() {
+    auto pull = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ? nullptr : header();
+    if (pull && !pull->isRefreshing())
+        pull->beginRefreshing();  // its action asks
+    else
+        refresh();
+}
+
+void KQPagedList::reset() {
+    ++generation_;
+    anchor_.clear();
+    pageIndex_ = 0;
+    newPage_ = 1;
+    firstInFlight_ = false;
+    moreInFlight_ = false;
+    if (auto more = footer()) {
+        if (more->isRefreshing()) more->endRefreshing();
+        more->resetNoMoreData();
+    }
+    if (policy_.firstPage == KQPagePolicy::FirstPage::PullHeaderUntilAnswered && !header()) installHeader();
+    start();
+}
+
+void KQPagedList::refresh() {
+    // Whatever is on its way is for the list as it was: its answer is dropped, and a footer
+    // spinning for it ends with this page's outcome. (Ending it now would let the header's
+    // scrolling start the footer again before the first page has come.)
+    ++generation_;
+    moreInFlight_ = false;
+    firstInFlight_ = true;
+    if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::showMessage(policy_.busyText);
+    const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
+    send({true, anchored && !anchor_.empty(), anchored ? newPage_ : 1});
+}
+
+void KQPagedList::loadMore() {
+    if (moreInFlight_) return;
+    // The first page decides what the next one is: its outcome ends the footer, and the next
+    // load-more asks.
+    if (firstInFlight_) return;
+    moreInFlight_ = true;
+    send({false, false, nextPage()});
+}
+
+KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const ExtraFields& fields,
+                                               const std::string& operateType,
+                                               const std::string& createDateTime, int32_t page) {
+    auto sent = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), policy.passwordHeader);
+    Fields paging;
+    if (policy.style != KQPagePolicy::Style::PageIndex) {
+        paging.emplace_back("OperateType", operateType);
+        paging.emplace_back("CreateDateTime", createDateTime);
+    }
+    paging.emplace_back("PageIndex", std::to_string(page));
+    paging.emplace_back("PageSize", std::to_string(policy.pageSize));
+    const Fields& pagingFields = paging;
+    for (const Fields* part : {&fields.leading, &pagingFields, &fields.trailing})
+        for (const auto& [name, value] : *part) sent.emplace_back(name, value);
+    return sent;
+}
+
+void KQPagedList::send(const Ask& ask) {
+    const ExtraFields fields = hooks_.fields ? hooks_.fields() : ExtraFields{};
+    const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
+    const std::string operateType = ask.newRows ? "new" : "more";
+    auto sent = headers(policy_, fields, operateType, anchored ? anchor_ : std::string(), ask.page);
+    std::weak_ptr<ui::ViewController> alive = owner_;
+    const uint64_t generation = generation_;
+    // The list lives inside its owner: while the owner lives, so does the list.
+    auto current = [alive, generation, list = this]() -> KQPagedList* {
+        return alive.lock() && list->generation_ == generation ? list : nullptr;
+    };
+    KQBackendRequest::post(
+        policy_.service, policy_.controller, policy_.action, sent,
+        [current, ask](const nlohmann::json& envelope) {
+            if (auto* list = current()) list->answered(ask, envelope);
+        },
+        [current, ask] {
+            if (auto* list = current()) list->failed(ask);
+        });
+}
+
+void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields& fields,
+                                   std::function<void(const nlohmann::json& envelope)> answered,
+                                   std::function<void()> failed) {
+    KQBackendRequest::post(
+        policy.service, policy.controller, policy.action, headers(policy, fields, "more", "", 1),
+        [answered = std::move(answered)](const nlohmann::json& envelope) {
+            if (answered) answered(envelope);
+        },
+        [failed = std::move(failed)] {
+            if (failed) failed();
+        });
+}
+
+// --- Answers
+
+void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
+    if (ask.first) {
+        firstInFlight_ = false;
+        if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
+    } else {
+        moreInFlight_ = false;
+        KQProgressHUD::hideHUD();
+    }
+    const bool carried = KQBackendRequest::accepted(envelope) || !policy_.onlyAcceptedCarryPage;
+    std::size_t rows = 0;
+    if (carried) {
+        if (policy_.style == KQPagePolicy::Style::AnchorTime &&
+            (ask.first || !policy_.anchorFromFirstPageOnly))
+            anchor_ = KQBackendRequest::text(envelope, "timeFlag");
+        static const nlohmann::json kNoRecords;
+        auto records = envelope.find("userInfo");
+        const auto placement = !ask.first    ? Placement::Back
+                               : ask.newRows ? Placement::Front
+                                             : Placement::Replace;
+        if (hooks_.take) rows = hooks_.take(records != envelope.end() ? *records : kNoRecords, placement);
+        // A "new" page adds rows above the first page; the load-more pages go on as they were.
+        if (!ask.newRows) pageIndex_ = ask.page;
+        if (ask.first) ++newPage_;
+        KQProgressHUD::hideCustomViewNotNetWorkForView(ownerView());
+    } else {
+        refused(ask, envelope);
+    }
+    if (hooks_.answered) hooks_.answered(envelope, ask.first, carried);
+    if (ask.first) endHeader(true);
+    // Before the rows come in: a footer that comes into view asks for the next page at once.
+    if (auto more = footer()) {
+        if (more->isRefreshing()) more->endRefreshing();
+        if (ask.first && carried) more->resetNoMoreData();
+        const auto& refusal = ask.first ? policy_.refusedFirst : policy_.refusedNext;
+        bool ends = !carried && refusal.endsList;
+        if (policy_.end == KQPagePolicy::End::ShortPage)
+            ends = ends || (carried && rows < static_cast<std::size_t>(policy_.pageSize));
+        else if (hooks_.rowCount)
+            ends = ends || hooks_.rowCount() >=
+                               static_cast<std::size_t>(std::max(0, KQBackendRequest::count(envelope)));
+        if (ends) more->endRefreshingWithNoMoreData();
+    }
+    if (auto table = table_.lock()) table->reloadData();
+}
+
+void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
+    const auto& refusal = ask.first ? policy_.refusedFirst : policy_.refusedNext;
+    if (ask.first && refusal.emptiesList) {
+        if (hooks_.take) hooks_.take(nlohmann::json::array(), Placement::Replace);
+        pageIndex_ = 0;
+    }
+    switch (refusal.notice) {
+        case KQRefusalNotice::Nothing:
+            break;
+        case KQRefusalNotice::Message:
+            KQProgressHUD::showError(KQBackendRequest::message(envelope));
+            break;
+        case KQRefusalNotice::NoMoreData:
+            KQProgressHUD::showMessageWithoutImage(kPagedListNoMoreText);
+            break;
+    }
+}
+
+void KQPagedList::failed(const Ask& ask) {
+    if (ask.first) {
+        firstInFlight_ = false;
+        if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
+        endHeader(false);
+        if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
+        KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        return;
+    }
+    moreInFlight_ = false;
+    if (policy_.failedNextShowsNotice) {
+        KQProgressHUD::hideHUD();
+        KQProgressHUD::showNotNetWork();
+    }
+    // The page never came: the next load-more asks for it again.
+    if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
+}
+
+void KQPagedList::endHeader(bool answered) {
+    auto pull = header();
+    if (!pull) return;
+    pull->endRefreshing();
+    if (answered && policy_.firstPage == KQPagePolicy::FirstPage::PullHeaderUntilAnswered) {
+        if (auto table = table_.lock()) table->setRefreshHeader(nullptr);
+    }
+}
