@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 
@@ -103,6 +104,7 @@ int FileStorageServer::start() {
 void FileStorageServer::stop() {
     listener_.stop();
     releaseHeldDownloads();
+    stopTrickling();
 }
 
 std::string FileStorageServer::address() const {
@@ -170,6 +172,60 @@ void FileStorageServer::releaseHeldDownloads(size_t count) {
     for (const int fd : released) {
         ::shutdown(fd, SHUT_WR);
         ::close(fd);
+    }
+}
+
+void FileStorageServer::trickleNextDownloads(size_t count, std::chrono::milliseconds interval) {
+    std::lock_guard<std::mutex> guard(lock_);
+    trickleCount_ = count;
+    trickleInterval_ = interval;
+}
+
+size_t FileStorageServer::tricklingDownloads() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return trickles_.size();
+}
+
+void FileStorageServer::stopTrickling() {
+    std::thread trickler;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        trickleStopping_ = true;
+        trickler = std::move(trickler_);
+    }
+    trickleWake_.notify_all();
+    if (trickler.joinable()) trickler.join();
+    std::lock_guard<std::mutex> guard(lock_);
+    for (Trickle& each : trickles_) ::close(each.fd);
+    trickles_.clear();
+    trickleCount_ = 0;
+    trickleStopping_ = false;
+}
+
+// One byte of every trickling answer per interval; a connection whose client is gone, or
+// whose answer is out, is closed.
+void FileStorageServer::trickle() {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!trickleStopping_) {
+        if (trickles_.empty()) {
+            trickleWake_.wait(guard, [this] { return trickleStopping_ || !trickles_.empty(); });
+            continue;
+        }
+        trickleWake_.wait_for(guard, trickleInterval_, [this] { return trickleStopping_; });
+        if (trickleStopping_) break;
+        for (auto each = trickles_.begin(); each != trickles_.end();) {
+            const ssize_t sent =
+                ::send(each->fd, each->answer.data() + each->sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent == 1) ++each->sent;
+            const bool gone = (sent < 0 && errno != EAGAIN) || each->sent == each->answer.size();
+            if (!gone) {
+                ++each;
+                continue;
+            }
+            ::shutdown(each->fd, SHUT_WR);
+            ::close(each->fd);
+            each = trickles_.erase(each);
+        }
     }
 }
 
@@ -273,8 +329,21 @@ void FileStorageServer::serve(int fd) {
     } else if (request->method == "POST") {
         imsocket::writeAll(fd, answerUpload(*request));
     } else if (request->method == "GET") {
-        answerDownload(fd, *request);
-        std::lock_guard<std::mutex> guard(lock_);
+        const std::string answered = answerDownload(*request);
+        std::unique_lock<std::mutex> guard(lock_);
+        if (trickleCount_ > 0) {
+            // The listener closes its descriptor; the copy goes to the trickling thread.
+            if (const int kept = ::dup(fd); kept >= 0) {
+                --trickleCount_;
+                trickles_.push_back({kept, answered, 0});
+                if (!trickler_.joinable()) trickler_ = std::thread([this] { trickle(); });
+                trickleWake_.notify_all();
+                return;
+            }
+        }
+        guard.unlock();
+        imsocket::writeAll(fd, answered);
+        guard.lock();
         // The listener closes its descriptor; the copy keeps the connection open.
         if (const int kept = holdDownloads_ ? ::dup(fd) : -1; kept >= 0) {
             held_.push_back(kept);
@@ -315,16 +384,13 @@ std::string FileStorageServer::answerUpload(const Request& request) {
     return answer(200, "OK", body, "application/json");
 }
 
-void FileStorageServer::answerDownload(int fd, const Request& request) {
+std::string FileStorageServer::answerDownload(const Request& request) {
     std::optional<size_t> cut;
     bool ignoreRanges = false;
     std::optional<std::string> file;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (rawDownload_) {
-            imsocket::writeAll(fd, *rawDownload_);
-            return;
-        }
+        if (rawDownload_) return *rawDownload_;
         cut = cutAfter_;
         cutAfter_.reset();
         ignoreRanges = ignoreRanges_;
@@ -333,18 +399,12 @@ void FileStorageServer::answerDownload(int fd, const Request& request) {
             if (found != files_.end()) file = found->second;
         }
     }
-    if (!file) {
-        imsocket::writeAll(fd, answer(404, "Not Found", "not found"));
-        return;
-    }
+    if (!file) return answer(404, "Not Found", "not found");
     size_t start = 0;
     const std::string range = request.header("Range");
     if (!ignoreRanges && range.rfind("bytes=", 0) == 0 && !range.empty() && range.back() == '-') {
         start = parseCount(range.substr(6, range.size() - 7));
-        if (start >= file->size()) {
-            imsocket::writeAll(fd, answer(416, "Range Not Satisfiable", ""));
-            return;
-        }
+        if (start >= file->size()) return answer(416, "Range Not Satisfiable", "");
     }
     const std::string body = file->substr(start);
     std::string head = start > 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
@@ -354,7 +414,7 @@ void FileStorageServer::answerDownload(int fd, const Request& request) {
         head += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(file->size() - 1) +
                 "/" + std::to_string(file->size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    imsocket::writeAll(fd, head + (cut ? body.substr(0, std::min(*cut, body.size())) : body));
+    return head + (cut ? body.substr(0, std::min(*cut, body.size())) : body);
 }
 
 }  // namespace sandbox

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,9 +24,9 @@ namespace sandbox {
 // "Accept-Ranges: bytes"; unknown keys get 404. Tests read every request and script the
 // faults: a download cut short after some body bytes, ranges ignored (200 with the whole
 // file), any raw download answer, an upload refusal, download connections held open after
-// their answer. Requests are served one at a time on the server's own thread and each
-// connection is closed after its answer unless it is held. Nothing a request carries is
-// ever logged.
+// their answer, downloads trickled out a byte at a time (a slow server). Requests are served one at a time on
+// the server's own thread and each connection is closed after its answer unless it is held. Nothing a request
+// carries is ever logged.
 class FileStorageServer {
   public:
     struct Options {
@@ -84,6 +87,13 @@ class FileStorageServer {
     [[nodiscard]] size_t heldDownloads() const;
     // Closes the oldest held connections, at most count of them.
     void releaseHeldDownloads(size_t count = SIZE_MAX);
+    // The next count downloads get their answer one byte per interval, from a thread of the
+    // server's own, so that other requests are served meanwhile; each ends when its answer
+    // is out, when the client closes the connection, or at stopTrickling (or stop).
+    void trickleNextDownloads(size_t count, std::chrono::milliseconds interval);
+    // Downloads still trickling: their client has not given up yet.
+    [[nodiscard]] size_t tricklingDownloads() const;
+    void stopTrickling();
 
     [[nodiscard]] std::vector<Request> requests() const;
     [[nodiscard]] size_t requestCount() const;
@@ -98,7 +108,8 @@ class FileStorageServer {
     void serve(int fd);
     std::optional<Request> readRequest(int fd, bool& tooLarge);
     std::string answerUpload(const Request& request);
-    void answerDownload(int fd, const Request& request);
+    std::string answerDownload(const Request& request);
+    void trickle();
 
     Options options_;
     SerialListener listener_;
@@ -114,6 +125,19 @@ class FileStorageServer {
     bool holdDownloads_ = false;
     std::vector<int> held_;
     std::vector<Request> requests_;
+
+    // A download answer going out a byte at a time.
+    struct Trickle {
+        int fd = -1;
+        std::string answer;
+        size_t sent = 0;
+    };
+    size_t trickleCount_ = 0;                       // guarded by lock_
+    std::chrono::milliseconds trickleInterval_{0};  // guarded by lock_
+    std::vector<Trickle> trickles_;                 // guarded by lock_
+    bool trickleStopping_ = false;                  // guarded by lock_
+    std::condition_variable trickleWake_;
+    std::thread trickler_;
 };
 
 }  // namespace sandbox

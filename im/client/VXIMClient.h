@@ -38,6 +38,7 @@ struct Notification;
 }
 namespace Vexaro {
 class CDataBuffer;
+class TransferControl;
 }
 
 // Told of every message the engine receives (on the engine's receiving thread) with the
@@ -54,6 +55,9 @@ class VXConnectionStatusChangeDelegate {
     virtual ~VXConnectionStatusChangeDelegate() = default;
     virtual void onConnectionStatusChanged(int status) = 0;
 };
+
+// The error code of a media download given up through VXIMClient::cancelMediaDownload.
+inline constexpr int kVXMediaDownloadCancelled = 32003;
 
 // Posted by clearMessages on the caller's thread when it deleted messages; no object.
 inline constexpr const char* kVXClearConversationMessagesNotification = "KNotificationclearTheConversationMessages";
@@ -212,11 +216,16 @@ class VXIMClient {
                                                 const UploadPrepare& uploadPrepare, SendProgress progress,
                                                 SendSuccess success, SendError error);
     // Downloads an image (media type 1; any other type is ignored and no handler runs) into the
-    // library's cache; the success handler gets the local path.
-    void downloadMediaFile(unsigned conversationType, const std::optional<std::string>& targetId, int mediaType,
-                           const std::optional<std::string>& mediaUrl, std::function<void(int progress)> progress,
-                           std::function<void(const std::string& localPath)> success,
-                           std::function<void(int errorCode)> error);
+    // library's cache; the success handler gets the local path. Returns the download's handle
+    // for cancelMediaDownload (null when nothing started).
+    std::shared_ptr<Vexaro::TransferControl> downloadMediaFile(
+        unsigned conversationType, const std::optional<std::string>& targetId, int mediaType,
+        const std::optional<std::string>& mediaUrl, std::function<void(int progress)> progress,
+        std::function<void(const std::string& localPath)> success, std::function<void(int errorCode)> error);
+    // Gives up a download that its screen no longer shows: its transfer slot is free at once,
+    // nothing is stored, and its error handler gets kVXMediaDownloadCancelled (unless it had
+    // already ended). A null or ended download is left alone.
+    static void cancelMediaDownload(const std::shared_ptr<Vexaro::TransferControl>& download);
     // Private conversations only: tells the peer how far the user has read. Once sent, the own
     // sent messages up to time count as read by the peer; a failure is kept on the conversation.
     void sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId, int64_t time,

@@ -14,6 +14,8 @@
 #include "im/client/VXWatchKitStatusDelegate.h"
 #include "im/engine/EntryPointsFiles.h"
 #include "im/engine/EntryPointsMessages.h"
+#include "im/engine/StatusCodes.h"
+#include "im/engine/TransferControl.h"
 #include "platform/base/Files.h"
 #include "platform/base/Queue.h"
 
@@ -236,15 +238,21 @@ std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(
     return message;
 }
 
-void VXIMClient::downloadMediaFile(unsigned conversationType, const std::optional<std::string>& targetId,
-                                   int mediaType, const std::optional<std::string>& mediaUrl,
-                                   std::function<void(int progress)> progress,
-                                   std::function<void(const std::string& localPath)> success,
-                                   std::function<void(int errorCode)> error) {
-    if (mediaType != kMediaImage) return;
+std::shared_ptr<Vexaro::TransferControl> VXIMClient::downloadMediaFile(
+    unsigned conversationType, const std::optional<std::string>& targetId, int mediaType,
+    const std::optional<std::string>& mediaUrl, std::function<void(int progress)> progress,
+    std::function<void(const std::string& localPath)> success, std::function<void(int errorCode)> error) {
+    if (mediaType != kMediaImage) return nullptr;
     const std::string url = mediaUrl.value_or("");
+    auto download = std::make_shared<Vexaro::TransferControl>();
     Vexaro::DownloadFile(textOrNull(targetId), static_cast<int>(conversationType), kMediaImage, url.c_str(),
-                         new VXDownFileListener(std::move(progress), std::move(success), std::move(error)));
+                         new VXDownFileListener(std::move(progress), std::move(success), std::move(error)),
+                         download);
+    return download;
+}
+
+void VXIMClient::cancelMediaDownload(const std::shared_ptr<Vexaro::TransferControl>& download) {
+    if (download) download->Cancel();
 }
 
 void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::optional<std::string>& targetId,
@@ -270,3 +278,6 @@ void VXIMClient::sendReadReceiptMessage(unsigned conversationType, const std::op
     sendReadReceiptMessage(conversationType, targetId, time, VXReadReceiptMessage::kReadUpToTime,
                            std::string());
 }
+
+static_assert(kVXMediaDownloadCancelled == Vexaro::codes::kTransferCancelled,
+              "the facade reports the engine's cancel code");

@@ -18,6 +18,7 @@
 
 namespace Vexaro {
 
+class TransferControl;
 class CCommand;
 class ConnectAckListener;
 class ConnectCallback;
@@ -166,8 +167,10 @@ class CClient {
     // --- Files (CClientFiles.cpp) ---
     void UploadFile(const std::string& targetId, int conversationType, int mediaType, const uint8_t* bytes,
                     int64_t length, class ImageListener* listener);
+    // The control, when given, lets the caller cancel the download (TransferControl).
     void DownloadFile(const std::string& targetId, int conversationType, int mediaType,
-                      const std::string& url, class ImageListener* listener);
+                      const std::string& url, class ImageListener* listener,
+                      std::shared_ptr<TransferControl> control = nullptr);
     // The root of downloaded media.
     [[nodiscard]] std::string CacheDirectory();
     // --- end of files ---

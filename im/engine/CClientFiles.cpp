@@ -10,8 +10,10 @@ void CClient::UploadFile(const std::string& targetId, int conversationType, int 
 }
 
 void CClient::DownloadFile(const std::string& targetId, int conversationType, int mediaType,
-                           const std::string& url, ImageListener* listener) {
-    Start(new CDownFileCommand(CacheDirectory(), targetId, conversationType, mediaType, url, listener));
+                           const std::string& url, ImageListener* listener,
+                           std::shared_ptr<TransferControl> control) {
+    Start(new CDownFileCommand(CacheDirectory(), targetId, conversationType, mediaType, url, listener,
+                               std::move(control)));
 }
 
 std::string CClient::CacheDirectory() {

@@ -17,14 +17,15 @@ constexpr const char* kCacheUnavailableText = "cannot write the media cache";
 
 CDownFileCommand::CDownFileCommand(const std::string& cacheDirectory, const std::string& targetId,
                                    int conversationType, int mediaType, const std::string& url,
-                                   ImageListener* listener)
+                                   ImageListener* listener, std::shared_ptr<TransferControl> control)
     : targetId_(targetId),
       conversationType_(conversationType),
       mediaType_(mediaType),
       url_(url),
       urlDigest_(Md5(url.data(), url.size()).HexDigest()),
       cacheDirectory_(cacheDirectory),
-      listener_(listener) {}
+      listener_(listener),
+      control_(std::move(control)) {}
 
 std::string CDownFileCommand::LocalPathFor(const std::string& cacheDirectory, const std::string& userId,
                                            int conversationType, const std::string& targetId, int mediaType,
@@ -52,7 +53,7 @@ void CDownFileCommand::Execute() {
     } else if (FileExists(localPath_)) {
         OnResponse(0, nullptr);
     } else {
-        HttpDownload(url_, this, Timings().transferSocketTimeout);
+        HttpDownload(url_, this, Timings(), control_);
     }
 }
 

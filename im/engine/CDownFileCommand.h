@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "im/engine/CCommand.h"
@@ -10,6 +11,7 @@
 namespace Vexaro {
 
 class ImageListener;
+class TransferControl;
 
 // Downloads a media URL into the signed-in user's media cache, or reports the cached file
 // at once without any traffic. The cache path is
@@ -19,14 +21,16 @@ class ImageListener;
 // is written in one atomic step when it has arrived whole, so a failed or concurrent
 // download never leaves a partial file. The listener gets exactly one OnComplete: 0 with
 // the local path, or the failure's status with its text; from the transfer thread, or at
-// once on the caller's thread for a cached file or a refusal.
+// once on the caller's thread for a cached file or a refusal. A cancelled download (through
+// the control given) reports 32003 and writes nothing.
 class CDownFileCommand : public CCommand, public IUpdownCallback {
   public:
     // The cache folder cannot be created or the file cannot be written.
     static constexpr int kCacheUnavailable = codes::kNetworkUnavailable;
 
     CDownFileCommand(const std::string& cacheDirectory, const std::string& targetId, int conversationType,
-                     int mediaType, const std::string& url, ImageListener* listener);
+                     int mediaType, const std::string& url, ImageListener* listener,
+                     std::shared_ptr<TransferControl> control = nullptr);
 
     // Binds and forms the local path from the bound user id.
     void Attach(CClient* client) override;
@@ -55,6 +59,7 @@ class CDownFileCommand : public CCommand, public IUpdownCallback {
     std::string localPath_;
     std::string cacheDirectory_;
     ImageListener* listener_;
+    std::shared_ptr<TransferControl> control_;
     // Why the local path is empty, reported instead of downloading.
     int refusal_ = codes::kParameterInvalid;
     std::string refusalText_ = "parameter invalid";

@@ -33,8 +33,7 @@ void CSendFileCommand::Execute() {
             break;
         case kUploading:
             // The bytes go to the transfer: nothing here reads them again.
-            HttpUpload(uploadToken_, fileKey_, std::move(data_), typeName_, this,
-                       Timings().transferSocketTimeout);
+            HttpUpload(uploadToken_, fileKey_, std::move(data_), typeName_, this, Timings());
             break;
         default:
             Ask("qnUrl", true);

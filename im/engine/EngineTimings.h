@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace Vexaro {
@@ -55,6 +56,21 @@ struct EngineTimings {
     // Send and receive time-outs of the navigation and of the media transfer sockets.
     double navigationSocketTimeout = 30;
     double transferSocketTimeout = 60;
+    // The limits of one media transfer, so that a server that trickles its bytes cannot keep
+    // a transfer slot: a transfer ends with 30002 once transferDeadline has passed since it
+    // left the queue (connect to last byte), and once fewer than transferLowSpeedBytes moved
+    // during a window of transferLowSpeedWindow (body bytes sent by an upload, received by a
+    // download; windows follow one another from the transfer's start). Ten
+    // minutes and 1 KiB/s over 30 s: a sent picture (about 100 KB) or a one-minute voice clip
+    // (under 100 KB) finishes even at that floor, a full-size photo of 6 MB at 10 KB/s (a
+    // slow 2G data connection); a 30-second loss of signal ends a download, which then
+    // resumes from its resume file.
+    double transferDeadline = 600;
+    double transferLowSpeedWindow = 30;
+    int64_t transferLowSpeedBytes = 30 * 1024;
+    // How often (real time) a transfer waiting on its socket looks at its limits and at
+    // this clock.
+    int transferCheckMillis = 250;
     // The receive worker's loop, its forced message pull and its chatroom pull retry.
     double workerInterval = 1;
     double syncInterval = 180;

@@ -13,9 +13,9 @@ void UploadFile(const char* targetId, int conversationType, int mediaType, const
 }
 
 void DownloadFile(const char* targetId, int conversationType, int mediaType, const char* url,
-                  ImageListener* listener) {
+                  ImageListener* listener, std::shared_ptr<TransferControl> control) {
     EntryPointChecks::Post(listener, targetId != nullptr && url != nullptr, [&](CClient& client) {
-        client.DownloadFile(targetId, conversationType, mediaType, url, listener);
+        client.DownloadFile(targetId, conversationType, mediaType, url, listener, std::move(control));
     });
 }
 

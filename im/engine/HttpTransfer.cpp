@@ -1,5 +1,6 @@
 #include "im/engine/HttpTransfer.h"
 
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "im/engine/Md5.h"
 #include "im/engine/Navigation.h"
 #include "im/engine/StatusCodes.h"
+#include "im/engine/TransferControl.h"
 #include "platform/base/Files.h"
 
 namespace Vexaro {
@@ -34,12 +36,19 @@ constexpr size_t kReceivePiece = 4096;
 constexpr size_t kUploadAnswerBytes = 2048;
 constexpr int kTransferFailure = codes::kNetworkUnavailable;
 constexpr int kEmptyTransfer = codes::kEmptyUpload;
+constexpr const char* kCancelledText = "transfer cancelled";
 
-// Running transfer threads, so that a test (or shutdown) can wait for them to end. The
-// addresses come from other users' messages: a bounded number run at once, whatever arrives.
-// Lives for the whole process: a detached transfer may end after static destruction began.
-DetachedThreads& Transfers() {
-    static auto* const threads = new DetachedThreads(kMaxRunningTransfers);
+// Running transfer threads, so that a test (or shutdown) can wait for them to end. Uploads
+// and downloads have slots of their own: the addresses of downloads come from other users'
+// messages, and however slow their servers are, the user's own sends never wait for them.
+// Each pool lives for the whole process: a detached transfer may end after static
+// destruction began.
+DetachedThreads& Uploads() {
+    static auto* const threads = new DetachedThreads(kMaxRunningUploads);
+    return *threads;
+}
+DetachedThreads& Downloads() {
+    static auto* const threads = new DetachedThreads(kMaxRunningDownloads);
     return *threads;
 }
 
@@ -55,6 +64,89 @@ struct Outcome {
 std::string SystemErrorText() {
     return std::strerror(errno);
 }
+
+// The limits of one running transfer (EngineTimings: deadline, low-speed windows, silence)
+// and its owner's cancel, checked while it waits on its socket. Measured on the timings'
+// clock from the moment the transfer left its queue.
+class TransferLimits {
+  public:
+    TransferLimits(const EngineTimings& timings, TransferControl* control)
+        : timings_(timings),
+          control_(control),
+          start_(timings.Now()),
+          windowStart_(start_),
+          lastMove_(start_) {}
+
+    // Waits until the socket is ready for events (a hang-up or error counts as ready);
+    // the outcome that ends the transfer when a limit or the cancel comes first. Paced
+    // waits are under the low-speed rule.
+    std::optional<Outcome> WaitFor(int fd, short events, bool paced) {
+        while (true) {
+            if (auto ended = Check(paced)) return ended;
+            pollfd watched{fd, events, 0};
+            const int ready = ::poll(&watched, 1, std::max(1, timings_.transferCheckMillis));
+            if (ready > 0) return Cancelled();
+            if (ready < 0 && errno != EINTR) return Outcome{kTransferFailure, SystemErrorText()};
+        }
+    }
+
+    void Moved(size_t bytes) {
+        lastMove_ = timings_.Now();
+        windowBytes_ += static_cast<int64_t>(bytes);
+    }
+
+    // The cancel outcome once the owner has cancelled.
+    [[nodiscard]] std::optional<Outcome> Cancelled() const {
+        if (control_ != nullptr && control_->Cancelled())
+            return Outcome{codes::kTransferCancelled, kCancelledText};
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<Outcome> Check(bool paced) {
+        if (auto cancelled = Cancelled()) return cancelled;
+        const double now = timings_.Now();
+        if (now - start_ >= timings_.transferDeadline)
+            return Outcome{kTransferFailure, "transfer deadline passed"};
+        if (paced && now - windowStart_ >= timings_.transferLowSpeedWindow) {
+            if (windowBytes_ < timings_.transferLowSpeedBytes)
+                return Outcome{kTransferFailure, "transfer too slow"};
+            windowStart_ = now;
+            windowBytes_ = 0;
+        }
+        // What a receive time-out of the socket reported before the waits were watched.
+        if (now - lastMove_ >= timings_.transferSocketTimeout)
+            return Outcome{kTransferFailure, std::strerror(EAGAIN)};
+        return std::nullopt;
+    }
+
+    const EngineTimings& timings_;
+    TransferControl* const control_;
+    const double start_;
+    double windowStart_;
+    int64_t windowBytes_ = 0;
+    double lastMove_;
+};
+
+// The connected socket of a transfer, attached to its control so that a cancel wakes it.
+class TransferSocket {
+  public:
+    TransferSocket(int fd, TransferControl* control) : fd_(fd), control_(control) {
+        attached_ = control_ != nullptr && fd_ >= 0 && control_->Attach(fd_);
+    }
+    ~TransferSocket() {
+        if (attached_) control_->Detach();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TransferSocket(const TransferSocket&) = delete;
+    TransferSocket& operator=(const TransferSocket&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
+
+  private:
+    const int fd_;
+    TransferControl* const control_;
+    bool attached_ = false;
+};
 
 // IPv4 mode: the host's address, or the one it had last time when the lookup fails.
 std::string LookUpIpv4(const std::string& host, std::string& error) {
@@ -89,14 +181,17 @@ int Percent(int64_t done, int64_t total) {
     return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 98 + 2);
 }
 
-// The status line of the upload server's answer: one read, continued only until the
-// first line has arrived.
-Outcome ReadUploadAnswer(int fd) {
+// The status line of the upload server's answer: read only until the first line has
+// arrived. A limit or the cancel ending the wait is the outcome.
+Outcome ReadUploadAnswer(int fd, TransferLimits& limits) {
     std::string answer;
     char buffer[kUploadAnswerBytes];
     while (answer.find('\n') == std::string::npos && answer.size() < kUploadAnswerBytes) {
-        const ssize_t count = ::recv(fd, buffer, kUploadAnswerBytes - answer.size(), 0);
+        if (auto ended = limits.WaitFor(fd, POLLIN, false)) return *ended;
+        const ssize_t count = ::recv(fd, buffer, kUploadAnswerBytes - answer.size(), MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (count <= 0) break;
+        limits.Moved(0);
         answer.append(buffer, static_cast<size_t>(count));
     }
     const size_t lineEnd = answer.find('\n');
@@ -109,27 +204,43 @@ Outcome ReadUploadAnswer(int fd) {
     return {status, reason};
 }
 
-bool SendAll(int fd, std::string_view bytes) {
+enum class SendEnd { Sent, Failed, Limited };
+
+// Sends all the bytes. Failed: a send failed (outcome: 30002 with the system's text);
+// Limited: a limit or the cancel came first (outcome: that).
+SendEnd SendAll(int fd, std::string_view bytes, TransferLimits& limits, Outcome& outcome) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0) return false;
+        if (auto ended = limits.WaitFor(fd, POLLOUT, true)) {
+            outcome = *ended;
+            return SendEnd::Limited;
+        }
+        const ssize_t count =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (count <= 0) {
+            outcome = {kTransferFailure, count < 0 ? SystemErrorText() : "send failed"};
+            return SendEnd::Failed;
+        }
         sent += static_cast<size_t>(count);
+        limits.Moved(static_cast<size_t>(count));
     }
-    return true;
+    return SendEnd::Sent;
 }
 
 void RunUpload(const std::string& token, const std::string& key, const std::string& bytes,
-               const std::string& contentType, IUpdownCallback* callback, double socketTimeout) {
+               const std::string& contentType, IUpdownCallback* callback, const EngineTimings& timings) {
     if (bytes.empty()) {
         callback->OnComplete(kEmptyTransfer, "upload data size is 0");
         return;
     }
+    TransferLimits limits(timings, nullptr);
     const std::string host = ConnectionManager::UploadHost();
     const int port = ConnectionManager::UploadPort();
     std::string error;
-    const int fd = ConnectTransfer(host, port, true, socketTimeout, error);
-    if (fd < 0) {
+    const TransferSocket socket(ConnectTransfer(host, port, true, timings.transferSocketTimeout, error),
+                                nullptr);
+    if (socket.fd() < 0) {
         callback->OnComplete(kTransferFailure, error.c_str());
         return;
     }
@@ -137,27 +248,40 @@ void RunUpload(const std::string& token, const std::string& key, const std::stri
     const std::string request = BuildUploadRequest(host, port, token, key, bytes, contentType);
     callback->OnProgress(2);
     // In pieces, so that progress is reported during the send; a failed piece ends the
-    // sending and the answer (or its absence) tells the outcome.
+    // sending and the answer (or its absence) tells the outcome. A limit ends the upload.
     for (size_t sent = 0; sent < request.size();) {
         const std::string_view piece = std::string_view(request).substr(sent, kSendPiece);
-        if (!SendAll(fd, piece)) break;
+        Outcome ended;
+        const SendEnd end = SendAll(socket.fd(), piece, limits, ended);
+        if (end == SendEnd::Limited) {
+            callback->OnComplete(ended.status, ended.text.c_str());
+            return;
+        }
+        if (end == SendEnd::Failed) break;
         sent += piece.size();
         const int percent = Percent(static_cast<int64_t>(sent), static_cast<int64_t>(request.size()));
         if (percent <= 99) callback->OnProgress(percent);
     }
-    const Outcome outcome = ReadUploadAnswer(fd);
-    ::close(fd);
+    const Outcome outcome = ReadUploadAnswer(socket.fd(), limits);
     if (outcome.status == 0) callback->OnProgress(100);
     callback->OnComplete(outcome.status, outcome.text.c_str());
 }
 
-// Receives the answer into response until it is complete, refused or the peer stops.
-Outcome ReceiveDownload(int fd, CHttpResponse& response, IUpdownCallback* callback) {
+// Receives the answer into response until it is complete, refused, the peer stops, or a
+// limit or the cancel ends it.
+Outcome ReceiveDownload(int fd, CHttpResponse& response, IUpdownCallback* callback, TransferLimits& limits) {
     uint8_t buffer[kReceivePiece];
     while (true) {
-        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (auto ended = limits.WaitFor(fd, POLLIN, true)) return *ended;
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // A cancel shuts the socket down: what the receive then says is no fault of the peer.
+        if (count <= 0) {
+            if (auto cancelled = limits.Cancelled()) return *cancelled;
+        }
         if (count < 0) return {kTransferFailure, SystemErrorText()};
         if (count == 0) return {kTransferFailure, "connection closed"};
+        limits.Moved(static_cast<size_t>(count));
         if (!response.Feed(buffer, static_cast<size_t>(count)))
             return {kTransferFailure, CHttpResponse::FaultText(response.GetFault())};
         if (!response.HeaderComplete()) continue;
@@ -173,15 +297,22 @@ Outcome ReceiveDownload(int fd, CHttpResponse& response, IUpdownCallback* callba
     }
 }
 
-void RunDownload(const std::string& url, IUpdownCallback* callback, double socketTimeout) {
+void RunDownload(const std::string& url, IUpdownCallback* callback, const EngineTimings& timings,
+                 TransferControl* control) {
+    TransferLimits limits(timings, control);
+    if (auto cancelled = limits.Cancelled()) {
+        callback->OnComplete(cancelled->status, cancelled->text.c_str());
+        return;
+    }
     const auto target = ParseDownloadUrl(url);
     if (!target) {
         callback->OnComplete(kTransferFailure, "unsupported url");
         return;
     }
     std::string error;
-    const int fd = ConnectTransfer(target->host, target->port, false, socketTimeout, error);
-    if (fd < 0) {
+    const TransferSocket socket(
+        ConnectTransfer(target->host, target->port, false, timings.transferSocketTimeout, error), control);
+    if (socket.fd() < 0) {
         callback->OnComplete(kTransferFailure, error.c_str());
         return;
     }
@@ -190,43 +321,69 @@ void RunDownload(const std::string& url, IUpdownCallback* callback, double socke
     const std::string request = BuildDownloadRequest(*target, resumed.size());
     callback->OnProgress(2);
     CHttpResponse response(std::move(resumed));
-    const Outcome outcome = SendAll(fd, request) ? ReceiveDownload(fd, response, callback)
-                                                 : Outcome{kTransferFailure, SystemErrorText()};
-    ::close(fd);
-    // Kept before the result is reported, so that a retry started from the report finds it.
-    if (outcome.status != 0 && response.Accepted() && response.GetFault() == CHttpResponse::Fault::None &&
-        response.Total() > 0 && response.BodyBytes() > 0 && response.Header("Accept-Ranges") == "bytes")
+    Outcome outcome;
+    if (SendAll(socket.fd(), request, limits, outcome) == SendEnd::Sent)
+        outcome = ReceiveDownload(socket.fd(), response, callback, limits);
+    // Kept before the result is reported, so that a retry started from the report finds it;
+    // a cancelled download keeps nothing.
+    if (outcome.status != 0 && outcome.status != codes::kTransferCancelled && response.Accepted() &&
+        response.GetFault() == CHttpResponse::Fault::None && response.Total() > 0 &&
+        response.BodyBytes() > 0 && response.Header("Accept-Ranges") == "bytes")
         SaveResumeFile(url, std::string_view(reinterpret_cast<const char*>(response.Body().data()),
                                              static_cast<size_t>(response.BodyBytes())));
     callback->OnComplete(outcome.status, outcome.text.c_str());
 }
 
-void StartTransfer(std::function<void()> body, IUpdownCallback* callback) {
-    if (!Transfers().Start(std::move(body)))
+void StartTransfer(DetachedThreads& pool, std::function<void()> body, IUpdownCallback* callback,
+                   const std::shared_ptr<TransferControl>& control = nullptr) {
+    const void* tag = control.get();
+    // A cancel while the transfer waits for a slot lets it report at once; the pool outlives
+    // every control.
+    if (control) control->SetOnCancel([&pool, tag] { pool.Expedite(tag); });
+    if (!pool.Start(std::move(body), tag)) {
         callback->OnComplete(kTransferFailure, "cannot start a transfer");
+        return;
+    }
+    // Cancelled before it was queued: the hook found nothing to take out.
+    if (control && control->Cancelled()) pool.Expedite(tag);
 }
 
 }  // namespace
 
 void HttpUpload(const std::string& token, const std::string& key, std::string bytes,
-                const std::string& contentType, IUpdownCallback* callback, double socketTimeout) {
+                const std::string& contentType, IUpdownCallback* callback, const EngineTimings& timings) {
     if (callback == nullptr) return;
-    StartTransfer([token, key, data = std::move(bytes), contentType, callback,
-                   socketTimeout] { RunUpload(token, key, data, contentType, callback, socketTimeout); },
-                  callback);
+    StartTransfer(
+        Uploads(),
+        [token, key, data = std::move(bytes), contentType, callback, timings] {
+            RunUpload(token, key, data, contentType, callback, timings);
+        },
+        callback);
 }
 
-void HttpDownload(const std::string& url, IUpdownCallback* callback, double socketTimeout) {
+void HttpDownload(const std::string& url, IUpdownCallback* callback, const EngineTimings& timings,
+                  std::shared_ptr<TransferControl> control) {
     if (callback == nullptr) return;
-    StartTransfer([url, callback, socketTimeout] { RunDownload(url, callback, socketTimeout); }, callback);
+    StartTransfer(
+        Downloads(),
+        [url, callback, timings, control] { RunDownload(url, callback, timings, control.get()); }, callback,
+        control);
 }
 
 bool WaitForTransfers(double seconds) {
-    return Transfers().Wait(seconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto left = [until] {
+        return std::max(0.0, std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count());
+    };
+    return Uploads().Wait(left()) && Downloads().Wait(left());
 }
 
 int QueuedTransfers() {
-    return Transfers().Waiting();
+    return Uploads().Waiting() + Downloads().Waiting();
+}
+
+int QueuedDownloads() {
+    return Downloads().Waiting();
 }
 
 std::string BuildUploadRequest(const std::string& host, int port, const std::string& token,

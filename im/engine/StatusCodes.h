@@ -41,6 +41,8 @@ inline constexpr int kServerDisconnected = 31011;
 
 // Media transfers.
 inline constexpr int kEmptyUpload = 32002;
+// A download whose owner gave it up (TransferControl::Cancel) before it ended.
+inline constexpr int kTransferCancelled = 32003;
 
 // The client and its entry points.
 inline constexpr int kClientUninitialized = 33001;

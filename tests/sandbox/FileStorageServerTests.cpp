@@ -1,7 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "sandbox/FileStorageServer.h"
 #include "tests/sandbox/LoopbackHttp.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -95,6 +102,67 @@ TEST_F(FileStorageServerTest, ServesFilesWholeOrFromARangeAndScriptsFaults) {
 
     server.setRawDownloadAnswer("raw bytes");
     EXPECT_EQ(exchange(server.port(), get("/f")), "raw bytes");
+}
+
+// A connection that sent a request and reads its answer as it comes.
+class TrickleReader {
+  public:
+    TrickleReader(int port, const std::string& request) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    }
+    ~TrickleReader() { close(); }
+    [[nodiscard]] bool connected() const { return connected_; }
+    // Reads what has come; false once the server closed.
+    bool poll() {
+        char buffer[256];
+        const ssize_t count = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0) received_.append(buffer, static_cast<size_t>(count));
+        return count != 0;
+    }
+    [[nodiscard]] const std::string& received() const { return received_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string received_;
+};
+
+TEST_F(FileStorageServerTest, ATrickledDownloadComesAByteAtATimeWhileOtherRequestsAreServed) {
+    server.putFile("slow", std::string(2000, 's'));
+    server.putFile("quick", "0123456789");
+    server.trickleNextDownloads(1, std::chrono::milliseconds(20));
+    TrickleReader slow(server.port(), get("/slow"));
+    ASSERT_TRUE(slow.connected());
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return slow.poll() && slow.received().size() >= 2; }));
+    EXPECT_EQ(slow.received().rfind("HT", 0), 0u);
+
+    // Served in full while the slow answer is still on its way.
+    EXPECT_EQ(body(exchange(server.port(), get("/quick"))), "0123456789");
+    const std::string token = server.issueToken();
+    EXPECT_EQ(exchange(server.port(), upload(token, "k", "picture")).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(server.tricklingDownloads(), 1u);
+
+    // The client gives up: the server notices and stops sending.
+    slow.close();
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return server.tricklingDownloads() == 0; }));
+
+    // A short answer trickles out whole, and the server then closes.
+    server.trickleNextDownloads(1, std::chrono::milliseconds(1));
+    TrickleReader whole(server.port(), get("/quick"));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return !whole.poll(); }));
+    EXPECT_EQ(body(whole.received()), "0123456789");
+    EXPECT_EQ(server.tricklingDownloads(), 0u);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ bool VXImagePreviewController::isInsideSandbox(const std::string& path) {
     return first != ".." && first != ".";
 }
 
+VXImagePreviewController::~VXImagePreviewController() {
+    VXIMClient::cancelMediaDownload(download_);
+}
+
 void VXImagePreviewController::viewDidLoad() {
     VXBaseViewController::viewDidLoad();
     const ui::Color tint = VXIM::sharedVXIM().globalNavigationBarTintColor();
@@ -75,6 +79,19 @@ void VXImagePreviewController::viewDidAppear(bool animated) {
     startDownload(messageModel);
 }
 
+void VXImagePreviewController::viewDidDisappear(bool animated) {
+    VXBaseViewController::viewDidDisappear(animated);
+    if (!download_) return;
+    cancelDownload();
+    endLoading();
+}
+
+void VXImagePreviewController::cancelDownload() {
+    ++downloadNumber_;
+    VXIMClient::cancelMediaDownload(download_);
+    download_.reset();
+}
+
 void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageModel>& model) {
     auto content = model ? std::dynamic_pointer_cast<VXImageMessage>(model->content) : nullptr;
     if (!content) {
@@ -84,9 +101,14 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
     }
     const std::string url = content->imageUrl().value_or("");
     if (model->messageDirection != kOwnMessage || startsWith(url, "http")) {
+        cancelDownload();
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        auto self = [weak] { return std::static_pointer_cast<VXImagePreviewController>(weak.lock()); };
-        VXIMClient::sharedVXIMClient().downloadMediaFile(
+        // The screen while this download is its latest; null once it went or started another.
+        auto self = [weak, number = downloadNumber_]() -> std::shared_ptr<VXImagePreviewController> {
+            auto me = std::static_pointer_cast<VXImagePreviewController>(weak.lock());
+            return me && me->downloadNumber_ == number ? me : nullptr;
+        };
+        download_ = VXIMClient::sharedVXIMClient().downloadMediaFile(
             model->conversationType, model->targetId, kMediaTypeImage, content->imageUrl(),
             [self](int progress) {
                 base::mainQueue().async([self, progress] {
@@ -97,6 +119,7 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
                 base::mainQueue().async([self, localPath] {
                     auto me = self();
                     if (!me) return;
+                    me->download_.reset();
                     if (auto image = ui::Image::withContentsOfFile(localPath))
                         me->showImage(image);
                     else
@@ -108,6 +131,7 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
                 base::mainQueue().async([self, errorCode] {
                     auto me = self();
                     if (!me) return;
+                    me->download_.reset();
                     if (errorCode == kNotFound)
                         me->showFailure("exclamation", kDeletedText);
                     else

@@ -9,6 +9,9 @@
 
 class VXImageMessageProgressView;
 class VXMessageModel;
+namespace Vexaro {
+class TransferControl;
+}
 namespace ui {
 class Image;
 class ImageView;
@@ -20,7 +23,9 @@ class Label;
 // picture is fetched through the client library a progress overlay counts up; then it shows
 // fitted to the screen (never enlarged) on black and zooms by pinch up to ten times. Save
 // writes it into the photo library's saved photos; Cancel closes the screen. When the
-// picture cannot be had a symbol and a short message take its place.
+// picture cannot be had a symbol and a short message take its place. A download still
+// running when the screen goes (closed, or covered) is cancelled: its transfer slot serves
+// the next picture at once and nothing is stored; the next appearance starts it again.
 //
 // An own message's local path comes from its body: it is read only when it lies inside the
 // app's sandbox folder (after the client library has moved an old home's path into the
@@ -32,6 +37,7 @@ class VXImagePreviewController : public VXBaseViewController, public ui::ScrollV
     static constexpr const char* kDeletedText = "图片已被删除";
     static constexpr const char* kLoadFailedText = "图片加载失败";
 
+    ~VXImagePreviewController() override;
     std::string className() const override { return "VXImagePreviewController"; }
 
     std::shared_ptr<VXMessageModel> messageModel;
@@ -49,6 +55,8 @@ class VXImagePreviewController : public VXBaseViewController, public ui::ScrollV
     void viewDidLoad() override;
     // Puts up the overlay and starts loading (at every appearance).
     void viewDidAppear(bool animated) override;
+    // Cancels the download in progress and ends loading.
+    void viewDidDisappear(bool animated) override;
     void startDownload(const std::shared_ptr<VXMessageModel>& model);
     void createScaleView(const std::shared_ptr<const ui::Image>& image);
     // An image view with the picture, fitted into the parent's bounds keeping its proportions;
@@ -76,6 +84,8 @@ class VXImagePreviewController : public VXBaseViewController, public ui::ScrollV
     void showImage(const std::shared_ptr<const ui::Image>& image);
     void showFailure(const std::string& imageName, const std::string& text);
     void endLoading();
+    // Cancels the running download; its late answers are ignored.
+    void cancelDownload();
 
     std::shared_ptr<ui::ImageView> originalImageView_;
     std::shared_ptr<VXImageMessageProgressView> vxImageProressView_;
@@ -83,4 +93,8 @@ class VXImagePreviewController : public VXBaseViewController, public ui::ScrollV
     std::shared_ptr<ui::ImageView> imageView_;
     std::weak_ptr<ui::Label> failureLabel_;
     std::string failureImageName_;
+    // The download in progress (main thread), and the number of the latest one: answers of an
+    // earlier, cancelled one are ignored.
+    std::shared_ptr<Vexaro::TransferControl> download_;
+    unsigned downloadNumber_ = 0;
 };

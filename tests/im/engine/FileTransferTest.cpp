@@ -1,7 +1,12 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "im/engine/ImageListener.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MessageStore.h"
+#include "im/engine/TransferControl.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "sandbox/FileService.h"
@@ -119,6 +125,7 @@ class FileTransferTest : public MessagingTest {
 
     void TearDown() override {
         files_.releaseHeldDownloads();
+        files_.stopTrickling();
         EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
         MessagingTest::TearDown();
     }
@@ -461,7 +468,7 @@ TEST_F(FileTransferTest, AnswersThatCannotBeKeptSafelyAreRefused) {
     }
 }
 
-TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferWaits) {
+TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthDownloadWaits) {
     Connect();
     // Four answers announcing the largest size taken (268,435,456 bytes) that then send
     // twelve bytes and keep the connection open.
@@ -472,32 +479,40 @@ TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferW
     const size_t before = kqx::testing::allocatedBytes();
     std::vector<std::unique_ptr<TransferRecorder>> downloads;
     std::vector<std::string> urls;
-    for (int n = 0; n < Vexaro::kMaxRunningTransfers; ++n) {
+    const auto startDownload = [&](int n) {
         urls.push_back(files_.url("huge" + std::to_string(n)));
         downloads.push_back(std::make_unique<TransferRecorder>());
         Vexaro::DownloadFile("1002", 1, 1, urls.back().c_str(), downloads.back().get());
-    }
+    };
+    for (int n = 0; n < Vexaro::kMaxRunningDownloads; ++n) startDownload(n);
     // A download reports its progress a third time once its header and first bytes are in.
     ASSERT_TRUE(kqx::testing::waitFor([&] {
         return std::all_of(downloads.begin(), downloads.end(),
                            [](const auto& download) { return download->Progress().size() >= 3; });
     }));
 
-    // The upload has its token, and waits behind the four.
+    // Uploads have slots of their own: the user's picture goes while the four hold theirs.
     TransferRecorder upload;
     Vexaro::UploadFile("1002", 1, 1, Bytes("photo"), 5, &upload);
-    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedTransfers() == 1; }));
-    EXPECT_EQ(files_.requestCount(), 4u);
-    EXPECT_TRUE(upload.Progress().empty());
+    EXPECT_EQ(upload.Result().code, 0);
+    EXPECT_EQ(Downloads().size(), 4u);
+
+    // A fifth download waits for one of the four.
+    startDownload(Vexaro::kMaxRunningDownloads);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedDownloads() == 1; }));
+    EXPECT_EQ(Vexaro::QueuedTransfers(), 1);
+    EXPECT_EQ(Downloads().size(), 4u);
+    EXPECT_TRUE(downloads.back()->Progress().empty());
 
     // Allocating the announced sizes would take 1 GiB; the four together stay far below one.
     const size_t after = kqx::testing::allocatedBytes();
     constexpr size_t kBound = 16 * 1024 * 1024;
     EXPECT_LT(after, before + kBound) << "bytes in use grew by " << (after - std::min(after, before));
 
-    // One ends; the upload runs in its place.
+    // One ends; the fifth runs in its place.
     files_.releaseHeldDownloads(1);
-    EXPECT_EQ(upload.Result().code, 0);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return Downloads().size() == 5u; }));
+    EXPECT_EQ(Vexaro::QueuedDownloads(), 0);
     const auto finished = std::count_if(downloads.begin(), downloads.end(),
                                         [](const auto& download) { return download->Count() > 0; });
     EXPECT_EQ(finished, 1);
@@ -509,6 +524,171 @@ TEST_F(FileTransferTest, HugeAnnouncedDownloadsHoldWhatArrivedAndAFifthTransferW
         EXPECT_FALSE(base::files::exists(CachedPath(urls[n])));
         EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(urls[n])));
     }
+}
+
+// --- Slow servers ---
+
+// The file server sends every answer of the next downloads a byte at a time, every 5 ms:
+// far below the minimum rate, and for longer than any test runs.
+constexpr auto kTrickle = std::chrono::milliseconds(5);
+
+TEST_F(FileTransferTest, TricklingDownloadsNeitherStopAnUploadNorOutliveTheirDeadline) {
+    // Only the deadline ends them here, when the test moves the clock.
+    timings_.transferLowSpeedWindow = 1e9;
+    Connect();
+    files_.putFile("slow", Pattern(100000));
+    files_.putFile("quick", Pattern(3000));
+    files_.trickleNextDownloads(Vexaro::kMaxRunningDownloads, kTrickle);
+    std::vector<std::unique_ptr<TransferRecorder>> slow;
+    std::vector<std::string> slowUrls;
+    for (int n = 0; n < Vexaro::kMaxRunningDownloads; ++n) {
+        slowUrls.push_back(files_.url("slow?copy=" + std::to_string(n)));
+        slow.push_back(std::make_unique<TransferRecorder>());
+        Vexaro::DownloadFile("1002", 1, 1, slowUrls.back().c_str(), slow.back().get());
+    }
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == slow.size(); }));
+
+    // The user's own picture goes at once.
+    const std::string picture = Pattern(20000);
+    TransferRecorder upload;
+    Vexaro::UploadFile("1002", 1, 1, Bytes(picture), static_cast<int64_t>(picture.size()), &upload);
+    const Report uploaded = upload.Result();
+    ASSERT_EQ(uploaded.code, 0);
+    EXPECT_EQ(files_.file(uploaded.text.substr(uploaded.text.rfind('/') + 1)), picture);
+
+    // Another download waits for a slot; the four are still at it.
+    const std::string quickUrl = files_.url("quick");
+    TransferRecorder quick;
+    Vexaro::DownloadFile("1002", 1, 1, quickUrl.c_str(), &quick);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedDownloads() == 1; }));
+    EXPECT_EQ(files_.tricklingDownloads(), slow.size());
+    for (const auto& each : slow) EXPECT_EQ(each->Count(), 0u);
+
+    // Past the deadline each of the four ends with an error, and the waiting one gets a slot.
+    clock_->Advance(Vexaro::EngineTimings{}.transferDeadline);
+    for (size_t n = 0; n < slow.size(); ++n) {
+        SCOPED_TRACE(slowUrls[n]);
+        EXPECT_EQ(slow[n]->Result(), (Report{30002, "transfer deadline passed"}));
+        EXPECT_FALSE(base::files::exists(CachedPath(slowUrls[n])));
+    }
+    EXPECT_EQ(quick.Result(), (Report{0, CachedPath(quickUrl)}));
+    EXPECT_EQ(base::files::read(CachedPath(quickUrl)), Pattern(3000));
+    // The server sees them go.
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == 0; }));
+}
+
+TEST_F(FileTransferTest, EachLimitEndsATransferThatCrawls) {
+    // An upload server that takes the connection and never reads nor answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int silentPort = ntohs(address.sin_port);
+
+    Vexaro::ConnectionManager::SetCacheDirectory(CacheDirectory());
+    files_.putFile("slow", Pattern(100000));
+    const Vexaro::EngineTimings defaults;
+    struct Case {
+        const char* name;
+        bool upload;
+        double advance;
+        Report result;
+    };
+    const Case cases[] = {
+        {"a download below the minimum rate for a window",
+         false,
+         defaults.transferLowSpeedWindow,
+         {30002, "transfer too slow"}},
+        {"a download past the deadline",
+         false,
+         defaults.transferDeadline,
+         {30002, "transfer deadline passed"}},
+        {"an upload past the deadline", true, defaults.transferDeadline, {30002, "transfer deadline passed"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::shared_ptr<enginetest::SteppingClock> clock;
+        Vexaro::EngineTimings timings = enginetest::SteppingClock::Timings(clock);
+        // Only the limit of the case can end the transfer first.
+        if (each.advance == defaults.transferDeadline) timings.transferLowSpeedWindow = 1e9;
+        timings.transferSocketTimeout = 1e9;
+        TransferRecorder transfer;
+        if (each.upload) {
+            Vexaro::ConnectionManager::SetUploadServer("127.0.0.1", silentPort);
+            Vexaro::HttpUpload("t", "k", Pattern(1024 * 1024), "image_jpeg", &transfer, timings);
+        } else {
+            files_.trickleNextDownloads(1, kTrickle);
+            Vexaro::HttpDownload(files_.url("slow"), &transfer, timings);
+        }
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return transfer.Progress().size() >= 2; }));
+        EXPECT_EQ(transfer.Count(), 0u);
+        clock->Advance(each.advance);
+        EXPECT_EQ(transfer.Result(), each.result);
+        EXPECT_TRUE(transfer.Data().empty());
+    }
+    ::close(silent);
+}
+
+TEST_F(FileTransferTest, ACancelledDownloadFreesItsSlotAtOnceAndKeepsNothing) {
+    timings_.transferLowSpeedWindow = 1e9;
+    Connect();
+    files_.putFile("slow", Pattern(100000));
+    files_.putFile("quick", Pattern(3000));
+    files_.trickleNextDownloads(Vexaro::kMaxRunningDownloads, kTrickle);
+    struct Download {
+        std::string url;
+        std::shared_ptr<Vexaro::TransferControl> control = std::make_shared<Vexaro::TransferControl>();
+        TransferRecorder recorder;
+    };
+    std::vector<std::unique_ptr<Download>> slow;
+    const auto start = [](Download& download) {
+        Vexaro::DownloadFile("1002", 1, 1, download.url.c_str(), &download.recorder, download.control);
+    };
+    for (int n = 0; n < Vexaro::kMaxRunningDownloads; ++n) {
+        slow.push_back(std::make_unique<Download>());
+        slow.back()->url = files_.url("slow?copy=" + std::to_string(n));
+        start(*slow.back());
+    }
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == slow.size(); }));
+
+    // One waiting for a slot reports at once, without a request.
+    Download queued;
+    queued.url = files_.url("quick?queued");
+    start(queued);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedDownloads() == 1; }));
+    queued.control->Cancel();
+    EXPECT_EQ(queued.recorder.Result(), (Report{32003, "transfer cancelled"}));
+    EXPECT_EQ(Vexaro::QueuedDownloads(), 0);
+    EXPECT_EQ(Downloads().size(), slow.size());
+
+    // A running one ends, keeps neither file nor resume file, and its slot serves the next.
+    Download next;
+    next.url = files_.url("quick");
+    start(next);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedDownloads() == 1; }));
+    // Far enough that body bytes have arrived, which a failure would keep for a retry.
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return slow[0]->recorder.Progress().size() >= 3; }));
+    slow[0]->control->Cancel();
+    EXPECT_EQ(slow[0]->recorder.Result(), (Report{32003, "transfer cancelled"}));
+    EXPECT_EQ(next.recorder.Result(), (Report{0, CachedPath(next.url)}));
+    EXPECT_FALSE(base::files::exists(CachedPath(slow[0]->url)));
+    EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(slow[0]->url)));
+    EXPECT_TRUE(slow[0]->recorder.Data().empty());
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == slow.size() - 1; }));
+
+    // Cancelling what has ended changes nothing; the rest end the same way.
+    slow[0]->control->Cancel();
+    next.control->Cancel();
+    for (const auto& each : slow) each->control->Cancel();
+    EXPECT_TRUE(Vexaro::WaitForTransfers(kThreadsEnd));
+    for (const auto& each : slow) EXPECT_EQ(each->recorder.Count(), 1u);
+    EXPECT_EQ(next.recorder.Count(), 1u);
+    EXPECT_EQ(queued.recorder.Count(), 1u);
+    EXPECT_EQ(base::files::read(CachedPath(next.url)), Pattern(3000));
 }
 
 TEST_F(FileTransferTest, TheHomeTheStoreMediaAndCachesAreTheUsersAlone) {

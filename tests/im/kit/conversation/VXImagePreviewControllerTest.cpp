@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "im/client/VXIMClient.h"
 #include "im/client/VXImageMessage.h"
+#include "im/engine/HttpTransfer.h"
+#include "im/engine/Md5.h"
 #include "im/kit/conversation/VXImageMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/core/VXKitUtility.h"
@@ -325,4 +330,57 @@ TEST_F(ImagePreviewTest, ClosingDuringTheDownloadLeavesNothingBehind) {
     EXPECT_FALSE(driver_.hasText(VXImagePreviewController::kLoadFailedText));
     EXPECT_FALSE(driver_.hasText(VXImagePreviewController::kDeletedText));
     EXPECT_FALSE(driver_.findByClassName("VXImageMessageProgressView", true));
+}
+
+TEST_F(ImagePreviewTest, ClosingThePreviewCancelsItsDownloadAndFreesItsSlot) {
+    files_.putFile("slow.png", picture(800, 600));
+    files_.putFile("next.png", picture(300, 200));
+    // A server that sends a byte now and then: the downloads would hold their slots for
+    // minutes.
+    files_.trickleNextDownloads(Vexaro::kMaxRunningDownloads, std::chrono::milliseconds(5));
+    // Three pictures fetched elsewhere hold three slots; the preview's takes the last.
+    auto& client = VXIMClient::sharedVXIMClient();
+    std::vector<std::shared_ptr<Vexaro::TransferControl>> others;
+    std::atomic<int> othersCancelled{0};
+    for (int n = 1; n < Vexaro::kMaxRunningDownloads; ++n)
+        others.push_back(client.downloadMediaFile(1, std::string(kPeer), 1,
+                                                  files_.url("slow.png?n=" + std::to_string(n)), nullptr,
+                                                  nullptr, [&](int code) {
+                                                      if (code == kVXMediaDownloadCancelled)
+                                                          ++othersCancelled;
+                                                  }));
+    const std::string url = files_.url("slow.png");
+    auto preview = std::make_shared<Preview>();
+    preview->messageModel = model(kReceived, url);
+    root_->presentViewController(ui::NavigationController::withRootViewController(preview), false);
+    driver_.settle(1);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == 4; }));
+    EXPECT_TRUE(preview->vxImageProressView()->superview());
+
+    // The next picture waits for a slot.
+    std::atomic<bool> fetched{false};
+    client.downloadMediaFile(
+        1, std::string(kPeer), 1, files_.url("next.png"), nullptr,
+        [&](const std::string&) { fetched = true; }, nullptr);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return Vexaro::QueuedDownloads() == 1; }));
+    EXPECT_FALSE(fetched);
+
+    // Closing the preview gives its download up: the waiting picture arrives, and the preview's
+    // ends quietly with nothing kept.
+    ASSERT_TRUE(driver_.tapText(VXKitLocalizedString("Cancel")));
+    driver_.settle(1);
+    EXPECT_FALSE(root_->presentedViewController());
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return fetched.load(); }));
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return files_.tricklingDownloads() == 3; }));
+    driver_.settle();
+    EXPECT_EQ(preview->done, 1);
+    EXPECT_EQ(shownFailure(*preview), "");
+    EXPECT_FALSE(preview->vxImageProressView()->superview());
+    EXPECT_FALSE(base::files::exists(Vexaro::ResumeFilePath(url)));
+    const std::string digest = Vexaro::Md5(url.data(), url.size()).HexDigest();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base::paths::home()))
+        EXPECT_NE(entry.path().filename().string(), digest) << entry.path();
+
+    for (const auto& other : others) VXIMClient::cancelMediaDownload(other);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return othersCancelled.load() == 3; }));
 }
