@@ -5,7 +5,6 @@
 
 #include "Classes/Foundation/AppDelegate.h"
 #include "Classes/Kit/models/KQChatService.h"
-#include "Classes/Kit/request/RequestOperationManager+Swizzling.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "app/SubsystemScreens.h"
 #include "platform/base/Paths.h"
@@ -28,7 +27,6 @@ std::shared_ptr<AppDelegate> launchApp(const std::string& freshHome) {
         (void)base::paths::home();
         base::Settings::reload();
     }
-    installRequestHook();
     // The foundation reaches the messaging subsystem through this interface only.
     KQChatService::install(ChatDataSource::sharedPointer());
     registerSubsystemScreens();

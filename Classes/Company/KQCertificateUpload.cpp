@@ -28,7 +28,7 @@ void upload(Pictures pictures, std::function<void(const nlohmann::json& envelope
             fileFlag += slot;
             parts.push_back({slot, slot + ".jpeg", "image/jpeg", std::move(data)});
         }
-        headers.emplace_back("fileFlag", Des::encryp(fileFlag));
+        headers.emplace_back("fileFlag", fileFlag);
         KQBackendRequest::postMultipart(
             KQService::Center, "MemberContacts", "UpdateCompanyCertificationV2", headers, std::move(parts),
             [answered = std::move(answered)](const nlohmann::json& envelope) {

@@ -223,7 +223,7 @@ void KQCompanyAuthenController::save() {
         [screen](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
             auto self = screen();
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 // Refused: the picks stay; the states say what the backend holds now (loaded
                 // quietly, so that the reason stays on screen).
                 KQBackendRequest::showRefusal(envelope);

@@ -177,24 +177,20 @@ void KQCompanyHomePage::viewDidDisappear(bool animated) {
 
 void KQCompanyHomePage::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetCompanyHomeInfo", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            if (auto self = std::static_pointer_cast<KQCompanyHomePage>(weak.lock())) {
-                self->homeDataAnswered(envelope);
-                self->endRefreshing();
-            }
-        },
-        [weak] {
-            if (auto self = std::static_pointer_cast<KQCompanyHomePage>(weak.lock())) self->endRefreshing();
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Home, "HomeContacts", "GetCompanyHomeInfo",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQCompanyHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome != KQRequestOutcome::NoNetwork)
+                                   self.homeDataAnswered(answer.envelope);
+                               self.endRefreshing();
+                           });
 }
 
 // Each answer lays out its own banner pages: one without ads leaves none and no rotation, rather
 // than pages whose ads are gone turning on.
 void KQCompanyHomePage::homeDataAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }

@@ -324,7 +324,7 @@ void KQCompanyInfoEditController::saveAuthentication(std::shared_ptr<const ui::I
         {{slot, std::move(*data)}},
         [weak, slot](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 KQBackendRequest::showRefusal(envelope);
                 return;
             }

@@ -128,7 +128,7 @@ std::vector<std::string> KQCompanyIntroController::requiredTexts() const {
 KQBackendRequest::Headers KQCompanyIntroController::requestHeaders() const {
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
-    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, Des::encryp(text)); };
+    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
     add("CompanyName", textOf(name()));
     add("CompanyType", textOf(xingzhi()));
     add("CompanySize", textOf(guimo()));

@@ -150,7 +150,7 @@ std::optional<std::string> KQCompanyProfileForm::validationError() const {
 }
 
 void KQCompanyProfileForm::appendContactHeaders(KQBackendRequest::Headers& headers) const {
-    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, Des::encryp(text)); };
+    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
     add("Tel", textOf(phone()));
     add("Fax", textOf(fax()));
     add("Website", textOf(webSite()));
@@ -167,23 +167,17 @@ void KQCompanyProfileForm::save() {
         KQProgressHUD::showError(*error);
         return;
     }
-    KQProgressHUD::showMessage(kSavingText);
     sentFor_ = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", saveAction(), requestHeaders(),
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto form = std::static_pointer_cast<KQCompanyProfileForm>(weak.lock())) form->answered(envelope);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, "MemberContacts", saveAction(), requestHeaders()};
+    request.busyText = kSavingText;
+    KQBackendRequest::send(*this, std::move(request), [](KQCompanyProfileForm& form, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+        form.answered(answer.envelope);
+    });
 }
 
 void KQCompanyProfileForm::answered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQBackendRequest::showRefusal(envelope);
         return;
     }

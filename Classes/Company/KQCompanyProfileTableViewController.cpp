@@ -327,14 +327,14 @@ void KQCompanyProfileTableViewController::endRefreshing() {
 void KQCompanyProfileTableViewController::updateUserInfo() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("type", KQBackendRequest::requestForm(account ? std::optional(account->UserType) : std::nullopt));
+    headers.emplace_back("type", account ? std::optional(account->UserType) : std::nullopt);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "GetMemberInfo", headers,
         [weak, account](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<Screen>(weak.lock());
-            if (KQBackendRequest::status(envelope) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
+            if (!KQBackendRequest::accepted(envelope)) {
+                KQBackendRequest::showRefusal(envelope);
                 if (self) self->endRefreshing();
                 return;
             }
@@ -360,8 +360,7 @@ void KQCompanyProfileTableViewController::updateUserInfo() {
 void KQCompanyProfileTableViewController::loadProportion() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("UserType",
-                         KQBackendRequest::requestForm(account ? std::optional(account->UserType) : std::nullopt));
+    headers.emplace_back("UserType", account ? std::optional(account->UserType) : std::nullopt);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQBackendRequest::post(
         KQService::Home, "HomeContacts", "GetProportion", headers,
@@ -369,9 +368,9 @@ void KQCompanyProfileTableViewController::loadProportion() {
             auto self = std::static_pointer_cast<Screen>(weak.lock());
             // Before the view is loaded (the tab bar's checkNews) only the badge takes effect.
             const bool shown = self && self->isViewLoaded();
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 if (shown) {
-                    KQProgressHUD::showError(KQBackendRequest::message(envelope));
+                    KQBackendRequest::showRefusal(envelope);
                     self->endRefreshing();
                 }
                 return;

@@ -39,21 +39,16 @@ void KQPositonDetailController::deletePosition() {
 void KQPositonDetailController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
     if (buttonIndex != 1) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ID", Des::encryp(model_->ID.value_or("")));
-    KQProgressHUD::showMessage("正在删除职位");
-    std::weak_ptr<KQPositonDetailController> weak =
-        std::static_pointer_cast<KQPositonDetailController>(shared_from_this());
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "DeleteJobOffers", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") return;
-            if (auto screen = weak.lock()) screen->deleted();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    headers.emplace_back("ID", model_->ID.value_or(""));
+    KQRequest request{KQService::Center, "MemberContacts", "DeleteJobOffers", std::move(headers)};
+    request.busyText = "正在删除职位";
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQPositonDetailController& screen, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               // A refusal says nothing: the position stays.
+                               if (answer.accepted()) screen.deleted();
+                           });
 }
 
 void KQPositonDetailController::deleted() {

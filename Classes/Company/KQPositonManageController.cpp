@@ -267,20 +267,16 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     const bool closing = sender.currentTitle() == KQWorkMangewCell::kCloseTitle;
     const std::string postStatus = closing ? KQPositionInfoModel::kClosed : KQPositionInfoModel::kOpen;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ID", Des::encryp(record->ID));
-    headers.emplace_back("PostStatus", Des::encryp(postStatus));
-    KQProgressHUD::showMessage(closing ? "正在停止招聘" : "正在开启招聘");
-    std::weak_ptr<KQPositonManageController> weak = self();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "StopOrOpenJobOffers", headers,
-        [weak, ID = record->ID, postStatus](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") return;
-            if (auto screen = weak.lock()) screen->stateChanged(ID, postStatus);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
+    headers.emplace_back("ID", record->ID);
+    headers.emplace_back("PostStatus", postStatus);
+    KQRequest request{KQService::Center, kMemberContacts, "StopOrOpenJobOffers", std::move(headers)};
+    request.busyText = closing ? "正在停止招聘" : "正在开启招聘";
+    KQBackendRequest::send(
+        *this, std::move(request),
+        [ID = record->ID, postStatus](KQPositonManageController& screen, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
+            // A refusal says nothing: the row stays as it was.
+            if (answer.accepted()) screen.stateChanged(ID, postStatus);
         });
 }
 
@@ -297,13 +293,13 @@ void KQPositonManageController::refresh(ui::Button& sender) {
     auto record = recordAt(sender.tag());
     if (!record) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(record->ID));
+    headers.emplace_back("PositionManagementId", record->ID);
     KQProgressHUD::showMessage("正在刷新职位");
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "UpdateJobUp", headers,
         [](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) == "1") KQProgressHUD::showSuccess("刷新成功");
+            if (KQBackendRequest::accepted(envelope)) KQProgressHUD::showSuccess("刷新成功");
         },
         [] {
             KQProgressHUD::hideHUD();

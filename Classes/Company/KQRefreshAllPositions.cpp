@@ -16,17 +16,14 @@ void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewContro
         if (auto navigation = screen->navigationController()) navigation->pushViewController(nullptr, true);
         return;
     }
-    std::weak_ptr<ui::ViewController> weak = screen;
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "UpdateAllJobUp", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            if (!weak.lock()) return;
-            if (KQBackendRequest::status(envelope) == "1")
-                KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight, kHudSeconds);
-            else
-                KQBackendRequest::showRefusal(envelope);
-        },
-        [weak] {
-            if (weak.lock()) KQProgressHUD::showNotNetWork();
-        });
+    KQBackendRequest::send(*screen,
+                           {KQService::Center, "MemberContacts", "UpdateAllJobUp",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](ui::ViewController&, const KQAnswer& answer) {
+                               if (answer.accepted())
+                                   KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight,
+                                                                kHudSeconds);
+                               else
+                                   KQBackendRequest::end(answer);
+                           });
 }

@@ -323,9 +323,7 @@ std::optional<std::string> KQXAddWorkController::validationError() const {
 KQBackendRequest::Headers KQXAddWorkController::requestHeaders() const {
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
-    auto add = [&headers](const char* name, const std::string& text) {
-        headers.emplace_back(name, Des::encryp(text));
-    };
+    auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
     add("PostName", textOf(positionName()));
     add("PostType", textOf(positionType()));
     add("JobType", textOf(jobType()));
@@ -356,24 +354,18 @@ void KQXAddWorkController::submit() {
     }
     view()->endEditing(true);
     saving_ = true;
-    KQProgressHUD::showMessage(kBusyText);
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQXAddWorkController>(weak.lock()); };
-    KQBackendRequest::post(
-        KQService::Center, "MemberContactsV12", isAdd_ ? "AddJobOffers" : "UpdateJobOffers", requestHeaders(),
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto form = screen()) form->saved(envelope);
-        },
-        [screen] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-            if (auto form = screen()) form->saving_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContactsV12", isAdd_ ? "AddJobOffers" : "UpdateJobOffers",
+                      requestHeaders()};
+    request.busyText = kBusyText;
+    KQBackendRequest::send(*this, std::move(request), [](KQXAddWorkController& form, const KQAnswer& answer) {
+        if (answer.outcome != KQRequestOutcome::NoNetwork) return form.saved(answer.envelope);
+        form.saving_ = false;
+        KQBackendRequest::end(answer);
+    });
 }
 
 void KQXAddWorkController::saved(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         // Refused: every field stays as typed, and the next submit sends the same.
         saving_ = false;
         KQBackendRequest::showRefusal(envelope);

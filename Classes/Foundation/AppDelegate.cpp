@@ -190,7 +190,7 @@ void AppDelegate::autoLogin(const KQAccount& stored) {
     };
     // The stored password is in request form already: sent as it is, never ciphered twice.
     KQLoginRequest::post(
-        stored.UserId, stored.passwd,
+        stored.UserId, KQRequestForm(stored.passwd),
         [stored, hideHud, weakWindow](const KQLoginRequest::Outcome& outcome) {
             hideHud();
             if (!outcome.account) {

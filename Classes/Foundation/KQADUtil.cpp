@@ -59,11 +59,11 @@ void fetchAndOpen(const char* action, const char* idHeader, const std::string& i
     KQProgressHUD::showMessage(KQADUtil::kFetchingText);
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back(idHeader, Des::encryp(id));
+    headers.emplace_back(idHeader, id);
     KQBackendRequest::post(
         KQService::Home, "HomeContacts", action, headers,
         [opener = std::move(opener), make = std::move(make)](const nlohmann::json& answer) {
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 KQProgressHUD::hideHUD();
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;

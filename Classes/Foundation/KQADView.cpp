@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr const char* kADViewAdsAction = "GetVexaroGroupAttachment";
 constexpr double kSideMargin = 12;
 constexpr double kTopMargin = 6;
 constexpr double kCloseSize = 22;
@@ -94,6 +95,10 @@ void KQADView::adWithType(const std::string& type, const std::string& orderID, B
     loadAds();
 }
 
+bool KQADView::isLoading() const {
+    return KQBackendRequest::isRunning(*this, kADViewAdsAction);
+}
+
 bool KQADView::isRotating() const {
     return timer_ && timer_->isValid();
 }
@@ -103,26 +108,18 @@ bool KQADView::isRotating() const {
 void KQADView::loadAds() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("typeId", Des::encryp(type_));
-    headers.emplace_back("groupId", Des::encryp(orderID_));
-    std::weak_ptr<KQADView> weak = std::static_pointer_cast<KQADView>(shared_from_this());
-    loading_ = true;
-    KQBackendRequest::post(
-        KQService::Contacts, "VexaroContacts", "GetVexaroGroupAttachment", headers,
-        [weak](const nlohmann::json& answer) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->loading_ = false;
-            if (KQBackendRequest::status(answer) != "1") return;
-            // The ads come beside userInfo, not inside it.
-            auto ads = answer.find("attachment");
-            if (ads == answer.end()) return;
-            self->data_ = base::recordsFromJson<KQADModel>(*ads);
-            if (!self->data_.empty()) self->beginAD();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->loading_ = false;
-        });
+    headers.emplace_back("typeId", type_);
+    headers.emplace_back("groupId", orderID_);
+    KQRequest request{KQService::Contacts, "VexaroContacts", kADViewAdsAction, std::move(headers)};
+    request.oneAtATime = "";
+    KQBackendRequest::send(*this, std::move(request), [](KQADView& self, const KQAnswer& answer) {
+        if (!answer.accepted()) return;
+        // The ads come beside userInfo, not inside it.
+        auto ads = answer.envelope.find("attachment");
+        if (ads == answer.envelope.end()) return;
+        self.data_ = base::recordsFromJson<KQADModel>(*ads);
+        if (!self.data_.empty()) self.beginAD();
+    });
 }
 
 void KQADView::beginAD() {

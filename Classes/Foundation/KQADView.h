@@ -49,7 +49,7 @@ class KQADView : public ui::View {
     [[nodiscard]] const std::string& type() const { return type_; }
     [[nodiscard]] const std::string& orderID() const { return orderID_; }
     // From adWithType until its answer (or failure) has been dealt with.
-    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] bool isLoading() const;
     [[nodiscard]] bool isRotating() const;
 
     KQADView();
@@ -70,5 +70,4 @@ class KQADView : public ui::View {
     Block hide_;
     std::string type_;
     std::string orderID_;
-    bool loading_ = false;
 };

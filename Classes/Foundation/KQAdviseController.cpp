@@ -76,7 +76,7 @@ void KQAdviseController::finishInput() {
 void KQAdviseController::commit() {
     auto adviseView = advise();
     auto contactView = contact();
-    if (!adviseView || !contactView || sending_) return;
+    if (!adviseView || !contactView || KQBackendRequest::isRunning(*this, "AddFeedback")) return;
     const std::string& advise = adviseView->text();
     const std::string& contact = contactView->text();
     if (advise.empty() || contact.empty()) {
@@ -99,20 +99,15 @@ void KQAdviseController::commit() {
     adviseView->setText(cleanAdvise);
     contactView->setText(cleanContact);
 
-    sending_ = true;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("FeedbackContent", Des::encryp(cleanAdvise));
-    headers.emplace_back("Contact", Des::encryp(cleanContact));
-    std::weak_ptr<KQAdviseController> weak = std::static_pointer_cast<KQAdviseController>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "AddFeedback", headers, "正在提交",
-        [weak](const nlohmann::json&) {
-            if (auto self = weak.lock()) self->thank();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->sending_ = false;
-        });
+    headers.emplace_back("FeedbackContent", cleanAdvise);
+    headers.emplace_back("Contact", cleanContact);
+    KQRequest request{KQService::Center, "MemberContacts", "AddFeedback", std::move(headers)};
+    request.busyText = "正在提交";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted<KQAdviseController>(
+        *this, std::move(request), [](KQAdviseController& self, const nlohmann::json&) { self.thank(); });
 }
 
 // The thanks stay over the form for a moment, then the form goes.

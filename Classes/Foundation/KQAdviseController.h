@@ -40,6 +40,4 @@ class KQAdviseController : public ui::ViewController, public KQAllowGuestAccess 
 
     std::weak_ptr<PlaceholderTextView> advise_;
     std::weak_ptr<PlaceholderTextView> contact_;
-    // One feedback at a time: taps while it is on its way send nothing.
-    bool sending_ = false;
 };

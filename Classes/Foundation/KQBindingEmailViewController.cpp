@@ -40,7 +40,7 @@ void KQBindingEmailViewController::ok() {
     auto account = KQAccountTool::account();
     const std::string newAddress = email_->text();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("Email", Des::encryp(newAddress));
+    headers.emplace_back("Email", newAddress);
     submit<KQBindingEmailViewController>(
         okButton_, "MemberContacts", "UpdateUserEmail", headers,
         [account, newAddress](KQBindingEmailViewController* screen, const nlohmann::json&) {

@@ -49,11 +49,11 @@ void KQBindingPhoneViewController::getSecutityCodeClick() {
         .headers =
             [](const std::string& number) {
                 auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-                headers.emplace_back("Phone", Des::encryp(number));
+                headers.emplace_back("Phone", number);
                 return headers;
             },
         .focusCode = false,
-        .sentStatuses = {"1"},
+        .sentStatuses = {KQStatus::kAccepted},
         .sentMessage = "短信已下发到您的手机，请注意查收",
     };
     codeFlow_.send<KQBindingPhoneViewController>(*this, bindPhone_, secutityCode_, getSecutityCode_, request,
@@ -68,8 +68,8 @@ void KQBindingPhoneViewController::binding() {
     auto account = KQAccountTool::account();
     const std::string number = bindPhone_->text();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("Phone", Des::encryp(number));
-    headers.emplace_back("SecutityCode", Des::encryp(secutityCode_->text()));
+    headers.emplace_back("Phone", number);
+    headers.emplace_back("SecutityCode", secutityCode_->text());
     submit<KQBindingPhoneViewController>(
         bindingButton_, "MemberContacts", "UpdateRegisPhone", headers,
         [account, number](KQBindingPhoneViewController* screen, const nlohmann::json&) {

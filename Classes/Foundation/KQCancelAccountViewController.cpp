@@ -55,7 +55,7 @@ void KQCancelAccountViewController::getSecutityCodeClick() {
         // The password-recovery code: the number alone, no account headers.
         .headers = nullptr,
         .focusCode = false,
-        .sentStatuses = {"11"},
+        .sentStatuses = {KQStatus::kAccountAccepted},
         .sentMessage = "短信已下发到您的手机，请注意查收",
     };
     codeFlow_.send<KQCancelAccountViewController>(*this, phone_, secutityCode_, getSecutityCode_, request,
@@ -68,7 +68,7 @@ void KQCancelAccountViewController::CancelAccount() {
     checks.push_back(codeCheck(secutityCode_));
     if (!passes(checks)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("SecutityCode", Des::encryp(secutityCode_->text()));
+    headers.emplace_back("SecutityCode", secutityCode_->text());
     submit<KQCancelAccountViewController>(
         cancelButton_, "LoginContacts", "CancelUsers", headers,
         [](KQCancelAccountViewController* screen, const nlohmann::json& answer) {

@@ -67,7 +67,7 @@ void KQChangePasswdController::chage() {
     // The stored password is the request form of what was typed; deciphered it is the
     // typed text after request escaping, so the current text is compared in that form.
     auto account = KQAccountTool::account();
-    if (!account || Des::decryp(account->passwd) != Des::decryp(Des::encryp(current))) {
+    if (!account || Des::decryp(account->passwd) != Des::decryp(KQRequestForm::of(current).value())) {
         KQProgressHUD::showError("原始密码错误");
         return;
     }
@@ -76,15 +76,17 @@ void KQChangePasswdController::chage() {
         return;
     }
     KQProgressHUD::showMessage("正在保存修改");
-    const std::string cipheredPassword = Des::encryp(confirmation);
+    const std::string cipheredPassword = KQRequestForm::of(confirmation).value();
     auto weak = std::weak_ptr<KQChangePasswdController>(
         std::static_pointer_cast<KQChangePasswdController>(shared_from_this()));
     KQBackendRequest::post(
         KQService::Center, "LoginContacts", "ResetPassword",
-        {{"userId", Des::encryp(account->UserId)}, {"oldPwd", account->passwd}, {"newPwd", cipheredPassword}},
+        {{"userId", account->UserId},
+         {"oldPwd", KQRequestForm(account->passwd)},
+         {"newPwd", KQRequestForm(cipheredPassword)}},
         [weak, account, cipheredPassword](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }

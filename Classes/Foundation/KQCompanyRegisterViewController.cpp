@@ -20,7 +20,7 @@ const KQSecurityCodeFlow::Request kCompanyCodeRequest{
     .action = "GetCompanySecurityCode",
     .invalidPhoneMessage = "账号名必须为电话号码",
     .focusCode = false,
-    .sentStatuses = {"01", "11"},
+    .sentStatuses = {KQStatus::kCodeSentAgain, KQStatus::kAccountAccepted},
     .sentMessage = "验证码已经下发到您的手机，请注意查收",
     .refusedAlert = "该手机号码已经注册过了，赶快去登陆吧！",
 };
@@ -88,7 +88,7 @@ void KQCompanyRegisterViewController::next() {
     }
     KQSecurityCodeFlow::check<KQCompanyRegisterViewController>(
         *this, "RegisterContacts", "CheckCompanySecurityCode",
-        {{"companyNo", Des::encryp(companyNo_)}, {"securityCode", Des::encryp(code)}}, "验证提示", "确定",
+        {{"companyNo", companyNo_}, {"securityCode", code}}, "验证提示", "确定",
         [company, mail, phone, code](KQCompanyRegisterViewController& screen) {
             auto step2 = std::make_shared<KQRegisterViewController2>();
             step2->titleName = "企业注册";

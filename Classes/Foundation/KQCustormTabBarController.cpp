@@ -177,20 +177,19 @@ void KQCustormTabBarController::updateBadges() {
 
 void KQCustormTabBarController::loadAnnouncement() {
     const auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
-        KQBackendRequest::accountHeaders(account.get()),
-        [weakSelf](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQCustormTabBarController>(weakSelf.lock());
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
-            const auto record = KQBackendRequest::lastUserInfo(envelope);
+    // Says nothing when the announcement does not come.
+    KQBackendRequest::send<KQCustormTabBarController>(
+        *this,
+        {KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
+         KQBackendRequest::accountHeaders(account.get())},
+        [](KQCustormTabBarController& self, const KQAnswer& answer) {
+            if (!answer.accepted()) return;
+            const auto record = KQBackendRequest::lastUserInfo(answer.envelope);
             const int64_t announcementID = integerOf(record, "ID");
             if (announcementID == base::UserDefaults::standard().integerForKey(kLastAnnouncementKey)) return;
-            self->showAnnouncement(int(announcementID), KQBackendRequest::text(record, "Title"),
-                                   KQBackendRequest::text(record, "Content"));
-        },
-        nullptr);
+            self.showAnnouncement(int(announcementID), KQBackendRequest::text(record, "Title"),
+                                  KQBackendRequest::text(record, "Content"));
+        });
 }
 
 void KQCustormTabBarController::showAnnouncement(int announcementID, const std::string& title,

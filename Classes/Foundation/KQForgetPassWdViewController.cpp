@@ -20,7 +20,7 @@ const KQSecurityCodeFlow::Request kForgetPasswdCodeRequest{
     .action = "GetForgetPwdSecurityCode",
     .invalidPhoneMessage = "请输入正确的手机号码",
     .focusCode = true,
-    .sentStatuses = {"11"},
+    .sentStatuses = {KQStatus::kAccountAccepted},
     .sentMessage = "短信已下发到您的手机，请注意查收",
     .refusedAlert = "该用户不存在，赶快去注册吧！",
 };
@@ -68,9 +68,8 @@ void KQForgetPassWdViewController::next() {
         return;
     }
     KQSecurityCodeFlow::check<KQForgetPassWdViewController>(
-        *this, "LoginContacts", "CheckForgetPwdSecurityCode",
-        {{"phoneNo", Des::encryp(phone)}, {"securityCode", Des::encryp(code)}}, "提示", "好的",
-        [phone, code](KQForgetPassWdViewController& screen) {
+        *this, "LoginContacts", "CheckForgetPwdSecurityCode", {{"phoneNo", phone}, {"securityCode", code}},
+        "提示", "好的", [phone, code](KQForgetPassWdViewController& screen) {
             auto step2 = std::make_shared<KQForgetPassWdViewController2>();
             step2->phoneNum = phone;
             step2->securityCode = code;

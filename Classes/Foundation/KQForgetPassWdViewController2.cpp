@@ -41,29 +41,15 @@ void KQForgetPassWdViewController2::save() {
         KQProgressHUD::showError(*error);
         return;
     }
-    KQProgressHUD::showMessage("正在保存密码");
-    auto weak = std::weak_ptr<KQForgetPassWdViewController2>(
-        std::static_pointer_cast<KQForgetPassWdViewController2>(shared_from_this()));
-    KQBackendRequest::post(
-        KQService::Center, "LoginContacts", "ResetForgetPassword",
-        {{"phoneNo", Des::encryp(phoneNum)},
-         {"userPwd", Des::encryp(confirmation)},
-         {"securityCode", Des::encryp(securityCode)}},
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (KQBackendRequest::status(answer) != "1") {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
-            ui::AlertView::make("提示", "密码重置成功，赶快去登陆试试吧",
-                                std::weak_ptr<ui::AlertViewDelegate>(screen), "好的")
-                ->show();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
+    KQRequest request{KQService::Center,
+                      "LoginContacts",
+                      "ResetForgetPassword",
+                      {{"phoneNo", phoneNum}, {"userPwd", confirmation}, {"securityCode", securityCode}}};
+    request.busyText = "正在保存密码";
+    KQBackendRequest::sendAccepted<KQForgetPassWdViewController2>(
+        *this, std::move(request), [](KQForgetPassWdViewController2& screen, const nlohmann::json&) {
+            auto delegate = std::dynamic_pointer_cast<ui::AlertViewDelegate>(screen.shared_from_this());
+            ui::AlertView::make("提示", "密码重置成功，赶快去登陆试试吧", delegate, "好的")->show();
         });
 }
 

@@ -47,17 +47,15 @@ void KQHelpViewController::viewDidLoad() {
 
 void KQHelpViewController::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<KQHelpViewController> weak =
-        std::static_pointer_cast<KQHelpViewController>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "GetInstructions",
-        KQBackendRequest::accountHeaders(account.get()), "正在加载", [weak](const nlohmann::json& answer) {
-            auto self = weak.lock();
-            if (!self) return;
+    KQRequest request{KQService::Center, "MemberContacts", "GetInstructions",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = "正在加载";
+    KQBackendRequest::sendAccepted<KQHelpViewController>(
+        *this, std::move(request), [](KQHelpViewController& self, const nlohmann::json& answer) {
             auto entries = answer.find("userInfo");
-            self->data_ = entries == answer.end() ? std::vector<KQHelpEntry>{}
-                                                  : base::recordsFromJson<KQHelpEntry>(*entries);
-            if (auto table = self->tableView()) table->reloadData();
+            self.data_ = entries == answer.end() ? std::vector<KQHelpEntry>{}
+                                                 : base::recordsFromJson<KQHelpEntry>(*entries);
+            if (auto table = self.tableView()) table->reloadData();
         });
 }
 

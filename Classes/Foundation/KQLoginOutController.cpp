@@ -231,13 +231,12 @@ void KQLoginOutController::showQrCode() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     // Lower case here, unlike the login's "Udid".
-    headers.emplace_back("udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier()));
-    auto weak = std::weak_ptr<ui::ViewController>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "GetQrCodePath", headers, "正在加载二维码",
-        [weak](const nlohmann::json& answer) {
-            auto screen = weak.lock();
-            auto navigation = screen ? screen->navigationController() : nullptr;
+    headers.emplace_back("udid", KQDeviceIdentifier::deviceIdentifier());
+    KQRequest request{KQService::Center, "MemberContacts", "GetQrCodePath", std::move(headers)};
+    request.busyText = "正在加载二维码";
+    KQBackendRequest::sendAccepted<KQLoginOutController>(
+        *this, std::move(request), [](KQLoginOutController& screen, const nlohmann::json& answer) {
+            auto navigation = screen.navigationController();
             if (!navigation) return;
             auto page = std::make_shared<WebViewController>();
             page->setUrl(KQBackendRequest::text(KQBackendRequest::lastUserInfo(answer), "qrCodePath"));
@@ -293,7 +292,7 @@ void KQLoginOutController::pushChanged() {
     // One change at a time: the switch waits for the backend's word on this one.
     pushSwitch_->setUserInteractionEnabled(false);
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("IsAccept", Des::encryp(on ? "1" : "0"));
+    headers.emplace_back("IsAccept", on ? "1" : "0");
     std::weak_ptr<ui::Switch> weakSwitch = pushSwitch_;
     // A change the backend did not take puts the switch back where it was.
     auto restore = [weakSwitch, on] {
@@ -307,7 +306,7 @@ void KQLoginOutController::pushChanged() {
         KQService::Center, "MemberContacts", "UpdateCompanyOptions", headers,
         [restore, reopen, on, userId](const nlohmann::json& answer) {
             reopen();
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 restore();
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;

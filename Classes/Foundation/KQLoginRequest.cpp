@@ -12,22 +12,20 @@
 
 namespace {
 
-constexpr const char* kLoggedIn = "11";
+constexpr const char* kLoggedIn = KQStatus::kAccountAccepted;
 
 }  // namespace
 
-void KQLoginRequest::post(const std::string& userId, const std::string& password, Answered answered,
+void KQLoginRequest::post(const std::string& userId, const KQRequestForm& password, Answered answered,
                           Failure failure) {
     KQBackendRequest::post(
         KQService::Center, "LoginContacts", "Login",
-        {{"userId", Des::encryp(userId)},
-         {"userPwd", password},
-         {"Udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier())}},
+        {{"userId", userId}, {"userPwd", password}, {"Udid", KQDeviceIdentifier::deviceIdentifier()}},
         [password, answered = std::move(answered)](const nlohmann::json& envelope) {
             Outcome outcome{KQBackendRequest::status(envelope), KQBackendRequest::message(envelope), {}};
             if (outcome.status == kLoggedIn) {
                 outcome.account = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(envelope));
-                outcome.account->passwd = password;
+                outcome.account->passwd = password.value();
             }
             answered(outcome);
         },
@@ -37,7 +35,7 @@ void KQLoginRequest::post(const std::string& userId, const std::string& password
 void KQLoginRequest::visitorLogin(const KQAccount& visitor, std::function<void(bool accepted)> answered) {
     KQProgressHUD::showMessage("正在登陆");
     post(
-        visitor.UserId, visitor.passwd,
+        visitor.UserId, KQRequestForm(visitor.passwd),
         [answered = std::move(answered)](const Outcome& outcome) {
             KQProgressHUD::hideHUD();
             if (!outcome.account) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/request/KQHeaderValue.h"
 
 // The one login call of the app, LoginContacts/Login on the centre service, behind the
 // password login, the two visitor logins and the automatic login at launch.
@@ -22,11 +23,11 @@ class KQLoginRequest {
 
     KQLoginRequest() = delete;
 
-    // Sends `userId` (the typed account name or a stored user id, as text) in request form,
-    // `password` as it is (already in request form: the stored one, or Des::encryp of what
-    // was typed) and the device identifier in request form as "Udid", which is left out when
-    // the keychain holds none. Exactly one of the blocks runs, once, on the main queue.
-    static void post(const std::string& userId, const std::string& password, Answered answered,
+    // Sends `userId` (the typed account name or a stored user id, as text), `password` as it
+    // is (the stored one, or the request form of what was typed) and the device identifier in request form as
+    // "Udid", which is left out when the keychain holds none. Exactly one of the blocks runs, once, on the
+    // main queue.
+    static void post(const std::string& userId, const KQRequestForm& password, Answered answered,
                      Failure failure);
 
     // The visitor login of the entrance and login screens: the busy HUD "正在登陆", the login

@@ -105,7 +105,7 @@ void KQLoginViewController::login() {
     KQProgressHUD::showMessage("正在登陆");
     std::weak_ptr<KQLoginViewController> weak = self();
     KQLoginRequest::post(
-        name, Des::encryp(password),
+        name, KQRequestForm::of(password),
         [weak](const KQLoginRequest::Outcome& outcome) {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
@@ -115,12 +115,12 @@ void KQLoginViewController::login() {
                 if (screen && screen->isViewLoaded()) screen->view()->endEditing(true);
                 showTabBar();
                 KQChatService::connect(*outcome.account);
-            } else if (outcome.status == "00") {
+            } else if (outcome.status == KQStatus::kUnknownUser) {
                 if (!screen) return;
                 ui::AlertView::make("提示", "该用户不存在", std::weak_ptr<ui::AlertViewDelegate>(screen),
                                     "取消", {"去注册"})
                     ->show();
-            } else if (outcome.status == "01") {
+            } else if (outcome.status == KQStatus::kWrongPassword) {
                 KQProgressHUD::showError("用户名或者密码不正确");
                 if (screen) screen->passwd_->becomeFirstResponder();
             } else {

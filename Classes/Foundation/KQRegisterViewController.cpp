@@ -20,7 +20,7 @@ const KQSecurityCodeFlow::Request kPersonalCodeRequest{
     .action = "GetPersonalSecurityCode",
     .invalidPhoneMessage = "账号名必须为电话号码",
     .focusCode = true,
-    .sentStatuses = {"01", "11"},
+    .sentStatuses = {KQStatus::kCodeSentAgain, KQStatus::kAccountAccepted},
     .sentMessage = "短信已下发到您的手机，请注意查收",
     .refusedAlert = "该手机号码已经注册过了，赶快去登陆吧！",
 };
@@ -85,9 +85,8 @@ void KQRegisterViewController::next() {
         return;
     }
     KQSecurityCodeFlow::check<KQRegisterViewController>(
-        *this, "RegisterContacts", "CheckPersonalSecurityCode",
-        {{"userId", Des::encryp(userId_)}, {"securityCode", Des::encryp(code)}}, "验证提示", "好的",
-        [phone, code](KQRegisterViewController& screen) {
+        *this, "RegisterContacts", "CheckPersonalSecurityCode", {{"userId", userId_}, {"securityCode", code}},
+        "验证提示", "好的", [phone, code](KQRegisterViewController& screen) {
             auto step2 = std::make_shared<KQRegisterViewController2>();
             step2->titleName = "个人注册";
             step2->phoneNo = phone;

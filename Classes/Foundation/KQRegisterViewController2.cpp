@@ -158,22 +158,22 @@ void KQRegisterViewController2::registerAccount() {
     const bool person = !userId.empty();
     KQBackendRequest::Headers headers;
     if (person) {
-        headers.push_back({"userId", Des::encryp(userId)});
+        headers.push_back({"userId", userId});
     } else {
-        headers.push_back({"companyNo", Des::encryp(companyNo)});
-        headers.push_back({"companyNname", Des::encryp(companyName)});
+        headers.push_back({"companyNo", companyNo});
+        headers.push_back({"companyNname", companyName});
         // The one value the backend takes empty and unenciphered.
-        headers.push_back({"email", email.empty() ? std::string() : Des::encryp(email)});
+        headers.push_back({"email", email.empty() ? KQHeaderValue(KQRequestForm("")) : KQHeaderValue(email)});
     }
-    headers.push_back({"recommendedPhone", Des::encryp(recommendedPhone)});
-    headers.push_back({"phoneNo", Des::encryp(phoneNo)});
-    headers.push_back({"securityCode", Des::encryp(securityCode)});
-    headers.push_back({"pwd", Des::encryp(confirmation)});
-    headers.push_back({"Udid", KQBackendRequest::requestForm(KQDeviceIdentifier::deviceIdentifier())});
-    headers.push_back({"MachineLatitude", Des::encryp(latitude)});
-    headers.push_back({"MachineLongitude", Des::encryp(longitude)});
+    headers.push_back({"recommendedPhone", recommendedPhone});
+    headers.push_back({"phoneNo", phoneNo});
+    headers.push_back({"securityCode", securityCode});
+    headers.push_back({"pwd", confirmation});
+    headers.push_back({"Udid", KQDeviceIdentifier::deviceIdentifier()});
+    headers.push_back({"MachineLatitude", latitude});
+    headers.push_back({"MachineLongitude", longitude});
 
-    const std::string cipheredPassword = Des::encryp(confirmation);
+    const std::string cipheredPassword = KQRequestForm::of(confirmation).value();
     auto weak = std::weak_ptr<KQRegisterViewController2>(
         std::static_pointer_cast<KQRegisterViewController2>(shared_from_this()));
     KQBackendRequest::post(
@@ -182,7 +182,7 @@ void KQRegisterViewController2::registerAccount() {
             KQProgressHUD::hideHUD();
             auto screen = weak.lock();
             if (!screen) return;
-            if (KQBackendRequest::status(answer) == "11") {
+            if (KQBackendRequest::status(answer) == KQStatus::kAccountAccepted) {
                 auto account = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(answer));
                 account.passwd = cipheredPassword;
                 screen->finishRegistration(account);

@@ -92,7 +92,7 @@ void KQSettingsFormController::submitRequest(
         KQService::Center, controller, action, headers,
         [weak, reopen, succeeded = std::move(succeeded)](const nlohmann::json& answer) {
             reopen();
-            if (KQBackendRequest::status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }

@@ -41,20 +41,21 @@ KQVersionsUpdateUtil& KQVersionsUpdateUtil::shareInstance() {
 }
 
 void KQVersionsUpdateUtil::checkVersionsUpdate() {
-    std::weak_ptr<KQVersionsUpdateUtil> weakSelf = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetSysVersions",
-        {{"SystemType", Des::encryp(kSystemType)}, {"Version", Des::encryp(base::Bundle::main().build())}},
-        [weakSelf](const nlohmann::json& envelope) {
-            auto self = weakSelf.lock();
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
-            const auto record = KQBackendRequest::lastUserInfo(envelope);
-            self->url_ =
+    // Says nothing when the check does not go through.
+    KQBackendRequest::send<KQVersionsUpdateUtil>(
+        *this,
+        {KQService::Home,
+         "HomeContacts",
+         "GetSysVersions",
+         {{"SystemType", kSystemType}, {"Version", base::Bundle::main().build()}}},
+        [](KQVersionsUpdateUtil& self, const KQAnswer& answer) {
+            if (!answer.accepted()) return;
+            const auto record = KQBackendRequest::lastUserInfo(answer.envelope);
+            self.url_ =
                 record.contains("URL") ? std::optional(KQBackendRequest::text(record, "URL")) : std::nullopt;
-            self->react(base::text::intValue(KQBackendRequest::text(record, "UpdateType")),
-                        KQBackendRequest::text(record, "Message"));
-        },
-        nullptr);
+            self.react(base::text::intValue(KQBackendRequest::text(record, "UpdateType")),
+                       KQBackendRequest::text(record, "Message"));
+        });
 }
 
 void KQVersionsUpdateUtil::react(int updateType, const std::string& message) {

@@ -117,13 +117,13 @@ void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtInde
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(item->ID.value_or("")));
+    headers.emplace_back("PositionManagementId", item->ID.value_or(""));
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "DelMyCollectionJobs", headers,
         [screen, item, row](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) == "1") return;
+            if (KQBackendRequest::accepted(envelope)) return;
             KQProgressHUD::showError(KQBackendRequest::message(envelope));
             if (auto self = screen()) self->restore(item, row);
         },

@@ -199,25 +199,20 @@ void KQPersonalHomePage::viewDidDisappear(bool animated) {
 
 void KQPersonalHomePage::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetPersonalHomeInfo", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
-                self->homeDataAnswered(envelope);
-                self->endRefreshing();
-            }
-        },
-        [weak] {
-            if (auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock())) {
-                KQProgressHUD::hideHUD();
-                self->endRefreshing();
-            }
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Home, "HomeContacts", "GetPersonalHomeInfo",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   KQProgressHUD::hideHUD();
+                               else
+                                   self.homeDataAnswered(answer.envelope);
+                               self.endRefreshing();
+                           });
 }
 
 void KQPersonalHomePage::homeDataAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }
@@ -432,20 +427,17 @@ void KQPersonalHomePage::refreshResume() {
         return;
     }
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "UpdatePersonalResume", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
-            if (!self) return;
-            if (KQBackendRequest::status(envelope) == "1")
-                self->showRefreshedHud();
-            else
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
-        },
-        [weak] {
-            if (weak.lock()) KQProgressHUD::showNotNetWork();
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Center, "MemberContacts", "UpdatePersonalResume",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.accepted())
+                                   self.showRefreshedHud();
+                               else if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   KQBackendRequest::end(answer);
+                               else
+                                   KQProgressHUD::showError(answer.message());
+                           });
 }
 
 void KQPersonalHomePage::showRefreshedHud() {
@@ -459,28 +451,23 @@ void KQPersonalHomePage::searchPositionWithSearchType(const std::string& type) {
         searchPositionWithKeyWord("", type);
         return;
     }
-    KQProgressHUD::showMessage(kSearchingText);
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetCareerObjective", KQBackendRequest::accountHeaders(account.get()),
-        [weak, type](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQPersonalHomePage>(weak.lock());
-            if (!self) return;
-            KQProgressHUD::hideHUD();
-            std::string keyWord;
-            // The desired position is the FIRST record's, unlike most answers.
-            auto info = envelope.find("userInfo");
-            if (KQBackendRequest::status(envelope) == "1" && info != envelope.end() && info->is_array() &&
-                !info->empty())
-                keyWord = KQBackendRequest::text(info->front(), "Position");
-            self->searchPositionWithKeyWord(keyWord, type);
-        },
-        [weak] {
-            if (!weak.lock()) return;
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = kSearchingText;
+    KQBackendRequest::send(*this, std::move(request),
+                           [type](KQPersonalHomePage& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               const nlohmann::json& envelope = answer.envelope;
+                               std::string keyWord;
+                               // The desired position is the FIRST record's, unlike most answers.
+                               auto info = envelope.find("userInfo");
+                               if (KQBackendRequest::accepted(envelope) && info != envelope.end() &&
+                                   info->is_array() && !info->empty())
+                                   keyWord = KQBackendRequest::text(info->front(), "Position");
+                               self.searchPositionWithKeyWord(keyWord, type);
+                           });
 }
 
 void KQPersonalHomePage::searchPositionWithKeyWord(const std::string& keyWord, const std::string& type) {

@@ -192,8 +192,8 @@ void KQPositionActions::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int b
 void KQPositionActions::sendCallRecord(const std::string& number) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionId", Des::encryp(text(model_->ID)));
-    headers.emplace_back("Phone", Des::encryp(number));
+    headers.emplace_back("PositionId", text(model_->ID));
+    headers.emplace_back("Phone", number);
     KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddRingupRecord", headers,
                                           "正在准备拨打中...", [number](const nlohmann::json&) {
                                               // Dials only once the backend has the record.
@@ -269,8 +269,8 @@ void KQPositionActions::sqBtnClick(ui::Button* sender) {
         if (!self) return;
         auto account = KQAccountTool::account();
         auto headers = KQBackendRequest::accountHeaders(account.get());
-        headers.emplace_back("ToCompanyId", Des::encryp(text(self->model_->CompanyId)));
-        headers.emplace_back("PositionManagementId", Des::encryp(text(self->model_->ID)));
+        headers.emplace_back("ToCompanyId", text(self->model_->CompanyId));
+        headers.emplace_back("PositionManagementId", text(self->model_->ID));
         KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddReceiveCV", headers,
                                               "正在申请", [button](const nlohmann::json&) {
                                                   if (auto main = button.lock()) {
@@ -297,7 +297,7 @@ void KQPositionActions::sendCollect(ui::Button* sender, bool collect) {
     if (sendVisitorToLogin()) return;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionManagementId", Des::encryp(text(model_->ID)));
+    headers.emplace_back("PositionManagementId", text(model_->ID));
     std::weak_ptr<ui::Button> button =
         sender ? std::static_pointer_cast<ui::Button>(sender->shared_from_this()) : collectionBtn_.lock();
     KQBackendRequest::postShowingProgress(

@@ -54,27 +54,22 @@ void KQPositionAndCompanyDetailsController::viewDidLoad() {
 }
 
 void KQPositionAndCompanyDetailsController::loadDetails() {
-    KQProgressHUD::showMessage(kLoadingText);
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionManagementId", KQBackendRequest::requestForm(PositionManagementId_));
-    headers.emplace_back("IsAdd", KQBackendRequest::requestForm(IsAdd_));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetPositionDetails", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto screen = std::static_pointer_cast<KQPositionAndCompanyDetailsController>(weak.lock()))
-                screen->detailsAnswered(envelope);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    headers.emplace_back("PositionManagementId", PositionManagementId_);
+    headers.emplace_back("IsAdd", IsAdd_);
+    KQRequest request{KQService::Center, "MemberContacts", "GetPositionDetails", std::move(headers)};
+    request.busyText = kLoadingText;
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQPositionAndCompanyDetailsController& screen, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               screen.detailsAnswered(answer.envelope);
+                           });
 }
 
 void KQPositionAndCompanyDetailsController::detailsAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         KQProgressHUD::showError(KQBackendRequest::message(envelope));
         return;
     }

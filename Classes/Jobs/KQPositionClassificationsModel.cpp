@@ -67,7 +67,7 @@ void KQPositionClassificationsModel::requestClasses(std::function<void(std::opti
         KQService::Center, "MemberContacts", "GetpPopularAndJobClass",
         KQBackendRequest::accountHeaders(account.get()),
         [done](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) != "1") return done(std::nullopt);
+            if (!KQBackendRequest::accepted(envelope)) return done(std::nullopt);
             done(dataOf(envelope));
         },
         [done] { done(std::nullopt); });

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr double kCommentCellInset = 10;
+constexpr const char* kVoteAction = "OperatePositionComment";
 constexpr double kHeadSide = 40;
 constexpr double kNameHeight = 18;
 constexpr double kTextTop = 6;
@@ -218,19 +219,20 @@ void KQPositionCommentInfoCell::vote(bool up) {
         KQProgressHUD::showError(kVisitorVoteText);
         return;
     }
-    if (!model_ || voting_) return;
+    if (!model_ || KQBackendRequest::isRunning(*this, kVoteAction, model_->ID.value_or(""))) return;
     auto comment = model_;
     const bool withdraw = up ? comment->IsLike : comment->IsTread;
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("id", KQBackendRequest::requestForm(comment->ID));
-    headers.emplace_back("type", KQBackendRequest::requestForm(std::string(up ? "1" : "2")));
-    headers.emplace_back("operateType", KQBackendRequest::requestForm(std::string(withdraw ? "0" : "1")));
-    voting_ = true;
-    std::weak_ptr<KQPositionCommentInfoCell> weak =
-        std::static_pointer_cast<KQPositionCommentInfoCell>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "OperatePositionComment", headers, "操作中...",
-        [weak, comment, up, withdraw](const nlohmann::json&) {
+    headers.emplace_back("id", comment->ID);
+    headers.emplace_back("type", std::string(up ? "1" : "2"));
+    headers.emplace_back("operateType", std::string(withdraw ? "0" : "1"));
+    KQRequest request{KQService::Center, "MemberContacts", kVoteAction, std::move(headers)};
+    request.busyText = "操作中...";
+    // A reused cell votes once at a time per comment.
+    request.oneAtATime = comment->ID.value_or("");
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [comment, up, withdraw](KQPositionCommentInfoCell& cell, const nlohmann::json&) {
             bool& mine = up ? comment->IsLike : comment->IsTread;
             int64_t& mineCount = up ? comment->LikeCount : comment->TreadCount;
             bool& other = up ? comment->IsTread : comment->IsLike;
@@ -247,11 +249,7 @@ void KQPositionCommentInfoCell::vote(bool up) {
                 mine = true;
                 ++mineCount;
             }
-            auto cell = weak.lock();
-            if (cell && cell->model_ == comment) cell->fill();
-        },
-        [weak] {
-            if (auto cell = weak.lock()) cell->voting_ = false;
+            if (cell.model_ == comment) cell.fill();
         });
 }
 

@@ -75,7 +75,6 @@ class KQPositionCommentInfoCell : public ui::TableViewCell {
     void vote(bool up);
 
     std::shared_ptr<KQPositionCommentInfoModel> model_;
-    bool voting_ = false;
     std::weak_ptr<ui::ImageView> headImg_;
     std::weak_ptr<ui::Label> userName_;
     std::weak_ptr<ui::Label> commentText_;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double kCommentViewInset = 10;
+constexpr const char* kAddCommentAction = "AddPositionComment";
 constexpr double kSendHeight = 36;
 
 }  // namespace
@@ -89,7 +90,7 @@ void KQPositionCommentView::layoutSubviews() {
 
 void KQPositionCommentView::sendComment(ui::Button&) {
     auto text = textView();
-    if (!text || sending_) return;
+    if (!text || KQBackendRequest::isRunning(*this, kAddCommentAction)) return;
     const std::string content = text->text();
     if (content.empty()) {
         KQProgressHUD::showError(kEmptyText);
@@ -101,26 +102,20 @@ void KQPositionCommentView::sendComment(ui::Button&) {
     }
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("positionId", KQBackendRequest::requestForm(positionId));
-    headers.emplace_back("content", KQBackendRequest::requestForm(content));
-    sending_ = true;
-    std::weak_ptr<KQPositionCommentView> weak =
-        std::static_pointer_cast<KQPositionCommentView>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "AddPositionComment", headers, "评论中...",
-        [weak](const nlohmann::json& envelope) {
-            auto view = weak.lock();
-            if (!view) return;
+    headers.emplace_back("positionId", positionId);
+    headers.emplace_back("content", content);
+    KQRequest request{KQService::Center, "MemberContacts", kAddCommentAction, std::move(headers)};
+    request.busyText = "评论中...";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQPositionCommentView& view, const nlohmann::json& envelope) {
             auto comment = std::make_shared<KQPositionCommentInfoModel>(
                 base::recordFromJson<KQPositionCommentInfoModel>(KQBackendRequest::lastUserInfo(envelope)));
-            if (view->commentSuccessBlock) view->commentSuccessBlock(comment);
-            if (auto field = view->textView()) {
+            if (view.commentSuccessBlock) view.commentSuccessBlock(comment);
+            if (auto field = view.textView()) {
                 field->setText("");
                 field->resignFirstResponder();
             }
-        },
-        [weak] {
-            if (auto view = weak.lock()) view->sending_ = false;
         });
 }
 

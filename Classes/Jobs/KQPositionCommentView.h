@@ -52,7 +52,6 @@ class KQPositionCommentView : public ui::View {
   private:
     void build();
 
-    bool sending_ = false;
     std::weak_ptr<PlaceholderTextView> textView_;
     std::weak_ptr<ui::Button> sendCommentBtn_;
     std::weak_ptr<ui::Button> dismissBtn_;

@@ -1,6 +1,7 @@
 #include "Classes/Jobs/KQPositionContact.h"
 
 #include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/request/KQHeaderValue.h"
 #include "Classes/Kit/request/KQServiceURL.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view kSeparator = "、";
 
 std::string urlSegment(std::string_view text) {
-    return Des::replaceURLCode(Des::encryp(text));
+    return Des::replaceURLCode(KQRequestForm::of(text).value());
 }
 
 std::string headline(std::string_view companyName, std::string_view postName, std::string_view payroll) {

@@ -426,20 +426,18 @@ void KQPositionDetailsController::loadPositionCommentInfo() {
     if (!model_) return;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("positionId", KQBackendRequest::requestForm(model_->ID));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetPositionCommentInfo", headers,
-        [weak](const nlohmann::json& envelope) {
-            if (auto tab = std::static_pointer_cast<KQPositionDetailsController>(weak.lock()))
-                tab->commentsAnswered(envelope);
-        },
-        nullptr);
+    headers.emplace_back("positionId", model_->ID);
+    // A comment list that does not come says nothing.
+    KQBackendRequest::send(
+        *this, {KQService::Center, "MemberContacts", "GetPositionCommentInfo", std::move(headers)},
+        [](KQPositionDetailsController& tab, const KQAnswer& answer) {
+            if (answer.outcome != KQRequestOutcome::NoNetwork) tab.commentsAnswered(answer.envelope);
+        });
 }
 
 void KQPositionDetailsController::commentsAnswered(const nlohmann::json& envelope) {
     commentArray_.clear();
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         auto list = envelope.find("userInfo");
         if (list != envelope.end() && list->is_array()) {
             for (auto& comment : base::recordsFromJson<KQPositionCommentInfoModel>(*list))

@@ -26,20 +26,18 @@ void KQSearchOrderByTableViewController::viewDidLoad() {
 
 void KQSearchOrderByTableViewController::loadData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<KQSearchOrderByTableViewController> weakSelf =
-        std::static_pointer_cast<KQSearchOrderByTableViewController>(shared_from_this());
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetSmartsort", KQBackendRequest::accountHeaders(account.get()),
-        [weakSelf](const nlohmann::json& envelope) {
-            auto self = weakSelf.lock();
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
-            auto orders = envelope.find("userInfo");
-            // A list that is not a list is no list: the panel stays as it is.
-            if (orders == envelope.end() || !orders->is_array()) return;
-            self->data_ = *orders;
-            self->tableView()->reloadData();
-        },
-        nullptr);
+    // Says nothing when the orders do not come.
+    KQBackendRequest::send(*this,
+                           {KQService::Center, "MemberContacts", "GetSmartsort",
+                            KQBackendRequest::accountHeaders(account.get())},
+                           [](KQSearchOrderByTableViewController& self, const KQAnswer& answer) {
+                               if (!answer.accepted()) return;
+                               auto orders = answer.envelope.find("userInfo");
+                               // A list that is not a list is no list: the panel stays as it is.
+                               if (orders == answer.envelope.end() || !orders->is_array()) return;
+                               self.data_ = *orders;
+                               self.tableView()->reloadData();
+                           });
 }
 
 void KQSearchOrderByTableViewController::setSearchModel(std::shared_ptr<KQSearchPositonModel> searchModel) {

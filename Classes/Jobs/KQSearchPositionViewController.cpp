@@ -322,12 +322,12 @@ void KQSearchPositionViewController::setupUnreadCount() {
     const std::string since =
         base::UserDefaults::suite(account->UserId)->stringForKey(kLastOperateTimeKey).value_or(kNeverVisited);
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("lastOperateTimeForRecruit", Des::encryp(since));
+    headers.emplace_back("lastOperateTimeForRecruit", since);
     KQBackendRequest::post(
         KQService::Community, "CommunityContacts", "NewMessageRemind", headers,
         [](const nlohmann::json& envelope) {
             // Only an accepted answer counts; a refusal leaves the badge as it is.
-            if (KQBackendRequest::status(envelope) != "1") return;
+            if (!KQBackendRequest::accepted(envelope)) return;
             const nlohmann::json record = KQBackendRequest::lastUserInfo(envelope);
             const int64_t count =
                 base::text::longLongValue(KQBackendRequest::text(record, "NewPositionTotalCount"));

@@ -526,31 +526,24 @@ void KQSearchResultController::sendTicks(bool apply) {
         return joined;
     };
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    if (apply) headers.emplace_back("ToCompanyId", Des::encryp(join(seletedCompanyArr_)));
-    headers.emplace_back("PositionManagementId", Des::encryp(join(seletedArr_)));
-    KQProgressHUD::showMessage(apply ? "正在申请" : "正在收藏");
+    if (apply) headers.emplace_back("ToCompanyId", join(seletedCompanyArr_));
+    headers.emplace_back("PositionManagementId", join(seletedArr_));
     sendingTicks_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, apply ? "AddReceiveCV" : "CollectionJobs", headers,
-        [weak, apply](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-            if (!screen) return;
-            screen->sendingTicks_ = false;
-            screen->clearTicks();
-            if (auto table = screen->tableView()) table->reloadData();
-            if (KQBackendRequest::status(envelope) == "1")
-                KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
-            else
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-            if (auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock()))
-                screen->sendingTicks_ = false;
-        });
+    KQRequest request{KQService::Center, kMemberContacts, apply ? "AddReceiveCV" : "CollectionJobs",
+                      std::move(headers)};
+    request.busyText = apply ? "正在申请" : "正在收藏";
+    KQBackendRequest::send(*this, std::move(request),
+                           [apply](KQSearchResultController& screen, const KQAnswer& answer) {
+                               screen.sendingTicks_ = false;
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               screen.clearTicks();
+                               if (auto table = screen.tableView()) table->reloadData();
+                               if (answer.accepted())
+                                   KQProgressHUD::showSuccess(apply ? "申请成功" : "收藏成功");
+                               else
+                                   KQProgressHUD::showError(answer.message());
+                           });
 }
 
 void KQSearchResultController::clearTicks() {

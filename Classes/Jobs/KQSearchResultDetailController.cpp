@@ -231,7 +231,7 @@ void KQSearchResultDetailController::change(ui::Button& sender) {
 void KQSearchResultDetailController::sendReadCount() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, "UpdateJobOffersReadCount", headers, [](const nlohmann::json&) {},
         nullptr);
@@ -247,45 +247,36 @@ static bool visitorGoesToLogin(ui::ViewController& screen) {
 void KQSearchResultDetailController::scBtnClick(ui::Button&) {
     if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
-    sendMark("CollectionJobs", "正在收藏", headers, &KQSearchResultDetailController::collecting_,
-             [](KQSearchResultDetailController& screen) {
-                 KQProgressHUD::showSuccess("收藏成功");
-                 if (auto button = screen.scBtn()) button->setEnabled(false);
-             });
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
+    sendMark("CollectionJobs", "正在收藏", std::move(headers), [](KQSearchResultDetailController& screen) {
+        KQProgressHUD::showSuccess("收藏成功");
+        if (auto button = screen.scBtn()) button->setEnabled(false);
+    });
 }
 
 void KQSearchResultDetailController::sqBtnClick(ui::Button&) {
     if (visitorGoesToLogin(*this)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ToCompanyId", Des::encryp(model_->getFromCompanyId().value_or("")));
-    headers.emplace_back("PositionManagementId", Des::encryp(model_->ID.value_or("")));
-    sendMark("AddReceiveCV", "正在申请", headers, &KQSearchResultDetailController::applying_,
-             [](KQSearchResultDetailController& screen) {
-                 if (auto button = screen.mainBtn()) {
-                     button->setEnabled(false);
-                     button->setTitle("已申请", ui::ControlStateDisabled);
-                 }
-                 KQProgressHUD::showSuccess("申请成功");
-             });
+    headers.emplace_back("ToCompanyId", model_->getFromCompanyId().value_or(""));
+    headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
+    sendMark("AddReceiveCV", "正在申请", std::move(headers), [](KQSearchResultDetailController& screen) {
+        if (auto button = screen.mainBtn()) {
+            button->setEnabled(false);
+            button->setTitle("已申请", ui::ControlStateDisabled);
+        }
+        KQProgressHUD::showSuccess("申请成功");
+    });
 }
 
 void KQSearchResultDetailController::sendMark(const char* action, const char* busyText,
-                                              const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
-                                              bool KQSearchResultDetailController::*running,
+                                              KQBackendRequest::Headers headers,
                                               void (*accepted)(KQSearchResultDetailController&)) {
-    if (this->*running) return;
-    this->*running = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQSearchResultDetailController>(weak.lock()); };
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, kMemberContacts, action, headers, busyText,
-        [screen, accepted](const nlohmann::json&) {
-            if (auto self = screen()) accepted(*self);
-        },
-        [screen, running] {
-            if (auto self = screen()) (*self).*running = false;
-        });
+    KQRequest request{KQService::Center, kMemberContacts, action, std::move(headers)};
+    request.busyText = busyText;
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [accepted](KQSearchResultDetailController& screen, const nlohmann::json&) { accepted(screen); });
 }
 
 // --- Call and share

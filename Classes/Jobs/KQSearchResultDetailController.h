@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ViewController.h"
 
@@ -82,12 +83,11 @@ class KQSearchResultDetailController : public ui::ViewController,
     void buildPositionTab();
     void buildCompanyTab();
     void sendReadCount();
-    // A favourite or an application with the busy HUD: nothing more while one of its kind runs
-    // (`running`), and `accepted` acts on the screen after a good answer. A refusal shows its
-    // message, a failure the no-network notice; the buttons stay as they are.
-    void sendMark(const char* action, const char* busyText,
-                  const std::vector<std::pair<std::string, std::optional<std::string>>>& headers,
-                  bool KQSearchResultDetailController::*running, void (*accepted)(KQSearchResultDetailController&));
+    // A favourite or an application with the busy HUD: nothing more while one of its kind runs,
+    // and `accepted` acts on the screen after a good answer. A refusal shows its message, a
+    // failure the no-network notice; the buttons stay as they are.
+    void sendMark(const char* action, const char* busyText, KQBackendRequest::Headers headers,
+                  void (*accepted)(KQSearchResultDetailController&));
 
     std::shared_ptr<KQSearResultModel> model_;
     double toolBarHeight_ = 0;
@@ -104,7 +104,4 @@ class KQSearchResultDetailController : public ui::ViewController,
     std::weak_ptr<ui::Button> mainBtn_;
     // The numbers the call sheet offers, in its button order after "取消".
     std::vector<std::string> phones_;
-    // Requests whose answer has not come: their button sends nothing more meanwhile.
-    bool collecting_ = false;
-    bool applying_ = false;
 };

@@ -23,13 +23,13 @@ constexpr const char* kContactsController = "VexaroContacts";
 KQBackendRequest::Headers lookUpHeaders(const std::string& idHeader, const std::string& id) {
     const auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back(idHeader, KQBackendRequest::requestForm(id));
+    headers.emplace_back(idHeader, id);
     return headers;
 }
 
 // The first row of a successful answer ("1", compared as text); nullptr otherwise.
 const nlohmann::json* firstRow(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) != "1") return nullptr;
+    if (!KQBackendRequest::accepted(envelope)) return nullptr;
     auto rows = envelope.find("userInfo");
     if (rows == envelope.end() || !rows->is_array() || rows->empty() || !rows->front().is_object()) return nullptr;
     return &rows->front();

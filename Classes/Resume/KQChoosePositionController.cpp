@@ -63,16 +63,15 @@ void KQChoosePositionController::viewDidLoad() {
 
 void KQChoosePositionController::getData() {
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "GetpPopularAndJobClass",
-        KQBackendRequest::accountHeaders(account.get()), "加载中...", [weak](const nlohmann::json& envelope) {
-            auto screen = std::static_pointer_cast<KQChoosePositionController>(weak.lock());
-            if (!screen) return;
+    KQRequest request{KQService::Center, "MemberContacts", "GetpPopularAndJobClass",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = "加载中...";
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQChoosePositionController& screen, const nlohmann::json& envelope) {
             auto nodes = nodesOfAnswer(envelope);
-            screen->dataArr_.insert(screen->dataArr_.end(), std::make_move_iterator(nodes.begin()),
-                                    std::make_move_iterator(nodes.end()));
-            screen->tableView()->reloadData();
+            screen.dataArr_.insert(screen.dataArr_.end(), std::make_move_iterator(nodes.begin()),
+                                   std::make_move_iterator(nodes.end()));
+            screen.tableView()->reloadData();
         });
 }
 

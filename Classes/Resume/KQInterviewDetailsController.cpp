@@ -99,25 +99,20 @@ void KQInterviewDetailsController::loadDetails() {
     auto account = KQAccountTool::account();
     const std::string userId = account ? account->UserId : std::string();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ToUserId", Des::encryp(userId));
-    headers.emplace_back("PositionId", Des::encryp(resumeText(model_ ? model_->PositionId : std::nullopt)));
-    KQProgressHUD::showMessage("正在获取数据");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetPersonalResumeDetails", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto self = std::static_pointer_cast<KQInterviewDetailsController>(weak.lock()))
-                self->detailsAnswered(envelope);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    headers.emplace_back("ToUserId", userId);
+    headers.emplace_back("PositionId", resumeText(model_ ? model_->PositionId : std::nullopt));
+    KQRequest request{KQService::Center, "MemberContacts", "GetPersonalResumeDetails", std::move(headers)};
+    request.busyText = "正在获取数据";
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQInterviewDetailsController& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               self.detailsAnswered(answer.envelope);
+                           });
 }
 
 void KQInterviewDetailsController::detailsAnswered(const nlohmann::json& envelope) {
-    if (KQBackendRequest::status(envelope) == "1") {
+    if (KQBackendRequest::accepted(envelope)) {
         auto list = envelope.find("userInfo");
         if (list != envelope.end() && list->is_array() && !list->empty() && list->front().is_object())
             interviewDetailsModel_ =

@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 
 namespace {
+constexpr const char* kEvaluateAction = "RecruitmentAppraiseMark";
 constexpr double kEvaluationInset = 15;
 constexpr double kStarsHeight = 30;
 constexpr double kEvaluationTextHeight = 100;
@@ -113,7 +114,7 @@ void KQInterviewDetailsEvaluationView::layoutForWidth(double width) {
 }
 
 void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
-    if (sending_ || !submitBtn()->isEnabled()) return;
+    if (KQBackendRequest::isRunning(*this, kEvaluateAction) || !submitBtn()->isEnabled()) return;
     const std::string evaluation = textView()->text();
     if (evaluation.empty()) {
         KQProgressHUD::showError(kEmptyText);
@@ -122,23 +123,18 @@ void KQInterviewDetailsEvaluationView::submitBtnClick(ui::Button&) {
     endEditing(true);
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get(), "LoginPwd");
-    headers.emplace_back("toEmployId", Des::encryp(account ? account->UserId : std::string()));
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
-    headers.emplace_back("PersonalScore", Des::encryp(scoreText(ratingBar()->rating())));
-    headers.emplace_back("PersonalEvaluation", Des::encryp(evaluation));
-    headers.emplace_back("EnterpriseScore", Des::encryp(""));
-    headers.emplace_back("EnterprisesEvaluation", Des::encryp(""));
-    sending_ = true;
-    std::weak_ptr<KQInterviewDetailsEvaluationView> weak =
-        std::static_pointer_cast<KQInterviewDetailsEvaluationView>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "RecruitmentAppraiseMark", headers, "正在评价",
-        [weak](const nlohmann::json&) {
-            KQProgressHUD::showSuccess("评价成功");
-            if (auto self = weak.lock()) self->controlsReadOnly();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->sending_ = false;
-        });
+    headers.emplace_back("toEmployId", account ? account->UserId : std::string());
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
+    headers.emplace_back("PersonalScore", scoreText(ratingBar()->rating()));
+    headers.emplace_back("PersonalEvaluation", evaluation);
+    headers.emplace_back("EnterpriseScore", "");
+    headers.emplace_back("EnterprisesEvaluation", "");
+    KQRequest request{KQService::Center, "MemberContacts", kEvaluateAction, std::move(headers)};
+    request.busyText = "正在评价";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQInterviewDetailsEvaluationView& self, const nlohmann::json&) {
+                                       KQProgressHUD::showSuccess("评价成功");
+                                       self.controlsReadOnly();
+                                   });
 }

@@ -53,5 +53,4 @@ class KQInterviewDetailsEvaluationView : public ui::View {
     std::weak_ptr<PlaceholderTextView> textView_;
     std::weak_ptr<ui::View> btnView_;
     std::weak_ptr<ui::Button> submitBtn_;
-    bool sending_ = false;
 };

@@ -152,18 +152,18 @@ void KQInterviewDetailsInfoView::call(const std::string& number) {
     // A number from the backend that leaves nothing to dial places no call and records none.
     if (!KQPositionContact::telURL(number) || sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
-    headers.emplace_back("Phone", Des::encryp(number));
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
+    headers.emplace_back("Phone", number);
     sending_ = true;
-    std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, kMemberContacts, "AddRingupRecord", headers, "正在准备拨打中...",
-        // Dials only once the backend has the record.
-        [number](const nlohmann::json&) { KQPositionContact::dial(number); },
-        [weak] {
-            if (auto self = weak.lock()) self->sending_ = false;
-        });
+    KQRequest request{KQService::Center, kMemberContacts, "AddRingupRecord", std::move(headers)};
+    request.busyText = "正在准备拨打中...";
+    KQBackendRequest::send(*this, std::move(request),
+                           [number](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
+                               self.sending_ = false;
+                               KQBackendRequest::end(answer);
+                               // Dials only once the backend has the record.
+                               if (answer.accepted()) KQPositionContact::dial(number);
+                           });
 }
 
 // --- Refusing
@@ -183,17 +183,16 @@ void KQInterviewDetailsInfoView::rejectBtnClick(ui::Button&) {
 void KQInterviewDetailsInfoView::refuse() {
     if (sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
-    headers.emplace_back("PositionId",
-                         Des::encryp(resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt)));
+    headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
     sending_ = true;
-    std::weak_ptr<KQInterviewDetailsInfoView> weak = std::static_pointer_cast<KQInterviewDetailsInfoView>(shared_from_this());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, kMemberContacts, "RefuseInterview", headers, "操作中",
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::showSuccess(KQBackendRequest::message(envelope));
-            if (auto self = weak.lock()) self->controlsReadOnly();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->sending_ = false;
-        });
+    KQRequest request{KQService::Center, kMemberContacts, "RefuseInterview", std::move(headers)};
+    request.busyText = "操作中";
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
+                               self.sending_ = false;
+                               KQBackendRequest::end(answer);
+                               if (!answer.accepted()) return;
+                               KQProgressHUD::showSuccess(answer.message());
+                               self.controlsReadOnly();
+                           });
 }

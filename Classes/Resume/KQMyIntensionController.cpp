@@ -340,36 +340,32 @@ void KQMyIntensionController::save() {
     const bool add = !model()->ID.has_value();
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
-    if (!add) headers.emplace_back("ID", Des::encryp(*model()->ID));
+    if (!add) headers.emplace_back("ID", *model()->ID);
     auto unit = danwei();
     auto introduction = selfIntroduce();
-    headers.emplace_back("JobType", Des::encryp(textOf(workType())));
-    headers.emplace_back("Area", Des::encryp(textOf(area())));
-    headers.emplace_back("Position", Des::encryp(textOf(position())));
-    headers.emplace_back("Salary", Des::encryp(textOf(salary()) + (unit ? unit->text() : std::string())));
-    headers.emplace_back("DutyTime", Des::encryp(textOf(time())));
-    headers.emplace_back("SelfIntroduction", Des::encryp(introduction ? introduction->text() : std::string()));
+    headers.emplace_back("JobType", textOf(workType()));
+    headers.emplace_back("Area", textOf(area()));
+    headers.emplace_back("Position", textOf(position()));
+    headers.emplace_back("Salary", textOf(salary()) + (unit ? unit->text() : std::string()));
+    headers.emplace_back("DutyTime", textOf(time()));
+    headers.emplace_back("SelfIntroduction", introduction ? introduction->text() : std::string());
 
     saving_ = true;
-    KQProgressHUD::showMessage("正在保存");
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", add ? "AddCareerObjective" : "UpdateCareerObjective", headers,
-        [weak, add](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock()))
-                screen->saved(envelope, add);
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-            if (auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock())) screen->saving_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContacts",
+                      add ? "AddCareerObjective" : "UpdateCareerObjective", std::move(headers)};
+    request.busyText = "正在保存";
+    KQBackendRequest::send(*this, std::move(request),
+                           [add](KQMyIntensionController& screen, const KQAnswer& answer) {
+                               if (answer.outcome != KQRequestOutcome::NoNetwork)
+                                   return screen.saved(answer.envelope, add);
+                               screen.saving_ = false;
+                               KQBackendRequest::end(answer);
+                           });
 }
 
 void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) {
     saving_ = false;
-    if (KQBackendRequest::status(envelope) != "1") {
+    if (!KQBackendRequest::accepted(envelope)) {
         // Refused: everything stays as typed, and the person learns why.
         const std::string message = KQBackendRequest::message(envelope);
         KQProgressHUD::showError(message.empty() ? KQProgressHUD::kNotNetWorkText : message);
@@ -399,22 +395,17 @@ void KQMyIntensionController::clickedButtonAtIndex(ui::AlertView&, int buttonInd
 }
 
 void KQMyIntensionController::getData() {
-    KQProgressHUD::showMessage("正在获取");
     auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetCareerObjective", KQBackendRequest::accountHeaders(account.get()),
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto screen = std::static_pointer_cast<KQMyIntensionController>(weak.lock());
-            if (!screen || KQBackendRequest::status(envelope) != "1") return;
-            screen->model_ =
-                std::make_shared<KQIntensionModel>(base::recordFromJson<KQIntensionModel>(
-                    KQBackendRequest::lastUserInfo(envelope)));
-            screen->updateUI();
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            if (auto screen = weak.lock()) KQProgressHUD::showCustomViewNotNetWorkToView(screen->view().get());
+    KQRequest request{KQService::Center, "MemberContacts", "GetCareerObjective",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = "正在获取";
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQMyIntensionController& screen, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork)
+                return KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+            if (!answer.accepted()) return;
+            screen.model_ = std::make_shared<KQIntensionModel>(
+                base::recordFromJson<KQIntensionModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+            screen.updateUI();
         });
 }

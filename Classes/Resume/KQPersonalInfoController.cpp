@@ -281,23 +281,18 @@ void KQPersonalInfoController::viewWillAppear(bool animated) {
 }
 
 void KQPersonalInfoController::getData() {
-    KQProgressHUD::showMessage("正在获取");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("userType", account ? std::optional(Des::encryp(account->UserType)) : std::nullopt);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetUserInfo", headers,
-        [weak](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock());
-            if (!self || KQBackendRequest::status(answer) != "1") return;
-            self->info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer));
-            self->updateUI();
-        },
-        [weak] {
-            KQProgressHUD::hideHUD();
-            if (auto self = weak.lock()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
+    headers.emplace_back("userType", account ? std::optional(account->UserType) : std::nullopt);
+    KQRequest request{KQService::Center, "MemberContacts", "GetUserInfo", std::move(headers)};
+    request.busyText = "正在获取";
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQPersonalInfoController& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork)
+                return KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
+            if (!answer.accepted()) return;
+            self.info_ = KQPersonalInfo::fromJson(KQBackendRequest::lastUserInfo(answer.envelope));
+            self.updateUI();
         });
 }
 
@@ -474,9 +469,7 @@ void KQPersonalInfoController::save() {
     }
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    auto add = [&headers](const char* key, const std::string& text) {
-        headers.emplace_back(key, Des::encryptWithString(text));
-    };
+    auto add = [&headers](const char* key, const std::string& text) { headers.emplace_back(key, text); };
     add("RealName", textOf(name()));
     add("Gender", textOf(sex()) == kMale ? "1" : "0");
     add("Birthday", textOf(birthDay()));

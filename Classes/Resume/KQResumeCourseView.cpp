@@ -14,6 +14,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
+namespace {
+constexpr const char* kResumeCourseAction = "GetResumeCourse";
+}  // namespace
+
 void KQResumeCourseView::registerNib() {
     if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, &KQResumeCourseView::fromNib);
     if (!ui::Nib::isRegistered(KQResumeCourseCellView::kNibName)) KQResumeCourseCellView::loadFromNib();
@@ -68,7 +72,8 @@ void KQResumeCourseView::switchBtnClick(ui::Button& sender) {
     sender.setSelected(!sender.isSelected());
     // One load at a time: reopening while it runs waits for its answer instead of adding the
     // rows a second time.
-    if (sender.isSelected() && !resumeCourseArr_ && !loading_) loadResumeCourse();
+    if (sender.isSelected() && !resumeCourseArr_ && !KQBackendRequest::isRunning(*this, kResumeCourseAction))
+        loadResumeCourse();
     updateBottom();
     ui::setNeedsLayoutUpwards(this);
 }
@@ -84,26 +89,21 @@ void KQResumeCourseView::updateBottom() {
 void KQResumeCourseView::loadResumeCourse() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ToUserId", Des::encryp(toUserId_));
-    headers.emplace_back("PositionId", Des::encryp(positionId_));
-    std::weak_ptr<KQResumeCourseView> weak = std::static_pointer_cast<KQResumeCourseView>(shared_from_this());
-    loading_ = true;
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "GetResumeCourse", headers, "正在获取数据",
-        [weak](const nlohmann::json& envelope) {
-            auto self = weak.lock();
-            if (!self) return;
+    headers.emplace_back("ToUserId", toUserId_);
+    headers.emplace_back("PositionId", positionId_);
+    KQRequest request{KQService::Center, "MemberContacts", kResumeCourseAction, std::move(headers)};
+    request.busyText = "正在获取数据";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQResumeCourseView& self, const nlohmann::json& envelope) {
             std::vector<std::shared_ptr<ResumeCourseModel>> steps;
             const auto list = envelope.find("userInfo");
             if (list != envelope.end())
                 for (auto& step : base::recordsFromJson<ResumeCourseModel>(*list))
                     steps.push_back(std::make_shared<ResumeCourseModel>(std::move(step)));
             if (!steps.empty()) steps.front()->roundImageHighlighted = true;
-            self->resumeCourseArr_ = std::move(steps);
-            self->showResumeCourseList();
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->loading_ = false;
+            self.resumeCourseArr_ = std::move(steps);
+            self.showResumeCourseList();
         });
 }
 

@@ -59,5 +59,4 @@ class KQResumeCourseView : public ui::StackedView, public ui::NibAwaking {
     std::optional<std::vector<std::shared_ptr<ResumeCourseModel>>> resumeCourseArr_;
     std::weak_ptr<ui::View> lastView_;
     ui::StackConstraints::Id bottomConstraint_ = 0;
-    bool loading_ = false;
 };

@@ -191,16 +191,14 @@ std::shared_ptr<ui::Label> KQResumeEditController::outlet(const std::string& nam
 void KQResumeEditController::loadData() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ClientUserId", Des::encryp(account ? account->UserId : std::string()));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::postShowingProgress(
-        KQService::Home, "HomeContacts", "GetClientCVInformation", headers, "正在获取数据",
-        [weak](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock());
-            if (!self) return;
-            self->model_ = std::make_shared<KQReceiveResumeModel>(
+    headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
+    KQRequest request{KQService::Home, "HomeContacts", "GetClientCVInformation", std::move(headers)};
+    request.busyText = "正在获取数据";
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](KQResumeEditController& self, const nlohmann::json& envelope) {
+            self.model_ = std::make_shared<KQReceiveResumeModel>(
                 base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
-            self->showDataToView();
+            self.showDataToView();
         });
 }
 

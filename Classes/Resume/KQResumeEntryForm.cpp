@@ -141,28 +141,22 @@ void KQResumeEntryForm::pickMonth(const std::shared_ptr<ui::TextField>& field) {
 
 void KQResumeEntryForm::save() {
     (void)view();
-    if (saving_) return;
+    if (KQBackendRequest::isRunning(*this, setup_.action)) return;
     if (!requiredFilled()) {
         KQProgressHUD::showError(setup_.incomplete);
         return;
     }
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    if (auto id = entryID()) headers.emplace_back("ID", Des::encryp(*id));
+    if (auto id = entryID()) headers.emplace_back("ID", *id);
     const std::array<std::string, 5> texts{startTime_->text(), endTime_->text(), rowFields_[0]->text(),
                                            rowFields_[1]->text(), describeText_->text()};
-    for (size_t i = 0; i < texts.size(); ++i) headers.emplace_back(setup_.headers[i], Des::encryp(texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i) headers.emplace_back(setup_.headers[i], texts[i]);
 
-    saving_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQResumeEntryForm>(weak.lock()); };
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", setup_.action, headers, "正在保存",
-        [screen](const nlohmann::json&) {
-            if (auto self = screen()) self->pop();
-        },
-        [screen] {
-            if (auto self = screen()) self->saving_ = false;
-        });
+    KQRequest request{KQService::Center, "MemberContacts", setup_.action, std::move(headers)};
+    request.busyText = "正在保存";
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQResumeEntryForm& self, const nlohmann::json&) { self.pop(); });
 }
 
 void KQResumeEntryForm::back() {

@@ -102,7 +102,6 @@ class KQResumeEntryForm : public ui::TableViewController, public ui::AlertViewDe
     std::shared_ptr<ui::TextField> endTime_;
     std::array<std::shared_ptr<ui::TextField>, 2> rowFields_;
     std::shared_ptr<PlaceholderTextView> describeText_;
-    bool saving_ = false;
 
   public:
     ~KQResumeEntryForm() override;

@@ -128,7 +128,7 @@ void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableVi
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("ID", Des::encryp(id));
+    headers.emplace_back("ID", id);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     const uint64_t replacements = replacements_;
     // The row comes back while the screen is there and no reload replaced the rows meanwhile.
@@ -139,7 +139,7 @@ void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableVi
     KQBackendRequest::post(
         KQService::Center, kMemberContacts, setup_.deleteAction, headers,
         [restore](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) == "1") return;
+            if (KQBackendRequest::accepted(envelope)) return;
             KQBackendRequest::showRefusal(envelope);
             restore();
         },

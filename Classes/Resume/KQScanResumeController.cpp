@@ -51,25 +51,19 @@ void KQScanResumeController::viewDidLayoutSubviews() {
 }
 
 void KQScanResumeController::getData() {
-    KQProgressHUD::showMessage("正在获取数据");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ClientUserId", Des::encryp(account ? account->UserId : std::string()));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetClientCVInformation", headers,
-        [weak](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto self = std::static_pointer_cast<KQScanResumeController>(weak.lock());
+    headers.emplace_back("ClientUserId", account ? account->UserId : std::string());
+    KQRequest request{KQService::Home, "HomeContacts", "GetClientCVInformation", std::move(headers)};
+    request.busyText = "正在获取数据";
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQScanResumeController& self, const KQAnswer& answer) {
+            if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
             // A refusal says nothing and leaves the page blank.
-            if (!self || KQBackendRequest::status(envelope) != "1") return;
-            self->model_ = std::make_shared<KQReceiveResumeModel>(
-                base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
-            self->setupView();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
+            if (!answer.accepted()) return;
+            self.model_ = std::make_shared<KQReceiveResumeModel>(
+                base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+            self.setupView();
         });
 }
 

@@ -17,6 +17,7 @@
 
 namespace {
 constexpr double kSignatureTextHeight = 120;
+constexpr const char* kSaveSignatureAction = "UpdateUserSignature";
 }
 
 std::optional<std::string> KQSignatureController::pageName() const {
@@ -58,37 +59,26 @@ void KQSignatureController::viewDidAppear(bool) {
 
 void KQSignatureController::save() {
     auto text = textView();
-    if (!text || saving_) return;
+    if (!text || KQBackendRequest::isRunning(*this, kSaveSignatureAction)) return;
     const std::string signature = text->text();
     if (base::text::utf16Length(signature) > kMaxLength) {
         KQProgressHUD::showError("最多输入30个字");
         return;
     }
-    KQProgressHUD::showMessage("正在保存");
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("Signature", Des::encryp(Des::removeNewline(signature)));
-    saving_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQSignatureController>(weak.lock()); };
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "UpdateUserSignature", headers,
-        [screen, signature](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto self = screen();
-            if (self) self->saving_ = false;
-            if (KQBackendRequest::status(envelope) != "1") {
-                KQBackendRequest::showRefusal(envelope);
-                return;
-            }
-            if (self) self->saved(signature);
-        },
-        [screen] {
-            KQProgressHUD::hideHUD();
-            auto self = screen();
-            if (!self) return;
-            self->saving_ = false;
-            KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
-        });
+    headers.emplace_back("Signature", Des::removeNewline(signature));
+    KQRequest request{KQService::Center, "MemberContacts", kSaveSignatureAction, std::move(headers)};
+    request.busyText = "正在保存";
+    request.oneAtATime = "";
+    KQBackendRequest::send(*this, std::move(request),
+                           [signature](KQSignatureController& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork) {
+                                   KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
+                                   return;
+                               }
+                               if (!answer.accepted()) return KQBackendRequest::end(answer);
+                               self.saved(signature);
+                           });
 }
 
 void KQSignatureController::saved(const std::string& signature) {

@@ -39,6 +39,5 @@ class KQSignatureController : public ui::ViewController {
 
     std::shared_ptr<KQAccount> account_;
     std::weak_ptr<PlaceholderTextView> textView_;
-    bool saving_ = false;
     bool keyboardOpened_ = false;
 };

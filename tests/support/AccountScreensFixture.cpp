@@ -11,7 +11,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/NSString+Des.h"
-#include "Classes/Kit/request/RequestOperationManager+Swizzling.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXIMClientState.h"
 #include "im/engine/CClient.h"
@@ -63,7 +62,6 @@ AccountScreensTest::AccountScreensTest() = default;
 AccountScreensTest::~AccountScreensTest() = default;
 
 void AccountScreensTest::SetUp() {
-    installRequestHook();
     const std::string folder = sandboxHome() + "/backend";
     std::filesystem::create_directories(folder);
     // The demo world's data and pages; the accounts are the fixture's own.

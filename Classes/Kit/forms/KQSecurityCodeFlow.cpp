@@ -28,7 +28,7 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
                                   const std::shared_ptr<ui::TextField>& code,
                                   const std::shared_ptr<ui::Button>& button, const Request& request,
                                   std::function<void(ui::ViewController&, const nlohmann::json&)> sent) {
-    if (requesting_) return;
+    if (KQBackendRequest::isRunning(screen, request.action)) return;
     const std::string number = phone->text();
     const auto failed =
         request.check ? request.check(number) : phoneNumberCheck(number, request.invalidPhoneMessage);
@@ -37,26 +37,28 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
         return;
     }
     if (request.focusCode) code->becomeFirstResponder();
-    requesting_ = true;
     button->setUserInteractionEnabled(false);
     // The flow belongs to the screen: it lives as long as the screen does.
-    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
     auto* flow = this;
     std::weak_ptr<ui::TextField> phoneField = phone;
     std::weak_ptr<ui::Button> codeButton = button;
-    KQBackendRequest::post(
+    KQRequest codeRequest{
         KQService::Center, request.controller, request.action,
-        request.headers ? request.headers(number)
-                        : KQBackendRequest::Headers{{"phoneNo", Des::encryp(number)}},
-        [weak, flow, phoneField, codeButton, sentStatuses = request.sentStatuses,
-         sentMessage = request.sentMessage, refusedAlert = request.refusedAlert,
-         sent = std::move(sent)](const nlohmann::json& answer) {
-            auto owner = weak.lock();
-            if (!owner) return;
-            flow->requesting_ = false;
+        request.headers ? request.headers(number) : KQBackendRequest::Headers{{"phoneNo", number}}};
+    codeRequest.oneAtATime = "";
+    KQBackendRequest::send(
+        screen, std::move(codeRequest),
+        [flow, phoneField, codeButton, sentStatuses = request.sentStatuses, sentMessage = request.sentMessage,
+         refusedAlert = request.refusedAlert,
+         sent = std::move(sent)](ui::ViewController& owner, const KQAnswer& reply) {
+            if (reply.outcome == KQRequestOutcome::NoNetwork) {
+                if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
+                return KQBackendRequest::end(reply);
+            }
+            const nlohmann::json& answer = reply.envelope;
             const std::string status = KQBackendRequest::status(answer);
             if (std::find(sentStatuses.begin(), sentStatuses.end(), status) != sentStatuses.end()) {
-                sent(*owner, answer);
+                sent(owner, answer);
                 KQProgressHUD::showSuccess(sentMessage);
                 if (auto field = phoneField.lock()) field->setEnabled(false);
                 // While the countdown runs the button stays closed; it opens it when it ends.
@@ -64,18 +66,11 @@ void KQSecurityCodeFlow::sendCode(ui::ViewController& screen, const std::shared_
                 return;
             }
             if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
-            if (status == "00" && !refusedAlert.empty()) {
+            if (status == KQStatus::kNumberRegistered && !refusedAlert.empty()) {
                 ui::AlertView::make("提示", refusedAlert, {}, "好的")->show();
             } else {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
             }
-        },
-        [weak, flow, codeButton] {
-            if (auto owner = weak.lock()) {
-                flow->requesting_ = false;
-                if (auto closed = codeButton.lock()) closed->setUserInteractionEnabled(true);
-            }
-            KQProgressHUD::showNotNetWork();
         });
 }
 
@@ -83,22 +78,17 @@ void KQSecurityCodeFlow::checkCode(ui::ViewController& screen, const std::string
                                    const std::string& action, const KQBackendRequest::Headers& headers,
                                    const std::string& alertTitle, const std::string& alertButton,
                                    std::function<void(ui::ViewController&)> passed) {
-    KQProgressHUD::showMessage("正在检验验证码");
-    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
-    KQBackendRequest::post(
-        KQService::Center, controller, action, headers,
-        [weak, alertTitle, alertButton, passed = std::move(passed)](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto owner = weak.lock();
-            if (!owner) return;
-            if (KQBackendRequest::status(answer) != "1") {
-                ui::AlertView::make(alertTitle, KQBackendRequest::message(answer), {}, alertButton)->show();
-                return;
-            }
-            passed(*owner);
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, controller, action, headers};
+    request.busyText = "正在检验验证码";
+    KQBackendRequest::send(screen, std::move(request),
+                           [alertTitle, alertButton, passed = std::move(passed)](ui::ViewController& owner,
+                                                                                 const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               if (!answer.accepted()) {
+                                   ui::AlertView::make(alertTitle, answer.message(), {}, alertButton)->show();
+                                   return;
+                               }
+                               passed(owner);
+                           });
 }

@@ -81,6 +81,5 @@ class KQSecurityCodeFlow {
                           const std::string& alertTitle, const std::string& alertButton,
                           std::function<void(ui::ViewController&)> passed);
 
-    bool requesting_ = false;
     KQCodeCountdown countdown_;
 };

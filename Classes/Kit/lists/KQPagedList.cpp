@@ -7,7 +7,6 @@
 #include "Classes/Kit/lists/KQFooterRefresh.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/models/KQAccountTool.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -17,12 +16,6 @@
 namespace {
 
 constexpr const char* kPagedListNoMoreText = "没有更多数据了";
-
-// The request form of a plain header value: the one place where a list's fields are enciphered.
-std::optional<std::string> pagedListRequestForm(const std::optional<std::string>& plain) {
-    if (!plain) return std::nullopt;
-    return Des::encryp(*plain);
-}
 
 }  // namespace
 
@@ -125,7 +118,7 @@ KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const
     paging.emplace_back("PageSize", std::to_string(policy.pageSize));
     const Fields& pagingFields = paging;
     for (const Fields* part : {&fields.leading, &pagingFields, &fields.trailing})
-        for (const auto& [name, value] : *part) sent.emplace_back(name, pagedListRequestForm(value));
+        for (const auto& [name, value] : *part) sent.emplace_back(name, value);
     return sent;
 }
 
@@ -173,7 +166,7 @@ void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
         moreInFlight_ = false;
         KQProgressHUD::hideHUD();
     }
-    const bool carried = KQBackendRequest::status(envelope) == "1" || !policy_.onlyAcceptedCarryPage;
+    const bool carried = KQBackendRequest::accepted(envelope) || !policy_.onlyAcceptedCarryPage;
     std::size_t rows = 0;
     if (carried) {
         if (policy_.style == KQPagePolicy::Style::AnchorTime &&

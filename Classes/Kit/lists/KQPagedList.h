@@ -117,7 +117,7 @@ class KQPagedList {
   public:
     // Where the rows of a page go.
     enum class Placement { Replace, Front, Back };
-    // Header fields as plain texts (nullopt leaves the field out); the list enciphers them.
+    // Header fields as plain texts (nullopt leaves the field out); the request helper enciphers them.
     using Fields = std::vector<std::pair<std::string, std::optional<std::string>>>;
     struct ExtraFields {
         Fields leading;   // before the paging fields

@@ -7,7 +7,7 @@ struct KQAccount;
 
 // The only way in and out of the account file, Documents/"account.archive". It also keeps
 // the push service's alias equal to the signed-in user id. Callable from any thread (the
-// request-id rewriting reads the account on the thread that starts a POST): the file is
+// request helper reads it for a call's request id on the thread that starts the call): the file is
 // replaced atomically, so a reader sees the old record or the new one, never half of one.
 class KQAccountTool {
   public:

@@ -20,7 +20,7 @@ void KQCompanyInfoModel::GetCompanyInfo(Loaded loaded, Refused refused, Failed f
         KQService::Center, "MemberContacts", "GetCompanyInfo",
         KQBackendRequest::accountHeaders(KQAccountTool::account().get()),
         [loaded = std::move(loaded), refused = std::move(refused)](const nlohmann::json& envelope) {
-            if (KQBackendRequest::status(envelope) == "1") {
+            if (KQBackendRequest::accepted(envelope)) {
                 if (loaded) loaded(envelope);
             } else if (refused) {
                 refused(envelope);

@@ -2,17 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQServiceURL.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/net/HttpClient.h"
+#include "platform/base/Crypto.h"
 
 namespace {
 
-std::string rootOf(KQService service) {
+constexpr char kRequestIdHeader[] = "userId";
+
+std::string backendRootOf(KQService service) {
     switch (service) {
         case KQService::Center:
             return KQCenterServiceURL();
@@ -26,32 +31,181 @@ std::string rootOf(KQService service) {
     return KQCenterServiceURL();
 }
 
+// The user id a call's request id names: its own userId header's plain value (the login
+// sends the typed name there), else the stored account's, else none.
+std::string requestIdUser(const KQBackendRequest::Headers& headers) {
+    const KQHeaderValue* given = nullptr;
+    for (const auto& [field, value] : headers) {
+        if (field == kRequestIdHeader) given = &value;
+    }
+    const bool named = given && !given->absent() &&
+                       !(given->kind() == KQHeaderValue::Kind::RequestForm && given->wireForm()->empty());
+    if (named) return given->plainText().value_or(std::string());
+    if (auto account = KQAccountTool::account()) return account->UserId;
+    return {};
+}
+
+std::string requestIdFor(const std::string& user) {
+    std::string nonce;
+    nonce.reserve(32);
+    for (char c : base::crypto::uuidString()) {
+        if (c != '-') nonce.push_back(c);
+    }
+    return user.empty() ? nonce.substr(0, 8) + "|" + nonce.substr(8) : user + "|" + nonce;
+}
+
+// The keys of the requests that run now, for one request at a time. Main thread in practice;
+// the lock makes a call from elsewhere safe all the same.
+struct RunningRequestKey {
+    std::weak_ptr<const void> owner;
+    std::string action;
+    std::string record;
+};
+
+struct RunningRequests {
+    std::mutex mutex;
+    std::vector<RunningRequestKey> keys;  // guarded by mutex
+};
+
+RunningRequests& runningRequests() {
+    static auto* running = new RunningRequests;
+    return *running;
+}
+
+bool sameRequestOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
+bool requestKeyRunningLocked(RunningRequests& running, const RunningRequestKey& key) {
+    return std::any_of(running.keys.begin(), running.keys.end(), [&](const RunningRequestKey& other) {
+        return sameRequestOwner(other.owner, key.owner) && other.action == key.action &&
+               other.record == key.record;
+    });
+}
+
 }  // namespace
+
+std::string KQAnswer::status() const {
+    return KQBackendRequest::status(envelope);
+}
+
+std::string KQAnswer::message() const {
+    return KQBackendRequest::message(envelope);
+}
+
+bool KQBackendRequest::isRunningFor(const std::weak_ptr<const void>& owner, std::string_view action,
+                                    std::string_view record) {
+    auto& running = runningRequests();
+    std::lock_guard lock(running.mutex);
+    return requestKeyRunningLocked(running, {owner, std::string(action), std::string(record)});
+}
+
+bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest request,
+                                 std::function<void(const KQAnswer&)> answered) {
+    std::shared_ptr<RunningRequestKey> key;
+    if (request.oneAtATime) {
+        key = std::make_shared<RunningRequestKey>(
+            RunningRequestKey{owner, request.action, *request.oneAtATime});
+        auto& running = runningRequests();
+        std::lock_guard lock(running.mutex);
+        if (requestKeyRunningLocked(running, *key)) return false;
+        running.keys.push_back(*key);
+    }
+    auto release = [key] {
+        if (!key) return;
+        auto& running = runningRequests();
+        std::lock_guard lock(running.mutex);
+        auto found =
+            std::find_if(running.keys.begin(), running.keys.end(), [&](const RunningRequestKey& other) {
+                return !other.owner.owner_before(key->owner) && !key->owner.owner_before(other.owner) &&
+                       other.action == key->action && other.record == key->record;
+            });
+        if (found != running.keys.end()) running.keys.erase(found);
+    };
+    const bool busy = request.busyText.has_value();
+    if (busy) KQProgressHUD::showMessage(*request.busyText);
+    auto shared = std::make_shared<std::function<void(const KQAnswer&)>>(std::move(answered));
+    auto deliver = [shared, release, busy](const KQAnswer& answer) {
+        release();
+        if (busy) KQProgressHUD::hideHUD();
+        (*shared)(answer);
+    };
+    transmit(
+        request.service, request.controller, request.action, request.headers, std::move(request.parts),
+        [deliver, accepted = request.acceptedStatus](const nlohmann::json* envelope) {
+            const nlohmann::json empty = nlohmann::json::object();
+            deliver(KQAnswer{outcomeOf(envelope, accepted), envelope ? *envelope : empty});
+        },
+        [deliver] {
+            const nlohmann::json empty = nlohmann::json::object();
+            deliver(KQAnswer{KQRequestOutcome::NoNetwork, empty});
+        });
+    return true;
+}
+
+void KQBackendRequest::end(const KQAnswer& answer, const KQRequestEndings& endings) {
+    if (endings.hideHUD) KQProgressHUD::hideHUD();
+    switch (answer.outcome) {
+        case KQRequestOutcome::Accepted:
+            if (endings.placeholderHost)
+                KQProgressHUD::hideCustomViewNotNetWorkForView(endings.placeholderHost);
+            return;
+        case KQRequestOutcome::Refused:
+            if (endings.showRefusal) KQProgressHUD::showError(answer.message());
+            return;
+        case KQRequestOutcome::RefusedWithoutMessage:
+        case KQRequestOutcome::NoNetwork:
+        case KQRequestOutcome::Unreadable:
+            // An answer that says nothing is as good as none.
+            if (endings.showRefusal) KQProgressHUD::showNotNetWork();
+            return;
+    }
+}
+
+KQRequestOutcome KQBackendRequest::outcomeOf(const nlohmann::json* envelope,
+                                             std::string_view acceptedStatus) {
+    if (!envelope) return KQRequestOutcome::Unreadable;
+    if (status(*envelope) == acceptedStatus) return KQRequestOutcome::Accepted;
+    return message(*envelope).empty() ? KQRequestOutcome::RefusedWithoutMessage : KQRequestOutcome::Refused;
+}
 
 void KQBackendRequest::post(KQService service, std::string_view controller, std::string_view action,
                             const Headers& headers, Answer answer, Failure failure) {
-    send(service, controller, action, headers, std::nullopt, std::move(answer), std::move(failure));
+    transmit(
+        service, controller, action, headers, std::nullopt,
+        [answer = std::move(answer)](const nlohmann::json* envelope) {
+            if (answer) answer(envelope ? *envelope : nlohmann::json::object());
+        },
+        std::move(failure));
 }
 
 void KQBackendRequest::postMultipart(KQService service, std::string_view controller, std::string_view action,
                                      const Headers& headers, std::vector<net::FilePart> parts, Answer answer,
                                      Failure failure) {
-    send(service, controller, action, headers, std::move(parts), std::move(answer), std::move(failure));
+    transmit(
+        service, controller, action, headers, std::move(parts),
+        [answer = std::move(answer)](const nlohmann::json* envelope) {
+            if (answer) answer(envelope ? *envelope : nlohmann::json::object());
+        },
+        std::move(failure));
 }
 
-void KQBackendRequest::send(KQService service, std::string_view controller, std::string_view action,
-                            const Headers& headers, std::optional<std::vector<net::FilePart>> parts, Answer answer,
-                            Failure failure) {
+void KQBackendRequest::transmit(KQService service, std::string_view controller, std::string_view action,
+                                const Headers& headers, std::optional<std::vector<net::FilePart>> parts,
+                                std::function<void(const nlohmann::json* envelope)> decoded,
+                                Failure failure) {
     auto manager = net::RequestManager::manager();
-    for (const auto& [field, value] : headers) manager->setValue(value, field);
-    auto decode = [answer = std::move(answer)](const net::HttpResponse& response) {
-        auto decoded = Des::dealWithData(response.body);
-        if (answer) answer(decoded ? *decoded : nlohmann::json::object());
+    for (const auto& [field, value] : headers) manager->setValue(value.wireForm(), field);
+    // The request id goes on last, replacing the call's own userId, as the backend expects it.
+    manager->setValue(Des::encryp(requestIdFor(requestIdUser(headers))), kRequestIdHeader);
+    auto decode = [decoded = std::move(decoded)](const net::HttpResponse& response) {
+        auto envelope = Des::dealWithData(response.body);
+        decoded(envelope ? &*envelope : nullptr);
     };
     auto fail = [failure = std::move(failure)](const net::HttpError&) {
         if (failure) failure();
     };
-    const std::string url = KQServiceURL(rootOf(service), controller, action);
+    const std::string url = KQServiceURL(backendRootOf(service), controller, action);
     if (parts)
         manager->POSTMultipart(url, std::move(*parts), std::move(decode), std::move(fail));
     else
@@ -68,7 +222,7 @@ void KQBackendRequest::postShowingProgress(KQService service, std::string_view c
         [accepted = std::move(accepted), ended](const nlohmann::json& answer) {
             KQProgressHUD::hideHUD();
             if (ended) ended();
-            if (status(answer) != "1") {
+            if (!KQBackendRequest::accepted(answer)) {
                 showRefusal(answer);
                 return;
             }
@@ -82,23 +236,13 @@ void KQBackendRequest::postShowingProgress(KQService service, std::string_view c
 }
 
 void KQBackendRequest::showRefusal(const nlohmann::json& envelope) {
-    // An answer that says nothing (or did not decode) is as good as none.
-    const std::string text = message(envelope);
-    if (text.empty())
-        KQProgressHUD::showNotNetWork();
-    else
-        KQProgressHUD::showError(text);
+    end(KQAnswer{outcomeOf(&envelope), envelope}, {.hideHUD = false});
 }
 
 KQBackendRequest::Headers KQBackendRequest::accountHeaders(const KQAccount* account,
                                                            const std::string& passwordHeader) {
     if (!account) return {{"userId", std::nullopt}, {passwordHeader, std::nullopt}};
-    return {{"userId", Des::encryp(account->UserId)}, {passwordHeader, account->passwd}};
-}
-
-std::optional<std::string> KQBackendRequest::requestForm(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    return Des::encryp(*text);
+    return {{"userId", account->UserId}, {passwordHeader, KQRequestForm(account->passwd)}};
 }
 
 std::string KQBackendRequest::status(const nlohmann::json& envelope) {
@@ -107,6 +251,10 @@ std::string KQBackendRequest::status(const nlohmann::json& envelope) {
 
 std::string KQBackendRequest::message(const nlohmann::json& envelope) {
     return text(envelope, "message");
+}
+
+bool KQBackendRequest::accepted(const nlohmann::json& envelope) {
+    return status(envelope) == KQStatus::kAccepted;
 }
 
 int KQBackendRequest::count(const nlohmann::json& envelope) {

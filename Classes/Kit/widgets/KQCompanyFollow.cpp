@@ -21,15 +21,15 @@ void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<u
         return;
     }
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("AttentionId", Des::encryp(companyId));
-    headers.emplace_back("AttentionType", Des::encryp(button->isSelected() ? "0" : "1"));
+    headers.emplace_back("AttentionId", companyId);
+    headers.emplace_back("AttentionType", button->isSelected() ? "0" : "1");
     KQProgressHUD::showMessage(kBusyText);
     std::weak_ptr<ui::Button> weakButton = button;
     KQBackendRequest::post(
         KQService::Community, kController, kAction, headers,
         [weakButton, announceSuccess](const nlohmann::json& envelope) {
             KQProgressHUD::hideHUD();
-            if (KQBackendRequest::status(envelope) != "1") {
+            if (!KQBackendRequest::accepted(envelope)) {
                 KQProgressHUD::showError(KQBackendRequest::message(envelope));
                 return;
             }

@@ -174,7 +174,7 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
     KQProgressHUD::showMessage("正在上传");
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("type", Des::encryp(account ? account->UserType : std::string()));
+    headers.emplace_back("type", account ? account->UserType : std::string());
     // The picture is scaled and encoded off the main thread; the answer comes back on it.
     base::globalQueue().async([image, fileName, headers, account, stored = std::move(stored),
                                failed = std::move(failed)]() mutable {
@@ -192,7 +192,7 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
             KQService::Center, "MemberContacts", "UpdateHeadPortraitV2", headers, std::move(parts),
             [account, stored = std::move(stored), failed](const nlohmann::json& envelope) {
                 KQProgressHUD::hideHUD();
-                if (KQBackendRequest::status(envelope) != "1") {
+                if (!KQBackendRequest::accepted(envelope)) {
                     KQBackendRequest::showRefusal(envelope);
                     if (failed) failed();
                     return;

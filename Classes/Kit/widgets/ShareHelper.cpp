@@ -52,15 +52,15 @@ void ShareHelper::shareWithViewController(const std::shared_ptr<ui::ViewControll
 
 void ShareHelper::shareAppWithViewController(const std::shared_ptr<ui::ViewController>& viewController) {
     const auto account = KQAccountTool::account();
-    std::weak_ptr<ui::ViewController> weak = viewController;
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "ShareKQXAPP", KQBackendRequest::accountHeaders(account.get()),
-        kPreparing, [weak](const nlohmann::json& answer) {
-            // A screen that went while the texts came has nowhere to show the sheet.
-            auto screen = weak.lock();
-            if (!screen) return;
+    if (!viewController) return;
+    KQRequest request{KQService::Center, "MemberContacts", "ShareKQXAPP",
+                      KQBackendRequest::accountHeaders(account.get())};
+    request.busyText = kPreparing;
+    // A screen that went while the texts came has nowhere to show the sheet.
+    KQBackendRequest::sendAccepted(
+        *viewController, std::move(request), [](ui::ViewController& screen, const nlohmann::json& answer) {
             const nlohmann::json record = KQBackendRequest::lastUserInfo(answer);
-            shareAppWithViewController(screen, KQBackendRequest::text(record, "title"),
+            shareAppWithViewController(screen.shared_from_this(), KQBackendRequest::text(record, "title"),
                                        KQBackendRequest::text(record, "content"),
                                        KQBackendRequest::text(record, "url"));
         });

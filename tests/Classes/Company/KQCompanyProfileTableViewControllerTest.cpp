@@ -307,9 +307,15 @@ TEST_F(KQCompanyProfileTableViewControllerTest, RefusedOrFailedLoadsShowWhyAndKe
     const std::vector<Case> cases = {
         {"member info refused", [&] { refuse("MemberContacts", kMemberInfo, "账号异常"); }, "账号异常"},
         {"counts refused", [&] { refuse("HomeContacts", kCounts, "统计失败"); }, "统计失败"},
+        // A refusal that says nothing is as good as no answer: never an empty HUD.
+        {"member info refused without a message", [&] { refuse("MemberContacts", kMemberInfo, ""); },
+         KQProgressHUD::kNotNetWorkText},
+        {"counts refused without a message", [&] { refuse("HomeContacts", kCounts, ""); },
+         KQProgressHUD::kNotNetWorkText},
         {"member info unreachable", [&] { failToAnswer("MemberContacts", kMemberInfo); },
          KQProgressHUD::kNotNetWorkText},
-        {"counts unreachable", [&] { failToAnswer("HomeContacts", kCounts); }, KQProgressHUD::kNotNetWorkText},
+        {"counts unreachable", [&] { failToAnswer("HomeContacts", kCounts); },
+         KQProgressHUD::kNotNetWorkText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

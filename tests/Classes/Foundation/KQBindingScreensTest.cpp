@@ -237,7 +237,7 @@ TEST_F(KQBindingScreensTest, ACancelledAccountIsSignedOutAndItsLoginGets00) {
 
     std::optional<std::string> status;
     KQLoginRequest::post(
-        kSeekerPhone, Des::encryp(kPassword),
+        kSeekerPhone, KQRequestForm::of(kPassword),
         [&](const KQLoginRequest::Outcome& outcome) { status = outcome.status; }, [] {});
     ASSERT_TRUE(waitFor([&] { return status.has_value(); }));
     EXPECT_EQ(status, "00");

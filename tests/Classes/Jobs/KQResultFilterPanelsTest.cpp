@@ -417,9 +417,9 @@ TEST_F(MoreFilterPanelTest, EachOptionAndPayRangeFiltersTheDemoPositions) {
                                          {"MonPayroll", "0"},
                                          {"DayPayroll", "0"},
                                          {"HourPayroll", "0"}}) {
-            if (name != header) headers.emplace_back(name, KQBackendRequest::requestForm(text));
+            if (name != header) headers.emplace_back(name, text);
         }
-        headers.emplace_back(header, KQBackendRequest::requestForm(value));
+        headers.emplace_back(header, value);
         // Shared with the completion, which may outlive a wait that gave up.
         struct Outcome {
             std::optional<int> count;

@@ -22,7 +22,7 @@ class KQResumeSandboxTest : public kqx::testing::AccountScreensTest {
     nlohmann::json post(const std::string& action, KQBackendRequest::Headers values = {}) {
         auto account = KQAccountTool::account();
         auto headers = KQBackendRequest::accountHeaders(account.get());
-        for (auto& [name, value] : values) headers.emplace_back(name, Des::encryp(*value));
+        headers.insert(headers.end(), values.begin(), values.end());
         std::optional<nlohmann::json> result;
         KQBackendRequest::post(
             KQService::Center, "MemberContacts", action, headers,
