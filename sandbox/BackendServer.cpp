@@ -16,7 +16,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "sandbox/BackendCipher.h"
@@ -354,6 +356,10 @@ struct BackendServer::State {
     std::function<bool(const BackendRequest&)> hold;
     std::size_t held = 0;
     uint64_t releases = 0;
+    // The answers held now by ticket, and the tickets let go one by one.
+    uint64_t nextTicket = 0;
+    std::map<uint64_t, BackendRequest> heldRequests;
+    std::set<uint64_t> letGo;
 
     BackendRequest readRequest(const httplib::Request& req) const;
     RawAnswer answer(const BackendRequest& request);
@@ -436,7 +442,11 @@ void BackendServer::State::serve(const httplib::Request& req, httplib::Response&
         if (hold && hold(request)) {
             ++held;
             const uint64_t release = releases;
-            stopped.wait(lock, [&] { return stopping || releases != release; });
+            const uint64_t ticket = nextTicket++;
+            heldRequests.emplace(ticket, request);
+            stopped.wait(lock, [&] { return stopping || releases != release || letGo.count(ticket) != 0; });
+            heldRequests.erase(ticket);
+            letGo.erase(ticket);
             --held;
         }
     }
@@ -590,6 +600,21 @@ void BackendServer::releaseHeld() {
         ++state_->releases;
     }
     state_->stopped.notify_all();
+}
+
+std::size_t BackendServer::releaseHeld(const std::function<bool(const BackendRequest&)>& which) {
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& [ticket, request] : state_->heldRequests) {
+            if (state_->letGo.count(ticket) == 0 && which(request)) {
+                state_->letGo.insert(ticket);
+                ++count;
+            }
+        }
+    }
+    state_->stopped.notify_all();
+    return count;
 }
 
 std::size_t BackendServer::heldCount() const {

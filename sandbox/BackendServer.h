@@ -125,6 +125,8 @@ class BackendServer {
     void holdAnswers(std::function<bool(const BackendRequest&)> hold);
     // Sends every answer held so far and holds no more.
     void releaseHeld();
+    // Sends the held answers `which` picks, in no set order, and keeps holding; how many.
+    std::size_t releaseHeld(const std::function<bool(const BackendRequest&)>& which);
     // How many answers wait now.
     [[nodiscard]] std::size_t heldCount() const;
 

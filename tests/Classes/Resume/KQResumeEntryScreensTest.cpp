@@ -328,26 +328,30 @@ TEST_P(KQResumeEntryScreensTest, ADeleteThatDidNotHappenPutsTheRowBackAndSaysWhy
 }
 
 TEST_P(KQResumeEntryScreensTest, TwoFailedDeletesPutTheirRowsBackInTheirOrder) {
-    // The first two entries are deleted one after the other; the answer of one of them is held
-    // so that the other's refusal comes first.
-    for (size_t held : {0u, 1u}) {
-        SCOPED_TRACE(held == 0 ? "the first's refusal comes last" : "the second's refusal comes last");
+    // The first two entries are deleted one after the other, both refusals held; then one
+    // refusal is let go, and once its row is back, the other.
+    for (size_t first : {0u, 1u}) {
+        SCOPED_TRACE(first == 0 ? "the first's refusal comes first" : "the second's refusal comes first");
         auto list = openList();
         ASSERT_NE(list, nullptr);
         const auto before = ids(list);
         ASSERT_GE(before.size(), 2u);
         refuse("MemberContacts", kind().deleteAction, "条目不存在");
         const std::string deleteAction = kind().deleteAction;
-        const std::string heldId = before[held];
-        backend->holdAnswers([deleteAction, heldId](const sandbox::BackendRequest& r) {
-            return r.action == deleteAction && r.value("ID") == heldId;
-        });
+        backend->holdAnswers([deleteAction](const sandbox::BackendRequest& r) { return r.action == deleteAction; });
         ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
         ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
-        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1 && rows(list) == kind().demoEntries - 1; }));
-        backend->releaseHeld();
-        ASSERT_TRUE(waitFor([&] { return rows(list) == kind().demoEntries; }));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+        EXPECT_EQ(rows(list), kind().demoEntries - 2);
+        for (size_t entry : {first, 1 - first}) {
+            const std::string id = before[entry];
+            const int shown = rows(list);
+            ASSERT_EQ(backend->releaseHeld([id](const sandbox::BackendRequest& r) { return r.value("ID") == id; }),
+                      1u);
+            ASSERT_TRUE(waitFor([&] { return rows(list) == shown + 1; }));
+        }
         EXPECT_EQ(ids(list), before);
+        backend->releaseHeld();
         ASSERT_TRUE(allAnswersLanded());
         answerAsDemo();
         backend->clearRequests();
