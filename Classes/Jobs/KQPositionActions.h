@@ -26,7 +26,9 @@ class ViewController;
 //     bottomView->addSubview(actions_->makeBottomBar(width));
 //
 // Actions needing an account send a visitor to the login screen (a push of nothing that the
-// visitor gate turns into it); sharing works for everyone. Main thread only.
+// visitor gate turns into it); sharing works for everyone. Each request is keyed by the tab
+// and its action, one at a time: a tap while it runs sends nothing, and the answer changes the
+// buttons only while the tab lives. Main thread only.
 class KQPositionActions : public ui::ActionSheetDelegate,
                           public device::MessageComposeViewControllerDelegate,
                           public std::enable_shared_from_this<KQPositionActions> {
