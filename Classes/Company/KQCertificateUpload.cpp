@@ -5,9 +5,9 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
-#include "platform/ui/ViewController.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
 
 namespace KQCertificateUpload {
 
@@ -27,7 +27,8 @@ bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
         parts.push_back({slot, slot + ".jpeg", "image/jpeg", std::move(data)});
     }
     headers.emplace_back("fileFlag", fileFlag);
-    KQRequest request{KQService::Center, "MemberContacts", "UpdateCompanyCertificationV2", std::move(headers)};
+    KQRequest request{KQService::Center, "MemberContacts", "UpdateCompanyCertificationV2",
+                      std::move(headers)};
     request.parts = std::move(parts);
     request.busyText = "正在上传";
     request.oneAtATime = std::move(record);

@@ -216,20 +216,21 @@ void KQCompanyAuthenController::save() {
         return;
     }
     // One upload of the screen at a time: the busy HUD lets a second tap through.
-    KQCertificateUpload::upload(*this, imgDataDic_, "", [](ui::ViewController& screen, const KQAnswer& answer) {
-        auto& self = static_cast<KQCompanyAuthenController&>(screen);
-        if (!answer.accepted()) {
-            // Refused: the picks stay; the states say what the backend holds now (loaded
-            // quietly, so that the reason stays on screen).
-            KQBackendRequest::end(answer);
-            if (answer.outcome != KQRequestOutcome::NoNetwork) self.loadStates(false);
-            return;
-        }
-        self.getData();
-        std::weak_ptr<ui::AlertViewDelegate> delegate =
-            std::static_pointer_cast<KQCompanyAuthenController>(self.shared_from_this());
-        ui::AlertView::make("提示", kUploaded, delegate, std::string("好的"), {})->show();
-    });
+    KQCertificateUpload::upload(
+        *this, imgDataDic_, "", [](ui::ViewController& screen, const KQAnswer& answer) {
+            auto& self = static_cast<KQCompanyAuthenController&>(screen);
+            if (!answer.accepted()) {
+                // Refused: the picks stay; the states say what the backend holds now (loaded
+                // quietly, so that the reason stays on screen).
+                KQBackendRequest::end(answer);
+                if (answer.outcome != KQRequestOutcome::NoNetwork) self.loadStates(false);
+                return;
+            }
+            self.getData();
+            std::weak_ptr<ui::AlertViewDelegate> delegate =
+                std::static_pointer_cast<KQCompanyAuthenController>(self.shared_from_this());
+            ui::AlertView::make("提示", kUploaded, delegate, std::string("好的"), {})->show();
+        });
 }
 
 void KQCompanyAuthenController::clickedButtonAtIndex(ui::AlertView&, int) {

@@ -37,10 +37,11 @@ void sendPositionBarRequest(ui::ViewController& tab, const char* action, const c
     KQRequest request{KQService::Center, kMemberContacts, action, std::move(headers)};
     request.busyText = busyText;
     request.oneAtATime = "";
-    KQBackendRequest::sendAccepted(tab, std::move(request),
-                                   [accepted = std::move(accepted)](ui::ViewController&, const nlohmann::json&) {
-                                       if (accepted) accepted();
-                                   });
+    KQBackendRequest::sendAccepted(
+        tab, std::move(request),
+        [accepted = std::move(accepted)](ui::ViewController&, const nlohmann::json&) {
+            if (accepted) accepted();
+        });
 }
 
 }  // namespace

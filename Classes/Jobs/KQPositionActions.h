@@ -16,7 +16,6 @@ class View;
 class ViewController;
 }  // namespace ui
 
-
 // The position tab's bottom bar and what its buttons do: apply, call (after a call record to the
 // backend), SMS, in-app chat, collect or uncollect, share. It works on the tab's record and
 // changes only its buttons. Owned by the position tab; make it with std::make_shared (the call

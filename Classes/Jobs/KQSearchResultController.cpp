@@ -520,7 +520,8 @@ void KQSearchResultController::sendTicks(bool apply) {
         return;
     }
     // Both send the ticks and the first answer clears them: while either runs, neither goes.
-    if (KQBackendRequest::isRunning(*this, "AddReceiveCV") || KQBackendRequest::isRunning(*this, "CollectionJobs"))
+    if (KQBackendRequest::isRunning(*this, "AddReceiveCV") ||
+        KQBackendRequest::isRunning(*this, "CollectionJobs"))
         return;
     auto join = [](const std::vector<std::string>& list) {
         std::string joined;

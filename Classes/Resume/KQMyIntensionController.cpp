@@ -357,9 +357,8 @@ void KQMyIntensionController::save() {
     request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),
                            [add](KQMyIntensionController& screen, const KQAnswer& answer) {
-                               if (answer.outcome != KQRequestOutcome::NoNetwork)
-                                   return screen.saved(answer.envelope, add);
-                               KQBackendRequest::end(answer);
+        if (answer.outcome != KQRequestOutcome::NoNetwork) return screen.saved(answer.envelope, add);
+        KQBackendRequest::end(answer);
                            });
 }
 

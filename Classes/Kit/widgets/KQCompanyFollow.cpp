@@ -21,10 +21,11 @@ bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& user
     // Keyed by the account followed: a list may follow several persons at once, but never one
     // twice.
     request.oneAtATime = userId;
-    return KQBackendRequest::send(screen, std::move(request),
-                                  [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
-                                      if (completion) completion(answer);
-                                  });
+    return KQBackendRequest::send(
+        screen, std::move(request),
+        [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
+            if (completion) completion(answer);
+        });
 }
 
 void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<ui::Button>& button,

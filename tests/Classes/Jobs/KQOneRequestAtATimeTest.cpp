@@ -89,12 +89,14 @@ class KQOneRequestAtATimeTest : public kqx::testing::AccountScreensTest {
         SCOPED_TRACE(c.name);
         const std::string controller = c.controller;
         const std::string action = c.action;
-        backend->handle(controller, action, [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+        backend->handle(controller, action,
+                        [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
         auto screen = c.open(*this);
         ASSERT_NE(screen, nullptr);
         landEverything();
         backend->clearRequests();
-        backend->holdAnswers([action](const sandbox::BackendRequest& request) { return request.action == action; });
+        backend->holdAnswers(
+            [action](const sandbox::BackendRequest& request) { return request.action == action; });
         ASSERT_TRUE(c.tapOnce(*this, *screen));
         ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
         ASSERT_TRUE(c.tapOnce(*this, *screen));
@@ -136,22 +138,30 @@ TEST_F(KQOneRequestAtATimeTest, EveryJobButtonSendsOneRequestWhileItsAnswerIsOnI
          [](KQOneRequestAtATimeTest& test, ui::ViewController& screen) {
              return test.driver.tap(as<GuardedBarHost>(screen).actions->collectionBtn());
          },
-         [](ui::ViewController& screen) { return as<GuardedBarHost>(screen).actions->collectionBtn()->isSelected(); }},
+         [](ui::ViewController& screen) {
+             return as<GuardedBarHost>(screen).actions->collectionBtn()->isSelected();
+         }},
         {"position bar, apply confirmed twice", "MemberContacts", "AddReceiveCV", openBar,
          [](KQOneRequestAtATimeTest& test, ui::ViewController& screen) {
              return test.driver.tap(as<GuardedBarHost>(screen).actions->mainBtn()) && test.pressConfirm();
          },
-         [](ui::ViewController& screen) { return !as<GuardedBarHost>(screen).actions->mainBtn()->isEnabled(); }},
+         [](ui::ViewController& screen) {
+             return !as<GuardedBarHost>(screen).actions->mainBtn()->isEnabled();
+         }},
         {"position page, favourite", "MemberContacts", "CollectionJobs", openDetail,
          [](KQOneRequestAtATimeTest& test, ui::ViewController& screen) {
              return test.driver.tap(as<KQSearchResultDetailController>(screen).scBtn());
          },
-         [](ui::ViewController& screen) { return !as<KQSearchResultDetailController>(screen).scBtn()->isEnabled(); }},
+         [](ui::ViewController& screen) {
+             return !as<KQSearchResultDetailController>(screen).scBtn()->isEnabled();
+         }},
         {"position page, apply", "MemberContacts", "AddReceiveCV", openDetail,
          [](KQOneRequestAtATimeTest& test, ui::ViewController& screen) {
              return test.driver.tap(as<KQSearchResultDetailController>(screen).mainBtn());
          },
-         [](ui::ViewController& screen) { return !as<KQSearchResultDetailController>(screen).mainBtn()->isEnabled(); }},
+         [](ui::ViewController& screen) {
+             return !as<KQSearchResultDetailController>(screen).mainBtn()->isEnabled();
+         }},
         {"position page, company summary's follow", "CommunityContacts", "AddOrDelAttention",
          [openDetail](KQOneRequestAtATimeTest& test) {
              auto screen = openDetail(test);
@@ -177,7 +187,9 @@ TEST_F(KQOneRequestAtATimeTest, EveryJobButtonSendsOneRequestWhileItsAnswerIsOnI
          [](KQOneRequestAtATimeTest& test, ui::ViewController& screen) {
              return test.driver.tap(as<KQCompanyDetailsController>(screen).guanzhuBtn());
          },
-         [](ui::ViewController& screen) { return as<KQCompanyDetailsController>(screen).guanzhuBtn()->isSelected(); }},
+         [](ui::ViewController& screen) {
+             return as<KQCompanyDetailsController>(screen).guanzhuBtn()->isSelected();
+         }},
         {"company introduction, follow", "CommunityContacts", "AddOrDelAttention",
          [](KQOneRequestAtATimeTest& test) -> std::shared_ptr<ui::ViewController> {
              auto company = std::make_shared<KQRecommendCompanyModel>();

@@ -750,7 +750,8 @@ TEST_F(KQSearchResultTicksTest, WhileTheTicksAreOnTheirWayNeitherButtonSendsThem
     ASSERT_NE(screen, nullptr);
     backend->handle("MemberContacts", "CollectionJobs",
                     [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "CollectionJobs"; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "CollectionJobs"; });
     ASSERT_TRUE(tick(screen, 0));
     ASSERT_TRUE(tap("shoucang"));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
