@@ -5,9 +5,9 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
-#include "platform/base/Queue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
 
 namespace KQCertificateUpload {
 
@@ -15,29 +15,24 @@ std::optional<std::string> certificateData(const ui::Image& image) {
     return image.jpegData(kQuality);
 }
 
-void upload(Pictures pictures, std::function<void(const nlohmann::json& envelope)> answered,
-            std::function<void()> failed) {
+bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
+            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> answered) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    base::globalQueue().async([headers = std::move(headers), pictures = std::move(pictures),
-                               answered = std::move(answered), failed = std::move(failed)]() mutable {
-        std::string fileFlag;
-        std::vector<net::FilePart> parts;
-        for (auto& [slot, data] : pictures) {
-            if (!fileFlag.empty()) fileFlag += ",";
-            fileFlag += slot;
-            parts.push_back({slot, slot + ".jpeg", "image/jpeg", std::move(data)});
-        }
-        headers.emplace_back("fileFlag", fileFlag);
-        KQBackendRequest::postMultipart(
-            KQService::Center, "MemberContacts", "UpdateCompanyCertificationV2", headers, std::move(parts),
-            [answered = std::move(answered)](const nlohmann::json& envelope) {
-                if (answered) answered(envelope);
-            },
-            [failed = std::move(failed)] {
-                if (failed) failed();
-            });
-    });
+    std::string fileFlag;
+    std::vector<net::FilePart> parts;
+    for (auto& [slot, data] : pictures) {
+        if (!fileFlag.empty()) fileFlag += ",";
+        fileFlag += slot;
+        parts.push_back({slot, slot + ".jpeg", "image/jpeg", std::move(data)});
+    }
+    headers.emplace_back("fileFlag", fileFlag);
+    KQRequest request{KQService::Center, "MemberContacts", "UpdateCompanyCertificationV2",
+                      std::move(headers)};
+    request.parts = std::move(parts);
+    request.busyText = "正在上传";
+    request.oneAtATime = std::move(record);
+    return KQBackendRequest::send(screen, std::move(request), std::move(answered));
 }
 
 }  // namespace KQCertificateUpload

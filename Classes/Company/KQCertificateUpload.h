@@ -8,15 +8,16 @@
 #include <optional>
 #include <string>
 
+struct KQAnswer;
 namespace ui {
 class Image;
+class ViewController;
 }  // namespace ui
 
 // The qualification certificates' upload (MemberContacts/UpdateCompanyCertificationV2) of the
 // authentication and the company information screens: headers userId, userPwd and fileFlag
 // (the slot codes, ascending, joined by ","); one JPEG part per slot in the same order, named
-// by its code, file "<code>.jpeg". The request is built and sent off the main thread; exactly
-// one block runs, on the main queue.
+// by its code, file "<code>.jpeg". The busy HUD says "正在上传" while it runs.
 namespace KQCertificateUpload {
 
 constexpr double kQuality = 0.5;
@@ -27,7 +28,10 @@ constexpr double kQuality = 0.5;
 // Slot code → JPEG data; a std::map keeps the codes ascending.
 using Pictures = std::map<std::string, std::string>;
 
-void upload(Pictures pictures, std::function<void(const nlohmann::json& envelope)> answered,
-            std::function<void()> failed);
+// Uploads for screen, one upload at a time per screen and record (a tap while it runs sends
+// nothing, and false comes back). answered gets the answer, on the main queue, while the
+// screen lives. Start it on the main thread.
+bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
+            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> answered);
 
 }  // namespace KQCertificateUpload

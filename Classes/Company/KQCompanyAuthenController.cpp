@@ -215,29 +215,21 @@ void KQCompanyAuthenController::save() {
         KQProgressHUD::showError(kNothingPicked);
         return;
     }
-    KQProgressHUD::showMessage("正在上传");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQCompanyAuthenController>(weak.lock()); };
+    // One upload of the screen at a time: the busy HUD lets a second tap through.
     KQCertificateUpload::upload(
-        imgDataDic_,
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            auto self = screen();
-            if (!KQBackendRequest::accepted(envelope)) {
+        *this, imgDataDic_, "", [](ui::ViewController& screen, const KQAnswer& answer) {
+            auto& self = static_cast<KQCompanyAuthenController&>(screen);
+            if (!answer.accepted()) {
                 // Refused: the picks stay; the states say what the backend holds now (loaded
                 // quietly, so that the reason stays on screen).
-                KQBackendRequest::showRefusal(envelope);
-                if (self) self->loadStates(false);
+                KQBackendRequest::end(answer);
+                if (answer.outcome != KQRequestOutcome::NoNetwork) self.loadStates(false);
                 return;
             }
-            if (!self) return;
-            self->getData();
-            std::weak_ptr<ui::AlertViewDelegate> delegate = self;
+            self.getData();
+            std::weak_ptr<ui::AlertViewDelegate> delegate =
+                std::static_pointer_cast<KQCompanyAuthenController>(self.shared_from_this());
             ui::AlertView::make("提示", kUploaded, delegate, std::string("好的"), {})->show();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
         });
 }
 

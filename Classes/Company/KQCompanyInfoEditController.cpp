@@ -318,24 +318,12 @@ void KQCompanyInfoEditController::saveAuthentication(std::shared_ptr<const ui::I
     }
     // The slot sent is the one marked, whatever is tapped while the answer is on its way.
     const std::string slot = authenticationType_;
-    KQProgressHUD::showMessage("正在上传");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQCertificateUpload::upload(
-        {{slot, std::move(*data)}},
-        [weak, slot](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (!KQBackendRequest::accepted(envelope)) {
-                KQBackendRequest::showRefusal(envelope);
-                return;
-            }
-            KQProgressHUD::showSuccess("上传成功");
-            auto self = std::static_pointer_cast<KQCompanyInfoEditController>(weak.lock());
-            if (!self) return;
-            if (std::string* status = self->statusField(slot)) *status = "1";
-            self->showAuthenticationStatus();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQCertificateUpload::upload(*this, {{slot, std::move(*data)}}, slot,
+                                [slot](ui::ViewController& screen, const KQAnswer& answer) {
+                                    if (!answer.accepted()) return KQBackendRequest::end(answer);
+                                    KQProgressHUD::showSuccess("上传成功");
+                                    auto& self = static_cast<KQCompanyInfoEditController&>(screen);
+                                    if (std::string* status = self.statusField(slot)) *status = "1";
+                                    self.showAuthenticationStatus();
+                                });
 }

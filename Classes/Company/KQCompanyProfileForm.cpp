@@ -170,6 +170,8 @@ void KQCompanyProfileForm::save() {
     sentFor_ = KQAccountTool::account();
     KQRequest request{KQService::Center, "MemberContacts", saveAction(), requestHeaders()};
     request.busyText = kSavingText;
+    // The busy HUD lets a second tap on the bar through: a save on its way takes no second one.
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request), [](KQCompanyProfileForm& form, const KQAnswer& answer) {
         if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
         form.answered(answer.envelope);

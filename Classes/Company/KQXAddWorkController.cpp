@@ -346,20 +346,20 @@ KQBackendRequest::Headers KQXAddWorkController::requestHeaders() const {
 
 void KQXAddWorkController::submit() {
     // The busy HUD lets touches through to the bar and the foot button: a save on its way
-    // takes no second one.
-    if (saving_) return;
+    // takes no second one, and a posted form (its buttons closed) none at all.
+    const char* action = isAdd_ ? "AddJobOffers" : "UpdateJobOffers";
+    auto button = submitBtn();
+    if ((button && !button->isEnabled()) || KQBackendRequest::isRunning(*this, action)) return;
     if (auto error = validationError()) {
         KQProgressHUD::showError(*error);
         return;
     }
     view()->endEditing(true);
-    saving_ = true;
-    KQRequest request{KQService::Center, "MemberContactsV12", isAdd_ ? "AddJobOffers" : "UpdateJobOffers",
-                      requestHeaders()};
+    KQRequest request{KQService::Center, "MemberContactsV12", action, requestHeaders()};
     request.busyText = kBusyText;
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request), [](KQXAddWorkController& form, const KQAnswer& answer) {
         if (answer.outcome != KQRequestOutcome::NoNetwork) return form.saved(answer.envelope);
-        form.saving_ = false;
         KQBackendRequest::end(answer);
     });
 }
@@ -367,11 +367,12 @@ void KQXAddWorkController::submit() {
 void KQXAddWorkController::saved(const nlohmann::json& envelope) {
     if (!KQBackendRequest::accepted(envelope)) {
         // Refused: every field stays as typed, and the next submit sends the same.
-        saving_ = false;
         KQBackendRequest::showRefusal(envelope);
         return;
     }
-    // Posted: the form leaves through the alert, and sends nothing more meanwhile.
+    // Posted: the form leaves through the alert, and its buttons stay closed meanwhile.
+    if (auto button = submitBtn()) button->setEnabled(false);
+    if (auto item = navigationItem().rightBarButtonItem()) item->enabled = false;
     std::weak_ptr<ui::AlertViewDelegate> delegate =
         std::static_pointer_cast<KQXAddWorkController>(shared_from_this());
     ui::AlertView::make("提示", kPostedText, delegate, std::string("好的"), {})->show();

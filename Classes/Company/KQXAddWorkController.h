@@ -147,8 +147,6 @@ class KQXAddWorkController : public ui::TableViewController,
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> duty() const { return duty_.lock(); }
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> requestion() const { return requestion_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> submitBtn() const { return submitBtn_.lock(); }
-    // Whether a save is on its way.
-    [[nodiscard]] bool isSaving() const { return saving_; }
 
   private:
     void buildRows();
@@ -157,7 +155,6 @@ class KQXAddWorkController : public ui::TableViewController,
 
     std::shared_ptr<KQPositionInfoModel> model_;
     bool isAdd_ = false;
-    bool saving_ = false;
 
     std::weak_ptr<ui::TextField> positionName_;
     std::weak_ptr<ui::TextField> positionType_;

@@ -66,6 +66,7 @@ void KQAdviseController::viewDidLoad() {
     send->setBackgroundColor(KQThemeColor());
     send->setTitleColor(ui::Color::white());
     send->layer().cornerRadius = 4;
+    commitButton_ = send;
     F::endEditingOnTap(*this, F::action(*this, &KQAdviseController::finishInput));
 }
 
@@ -76,7 +77,10 @@ void KQAdviseController::finishInput() {
 void KQAdviseController::commit() {
     auto adviseView = advise();
     auto contactView = contact();
-    if (!adviseView || !contactView || KQBackendRequest::isRunning(*this, "AddFeedback")) return;
+    auto sendButton = commitButton();
+    if (!adviseView || !contactView || (sendButton && !sendButton->isEnabled()) ||
+        KQBackendRequest::isRunning(*this, "AddFeedback"))
+        return;
     const std::string& advise = adviseView->text();
     const std::string& contact = contactView->text();
     if (advise.empty() || contact.empty()) {
@@ -112,6 +116,8 @@ void KQAdviseController::commit() {
 
 // The thanks stay over the form for a moment, then the form goes.
 void KQAdviseController::thank() {
+    // The feedback is in: the thanks' HUD lets touches through, so the send button closes.
+    if (auto sendButton = commitButton()) sendButton->setEnabled(false);
     auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
     hud->setMode(ui::ProgressHUDMode::Text);
     hud->setDetailsLabelText(kThanksText);

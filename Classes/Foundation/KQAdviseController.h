@@ -8,12 +8,16 @@
 #include "platform/ui/ViewController.h"
 
 class PlaceholderTextView;
+namespace ui {
+class Button;
+}  // namespace ui
 
 // The feedback form (scene "KQAdviseController" of both personal-centre storyboards): a
 // suggestion of at most 300 UTF-16 units and the user's contact data, sent without line
 // breaks. Only an accepted answer thanks the user and pops the form; a refusal shows the
 // backend's message and a failure the no-network notice, and the texts stay for another try.
-// Open to visitors.
+// A tap while the feedback is on its way sends nothing; once thanked, the send button stays
+// closed until the form pops. Open to visitors.
 class KQAdviseController : public ui::ViewController, public KQAllowGuestAccess {
   public:
     static constexpr const char* kScene = "KQAdviseController";
@@ -34,10 +38,12 @@ class KQAdviseController : public ui::ViewController, public KQAllowGuestAccess 
 
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> advise() const { return advise_.lock(); }
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> contact() const { return contact_.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::Button> commitButton() const { return commitButton_.lock(); }
 
   private:
     void thank();
 
     std::weak_ptr<PlaceholderTextView> advise_;
     std::weak_ptr<PlaceholderTextView> contact_;
+    std::weak_ptr<ui::Button> commitButton_;
 };

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Jobs/KQPositionContact.h"
 #include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
@@ -25,6 +27,21 @@ namespace {
 
 std::string text(const std::optional<std::string>& value) {
     return value.value_or(std::string());
+}
+
+// A request of the bar, keyed by the tab and its action: while it runs a second tap (or a
+// second confirmation) sends nothing. accepted runs on status "1" while the tab lives; the
+// busy HUD goes and a refusal or no network shows on every other outcome.
+void sendPositionBarRequest(ui::ViewController& tab, const char* action, const char* busyText,
+                            KQRequestHeaders headers, std::function<void()> accepted) {
+    KQRequest request{KQService::Center, kMemberContacts, action, std::move(headers)};
+    request.busyText = busyText;
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(
+        tab, std::move(request),
+        [accepted = std::move(accepted)](ui::ViewController&, const nlohmann::json&) {
+            if (accepted) accepted();
+        });
 }
 
 }  // namespace
@@ -194,11 +211,9 @@ void KQPositionActions::sendCallRecord(const std::string& number) {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("PositionId", text(model_->ID));
     headers.emplace_back("Phone", number);
-    KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddRingupRecord", headers,
-                                          "正在准备拨打中...", [number](const nlohmann::json&) {
-                                              // Dials only once the backend has the record.
-                                              KQPositionContact::dial(number);
-                                          });
+    // Dials only once the backend has the record.
+    sendPositionBarRequest(tab_, "AddRingupRecord", "正在准备拨打中...", std::move(headers),
+                           [number] { KQPositionContact::dial(number); });
 }
 
 // --- SMS
@@ -271,14 +286,14 @@ void KQPositionActions::sqBtnClick(ui::Button* sender) {
         auto headers = KQBackendRequest::accountHeaders(account.get());
         headers.emplace_back("ToCompanyId", text(self->model_->CompanyId));
         headers.emplace_back("PositionManagementId", text(self->model_->ID));
-        KQBackendRequest::postShowingProgress(KQService::Center, kMemberContacts, "AddReceiveCV", headers,
-                                              "正在申请", [button](const nlohmann::json&) {
-                                                  if (auto main = button.lock()) {
-                                                      main->setTitle("已申请", ui::ControlStateDisabled);
-                                                      main->setEnabled(false);
-                                                  }
-                                                  KQProgressHUD::showSuccess("申请成功");
-                                              });
+        // Two confirmations (two dialogs opened by quick taps) send one application.
+        sendPositionBarRequest(self->tab_, "AddReceiveCV", "正在申请", std::move(headers), [button] {
+            if (auto main = button.lock()) {
+                main->setTitle("已申请", ui::ControlStateDisabled);
+                main->setEnabled(false);
+            }
+            KQProgressHUD::showSuccess("申请成功");
+        });
     }));
     tab_.presentViewController(alert, true);
 }
@@ -300,12 +315,12 @@ void KQPositionActions::sendCollect(ui::Button* sender, bool collect) {
     headers.emplace_back("PositionManagementId", text(model_->ID));
     std::weak_ptr<ui::Button> button =
         sender ? std::static_pointer_cast<ui::Button>(sender->shared_from_this()) : collectionBtn_.lock();
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, kMemberContacts, collect ? "CollectionJobs" : "DelMyCollectionJobs", headers,
-        collect ? "正在收藏" : "正在取消收藏", [button, collect](const nlohmann::json&) {
-            KQProgressHUD::showSuccess(collect ? "收藏成功" : "取消收藏成功");
-            if (auto shown = button.lock()) shown->setSelected(!shown->isSelected());
-        });
+    sendPositionBarRequest(tab_, collect ? "CollectionJobs" : "DelMyCollectionJobs",
+                           collect ? "正在收藏" : "正在取消收藏", std::move(headers), [button, collect] {
+                               KQProgressHUD::showSuccess(collect ? "收藏成功" : "取消收藏成功");
+                               // The state asked for: the button says whether it is collected.
+                               if (auto shown = button.lock()) shown->setSelected(collect);
+                           });
 }
 
 // --- Sharing

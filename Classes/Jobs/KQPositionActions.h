@@ -16,7 +16,6 @@ class View;
 class ViewController;
 }  // namespace ui
 
-
 // The position tab's bottom bar and what its buttons do: apply, call (after a call record to the
 // backend), SMS, in-app chat, collect or uncollect, share. It works on the tab's record and
 // changes only its buttons. Owned by the position tab; make it with std::make_shared (the call
@@ -26,7 +25,9 @@ class ViewController;
 //     bottomView->addSubview(actions_->makeBottomBar(width));
 //
 // Actions needing an account send a visitor to the login screen (a push of nothing that the
-// visitor gate turns into it); sharing works for everyone. Main thread only.
+// visitor gate turns into it); sharing works for everyone. Each request is keyed by the tab
+// and its action, one at a time: a tap while it runs sends nothing, and the answer changes the
+// buttons only while the tab lives. Main thread only.
 class KQPositionActions : public ui::ActionSheetDelegate,
                           public device::MessageComposeViewControllerDelegate,
                           public std::enable_shared_from_this<KQPositionActions> {

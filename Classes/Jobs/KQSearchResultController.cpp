@@ -519,7 +519,10 @@ void KQSearchResultController::sendTicks(bool apply) {
         KQProgressHUD::showError(apply ? "请选择您要申请的职位" : "请选择您要收藏的职位");
         return;
     }
-    if (sendingTicks_) return;
+    // Both send the ticks and the first answer clears them: while either runs, neither goes.
+    if (KQBackendRequest::isRunning(*this, "AddReceiveCV") ||
+        KQBackendRequest::isRunning(*this, "CollectionJobs"))
+        return;
     auto join = [](const std::vector<std::string>& list) {
         std::string joined;
         for (const auto& piece : list) joined += (joined.empty() ? "" : ",") + piece;
@@ -528,13 +531,12 @@ void KQSearchResultController::sendTicks(bool apply) {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     if (apply) headers.emplace_back("ToCompanyId", join(seletedCompanyArr_));
     headers.emplace_back("PositionManagementId", join(seletedArr_));
-    sendingTicks_ = true;
     KQRequest request{KQService::Center, kMemberContacts, apply ? "AddReceiveCV" : "CollectionJobs",
                       std::move(headers)};
     request.busyText = apply ? "正在申请" : "正在收藏";
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),
                            [apply](KQSearchResultController& screen, const KQAnswer& answer) {
-                               screen.sendingTicks_ = false;
                                if (answer.outcome == KQRequestOutcome::NoNetwork)
                                    return KQBackendRequest::end(answer);
                                screen.clearTicks();

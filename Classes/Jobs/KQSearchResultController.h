@@ -203,7 +203,6 @@ class KQSearchResultController : public ui::ViewController,
     // Updates until the first fix (the screen stops it then) or until the screen goes away.
     KQLocationUpdates locating_{0};
     bool isNeedRefresh_ = false;
-    bool sendingTicks_ = false;
 
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<ui::View> headerView_;

@@ -150,16 +150,15 @@ void KQInterviewDetailsInfoView::clickedButtonAtIndex(ui::ActionSheet& actionShe
 
 void KQInterviewDetailsInfoView::call(const std::string& number) {
     // A number from the backend that leaves nothing to dial places no call and records none.
-    if (!KQPositionContact::telURL(number) || sending_) return;
+    if (!KQPositionContact::telURL(number)) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
     headers.emplace_back("Phone", number);
-    sending_ = true;
     KQRequest request{KQService::Center, kMemberContacts, "AddRingupRecord", std::move(headers)};
     request.busyText = "正在准备拨打中...";
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),
                            [number](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
-                               self.sending_ = false;
                                KQBackendRequest::end(answer);
                                // Dials only once the backend has the record.
                                if (answer.accepted()) KQPositionContact::dial(number);
@@ -181,15 +180,13 @@ void KQInterviewDetailsInfoView::rejectBtnClick(ui::Button&) {
 }
 
 void KQInterviewDetailsInfoView::refuse() {
-    if (sending_) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
     headers.emplace_back("PositionId", resumeText(rsmodel_ ? rsmodel_->PositionId : std::nullopt));
-    sending_ = true;
     KQRequest request{KQService::Center, kMemberContacts, "RefuseInterview", std::move(headers)};
     request.busyText = "操作中";
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),
                            [](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
-                               self.sending_ = false;
                                KQBackendRequest::end(answer);
                                if (!answer.accepted()) return;
                                KQProgressHUD::showSuccess(answer.message());

@@ -66,5 +66,4 @@ class KQInterviewDetailsInfoView : public ui::View, public ui::ActionSheetDelega
     std::weak_ptr<ui::Button> contactBtn_;
     std::weak_ptr<ui::Button> rejectBtn_;
     // A request of the block is under way: its buttons send nothing more meanwhile.
-    bool sending_ = false;
 };

@@ -328,7 +328,10 @@ void KQMyIntensionController::chooseArriveTime() {
 }
 
 void KQMyIntensionController::save() {
-    if (saving_) return;
+    const bool add = !model()->ID.has_value();
+    const char* action = add ? "AddCareerObjective" : "UpdateCareerObjective";
+    // The busy HUD lets touches through: a save on its way takes no second one.
+    if (KQBackendRequest::isRunning(*this, action)) return;
     view()->endEditing(true);
     auto textOf = [](const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); };
     for (const auto& field : {workType(), area(), position(), salary(), time()}) {
@@ -337,7 +340,6 @@ void KQMyIntensionController::save() {
             return;
         }
     }
-    const bool add = !model()->ID.has_value();
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
     if (!add) headers.emplace_back("ID", *model()->ID);
@@ -350,21 +352,17 @@ void KQMyIntensionController::save() {
     headers.emplace_back("DutyTime", textOf(time()));
     headers.emplace_back("SelfIntroduction", introduction ? introduction->text() : std::string());
 
-    saving_ = true;
-    KQRequest request{KQService::Center, "MemberContacts",
-                      add ? "AddCareerObjective" : "UpdateCareerObjective", std::move(headers)};
+    KQRequest request{KQService::Center, "MemberContacts", action, std::move(headers)};
     request.busyText = "正在保存";
+    request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),
                            [add](KQMyIntensionController& screen, const KQAnswer& answer) {
-                               if (answer.outcome != KQRequestOutcome::NoNetwork)
-                                   return screen.saved(answer.envelope, add);
-                               screen.saving_ = false;
-                               KQBackendRequest::end(answer);
+        if (answer.outcome != KQRequestOutcome::NoNetwork) return screen.saved(answer.envelope, add);
+        KQBackendRequest::end(answer);
                            });
 }
 
 void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) {
-    saving_ = false;
     if (!KQBackendRequest::accepted(envelope)) {
         // Refused: everything stays as typed, and the person learns why.
         const std::string message = KQBackendRequest::message(envelope);

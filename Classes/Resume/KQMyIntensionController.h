@@ -134,7 +134,6 @@ class KQMyIntensionController : public ui::TableViewController,
     bool isFromRegister_ = false;
     bool isChange_ = false;
     // A save is on its way: another waits for its answer.
-    bool saving_ = false;
 
     std::weak_ptr<ui::TextField> workType_;
     std::weak_ptr<ui::TextField> area_;

@@ -5,36 +5,47 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
+bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& userId, bool follow,
+                             std::function<void(const KQAnswer&)> completion) {
+    auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("AttentionId", userId);
+    headers.emplace_back("AttentionType", follow ? "1" : "0");
+    KQRequest request{KQService::Community, kController, kAction, std::move(headers)};
+    request.busyText = kBusyText;
+    // Keyed by the account followed: a list may follow several persons at once, but never one
+    // twice.
+    request.oneAtATime = userId;
+    return KQBackendRequest::send(
+        screen, std::move(request),
+        [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
+            if (completion) completion(answer);
+        });
+}
+
 void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<ui::Button>& button,
                              const std::string& companyId, bool announceSuccess) {
     if (!button) return;
-    auto account = KQAccountTool::account();
-    if (KQAccountTool::isVisitor(account.get())) {
+    if (KQAccountTool::isVisitor(KQAccountTool::account().get())) {
         // The visitor gate shows the login screen instead.
         if (auto navigation = screen.navigationController()) navigation->pushViewController(nullptr, true);
         return;
     }
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("AttentionId", companyId);
-    headers.emplace_back("AttentionType", button->isSelected() ? "0" : "1");
-    KQProgressHUD::showMessage(kBusyText);
+    const bool following = !button->isSelected();
     std::weak_ptr<ui::Button> weakButton = button;
-    KQBackendRequest::post(
-        KQService::Community, kController, kAction, headers,
-        [weakButton, announceSuccess](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (!KQBackendRequest::accepted(envelope)) {
-                KQProgressHUD::showError(KQBackendRequest::message(envelope));
-                return;
-            }
-            if (announceSuccess) KQProgressHUD::showSuccess(kDoneText);
-            if (auto followButton = weakButton.lock()) followButton->setSelected(!followButton->isSelected());
-        },
-        [] { KQProgressHUD::hideHUD(); });
+    follow(screen, companyId, following, [weakButton, following, announceSuccess](const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork) return;
+        if (!answer.accepted()) {
+            KQProgressHUD::showError(answer.message());
+            return;
+        }
+        if (announceSuccess) KQProgressHUD::showSuccess(kDoneText);
+        // The state asked for, not a flip: the button says what the backend now holds.
+        if (auto followButton = weakButton.lock()) followButton->setSelected(following);
+    });
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+struct KQAnswer;
 namespace ui {
 class Button;
 class ViewController;
 }  // namespace ui
 
-// Following a company: the follow buttons of the company pages and of the company summary send
-// the same request (community service, CommunityContacts/AddOrDelAttention) and read a button's
-// selected state as "following".
+// Following a company or a person: the follow buttons of the company pages and of the company
+// summary, and the screens that follow persons, send the same request (community service,
+// CommunityContacts/AddOrDelAttention); a button's selected state reads as "following".
 class KQCompanyFollow {
   public:
     static constexpr const char* kController = "CommunityContacts";
@@ -20,13 +22,21 @@ class KQCompanyFollow {
 
     KQCompanyFollow() = delete;
 
+    // The request alone: with the busy HUD, asks to follow (follow true, "1") or to unfollow
+    // ("0") the account userId (plain text; it is put in request form here). One request at a
+    // time per screen and account: while one for userId runs from screen, another is not sent
+    // and false comes back. completion gets the answer, on the main queue, while the screen
+    // lives. Sends for any account: the caller keeps visitors out.
+    static bool follow(ui::ViewController& screen, const std::string& userId, bool follow,
+                       std::function<void(const KQAnswer&)> completion);
+
     // The follow button's action on screen. A visitor gets the login screen (the visitor gate of
-    // the screen's navigation controller) and nothing is sent. Otherwise, with the busy HUD, asks
-    // to unfollow ("0") when the button is selected, else to follow ("1"), the company whose
-    // account id is companyId (plain text; it is put in request form here). The button flips
-    // only on status "1" (announcing kDoneText when announceSuccess); another status shows the
-    // answer's message and leaves the button; a transport failure only hides the HUD. The
-    // screen and the button are held weakly while the request runs.
+    // the screen's navigation controller) and nothing is sent. Otherwise follows the company
+    // whose account id is companyId, or unfollows it when the button is selected. The button
+    // takes the state asked for only on status "1" (announcing kDoneText when
+    // announceSuccess); another status shows the answer's message and leaves the button; a
+    // transport failure only hides the HUD. A tap while the request runs sends nothing. The
+    // button is held weakly while the request runs.
     static void toggle(ui::ViewController& screen, const std::shared_ptr<ui::Button>& button,
                        const std::string& companyId, bool announceSuccess);
 };

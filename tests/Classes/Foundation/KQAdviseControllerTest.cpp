@@ -195,4 +195,18 @@ TEST_F(KQAdviseControllerTest, ASecondTapWhileSendingSendsNothingMore) {
     EXPECT_EQ(driver.findAllByText("正在提交", false).size(), 1u);
 }
 
+TEST_F(KQAdviseControllerTest, ATapDuringTheThanksSendsNothingMore) {
+    fill("希望增加珠宝鉴定师的职位分类", "13800138000");
+    ASSERT_TRUE(tap("commit"));
+    ASSERT_TRUE(waitForHud(KQAdviseController::kThanksText));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_FALSE(form->commitButton()->isEnabled());
+    tap("commit");  // a disabled button may refuse the tap: either way nothing goes
+    form->commit();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount("AddFeedback"), 1u);
+    driver.settle(KQAdviseController::kThanksDuration + 0.5);
+    EXPECT_FALSE(formOnTop());
+}
+
 }  // namespace

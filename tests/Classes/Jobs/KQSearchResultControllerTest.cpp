@@ -745,6 +745,29 @@ TEST_F(KQSearchResultTicksTest, CollectOrApplyByCase) {
     }
 }
 
+TEST_F(KQSearchResultTicksTest, WhileTheTicksAreOnTheirWayNeitherButtonSendsThemAgain) {
+    auto screen = openAnswered(criteria("全部"));
+    ASSERT_NE(screen, nullptr);
+    backend->handle("MemberContacts", "CollectionJobs",
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "CollectionJobs"; });
+    ASSERT_TRUE(tick(screen, 0));
+    ASSERT_TRUE(tap("shoucang"));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    // Both buttons send the same ticks, which the first answer clears.
+    ASSERT_TRUE(tap("shoucang"));
+    ASSERT_TRUE(tap("shenqing"));
+    EXPECT_EQ(screen->seletedArr(), (std::vector<std::string>{"p1"}));
+    backend->releaseHeld();
+    EXPECT_TRUE(waitForHud("收藏成功"));
+    allAnswersLanded();
+    EXPECT_EQ(requestCount("CollectionJobs"), 1u);
+    EXPECT_EQ(requestCount("AddReceiveCV"), 0u);
+    EXPECT_TRUE(screen->seletedArr().empty());
+    for (const auto& item : screen->dataArr()) EXPECT_FALSE(item->IsSelected);
+}
+
 TEST_F(KQSearchResultTicksTest, ANewSearchClearsTheTicks) {
     auto screen = openAnswered(criteria("全部"));
     ASSERT_NE(screen, nullptr);
