@@ -118,6 +118,9 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
         backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
         pick();
         ASSERT_TRUE(waitForRequest(kUpload));
+        // The picker goes and the screen, shown again, reloads: that answer lands before the
+        // upload's is let go, so it cannot bring the uploaded copy in after the picked picture.
+        driver.settle(1);
         ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
         driver.settle();
         backend->releaseHeld();
