@@ -230,6 +230,11 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
          << (written ? file : std::string("(no picture)")) << std::endl;
 }
 
+bool Tour::why(const std::string& reason) {
+    out_ << "step " << twoDigits(steps_) << ": " << reason << std::endl;
+    return false;
+}
+
 bool Tour::waitFor(const std::function<bool()>& condition) {
     return waitFor(condition, answerTimeout_);
 }

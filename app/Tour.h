@@ -164,6 +164,8 @@ class Tour {
 
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);
+    // A step's reason for failing, printed under the step about to be written; false.
+    bool why(const std::string& reason);
     [[nodiscard]] std::string rootClassName() const;
     [[nodiscard]] std::string topScreenClassName() const;
     bool selectTab(size_t index);

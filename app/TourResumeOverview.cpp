@@ -57,14 +57,16 @@ void Tour::resumeOverviewSteps() {
                 driver_.settle(0.1);
                 return driver_.hasText(device::ImagePickerController::kShutterTitle);
             }))
-            return false;
-        if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return false;
+            return why("the camera's shutter never showed");
+        if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return why("the shutter took no tap");
         const bool stored = waitFor([&] {
             auto account = KQAccountTool::account();
             return idle() && account && account->HeadPortraitPath && account->HeadPortraitPath != old;
         });
         driver_.settle(0.5);
-        return stored && page->headImageView()->image() != nullptr && !page->presentedViewController();
+        if (!stored) return why("no new portrait address was stored");
+        if (!page->headImageView()->image()) return why("the overview shows no portrait");
+        return !page->presentedViewController() || why("the camera's screen stayed");
     });
     auto backToRoot = [&] {
         if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);

@@ -13,6 +13,13 @@ const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1";
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Every report of a run, each deadlock with both stacks; the program then exits with 66.
 const char* __tsan_default_options() { return "halt_on_error=0:second_deadlock_stack=1"; }
+// Fontconfig's patterns are made on Pango's font-loading thread and read by the thread laying
+// out text, handed over through GLib's locks, which the checker cannot see: races whose
+// accesses lie in those two font libraries are not reported. Project code keeps reporting.
+const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so.1\n"
+           "race:libpangoft2-1.0.so.0\n";
+}
 // Caches that the font and text libraries keep for the life of the process.
 const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
