@@ -139,10 +139,9 @@ KQBackendRequest::Headers KQCompanyIntroController::requestHeaders() const {
 }
 
 void KQCompanyIntroController::saved() {
-    const auto& sentFor = accountSentFor();
-    if (!sentFor) return;
-    KQAccount renamed = *sentFor;
-    renamed.CompanyName = textOf(name());
-    renamed.LoginName = textOf(name());
-    KQAccountTool::saveAccountIfStillStored(*sentFor, renamed);
+    const std::string companyName = textOf(name());
+    KQAccountTool::updateAccountIfStillStored(accountSentFor().get(), [&companyName](KQAccount& renamed) {
+        renamed.CompanyName = companyName;
+        renamed.LoginName = companyName;
+    });
 }

@@ -11,9 +11,11 @@ class PlaceholderTextView;
 // The company's whole profile text (scene "KQCompanyIntroController" of the storyboard
 // "KQCompanyProfileTableViewController", "修改公司信息"): name, nature and size above the contact
 // rows, the introduction below them, saved in one MemberContacts/UpdateCompanyIntroduction.
-// The saved name becomes the stored account's company and display name, written only while
-// the account read before sending is still the stored one. An authenticated company's name is
-// shown disabled and grey, and sent as it is. Each row's icon shows whether it holds text.
+// The saved name becomes the stored account's company and display name, written into the
+// account as stored when the answer comes (a logo stored meanwhile stays), and only while it
+// is the account the save was made for. One save at a time: a second "保存" sends nothing. An
+// authenticated company's name is shown disabled and grey, and sent as it is. Each row's icon
+// shows whether it holds text.
 // The size and nature choosers of the search results (KQCompanyFilterChooser) are registered
 // with it.
 class KQCompanyIntroController : public KQCompanyProfileForm {

@@ -162,6 +162,9 @@ void KQCompanyProfileForm::appendContactHeaders(KQBackendRequest::Headers& heade
 }
 
 void KQCompanyProfileForm::save() {
+    // A second tap while the save runs sends nothing; after "1" the alert holds every touch
+    // until "好的" leaves the form.
+    if (KQBackendRequest::isRunning(*this, saveAction())) return;
     finishInput();
     if (auto error = validationError()) {
         KQProgressHUD::showError(*error);
@@ -170,7 +173,7 @@ void KQCompanyProfileForm::save() {
     sentFor_ = KQAccountTool::account();
     KQRequest request{KQService::Center, "MemberContacts", saveAction(), requestHeaders()};
     request.busyText = kSavingText;
-    // The busy HUD lets a second tap on the bar through: a save on its way takes no second one.
+    // The busy HUD lets a second tap on the bar through.
     request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request), [](KQCompanyProfileForm& form, const KQAnswer& answer) {
         if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);

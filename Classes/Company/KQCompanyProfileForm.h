@@ -26,6 +26,8 @@ class TextField;
 //
 // A load or save answered with another status shows the answer's message; a failed load
 // lays the no-network view over the form, which a later successful load takes away again.
+// One save at a time: while it runs a second "保存" sends nothing; after a refusal or a
+// failure the button saves again.
 class KQCompanyProfileForm : public ui::TableViewController, public ui::AlertViewDelegate {
   public:
     static constexpr const char* kStoryboard = "KQCompanyProfileTableViewController";

@@ -341,15 +341,18 @@ void KQCompanyProfileTableViewController::updateUserInfo() {
             // The backend's record replaces the account; only the password is carried over,
             // and only onto the account it was asked for.
             KQAccount fresh = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(envelope));
-            fresh.passwd = account ? account->passwd : std::string();
-            // Whether it is a visitor's is the device's knowledge, not the backend's.
-            fresh.visitor = account && account->visitor;
-            const bool saved = account && KQAccountTool::saveAccountIfStillStored(*account, fresh);
+            auto saved =
+                KQAccountTool::updateAccountIfStillStored(account.get(), [&fresh](KQAccount& stored) {
+                    fresh.passwd = stored.passwd;
+                    // Whether it is a visitor's is the device's knowledge, not the backend's.
+                    fresh.visitor = stored.visitor;
+                    stored = std::move(fresh);
+                });
             if (self) {
                 if (saved) self->setupView();
                 self->endRefreshing();
             }
-            if (saved) KQChatService::updateSelfUserModel(fresh);
+            if (saved) KQChatService::updateSelfUserModel(*saved);
         },
         [weak] {
             KQProgressHUD::showNotNetWork();

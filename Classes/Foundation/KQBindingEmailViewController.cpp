@@ -44,10 +44,11 @@ void KQBindingEmailViewController::ok() {
     submit<KQBindingEmailViewController>(
         okButton_, "MemberContacts", "UpdateUserEmail", headers,
         [account, newAddress](KQBindingEmailViewController* screen, const nlohmann::json&) {
-            KQAccount bound = *account;
-            bound.Email = newAddress;
-            // Verified only once the user follows the mail.
-            bound.EmailState = "0";
-            storeAndPop(screen, "已向您的邮箱发送验证邮件,请进入该邮箱绑定", bound);
+            storeAndPop(screen, "已向您的邮箱发送验证邮件,请进入该邮箱绑定", account.get(),
+                        [&newAddress](KQAccount& bound) {
+                            bound.Email = newAddress;
+                            // Verified only once the user follows the mail.
+                            bound.EmailState = "0";
+                        });
         });
 }

@@ -73,8 +73,7 @@ void KQBindingPhoneViewController::binding() {
     submit<KQBindingPhoneViewController>(
         bindingButton_, "MemberContacts", "UpdateRegisPhone", headers,
         [account, number](KQBindingPhoneViewController* screen, const nlohmann::json&) {
-            KQAccount bound = *account;
-            bound.Phone = number;
-            storeAndPop(screen, "修改绑定手机号成功", bound);
+            storeAndPop(screen, "修改绑定手机号成功", account.get(),
+                        [&number](KQAccount& bound) { bound.Phone = number; });
         });
 }

@@ -90,9 +90,9 @@ void KQChangePasswdController::chage() {
                 KQProgressHUD::showError(KQBackendRequest::message(answer));
                 return;
             }
-            KQAccount changed = *account;
-            changed.passwd = cipheredPassword;
-            KQAccountTool::saveAccount(changed);
+            KQAccountTool::updateAccountIfStillStored(account.get(), [&cipheredPassword](KQAccount& changed) {
+                changed.passwd = cipheredPassword;
+            });
             auto screen = weak.lock();
             if (!screen) return;
             ui::AlertView::make("提示", "密码修改成功,请重新登录!",

@@ -71,9 +71,10 @@ KQSettingsFormController::Check KQSettingsFormController::codeCheck(
 }
 
 void KQSettingsFormController::storeAndPop(KQSettingsFormController* screen, const std::string& success,
-                                           const KQAccount& changed) {
+                                           const KQAccount* sentFor,
+                                           const std::function<void(KQAccount&)>& change) {
     KQProgressHUD::showSuccess(success);
-    KQAccountTool::saveAccount(changed);
+    KQAccountTool::updateAccountIfStillStored(sentFor, change);
     if (!screen) return;
     if (auto navigation = screen->navigationController()) navigation->popViewControllerAnimated(true);
 }

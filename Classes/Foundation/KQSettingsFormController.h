@@ -44,10 +44,12 @@ class KQSettingsFormController : public ui::TableViewController {
     static Check phoneNumberCheck(const std::shared_ptr<ui::TextField>& field, std::string message);
     // Some SMS code typed in field.
     static Check codeCheck(const std::shared_ptr<ui::TextField>& field);
-    // After a change the backend took: the success text, the changed account stored, and the
-    // screen, while it is there, pops.
+    // After a change the backend took: the success text, the change applied to the stored
+    // account while it is still the one the request was made for (`sentFor`, read before
+    // sending; see KQAccountTool::updateAccountIfStillStored), and the screen, while it is
+    // there, pops.
     static void storeAndPop(KQSettingsFormController* screen, const std::string& success,
-                            const KQAccount& changed);
+                            const KQAccount* sentFor, const std::function<void(KQAccount&)>& change);
 
     // Posts controller/action on the centre service with button closed until the answer. On
     // status "1" succeeded runs with the screen, or null once it is gone: the backend took the

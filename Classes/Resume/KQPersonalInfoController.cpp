@@ -51,6 +51,7 @@ constexpr double kSelfIntroduceRowHeight = 130;
 constexpr double kPersonalInfoFootHeight = 90;
 constexpr double kFootButtonHeight = 44;
 constexpr double kPersonalInfoMargin = 15;
+constexpr const char* kSavePersonalInfoAction = "UpdatePersonalInfo";
 
 bool filled(const std::string& text) {
     return !text.empty() && text != KQPersonalInfoController::kUnfilled;
@@ -462,7 +463,7 @@ std::optional<std::string> KQPersonalInfoController::validationError() const {
 }
 
 void KQPersonalInfoController::save() {
-    if (saving_ || !isViewLoaded()) return;
+    if (KQBackendRequest::isRunning(*this, kSavePersonalInfoAction) || !isViewLoaded()) return;
     if (auto error = validationError()) {
         KQProgressHUD::showError(*error);
         return;
@@ -487,25 +488,22 @@ void KQPersonalInfoController::save() {
     add("EducationalBackground", textOf(education()));
     add("IsSecrecy", isSecrecy() && isSecrecy()->isSelected() ? "1" : "0");
 
-    saving_ = true;
+    KQRequest request{KQService::Center, kMemberContacts, kSavePersonalInfoAction, std::move(headers)};
+    request.busyText = "正在保存";
+    request.oneAtATime = "";
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    // The account as it was when the save began gets the typed name and phone.
-    auto stored = account ? std::make_shared<KQAccount>(*account) : nullptr;
     const std::string typedName = textOf(name());
     const std::string typedPhone = textOf(phone());
-    KQBackendRequest::postShowingProgress(
-        KQService::Center, "MemberContacts", "UpdatePersonalInfo", headers, "正在保存",
-        [weak, stored, typedName, typedPhone](const nlohmann::json&) {
-            if (stored) {
-                stored->LoginName = typedName;
-                stored->Phone = typedPhone;
-                KQAccountTool::saveAccount(*stored);
-            }
+    // Outliving the form: the backend took the name and phone even when the form is gone.
+    KQBackendRequest::sendOutliving(
+        *this, std::move(request), [weak, account, typedName, typedPhone](const KQAnswer& answer) {
+            KQBackendRequest::end(answer);
+            if (!answer.accepted()) return;
+            KQAccountTool::updateAccountIfStillStored(account.get(), [&](KQAccount& stored) {
+                stored.LoginName = typedName;
+                stored.Phone = typedPhone;
+            });
             if (auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock())) self->saved();
-        },
-        [weak] {
-            if (auto self = std::static_pointer_cast<KQPersonalInfoController>(weak.lock()))
-                self->saving_ = false;
         });
 }
 

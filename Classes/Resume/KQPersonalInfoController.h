@@ -88,6 +88,9 @@ class KQPersonalInfoController : public ui::TableViewController,
     void getData();
     // Fills the fields from `info` (and the phone from the account while `info` has none).
     void updateUI();
+    // One save at a time: a second one while the first runs sends nothing. On acceptance the
+    // typed name and phone go into the account the save was made for, while it is still
+    // stored (also once the form is gone).
     void save();
     // On to the job-intention form, in registration mode.
     void skip();
@@ -149,7 +152,6 @@ class KQPersonalInfoController : public ui::TableViewController,
     bool registrationScene_;
     bool isFromRegister_ = false;
     bool isChange_ = false;
-    bool saving_ = false;
     KQPersonalInfo info_;
     std::map<const ui::TableViewCell*, Action> rowActions_;
 

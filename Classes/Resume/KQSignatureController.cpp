@@ -65,32 +65,30 @@ void KQSignatureController::save() {
         KQProgressHUD::showError("最多输入30个字");
         return;
     }
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+    auto sentFor = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(sentFor.get());
     headers.emplace_back("Signature", Des::removeNewline(signature));
     KQRequest request{KQService::Center, "MemberContacts", kSaveSignatureAction, std::move(headers)};
     request.busyText = "正在保存";
     request.oneAtATime = "";
-    KQBackendRequest::send(*this, std::move(request),
-                           [signature](KQSignatureController& self, const KQAnswer& answer) {
-                               if (answer.outcome == KQRequestOutcome::NoNetwork) {
-                                   KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
-                                   return;
-                               }
-                               if (!answer.accepted()) return KQBackendRequest::end(answer);
-                               self.saved(signature);
-                           });
-}
-
-void KQSignatureController::saved(const std::string& signature) {
-    // The stored account as it is now, so that nothing stored since the editor opened is lost.
-    auto stored = KQAccountTool::account();
-    if (!stored) stored = account_;
-    if (stored) {
-        stored->Signature = signature;
-        KQAccountTool::saveAccount(*stored);
-        account_ = stored;
-    }
-    back();
+    std::weak_ptr<KQSignatureController> weak =
+        std::static_pointer_cast<KQSignatureController>(shared_from_this());
+    // Outliving the editor: the service took the signature even when the editor is gone.
+    KQBackendRequest::sendOutliving(
+        *this, std::move(request), [weak, sentFor, signature](const KQAnswer& answer) {
+            auto self = weak.lock();
+            if (answer.outcome == KQRequestOutcome::NoNetwork) {
+                if (self) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
+                return;
+            }
+            if (!answer.accepted()) return KQBackendRequest::end(answer);
+            // Never the editor's own copy: it would bring back an account signed out meanwhile.
+            auto stored = KQAccountTool::updateAccountIfStillStored(
+                sentFor.get(), [&signature](KQAccount& account) { account.Signature = signature; });
+            if (!self) return;
+            if (stored) self->account_ = std::move(stored);
+            self->back();
+        });
 }
 
 void KQSignatureController::back() {

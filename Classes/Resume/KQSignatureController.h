@@ -16,6 +16,8 @@ class PlaceholderTextView;
 // The editor leaves only when the service takes the signature (status "1"), after storing it
 // in the account; a refusal shows its message and keeps the text; a lost connection lays the
 // no-network placeholder over the editor. A save sends nothing more while one is on its way.
+// The signature goes into the account the save was made for, while it is still stored, even
+// once the editor is gone; never into an account stored after it.
 // Main thread only.
 class KQSignatureController : public ui::ViewController {
   public:
@@ -35,8 +37,6 @@ class KQSignatureController : public ui::ViewController {
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> textView() const { return textView_.lock(); }
 
   private:
-    void saved(const std::string& signature);
-
     std::shared_ptr<KQAccount> account_;
     std::weak_ptr<PlaceholderTextView> textView_;
     bool keyboardOpened_ = false;

@@ -15,13 +15,16 @@ void KQAccountTool::saveAccount(const KQAccount& account) {
     kits::Push::shared().setAlias(account.UserId);
 }
 
-bool KQAccountTool::saveAccountIfStillStored(const KQAccount& readBeforeSending, const KQAccount& replacement) {
+std::shared_ptr<KQAccount> KQAccountTool::updateAccountIfStillStored(
+    const KQAccount* sentFor, const std::function<void(KQAccount&)>& change) {
+    if (!sentFor) return nullptr;
     auto stored = account();
-    if (!stored || stored->UserId != readBeforeSending.UserId || stored->UserType != readBeforeSending.UserType ||
-        stored->passwd != readBeforeSending.passwd)
-        return false;
-    saveAccount(replacement);
-    return true;
+    if (!stored || stored->UserId != sentFor->UserId || stored->UserType != sentFor->UserType ||
+        stored->passwd != sentFor->passwd)
+        return nullptr;
+    if (change) change(*stored);
+    saveAccount(*stored);
+    return stored;
 }
 
 std::shared_ptr<KQAccount> KQAccountTool::account() {

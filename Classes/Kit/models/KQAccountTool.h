@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,26 @@ class KQAccountTool {
     // Archives the account (owner-only), replacing any earlier file, then sets the push
     // alias to its UserId. A failed write is not reported; the alias is set in any case.
     static void saveAccount(const KQAccount& account);
-    // The write-back of an answer: saves `replacement` only while the stored account is still
-    // `readBeforeSending` (same UserId, UserType and passwd), so an answer that lands after a
-    // sign-out, a password change or another login writes nothing. Returns whether it saved.
-    static bool saveAccountIfStillStored(const KQAccount& readBeforeSending, const KQAccount& replacement);
+    // The one way an answer writes what the backend took back into the account. It reads the
+    // account stored when the answer comes, applies `change` to it and saves it, but only while
+    // that is still the account the request was made for: `sentFor`, read before sending, with
+    // the same UserId, UserType and passwd. So an answer landing after a sign-out, a password
+    // change or another login writes nothing (null `sentFor`, a request made without an
+    // account, neither), and whatever was stored while the request ran (a new logo, a
+    // refreshed record) stays beside the change. Returns the account as saved, nullptr when
+    // nothing was written. Call it on the main thread, where answers land, so that two
+    // write-backs never interleave.
+    //
+    //     auto sentFor = KQAccountTool::account();  // its headers go out with the request
+    //     ...                                         // then, on the accepted answer:
+    //     KQAccountTool::updateAccountIfStillStored(sentFor.get(), [&](KQAccount& account) {
+    //         account.Signature = signature;
+    //     });
+    //
+    // Never save a copy read before sending: it would undo what was stored meanwhile, or bring
+    // back an account that was signed out.
+    static std::shared_ptr<KQAccount> updateAccountIfStillStored(
+        const KQAccount* sentFor, const std::function<void(KQAccount&)>& change);
     // Reads the file on every call; nullptr when there is none or it cannot be read.
     [[nodiscard]] static std::shared_ptr<KQAccount> account();
     // Deletes the file if there is one, then sets the push alias to "" (always).

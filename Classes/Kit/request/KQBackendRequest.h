@@ -151,6 +151,16 @@ class KQBackendRequest {
                                  accepted(static_cast<Owner&>(*strong), answer.envelope);
                          });
     }
+    // As send, for an answer whose work must land even once owner is gone, such as the
+    // account write-back of a change the backend took: answered runs once, on the main queue,
+    // with every outcome, whether owner lives or not. Owner only keys one request at a time;
+    // answered holds it weakly if it needs it.
+    template <class Owner>
+    static bool sendOutliving(Owner& owner, KQRequest request,
+                              std::function<void(const KQAnswer&)> answered) {
+        return sendBound(std::weak_ptr<const void>(owner.weak_from_this()), std::move(request),
+                         std::move(answered));
+    }
     // Whether a request of owner's with this action and record runs now.
     template <class Owner>
     [[nodiscard]] static bool isRunning(Owner& owner, std::string_view action, std::string_view record = {}) {

@@ -199,11 +199,8 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
                 }
                 KQProgressHUD::showSuccess("上传成功");
                 const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");
-                // The account the upload was made for, as it is stored now.
-                if (auto current = KQAccountTool::account(); current && account) {
-                    current->HeadPortraitPath = path;
-                    (void)KQAccountTool::saveAccountIfStillStored(*account, *current);
-                }
+                KQAccountTool::updateAccountIfStillStored(
+                    account.get(), [&path](KQAccount& current) { current.HeadPortraitPath = path; });
                 if (stored) stored(path);
             },
             [failed] {

@@ -50,10 +50,11 @@ TEST(KQAccountToolTest, SavedAccountSurvivesARestartWithAbsentFieldsStillAbsent)
     EXPECT_FALSE(account->isVisitor());
 }
 
-TEST(KQAccountToolTest, AnswerWritesBackOnlyWhileTheAccountItWasSentForIsStored) {
+TEST(KQAccountToolTest, AnswerWritesItsChangeOnlyIntoTheAccountItWasSentFor) {
     const KQAccount sent = signedInAccount();
-    KQAccount answered = sent;
-    answered.LoginName = "Jade & Co (renamed)";
+    // Stored while the request ran: a logo uploaded meanwhile must survive the write-back.
+    KQAccount withNewLogo = sent;
+    withNewLogo.HeadPortraitPath = "/upload/logo-2.png";
     KQAccount otherUser = sent;
     otherUser.UserId = "20010";
     KQAccount newPassword = sent;
@@ -63,22 +64,27 @@ TEST(KQAccountToolTest, AnswerWritesBackOnlyWhileTheAccountItWasSentForIsStored)
 
     struct Case {
         const char* name;
+        const KQAccount* sentFor;                   // nullptr: sent without an account
         const KQAccount* storedWhenTheAnswerLands;  // nullptr: signed out
-        bool saves;
+        bool writes;
     };
     const Case cases[] = {
-        {"still signed in", &sent, true},
-        {"signed out meanwhile", nullptr, false},
-        {"another user signed in", &otherUser, false},
-        {"password changed meanwhile", &newPassword, false},
-        {"other role", &otherRole, false},
+        {"still signed in", &sent, &sent, true},
+        {"still signed in, a logo stored meanwhile", &sent, &withNewLogo, true},
+        {"signed out meanwhile", &sent, nullptr, false},
+        {"another user signed in", &sent, &otherUser, false},
+        {"password changed meanwhile", &sent, &newPassword, false},
+        {"other role", &sent, &otherRole, false},
+        {"sent without an account", nullptr, &sent, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KQAccountTool::removeAccount();
         if (c.storedWhenTheAnswerLands) KQAccountTool::saveAccount(*c.storedWhenTheAnswerLands);
 
-        EXPECT_EQ(KQAccountTool::saveAccountIfStillStored(sent, answered), c.saves);
+        auto written = KQAccountTool::updateAccountIfStillStored(
+            c.sentFor, [](KQAccount& account) { account.LoginName = "Jade & Co (renamed)"; });
+        EXPECT_EQ(written != nullptr, c.writes);
 
         auto stored = KQAccountTool::account();
         if (!c.storedWhenTheAnswerLands) {
@@ -87,10 +93,15 @@ TEST(KQAccountToolTest, AnswerWritesBackOnlyWhileTheAccountItWasSentForIsStored)
             continue;
         }
         ASSERT_NE(stored, nullptr);
-        const KQAccount& expected = c.saves ? answered : *c.storedWhenTheAnswerLands;
-        EXPECT_EQ(stored->UserId, expected.UserId);
-        EXPECT_EQ(stored->passwd, expected.passwd);
-        EXPECT_EQ(stored->LoginName, expected.LoginName);
+        const KQAccount& before = *c.storedWhenTheAnswerLands;
+        EXPECT_EQ(stored->UserId, before.UserId);
+        EXPECT_EQ(stored->passwd, before.passwd);
+        EXPECT_EQ(stored->HeadPortraitPath, before.HeadPortraitPath);
+        EXPECT_EQ(stored->LoginName, c.writes ? "Jade & Co (renamed)" : before.LoginName);
+        if (written) {
+            EXPECT_EQ(written->LoginName, stored->LoginName);
+            EXPECT_EQ(written->HeadPortraitPath, stored->HeadPortraitPath);
+        }
     }
 }
 
