@@ -11,6 +11,7 @@
 #include "im/client/VXMessageContent.h"
 #include "im/client/VXMessageMapper.h"
 #include "im/engine/CClient.h"
+#include "platform/base/Text.h"
 #include "im/engine/ConnectionManager.h"
 #include "platform/base/Json.h"
 
@@ -41,29 +42,7 @@ std::string OneLine(std::string line) {
 }  // namespace
 
 std::string Escaped(std::string_view line) {
-    std::string shown;
-    char escape[8];
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
-            std::snprintf(escape, sizeof escape, "\\u%04x", next);
-            shown += escape;
-            ++i;
-        } else if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        } else {
-            shown += line[i];
-        }
-    }
-    return shown;
+    return base::text::escapedForLog(line);
 }
 
 void PrintLine(const std::string& line) {
