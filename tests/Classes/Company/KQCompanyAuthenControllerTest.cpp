@@ -183,6 +183,23 @@ TEST_F(KQCompanyAuthenControllerTest, OnlyATakenUploadSaysSoAndLeavesARefusalKee
     EXPECT_EQ(top(), root);
 }
 
+TEST_F(KQCompanyAuthenControllerTest, ASecondSaveWhileTheUploadRunsSendsNothing) {
+    open();
+    ASSERT_EQ(screen->status(2)->text(), "未登记");
+    pick(2, "first.png");
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == kCertificateUpload; });
+    save();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    save();
+    driver.settle();
+    EXPECT_EQ(requestCount(kCertificateUpload), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(waitForAlert("上传成功"));
+    EXPECT_EQ(requestCount(kCertificateUpload), 1u);
+}
+
 TEST_F(KQCompanyAuthenControllerTest, AnUnknownTagOpensTheSheetForTheSlotPickedLast) {
     answerStates("0", "0", "0");
     open();

@@ -279,6 +279,29 @@ TEST_F(KQCompanyProfileFormsTest, AnIntroductionAnswerAfterASignOutWritesNoAccou
     EXPECT_FALSE(base::files::exists(KQAccountTool::accountPath()));
 }
 
+TEST_F(KQCompanyProfileFormsTest, ASecondSaveWhileTheFirstRunsSendsNothing) {
+    for (const char* form : {"introduction", "contact"}) {
+        SCOPED_TRACE(form);
+        const std::string action = std::string(form) == "introduction" ? kIntroSave : kContactSave;
+        std::shared_ptr<ui::ViewController> screen =
+            std::string(form) == "introduction" ? std::shared_ptr<ui::ViewController>(openIntro()) : openContact();
+        ASSERT_NE(screen, nullptr);
+        const size_t before = requestCount(action);
+        backend->holdAnswers([action](const sandbox::BackendRequest& request) { return request.action == action; });
+        save();
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        save();
+        driver.settle();
+        EXPECT_EQ(requestCount(action), before + 1);
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
+        ASSERT_TRUE(waitForAlert("保存成功"));
+        ASSERT_TRUE(driver.pressAlertButton("好的"));
+        driver.settle();
+        EXPECT_NE(top(), screen);
+    }
+}
+
 TEST_F(KQCompanyProfileFormsTest, TheContactSaveSendsItsHeadersAndLeavesTheAccountAlone) {
     const auto before = KQAccountTool::account();
     auto contact = openContact();
