@@ -238,6 +238,32 @@ TEST_F(KQPositionCommentsTest, AVoteSendsOneRequestAndMovesTheCountsInPlace) {
     }
 }
 
+TEST_F(KQPositionCommentsTest, ASecondVoteWhileTheFirstRunsSendsNothing) {
+    backend->handle("MemberContacts", kVote,
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "操作成功"); });
+    auto record = comment("c9");
+    record["LikeCount"] = 0;
+    record["TreadCount"] = 0;
+    answerComments(nlohmann::json::array({record}));
+    auto tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    auto cell = row(tab, 0);
+    ASSERT_NE(cell, nullptr);
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kVote; });
+    ASSERT_TRUE(driver.tap(cell->zanBtn()));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(driver.tap(cell->zanBtn()));
+    ASSERT_TRUE(driver.tap(cell->caiBtn()));
+    driver.settle();
+    EXPECT_EQ(sent(kVote).size(), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    cell = row(tab, 0);
+    EXPECT_EQ(cell->zanCount()->text(), "+1");
+    EXPECT_TRUE(cell->zanImg()->isHighlighted());
+    EXPECT_EQ(sent(kVote).size(), 1u);
+}
+
 TEST_F(KQPositionCommentsTest, ARefusedVoteShowsTheMessageAndChangesNothing) {
     auto record = comment("c3");
     record["LikeCount"] = 2;

@@ -276,6 +276,29 @@ TEST_F(KQInterviewDetailsControllerTest, ARefusalAsksFirstThenGreysTheButton) {
     EXPECT_TRUE(again->interviewDetailsInfoView()->rejectBtn()->isEnabled());
 }
 
+TEST_F(KQInterviewDetailsControllerTest, ASecondRefusalWhileTheFirstRunsSendsNothing) {
+    auto screen = open(kInvited, "4");
+    ASSERT_NE(screen, nullptr);
+    auto info = screen->interviewDetailsInfoView();
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "RefuseInterview"; });
+    ASSERT_TRUE(driver.tap(info->rejectBtn()));
+    driver.settle();
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    // The button is still there while the refusal runs: tapped and confirmed again, it sends nothing.
+    ASSERT_TRUE(driver.tap(info->rejectBtn()));
+    driver.settle();
+    if (driver.topmostAlertView()) ASSERT_TRUE(driver.pressAlertButton("确定"));
+    driver.settle();
+    EXPECT_EQ(requestCount("RefuseInterview"), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_TRUE(waitForHud("已拒绝该面试"));
+    EXPECT_FALSE(info->rejectBtn()->isEnabled());
+    EXPECT_EQ(requestCount("RefuseInterview"), 1u);
+}
+
 TEST_F(KQInterviewDetailsControllerTest, TheScoreIsTwiceTheStars) {
     struct Case {
         float rating;
