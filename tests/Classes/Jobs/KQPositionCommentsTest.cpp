@@ -279,6 +279,24 @@ TEST_F(KQPositionCommentsTest, ARefusedVoteShowsTheMessageAndChangesNothing) {
     EXPECT_EQ(cell->zanCount()->text(), "+2");
 }
 
+TEST_F(KQPositionCommentsTest, ASecondSendWhileTheCommentRunsSendsNothing) {
+    answerComments(nlohmann::json::array({comment("c1", "旧评论")}));
+    auto tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    write(tab, "做工很好");
+    auto reply = tab->replyView();
+    ASSERT_NE(reply, nullptr);
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kAdd; });
+    ASSERT_TRUE(driver.tap(reply->sendCommentBtn()));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    if (!reply->isHidden()) ASSERT_TRUE(driver.tap(reply->sendCommentBtn()));
+    driver.settle();
+    EXPECT_EQ(requestCount(kAdd), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount(kAdd), 1u);
+}
+
 TEST_F(KQPositionCommentsTest, AtMost140UnitsAreSentAndTheNewCommentGoesOnTop) {
     answerComments(nlohmann::json::array({comment("c1", "旧评论")}));
     auto tab = openTab();
