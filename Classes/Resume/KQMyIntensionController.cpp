@@ -330,8 +330,10 @@ void KQMyIntensionController::chooseArriveTime() {
 void KQMyIntensionController::save() {
     const bool add = !model()->ID.has_value();
     const char* action = add ? "AddCareerObjective" : "UpdateCareerObjective";
-    // The busy HUD lets touches through: a save on its way takes no second one.
+    // The busy HUD lets touches through: a save on its way takes no second one, and a saved
+    // form, leaving, takes none at all.
     if (KQBackendRequest::isRunning(*this, action)) return;
+    if (auto item = navigationItem().rightBarButtonItem(); item && !item->enabled) return;
     view()->endEditing(true);
     auto textOf = [](const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); };
     for (const auto& field : {workType(), area(), position(), salary(), time()}) {
@@ -369,6 +371,7 @@ void KQMyIntensionController::saved(const nlohmann::json& envelope, bool added) 
         KQProgressHUD::showError(message.empty() ? KQProgressHUD::kNotNetWorkText : message);
         return;
     }
+    if (auto item = navigationItem().rightBarButtonItem()) item->enabled = false;
     if (added && isFromRegister_) return skip();
     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

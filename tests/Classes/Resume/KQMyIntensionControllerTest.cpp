@@ -255,6 +255,22 @@ TEST_F(KQMyIntensionControllerTest, AStoredIntentionFillsTheFormAndIsSavedByUpda
     EXPECT_EQ(requestCount(kUpdate), 1u);
 }
 
+TEST_F(KQMyIntensionControllerTest, ASavedFormSendsNothingMoreWhileItLeaves) {
+    storeIntention(kStored);
+    accept(kUpdate);
+    auto form = openFromResume();
+    ASSERT_NE(form, nullptr);
+    typeSalary(*form, "9000");
+    ASSERT_TRUE(pressSave(*form));
+    ASSERT_TRUE(waitForRequest(kUpdate));
+    ASSERT_TRUE(allAnswersLanded());
+    // A tap during the pop, or the leave alert's "保存", finds the save done.
+    form->save();
+    driver.settle();
+    EXPECT_EQ(requestCount(kUpdate), 1u);
+    EXPECT_FALSE(form->navigationItem().rightBarButtonItem()->enabled);
+}
+
 TEST_F(KQMyIntensionControllerTest, AnUpdateTheBackendTookIsWhatTheFormLoadsNextTime) {
     auto form = openFromResume();
     ASSERT_NE(form, nullptr);
