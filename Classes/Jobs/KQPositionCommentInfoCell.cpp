@@ -12,6 +12,7 @@
 #include "Classes/Kit/categories/NSString+DesMeasure.h"
 #include "Classes/Kit/categories/UIImage+Color.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
@@ -219,7 +220,13 @@ void KQPositionCommentInfoCell::vote(bool up) {
         KQProgressHUD::showError(kVisitorVoteText);
         return;
     }
-    if (!model_ || KQBackendRequest::isRunning(*this, kVoteAction, model_->ID.value_or(""))) return;
+    if (!model_) return;
+    // The vote is keyed by the screen and the comment, not by this cell: a comment scrolled into
+    // another cell while its vote runs is still voting there.
+    auto screen = ViewController::ViewController(*this);
+    const std::string id = model_->ID.value_or("");
+    if (screen ? KQBackendRequest::isRunning(*screen, kVoteAction, id) : KQBackendRequest::isRunning(*this, kVoteAction, id))
+        return;
     auto comment = model_;
     const bool withdraw = up ? comment->IsLike : comment->IsTread;
     auto headers = KQBackendRequest::accountHeaders(account.get());
@@ -228,29 +235,37 @@ void KQPositionCommentInfoCell::vote(bool up) {
     headers.emplace_back("operateType", std::string(withdraw ? "0" : "1"));
     KQRequest request{KQService::Center, "MemberContacts", kVoteAction, std::move(headers)};
     request.busyText = "操作中...";
-    // A reused cell votes once at a time per comment.
-    request.oneAtATime = comment->ID.value_or("");
-    KQBackendRequest::sendAccepted(
-        *this, std::move(request),
-        [comment, up, withdraw](KQPositionCommentInfoCell& cell, const nlohmann::json&) {
-            bool& mine = up ? comment->IsLike : comment->IsTread;
-            int64_t& mineCount = up ? comment->LikeCount : comment->TreadCount;
-            bool& other = up ? comment->IsTread : comment->IsLike;
-            int64_t& otherCount = up ? comment->TreadCount : comment->LikeCount;
-            if (withdraw) {
-                mine = false;
-                --mineCount;
-            } else {
-                // One vote per user: setting this one takes the other back.
-                if (other) {
-                    other = false;
-                    --otherCount;
-                }
-                mine = true;
-                ++mineCount;
+    request.oneAtATime = id;
+    std::weak_ptr<ui::View> weakCell = weak_from_this();
+    auto counted = [comment, up, withdraw, weakCell] {
+        bool& mine = up ? comment->IsLike : comment->IsTread;
+        int64_t& mineCount = up ? comment->LikeCount : comment->TreadCount;
+        bool& other = up ? comment->IsTread : comment->IsLike;
+        int64_t& otherCount = up ? comment->TreadCount : comment->LikeCount;
+        if (withdraw) {
+            mine = false;
+            --mineCount;
+        } else {
+            // One vote per user: setting this one takes the other back.
+            if (other) {
+                other = false;
+                --otherCount;
             }
-            if (cell.model_ == comment) cell.fill();
-        });
+            mine = true;
+            ++mineCount;
+        }
+        // Whichever cell shows the comment now shows the new counts.
+        if (auto cell = std::dynamic_pointer_cast<KQPositionCommentInfoCell>(weakCell.lock());
+            cell && cell->model_ == comment)
+            cell->fill();
+    };
+    if (screen) {
+        KQBackendRequest::sendAccepted(*screen, std::move(request),
+                                       [counted](ui::ViewController&, const nlohmann::json&) { counted(); });
+    } else {
+        KQBackendRequest::sendAccepted(*this, std::move(request),
+                                       [counted](KQPositionCommentInfoCell&, const nlohmann::json&) { counted(); });
+    }
 }
 
 void KQPositionCommentInfoCell::headImgBtnClick(ui::Button&) {

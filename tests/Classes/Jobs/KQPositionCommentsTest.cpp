@@ -244,7 +244,7 @@ TEST_F(KQPositionCommentsTest, ASecondVoteWhileTheFirstRunsSendsNothing) {
     auto record = comment("c9");
     record["LikeCount"] = 0;
     record["TreadCount"] = 0;
-    answerComments(nlohmann::json::array({record}));
+    answerComments(nlohmann::json::array({record, comment("c8")}));
     auto tab = openTab();
     ASSERT_NE(tab, nullptr);
     auto cell = row(tab, 0);
@@ -254,8 +254,15 @@ TEST_F(KQPositionCommentsTest, ASecondVoteWhileTheFirstRunsSendsNothing) {
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     ASSERT_TRUE(driver.tap(cell->zanBtn()));
     ASSERT_TRUE(driver.tap(cell->caiBtn()));
+    // The comment shown by another cell meanwhile, as after a scroll, votes no more there.
+    auto other = row(tab, 1);
+    ASSERT_NE(other, nullptr);
+    auto shownElsewhere = other->model();
+    other->setModel(cell->model());
+    ASSERT_TRUE(driver.tap(other->zanBtn()));
     driver.settle();
     EXPECT_EQ(sent(kVote).size(), 1u);
+    other->setModel(shownElsewhere);
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
     cell = row(tab, 0);
