@@ -129,7 +129,8 @@ KQBackendRequest::Headers KQCompanyIntroController::requestHeaders() const {
     auto account = KQAccountTool::account();
     KQBackendRequest::Headers headers = KQBackendRequest::accountHeaders(account.get());
     auto add = [&headers](const char* name, const std::string& text) { headers.emplace_back(name, text); };
-    add("CompanyName", textOf(name()));
+    nameSent_ = textOf(name());
+    add("CompanyName", nameSent_);
     add("CompanyType", textOf(xingzhi()));
     add("CompanySize", textOf(guimo()));
     auto text = intro();
@@ -139,7 +140,8 @@ KQBackendRequest::Headers KQCompanyIntroController::requestHeaders() const {
 }
 
 void KQCompanyIntroController::saved() {
-    const std::string companyName = textOf(name());
+    // The name the request carried, whatever the field holds by the time the answer comes.
+    const std::string companyName = nameSent_;
     KQAccountTool::updateAccountIfStillStored(accountSentFor().get(), [&companyName](KQAccount& renamed) {
         renamed.CompanyName = companyName;
         renamed.LoginName = companyName;

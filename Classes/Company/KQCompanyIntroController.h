@@ -62,6 +62,8 @@ class KQCompanyIntroController : public KQCompanyProfileForm {
     void observeControls();
 
     std::optional<KQCompanyInfoModel> model_;
+    // The company name of the save on its way, which the account takes when it is accepted.
+    mutable std::string nameSent_;
     std::weak_ptr<ui::TextField> name_;
     std::weak_ptr<ui::TextField> xingzhi_;
     std::weak_ptr<ui::TextField> guimo_;

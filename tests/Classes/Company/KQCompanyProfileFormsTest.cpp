@@ -236,6 +236,23 @@ TEST_F(KQCompanyProfileFormsTest, TheIntroductionSaveSendsItsHeadersInOrderAndRe
     EXPECT_EQ(again->name()->text(), "金辉珠宝集团");
 }
 
+TEST_F(KQCompanyProfileFormsTest, TheAccountTakesTheNameSentNotTheOneTypedSince) {
+    auto intro = openIntro();
+    ASSERT_NE(intro, nullptr);
+    typeInto(intro->name(), "金辉珠宝集团");
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kIntroSave; });
+    save();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    intro->name()->setText("另一个名字");
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(waitForAlert("保存成功"));
+    EXPECT_EQ(KQAccountTool::account()->CompanyName, "金辉珠宝集团");
+    EXPECT_EQ(KQAccountTool::account()->LoginName, "金辉珠宝集团");
+    ASSERT_TRUE(driver.pressAlertButton("好的"));
+    driver.settle();
+}
+
 TEST_F(KQCompanyProfileFormsTest, TheCentreShowsTheSavedNameAfterItsNextMemberInformation) {
     KQCompanyProfileTableViewController::registerStoryboard();
     auto centre = std::dynamic_pointer_cast<KQCompanyProfileTableViewController>(
