@@ -25,6 +25,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Resume/PersonalInfoTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -36,23 +37,10 @@ constexpr const char* kWriteBackSignature = "以诚待人";
 
 // The personal information the form loads, with every field its checks need.
 nlohmann::json writeBackPersonalRecord() {
-    return {{"RealName", "林晓"},
-            {"Gender", "1"},
-            {"Birthday", "1990-05-20"},
-            {"Phone", "13912345678"},
-            {"NativeLand", "广东省-广州市-天河区"},
-            {"JobStatus", "目前正在找工作"},
-            {"Living", "广东省-深圳市-罗湖区"},
-            {"WorkYears", "5-7年"},
-            {"EducationalBackground", "本科"},
-            {"CardType", "身份证"},
-            {"CardId", "440301199005201234"},
-            {"Email", "linxiao@example.com"},
-            {"Salary", "8000-9999元"},
-            {"MaritalStatus", "已婚"},
-            {"SelfIntroduction", ""},
-            {"CompanyName", ""},
-            {"IsSecrecy", false}};
+    auto record = personalInfoRecord();
+    record["SelfIntroduction"] = "";
+    record["IsSecrecy"] = false;
+    return record;
 }
 
 class KQAccountWriteBacksTest : public kqx::testing::AccountScreensTest {

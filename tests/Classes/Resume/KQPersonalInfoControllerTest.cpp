@@ -27,32 +27,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/Classes/Resume/PersonalInfoTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// A record with every field the form shows.
-nlohmann::json fullRecord() {
-    return {{"RealName", "林晓"},
-            {"Gender", "1"},
-            {"Birthday", "1990-05-20"},
-            {"Phone", "13912345678"},
-            {"NativeLand", "广东省-广州市-天河区"},
-            {"JobStatus", "目前正在找工作"},
-            {"Living", "广东省-深圳市-罗湖区"},
-            {"WorkYears", "5-7年"},
-            {"EducationalBackground", "本科"},
-            {"CardType", "身份证"},
-            {"CardId", "440301199005201234"},
-            {"Email", "linxiao@example.com"},
-            {"Salary", "8000-9999元"},
-            {"MaritalStatus", "已婚"},
-            {"SelfIntroduction", "十年珠宝设计经验"},
-            {"CompanyName", ""},
-            {"IsSecrecy", true}};
-}
 
 class KQPersonalInfoControllerTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -257,7 +237,7 @@ const Strings kSaveHeaders = {"userId",
                               "IsSecrecy"};
 
 TEST_F(KQPersonalInfoControllerTest, TheLoadAsksWithTheRoleAndFillsEveryFieldFromTheLastRecord) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     EXPECT_EQ(form->title(), "基本信息");
 
@@ -441,7 +421,7 @@ TEST_F(KQPersonalInfoControllerTest, TheChecksRunInOrderOnTheFieldsAndTheFirstFa
 }
 
 TEST_F(KQPersonalInfoControllerTest, TheSaveSendsTheFieldsInOrderStoresNameAndPhoneAndPops) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     backend->handle("MemberContacts", "UpdatePersonalInfo",
                     [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "保存成功"); });
     auto form = open();
@@ -488,7 +468,7 @@ TEST_F(KQPersonalInfoControllerTest, ARefusedOrFailedSaveKeepsTheFormTheFieldsAn
                  {"no answer", true, "获取数据失败，请检查您的网络设置"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        serveUserInfo(fullRecord());
+        serveUserInfo(personalInfoRecord());
         auto form = open();
         if (c.transport)
             failToAnswer("MemberContacts", "UpdatePersonalInfo");
@@ -524,7 +504,7 @@ TEST_F(KQPersonalInfoControllerTest, EachChooserWritesItsOneFieldAndPopsBackToTh
         {"IDType", "选择证件类型", "香港身份证", &KQPersonalInfo::CardType},
         {"marry", "选择婚姻状况", "保密", &KQPersonalInfo::MaritalStatus},
     };
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outlet);
@@ -567,7 +547,7 @@ TEST_F(KQPersonalInfoControllerTest, AChooserOverAnotherScreenOrAloneWritesNothi
 // Fault: the list pickers wrote only their fields, so a chooser's return (which fills the
 // fields from the record) put back the old sex and salary, and the typed name.
 TEST_F(KQPersonalInfoControllerTest, WhatWasPickedOrTypedBeforeAChooserStaysBesideTheChosenValue) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     type("name", "林晓明");
     reveal("ID");
@@ -603,7 +583,7 @@ TEST_F(KQPersonalInfoControllerTest, WhatWasPickedOrTypedBeforeAChooserStaysBesi
 // The list pickers open on what the field shows and write the choice into the field and the
 // record (the rows of the five choosers do not open them, but the form keeps their actions).
 TEST_F(KQPersonalInfoControllerTest, EachListPickerOpensOnTheFieldsTextAndWritesFieldAndRecord) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     using Form = KQPersonalInfoController;
     struct Case {
@@ -689,7 +669,7 @@ TEST_F(KQPersonalInfoControllerTest, TheAreaPickersStartFromTheFieldAndWriteProv
 }
 
 TEST_F(KQPersonalInfoControllerTest, PhoneAndEMailRowsPointToTheSettingsAndTheSecrecyToggles) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     for (const char* outlet : {"phone", "Email"}) {
         SCOPED_TRACE(outlet);
@@ -704,7 +684,7 @@ TEST_F(KQPersonalInfoControllerTest, PhoneAndEMailRowsPointToTheSettingsAndTheSe
 }
 
 TEST_F(KQPersonalInfoControllerTest, LeavingAsksOnlyAfterARowWasSelected) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     backend->handle("MemberContacts", "UpdatePersonalInfo",
                     [](const sandbox::BackendRequest&) { return sandbox::envelope("1"); });
     // Only typing: no question.
@@ -778,7 +758,7 @@ TEST_F(KQPersonalInfoControllerTest, ARefusedSaveInRegistrationStaysOnTheForm) {
 }
 
 TEST_F(KQPersonalInfoControllerTest, OutsideTheRegistrationTheFormSavesAndGoesBackWithItsOwnItems) {
-    serveUserInfo(fullRecord());
+    serveUserInfo(personalInfoRecord());
     auto form = open();
     ASSERT_NE(form->navigationItem().rightBarButtonItem(), nullptr);
     EXPECT_EQ(form->navigationItem().rightBarButtonItem()->title, "保存");
