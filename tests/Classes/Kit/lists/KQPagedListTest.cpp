@@ -406,7 +406,9 @@ TEST_F(KQPagedListTest, EachRowShowsItsOwnRecordAndSelectingOneGivesThatRecord) 
     }
     ASSERT_TRUE(driver.selectRow(table, 0, 3));
     EXPECT_EQ(screen->selected, "r4");
-    EXPECT_EQ(screen->rows.recordAt({0, 20}), nullptr);
+    // The scroll to the end may have asked for the next page: past whatever rows there are now.
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(screen->rows.recordAt({0, static_cast<int>(screen->rows.records.size())}), nullptr);
     EXPECT_EQ(screen->rows.recordAt({1, 0}), nullptr);
 }
 
