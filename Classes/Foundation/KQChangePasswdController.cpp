@@ -56,6 +56,8 @@ void KQChangePasswdController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tab
 }
 
 void KQChangePasswdController::chage() {
+    // A change on its way takes no second one.
+    if (KQBackendRequest::isRunning(*this, "ResetPassword")) return;
     (void)view();
     const std::string current = orginPasswd_->text();
     const std::string password = passwd1_->text();
@@ -79,30 +81,34 @@ void KQChangePasswdController::chage() {
     const std::string cipheredPassword = KQRequestForm::of(confirmation).value();
     auto weak = std::weak_ptr<KQChangePasswdController>(
         std::static_pointer_cast<KQChangePasswdController>(shared_from_this()));
-    KQBackendRequest::post(
-        KQService::Center, "LoginContacts", "ResetPassword",
-        {{"userId", account->UserId},
-         {"oldPwd", KQRequestForm(account->passwd)},
-         {"newPwd", KQRequestForm(cipheredPassword)}},
-        [weak, account, cipheredPassword](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (!KQBackendRequest::accepted(answer)) {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
-            }
-            KQAccountTool::updateAccountIfStillStored(account.get(), [&cipheredPassword](KQAccount& changed) {
-                changed.passwd = cipheredPassword;
-            });
-            auto screen = weak.lock();
-            if (!screen) return;
-            ui::AlertView::make("提示", "密码修改成功,请重新登录!",
-                                std::weak_ptr<ui::AlertViewDelegate>(screen), "好的")
-                ->show();
-        },
-        [] {
-            KQProgressHUD::hideHUD();
+    KQRequest request{KQService::Center,
+                      "LoginContacts",
+                      "ResetPassword",
+                      {{"userId", account->UserId},
+                       {"oldPwd", KQRequestForm(account->passwd)},
+                       {"newPwd", KQRequestForm(cipheredPassword)}}};
+    request.oneAtATime = "";
+    // The new password is written back even when the screen has gone meanwhile.
+    KQBackendRequest::sendOutliving(*this, std::move(request), [weak, account, cipheredPassword](const KQAnswer& reply) {
+        KQProgressHUD::hideHUD();
+        if (reply.outcome == KQRequestOutcome::NoNetwork) {
             KQProgressHUD::showNotNetWork();
+            return;
+        }
+        const nlohmann::json& answer = reply.envelope;
+        if (!KQBackendRequest::accepted(answer)) {
+            KQProgressHUD::showError(KQBackendRequest::message(answer));
+            return;
+        }
+        KQAccountTool::updateAccountIfStillStored(account.get(), [&cipheredPassword](KQAccount& changed) {
+            changed.passwd = cipheredPassword;
         });
+        auto screen = weak.lock();
+        if (!screen) return;
+        ui::AlertView::make("提示", "密码修改成功,请重新登录!",
+                            std::weak_ptr<ui::AlertViewDelegate>(screen), "好的")
+            ->show();
+    });
 }
 
 void KQChangePasswdController::clickedButtonAtIndex(ui::AlertView&, int) {

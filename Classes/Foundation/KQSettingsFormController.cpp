@@ -83,25 +83,26 @@ void KQSettingsFormController::submitRequest(
     const std::shared_ptr<ui::Button>& button, const std::string& controller, const std::string& action,
     const KQBackendRequest::Headers& headers,
     std::function<void(ui::ViewController*, const nlohmann::json&)> succeeded) {
+    // A save on its way takes no second one; the button shows it.
+    if (KQBackendRequest::isRunning(*this, action)) return;
     button->setUserInteractionEnabled(false);
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     std::weak_ptr<ui::Button> weakButton = button;
-    auto reopen = [weakButton] {
-        if (auto closed = weakButton.lock()) closed->setUserInteractionEnabled(true);
-    };
-    KQBackendRequest::post(
-        KQService::Center, controller, action, headers,
-        [weak, reopen, succeeded = std::move(succeeded)](const nlohmann::json& answer) {
-            reopen();
-            if (!KQBackendRequest::accepted(answer)) {
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
+    KQRequest request{KQService::Center, controller, action, headers};
+    request.oneAtATime = "";
+    // The account is written back even when the screen has gone meanwhile.
+    KQBackendRequest::sendOutliving(
+        *this, std::move(request), [weak, weakButton, succeeded = std::move(succeeded)](const KQAnswer& reply) {
+            if (auto closed = weakButton.lock()) closed->setUserInteractionEnabled(true);
+            if (reply.outcome == KQRequestOutcome::NoNetwork) {
+                KQProgressHUD::showNotNetWork();
+                return;
+            }
+            if (!KQBackendRequest::accepted(reply.envelope)) {
+                KQProgressHUD::showError(KQBackendRequest::message(reply.envelope));
                 return;
             }
             auto owner = weak.lock();
-            succeeded(owner.get(), answer);
-        },
-        [reopen] {
-            reopen();
-            KQProgressHUD::showNotNetWork();
+            succeeded(owner.get(), reply.envelope);
         });
 }

@@ -11,6 +11,7 @@
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Storyboard.h"
+#include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -43,6 +44,19 @@ class KQChangePasswdControllerTest : public kqx::testing::AccountScreensTest {
 
     std::shared_ptr<KQChangePasswdController> screen;
 };
+
+TEST_F(KQChangePasswdControllerTest, ASecondTapWhileTheChangeRunsSendsNothing) {
+    fill(kPassword, "abc789", "abc789");
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "ResetPassword"; });
+    ASSERT_TRUE(tap("chage"));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(tap("chage"));
+    driver.settle();
+    EXPECT_EQ(requestCount("ResetPassword"), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitForAlert("密码修改成功,请重新登录!"));
+    EXPECT_EQ(requestCount("ResetPassword"), 1u);
+}
 
 TEST_F(KQChangePasswdControllerTest, AChangeSavesTheNewPasswordThenSignsOutToALoginRoot) {
     EXPECT_EQ(screen->title(), "修改密码");
