@@ -89,6 +89,12 @@ std::vector<int16_t> BareOpus::decode(const std::string& packet) {
     return frame;
 }
 
+std::vector<int16_t> BareOpus::conceal() {
+    std::vector<int16_t> frame(320, 0);
+    opus_decode(decoder_, nullptr, 0, frame.data(), 320, 0);
+    return frame;
+}
+
 HeldCallPort::HeldCallPort() {
     socket_ = boundLoopbackSocket("0.0.0.0", true, &port_);
 }

@@ -27,6 +27,8 @@ class BareOpus {
     BareOpus& operator=(const BareOpus&) = delete;
     std::string encode(const std::vector<int16_t>& frame);
     std::vector<int16_t> decode(const std::string& packet);
+    // The decoder's stand-in for a lost packet.
+    std::vector<int16_t> conceal();
 
   private:
     OpusEncoder* encoder_ = nullptr;
