@@ -25,6 +25,14 @@ JitterPut JitterBuffer::put(uint16_t sequence, std::string_view packet) {
         ++counters_.tooFar;
         return JitterPut::TooFar;
     }
+    // The usual case, a packet that follows on while playing, is decoded at once.
+    if (primed_ && extended == nextToDecode_ && waiting_.empty()) {
+        ++counters_.queued;
+        decoded_.push_back(decoder_.decode(packet));
+        ++nextToDecode_;
+        while (decoded_.size() > policy_.capacity) decoded_.pop_front();
+        return JitterPut::Queued;
+    }
     if (!waiting_.emplace(extended, std::string(packet)).second) {
         ++counters_.duplicate;
         return JitterPut::Duplicate;
