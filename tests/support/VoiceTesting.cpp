@@ -1,0 +1,162 @@
+#include "tests/support/VoiceTesting.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <opus/opus.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/base/Files.h"
+#include "platform/device/PcmFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace kqx::testing {
+namespace {
+
+int boundLoopbackSocket(const char* address, bool reuse, int* port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &local.sin_addr);
+    socklen_t length = sizeof local;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        ADD_FAILURE() << "cannot bind a UDP socket on " << address;
+    }
+    *port = ntohs(local.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+std::string voiceFixturePath(const std::string& name) {
+    return demoDataFolder() + "/audio/" + name;
+}
+
+std::vector<int16_t> voiceFixture(const std::string& name) {
+    const auto bytes = base::files::read(voiceFixturePath(name));
+    const auto clip = bytes ? device::pcm::read(*bytes) : std::nullopt;
+    if (!clip || clip->sampleRate != 16000 || clip->channels != 1) {
+        ADD_FAILURE() << "the speech fixture " << name << " is missing or not 16-kHz mono";
+        return {};
+    }
+    return clip->samples;
+}
+
+std::vector<std::vector<int16_t>> voiceFrames(const std::vector<int16_t>& samples, size_t limit) {
+    std::vector<std::vector<int16_t>> frames;
+    for (size_t from = 0; from < samples.size() && frames.size() < limit; from += 320) {
+        std::vector<int16_t> frame(
+            samples.begin() + static_cast<std::ptrdiff_t>(from),
+            samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), from + 320)));
+        frame.resize(320, 0);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+BareOpus::BareOpus() {
+    int error = 0;
+    encoder_ = opus_encoder_create(16000, 1, OPUS_APPLICATION_VOIP, &error);
+    opus_encoder_ctl(encoder_, OPUS_SET_BITRATE(32000));
+    opus_encoder_ctl(encoder_, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+    decoder_ = opus_decoder_create(16000, 1, &error);
+}
+
+BareOpus::~BareOpus() {
+    opus_encoder_destroy(encoder_);
+    opus_decoder_destroy(decoder_);
+}
+
+std::string BareOpus::encode(const std::vector<int16_t>& frame) {
+    unsigned char packet[1275];
+    const int bytes = opus_encode(encoder_, frame.data(), 320, packet, sizeof packet);
+    return bytes > 0 ? std::string(reinterpret_cast<char*>(packet), static_cast<size_t>(bytes))
+                     : std::string();
+}
+
+std::vector<int16_t> BareOpus::decode(const std::string& packet) {
+    std::vector<int16_t> frame(320, 0);
+    opus_decode(decoder_, reinterpret_cast<const unsigned char*>(packet.data()),
+                static_cast<opus_int32>(packet.size()), frame.data(), 320, 0);
+    return frame;
+}
+
+HeldCallPort::HeldCallPort() {
+    socket_ = boundLoopbackSocket("0.0.0.0", true, &port_);
+}
+
+HeldCallPort::~HeldCallPort() {
+    ::close(socket_);
+}
+
+LoopbackUdp::LoopbackUdp() {
+    socket_ = boundLoopbackSocket("127.0.0.1", false, &port_);
+}
+
+LoopbackUdp::~LoopbackUdp() {
+    ::close(socket_);
+}
+
+void LoopbackUdp::sendTo(int port, const std::string& datagram) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) !=
+        static_cast<ssize_t>(datagram.size()))
+        ADD_FAILURE() << "a test datagram could not be sent";
+}
+
+std::string LoopbackUdp::receive(double seconds) const {
+    pollfd watched{socket_, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(seconds * 1000)) <= 0) return {};
+    char datagram[2048];
+    const ssize_t length = ::recv(socket_, datagram, sizeof datagram, 0);
+    return length > 0 ? std::string(datagram, static_cast<size_t>(length)) : std::string();
+}
+
+int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort) {
+    UMCS_EngineConfig config{};
+    config.traceFilter = 4;
+    const int results[] = {
+        engine.init(&config),
+        engine.createLocal(1),
+        engine.setLocalCodec(7),
+        engine.setLoudspeakerStatus(0),
+        engine.transportStart("127.0.0.1", localPort, "127.0.0.1", relayPort, nullptr, nullptr),
+        engine.createRemote(1),
+        engine.startRecvRemote(1),
+        engine.startSendLocal(1),
+    };
+    for (int result : results)
+        if (result != 0) return result;
+    return 0;
+}
+
+Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag) {
+    Alignment best;
+    for (size_t lag = 0; lag <= maxLag && lag < heard.size(); ++lag) {
+        const size_t count = std::min(said.size(), heard.size() - lag);
+        double product = 0, saidEnergy = 0, heardEnergy = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double a = said[i], b = heard[i + lag];
+            product += a * b;
+            saidEnergy += a * a;
+            heardEnergy += b * b;
+        }
+        if (saidEnergy <= 0 || heardEnergy <= 0) continue;
+        const double correlation = product / std::sqrt(saidEnergy * heardEnergy);
+        if (correlation > best.correlation) best = {correlation, lag};
+    }
+    return best;
+}
+
+}  // namespace kqx::testing

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kits/VoiceEngine.h"
+
+struct OpusEncoder;
+struct OpusDecoder;
+
+namespace kqx::testing {
+
+// A speech clip of the demo data (sandbox/data/audio), 16-kHz mono.
+std::string voiceFixturePath(const std::string& name);
+std::vector<int16_t> voiceFixture(const std::string& name);
+// Its 20-ms frames, the last one padded with silence; at most `limit` of them.
+std::vector<std::vector<int16_t>> voiceFrames(const std::vector<int16_t>& samples, size_t limit = SIZE_MAX);
+
+// Bare libopus with the call codec's settings (16 kHz mono, VoIP application, voice signal,
+// 32,000 bit/s): what the engine's packets and playout are checked against.
+class BareOpus {
+  public:
+    BareOpus();
+    ~BareOpus();
+    BareOpus(const BareOpus&) = delete;
+    BareOpus& operator=(const BareOpus&) = delete;
+    std::string encode(const std::vector<int16_t>& frame);
+    std::vector<int16_t> decode(const std::string& packet);
+
+  private:
+    OpusEncoder* encoder_ = nullptr;
+    OpusDecoder* decoder_ = nullptr;
+};
+
+// A UDP port on loopback held the way a call's signalling socket holds it: bound, with
+// address reuse, to the wildcard address, while the engine binds 127.0.0.1 and the same port.
+class HeldCallPort {
+  public:
+    HeldCallPort();
+    ~HeldCallPort();
+    HeldCallPort(const HeldCallPort&) = delete;
+    HeldCallPort& operator=(const HeldCallPort&) = delete;
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] int socket() const { return socket_; }
+
+  private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// A UDP socket on 127.0.0.1 that tests send from and read with: a fake relay or a stranger.
+class LoopbackUdp {
+  public:
+    LoopbackUdp();
+    ~LoopbackUdp();
+    LoopbackUdp(const LoopbackUdp&) = delete;
+    LoopbackUdp& operator=(const LoopbackUdp&) = delete;
+    [[nodiscard]] int port() const { return port_; }
+    void sendTo(int port, const std::string& datagram) const;
+    // The next datagram, waiting at most `seconds`; empty when none came.
+    std::string receive(double seconds) const;
+
+  private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// The bridge's set-up of a call's media on an engine: initialise, local channel with codec
+// entry 7, loudspeaker off, transport from 127.0.0.1:localPort to the relay, remote channel,
+// receive, send. Returns the first failing call's result, or 0.
+int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort);
+
+// The largest normalised cross-correlation of heard against said over shifts of 0 to maxLag
+// samples (heard late against said), and the shift that gave it.
+struct Alignment {
+    double correlation = 0;
+    size_t lag = 0;
+};
+Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag);
+
+}  // namespace kqx::testing
