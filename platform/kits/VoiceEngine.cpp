@@ -369,12 +369,15 @@ int VoiceEngine::startSendLocal(int session) {
 
 int VoiceEngine::stopSendLocal(int session) {
     if (!state_->localCreated || session != kVoiceSession) return -1;
+    // Taken so that no tick that read the old flag is still sending when this returns.
+    std::lock_guard lock(state_->sendMutex);
     state_->sending = false;
     return 0;
 }
 
 int VoiceEngine::setMute(int flag) {
     if (!state_->inited) return -1;
+    std::lock_guard lock(state_->sendMutex);
     state_->muted = flag != 0;
     return 0;
 }
@@ -387,6 +390,7 @@ int VoiceEngine::setLoudspeakerStatus(int flag) {
 
 int VoiceEngine::deleteLocal(int session) {
     if (!state_->localCreated || session != kVoiceSession) return -1;
+    std::lock_guard lock(state_->sendMutex);
     state_->sending = false;
     state_->localCreated = false;
     state_->codec = 0;

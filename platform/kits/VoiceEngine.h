@@ -37,7 +37,8 @@ class VoiceEngine {
     VoiceEngine(const VoiceEngine&) = delete;
     VoiceEngine& operator=(const VoiceEngine&) = delete;
 
-    // --- The calls of the C interface, with the same results.
+    // --- The calls of the C interface, with the same results. Once muting or stopping the
+    // sending has returned, nothing more is sent.
     int init(const UMCS_EngineConfig* config);
     int uninit();
     int createLocal(int session);

@@ -159,10 +159,10 @@ TEST(VoiceEngineTest, RealTimeCallCarriesSpeechBothWaysAndMuteSilencesTheFarSide
 
     ASSERT_EQ(a.setMute(1), 0);
     const size_t sentAtMute = a.counters().sent;
-    ASSERT_TRUE(waitFor([&] { return a.counters().sent == sentAtMute; }));
     const size_t heardAtMute = b.speaker().framesPlayed();
     // What was in flight, the buffer and the concealed frames play out; then only silence.
     ASSERT_TRUE(waitFor([&] { return b.speaker().framesPlayed() >= heardAtMute + 30; }));
+    EXPECT_EQ(a.counters().sent, sentAtMute);
     const auto frames = playedFrames(b);
     for (size_t i = frames.size() - 15; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
