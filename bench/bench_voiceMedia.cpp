@@ -133,7 +133,8 @@ void BM_BareOpus(benchmark::State& state) {
         int16_t decoded[320];
         for (size_t frame = 0; frame < kVoiceBenchFrames; ++frame) {
             const int bytes = opus_encode(encoder, samples.data() + frame * 320, 320, packet, sizeof packet);
-            opus_decode(decoder, packet, bytes, decoded, 320, 0);
+            if (opus_decode(decoder, packet, bytes, decoded, 320, 0) != 320)
+                state.SkipWithError("decoding failed");
             benchmark::DoNotOptimize(decoded);
         }
         opus_encoder_destroy(encoder);

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/CallMicrophone.h"
-#include "platform/device/CallSpeaker.h"
 #include "platform/kits/MediaPacket.h"
 #include "platform/kits/VoiceEngine.h"
 #include "sandbox/VoiceCallServer.h"
@@ -66,110 +64,43 @@ class RelayedVoiceCall : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
-        std::vector<std::string> call;
-        ASSERT_EQ(askFromSocket(portA.socket(), server.controlPort(),
-                                relaySignallingBytes({"call", kRelayTestKey, "238514", "561207"}), &call),
+        std::vector<std::string> reply;
+        ASSERT_EQ(askFromSocket(call.portA.socket(), server.controlPort(),
+                                relaySignallingBytes({"call", kRelayTestKey, "238514", "561207"}), &reply),
                   200);
-        ASSERT_EQ(call.size(), 3u);
-        session = call[0];
-        relayPort = std::stoi(call[2]);
+        ASSERT_EQ(reply.size(), 3u);
+        session = reply[0];
+        relayPort = std::stoi(reply[2]);
         const std::string triple = relaySignallingBytes({kRelayTestKey, "238514", session});
-        ASSERT_EQ(askFromSocket(portA.socket(), relayPort, triple), 200);
-        ASSERT_EQ(askFromSocket(portB.socket(), relayPort, triple), 200);
+        ASSERT_EQ(askFromSocket(call.portA.socket(), relayPort, triple), 200);
+        ASSERT_EQ(askFromSocket(call.portB.socket(), relayPort, triple), 200);
     }
-
-    void startEngines(kits::VoicePacing pacing) {
-        for (auto* engine : {&a, &b}) ASSERT_TRUE(engine->usePacing(pacing));
-        ASSERT_TRUE(a.useMicrophone(
-            device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("seeker-voice.wav"))));
-        ASSERT_TRUE(b.useMicrophone(
-            device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("company-voice.wav"))));
-        ASSERT_EQ(kqx::testing::startCallMedia(a, portA.port(), relayPort), 0);
-        ASSERT_EQ(kqx::testing::startCallMedia(b, portB.port(), relayPort), 0);
-    }
-
-    // A tick on each side in turn, each waiting until the relay has passed on what it sent.
-    void stepBoth(size_t ticks) {
-        for (size_t i = 0; i < ticks; ++i) {
-            for (const auto& turn : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-                kits::VoiceEngine* from = turn.first;
-                kits::VoiceEngine* to = turn.second;
-                ASSERT_TRUE(from->step());
-                ASSERT_TRUE(waitFor([&] {
-                    return to->counters().received + to->counters().dropped >= from->counters().sent;
-                }));
-            }
-        }
-    }
-
-    static std::vector<std::vector<int16_t>> heardFrames(const kits::VoiceEngine& engine) {
-        std::vector<std::vector<int16_t>> frames;
-        for (const auto& frame : engine.speaker().frames()) frames.push_back(frame.samples);
-        return frames;
-    }
+    void startMedia(kits::VoicePacing pacing) { call.start(pacing, relayPort, relayPort); }
 
     sandbox::VoiceCallServer server{{"127.0.0.1", 0, 0, kRelayTestKey, nullptr, 120}};
-    kqx::testing::HeldCallPort portA, portB;
+    kqx::testing::SpeechCall call;
+    kits::VoiceEngine& a = call.a;
+    kits::VoiceEngine& b = call.b;
     std::string session;
     int relayPort = 0;
-    kits::VoiceEngine a, b;
 };
 
 TEST_F(RelayedVoiceCall, SteppedBothWaysEachSidePlaysLibopusDecodingOfTheOthersPackets) {
-    startEngines(kits::VoicePacing::Stepped);
+    startMedia(kits::VoicePacing::Stepped);
     constexpr size_t kTicks = 80;
-    stepBoth(kTicks);
-
-    const struct {
-        const char* clip;
-        const kits::VoiceEngine& listener;
-        size_t lead;  // silent frames while the jitter buffer fills
-    } directions[] = {{"seeker-voice.wav", b, 2}, {"company-voice.wav", a, 3}};
-    for (const auto& direction : directions) {
-        SCOPED_TRACE(direction.clip);
-        std::vector<std::vector<int16_t>> expected(direction.lead, kRelaySilentFrame);
-        kqx::testing::BareOpus opus;
-        for (const auto& frame :
-             kqx::testing::voiceFrames(kqx::testing::voiceFixture(direction.clip), kTicks - direction.lead))
-            expected.push_back(opus.decode(opus.encode(frame)));
-        EXPECT_EQ(heardFrames(direction.listener), expected);
-    }
+    call.stepBoth(kTicks);
+    call.expectSteppedPlayout(kTicks);
     EXPECT_EQ(server.forwardedCount(), 2 * kTicks);
 }
 
 TEST_F(RelayedVoiceCall, RealTimeSpeechCorrelatesBothWaysAndMutingSilencesTheFarSide) {
-    startEngines(kits::VoicePacing::RealTime);
-    constexpr size_t kFrames = 100;
-    ASSERT_TRUE(waitFor([&] {
-        return a.speaker().framesPlayed() >= kFrames + 20 && b.speaker().framesPlayed() >= kFrames + 20;
-    }));
-    const struct {
-        const char* clip;
-        const kits::VoiceEngine& listener;
-    } directions[] = {{"seeker-voice.wav", b}, {"company-voice.wav", a}};
-    for (const auto& direction : directions) {
-        SCOPED_TRACE(direction.clip);
-        std::vector<int16_t> said = kqx::testing::voiceFixture(direction.clip);
-        said.resize(kFrames * 320);
-        const auto alignment =
-            kqx::testing::bestAlignment(said, direction.listener.speaker().samples(), 20 * 320);
-        EXPECT_GE(alignment.correlation, 0.85) << "heard " << alignment.lag << " samples late";
-    }
-
-    ASSERT_EQ(b.setMute(1), 0);
-    const size_t sentAtMute = b.counters().sent;
-    const size_t heardAtMute = a.speaker().framesPlayed();
-    ASSERT_TRUE(waitFor([&] { return a.speaker().framesPlayed() >= heardAtMute + 30; }));
-    EXPECT_EQ(b.counters().sent, sentAtMute);
-    const auto frames = heardFrames(a);
-    for (size_t i = frames.size() - 15; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frames[i], kRelaySilentFrame);
-    }
+    startMedia(kits::VoicePacing::RealTime);
+    call.expectEachHearsTheOther();
+    call.expectMuteSilences(b, a);
 }
 
 TEST_F(RelayedVoiceCall, AThirdPortsMediaIsNeitherForwardedNorPlayed) {
-    startEngines(kits::VoicePacing::Stepped);
+    startMedia(kits::VoicePacing::Stepped);
     kqx::testing::LoopbackUdp stranger;
     kqx::testing::BareOpus opus;
     const auto frames = kqx::testing::voiceFrames(kqx::testing::voiceFixture("seeker-voice.wav"), 40);
@@ -177,7 +108,7 @@ TEST_F(RelayedVoiceCall, AThirdPortsMediaIsNeitherForwardedNorPlayed) {
         const std::string media =
             kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 5, opus.encode(frames[i]));
         stranger.sendTo(relayPort, media);
-        stranger.sendTo(portB.port(), media);
+        stranger.sendTo(call.portB.port(), media);
     }
     ASSERT_TRUE(waitFor(
         [&] { return server.droppedCount() == frames.size() && b.counters().dropped == frames.size(); }));
@@ -186,12 +117,12 @@ TEST_F(RelayedVoiceCall, AThirdPortsMediaIsNeitherForwardedNorPlayed) {
     ASSERT_TRUE(waitFor([&] { return a.counters().received == b.counters().sent; }));
     EXPECT_EQ(server.forwardedCount(), b.counters().sent);
     EXPECT_EQ(b.counters().received, 0u);
-    for (const auto& frame : heardFrames(b)) EXPECT_EQ(frame, kRelaySilentFrame);
+    for (const auto& frame : kqx::testing::playedFrames(b)) EXPECT_EQ(frame, kRelaySilentFrame);
 }
 
 TEST_F(RelayedVoiceCall, AnEndedSessionForwardsNothing) {
-    startEngines(kits::VoicePacing::Stepped);
-    stepBoth(10);
+    startMedia(kits::VoicePacing::Stepped);
+    call.stepBoth(10);
     const size_t forwarded = server.forwardedCount();
     ASSERT_EQ(forwarded, 20u);
 
@@ -200,7 +131,7 @@ TEST_F(RelayedVoiceCall, AnEndedSessionForwardsNothing) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(static_cast<uint16_t>(portA.port() + 10));
+    local.sin_port = htons(static_cast<uint16_t>(call.portA.port() + 10));
     ASSERT_EQ(::bind(endSocket, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
     EXPECT_EQ(askFromSocket(endSocket, server.controlPort(),
                             relaySignallingBytes({"end", session, std::to_string(relayPort)})),

@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "platform/base/Files.h"
+#include "platform/device/CallMicrophone.h"
+#include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -84,14 +86,16 @@ std::string BareOpus::encode(const std::vector<int16_t>& frame) {
 
 std::vector<int16_t> BareOpus::decode(const std::string& packet) {
     std::vector<int16_t> frame(320, 0);
-    opus_decode(decoder_, reinterpret_cast<const unsigned char*>(packet.data()),
-                static_cast<opus_int32>(packet.size()), frame.data(), 320, 0);
+    if (opus_decode(decoder_, reinterpret_cast<const unsigned char*>(packet.data()),
+                    static_cast<opus_int32>(packet.size()), frame.data(), 320, 0) != 320)
+        ADD_FAILURE() << "bare libopus cannot decode a packet";
     return frame;
 }
 
 std::vector<int16_t> BareOpus::conceal() {
     std::vector<int16_t> frame(320, 0);
-    opus_decode(decoder_, nullptr, 0, frame.data(), 320, 0);
+    if (opus_decode(decoder_, nullptr, 0, frame.data(), 320, 0) != 320)
+        ADD_FAILURE() << "bare libopus cannot conceal";
     return frame;
 }
 
@@ -189,6 +193,82 @@ Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int1
         if (correlation > best.correlation) best = {correlation, lag};
     }
     return best;
+}
+
+std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine) {
+    std::vector<std::vector<int16_t>> frames;
+    for (const auto& frame : engine.speaker().frames()) frames.push_back(frame.samples);
+    return frames;
+}
+
+std::vector<std::vector<int16_t>> expectedPlayout(const std::string& clip, size_t lead, size_t total) {
+    std::vector<std::vector<int16_t>> played(lead, std::vector<int16_t>(320, 0));
+    BareOpus opus;
+    for (const auto& frame : voiceFrames(voiceFixture(clip), total - lead))
+        played.push_back(opus.decode(opus.encode(frame)));
+    return played;
+}
+
+void SpeechCall::start(kits::VoicePacing pacing, int relayOfA, int relayOfB) {
+    for (auto* engine : {&a, &b}) EXPECT_TRUE(engine->usePacing(pacing));
+    EXPECT_TRUE(a.useMicrophone(device::CallMicrophone::fromFile(voiceFixturePath("seeker-voice.wav"))));
+    EXPECT_TRUE(b.useMicrophone(device::CallMicrophone::fromFile(voiceFixturePath("company-voice.wav"))));
+    EXPECT_EQ(startCallMedia(a, portA.port(), relayOfA), 0);
+    EXPECT_EQ(startCallMedia(b, portB.port(), relayOfB), 0);
+}
+
+void SpeechCall::stepBoth(size_t ticks) {
+    for (size_t i = 0; i < ticks; ++i) {
+        for (const auto& turn : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+            kits::VoiceEngine* from = turn.first;
+            kits::VoiceEngine* to = turn.second;
+            if (!from->step() || !waitFor([&] {
+                    return to->counters().received + to->counters().dropped >= from->counters().sent;
+                })) {
+                ADD_FAILURE() << "tick " << i << " did not carry";
+                return;
+            }
+        }
+    }
+}
+
+void SpeechCall::expectSteppedPlayout(size_t ticks) const {
+    // B steps after A within a tick, so it holds one more of A's frames when it plays.
+    EXPECT_EQ(playedFrames(b), expectedPlayout("seeker-voice.wav", 2, ticks));
+    EXPECT_EQ(playedFrames(a), expectedPlayout("company-voice.wav", 3, ticks));
+}
+
+void SpeechCall::expectEachHearsTheOther() const {
+    constexpr size_t kHeardFrames = 100;
+    ASSERT_TRUE(waitFor([&] {
+        return a.speaker().framesPlayed() >= kHeardFrames + 20 &&
+               b.speaker().framesPlayed() >= kHeardFrames + 20;
+    }));
+    const struct {
+        const char* clip;
+        const kits::VoiceEngine& listener;
+    } directions[] = {{"seeker-voice.wav", b}, {"company-voice.wav", a}};
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.clip);
+        std::vector<int16_t> said = voiceFixture(direction.clip);
+        said.resize(kHeardFrames * 320);
+        const Alignment alignment = bestAlignment(said, direction.listener.speaker().samples(), 20 * 320);
+        EXPECT_GE(alignment.correlation, 0.85) << "heard " << alignment.lag << " samples late";
+    }
+}
+
+void SpeechCall::expectMuteSilences(kits::VoiceEngine& muted, const kits::VoiceEngine& listener) const {
+    ASSERT_EQ(muted.setMute(1), 0);
+    const size_t sentAtMute = muted.counters().sent;
+    const size_t heardAtMute = listener.speaker().framesPlayed();
+    // What was in flight, the buffer and the concealed frames play out; then only silence.
+    ASSERT_TRUE(waitFor([&] { return listener.speaker().framesPlayed() >= heardAtMute + 30; }));
+    EXPECT_EQ(muted.counters().sent, sentAtMute);
+    const auto frames = playedFrames(listener);
+    for (size_t i = frames.size() - 15; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i], std::vector<int16_t>(320, 0));
+    }
 }
 
 size_t processThreads() {

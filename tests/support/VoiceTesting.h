@@ -82,6 +82,36 @@ struct Alignment {
 };
 Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag);
 
+// Every frame a party's speaker played.
+std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine);
+// What a party plays of a clip the other said, stepped: `lead` silent frames while its jitter
+// buffer fills, then bare libopus's decoding of bare libopus's encoding of the clip's frames,
+// `total` frames in all.
+std::vector<std::vector<int16_t>> expectedPlayout(const std::string& clip, size_t lead, size_t total);
+
+// A call between two engines in this process: the seeker (a) says "seeker-voice.wav", the
+// company (b) "company-voice.wav", each from a call port held here.
+class SpeechCall {
+  public:
+    // Starts both engines' media, so paced, towards the given relays (each other's ports, or a
+    // relay's).
+    void start(kits::VoicePacing pacing, int relayOfA, int relayOfB);
+    // One tick on each side in turn, each waiting until the other side holds all it was sent.
+    void stepBoth(size_t ticks);
+    // Stepped `ticks` times from the start: each side played libopus's coding of the other's
+    // clip, sample for sample.
+    void expectSteppedPlayout(size_t ticks) const;
+    // Real time: once two seconds of each clip played, what each heard correlates with what the
+    // other said at least 0.85, once aligned.
+    void expectEachHearsTheOther() const;
+    // Real time: once `muted` mutes, it sends nothing more, and `listener` plays only silence
+    // after its buffer and a few concealed frames.
+    void expectMuteSilences(kits::VoiceEngine& muted, const kits::VoiceEngine& listener) const;
+
+    HeldCallPort portA, portB;
+    kits::VoiceEngine a, b;
+};
+
 // Threads of this process now.
 size_t processThreads();
 

@@ -15,75 +15,36 @@ using kqx::testing::waitFor;
 
 const std::vector<int16_t> kSilentFrame(320, 0);
 
-// Two parties in one process, each engine the other's relay, the seeker's clip in A's
-// microphone and the company's in B's, their threads stepped.
+// Two parties in one process, each engine the other's relay, stepped.
 class SteppedVoiceCall : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (auto* engine : {&a, &b}) ASSERT_TRUE(engine->usePacing(kits::VoicePacing::Stepped));
-        ASSERT_TRUE(a.useMicrophone(
-            device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("seeker-voice.wav"))));
-        ASSERT_TRUE(b.useMicrophone(
-            device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("company-voice.wav"))));
-        ASSERT_EQ(kqx::testing::startCallMedia(a, portA.port(), portB.port()), 0);
-        ASSERT_EQ(kqx::testing::startCallMedia(b, portB.port(), portA.port()), 0);
-    }
+    void SetUp() override { call.start(kits::VoicePacing::Stepped, call.portB.port(), call.portA.port()); }
 
-    // One 20-ms tick on each side in turn, each waiting until the other side holds all it sent.
-    void stepBoth(size_t ticks) {
-        for (size_t i = 0; i < ticks; ++i) {
-            ASSERT_TRUE(a.step());
-            ASSERT_TRUE(waitFor([&] { return arrived(a, b); }));
-            ASSERT_TRUE(b.step());
-            ASSERT_TRUE(waitFor([&] { return arrived(b, a); }));
-        }
-    }
-    static bool arrived(const kits::VoiceEngine& from, const kits::VoiceEngine& to) {
-        return to.counters().received + to.counters().dropped >= from.counters().sent;
-    }
-
-    kqx::testing::HeldCallPort portA, portB;
-    kits::VoiceEngine a, b;
+    kqx::testing::SpeechCall call;
+    kits::VoiceEngine& a = call.a;
+    kits::VoiceEngine& b = call.b;
 };
-
-// What a party plays of what the other said: `lead` silent frames while its jitter buffer
-// fills, then bare libopus's decoding of bare libopus's encoding of the clip's frames.
-std::vector<std::vector<int16_t>> expectedPlayout(const std::string& clip, size_t lead, size_t total) {
-    std::vector<std::vector<int16_t>> played(lead, kSilentFrame);
-    kqx::testing::BareOpus opus;
-    for (const auto& frame : kqx::testing::voiceFrames(kqx::testing::voiceFixture(clip), total - lead))
-        played.push_back(opus.decode(opus.encode(frame)));
-    return played;
-}
-
-std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine) {
-    std::vector<std::vector<int16_t>> frames;
-    for (const auto& frame : engine.speaker().frames()) frames.push_back(frame.samples);
-    return frames;
-}
 
 TEST_F(SteppedVoiceCall, EachSidePlaysLibopusDecodingOfTheOthersClipSampleForSample) {
     constexpr size_t kTicks = 120;
-    stepBoth(kTicks);
+    call.stepBoth(kTicks);
 
-    // B steps after A within a tick, so it holds one more of A's frames when it plays.
-    EXPECT_EQ(playedFrames(b), expectedPlayout("seeker-voice.wav", 2, kTicks));
-    EXPECT_EQ(playedFrames(a), expectedPlayout("company-voice.wav", 3, kTicks));
+    call.expectSteppedPlayout(kTicks);
     EXPECT_EQ(a.counters().sent, kTicks);
     EXPECT_EQ(b.counters().received, kTicks);
     EXPECT_EQ(a.counters().dropped + b.counters().dropped, 0u);
 }
 
 TEST_F(SteppedVoiceCall, MutedSideSendsNothingAndTheFarSideFallsSilentAfterConcealing) {
-    stepBoth(20);
+    call.stepBoth(20);
     ASSERT_EQ(a.setMute(1), 0);
     const size_t sentBefore = a.counters().sent;
     const size_t playedBefore = b.speaker().framesPlayed();
-    stepBoth(20);
+    call.stepBoth(20);
 
     EXPECT_EQ(a.counters().sent, sentBefore);
     EXPECT_TRUE(a.isMuted());
-    const auto frames = playedFrames(b);
+    const auto frames = kqx::testing::playedFrames(b);
     // The two frames still buffered, then three concealed, then silence.
     const size_t concealedEnd = playedBefore + 2 + 3;
     for (size_t i = concealedEnd; i < frames.size(); ++i) {
@@ -93,9 +54,9 @@ TEST_F(SteppedVoiceCall, MutedSideSendsNothingAndTheFarSideFallsSilentAfterConce
     EXPECT_EQ(b.counters().concealed, 3u);
 
     ASSERT_EQ(a.setMute(0), 0);
-    stepBoth(10);
+    call.stepBoth(10);
     EXPECT_GT(a.counters().sent, sentBefore);
-    EXPECT_NE(playedFrames(b).back(), kSilentFrame);
+    EXPECT_NE(kqx::testing::playedFrames(b).back(), kSilentFrame);
 }
 
 // The engine's datagrams on the wire, read by a stand-in relay.
@@ -131,43 +92,10 @@ TEST(VoiceEngineTest, SendsHeaderedLibopusPacketsOfTheMicrophoneToTheRelay) {
 // Real pacing, both directions at once: what each side hears is what the other said, through
 // the codec and the network, once aligned.
 TEST(VoiceEngineTest, RealTimeCallCarriesSpeechBothWaysAndMuteSilencesTheFarSide) {
-    kqx::testing::HeldCallPort portA, portB;
-    kits::VoiceEngine a, b;
-    ASSERT_TRUE(a.useMicrophone(
-        device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("seeker-voice.wav"))));
-    ASSERT_TRUE(b.useMicrophone(
-        device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("company-voice.wav"))));
-    ASSERT_EQ(kqx::testing::startCallMedia(a, portA.port(), portB.port()), 0);
-    ASSERT_EQ(kqx::testing::startCallMedia(b, portB.port(), portA.port()), 0);
-
-    constexpr size_t kFrames = 100;  // two seconds of each clip
-    ASSERT_TRUE(waitFor([&] {
-        return a.speaker().framesPlayed() >= kFrames + 20 && b.speaker().framesPlayed() >= kFrames + 20;
-    }));
-    const struct {
-        const char* clip;
-        const kits::VoiceEngine& listener;
-    } directions[] = {{"seeker-voice.wav", b}, {"company-voice.wav", a}};
-    for (const auto& direction : directions) {
-        SCOPED_TRACE(direction.clip);
-        std::vector<int16_t> said = kqx::testing::voiceFixture(direction.clip);
-        said.resize(kFrames * 320);
-        const auto alignment =
-            kqx::testing::bestAlignment(said, direction.listener.speaker().samples(), 20 * 320);
-        EXPECT_GE(alignment.correlation, 0.85) << "heard " << alignment.lag << " samples late";
-    }
-
-    ASSERT_EQ(a.setMute(1), 0);
-    const size_t sentAtMute = a.counters().sent;
-    const size_t heardAtMute = b.speaker().framesPlayed();
-    // What was in flight, the buffer and the concealed frames play out; then only silence.
-    ASSERT_TRUE(waitFor([&] { return b.speaker().framesPlayed() >= heardAtMute + 30; }));
-    EXPECT_EQ(a.counters().sent, sentAtMute);
-    const auto frames = playedFrames(b);
-    for (size_t i = frames.size() - 15; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frames[i], kSilentFrame);
-    }
+    kqx::testing::SpeechCall call;
+    call.start(kits::VoicePacing::RealTime, call.portB.port(), call.portA.port());
+    call.expectEachHearsTheOther();
+    call.expectMuteSilences(call.a, call.b);
 }
 
 // A party that plays only what its relay sends: datagrams in a table, from the relay or a
@@ -210,14 +138,14 @@ TEST(VoiceEngineTest, PlaysOnlyMediaDatagramsFromItsRelay) {
         stranger.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
     ASSERT_TRUE(waitFor([&] { return engine.counters().dropped == sentSoFar + speech.size(); }));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
-    for (const auto& frame : playedFrames(engine)) EXPECT_EQ(frame, kSilentFrame);
+    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentFrame);
     EXPECT_EQ(engine.counters().received, 0u);
 
     for (size_t i = 0; i < speech.size(); ++i)
         relay.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
     ASSERT_TRUE(waitFor([&] { return engine.counters().received == speech.size(); }));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
-    EXPECT_NE(playedFrames(engine).back(), kSilentFrame);
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentFrame);
 }
 
 // A relay address or port that is not usable is refused before anything is sent: a port of
