@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,9 +61,13 @@ class VoiceTickPacer {
     bool running_ = false;
 };
 
-std::optional<in_addr> dottedIpv4(const char* text) {
+// A dotted IPv4 address of one host: not the wildcard, broadcast or a multicast group, which
+// would spread a call's audio or take it from anyone.
+std::optional<in_addr> hostIpv4(const char* text) {
     in_addr address{};
     if (!text || inet_pton(AF_INET, text, &address) != 1) return std::nullopt;
+    const uint32_t host = ntohl(address.s_addr);
+    if (host == INADDR_ANY || host == INADDR_BROADCAST || IN_MULTICAST(host)) return std::nullopt;
     return address;
 }
 
@@ -287,11 +292,11 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
     std::lock_guard lock(state_->callMutex);
     State& s = *state_;
     if (!s.inited || s.socket >= 0) return -1;
-    const std::optional<in_addr> own = dottedIpv4(ownIp);
-    const std::optional<in_addr> relay = dottedIpv4(remoteIp);
+    const std::optional<in_addr> own = hostIpv4(ownIp);
+    const std::optional<in_addr> relay = hostIpv4(remoteIp);
     if (!own || !relay || !isPort(localPort) || !isPort(remotePort)) {
         s.trace(UMCS_TRACE_WARNING,
-                "transport refused: an address is not dotted IPv4 or a port is out of range");
+                "transport refused: an address is not one host's dotted IPv4 or a port is out of range");
         return -1;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -336,6 +341,7 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
         s.source = random();
     }
     s.receiver = std::thread([&s] { s.receiveLoop(); });
+    pthread_setname_np(s.receiver.native_handle(), "voice-receive");
     // Stepped, the ticks run on the thread that steps, so that they follow one another
     // exactly and cost no hand-over between threads.
     s.steppedTicks = 0;
@@ -343,6 +349,8 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
         s.pacer.start();
         s.sender = std::thread([&s] { s.sendLoop(); });
         s.player = std::thread([&s] { s.playLoop(); });
+        pthread_setname_np(s.sender.native_handle(), "voice-send");
+        pthread_setname_np(s.player.native_handle(), "voice-play");
     }
     s.trace(UMCS_TRACE_STATE, "transport open on port %d", localPort);
     return 0;

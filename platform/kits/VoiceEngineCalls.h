@@ -50,7 +50,8 @@ int UMCS_Audio_SetLocalCodec(int codec);
 // Opens the UDP transport: a socket bound, with address reuse, to the own IPv4 address and
 // the call's local port, sending only to the relay and taking datagrams only from the relay's
 // address and port. Refused (-1, nothing sent) when an address is not dotted IPv4 (the text
-// "error" included), a port is outside 1 to 65535, or the socket cannot be bound. The
+// "error" included) or not one host's (the wildcard, broadcast, a multicast group), a port is
+// outside 1 to 65535, or the socket cannot be bound. The
 // session text is not used.
 int UMCS_Transport_Start(const char* ownIp, int localPort, const char* remoteIp, int remotePort,
                          UMCS_TransportNotify notify, const char* session);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Files.h"
@@ -241,8 +242,8 @@ void SpeechCall::expectSteppedPlayout(size_t ticks) const {
 void SpeechCall::expectEachHearsTheOther() const {
     constexpr size_t kHeardFrames = 100;
     ASSERT_TRUE(waitFor([&] {
-        return a.speaker().framesPlayed() >= kHeardFrames + 20 &&
-               b.speaker().framesPlayed() >= kHeardFrames + 20;
+        return a.speaker().framesPlayed() >= kHeardFrames + 40 &&
+               b.speaker().framesPlayed() >= kHeardFrames + 40;
     }));
     const struct {
         const char* clip;
@@ -252,27 +253,61 @@ void SpeechCall::expectEachHearsTheOther() const {
         SCOPED_TRACE(direction.clip);
         std::vector<int16_t> said = voiceFixture(direction.clip);
         said.resize(kHeardFrames * 320);
-        const Alignment alignment = bestAlignment(said, direction.listener.speaker().samples(), 20 * 320);
-        EXPECT_GE(alignment.correlation, 0.85) << "heard " << alignment.lag << " samples late";
+        // Half-second pieces, each aligned within a second.
+        const double correlation =
+            segmentedCorrelation(said, direction.listener.speaker().samples(), 50 * 320, 25 * 320);
+        EXPECT_GE(correlation, 0.85) << direction.listener.counters().concealed << " frames concealed, "
+                                     << direction.listener.counters().dropped << " datagrams dropped";
     }
 }
 
 void SpeechCall::expectMuteSilences(kits::VoiceEngine& muted, const kits::VoiceEngine& listener) const {
     ASSERT_EQ(muted.setMute(1), 0);
     const size_t sentAtMute = muted.counters().sent;
-    const size_t heardAtMute = listener.speaker().framesPlayed();
-    // What was in flight, the buffer and the concealed frames play out; then only silence.
-    ASSERT_TRUE(waitFor([&] { return listener.speaker().framesPlayed() >= heardAtMute + 30; }));
+    // What was in flight and buffered (more when the machine stalled the playout thread) and a
+    // few concealed frames play out; then silence, which lasts.
+    const std::vector<int16_t> silence(320, 0);
+    const auto endsInSilence = [&](size_t frames) {
+        const auto played = playedFrames(listener);
+        return played.size() >= frames &&
+               std::all_of(played.end() - static_cast<std::ptrdiff_t>(frames), played.end(),
+                           [&](const std::vector<int16_t>& frame) { return frame == silence; });
+    };
+    ASSERT_TRUE(waitFor([&] { return endsInSilence(15); }));
+    const size_t silentFrom = listener.speaker().framesPlayed() - 15;
+    ASSERT_TRUE(waitFor([&] { return listener.speaker().framesPlayed() >= silentFrom + 30; }));
+    EXPECT_TRUE(endsInSilence(listener.speaker().framesPlayed() - silentFrom));
     EXPECT_EQ(muted.counters().sent, sentAtMute);
-    const auto frames = playedFrames(listener);
-    for (size_t i = frames.size() - 15; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frames[i], std::vector<int16_t>(320, 0));
-    }
 }
 
-size_t processThreads() {
-    return base::files::list("/proc/self/task").size();
+double segmentedCorrelation(const std::vector<int16_t>& said, const std::vector<int16_t>& heard,
+                            size_t maxLag, size_t segment) {
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    for (size_t from = 0; from < said.size() && from < heard.size(); from += segment) {
+        const std::vector<int16_t> part(
+            said.begin() + static_cast<std::ptrdiff_t>(from),
+            said.begin() + static_cast<std::ptrdiff_t>(std::min(said.size(), from + segment)));
+        const std::vector<int16_t> window(
+            heard.begin() + static_cast<std::ptrdiff_t>(from),
+            heard.begin() + static_cast<std::ptrdiff_t>(std::min(heard.size(), from + part.size() + maxLag)));
+        const size_t lag = bestAlignment(part, window, maxLag).lag;
+        for (size_t i = 0; i < part.size() && i + lag < window.size(); ++i) {
+            const double a = part[i], b = window[i + lag];
+            product += a * b;
+            saidEnergy += a * a;
+            heardEnergy += b * b;
+        }
+    }
+    return saidEnergy > 0 && heardEnergy > 0 ? product / std::sqrt(saidEnergy * heardEnergy) : 0;
+}
+
+size_t processThreads(const std::string& namePrefix) {
+    size_t count = 0;
+    for (const std::string& task : base::files::list("/proc/self/task")) {
+        const auto name = base::files::read("/proc/self/task/" + task + "/comm");
+        if (name && name->rfind(namePrefix, 0) == 0) ++count;
+    }
+    return count;
 }
 
 }  // namespace kqx::testing

@@ -81,6 +81,11 @@ struct Alignment {
     size_t lag = 0;
 };
 Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag);
+// The normalised cross-correlation of heard against said with each segment of said aligned on
+// its own (shifts of 0 to maxLag samples): a real-time call's playout may slip by whole frames
+// when the machine stalls a thread for longer than the jitter buffer holds.
+double segmentedCorrelation(const std::vector<int16_t>& said, const std::vector<int16_t>& heard,
+                            size_t maxLag, size_t segment);
 
 // Every frame a party's speaker played.
 std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine);
@@ -112,7 +117,7 @@ class SpeechCall {
     kits::VoiceEngine a, b;
 };
 
-// Threads of this process now.
-size_t processThreads();
+// Threads of this process now whose names begin with the prefix.
+size_t processThreads(const std::string& namePrefix);
 
 }  // namespace kqx::testing

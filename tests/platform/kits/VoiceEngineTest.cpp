@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
 #include "platform/device/CallMicrophone.h"
 #include "platform/device/CallSpeaker.h"
+#include "platform/device/PcmFiles.h"
 #include "platform/kits/MediaPacket.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
@@ -167,6 +172,10 @@ TEST(VoiceEngineTest, RefusesAddressesAndPortsOutOfRangeAndSendsNothing) {
         {"127.0.0.1", port.port(), "127.0.1", relayPort},
         {"127.0.0.1", port.port(), "::1", relayPort},
         {"127.0.0.1", port.port(), "127.0.0.1 ", relayPort},
+        {"127.0.0.1", port.port(), "0.0.0.0", relayPort},
+        {"127.0.0.1", port.port(), "255.255.255.255", relayPort},
+        {"127.0.0.1", port.port(), "239.1.2.3", relayPort},
+        {"0.0.0.0", port.port(), "127.0.0.1", relayPort},
         {"127.0.0.1", port.port(), nullptr, relayPort},
         {"127.0.0.1", port.port(), "127.0.0.1", 0},
         {"127.0.0.1", port.port(), "127.0.0.1", -1},
@@ -222,20 +231,19 @@ TEST(VoiceEngineTest, CallsFollowTheEngineStateAndUninitJoinsEveryThread) {
     ASSERT_EQ(engine.setLoudspeakerStatus(1), 0);
     EXPECT_TRUE(engine.isLoudspeakerOn());
 
-    const size_t threadsBefore = kqx::testing::processThreads();
     kqx::testing::HeldCallPort port;
     kqx::testing::LoopbackUdp relay;
     ASSERT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
               0);
     EXPECT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
               -1);
-    EXPECT_EQ(kqx::testing::processThreads(), threadsBefore + 3);
+    EXPECT_EQ(kqx::testing::processThreads("voice-"), 3u);
     ASSERT_EQ(engine.startSendLocal(1), 0);
     EXPECT_TRUE(engine.isSending());
     EXPECT_FALSE(relay.receive(kqx::testing::kCrossThreadLimit).empty());
 
     ASSERT_EQ(engine.uninit(), 0);
-    EXPECT_EQ(kqx::testing::processThreads(), threadsBefore);
+    EXPECT_EQ(kqx::testing::processThreads("voice-"), 0u);
     EXPECT_FALSE(engine.isInited());
     EXPECT_FALSE(engine.isSending());
     EXPECT_FALSE(engine.isTransportOpen());
@@ -249,7 +257,12 @@ TEST(VoiceEngineTest, CallsFollowTheEngineStateAndUninitJoinsEveryThread) {
     EXPECT_TRUE(engine.isTransportOpen());
 }
 
-TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngine) {
+// The shared engine through the C interface, with the call microphone and speaker the
+// settings name.
+TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAndSpeaker) {
+    kqx::testing::SettingsOverride settings(
+        nlohmann::json{{"device.callMicrophone", kqx::testing::voiceFixturePath("seeker-voice.wav")},
+                       {"device.callSpeakerFile", "heard.wav"}});
     kits::VoiceEngine& engine = kits::VoiceEngine::shared();
     ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
     kqx::testing::HeldCallPort port;
@@ -264,7 +277,7 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngine) {
     ASSERT_EQ(UMCS_Audio_StartSendLocal(1), 0);
     EXPECT_TRUE(engine.isSending() && engine.isReceiving());
 
-    // Mute as the bridge does it: stop sending, then the engine's mute.
+    // Mute as the bridge does it: stop sending, then the engine's mute. The microphone runs on.
     ASSERT_EQ(UMCS_Audio_StopSendLocal(1), 0);
     ASSERT_EQ(UMCS_Audio_SetMute(1), 0);
     ASSERT_TRUE(engine.step());
@@ -273,6 +286,18 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngine) {
     ASSERT_EQ(UMCS_Audio_SetMute(0), 0);
     ASSERT_TRUE(engine.step());
     EXPECT_EQ(engine.counters().sent, 1u);
+    const auto frames = kqx::testing::voiceFrames(kqx::testing::voiceFixture("seeker-voice.wav"), 2);
+    kqx::testing::BareOpus opus;
+    const std::string datagram = relay.receive(kqx::testing::kCrossThreadLimit);
+    const auto sent = kits::readMediaPacket(datagram);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::string(sent->payload), opus.encode(frames[1]));
+
+    // The relay's three packets fill the jitter buffer; the speaker plays and keeps them.
+    for (uint16_t sequence = 0; sequence < 3; ++sequence)
+        relay.sendTo(port.port(), kits::writeMediaPacket(sequence, 0, 3, sent->payload));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().received == 3; }));
+    ASSERT_TRUE(engine.step());
 
     ASSERT_EQ(UMCS_Audio_StopSendLocal(1), 0);
     ASSERT_EQ(UMCS_Audio_DeleteLocal(1), 0);
@@ -281,6 +306,13 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngine) {
     ASSERT_EQ(UMCS_Engine_Uninit(), 0);
     EXPECT_FALSE(engine.isInited());
     EXPECT_FALSE(engine.isTransportOpen());
+    const auto heard = base::files::read(base::files::join(base::paths::home(), "heard.wav"));
+    ASSERT_TRUE(heard);
+    const auto clip = device::pcm::read(*heard);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples, engine.speaker().samples());
+    EXPECT_EQ(clip->samples.size(), 3u * 320);
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentFrame);
 }
 
 }  // namespace
