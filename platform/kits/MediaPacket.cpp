@@ -7,11 +7,11 @@ namespace {
 
 constexpr uint8_t kMediaVersionByte = 0x80;  // version 2, nothing else set
 
-void appendBigEndian(std::string& out, uint32_t value, int bytes) {
+void appendMediaBigEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-uint32_t readBigEndian(std::string_view data, size_t at, int bytes) {
+uint32_t readMediaBigEndian(std::string_view data, size_t at, int bytes) {
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i)
         value = (value << 8) | static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
@@ -26,9 +26,9 @@ std::string writeMediaPacket(uint16_t sequence, uint32_t timestamp, uint32_t sou
     datagram.reserve(kMediaHeaderBytes + payload.size());
     datagram.push_back(static_cast<char>(kMediaVersionByte));
     datagram.push_back(static_cast<char>(kMediaPayloadType));
-    appendBigEndian(datagram, sequence, 2);
-    appendBigEndian(datagram, timestamp, 4);
-    appendBigEndian(datagram, source, 4);
+    appendMediaBigEndian(datagram, sequence, 2);
+    appendMediaBigEndian(datagram, timestamp, 4);
+    appendMediaBigEndian(datagram, source, 4);
     datagram.append(payload);
     return datagram;
 }
@@ -39,9 +39,9 @@ std::optional<MediaPacket> readMediaPacket(std::string_view datagram) {
         static_cast<unsigned char>(datagram[1]) != kMediaPayloadType)
         return std::nullopt;
     MediaPacket packet;
-    packet.sequence = static_cast<uint16_t>(readBigEndian(datagram, 2, 2));
-    packet.timestamp = readBigEndian(datagram, 4, 4);
-    packet.source = readBigEndian(datagram, 8, 4);
+    packet.sequence = static_cast<uint16_t>(readMediaBigEndian(datagram, 2, 2));
+    packet.timestamp = readMediaBigEndian(datagram, 4, 4);
+    packet.source = readMediaBigEndian(datagram, 8, 4);
     packet.payload = datagram.substr(kMediaHeaderBytes);
     if (!isVoiceCodecPacket(packet.payload)) return std::nullopt;
     return packet;

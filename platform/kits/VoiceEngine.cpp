@@ -63,7 +63,7 @@ class VoiceTickPacer {
 
 // A dotted IPv4 address of one host: not the wildcard, broadcast or a multicast group, which
 // would spread a call's audio or take it from anyone.
-std::optional<in_addr> hostIpv4(const char* text) {
+std::optional<in_addr> voiceHostIpv4(const char* text) {
     in_addr address{};
     if (!text || inet_pton(AF_INET, text, &address) != 1) return std::nullopt;
     const uint32_t host = ntohl(address.s_addr);
@@ -71,7 +71,7 @@ std::optional<in_addr> hostIpv4(const char* text) {
     return address;
 }
 
-bool isPort(int port) {
+bool isUsableVoicePort(int port) {
     return port >= 1 && port <= 65535;
 }
 
@@ -292,9 +292,9 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
     std::lock_guard lock(state_->callMutex);
     State& s = *state_;
     if (!s.inited || s.socket >= 0) return -1;
-    const std::optional<in_addr> own = hostIpv4(ownIp);
-    const std::optional<in_addr> relay = hostIpv4(remoteIp);
-    if (!own || !relay || !isPort(localPort) || !isPort(remotePort)) {
+    const std::optional<in_addr> own = voiceHostIpv4(ownIp);
+    const std::optional<in_addr> relay = voiceHostIpv4(remoteIp);
+    if (!own || !relay || !isUsableVoicePort(localPort) || !isUsableVoicePort(remotePort)) {
         s.trace(UMCS_TRACE_WARNING,
                 "transport refused: an address is not one host's dotted IPv4 or a port is out of range");
         return -1;

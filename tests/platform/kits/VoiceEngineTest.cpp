@@ -18,7 +18,7 @@ namespace {
 
 using kqx::testing::waitFor;
 
-const std::vector<int16_t> kSilentFrame(320, 0);
+const std::vector<int16_t> kSilentVoiceFrame(320, 0);
 
 // Two parties in one process, each engine the other's relay, stepped.
 class SteppedVoiceCall : public ::testing::Test {
@@ -54,14 +54,14 @@ TEST_F(SteppedVoiceCall, MutedSideSendsNothingAndTheFarSideFallsSilentAfterConce
     const size_t concealedEnd = playedBefore + 2 + 3;
     for (size_t i = concealedEnd; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(frames[i], kSilentFrame);
+        EXPECT_EQ(frames[i], kSilentVoiceFrame);
     }
     EXPECT_EQ(b.counters().concealed, 3u);
 
     ASSERT_EQ(a.setMute(0), 0);
     call.stepBoth(10);
     EXPECT_GT(a.counters().sent, sentBefore);
-    EXPECT_NE(kqx::testing::playedFrames(b).back(), kSilentFrame);
+    EXPECT_NE(kqx::testing::playedFrames(b).back(), kSilentVoiceFrame);
 }
 
 // The engine's datagrams on the wire, read by a stand-in relay.
@@ -143,14 +143,14 @@ TEST(VoiceEngineTest, PlaysOnlyMediaDatagramsFromItsRelay) {
         stranger.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
     ASSERT_TRUE(waitFor([&] { return engine.counters().dropped == sentSoFar + speech.size(); }));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
-    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentFrame);
+    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentVoiceFrame);
     EXPECT_EQ(engine.counters().received, 0u);
 
     for (size_t i = 0; i < speech.size(); ++i)
         relay.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
     ASSERT_TRUE(waitFor([&] { return engine.counters().received == speech.size(); }));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
-    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentFrame);
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
 }
 
 // A relay address or port that is not usable is refused before anything is sent: a port of
@@ -312,7 +312,7 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAn
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples, engine.speaker().samples());
     EXPECT_EQ(clip->samples.size(), 3u * 320);
-    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentFrame);
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
 }
 
 }  // namespace
