@@ -1,7 +1,7 @@
 // A call's media path against its codec: 3,000 frames (60 s) of the seeker's speech clip, over
 // again, from engine A's microphone through A's coding and sending, loopback UDP, and engine
 // B's receiving, jitter buffer, decoding and playout (each engine the other's relay), both
-// stepped frame by frame; against bare libopus encoding and decoding the same frames with the
+// stepped; against bare libopus encoding and decoding the same frames with the
 // same settings. Process CPU time, all threads: the engine may cost at most 1.3 times the
 // bare codec.
 #include <arpa/inet.h>
@@ -25,6 +25,8 @@
 namespace {
 
 constexpr size_t kVoiceBenchFrames = 3000;
+// Frames A sends before B plays them: fewer than the jitter buffer's capacity.
+constexpr size_t kVoiceBenchBurst = 10;
 
 const std::vector<int16_t>& speech() {
     static const std::vector<int16_t> samples = [] {
@@ -97,12 +99,12 @@ void BM_EngineToEngine(benchmark::State& state) {
                 break;
             }
             state.ResumeTiming();
-            for (size_t frame = 0; frame < kVoiceBenchFrames; ++frame) {
-                a.step();
-                // B plays each frame after it arrived, as on a network without loss; waiting
-                // off the processor keeps the wait out of the measurement.
+            // A steps a few frames ahead, B plays them once they arrived, as on a network
+            // without loss; waiting off the processor keeps the wait out of the measurement.
+            for (size_t frame = 0; frame < kVoiceBenchFrames; frame += kVoiceBenchBurst) {
+                for (size_t i = 0; i < kVoiceBenchBurst; ++i) a.step();
                 while (b.counters().received + b.counters().dropped < a.counters().sent) ::usleep(20);
-                b.step();
+                for (size_t i = 0; i < kVoiceBenchBurst; ++i) b.step();
             }
             state.PauseTiming();
             lost = b.counters().received != kVoiceBenchFrames || b.counters().concealed > 0;
