@@ -227,7 +227,7 @@ void runPlainRequest(const VoipPlainRequest& request) {
     // nothing from us.
     if (!voip::isDottedIpv4(request.relayAddress) || !voip::isUsablePort(destinationPort) ||
         (accept && !voip::isUsablePort(request.serverPort))) {
-        if (!accept) dropCallSocket();
+        // No call is known (or its relay was refused): there is no call socket of its own.
         reportError(callback, kVoipSendFailed, "no usable destination address and port");
         return;
     }
@@ -303,10 +303,12 @@ void StartVoip(const char* appKey, const char* token, const char* userId, const 
     auto request = std::make_unique<VoipCallRequest>(VoipCallRequest{
         copied(appKey), copied(token), copied(userId), copied(targetId), localPort, callback});
     {
+        // The call this one replaces is over for the signalling: its relay is not this one's.
         std::lock_guard guard(voipState().lock);
         voipState().localPort = localPort;
+        voipState().relayAddress.clear();
+        voipState().relayPort = 0;
     }
-    // The call this one replaces is over for the signalling.
     dropCallSocket();
     startVoipRequest(std::move(request));
 }

@@ -160,6 +160,27 @@ TEST_F(VoipSignallingTest, TheEndLeavesFromTheLocalPortPlusTen) {
     EXPECT_TRUE(udpPortFree(port));
 }
 
+TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
+    RecordedVoipReport earlier;
+    startCall(earlier, freeCallPort(), "demo-im-token-238514", "700001");
+    ASSERT_TRUE(earlier.data());
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+
+    world.voice.script(VoiceCallServer::Request::Call, VoiceCallServer::ReplyScript{.delaySeconds = 0.3});
+    const int port = freeCallPort();
+    RecordedVoipReport start, end;
+    StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", port, &start);
+    // Neither the earlier call's relay nor the starting call's socket is the end's to use.
+    EndVoip(kVoipTestAppKey, "voip-2", "561207", &end);
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), -4);
+    ASSERT_TRUE(start.wait());
+    EXPECT_EQ(start.data().value_or(""),
+              "voip-2|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+    EXPECT_FALSE(udpPortFree(port));
+    EXPECT_EQ(world.voice.openSessions().size(), 2u);
+}
+
 TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
     voip::testing::setTimeoutSeconds(0.3);
     using Script = VoiceCallServer::ReplyScript;
