@@ -47,12 +47,12 @@ CallMicrophone CallMicrophone::fromFile(const std::string& path) {
 }
 
 CallAudioFrame CallMicrophone::nextFrame() {
-    CallAudioFrame frame{callAudioTime(), std::vector<int16_t>(kCallFrameSamples, 0)};
-    const size_t from = framesTaken_ * kCallFrameSamples;
-    if (from < samples_.size()) {
-        const size_t count = std::min(kCallFrameSamples, samples_.size() - from);
-        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(from), count, frame.samples.begin());
-    }
+    CallAudioFrame frame{callAudioTime(), {}};
+    const size_t from = std::min(framesTaken_ * kCallFrameSamples, samples_.size());
+    const size_t count = std::min(kCallFrameSamples, samples_.size() - from);
+    frame.samples.reserve(kCallFrameSamples);
+    frame.samples.assign(samples_.data() + from, samples_.data() + from + count);
+    frame.samples.resize(kCallFrameSamples, 0);
     ++framesTaken_;
     return frame;
 }

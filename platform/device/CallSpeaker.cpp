@@ -12,8 +12,8 @@ CallSpeaker::CallSpeaker() {
     if (!named.empty()) file_ = base::paths::named(named);
 }
 
-void CallSpeaker::play(const std::vector<int16_t>& samples) {
-    CallAudioFrame frame{callAudioTime(), samples};
+void CallSpeaker::play(std::vector<int16_t> samples) {
+    CallAudioFrame frame{callAudioTime(), std::move(samples)};
     frame.samples.resize(kCallFrameSamples, 0);
     std::lock_guard lock(mutex_);
     frames_.push_back(std::move(frame));

@@ -17,7 +17,7 @@ namespace device {
 class CallSpeaker {
   public:
     // Keeps the frame (its samples padded or cut to a frame's length), stamped now.
-    void play(const std::vector<int16_t>& samples);
+    void play(std::vector<int16_t> samples);
 
     [[nodiscard]] std::vector<CallAudioFrame> frames() const;
     // Every sample played, in order.

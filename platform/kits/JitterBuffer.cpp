@@ -14,19 +14,31 @@ JitterPut JitterBuffer::put(uint16_t sequence, std::string_view packet) {
         static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(nextToDecode_)));
     const int64_t extended = nextToDecode_ + offset;
     if (extended < nextToDecode_) {
-        ++counters_.late;
-        return JitterPut::Late;
+        // Until playout starts, an earlier packet that came later still starts the stream.
+        if (primed_ || extended + static_cast<int64_t>(policy_.capacity) <= nextToDecode_) {
+            ++counters_.late;
+            return JitterPut::Late;
+        }
+        nextToDecode_ = extended;
     }
     if (extended >= nextToDecode_ + static_cast<int64_t>(policy_.capacity)) {
         ++counters_.tooFar;
         return JitterPut::TooFar;
+    }
+    // The usual case, a packet that follows on while playing, is decoded at once.
+    if (primed_ && extended == nextToDecode_ && waiting_.empty()) {
+        ++counters_.queued;
+        decoded_.push_back(decoder_.decode(packet));
+        ++nextToDecode_;
+        while (decoded_.size() > policy_.capacity) decoded_.pop_front();
+        return JitterPut::Queued;
     }
     if (!waiting_.emplace(extended, std::string(packet)).second) {
         ++counters_.duplicate;
         return JitterPut::Duplicate;
     }
     ++counters_.queued;
-    decodeWhatFollows();
+    if (primed_) decodeWhatFollows();
     return JitterPut::Queued;
 }
 
@@ -55,6 +67,7 @@ std::vector<int16_t> JitterBuffer::next() {
             return std::vector<int16_t>(kVoiceCodecFrameSamples, 0);
         }
         primed_ = true;
+        decodeWhatFollows();
     }
     if (!decoded_.empty()) {
         std::vector<int16_t> frame = std::move(decoded_.front());

@@ -30,7 +30,8 @@ struct JitterPolicy {
 enum class JitterPut { Queued, Late, Duplicate, TooFar };
 
 // The jitter buffer of a call's receiving channel: the receive thread puts packets in by
-// sequence number and decodes them in sequence order as soon as they follow on; the playout
+// sequence number and, once playout has started, decodes them in sequence order as soon as
+// they follow on (before that, an earlier packet arriving later may still open the stream); the playout
 // thread takes one frame each 20 ms: the next decoded one, one the decoder conceals when the
 // next is missing (later ones are here, or the gap is short), or silence while the buffer
 // fills. Thread-safe: one lock guards the buffer and its decoder.

@@ -33,17 +33,12 @@ constexpr int kVoiceSession = 1;
 constexpr auto kVoiceTick = std::chrono::milliseconds(20);
 constexpr size_t kVoiceDatagramRoom = 2048;
 
-// The ticks of the send and playout threads: the real clock, or steps a test takes.
+// The 20-ms ticks of the send and playout threads on the real clock.
 class VoiceTickPacer {
   public:
-    enum Worker { kSender = 0, kPlayer = 1 };
-
-    void start(VoicePacing pacing) {
+    void start() {
         std::lock_guard lock(mutex_);
-        pacing_ = pacing;
         origin_ = std::chrono::steady_clock::now();
-        released_ = 0;
-        done_[kSender] = done_[kPlayer] = 0;
         running_ = true;
     }
     void stop() {
@@ -51,36 +46,17 @@ class VoiceTickPacer {
         running_ = false;
         changed_.notify_all();
     }
-    // Waits for the tick's turn; false when the engine stops.
+    // Waits for the tick's time; false when the engine stops.
     bool waitTick(uint64_t tick) {
         std::unique_lock lock(mutex_);
-        if (pacing_ == VoicePacing::RealTime)
-            return !changed_.wait_until(lock, origin_ + tick * kVoiceTick, [&] { return !running_; });
-        changed_.wait(lock, [&] { return !running_ || released_ > tick; });
-        return running_;
-    }
-    void finished(Worker worker, uint64_t tick) {
-        std::lock_guard lock(mutex_);
-        done_[worker] = tick + 1;
-        changed_.notify_all();
-    }
-    bool step() {
-        std::unique_lock lock(mutex_);
-        if (!running_ || pacing_ != VoicePacing::Stepped) return false;
-        const uint64_t tick = ++released_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !running_ || (done_[kSender] >= tick && done_[kPlayer] >= tick); });
-        return running_;
+        return !changed_.wait_until(lock, origin_ + tick * kVoiceTick, [&] { return !running_; });
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     // Guarded by mutex_.
-    VoicePacing pacing_ = VoicePacing::RealTime;
     std::chrono::steady_clock::time_point origin_;
-    uint64_t released_ = 0;
-    uint64_t done_[2] = {0, 0};
     bool running_ = false;
 };
 
@@ -127,6 +103,7 @@ struct VoiceEngine::State {
     UMCS_TransportNotify notify = nullptr;
     std::atomic<bool> notified{false};
     VoiceTickPacer pacer;
+    uint64_t steppedTicks = 0;  // stepped pacing: the ticks taken, guarded by callMutex
     std::thread sender, receiver, player;
 
     void trace(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -134,6 +111,7 @@ struct VoiceEngine::State {
     void receiveLoop();
     void playLoop();
     void sendTick(uint64_t tick);
+    void playTick();
     void take(const char* datagram, size_t length, const sockaddr_in& from);
     void closeTransport();
 };
@@ -149,10 +127,7 @@ void VoiceEngine::State::trace(int level, const char* format, ...) {
 }
 
 void VoiceEngine::State::sendLoop() {
-    for (uint64_t tick = 0; pacer.waitTick(tick); ++tick) {
-        sendTick(tick);
-        pacer.finished(VoiceTickPacer::kSender, tick);
-    }
+    for (uint64_t tick = 0; pacer.waitTick(tick); ++tick) sendTick(tick);
 }
 
 void VoiceEngine::State::sendTick(uint64_t tick) {
@@ -218,14 +193,13 @@ void VoiceEngine::State::take(const char* datagram, size_t length, const sockadd
 }
 
 void VoiceEngine::State::playLoop() {
-    const std::shared_ptr<device::CallSpeaker> output = speaker;
-    for (uint64_t tick = 0; pacer.waitTick(tick); ++tick) {
-        if (remoteCreated && receiving) {
-            output->play(jitter.next());
-            ++played;
-        }
-        pacer.finished(VoiceTickPacer::kPlayer, tick);
-    }
+    for (uint64_t tick = 0; pacer.waitTick(tick); ++tick) playTick();
+}
+
+void VoiceEngine::State::playTick() {
+    if (!remoteCreated || !receiving) return;
+    speaker->play(jitter.next());
+    ++played;
 }
 
 void VoiceEngine::State::closeTransport() {
@@ -361,10 +335,15 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
         s.sequence = static_cast<uint16_t>(random());
         s.source = random();
     }
-    s.pacer.start(s.pacing);
-    s.sender = std::thread([&s] { s.sendLoop(); });
     s.receiver = std::thread([&s] { s.receiveLoop(); });
-    s.player = std::thread([&s] { s.playLoop(); });
+    // Stepped, the ticks run on the thread that steps, so that they follow one another
+    // exactly and cost no hand-over between threads.
+    s.steppedTicks = 0;
+    if (s.pacing == VoicePacing::RealTime) {
+        s.pacer.start();
+        s.sender = std::thread([&s] { s.sendLoop(); });
+        s.player = std::thread([&s] { s.playLoop(); });
+    }
     s.trace(UMCS_TRACE_STATE, "transport open on port %d", localPort);
     return 0;
 }
@@ -443,7 +422,12 @@ bool VoiceEngine::useMicrophone(const device::CallMicrophone& microphone) {
 }
 
 bool VoiceEngine::step() {
-    return state_->pacer.step();
+    std::lock_guard lock(state_->callMutex);
+    State& s = *state_;
+    if (s.socket < 0 || s.pacing != VoicePacing::Stepped) return false;
+    s.sendTick(s.steppedTicks++);
+    s.playTick();
+    return true;
 }
 
 bool VoiceEngine::isInited() const {

@@ -14,16 +14,16 @@ class CallSpeaker;
 
 namespace kits {
 
-// How the engine's threads keep time: the real clock (20 ms a frame), or steps that a test
-// or a benchmark takes with VoiceEngine::step().
+// How the engine keeps time: the real clock (20 ms a frame, on the send and playout threads),
+// or steps that a test or a benchmark takes with VoiceEngine::step().
 enum class VoicePacing { RealTime, Stepped };
 
 // The voice engine behind the C interface of VoiceEngineCalls.h: one call's media at a time.
-// Three threads run while the transport is open: the send thread takes a 20-ms frame from
-// the microphone each tick and, while sending and not muted, codes it and sends it to the
-// relay; the receive thread takes the relay's media datagrams into the jitter buffer (other
-// datagrams, and anything from another address or port, are dropped); the playout thread
-// gives the speaker a frame each tick while receiving.
+// Three threads run while the transport is open with real-time pacing: the send thread takes
+// a 20-ms frame from the microphone each tick and, while sending and not muted, codes it and
+// sends it to the relay; the receive thread takes the relay's media datagrams into the jitter
+// buffer (other datagrams, and anything from another address or port, are dropped); the
+// playout thread gives the speaker a frame each tick while receiving.
 //
 // The process has one (shared()), which the C interface drives; tests may make more (two
 // parties in one process). The calls are thread-safe; uninit() (and the destructor) join
@@ -60,8 +60,9 @@ class VoiceEngine {
     // "device.callMicrophone" (device::CallMicrophone::fromSetting()).
     bool useMicrophone(const device::CallMicrophone& microphone);
 
-    // Stepped pacing: runs one 20-ms tick of the send and playout threads and returns when
-    // both have done it; false when the transport is not open or the pacing is real time.
+    // Stepped pacing: runs one 20-ms tick of sending and of playout on the calling thread
+    // (the receive thread still receives); false when the transport is not open or the
+    // pacing is real time.
     bool step();
 
     // --- What the engine does, for the bridge's tests and diagnostics.

@@ -89,6 +89,12 @@ std::vector<int16_t> BareOpus::decode(const std::string& packet) {
     return frame;
 }
 
+std::vector<int16_t> BareOpus::conceal() {
+    std::vector<int16_t> frame(320, 0);
+    opus_decode(decoder_, nullptr, 0, frame.data(), 320, 0);
+    return frame;
+}
+
 HeldCallPort::HeldCallPort() {
     socket_ = boundLoopbackSocket("0.0.0.0", true, &port_);
 }
@@ -141,22 +147,52 @@ int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort) {
     return 0;
 }
 
+namespace {
+
+template <class Sample>
+double correlationAt(const std::vector<Sample>& said, const std::vector<Sample>& heard, size_t lag) {
+    if (lag >= heard.size()) return 0;
+    const size_t count = std::min(said.size(), heard.size() - lag);
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double a = said[i], b = heard[i + lag];
+        product += a * b;
+        saidEnergy += a * a;
+        heardEnergy += b * b;
+    }
+    return saidEnergy > 0 && heardEnergy > 0 ? product / std::sqrt(saidEnergy * heardEnergy) : 0;
+}
+
+constexpr size_t kAlignmentBlock = 8;
+
+std::vector<double> blockSums(const std::vector<int16_t>& samples) {
+    std::vector<double> sums(samples.size() / kAlignmentBlock, 0);
+    for (size_t i = 0; i < sums.size() * kAlignmentBlock; ++i) sums[i / kAlignmentBlock] += samples[i];
+    return sums;
+}
+
+}  // namespace
+
 Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag) {
+    const std::vector<double> saidBlocks = blockSums(said), heardBlocks = blockSums(heard);
+    size_t coarse = 0;
+    double coarseBest = -1;
+    for (size_t lag = 0; lag <= maxLag / kAlignmentBlock; ++lag) {
+        const double correlation = correlationAt(saidBlocks, heardBlocks, lag);
+        if (correlation > coarseBest) coarseBest = correlation, coarse = lag;
+    }
     Alignment best;
-    for (size_t lag = 0; lag <= maxLag && lag < heard.size(); ++lag) {
-        const size_t count = std::min(said.size(), heard.size() - lag);
-        double product = 0, saidEnergy = 0, heardEnergy = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const double a = said[i], b = heard[i + lag];
-            product += a * b;
-            saidEnergy += a * a;
-            heardEnergy += b * b;
-        }
-        if (saidEnergy <= 0 || heardEnergy <= 0) continue;
-        const double correlation = product / std::sqrt(saidEnergy * heardEnergy);
+    const size_t centre = coarse * kAlignmentBlock;
+    for (size_t lag = centre > 2 * kAlignmentBlock ? centre - 2 * kAlignmentBlock : 0;
+         lag <= std::min(maxLag, centre + 2 * kAlignmentBlock); ++lag) {
+        const double correlation = correlationAt(said, heard, lag);
         if (correlation > best.correlation) best = {correlation, lag};
     }
     return best;
+}
+
+size_t processThreads() {
+    return base::files::list("/proc/self/task").size();
 }
 
 }  // namespace kqx::testing

@@ -27,6 +27,8 @@ class BareOpus {
     BareOpus& operator=(const BareOpus&) = delete;
     std::string encode(const std::vector<int16_t>& frame);
     std::vector<int16_t> decode(const std::string& packet);
+    // The decoder's stand-in for a lost packet.
+    std::vector<int16_t> conceal();
 
   private:
     OpusEncoder* encoder_ = nullptr;
@@ -72,11 +74,15 @@ class LoopbackUdp {
 int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort);
 
 // The largest normalised cross-correlation of heard against said over shifts of 0 to maxLag
-// samples (heard late against said), and the shift that gave it.
+// samples (heard late against said), and the shift that gave it: found on both signals
+// summed in blocks of 8 samples, then refined sample by sample around that.
 struct Alignment {
     double correlation = 0;
     size_t lag = 0;
 };
 Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag);
+
+// Threads of this process now.
+size_t processThreads();
 
 }  // namespace kqx::testing
