@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
@@ -291,6 +292,18 @@ TEST_F(VoipSignallingTest, NavigationAnswerInTwoWritesWithAPauseSucceeds) {
     RecordedVoipReport report;
     startCall(report, freeCallPort());
     EXPECT_TRUE(report.data()) << report.code() << " " << report.message();
+}
+
+TEST_F(VoipSignallingTest, TheNavigationHostIsResolvedByName) {
+    // "localhost" may name ::1 first, where nothing listens: the next address is tried.
+    kqx::testing::SettingsOverride byName(
+        nlohmann::json{{"vexaro.navigationUrl",
+                        "http://localhost:" + std::to_string(world.navigation.port()) + "/navi.xml"}});
+    RecordedVoipReport report;
+    startCall(report, freeCallPort());
+    EXPECT_TRUE(report.data()) << report.code() << " " << report.message();
+    ASSERT_EQ(world.navigation.requestCount(), 1u);
+    EXPECT_EQ(world.navigation.requests()[0].rfind("POST /navi.xml HTTP/1.1\r\nHost: localhost\r\n", 0), 0u);
 }
 
 TEST_F(VoipSignallingTest, BindFailureReportsMinusThreeAndAThreadThatCannotStartMinusTwo) {
