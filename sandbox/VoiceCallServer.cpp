@@ -12,6 +12,9 @@
 namespace sandbox {
 namespace {
 
+// The most datagrams kept for received(); a test's calls stay far below it.
+constexpr size_t kVoiceRecordLimit = 100000;
+
 // The server's own reading of the signalling framing: four zero bytes, then strings with a
 // 16-bit big-endian length each.
 bool voiceSignalling(const std::string& bytes) {
@@ -164,6 +167,9 @@ void VoiceCallServer::serve() {
             char address[INET_ADDRSTRLEN] = "";
             ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
             std::lock_guard guard(lock_);
+            // A long call through kqx-sandbox would otherwise keep every packet of its audio.
+            if (received_.size() >= kVoiceRecordLimit)
+                received_.erase(received_.begin(), received_.begin() + kVoiceRecordLimit / 2);
             received_.push_back({i == 1, address, sender.port, bytes});
             if (i == 0) {
                 onControl(sender, bytes);

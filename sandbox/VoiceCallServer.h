@@ -77,6 +77,7 @@ class VoiceCallServer {
     // Replaces the answers to one kind of request until set to nullopt.
     void script(Request request, std::optional<ReplyScript> reply);
 
+    // In arrival order; past a hundred thousand the older half is forgotten.
     [[nodiscard]] std::vector<Received> received() const;
     // Media datagrams passed on to the other party, and those dropped.
     [[nodiscard]] size_t forwardedCount() const;

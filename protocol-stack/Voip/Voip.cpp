@@ -141,78 +141,58 @@ bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) 
     return true;
 }
 
+// Sends the datagram and reads the reply's status and `strings` strings; a reply that cannot
+// be read is no usable reply.
+voip::VoipOutcome askVoipPeer(int fd, const std::string& address, int port, const std::string& datagram,
+                              size_t strings, std::optional<voip::VoipReply>& reply) {
+    std::string bytes;
+    auto outcome = voip::exchangeDatagram(fd, address, port, datagram, voipTimeout(), bytes);
+    if (!outcome.ok()) return outcome;
+    reply = voip::readReply(bytes, strings);
+    if (!reply) return {kVoipNoReply, "malformed reply"};
+    if (reply->status != 200) std::fprintf(stderr, "voip connect status code error: %d\n", reply->status);
+    return {};
+}
+
 void runCallStart(const VoipCallRequest& request) {
     IVoipCallback* const callback = request.callback;
     std::string serverHost;
     int serverPort = 0;
-    if (!navigateOnce(request, serverHost, serverPort)) {
-        reportError(callback, kVoipNavigationFailed, "GetNav fail");
-        return;
-    }
-    const double timeout = voipTimeout();
+    if (!navigateOnce(request, serverHost, serverPort))
+        return reportError(callback, kVoipNavigationFailed, "GetNav fail");
     voip::VoipOutcome outcome;
-    const int fd = voip::openSignallingSocket(request.localPort, timeout, outcome);
-    if (fd < 0) {
-        reportError(callback, outcome.code, outcome.message);
-        return;
-    }
-    std::string reply;
-    outcome = voip::exchangeDatagram(
-        fd, serverHost, serverPort,
-        voip::encodeRequest({"call", request.appKey, request.userId, request.targetId}), timeout, reply);
-    if (!outcome.ok()) {
+    const int fd = voip::openSignallingSocket(request.localPort, voipTimeout(), outcome);
+    if (fd < 0) return reportError(callback, outcome.code, outcome.message);
+    auto fail = [&](int code, const std::string& message) {
         voip::closeSignallingSocket(fd);
-        reportError(callback, outcome.code, outcome.message);
-        return;
-    }
-    const auto callReply = voip::readReply(reply, 3);
-    if (!callReply) {
-        voip::closeSignallingSocket(fd);
-        reportError(callback, kVoipNoReply, "malformed reply");
-        return;
-    }
-    if (callReply->status != 200) {
-        std::fprintf(stderr, "voip connect status code error: %d\n", callReply->status);
-        voip::closeSignallingSocket(fd);
-        reportError(callback, callReply->status, "fail");
-        return;
-    }
-    const auto& sessionId = callReply->strings[0];
-    const auto& relayAddress = callReply->strings[1];
-    const auto& relayPortText = callReply->strings[2];
+        reportError(callback, code, message);
+    };
+
+    std::optional<voip::VoipReply> call;
+    outcome =
+        askVoipPeer(fd, serverHost, serverPort,
+                    voip::encodeRequest({"call", request.appKey, request.userId, request.targetId}), 3, call);
+    if (!outcome.ok()) return fail(outcome.code, outcome.message);
+    if (call->status != 200) return fail(call->status, "fail");
+    const auto& sessionId = call->strings[0];
+    const auto& relayAddress = call->strings[1];
+    const auto& relayPortText = call->strings[2];
     const auto relayPort = relayPortText ? voip::portFromText(*relayPortText) : std::nullopt;
     // A reply without its three strings, or naming no usable relay, is no answer to go on
-    // with: media would go wherever it says.
-    if (!sessionId || !relayAddress || !relayPort || !voip::isDottedIpv4(*relayAddress)) {
-        voip::closeSignallingSocket(fd);
-        reportError(callback, kVoipNoReply, "malformed reply");
-        return;
-    }
+    // with: the registration and later the media would go wherever it says.
+    if (!sessionId || !relayAddress || !relayPort || !voip::isDottedIpv4(*relayAddress))
+        return fail(kVoipNoReply, "malformed reply");
     {
         std::lock_guard guard(voipState().lock);
         voipState().relayAddress = *relayAddress;
         voipState().relayPort = *relayPort;
     }
-    outcome = voip::exchangeDatagram(fd, *relayAddress, *relayPort,
-                                     voip::encodeRequest({request.appKey, request.userId, *sessionId}),
-                                     timeout, reply);
-    if (!outcome.ok()) {
-        voip::closeSignallingSocket(fd);
-        reportError(callback, outcome.code, outcome.message);
-        return;
-    }
-    const auto registration = voip::readReply(reply, 0);
-    if (!registration) {
-        voip::closeSignallingSocket(fd);
-        reportError(callback, kVoipNoReply, "malformed reply");
-        return;
-    }
-    if (registration->status != 200) {
-        std::fprintf(stderr, "voip connect status code error: %d\n", registration->status);
-        voip::closeSignallingSocket(fd);
-        reportError(callback, registration->status, "status code wrong");
-        return;
-    }
+
+    std::optional<voip::VoipReply> registration;
+    outcome = askVoipPeer(fd, *relayAddress, *relayPort,
+                          voip::encodeRequest({request.appKey, request.userId, *sessionId}), 0, registration);
+    if (!outcome.ok()) return fail(outcome.code, outcome.message);
+    if (registration->status != 200) return fail(registration->status, "status code wrong");
     keepCallSocket(fd);
     const std::string data =
         *sessionId + "|" + *relayAddress + "|" + *relayPortText + "|" + std::to_string(serverPort);
@@ -227,14 +207,13 @@ void runPlainRequest(const VoipPlainRequest& request) {
     // nothing from us.
     if (!voip::isDottedIpv4(request.relayAddress) || !voip::isUsablePort(destinationPort) ||
         (accept && !voip::isUsablePort(request.serverPort))) {
-        if (!accept) dropCallSocket();
+        // No call is known (or its relay was refused): there is no call socket of its own.
         reportError(callback, kVoipSendFailed, "no usable destination address and port");
         return;
     }
-    const double timeout = voipTimeout();
     voip::VoipOutcome outcome;
-    const int fd =
-        voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10, timeout, outcome);
+    const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
+                                              voipTimeout(), outcome);
     if (fd < 0) {
         if (!accept) dropCallSocket();
         reportError(callback, outcome.code, outcome.message);
@@ -243,21 +222,16 @@ void runPlainRequest(const VoipPlainRequest& request) {
     const std::string datagram =
         accept ? voip::encodeRequest({request.appKey, request.callerId, request.sessionId})
                : voip::encodeRequest({"end", request.sessionId, std::to_string(request.relayPort)});
-    std::string reply;
-    outcome = voip::exchangeDatagram(fd, request.relayAddress, destinationPort, datagram, timeout, reply);
-    const auto status = outcome.ok() ? voip::readReply(reply, 0) : std::nullopt;
-    if (outcome.ok() && !status) outcome = {kVoipNoReply, "malformed reply"};
+    std::optional<voip::VoipReply> reply;
+    outcome = askVoipPeer(fd, request.relayAddress, destinationPort, datagram, 0, reply);
     if (accept && outcome.ok()) {
         keepCallSocket(fd);
     } else {
         voip::closeSignallingSocket(fd);
         if (!accept) dropCallSocket();
     }
-    if (!outcome.ok()) {
-        reportError(callback, outcome.code, outcome.message);
-        return;
-    }
-    reportError(callback, status->status, "status code");
+    if (!outcome.ok()) return reportError(callback, outcome.code, outcome.message);
+    reportError(callback, reply->status, "status code");
 }
 
 template <class Request>
@@ -303,10 +277,12 @@ void StartVoip(const char* appKey, const char* token, const char* userId, const 
     auto request = std::make_unique<VoipCallRequest>(VoipCallRequest{
         copied(appKey), copied(token), copied(userId), copied(targetId), localPort, callback});
     {
+        // The call this one replaces is over for the signalling: its relay is not this one's.
         std::lock_guard guard(voipState().lock);
         voipState().localPort = localPort;
+        voipState().relayAddress.clear();
+        voipState().relayPort = 0;
     }
-    // The call this one replaces is over for the signalling.
     dropCallSocket();
     startVoipRequest(std::move(request));
 }

@@ -13,6 +13,10 @@
 // thread of its own, which reports exactly once through the listener on that thread. A
 // listener must stay alive until its report; the client never touches it afterwards.
 //
+// An exchange's socket becomes the call socket only once the exchange has succeeded, so an
+// end request made while the same call's start still runs leaves that start alone; a thread
+// that cannot start reports kVoipSocketFailed at once, on the caller's thread.
+//
 // Peers are checked before anything is sent to them: an address must be dotted IPv4 and a
 // port 1 to 65535, and a reply counts only when it comes from the address and port its
 // request went to. Nothing logged carries the token.

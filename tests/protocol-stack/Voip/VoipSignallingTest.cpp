@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
@@ -160,6 +161,27 @@ TEST_F(VoipSignallingTest, TheEndLeavesFromTheLocalPortPlusTen) {
     EXPECT_TRUE(udpPortFree(port));
 }
 
+TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
+    RecordedVoipReport earlier;
+    startCall(earlier, freeCallPort(), "demo-im-token-238514", "700001");
+    ASSERT_TRUE(earlier.data());
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+
+    world.voice.script(VoiceCallServer::Request::Call, VoiceCallServer::ReplyScript{.delaySeconds = 0.3});
+    const int port = freeCallPort();
+    RecordedVoipReport start, end;
+    StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", port, &start);
+    // Neither the earlier call's relay nor the starting call's socket is the end's to use.
+    EndVoip(kVoipTestAppKey, "voip-2", "561207", &end);
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), -4);
+    ASSERT_TRUE(start.wait());
+    EXPECT_EQ(start.data().value_or(""),
+              "voip-2|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+    EXPECT_FALSE(udpPortFree(port));
+    EXPECT_EQ(world.voice.openSessions().size(), 2u);
+}
+
 TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
     voip::testing::setTimeoutSeconds(0.3);
     using Script = VoiceCallServer::ReplyScript;
@@ -270,6 +292,18 @@ TEST_F(VoipSignallingTest, NavigationAnswerInTwoWritesWithAPauseSucceeds) {
     RecordedVoipReport report;
     startCall(report, freeCallPort());
     EXPECT_TRUE(report.data()) << report.code() << " " << report.message();
+}
+
+TEST_F(VoipSignallingTest, TheNavigationHostIsResolvedByName) {
+    // "localhost" may name ::1 first, where nothing listens: the next address is tried.
+    kqx::testing::SettingsOverride byName(
+        nlohmann::json{{"vexaro.navigationUrl",
+                        "http://localhost:" + std::to_string(world.navigation.port()) + "/navi.xml"}});
+    RecordedVoipReport report;
+    startCall(report, freeCallPort());
+    EXPECT_TRUE(report.data()) << report.code() << " " << report.message();
+    ASSERT_EQ(world.navigation.requestCount(), 1u);
+    EXPECT_EQ(world.navigation.requests()[0].rfind("POST /navi.xml HTTP/1.1\r\nHost: localhost\r\n", 0), 0u);
 }
 
 TEST_F(VoipSignallingTest, BindFailureReportsMinusThreeAndAThreadThatCannotStartMinusTwo) {
