@@ -475,9 +475,9 @@ VoiceEngine::Counters VoiceEngine::counters() const {
     return counters;
 }
 
-const device::CallSpeaker& VoiceEngine::speaker() const {
+std::shared_ptr<const device::CallSpeaker> VoiceEngine::speaker() const {
     std::lock_guard lock(state_->callMutex);
-    return *state_->speaker;
+    return state_->speaker;
 }
 
 }  // namespace kits

@@ -82,8 +82,9 @@ class VoiceEngine {
         size_t played = 0;     // frames given to the speaker
     };
     [[nodiscard]] Counters counters() const;
-    // The speaker of the engine's calls; what it played stays until the next transport opens.
-    [[nodiscard]] const device::CallSpeaker& speaker() const;
+    // The speaker of the engine's present or last call: what it played, kept until the next
+    // transport opens (with a speaker of its own).
+    [[nodiscard]] std::shared_ptr<const device::CallSpeaker> speaker() const;
 
   private:
     struct State;

@@ -198,7 +198,7 @@ Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int1
 
 std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine) {
     std::vector<std::vector<int16_t>> frames;
-    for (const auto& frame : engine.speaker().frames()) frames.push_back(frame.samples);
+    for (const auto& frame : engine.speaker()->frames()) frames.push_back(frame.samples);
     return frames;
 }
 
@@ -242,8 +242,8 @@ void SpeechCall::expectSteppedPlayout(size_t ticks) const {
 void SpeechCall::expectEachHearsTheOther() const {
     constexpr size_t kHeardFrames = 100;
     ASSERT_TRUE(waitFor([&] {
-        return a.speaker().framesPlayed() >= kHeardFrames + 40 &&
-               b.speaker().framesPlayed() >= kHeardFrames + 40;
+        return a.speaker()->framesPlayed() >= kHeardFrames + 40 &&
+               b.speaker()->framesPlayed() >= kHeardFrames + 40;
     }));
     const struct {
         const char* clip;
@@ -255,7 +255,7 @@ void SpeechCall::expectEachHearsTheOther() const {
         said.resize(kHeardFrames * 320);
         // Half-second pieces, each aligned within a second.
         const double correlation =
-            segmentedCorrelation(said, direction.listener.speaker().samples(), 50 * 320, 25 * 320);
+            segmentedCorrelation(said, direction.listener.speaker()->samples(), 50 * 320, 25 * 320);
         EXPECT_GE(correlation, 0.85) << direction.listener.counters().concealed << " frames concealed, "
                                      << direction.listener.counters().dropped << " datagrams dropped";
     }
@@ -274,9 +274,9 @@ void SpeechCall::expectMuteSilences(kits::VoiceEngine& muted, const kits::VoiceE
                            [&](const std::vector<int16_t>& frame) { return frame == silence; });
     };
     ASSERT_TRUE(waitFor([&] { return endsInSilence(15); }));
-    const size_t silentFrom = listener.speaker().framesPlayed() - 15;
-    ASSERT_TRUE(waitFor([&] { return listener.speaker().framesPlayed() >= silentFrom + 30; }));
-    EXPECT_TRUE(endsInSilence(listener.speaker().framesPlayed() - silentFrom));
+    const size_t silentFrom = listener.speaker()->framesPlayed() - 15;
+    ASSERT_TRUE(waitFor([&] { return listener.speaker()->framesPlayed() >= silentFrom + 30; }));
+    EXPECT_TRUE(endsInSilence(listener.speaker()->framesPlayed() - silentFrom));
     EXPECT_EQ(muted.counters().sent, sentAtMute);
 }
 

@@ -44,7 +44,7 @@ TEST_F(SteppedVoiceCall, MutedSideSendsNothingAndTheFarSideFallsSilentAfterConce
     call.stepBoth(20);
     ASSERT_EQ(a.setMute(1), 0);
     const size_t sentBefore = a.counters().sent;
-    const size_t playedBefore = b.speaker().framesPlayed();
+    const size_t playedBefore = b.speaker()->framesPlayed();
     call.stepBoth(20);
 
     EXPECT_EQ(a.counters().sent, sentBefore);
@@ -310,7 +310,7 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAn
     ASSERT_TRUE(heard);
     const auto clip = device::pcm::read(*heard);
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->samples, engine.speaker().samples());
+    EXPECT_EQ(clip->samples, engine.speaker()->samples());
     EXPECT_EQ(clip->samples.size(), 3u * 320);
     EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
 }
