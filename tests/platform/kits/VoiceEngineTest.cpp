@@ -98,8 +98,16 @@ TEST(VoiceEngineTest, SendsHeaderedLibopusPacketsOfTheMicrophoneToTheRelay) {
 // the codec and the network, once aligned.
 TEST(VoiceEngineTest, RealTimeCallCarriesSpeechBothWaysAndMuteSilencesTheFarSide) {
     kqx::testing::SpeechCall call;
+    const double started = device::callAudioTime();
     call.start(kits::VoicePacing::RealTime, call.portB.port(), call.portA.port());
     call.expectEachHearsTheOther();
+
+    // Playout keeps the clock: no frame plays before its 20 ms have come.
+    const auto frames = call.b.speaker()->frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(frames[i].time, started + 0.02 * static_cast<double>(i) - 0.001);
+    }
     call.expectMuteSilences(call.a, call.b);
 }
 
