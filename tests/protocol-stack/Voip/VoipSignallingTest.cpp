@@ -183,7 +183,6 @@ TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
 }
 
 TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
-    voip::testing::setTimeoutSeconds(0.3);
     using Script = VoiceCallServer::ReplyScript;
     struct Case {
         const char* name;
@@ -191,7 +190,7 @@ TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
         std::optional<VoiceCallServer::Request> scripted;
         Script script;
         int code;
-        const char* message;  // nullptr: the system's text
+        const char* message;  // nullptr: no reply within the time-out, with the system's text
         size_t relayDatagrams;
     } cases[] = {
         {"no voice-call server named", "", std::nullopt, {}, -1, "GetNav fail", 0},
@@ -230,6 +229,8 @@ TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Only the cases waiting in vain wait briefly; a reply on a loaded machine may be slow.
+        voip::testing::setTimeoutSeconds(c.message ? kqx::testing::kCrossThreadLimit / 2 : 0.5);
         const size_t relayBefore = voipDatagramsAt(world.voice, true);
         world.navigation.setVoipServer(c.voipServer.value_or(world.voice.controlAddress()));
         if (c.scripted) world.voice.script(*c.scripted, c.script);

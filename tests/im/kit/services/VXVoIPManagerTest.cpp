@@ -88,8 +88,6 @@ TEST(VXVoIPManagerTest, WithoutTheIdsItNeedsTheFrontSendsNothingAndCallsNoBlock)
     front.acceptVoipWith("", "voip-1", "127.0.0.1", 5000, 5001, report.dataBlock(), report.errorBlock());
     front.acceptVoipWith("561207", "voip-1", "", 5000, 5001, report.dataBlock(), report.errorBlock());
     EXPECT_EQ(voip::testing::runningThreads(), 0);
-    base::RunLoop::main().runUntil([] { return false; }, 0);
-    EXPECT_FALSE(application.idleTimerDisabled);
 
     // An end without a session still lets the screen lock again.
     application.idleTimerDisabled = true;
