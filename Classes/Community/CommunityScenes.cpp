@@ -5,7 +5,9 @@
 #include "Classes/Community/CrazyLotteryViewController.h"
 #include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
+#include "Classes/Community/KQHomePageToolBar.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
@@ -23,6 +25,8 @@ void registerCommunityScenes() {
     KQFocusAndFansController::registerStoryboard();
     WealthDetailsViewController::registerStoryboard();
     ExperienceDetailsViewController::registerStoryboard();
+    KQPersonalPageHeader::registerNib();
+    KQHomePageToolBar::registerNib();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

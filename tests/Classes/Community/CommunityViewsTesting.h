@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "tests/support/AccountScreensFixture.h"
+
+namespace kqx::testing {
+
+// How the backend takes a change a community view sends.
+enum class CommunityAnswer { Accepted, Refused, NoNetwork };
+
+struct CommunityAnswerCase {
+    const char* name;
+    CommunityAnswer answer;
+};
+
+// The three answers every change of a community view is tested with.
+inline const std::vector<CommunityAnswerCase>& communityAnswers() {
+    static const std::vector<CommunityAnswerCase> cases = {
+        {"accepted", CommunityAnswer::Accepted},
+        {"refused", CommunityAnswer::Refused},
+        {"no network", CommunityAnswer::NoNetwork},
+    };
+    return cases;
+}
+
+// Community views on a plain screen of the key window's navigation stack, against the demo
+// backend on loopback; the community's scenes and nibs are registered.
+class CommunityViewsTest : public AccountScreensTest {
+  protected:
+    static constexpr const char* kCommunity = "CommunityContacts";
+    static constexpr const char* kRefusal = "对方设置了隐私";
+
+    void SetUp() override;
+
+    // A plain screen at the root of the window's navigation stack with view on its view.
+    std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);
+    // Scripts controller/action to answer as the case says ("1", a refusal with kRefusal, or
+    // an HTTP failure).
+    void script(const std::string& controller, const std::string& action, CommunityAnswer answer);
+    // Whether the HUD says what the case's answer should make it say: kRefusal for a refusal,
+    // the no-network notice without network.
+    bool waitForFailureNotice(CommunityAnswer answer);
+    // The deciphered header of the last request of action ("" when none).
+    std::string sentValue(const std::string& action, const std::string& header);
+};
+
+}  // namespace kqx::testing
