@@ -11,6 +11,8 @@
 #include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQStatusHeadView.h"
+#include "Classes/Community/KQStatusToolBar.h"
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #include "Classes/Community/WealthDetailsViewController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
@@ -27,6 +29,8 @@ void registerCommunityScenes() {
     ExperienceDetailsViewController::registerStoryboard();
     KQPersonalPageHeader::registerNib();
     KQHomePageToolBar::registerNib();
+    KQStatusHeadView::registerNib();
+    KQStatusToolBar::registerNib();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

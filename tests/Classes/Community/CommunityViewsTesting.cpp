@@ -5,6 +5,7 @@
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/RecordMapper.h"
 #include "sandbox/BackendServer.h"
 
 namespace kqx::testing {
@@ -13,6 +14,33 @@ void CommunityViewsTest::SetUp() {
     AccountScreensTest::SetUp();
     registerJobsScenes();
     registerCommunityScenes();
+}
+
+std::shared_ptr<KQStatusModel> CommunityViewsTest::status(const nlohmann::json& extra) {
+    nlohmann::json record = {
+        {"ID", "9001"},
+        {"UserId", "561207"},
+        {"UserName", "金辉珠宝"},
+        {"UserHeadPath", ""},
+        {"LevelId", "3"},
+        {"LevelName", "银牌"},
+        {"CreateDateTime", "2026-12-14 10:30"},
+        {"DynamicConyent", "新款古法黄金手镯上架，欢迎@林晓雨(238514)来看"},
+        {"DynamicType", "1"},
+        {"SourceDynamicId", "9001"},
+        {"FromMsg", "0"},
+        {"FromUserIdlist", ""},
+        {"IsAttention", "1"},
+        {"IsWatch", "False"},
+        {"TopCount", 0},
+        {"ReviewCount", 2},
+        {"ForwardingCount", 0},
+        {"TOPReviewList",
+         {{{"ID", 1}, {"Content", "@李四(300101):好看"}, {"CreateDateTime", "10:40"}},
+          {{"ID", 2}, {"Content", "@王五(300102):多少钱"}, {"CreateDateTime", "10:45"}}}},
+    };
+    for (const auto& [key, value] : extra.items()) record[key] = value;
+    return std::make_shared<KQStatusModel>(base::recordFromJson<KQStatusModel>(record));
 }
 
 std::shared_ptr<ui::ViewController> CommunityViewsTest::host(const std::shared_ptr<ui::View>& view) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes/Community/KQStatusModel.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
@@ -38,6 +40,10 @@ class CommunityViewsTest : public AccountScreensTest {
     static constexpr const char* kRefusal = "对方设置了隐私";
 
     void SetUp() override;
+
+    // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
+    // put over it, mapped as a list maps it.
+    static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
 
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);
