@@ -32,7 +32,8 @@ void KQStatusPhotoView::setPhotos(std::vector<std::string> photos) {
             button->setHidden(true);
         }
     }
-    setNeedsLayout();
+    // Placed now: a grid is shown as soon as it is filled, before any layout pass.
+    layoutSubviews();
 }
 
 void KQStatusPhotoView::layoutSubviews() {
