@@ -23,7 +23,7 @@ const base::Regex& statusLinkMarkerRegex() {
 constexpr const char* kStatusLinkLabel = "📎网页链接";
 
 // UTF-16 length of the first character, so that an attribute set on it covers a whole pair.
-size_t firstCharacterUnits(const std::string& text) {
+size_t firstStyledCharacterUnits(const std::string& text) {
     return base::text::utf16Prefix(text, 1).empty() ? 2 : 1;
 }
 
@@ -90,7 +90,7 @@ ui::AttributedString KQStatusModel::attributedTextWithText(std::string_view text
     }
     result.setFont(ui::Font::systemFont(fontSize));
     if (!result.empty())
-        result.setCustom(kKQSpecialsAttribute, specials, {0, firstCharacterUnits(result.string())});
+        result.setCustom(kKQSpecialsAttribute, specials, {0, firstStyledCharacterUnits(result.string())});
     return result;
 }
 

@@ -51,6 +51,10 @@ public:
     std::optional<size_t> indexAtPoint(Point point) const;
     // The UTF-16 index for an x position on one line.
     size_t indexForX(size_t lineIndex, double x) const;
+    // What a selection of range covers, in layout coordinates: one rectangle per line the
+    // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
+    // the line. A stretch without width (a line break) gives a rectangle of width 0.
+    std::vector<Rect> selectionRects(TextRange range) const;
 
     // For the canvas: the underlying layout object (PangoLayout*).
     void* nativeLayout() const;
