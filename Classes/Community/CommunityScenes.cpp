@@ -13,6 +13,7 @@
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusHeadView.h"
 #include "Classes/Community/KQStatusToolBar.h"
+#include "Classes/Community/KQZhuanfaZanView.h"
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #include "Classes/Community/WealthDetailsViewController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
@@ -31,6 +32,7 @@ void registerCommunityScenes() {
     KQHomePageToolBar::registerNib();
     KQStatusHeadView::registerNib();
     KQStatusToolBar::registerNib();
+    KQZhuanfaZanView::registerNib();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;
