@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
@@ -50,21 +52,44 @@ std::shared_ptr<ui::ViewController> CommunityViewsTest::host(const std::shared_p
     return screen;
 }
 
-void CommunityViewsTest::script(const std::string& controller, const std::string& action,
-                                CommunityAnswer answer) {
-    switch (answer) {
-        case CommunityAnswer::Accepted:
-            backend->handle(controller, action, [](const sandbox::BackendRequest&) {
-                return sandbox::envelope("1", "操作成功");
-            });
-            break;
-        case CommunityAnswer::Refused:
-            refuse(controller, action, kRefusal);
-            break;
-        case CommunityAnswer::NoNetwork:
-            failToAnswer(controller, action);
-            break;
+void CommunityViewsTest::TearDown() {
+    releaseAnswers();
+    AccountScreensTest::TearDown();
+}
+
+void CommunityViewsTest::AnswerGate::wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    // A test that forgot to open it must not hang the server.
+    opened.wait_for(lock, std::chrono::seconds(int(kCrossThreadLimit)), [this] { return open; });
+}
+
+void CommunityViewsTest::releaseAnswers() {
+    {
+        std::lock_guard<std::mutex> lock(gate_->mutex);
+        gate_->open = true;
     }
+    gate_->opened.notify_all();
+}
+
+void CommunityViewsTest::script(const std::string& controller, const std::string& action,
+                                CommunityAnswer answer, bool held) {
+    if (held) {
+        std::lock_guard<std::mutex> lock(gate_->mutex);
+        gate_->open = false;
+    }
+    std::shared_ptr<AnswerGate> gate = held ? gate_ : nullptr;
+    backend->handleRaw(controller, action, [this, gate, answer](const sandbox::BackendRequest&) {
+        if (gate) gate->wait();
+        switch (answer) {
+            case CommunityAnswer::Accepted:
+                return sandbox::RawAnswer{200, backend->encodeAnswer(sandbox::envelope("1", "操作成功"))};
+            case CommunityAnswer::Refused:
+                return sandbox::RawAnswer{200, backend->encodeAnswer(sandbox::envelope("0", kRefusal))};
+            case CommunityAnswer::NoNetwork:
+                break;
+        }
+        return sandbox::RawAnswer{503, "unavailable"};
+    });
 }
 
 bool CommunityViewsTest::waitForFailureNotice(CommunityAnswer answer) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class CommunityViewsTest : public AccountScreensTest {
     static constexpr const char* kRefusal = "对方设置了隐私";
 
     void SetUp() override;
+    void TearDown() override;
 
     // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
     // put over it, mapped as a list maps it.
@@ -48,13 +51,26 @@ class CommunityViewsTest : public AccountScreensTest {
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);
     // Scripts controller/action to answer as the case says ("1", a refusal with kRefusal, or
-    // an HTTP failure).
-    void script(const std::string& controller, const std::string& action, CommunityAnswer answer);
+    // an HTTP failure). Held: the answer waits until releaseAnswers(), so that a test can act
+    // while the request runs.
+    void script(const std::string& controller, const std::string& action, CommunityAnswer answer,
+                bool held = false);
+    void releaseAnswers();
     // Whether the HUD says what the case's answer should make it say: kRefusal for a refusal,
     // the no-network notice without network.
     bool waitForFailureNotice(CommunityAnswer answer);
     // The deciphered header of the last request of action ("" when none).
     std::string sentValue(const std::string& action, const std::string& header);
+
+  private:
+    // Held answers wait on this; the server's threads read it while the test opens it.
+    struct AnswerGate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void wait();
+    };
+    std::shared_ptr<AnswerGate> gate_ = std::make_shared<AnswerGate>();
 };
 
 }  // namespace kqx::testing

@@ -154,10 +154,12 @@ TEST_F(KQPersonalPageHeaderTest, FollowAndShieldChangeTheirButtonOnlyWhenAccepte
             SCOPED_TRACE(std::string(action.outlet) + ", " + answer.name);
             bar->setModel(ownerOfPage("1"));
             auto button = std::static_pointer_cast<ui::Button>(find(action.outlet));
-            script(kCommunity, action.action, answer.answer);
+            script(kCommunity, action.action, answer.answer, /*held=*/true);
             const size_t before = requestCount(action.action);
             ASSERT_TRUE(tap(action.outlet));
+            ASSERT_TRUE(waitForRequest(action.action, before + 1));
             ASSERT_TRUE(tap(action.outlet));  // while the first runs: sends nothing
+            releaseAnswers();
             ASSERT_TRUE(allAnswersLanded());
             EXPECT_EQ(requestCount(action.action), before + 1);
             EXPECT_EQ(sentValue(action.action, action.typeHeader), "1");

@@ -120,10 +120,13 @@ TEST_F(KQStatusToolBarTest, ALikeStaysOnlyWhenTheBackendTakesIt) {
         SCOPED_TRACE(answer.name);
         showStatus({});
         relaid.clear();
-        script(kCommunity, KQStatusToolBar::kLikeAction, answer.answer);
+        script(kCommunity, KQStatusToolBar::kLikeAction, answer.answer, /*held=*/true);
         const size_t before = requestCount(KQStatusToolBar::kLikeAction);
         ASSERT_TRUE(tap("zanBtn"));
-        ASSERT_TRUE(tap("zanBtn"));
+        ASSERT_TRUE(waitForRequest(KQStatusToolBar::kLikeAction, before + 1));
+        ASSERT_TRUE(tap("zanBtn"));  // while the first runs: changes and sends nothing
+        EXPECT_EQ(model->TopCount, 1);
+        releaseAnswers();
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(requestCount(KQStatusToolBar::kLikeAction), before + 1);
         const bool kept = answer.answer == CommunityAnswer::Accepted;
