@@ -13,9 +13,10 @@
 //                                   earlier `timeFlag`) shifts nothing. A page past the end is
 //                                   refused with `Count` all the same.
 // CommunityContacts/AddOrDelAttention
-//                                   `AttentionId`, a company of companies.json, and
-//                                   `AttentionType`, "1" follow or "0" unfollow, for the caller;
-//                                   the follow state is DemoData::followedCompanies.
+//                                   `AttentionId`, a company of companies.json or a person of
+//                                   the demo world (communityUserExists), and `AttentionType`,
+//                                   "1" follow or "0" unfollow, for the caller; the one follow
+//                                   state is DemoData::followedUsers.
 // The paging headers may be absent (page 1 of 20); an unreadable one is refused.
 #include <nlohmann/json.hpp>
 
@@ -112,16 +113,17 @@ nlohmann::json excellentEnterpriseMore(const Context& context) {
 
 // CommunityContacts/AddOrDelAttention
 nlohmann::json addOrDelAttention(const Context& context) {
-    const std::string companyId = context.request.value("AttentionId");
+    const std::string followedId = context.request.value("AttentionId");
     const std::string type = context.request.value("AttentionType");
-    if (!companyExists(context, companyId)) return envelope("0", "关注的企业不存在");
-    auto& followed = context.data.followedCompanies[context.account->userId()];
+    if (!companyExists(context, followedId) && !communityUserExists(context, followedId))
+        return envelope("0", "关注的用户不存在");
+    auto& followed = context.data.followedUsers[context.account->userId()];
     if (type == "1") {
-        followed.insert(companyId);
+        followed.insert(followedId);
         return envelope("1", "关注成功");
     }
     if (type == "0") {
-        followed.erase(companyId);
+        followed.erase(followedId);
         return envelope("1", "已取消关注");
     }
     return envelope("0", "关注类型有误");
