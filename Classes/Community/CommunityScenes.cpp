@@ -9,6 +9,7 @@
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
+#include "Classes/Community/KQReplyView.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusHeadView.h"
@@ -33,6 +34,7 @@ void registerCommunityScenes() {
     KQStatusHeadView::registerNib();
     KQStatusToolBar::registerNib();
     KQZhuanfaZanView::registerNib();
+    KQReplyView::registerNib();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;
