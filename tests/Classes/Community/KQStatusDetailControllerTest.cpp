@@ -196,20 +196,31 @@ TEST_F(KQStatusDetailControllerTest, TheReplyBarRisesOnTheKeyboardWithItsPlaceho
         {"李四's comment", [&] { return driver.selectRow(cellOf(page)->tableView.lock(), 0, 1); }, "回复李四",
          1},
     };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.act());
-        driver.settle();
-        EXPECT_EQ(field->placeholder(), step.placeholder);
-        EXPECT_EQ(reply->rowNum(), step.rowNum);
-        EXPECT_EQ(reply->model(), page->status());
-        EXPECT_TRUE(field->isFirstResponder());
-        EXPECT_DOUBLE_EQ(barInWindow().maxY(), screenHeight - ui::Window::kKeyboardHeight);
-        // A drag of the page closes the keyboard; the bar goes out of sight.
-        ASSERT_TRUE(driver.scroll(page->tableView(), 20));
-        driver.settle();
-        EXPECT_FALSE(field->isFirstResponder());
-        EXPECT_GE(barInWindow().y(), screenHeight);
+    // A drag of the page or the status menu closes the keyboard; the bar goes out of sight and
+    // starts again at the next comment.
+    const std::vector<std::pair<const char*, std::function<bool()>>> closers = {
+        {"drag", [&] { return driver.scroll(page->tableView(), 20); }},
+        {"menu",
+         [&] {
+             return driver.tap(cellOf(page)->headerView.lock()->menuBtn.lock()) &&
+                    driver.pressAlertButton("取消");
+         }},
+    };
+    for (const auto& [closer, close] : closers) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + ", closed by " + closer);
+            ASSERT_TRUE(step.act());
+            driver.settle();
+            EXPECT_EQ(field->placeholder(), step.placeholder);
+            EXPECT_EQ(reply->rowNum(), step.rowNum);
+            EXPECT_EQ(reply->model(), page->status());
+            EXPECT_TRUE(field->isFirstResponder());
+            EXPECT_DOUBLE_EQ(barInWindow().maxY(), screenHeight - ui::Window::kKeyboardHeight);
+            ASSERT_TRUE(close());
+            driver.settle();
+            EXPECT_FALSE(field->isFirstResponder());
+            EXPECT_GE(barInWindow().y(), screenHeight);
+        }
     }
 }
 
