@@ -126,6 +126,7 @@ void Tour::visitorStatusMenuStep() {
         if (!pushOnTab(kFeedTab, page)) return false;
         if (!waitFor([&] { return page->status() != nullptr; })) return why("the status did not load");
         driver_.settle(1);
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
         auto cell = statusCellOf(*page);
         auto menu = cell ? cell->headerView.lock()->menuBtn.lock() : nullptr;
         if (!menu || !driver_.tap(menu)) return false;

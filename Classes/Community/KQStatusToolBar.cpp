@@ -28,7 +28,8 @@ std::shared_ptr<ui::Button> statusToolBarButton(KQStatusToolBar& bar, const char
     button->setTitleColor(ui::Color::gray());
     button->setTitleColor(KQStatusModel::mentionColor(), ui::ControlStateSelected);
     button->titleLabel()->setFont(ui::Font::systemFont(13));
-    button->titleEdgeInsets = ui::EdgeInsets{0, 6, 0, 0};
+    // Shifted beside the icon, not narrowed.
+    button->titleEdgeInsets = ui::EdgeInsets{0, 6, 0, -6};
     bar.addSubview(button);
     return button;
 }
@@ -45,6 +46,7 @@ std::shared_ptr<ui::View> buildStatusToolBarNib() {
     });
     bar->zhuanfaBtn = repost;
     auto like = statusToolBarButton(*bar, "zanBtn", third, third, "zan");
+    like->setImage(ui::Image::named("zan_selected"), ui::ControlStateSelected);
     like->addTarget(bar.get(), ui::ControlEventTouchUpInside, [weakBar](ui::Control& sender) {
         auto strong = weakBar.lock();
         if (strong) strong->zan(std::static_pointer_cast<ui::Button>(sender.shared_from_this()));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the status views' and the personal page's images into resources/, at 2x:
   zan                      the like button and the likers line: a heart (grey, 16 x 16)
+  zan_selected             the like button once liked: the heart in the accent colour
   zhuanfa                  the repost button and the reposters line: a looping arrow (16 x 16)
   pinglun                  the comment button and the comment list's icon: a speech bubble
   home_page_gender_nv      a woman's mark on the personal page (pink disc, 16 x 16)
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_search_tab_images import image, segment  # noqa: E402
 
 GREY = (150, 150, 150)
+TEAL = (19, 181, 177)
 PINK = (240, 110, 150)
 BLUE = (70, 140, 230)
 WHITE = (255, 255, 255)
@@ -86,6 +88,7 @@ def building(px, py):
 def main(resources):
     out = lambda name: os.path.join(resources, name + "@2x.png")
     image(out("zan"), 32, 32, GREY, heart)
+    image(out("zan_selected"), 32, 32, TEAL, heart)
     image(out("zhuanfa"), 32, 32, GREY, repost)
     image(out("pinglun"), 32, 32, GREY, bubble)
     image(out("home_page_gender_nv"), 32, 32, PINK, disc_with(female))
