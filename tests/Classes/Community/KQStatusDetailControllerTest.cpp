@@ -234,3 +234,28 @@ TEST_F(KQStatusDetailControllerTest, AVisitorReadsTheStatusAndItsCommentsButALik
     driver.settle();
     EXPECT_EQ(driver.navigationController()->topViewController()->className(), "KQLoginViewController");
 }
+
+// The reply bar's placeholder names the commenter of the comment answered: the comment's text
+// from its second character up to its first "(", or just "回复" when it cannot be read.
+TEST(KQReplyViewPlaceholder, NamesTheCommenterOrSaysReply) {
+    KQStatusModel status;
+    status.TOPReviewList = {{1, "@李四(880101):设计师要求几年经验？", "10:40"},
+                            {2, "没有名字的评论", "10:41"},
+                            {3, "@(880102):空名字", "10:42"}};
+    struct Case {
+        int64_t row;
+        const char* placeholder;
+    };
+    const Case cases[] = {
+        {KQStatusModel::kCommentOnStatus, "评论"},
+        {0, "回复李四"},
+        {1, "回复"},
+        {2, "回复"},
+        {3, "回复"},
+        {-1, "回复"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(KQReplyView::placeholderFor(status, c.row), c.placeholder);
+    }
+}

@@ -281,6 +281,8 @@ TEST_F(KQStatusHeadViewTest, SharingCutsTheContentToTheBudgetAtWholeCharacters) 
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ShareHelper::fittedContent(c.content, mark, link150), c.shared);
     }
+    // A link so long that no content fits: title and link go without it.
+    EXPECT_EQ(ShareHelper::fittedContent(repeat(han, 3), mark, std::string(270, 'a')), "");
     // The status's own link: its budget holds the same way.
     auto shared = status({{"DynamicConyent", repeat(han, 200)}});
     const auto texts = KQStatusHeadView::shareTexts(*shared, kSeekerId);
