@@ -76,6 +76,9 @@ void Tour::communityStatusSteps() {
         return page->status()->IsWatch == "True" && cell && cell->toolbar.lock()->zanBtn.lock()->isSelected();
     });
     step("community-status-menu", [&] {
+        // Back to the head row, where the menu is.
+        if (auto table = page ? page->tableView() : nullptr) table->setContentOffset({0, 0}, false);
+        driver_.settle(0.5);
         auto cell = page ? statusCellOf(*page) : nullptr;
         auto menu = cell ? cell->headerView.lock()->menuBtn.lock() : nullptr;
         if (!menu || !driver_.tap(menu)) return false;

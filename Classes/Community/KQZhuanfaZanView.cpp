@@ -11,6 +11,7 @@ namespace {
 std::shared_ptr<ui::View> buildZhuanfaZanNib() {
     const double width = ui::Screen::main().bounds().size.width;
     auto line = std::make_shared<KQZhuanfaZanView>(ui::Rect::make(0, 0, width, 25));
+    line->setClipsToBounds(true);
     auto icon = std::make_shared<ui::ImageView>(ui::Rect::make(KQZhuanfaZanView::kTextX - 26, 5, 15, 15));
     icon->setAccessibilityLabel("leftImage");
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -42,7 +43,14 @@ void KQZhuanfaZanView::setAttStr(std::optional<ui::AttributedString> attStr) {
 }
 
 void KQZhuanfaZanView::layoutSubviews() {
-    // The text takes the line's height, which grows with the names it holds.
+    // The layout measured the line at the line's full width (the text view's padding takes back
+    // its 5-point insets), so it wraps here where it wrapped there; what runs past the screen's
+    // edge is cut rather than wrapped into the row below.
     if (auto text = textView.lock())
-        text->setFrame(ui::Rect::make(kTextX, 2, bounds().width() - kTextX - 12, bounds().height() - 2));
+        text->setFrame(ui::Rect::make(kTextX, 2, bounds().width() - 10, bounds().height() - 2));
+}
+
+void KQZhuanfaZanView::setFrame(const ui::Rect& frame) {
+    ui::View::setFrame(frame);
+    layoutSubviews();
 }

@@ -33,6 +33,8 @@ class KQZhuanfaZanView : public ui::View {
     [[nodiscard]] const char* iconName() const { return isZan_ ? "zan" : "zhuanfa"; }
 
     void layoutSubviews() override;
+    // Places the text at once: the strip's lines change height with the status shown.
+    void setFrame(const ui::Rect& frame) override;
 
     std::weak_ptr<ui::ImageView> leftImage;
     std::weak_ptr<KQStatusTextView> textView;

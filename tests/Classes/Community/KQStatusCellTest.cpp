@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,4 +178,30 @@ TEST_F(KQStatusCellTest, DetailRowsShowCommentAndTimeAndALikersOnlyStripHidesThe
     EXPECT_EQ(row->aStr()->string(), "李四：第2条");
     EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).height(),
                      frame->commentRowHeight(1));
+}
+
+// A likers line keeps the height the layout measured: its text wraps where it was measured to.
+TEST_F(KQStatusCellTest, ALikersLineWrapsWhereTheLayoutMeasuredIt) {
+    auto json = fullStatus();
+    json["TopCount"] = 6;
+    json["WatchTopDynamiclist"] = {"@广州番禺铂雅首饰厂(562310)",
+                                   "@上海瑞玉翡翠工作室(563418)",
+                                   "@李四(880101)",
+                                   "@王芳(880103)",
+                                   "@陈一鸣(880104)",
+                                   "@深圳金辉珠宝(561207)"};
+    auto model = status(json);
+    model->isCheckDetailStatus = true;
+    model->setWatchTopDynamiclist(model->WatchTopDynamiclist);
+    // The list's layout keeps a tall line's measured height exactly.
+    auto frame = std::make_shared<KQStatusFrame>();
+    frame->setStatus(model);
+    ASSERT_GT(frame->zanF.height(), 25);  // two lines
+    auto cell = hosted(std::make_shared<KQStatusCell>(), frame->cellHeight);
+    cell->setStatusFrame(frame);
+    auto text = cell->zanView.lock()->textView.lock();
+    EXPECT_EQ(text->frame().height(), frame->zanF.height() - 2);
+    // The width it was measured at: the text view's bounds and its 5-point insets either side.
+    EXPECT_DOUBLE_EQ(text->frame().width() + 10, frame->zanF.width());
+    EXPECT_LE(text->sizeThatFits({text->frame().width(), 1e6}).height, std::ceil(frame->zanF.height()));
 }
