@@ -53,7 +53,7 @@ public:
     size_t indexForX(size_t lineIndex, double x) const;
     // What a selection of range covers, in layout coordinates: one rectangle per line the
     // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
-    // the line. A stretch without width (a line break) gives a rectangle of width 0.
+    // the line. Line breaks belong to no line: a range of line breaks alone gives none.
     std::vector<Rect> selectionRects(TextRange range) const;
 
     // For the canvas: the underlying layout object (PangoLayout*).

@@ -69,7 +69,7 @@ class TextView : public View, public KeyInput, public ObservableText {
     Rect caretRectForPosition(size_t position) const;
     // What selecting range would highlight, in the view's coordinates: one rectangle per line
     // fragment the range reaches (container insets, line fragment padding and scrolling
-    // applied); a fragment holding only a line break gives a rectangle of width 0.
+    // applied); line breaks alone give none.
     std::vector<Rect> selectionRectsForRange(TextRange range) const;
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -107,6 +107,16 @@ TEST_F(CommunityBackendTest, LikeCollectFollowAndShieldArePerViewer) {
                   {{"AttentionId", kLiSi}, {"AttentionType", "1"}})["status"],
               "1");
     EXPECT_EQ(status(kRepost)["IsAttention"], "2");
+    // The answer names the relation: mutual once the other side follows back.
+    const auto back = act("CommunityContacts/AddOrDelAttention",
+                          {{"AttentionId", kSeeker}, {"AttentionType", "1"}}, kCompany);
+    EXPECT_EQ(back["isAttention"], "2");
+    EXPECT_EQ(act("CommunityContacts/AddOrDelAttention",
+                  {{"AttentionId", kCompany}, {"AttentionType", "1"}})["isAttention"],
+              "3");
+    EXPECT_EQ(act("CommunityContacts/AddOrDelAttention",
+                  {{"AttentionId", kCompany}, {"AttentionType", "0"}})["isAttention"],
+              "1");
     EXPECT_EQ(act("CommunityContacts/AddOrDelAttention",
                   {{"AttentionId", "880999"}, {"AttentionType", "1"}})["status"],
               "0");

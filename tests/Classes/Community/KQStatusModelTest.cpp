@@ -182,3 +182,24 @@ TEST(KQStatusModelMapping, AnEmptyListClearsItsLine) {
     status.setCollectDynamiclist({});
     EXPECT_FALSE(status.zhuanfaAttributedText);
 }
+
+TEST(KQStatusModelMapping, ValuesOfTheWrongShapeAreSkippedWithoutStyling) {
+    const auto answer = nlohmann::json::parse(R"json({
+        "DynamicConyent": ["not", "text"], "DynamicPic": "one.jpg", "TopCount": "many",
+        "WatchTopDynamiclist": [1, "@甲(1)", null, {"x": 1}],
+        "TOPReviewList": [7, {"ID": "x", "Content": "@乙(2):好"}, "text"],
+        "ForwardingDynamicConyent": null
+    })json");
+    KQStatusModel status = base::recordFromJson<KQStatusModel>(answer);
+    EXPECT_TRUE(status.DynamicConyent.empty());
+    EXPECT_TRUE(status.attributedText.empty());
+    EXPECT_TRUE(status.DynamicPic.empty());
+    EXPECT_EQ(status.TopCount, 0);
+    // Numbers read as their text, as the phone's mapper reads them; what is no text is left out.
+    EXPECT_EQ(status.WatchTopDynamiclist, (std::vector<std::string>{"1", "@甲(1)", ""}));
+    ASSERT_EQ(status.TOPReviewList.size(), 1u);
+    EXPECT_EQ(status.TOPReviewList[0].ID, 0);
+    ASSERT_EQ(status.commentReply.size(), 1u);
+    EXPECT_EQ(status.commentReply[0].string(), "乙：好");
+    EXPECT_TRUE(status.retweetedAttributedText.empty());
+}

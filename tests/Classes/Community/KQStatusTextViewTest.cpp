@@ -218,3 +218,19 @@ TEST_F(KQStatusTextViewTest, AVisitorsMentionGivesTheLoginScreenAndALinkTheWebPa
     auto again = showText(*host->textView->attributedText());
     EXPECT_EQ(tapRun(again, *runs[1]), (Opened{"WebViewController", "http://www.example.com"}));
 }
+
+TEST(KQStatusTextViewRects, ALineBreakGivesNoRectangleToItsRun) {
+    ui::AttributedString text("名字\n下一行", {ui::Font::systemFont(15), {}});
+    auto lineBreak = std::make_shared<KQSpecial>(KQSpecial{"@甲(1)", {2, 1}, {}});
+    auto name = std::make_shared<KQSpecial>(KQSpecial{"@乙(2)", {0, 2}, {}});
+    text.setCustom(kKQSpecialsAttribute, KQSpecialList{lineBreak, name}, {0, 1});
+    KQStatusTextView view(ui::Rect::make(0, 0, 200, 60));
+    view.setAttributedText(text);
+
+    view.setupSpecialRects();
+    EXPECT_TRUE(view.selectionRectsForRange({2, 1}).empty());
+    EXPECT_TRUE(lineBreak->rects.empty());
+    ASSERT_EQ(name->rects.size(), 1u);
+    EXPECT_EQ(view.touchingSpecialWithPoint({name->rects[0].midX(), name->rects[0].midY()}), name);
+    EXPECT_EQ(view.touchingSpecialWithPoint({150, 5}), nullptr);
+}
