@@ -5,6 +5,7 @@
 
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
 namespace {
@@ -24,6 +25,7 @@ class KQCommunityAnalyticsTest : public kqx::testing::PageNamesTest {
 std::vector<PageRow> communityPageRows() {
     return {
         {"status detail", makeScreen<KQStatusDetailController>, "动态详情页"},
+        {"repost", makeScreen<KQZhuanFaController>, "转发动态页"},
     };
 }
 

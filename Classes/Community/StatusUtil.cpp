@@ -1,0 +1,80 @@
+#include "Classes/Community/StatusUtil.h"
+
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+StatusUtil& StatusUtil::shareInstance() {
+    static StatusUtil instance;
+    return instance;
+}
+
+bool StatusUtil::canSend(double lastTimestamp) {
+    const double elapsed = base::Clock::uptime() - lastTimestamp;
+    if (elapsed < kInterval && elapsed > 0) {
+        KQProgressHUD::showError(kTooSoonText);
+        return false;
+    }
+    return true;
+}
+
+bool StatusUtil::canSendStatus() {
+    return canSend(lastSendStatusTimestamp_);
+}
+
+bool StatusUtil::canSendReply() {
+    return canSend(lastSendReplyTimestamp_);
+}
+
+void StatusUtil::updateLastSendStatusTimestamp() {
+    lastSendStatusTimestamp_ = base::Clock::uptime();
+}
+
+void StatusUtil::updateLastSendReplyTimestamp() {
+    lastSendReplyTimestamp_ = base::Clock::uptime();
+}
+
+std::string StatusUtil::counterText(size_t length) {
+    return base::text::format("%zu/%zu", length, kTextLimit);
+}
+
+void StatusUtil::limitText(PlaceholderTextView& text, ui::Label& counter) {
+    size_t length = base::text::utf16Length(text.text());
+    if (length > kTextLimit) {
+        text.setText(base::text::utf16Prefix(text.text(), kTextLimit));
+        length = base::text::utf16Length(text.text());
+    }
+    counter.setText(counterText(length));
+}
+
+std::vector<std::string> StatusUtil::mentionedIds(const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    std::vector<std::string> ids;
+    for (const auto& slot : slots)
+        if (slot && slot->tag() != 0) ids.push_back(std::to_string(slot->tag()));
+    return ids;
+}
+
+std::string StatusUtil::beRemindUserId(const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    std::string joined;
+    for (const auto& id : mentionedIds(slots)) joined += (joined.empty() ? "" : ",") + id;
+    return joined;
+}
+
+void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
+                                  const std::vector<KQRemindFansModel>& chosen) {
+    for (const auto& slot : slots) {
+        if (!slot) continue;
+        slot->setImage(nullptr);
+        slot->setTag(0);
+    }
+    for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
+        if (!slots[i]) continue;
+        slots[i]->setTag(int(chosen[i].fansId));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
+                                                     ui::ControlStateNormal);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Community/KQRemindFansModel.h"
+
+class PlaceholderTextView;
+namespace ui {
+class Button;
+class Label;
+}  // namespace ui
+
+// What the community's writing screens share: the guard against posting twice in quick
+// succession (a status, or a comment or reply, is refused while the last successful one of
+// its kind is less than 10 seconds old, on the uptime clock), the 140-unit text limit with
+// its counter, and the mention slots.
+class StatusUtil {
+  public:
+    static constexpr double kInterval = 10;
+    static constexpr size_t kTextLimit = 140;
+    static constexpr size_t kMentionSlots = 10;
+    static constexpr const char* kTooSoonText = "两次发表间隔少于10秒";
+
+    static StatusUtil& shareInstance();
+
+    // Shows kTooSoonText and answers false while the last success of the kind is recent.
+    bool canSendStatus();
+    bool canSendReply();
+    void updateLastSendStatusTimestamp();
+    void updateLastSendReplyTimestamp();
+
+    // "%lu/%d": the text's length in UTF-16 units over the limit.
+    [[nodiscard]] static std::string counterText(size_t length);
+    // Cuts a text longer than the limit to its first 140 units, never halving a character
+    // that takes two units (so an emoji across the limit goes whole and 139/140 shows), and
+    // sets the counter from what stays.
+    static void limitText(PlaceholderTextView& text, ui::Label& counter);
+
+    // The users the filled slots carry (a slot's tag is its user's id, 0 when empty), in slot
+    // order, as "%li" texts: the chooser's pre-selection.
+    [[nodiscard]] static std::vector<std::string> mentionedIds(
+        const std::vector<std::shared_ptr<ui::Button>>& slots);
+    // The same joined with "," for the BeRemindUserId header; "" when no slot is filled.
+    [[nodiscard]] static std::string beRemindUserId(const std::vector<std::shared_ptr<ui::Button>>& slots);
+    // Empties every slot, then gives slot i the i-th chosen user's id and portrait; users
+    // beyond the slots are left out.
+    static void fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
+                                 const std::vector<KQRemindFansModel>& chosen);
+
+  private:
+    [[nodiscard]] static bool canSend(double lastTimestamp);
+
+    double lastSendStatusTimestamp_ = 0;
+    double lastSendReplyTimestamp_ = 0;
+};
