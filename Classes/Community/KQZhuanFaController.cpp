@@ -11,7 +11,6 @@
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
-#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -33,35 +32,17 @@ std::shared_ptr<ui::Label> repostLabel(const ui::Rect& frame, const char* outlet
 
 void KQZhuanFaController::viewDidLoad() {
     setTitle(kTitle);
-    std::weak_ptr<KQZhuanFaController> weakSelf =
-        std::static_pointer_cast<KQZhuanFaController>(shared_from_this());
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
-        kSendTitle,
-        [weakSelf](ui::BarButtonItem&) {
-            if (auto self = weakSelf.lock()) self->send();
-        },
-        ui::BarButtonItemStyle::Done));
+    auto self = std::static_pointer_cast<KQZhuanFaController>(shared_from_this());
+    StatusUtil::addSendButton(*this, KQFormControls::action(*this, &KQZhuanFaController::send));
 
     auto root = view();
     root->setBackgroundColor(ui::Color::white());
     const double width = root->bounds().width();
-    double y = kRepostMargin;
-
-    auto text = std::make_shared<PlaceholderTextView>(
-        ui::Rect::make(kRepostMargin, y, width - 2 * kRepostMargin, 110));
-    text->setPlaceholder(kPlaceholder);
-    text->setAccessibilityLabel("textView");
-    text->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(weakSelf.lock()));
-    root->addSubview(text);
+    auto [text, counter] = StatusUtil::addWritingField(*root, kPlaceholder, "charaCount",
+                                                       std::static_pointer_cast<ui::TextViewDelegate>(self));
     textView = text;
-    y += 110;
-
-    auto counter = repostLabel(ui::Rect::make(width - 90, y, 80, 20), "charaCount", 12);
-    counter->setTextAlignment(ui::TextAlignment::Right);
-    counter->setText(StatusUtil::counterText(0));
-    root->addSubview(counter);
     charaCount = counter;
-    y += 20 + kRepostMargin;
+    double y = StatusUtil::kWritingFieldHeight + kRepostMargin;
 
     // The reposted status: its author's portrait and name over its text.
     auto portrait = std::make_shared<ui::ImageView>(ui::Rect::make(kRepostMargin, y, 50, 50));

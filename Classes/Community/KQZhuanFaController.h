@@ -27,7 +27,6 @@ class KQZhuanFaController : public ui::ViewController, public ui::TextViewDelega
   public:
     static constexpr const char* kTitle = "转发动态";
     static constexpr const char* kPageName = "转发动态页";
-    static constexpr const char* kSendTitle = "发送";
     static constexpr const char* kPlaceholder = "说说你分享的心得……";
     static constexpr const char* kAction = "ForwardingDynamic";
     static constexpr const char* kNoTagText = "请选择转发内容的标签";

@@ -5,8 +5,10 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 
 StatusUtil& StatusUtil::shareInstance() {
     static StatusUtil instance;
@@ -49,6 +51,34 @@ void StatusUtil::limitText(PlaceholderTextView& text, ui::Label& counter) {
         length = base::text::utf16Length(text.text());
     }
     counter.setText(counterText(length));
+}
+
+void StatusUtil::addSendButton(ui::ViewController& screen, std::function<void()> send) {
+    screen.navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        kSendTitle, [send = std::move(send)](ui::BarButtonItem&) { send(); }, ui::BarButtonItemStyle::Done));
+}
+
+StatusUtil::WritingField StatusUtil::addWritingField(ui::View& parent, const std::string& placeholder,
+                                                     const std::string& counterOutlet,
+                                                     std::weak_ptr<ui::TextViewDelegate> delegate) {
+    constexpr double margin = 10, textHeight = 110, counterHeight = 20;
+    const double width = parent.bounds().width();
+    auto text =
+        std::make_shared<PlaceholderTextView>(ui::Rect::make(margin, margin, width - 2 * margin, textHeight));
+    text->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    text->setPlaceholder(placeholder);
+    text->setAccessibilityLabel("textView");
+    text->setDelegate(std::move(delegate));
+    parent.addSubview(text);
+    auto counter =
+        std::make_shared<ui::Label>(ui::Rect::make(width - 90, margin + textHeight, 80, counterHeight));
+    counter->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    counter->setFont(ui::Font::systemFont(12));
+    counter->setTextAlignment(ui::TextAlignment::Right);
+    counter->setAccessibilityLabel(counterOutlet);
+    counter->setText(counterText(0));
+    parent.addSubview(counter);
+    return {text, counter};
 }
 
 std::vector<std::string> StatusUtil::mentionedIds(const std::vector<std::shared_ptr<ui::Button>>& slots) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ class PlaceholderTextView;
 namespace ui {
 class Button;
 class Label;
+class TextViewDelegate;
+class View;
+class ViewController;
 }  // namespace ui
 
 // What the community's writing screens share: the guard against posting twice in quick
@@ -23,6 +27,7 @@ class StatusUtil {
     static constexpr size_t kTextLimit = 140;
     static constexpr size_t kMentionSlots = 10;
     static constexpr const char* kTooSoonText = "两次发表间隔少于10秒";
+    static constexpr const char* kSendTitle = "发送";
 
     static StatusUtil& shareInstance();
 
@@ -38,6 +43,19 @@ class StatusUtil {
     // that takes two units (so an emoji across the limit goes whole and 139/140 shows), and
     // sets the counter from what stays.
     static void limitText(PlaceholderTextView& text, ui::Label& counter);
+
+    // The writing screens' "发送" (done style) on the screen's navigation bar.
+    static void addSendButton(ui::ViewController& screen, std::function<void()> send);
+    struct WritingField {
+        std::shared_ptr<PlaceholderTextView> text;
+        std::shared_ptr<ui::Label> counter;
+    };
+    // The text view (outlet "textView") at the top of parent, 110 high, with its counter
+    // (outlet counterOutlet, showing 0/140) right-aligned under it; delegate gets its changes.
+    static WritingField addWritingField(ui::View& parent, const std::string& placeholder,
+                                        const std::string& counterOutlet,
+                                        std::weak_ptr<ui::TextViewDelegate> delegate);
+    static constexpr double kWritingFieldHeight = 140;
 
     // The users the filled slots carry (a slot's tag is its user's id, 0 when empty), in slot
     // order, as "%li" texts: the chooser's pre-selection.

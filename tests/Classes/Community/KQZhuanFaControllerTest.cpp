@@ -41,7 +41,7 @@ class KQZhuanFaControllerTest : public kqx::testing::CommunityViewsTest {
     }
     size_t stackDepth() { return driver.navigationController()->viewControllers().size(); }
     void tapSend() {
-        ASSERT_TRUE(driver.tapText(KQZhuanFaController::kSendTitle));
+        ASSERT_TRUE(driver.tapText(StatusUtil::kSendTitle));
         driver.settle();
     }
 };
