@@ -67,6 +67,10 @@ void KQZhuanFaController::viewDidLoad() {
         auto slot = std::make_shared<ui::Button>(ui::Rect::make(
             kRepostMargin + double(i) * (kRepostSlotSide + 4), y, kRepostSlotSide, kRepostSlotSide));
         slot->setAccessibilityLabel("iconBtn" + std::to_string(i));
+        slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        // Any slot opens the chooser, which refills them all.
+        slot->addTarget(this, ui::ControlEventTouchUpInside,
+                        KQFormControls::action(*this, &KQZhuanFaController::chooseReminderFrom));
         root->addSubview(slot);
         iconBtn.push_back(slot);
     }
@@ -98,6 +102,14 @@ void KQZhuanFaController::textViewDidChange(ui::TextView&) {
     auto text = textView.lock();
     auto counter = charaCount.lock();
     if (text && counter) StatusUtil::limitText(*text, *counter);
+}
+
+void KQZhuanFaController::chooseReminder() {
+    StatusUtil::chooseReminder(*this, iconBtn);
+}
+
+void KQZhuanFaController::chooseReminderFrom(ui::Button&) {
+    chooseReminder();
 }
 
 void KQZhuanFaController::finishInput() {

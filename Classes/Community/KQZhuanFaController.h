@@ -48,6 +48,8 @@ class KQZhuanFaController : public ui::ViewController, public ui::TextViewDelega
     void setMentions(const std::vector<KQRemindFansModel>& chosen);
 
     void send();
+    void chooseReminder();
+    void chooseReminderFrom(ui::Button& slot);
     void finishInput();
 
     void textViewDidChange(ui::TextView& view) override;

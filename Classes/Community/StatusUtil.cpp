@@ -1,5 +1,6 @@
 #include "Classes/Community/StatusUtil.h"
 
+#include "Classes/Community/KQChooseRemindController.h"
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 StatusUtil& StatusUtil::shareInstance() {
@@ -107,4 +109,19 @@ void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>
         KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
                                                      ui::ControlStateNormal);
     }
+}
+
+void StatusUtil::chooseReminder(ui::ViewController& screen,
+                                const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    auto navigation = screen.navigationController();
+    if (!navigation) return;
+    auto chooser = std::make_shared<KQChooseRemindController>();
+    chooser->setSelectedArr(mentionedIds(slots));
+    std::vector<std::weak_ptr<ui::Button>> weakSlots(slots.begin(), slots.end());
+    chooser->setRefreshBlock([weakSlots](const std::vector<KQRemindFansModel>& chosen) {
+        std::vector<std::shared_ptr<ui::Button>> live;
+        for (const auto& slot : weakSlots) live.push_back(slot.lock());
+        fillMentionSlots(live, chosen);
+    });
+    navigation->pushViewController(chooser, true);
 }

@@ -68,6 +68,11 @@ class StatusUtil {
     static void fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
                                  const std::vector<KQRemindFansModel>& chosen);
 
+    // Pushes the mention chooser over screen with the slots' users pre-selected; its confirm
+    // refills the slots (held weakly: a slot gone with its screen is left alone).
+    static void chooseReminder(ui::ViewController& screen,
+                               const std::vector<std::shared_ptr<ui::Button>>& slots);
+
   private:
     [[nodiscard]] static bool canSend(double lastTimestamp);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/Community/CommunityScenes.h"
+#include "Classes/Community/KQChooseRemindController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQZhuanFaController.h"
@@ -28,6 +29,7 @@ std::vector<PageRow> communityPageRows() {
         {"status detail", makeScreen<KQStatusDetailController>, "动态详情页"},
         {"repost", makeScreen<KQZhuanFaController>, "转发动态页"},
         {"comment reply", makeScreen<KQSkipCommentReplyController>, "回复评论页"},
+        {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
     };
 }
 
