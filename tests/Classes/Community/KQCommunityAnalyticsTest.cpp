@@ -5,6 +5,7 @@
 
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQZhuanFaController.h"
@@ -30,6 +31,7 @@ std::vector<PageRow> communityPageRows() {
         {"repost", makeScreen<KQZhuanFaController>, "转发动态页"},
         {"comment reply", makeScreen<KQSkipCommentReplyController>, "回复评论页"},
         {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
+        {"compose", makeScreen<KQComposeStatusController>, "发动态页"},
     };
 }
 
