@@ -311,6 +311,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyHomeEndpoints(),
         companyCentreEndpoints(),
         messagingContactsEndpoints(),
+        companyResumeEndpoints(),
     };
 }
 

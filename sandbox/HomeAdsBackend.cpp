@@ -52,7 +52,7 @@ nlohmann::json groupAttachment(const Context& context) {
 
 // HomeContacts/GetClientCVInformation: the resume of the user named by ClientUserId.
 nlohmann::json clientCVInformation(const Context& context) {
-    nlohmann::json resume = fullResume(context.data, context.request.value("ClientUserId"));
+    nlohmann::json resume = resumeForOthers(context, context.request.value("ClientUserId"));
     if (resume.is_null()) return envelope("0", "没有找到该用户的简历");
     return envelope("1", "", nlohmann::json::array({std::move(resume)}));
 }
