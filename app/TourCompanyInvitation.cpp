@@ -1,17 +1,25 @@
 // The tour's walk through the demo company's interview invitations: the demo seeker's resume
 // from the home banner's resume advertisement, the inline invitation form on a copy handed over
 // as applicant management will, with its position chooser and time picker, then the
-// recruiter's letter the advertisement's page opens and sends.
+// recruiter's letter the advertisement's page opens and sends; then the seeker's arranged
+// interview under interview management, moved to another time.
 #include "app/Tour.h"
+
+#include <nlohmann/json.hpp>
 
 #include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/forms/KKDateTimePicker.h"
 #include "Classes/Talent/KQChooseInvitePositonController.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
+#include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/base/RecordMapper.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -27,6 +35,8 @@ namespace kqx::app {
 namespace {
 
 constexpr const char* kInvitedSeekerId = "238514";
+// The demo seeker's application with an interview arranged today.
+constexpr const char* kArrangedPositionId = "810002";
 
 template <class Screen>
 std::shared_ptr<Screen> invitationTop(const ui::testing::Driver& driver) {
@@ -148,6 +158,54 @@ void Tour::companyInvitationSteps() {
             return why("the letter did not go");
         driver_.settle(0.3);
         return shown->model()->IsInvite && driver_.hasText("已邀请");
+    });
+    std::weak_ptr<KQInterviewManageResumeController> managed;
+    step("company-interview-resume", [&] {
+        driver_.navigationController()->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        // Interview management hands over its row, read with its interview.
+        auto account = KQAccountTool::account();
+        auto headers = KQBackendRequest::accountHeaders(account.get());
+        headers.emplace_back("ToUserId", kInvitedSeekerId);
+        headers.emplace_back("PositionId", kArrangedPositionId);
+        headers.emplace_back("IsShow", "1");
+        auto record = std::make_shared<std::shared_ptr<KQReceiveResumeModel>>();
+        auto answered = std::make_shared<bool>(false);
+        KQBackendRequest::post(
+            KQService::Center, kMemberContacts, "GetCompanyResumeDetails", headers,
+            [record, answered](const nlohmann::json& envelope) {
+                *answered = true;
+                if (KQBackendRequest::accepted(envelope))
+                    *record = std::make_shared<KQReceiveResumeModel>(
+                        base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
+            },
+            [answered] { *answered = true; });
+        if (!waitFor([&] { return *answered; }) || !*record) return why("the arranged interview did not come");
+        auto page = std::make_shared<KQInterviewManageResumeController>();
+        page->setModel(*record);
+        managed = page;
+        if (!pushOnTab(0, page)) return false;
+        driver_.scroll(page->scrollView(), 2000);
+        driver_.settle(1);
+        return page->inviteBtn() != nullptr;
+    });
+    step("company-interview-reschedule", [&] {
+        auto page = managed.lock();
+        if (!page || !driver_.tap(page->inviteBtn())) return false;
+        driver_.settle(1);
+        auto form = page->inviteView();
+        return form && waitFor([&] { return form->positonModel() != nullptr; }) && (driver_.settle(1), true);
+    });
+    step("company-interview-rescheduled", [&] {
+        auto page = managed.lock();
+        if (!page || !driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true)) ||
+            !confirmInvitationTime(driver_))
+            return why("no new time was chosen");
+        const std::string time = page->inviteView()->inviteTime()->text();
+        if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
+        if (!waitFor([&] { return !page->inviteView(); })) return why("the new time was not taken");
+        driver_.settle(0.3);
+        return page->model()->InterviewTime == time;
     });
     step("company-invitations-done", [&] {
         driver_.navigationController()->popToRootViewControllerAnimated(false);

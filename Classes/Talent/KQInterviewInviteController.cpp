@@ -106,7 +106,7 @@ void KQInterviewInviteController::build() {
         return value;
     };
     positon_ = row("面试岗位", "positon", &KQInterviewInviteController::choosePosition);
-    auto indicator = std::make_shared<ui::ImageView>(ui::Image::named("jiantou"));
+    auto indicator = std::make_shared<ui::ImageView>(ui::Image::named("invite_indicator"));
     indicator->setAccessibilityLabel("positonIndicator");
     indicator->setFrame(ui::Rect::make(kLetterSide + width - 12, y - kLetterRowHeight + 15, 8, 14));
     root.addSubview(indicator);

@@ -213,17 +213,30 @@ void KQInviteView::tellDelegate(bool status) {
     if (auto host = delegate.lock()) host->inviteViewRemoveFromeSuperViewWithStatus(status);
 }
 
-void KQInviteView::send() {
+bool KQInviteView::checkFields() const {
+    // A reschedule sends only the time; the other fields show the arranged interview, locked. A
+    // check on them (a number written "0755-..." when the interview was arranged, a contact left
+    // empty) could only block the change, with nothing the user can mend.
+    if (isUpdate) {
+        if (!textOf(inviteTime()).empty()) return true;
+        KQProgressHUD::showError(kIncompleteText);
+        return false;
+    }
     for (const auto& field : {invitePost(), contactPerson(), inviteTime(), contactTel(), inviteAddress()}) {
         if (textOf(field).empty()) {
             KQProgressHUD::showError(kIncompleteText);
-            return;
+            return false;
         }
     }
     if (!Des::isValidateTelList(textOf(contactTel()))) {
         KQProgressHUD::showError(Des::kBadTelListText);
-        return;
+        return false;
     }
+    return true;
+}
+
+void KQInviteView::send() {
+    if (!checkFields()) return;
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     const std::string candidate = model_ ? model_->getUserId().value_or("") : std::string();

@@ -72,6 +72,8 @@ class KQInviteView : public ui::View {
     static std::shared_ptr<ui::View> fromNib();
     // A position chosen in the chooser or found by the lookup.
     void fill(const std::shared_ptr<KQInvitePositonModel>& position);
+    // Whether what the request sends is there and well formed; else says what is wrong.
+    [[nodiscard]] bool checkFields() const;
     void sent();
     void tellDelegate(bool status);
 

@@ -5,7 +5,9 @@
   (4 x 16 points);
 - "jianli_jbxx", "jianli_gzjy", "jianli_jyjl", "jianli_zwjs": the icons of the sections "基本信息"
   (a person), "工作经验" (a briefcase), "教育经历" (a mortarboard) and "自我介绍" (a speech
-  bubble) on the seeker's preview and interview management's resume (18 x 18 points).
+  bubble) on the seeker's preview and interview management's resume (18 x 18 points);
+- "invite_indicator": the grey chevron beside the position of the interview letter, which opens
+  the position chooser (8 x 14 points).
 
 All at 2x, in the resume pages' blue, anti-aliased by distance to their shapes. Plain Python
 (zlib only), like make_nav_images.py:
@@ -80,12 +82,23 @@ def icon(shape):
     return pixel
 
 
+GREY = (187, 187, 187)
+
+
+def chevron(x, y):
+    px, py = x + 0.5, y + 0.5
+    d = min(segment(px, py, 4, 4, 12, 14), segment(px, py, 12, 14, 4, 24)) - 1.6
+    alpha = max(0.0, min(1.0, 0.5 - d))
+    return bytes(GREY + (round(255 * alpha),))
+
+
 def block(x, y):
     return bytes(BLUE + (255,))
 
 
 def main(resources):
     write_png(os.path.join(resources, "jianli_cell_block@2x.png"), 8, 32, block)
+    write_png(os.path.join(resources, "invite_indicator@2x.png"), 16, 28, chevron)
     for name, shape in (
         ("jianli_jbxx", person),
         ("jianli_gzjy", briefcase),
