@@ -9,10 +9,10 @@
 
 #include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/forms/KKDateTimePicker.h"
-#include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQInviteView.h"
@@ -46,7 +46,8 @@ std::shared_ptr<Screen> invitationTop(const ui::testing::Driver& driver) {
 
 // The picker on screen set two days from now at 10:00 and confirmed.
 bool confirmInvitationTime(ui::testing::Driver& driver) {
-    auto picker = std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
+    auto picker =
+        std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
     if (!picker) return false;
     const auto day = base::dates::format(base::Date{base::Clock::now() + 2 * 24 * 3600}, "yyyy-MM-dd");
     const auto time = base::dates::parse(day + " 10:00", KQInviteView::kTimeFormat);
@@ -142,7 +143,8 @@ void Tour::companyInvitationSteps() {
             if (!driver_.tap(driver_.findByAccessibilityLabel("positonBtn", true))) return false;
             driver_.settle(1);
             auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
-            if (!chooser || !waitFor([&] { return !chooser->dataArr().empty(); })) return why("no positions to offer");
+            if (!chooser || !waitFor([&] { return !chooser->dataArr().empty(); }))
+                return why("no positions to offer");
             for (size_t row = 0; row < chooser->dataArr().size(); ++row)
                 if (chooser->dataArr()[row]->canInvite()) {
                     driver_.selectRow(chooser->tableView(), 0, static_cast<int>(row));
@@ -150,7 +152,8 @@ void Tour::companyInvitationSteps() {
                 }
             driver_.settle(1);
         }
-        if (!driver_.tap(driver_.findByAccessibilityLabel("timeBtn", true)) || !confirmInvitationTime(driver_))
+        if (!driver_.tap(driver_.findByAccessibilityLabel("timeBtn", true)) ||
+            !confirmInvitationTime(driver_))
             return why("no time was chosen");
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
         auto shown = adPage.lock();
@@ -180,7 +183,8 @@ void Tour::companyInvitationSteps() {
                         base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(envelope)));
             },
             [answered] { *answered = true; });
-        if (!waitFor([&] { return *answered; }) || !*record) return why("the arranged interview did not come");
+        if (!waitFor([&] { return *answered; }) || !*record)
+            return why("the arranged interview did not come");
         auto page = std::make_shared<KQInterviewManageResumeController>();
         page->setModel(*record);
         managed = page;

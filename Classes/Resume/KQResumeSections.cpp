@@ -24,7 +24,10 @@ constexpr std::array<const char*, 4> kSectionNames = {"基本信息", "工作经
 }  // namespace
 
 KQResumeSections::TitleStyle KQResumeSections::iconStyle() {
-    return {" ", {"jianli_jbxx", "jianli_gzjy", "jianli_jyjl", "jianli_zwjs"}, ui::Color::rgb255(62, 58, 57), true};
+    return {" ",
+            {"jianli_jbxx", "jianli_gzjy", "jianli_jyjl", "jianli_zwjs"},
+            ui::Color::rgb255(62, 58, 57),
+            true};
 }
 
 KQResumeSections::TitleStyle KQResumeSections::blockStyle() {
@@ -34,8 +37,8 @@ KQResumeSections::TitleStyle KQResumeSections::blockStyle() {
             false};
 }
 
-std::shared_ptr<ui::View> KQResumeSections::titleView(const std::string& title, const std::string& image, int tag,
-                                                      const TitleStyle& style) {
+std::shared_ptr<ui::View> KQResumeSections::titleView(const std::string& title, const std::string& image,
+                                                      int tag, const TitleStyle& style) {
     const double width = 375;
     auto bar = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kTitleHeight));
     bar->setBackgroundColor(ui::Color::white());
@@ -66,7 +69,8 @@ std::shared_ptr<ui::Button> KQResumeSections::endButton(const std::string& outle
     return button;
 }
 
-KQResumeSections::Built KQResumeSections::build(ui::View& host, const std::shared_ptr<KQReceiveResumeModel>& model,
+KQResumeSections::Built KQResumeSections::build(ui::View& host,
+                                                const std::shared_ptr<KQReceiveResumeModel>& model,
                                                 const TitleStyle& style, double bottomSpace,
                                                 const std::shared_ptr<ui::View>& endButton) {
     const ui::Rect bounds = host.bounds();
@@ -87,8 +91,8 @@ KQResumeSections::Built KQResumeSections::build(ui::View& host, const std::share
 
     auto& stack = content->stack;
     std::shared_ptr<ui::View> last;
-    auto add = [&](const std::shared_ptr<ui::View>& block, double gap, std::optional<double> height = std::nullopt,
-                   double inset = 0) {
+    auto add = [&](const std::shared_ptr<ui::View>& block, double gap,
+                   std::optional<double> height = std::nullopt, double inset = 0) {
         if (!block) return;
         content->addSubview(block);
         stack.pinTop(block, last, gap);
@@ -109,10 +113,12 @@ KQResumeSections::Built KQResumeSections::build(ui::View& host, const std::share
         if (info) info->setModel(model);
         add(info, 0, kInfoHeight);
         title(1);
-        for (const auto& block : KQResumeEntryBlock::blocksFor<KQRuseumWorkExperience>(model, model->workExperienceInfo))
+        for (const auto& block :
+             KQResumeEntryBlock::blocksFor<KQRuseumWorkExperience>(model, model->workExperienceInfo))
             add(block, 0);
         title(2);
-        for (const auto& block : KQResumeEntryBlock::blocksFor<KQRuseumEdu>(model, model->educationInfo)) add(block, 0);
+        for (const auto& block : KQResumeEntryBlock::blocksFor<KQRuseumEdu>(model, model->educationInfo))
+            add(block, 0);
         title(3);
         if (!model->SelfIntroduction.value_or("").empty()) {
             auto intro = ui::Nib::loadNibNamed(kSectionsSelfIntroductionNib);

@@ -42,8 +42,9 @@ class KQResumeSections {
     [[nodiscard]] static TitleStyle blockStyle();
 
     // A section's title bar; the tag is the section's number (0 to 3).
-    [[nodiscard]] static std::shared_ptr<ui::View> titleView(const std::string& title, const std::string& image,
-                                                           int tag, const TitleStyle& style);
+    [[nodiscard]] static std::shared_ptr<ui::View> titleView(const std::string& title,
+                                                             const std::string& image, int tag,
+                                                             const TitleStyle& style);
 
     struct Built {
         std::shared_ptr<ui::StackedScrollView> scrollView;
@@ -52,8 +53,10 @@ class KQResumeSections {
     // Lays the scroll view over host, ending bottomSpace above host's bottom, and the sections
     // of model in it; endButton, when given, goes 10 below the last section, 40 high, 16 in
     // from both sides, and the content ends 10 below it (a hidden button keeps its place).
-    static Built build(ui::View& host, const std::shared_ptr<KQReceiveResumeModel>& model, const TitleStyle& style,
-                       double bottomSpace, const std::shared_ptr<ui::View>& endButton = nullptr);
+    static Built build(ui::View& host, const std::shared_ptr<KQReceiveResumeModel>& model,
+                       const TitleStyle& style, double bottomSpace,
+                       const std::shared_ptr<ui::View>& endButton = nullptr);
     // The page's end button: the title on the resume pages' blue, corner radius 3.
-    [[nodiscard]] static std::shared_ptr<ui::Button> endButton(const std::string& outlet, const std::string& title);
+    [[nodiscard]] static std::shared_ptr<ui::Button> endButton(const std::string& outlet,
+                                                               const std::string& title);
 };

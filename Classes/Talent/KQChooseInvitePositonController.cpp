@@ -47,7 +47,11 @@ void bindInvitePositionCell(ui::TableViewCell& cell, const std::shared_ptr<KQInv
 
 KQChooseInvitePositonController::KQChooseInvitePositonController()
     : rows_({.reuseIdentifier = kReuseIdentifier,
-             .make = [] { return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kReuseIdentifier); },
+             .make =
+                 [] {
+                     return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1,
+                                                                kReuseIdentifier);
+                 },
              .bind = [](ui::TableViewCell& cell, const std::shared_ptr<KQInvitePositonModel>& position,
                         const ui::IndexPath&) { bindInvitePositionCell(cell, position); },
              .rowHeight = kRowHeight,
@@ -56,7 +60,8 @@ KQChooseInvitePositonController::KQChooseInvitePositonController()
                      // A grey row takes no touches; the table's own selection must not pick it either.
                      if (!position->canInvite()) return;
                      if (selectedBlock) selectedBlock(position);
-                     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+                     if (auto navigation = navigationController())
+                         navigation->popViewControllerAnimated(true);
                  }}),
       pages_(invitePositionsPolicy(),
              {.fields = [this] { return fieldsFor(inviteID); },
@@ -126,8 +131,8 @@ std::shared_ptr<ui::TableViewCell> KQChooseInvitePositonController::tableViewCel
     return rows_.cellForRow(tableView, indexPath);
 }
 
-std::optional<double> KQChooseInvitePositonController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                        const ui::IndexPath&) {
+std::optional<double> KQChooseInvitePositonController::tableViewHeightForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath&) {
     return rows_.heightForRow();
 }
 

@@ -56,8 +56,8 @@ class KQChooseInvitePositonController : public ui::ViewController,
 
     // ui::TableViewDataSource / ui::TableViewDelegate
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;

@@ -54,15 +54,16 @@ std::string KQInterviewInviteController::greeting(const std::string& realName) {
 
 void KQInterviewInviteController::viewDidLoad() {
     setTitle(kTitle);
-    navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::withTitle("确认", base::whileAlive(*this, [](KQInterviewInviteController& self,
-                                                                       ui::BarButtonItem&) { self.send(); })));
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        "确认",
+        base::whileAlive(*this, [](KQInterviewInviteController& self, ui::BarButtonItem&) { self.send(); })));
     account_ = KQAccountTool::account();
     build();
     if (!model_) return;
     const KQReceiveResumeModel& resume = *model_;
     model1()->ID = std::to_string(resume.PositionManagementId);
-    showOrPrompt(positon(), resume.PositionManagementId != 0 ? resume.PostName.value_or("") : "", kPositionPrompt);
+    showOrPrompt(positon(), resume.PositionManagementId != 0 ? resume.PostName.value_or("") : "",
+                 kPositionPrompt);
     showOrPrompt(time(), resume.InterviewTime.value_or(""), kTimePrompt);
     if (auto label = phone()) label->setText(resume.PostPhone.value_or(""));
     if (auto label = adress()) label->setText(resume.PostAddress.value_or(""));
@@ -73,33 +74,39 @@ void KQInterviewInviteController::build() {
     root.setBackgroundColor(ui::Color::white());
     const double width = root.bounds().width() - 2 * kLetterSide;
     double y = 20;
-    auto line = [&](const char* outlet, double fontSize, const ui::Color& color, double height = kLetterLineHeight) {
-        auto label = KQFormControls::label(root, outlet, ui::Rect::make(kLetterSide, y, width, height), fontSize, color);
+    auto line = [&](const char* outlet, double fontSize, const ui::Color& color,
+                    double height = kLetterLineHeight) {
+        auto label = KQFormControls::label(root, outlet, ui::Rect::make(kLetterSide, y, width, height),
+                                           fontSize, color);
         label->setNumberOfLines(0);
         y += height + 6;
         return label;
     };
     name_ = line("name", 17, kLetterText);
     chenghu_ = line("chenghu", 15, kLetterText);
-    line("body", 15, kLetterText, 44)->setText("感谢您对我公司的关注，您的简历已通过筛选，现诚邀您前来参加面试，具体安排如下：");
+    line("body", 15, kLetterText, 44)
+        ->setText("感谢您对我公司的关注，您的简历已通过筛选，现诚邀您前来参加面试，具体安排如下：");
     y += 6;
     auto row = [&](const char* caption, const char* outlet, void (KQInterviewInviteController::*action)()) {
         KQFormControls::label(root, std::string(outlet) + "Caption",
-                              ui::Rect::make(kLetterSide, y, kLetterCaptionWidth, kLetterRowHeight), 15, kLetterGrey)
+                              ui::Rect::make(kLetterSide, y, kLetterCaptionWidth, kLetterRowHeight), 15,
+                              kLetterGrey)
             ->setText(caption);
-        auto value = KQFormControls::label(
-            root, outlet,
-            ui::Rect::make(kLetterSide + kLetterCaptionWidth, y, width - kLetterCaptionWidth - 20, kLetterRowHeight), 15,
-            kLetterText);
+        auto value = KQFormControls::label(root, outlet,
+                                           ui::Rect::make(kLetterSide + kLetterCaptionWidth, y,
+                                                          width - kLetterCaptionWidth - 20, kLetterRowHeight),
+                                           15, kLetterText);
         if (action) {
-            auto button = std::make_shared<ui::Button>(ui::Rect::make(kLetterSide, y, width, kLetterRowHeight));
+            auto button =
+                std::make_shared<ui::Button>(ui::Rect::make(kLetterSide, y, width, kLetterRowHeight));
             button->setAccessibilityLabel(std::string(outlet) + "Btn");
-            button->addTarget(
-                &root, ui::ControlEventTouchUpInside,
-                base::whileAlive(*this, [action](KQInterviewInviteController& self, ui::Control&) { (self.*action)(); }));
+            button->addTarget(&root, ui::ControlEventTouchUpInside,
+                              base::whileAlive(*this, [action](KQInterviewInviteController& self,
+                                                               ui::Control&) { (self.*action)(); }));
             root.addSubview(button);
         }
-        auto separator = std::make_shared<ui::View>(ui::Rect::make(kLetterSide, y + kLetterRowHeight - 0.5, width, 0.5));
+        auto separator =
+            std::make_shared<ui::View>(ui::Rect::make(kLetterSide, y + kLetterRowHeight - 0.5, width, 0.5));
         separator->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
         root.addSubview(separator);
         y += kLetterRowHeight;
@@ -119,11 +126,12 @@ void KQInterviewInviteController::build() {
     if (auto label = company()) label->setTextAlignment(ui::TextAlignment::Right);
     y += 20;
     const double buttonWidth = (width - kLetterSide) / 2;
-    auto cancelButton = KQFormControls::button(root, "cancleBtn", ui::Rect::make(kLetterSide, y, buttonWidth, 40), "取消",
-                                               base::whileAlive(*this, &KQInterviewInviteController::cancle));
-    auto sendButton =
-        KQFormControls::button(root, "sendBtn", ui::Rect::make(2 * kLetterSide + buttonWidth, y, buttonWidth, 40),
-                               "发送邀请", base::whileAlive(*this, &KQInterviewInviteController::send));
+    auto cancelButton =
+        KQFormControls::button(root, "cancleBtn", ui::Rect::make(kLetterSide, y, buttonWidth, 40), "取消",
+                               base::whileAlive(*this, &KQInterviewInviteController::cancle));
+    auto sendButton = KQFormControls::button(
+        root, "sendBtn", ui::Rect::make(2 * kLetterSide + buttonWidth, y, buttonWidth, 40), "发送邀请",
+        base::whileAlive(*this, &KQInterviewInviteController::send));
     for (const auto& button : {cancelButton, sendButton}) {
         button->layer().cornerRadius = 3;
         button->setTitleColor(ui::Color::white());
@@ -140,8 +148,10 @@ void KQInterviewInviteController::viewWillAppear(bool animated) {
     if (auto label = chenghu()) label->setText(greeting(realName));
     const KQInvitePositonModel& position = *model1();
     if (position.PostName) showOrPrompt(positon(), *position.PostName, kPositionPrompt);
-    if (auto label = phone(); label && !position.PostPhone.value_or("").empty()) label->setText(*position.PostPhone);
-    if (auto label = adress(); label && !position.Address.value_or("").empty()) label->setText(*position.Address);
+    if (auto label = phone(); label && !position.PostPhone.value_or("").empty())
+        label->setText(*position.PostPhone);
+    if (auto label = adress(); label && !position.Address.value_or("").empty())
+        label->setText(*position.Address);
 }
 
 void KQInterviewInviteController::choosePosition() {
@@ -161,7 +171,8 @@ void KQInterviewInviteController::chooseTime() {
     KKDateTimePicker::showPickerWithTitle(
         KQInviteView::kPickerTitle, ui::DatePickerMode::DateAndTime, std::nullopt, nullptr,
         base::whileAlive(*this, [](KQInterviewInviteController& self, KKDateTimePicker&, base::Date date) {
-            if (auto label = self.time()) label->setText(base::dates::format(date, KQInviteView::kTimeFormat));
+            if (auto label = self.time())
+                label->setText(base::dates::format(date, KQInviteView::kTimeFormat));
         }));
 }
 
@@ -190,14 +201,17 @@ void KQInterviewInviteController::send() {
                       .headers = std::move(headers),
                       .busyText = kBusyText,
                       .oneAtATime = ""};
-    KQBackendRequest::send(*this, std::move(request), [](KQInterviewInviteController& self, const KQAnswer& answer) {
-        if (answer.outcome == KQRequestOutcome::NoNetwork) return KQBackendRequest::end(answer);
-        if (!answer.accepted()) {
-            KQProgressHUD::showError(kRefusedText);
-            return;
-        }
-        KQProgressHUD::showSuccess(kSentText);
-        if (self.model_) self.model_->IsInvite = true;
-        if (auto navigation = self.navigationController()) navigation->popViewControllerAnimated(true);
-    });
+    KQBackendRequest::send(*this, std::move(request),
+                           [](KQInterviewInviteController& self, const KQAnswer& answer) {
+                               if (answer.outcome == KQRequestOutcome::NoNetwork)
+                                   return KQBackendRequest::end(answer);
+                               if (!answer.accepted()) {
+                                   KQProgressHUD::showError(kRefusedText);
+                                   return;
+                               }
+                               KQProgressHUD::showSuccess(kSentText);
+                               if (self.model_) self.model_->IsInvite = true;
+                               if (auto navigation = self.navigationController())
+                                   navigation->popViewControllerAnimated(true);
+                           });
 }

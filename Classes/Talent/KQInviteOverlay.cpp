@@ -11,8 +11,10 @@ KQInviteOverlay::~KQInviteOverlay() {
     close();
 }
 
-std::shared_ptr<KQInviteView> KQInviteOverlay::open(ui::View& host, std::shared_ptr<KQReceiveResumeModel> model,
-                                                    bool isUpdate, std::weak_ptr<KQInviteViewDelegate> delegate) {
+std::shared_ptr<KQInviteView> KQInviteOverlay::open(ui::View& host,
+                                                    std::shared_ptr<KQReceiveResumeModel> model,
+                                                    bool isUpdate,
+                                                    std::weak_ptr<KQInviteViewDelegate> delegate) {
     close();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto cover = std::make_shared<ui::Button>(ui::Rect::make(0, -20, screen.width(), screen.height()));

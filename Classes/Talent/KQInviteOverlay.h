@@ -30,8 +30,8 @@ class KQInviteOverlay {
 
     // Lays the cover over host (from (0, -20), screen-sized) and the form on it; the form keeps
     // the record and tells delegate when it is done. An overlay already open closes first.
-    std::shared_ptr<KQInviteView> open(ui::View& host, std::shared_ptr<KQReceiveResumeModel> model, bool isUpdate,
-                                       std::weak_ptr<KQInviteViewDelegate> delegate);
+    std::shared_ptr<KQInviteView> open(ui::View& host, std::shared_ptr<KQReceiveResumeModel> model,
+                                       bool isUpdate, std::weak_ptr<KQInviteViewDelegate> delegate);
     // Takes the cover and the form off the screen.
     void close();
 

@@ -73,8 +73,8 @@ std::shared_ptr<ui::View> KQInviteView::fromNib() {
                               ui::Rect::make(kInviteSide, y, kInviteCaptionWidth, kInviteRowHeight), 14,
                               ui::Color::rgb255(102, 102, 102))
             ->setText(caption);
-        auto field = KQFormControls::field(form, outlet, ui::Rect::make(fieldX, y, fieldWidth, kInviteRowHeight),
-                                           placeholder);
+        auto field = KQFormControls::field(
+            form, outlet, ui::Rect::make(fieldX, y, fieldWidth, kInviteRowHeight), placeholder);
         field->borderStyle = ui::TextBorderStyle::None;
         field->layer().borderWidth = 0.5;
         field->layer().borderColor = kInviteFieldBorder;
@@ -97,11 +97,13 @@ std::shared_ptr<ui::View> KQInviteView::fromNib() {
     form.inviteAddress_ = address;
 
     // The position and the time are chosen, not typed: a clear button over each field.
-    auto chooser = [&](const char* outlet, const std::shared_ptr<ui::TextField>& field, void (KQInviteView::*action)()) {
+    auto chooser = [&](const char* outlet, const std::shared_ptr<ui::TextField>& field,
+                       void (KQInviteView::*action)()) {
         auto button = std::make_shared<ui::Button>(field->frame());
         button->setAccessibilityLabel(outlet);
-        button->addTarget(&form, ui::ControlEventTouchUpInside,
-                          base::whileAlive(form, [action](KQInviteView& self, ui::Control&) { (self.*action)(); }));
+        button->addTarget(
+            &form, ui::ControlEventTouchUpInside,
+            base::whileAlive(form, [action](KQInviteView& self, ui::Control&) { (self.*action)(); }));
         form.addSubview(button);
     };
     chooser("selectInvitePostBtn", post, &KQInviteView::selectInvitePost);
@@ -109,11 +111,12 @@ std::shared_ptr<ui::View> KQInviteView::fromNib() {
 
     const double buttonWidth = (kWidth - 3 * kInviteSide) / 2;
     const double buttonY = kHeight - 15 - 38;
-    auto cancelButton = KQFormControls::button(form, "cancelBtn", ui::Rect::make(kInviteSide, buttonY, buttonWidth, 38),
-                                               "取消", base::whileAlive(form, &KQInviteView::cancel));
-    auto sendButton =
-        KQFormControls::button(form, "sendBtn", ui::Rect::make(2 * kInviteSide + buttonWidth, buttonY, buttonWidth, 38),
-                               "发送邀请", base::whileAlive(form, &KQInviteView::send));
+    auto cancelButton =
+        KQFormControls::button(form, "cancelBtn", ui::Rect::make(kInviteSide, buttonY, buttonWidth, 38),
+                               "取消", base::whileAlive(form, &KQInviteView::cancel));
+    auto sendButton = KQFormControls::button(
+        form, "sendBtn", ui::Rect::make(2 * kInviteSide + buttonWidth, buttonY, buttonWidth, 38), "发送邀请",
+        base::whileAlive(form, &KQInviteView::send));
     for (const auto& button : {cancelButton, sendButton}) {
         button->layer().cornerRadius = 3;
         button->setTitleColor(ui::Color::white());
@@ -138,9 +141,10 @@ void KQInviteView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     if (!postID.empty()) {
         KQChooseInvitePositonController::getDataWithInviteUserID(
             resume.getUserId().value_or(""), postID,
-            base::whileAlive(*this, [](KQInviteView& self, const std::shared_ptr<KQInvitePositonModel>& position) {
-                self.fill(position);
-            }));
+            base::whileAlive(*this,
+                             [](KQInviteView& self, const std::shared_ptr<KQInvitePositonModel>& position) {
+                                 self.fill(position);
+                             }));
     }
     if (!isUpdate) return;
     for (const auto& field : {invitePost(), contactPerson(), contactTel(), inviteAddress()}) {
@@ -186,8 +190,8 @@ void KQInviteView::selectInvitePost() {
     if (!navigation) return;
     auto chooser = std::make_shared<KQChooseInvitePositonController>();
     chooser->inviteID = model_->getUserId().value_or("");
-    chooser->selectedBlock =
-        base::whileAlive(*this, [](KQInviteView& self, const std::shared_ptr<KQInvitePositonModel>& position) {
+    chooser->selectedBlock = base::whileAlive(
+        *this, [](KQInviteView& self, const std::shared_ptr<KQInvitePositonModel>& position) {
             self.fill(position);
         });
     navigation->pushViewController(chooser, true);
@@ -196,7 +200,8 @@ void KQInviteView::selectInvitePost() {
 void KQInviteView::selectInviteTime() {
     endEditing(true);
     std::optional<base::Date> shown;
-    if (auto field = inviteTime(); field && !field->text().empty()) shown = base::dates::parse(field->text(), kTimeFormat);
+    if (auto field = inviteTime(); field && !field->text().empty())
+        shown = base::dates::parse(field->text(), kTimeFormat);
     KKDateTimePicker::showPickerWithTitle(
         kPickerTitle, ui::DatePickerMode::DateAndTime, shown, nullptr,
         base::whileAlive(*this, [](KQInviteView& self, KKDateTimePicker&, base::Date date) {
@@ -272,7 +277,8 @@ void KQInviteView::sent() {
             // The pages showing the record read the arranged time from both places.
             const std::string time = textOf(inviteTime());
             model_->InterviewTime = time;
-            if (model_->intervieInfo && !model_->intervieInfo->empty()) model_->intervieInfo->back().InterViewTime = time;
+            if (model_->intervieInfo && !model_->intervieInfo->empty())
+                model_->intervieInfo->back().InterViewTime = time;
         }
     }
     tellDelegate(true);

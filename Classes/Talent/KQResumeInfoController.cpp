@@ -26,14 +26,16 @@ void KQResumeInfoController::viewDidLoad() {
         return;
     }
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
-        kInviteTitle, base::whileAlive(*this, [](KQResumeInfoController& self, ui::BarButtonItem&) { self.invite(); })));
+        kInviteTitle,
+        base::whileAlive(*this, [](KQResumeInfoController& self, ui::BarButtonItem&) { self.invite(); })));
 }
 
 void KQResumeInfoController::setupView() {
     auto button = KQResumeSections::endButton("inviteBtn", kInviteButtonTitle);
     button->setTitle(kInvitedTitle, ui::ControlStateDisabled);
-    button->addTarget(this, ui::ControlEventTouchUpInside,
-                      base::whileAlive(*this, [](KQResumeInfoController& self, ui::Control&) { self.invite(); }));
+    button->addTarget(
+        this, ui::ControlEventTouchUpInside,
+        base::whileAlive(*this, [](KQResumeInfoController& self, ui::Control&) { self.invite(); }));
     inviteBtn_ = button;
     auto built = KQResumeSections::build(*view(), model_, KQResumeSections::blockStyle(), kBarSpace, button);
     scrollView_ = built.scrollView;

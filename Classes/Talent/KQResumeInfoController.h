@@ -61,7 +61,9 @@ class KQResumeInfoController : public ui::ViewController,
 
     [[nodiscard]] std::shared_ptr<ui::Button> inviteBtn() const { return inviteBtn_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> coverBtn() const { return inviteOverlay_.coverBtn(); }
-    [[nodiscard]] const std::shared_ptr<KQInviteView>& inviteView() const { return inviteOverlay_.inviteView(); }
+    [[nodiscard]] const std::shared_ptr<KQInviteView>& inviteView() const {
+        return inviteOverlay_.inviteView();
+    }
     [[nodiscard]] std::shared_ptr<ui::ScrollView> scrollView() const;
     [[nodiscard]] std::shared_ptr<ui::StackedView> contentView() const { return contentView_.lock(); }
 

@@ -1,7 +1,7 @@
 #include "Classes/Talent/TalentScenes.h"
 
-#include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQInviteView.h"
+#include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"

@@ -24,7 +24,8 @@ namespace {
 class KQInterviewInviteControllerTest : public kqx::testing::TalentInviteTest {
   protected:
     // The resume info page a company opened from its collected resumes, its letter screen on top.
-    std::shared_ptr<KQInterviewInviteController> openLetter(const std::shared_ptr<KQReceiveResumeModel>& record) {
+    std::shared_ptr<KQInterviewInviteController> openLetter(
+        const std::shared_ptr<KQReceiveResumeModel>& record) {
         show(std::make_shared<ui::ViewController>());
         page = std::make_shared<KQResumeInfoController>();
         page->setModel(record);
@@ -34,7 +35,8 @@ class KQInterviewInviteControllerTest : public kqx::testing::TalentInviteTest {
         EXPECT_NE(item, nullptr);
         if (item) item->press();
         driver.settle();
-        return std::dynamic_pointer_cast<KQInterviewInviteController>(driver.navigationController()->topViewController());
+        return std::dynamic_pointer_cast<KQInterviewInviteController>(
+            driver.navigationController()->topViewController());
     }
     static std::shared_ptr<KQReceiveResumeModel> receivedFor(int32_t positionId) {
         auto record = candidate(positionId ? std::to_string(positionId) : "", positionId ? kOpenName : "");
@@ -46,7 +48,8 @@ class KQInterviewInviteControllerTest : public kqx::testing::TalentInviteTest {
     void pickTime(const std::string& time) {
         ASSERT_TRUE(tap("timeBtn"));
         driver.settle();
-        auto picker = std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
+        auto picker =
+            std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
         ASSERT_NE(picker, nullptr);
         picker->picker->setDate(base::dates::parse(time, "yyyy-MM-dd HH:mm")->secondsSince1970);
         ASSERT_TRUE(driver.tap(picker->toolbar()->viewForItem(4)));
@@ -153,7 +156,8 @@ TEST_F(KQInterviewInviteControllerTest, ARefusedLetterSaysItFailedAndStays) {
     auto letter = openLetter(record);
     ASSERT_NE(letter, nullptr);
     pickTime("2026-12-19 10:00");
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "AddHRLetter"; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "AddHRLetter"; });
     ASSERT_TRUE(tap("sendBtn"));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     // A second "确认" while the letter is on its way sends nothing.

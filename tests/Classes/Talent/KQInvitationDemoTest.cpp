@@ -128,7 +128,8 @@ TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {
 // of invitations used to hold the reschedule back with the telephone message, though the
 // number is locked and not sent.
 TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold) {
-    auto details = ask("GetCompanyResumeDetails", {{"ToUserId", kSeekerId}, {"PositionId", "810002"}, {"IsShow", "1"}});
+    auto details =
+        ask("GetCompanyResumeDetails", {{"ToUserId", kSeekerId}, {"PositionId", "810002"}, {"IsShow", "1"}});
     ASSERT_TRUE(details);
     ASSERT_TRUE(KQBackendRequest::accepted(*details)) << KQBackendRequest::message(*details);
     auto record = std::make_shared<KQReceiveResumeModel>(

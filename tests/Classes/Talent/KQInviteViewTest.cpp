@@ -153,16 +153,21 @@ TEST_F(KQInviteViewTest, SendingWantsEveryFieldInOrderThenDigitsAndIdeographicCo
         const char* address;
         const char* error;  // nullptr: sent
     } cases[] = {
-        {"no position", "", "王经理", "2026-12-18 14:30", "13900139000", "水贝", KQInviteView::kIncompleteText},
-        {"no contact", kOpenName, "", "2026-12-18 14:30", "13900139000", "水贝", KQInviteView::kIncompleteText},
+        {"no position", "", "王经理", "2026-12-18 14:30", "13900139000", "水贝",
+         KQInviteView::kIncompleteText},
+        {"no contact", kOpenName, "", "2026-12-18 14:30", "13900139000", "水贝",
+         KQInviteView::kIncompleteText},
         {"no time", kOpenName, "王经理", "", "abc", "水贝", KQInviteView::kIncompleteText},
         {"no telephone", kOpenName, "王经理", "2026-12-18 14:30", "", "水贝", KQInviteView::kIncompleteText},
-        {"no address", kOpenName, "王经理", "2026-12-18 14:30", "13900139000", "", KQInviteView::kIncompleteText},
-        {"a comma", kOpenName, "王经理", "2026-12-18 14:30", "13900139000,0755", "水贝", Des::kBadTelListText},
+        {"no address", kOpenName, "王经理", "2026-12-18 14:30", "13900139000", "",
+         KQInviteView::kIncompleteText},
+        {"a comma", kOpenName, "王经理", "2026-12-18 14:30", "13900139000,0755", "水贝",
+         Des::kBadTelListText},
         {"a blank", kOpenName, "王经理", "2026-12-18 14:30", "139 0013 9000", "水贝", Des::kBadTelListText},
         {"a hyphen", kOpenName, "王经理", "2026-12-18 14:30", "0755-82345678", "水贝", Des::kBadTelListText},
         {"a plus", kOpenName, "王经理", "2026-12-18 14:30", "+8613900139000", "水贝", Des::kBadTelListText},
-        {"two numbers", kOpenName, "王经理", "2026-12-18 14:30", "13900139000、075582345678", "水贝", nullptr},
+        {"two numbers", kOpenName, "王经理", "2026-12-18 14:30", "13900139000、075582345678", "水贝",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,12 +228,14 @@ TEST_F(KQInviteViewTest, AnInvitationSendsTheFormWhileAReschedulesSendsOnlyItsTi
 // company's name and the position's telephone and address over the interview's own, values a
 // reschedule does not even send.
 TEST_F(KQInviteViewTest, ARescheduleLookupFillsOnlyWhatTheInterviewLeftEmpty) {
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "GetInviteJobOffers"; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "GetInviteJobOffers"; });
     auto form = openReschedule(interviewed("王经理", "13700137000", ""));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->contactPerson()->text(), "王经理");
     EXPECT_EQ(form->inviteTime()->text(), "2026-12-18 14:30");
-    for (const auto& field : {form->invitePost(), form->contactPerson(), form->contactTel(), form->inviteAddress()})
+    for (const auto& field :
+         {form->invitePost(), form->contactPerson(), form->contactTel(), form->inviteAddress()})
         EXPECT_FALSE(field->isEnabled());
     EXPECT_TRUE(form->inviteTime()->isEnabled());
     EXPECT_EQ(form->contactTel()->layer().borderWidth, 0);
@@ -248,10 +255,12 @@ TEST_F(KQInviteViewTest, ThePickerStartsAtTheFieldsTimeAndWritesTheChosenOneBack
     form->inviteTime()->setText("2026-12-18 14:30");
     ASSERT_TRUE(tap("selectInviteTimeBtn"));
     driver.settle();
-    auto picker = std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
+    auto picker =
+        std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->picker->datePickerMode(), ui::DatePickerMode::DateAndTime);
-    EXPECT_EQ(picker->picker->date(), base::dates::parse("2026-12-18 14:30", "yyyy-MM-dd HH:mm")->secondsSince1970);
+    EXPECT_EQ(picker->picker->date(),
+              base::dates::parse("2026-12-18 14:30", "yyyy-MM-dd HH:mm")->secondsSince1970);
     EXPECT_TRUE(driver.findByText("选择日期"));
     picker->picker->setDate(base::dates::parse("2026-12-21 09:15", "yyyy-MM-dd HH:mm")->secondsSince1970);
     ASSERT_TRUE(driver.tap(picker->toolbar()->viewForItem(4)));
@@ -301,7 +310,8 @@ TEST_F(KQInviteViewTest, ASecondSendWhileTheFirstRunsSendsNothingAndSuccessMarks
     ASSERT_NE(form, nullptr);
     form->postID = kOpenId;
     fillForm(*form, kOpenName, "王经理", "2026-12-18 14:30", "13900139000", kOpenAddress);
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "CompanyIntervie"; });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "CompanyIntervie"; });
     ASSERT_TRUE(tap("sendBtn"));
     ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     form->send();

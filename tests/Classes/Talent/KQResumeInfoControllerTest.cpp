@@ -30,13 +30,15 @@ class KQResumeInfoControllerTest : public kqx::testing::TalentInviteTest {
         push(page);
         return page;
     }
-    static std::shared_ptr<KQReceiveResumeModel> withEntries(int works, int educations, const std::string& intro) {
+    static std::shared_ptr<KQReceiveResumeModel> withEntries(int works, int educations,
+                                                             const std::string& intro) {
         auto record = candidate();
         record->SelfIntroduction = intro;
         record->workExperienceInfo = std::vector<KQWorkExperienceModel>(works);
         for (auto& work : *record->workExperienceInfo) work.ExperienceCompany = "深圳金辉珠宝有限公司";
         record->educationInfo = std::vector<KQEduModel>(educations);
-        for (auto& education : *record->educationInfo) education.EducationalInstitutions = "中国地质大学（武汉）";
+        for (auto& education : *record->educationInfo)
+            education.EducationalInstitutions = "中国地质大学（武汉）";
         return record;
     }
     // The content's views as "name@gap" (gap: top minus the bottom of the view above), top
@@ -79,8 +81,8 @@ TEST_F(KQResumeInfoControllerTest, SectionsStackTenApartAndLeaveNoBlockForWhatTh
          1,
          "擅长手绘与3D建模。",
          {"KQResumeHeadView@0", "  基本信息@10", "KQResumeInfomation@0", "  工作经验@10",
-          "KQRuseumWorkExperience@0", "KQRuseumWorkExperience@0", "  教育经历@10", "KQRuseumEdu@0", "  自我介绍@10",
-          "KQSelfIntroductionView@0", "邀请面试@10", "end@10"}},
+          "KQRuseumWorkExperience@0", "KQRuseumWorkExperience@0", "  教育经历@10", "KQRuseumEdu@0",
+          "  自我介绍@10", "KQSelfIntroductionView@0", "邀请面试@10", "end@10"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +92,8 @@ TEST_F(KQResumeInfoControllerTest, SectionsStackTenApartAndLeaveNoBlockForWhatTh
         ASSERT_NE(page->contentView(), nullptr);
         EXPECT_EQ(layout(*page->contentView()), c.rows);
         EXPECT_EQ(page->scrollView()->frame().maxY(), page->view()->bounds().height() - 72);
-        auto title = std::dynamic_pointer_cast<ui::Button>(page->contentView()->subviews()[1]->subviews().front());
+        auto title =
+            std::dynamic_pointer_cast<ui::Button>(page->contentView()->subviews()[1]->subviews().front());
         ASSERT_NE(title, nullptr);
         ASSERT_NE(title->imageForState(ui::ControlStateNormal), nullptr);
         EXPECT_EQ(title->imageForState(ui::ControlStateNormal)->name(), "jianli_cell_block");
@@ -172,7 +175,8 @@ TEST_F(KQResumeInfoControllerTest, AnAdOpensTheResumeAsTheViewersRoleWants) {
         KQADUtil::ADClickWithType("1", kSeekerId, host);
         ASSERT_TRUE(waitFor([&] { return driver.navigationController()->viewControllers().size() == 2; }));
         driver.settle();
-        auto page = std::dynamic_pointer_cast<KQResumeInfoController>(driver.navigationController()->topViewController());
+        auto page = std::dynamic_pointer_cast<KQResumeInfoController>(
+            driver.navigationController()->topViewController());
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->model(), nullptr);
         EXPECT_EQ(page->model()->RealName, "林晓雨");
@@ -182,7 +186,8 @@ TEST_F(KQResumeInfoControllerTest, AnAdOpensTheResumeAsTheViewersRoleWants) {
     }
 }
 
-TEST_F(KQResumeInfoControllerTest, InterviewManagementShowsEachSectionsIconOverAHairlineAndAlwaysOffersANewTime) {
+TEST_F(KQResumeInfoControllerTest,
+       InterviewManagementShowsEachSectionsIconOverAHairlineAndAlwaysOffersANewTime) {
     auto record = withEntries(0, 0, "");
     record->IsInvite = true;
     auto fresh = std::make_shared<KQInterviewManageResumeController>();
@@ -191,8 +196,9 @@ TEST_F(KQResumeInfoControllerTest, InterviewManagementShowsEachSectionsIconOverA
     EXPECT_EQ(fresh->title(), "简历信息");
     EXPECT_EQ(fresh->navigationItem().rightBarButtonItem(), nullptr);
     EXPECT_EQ(layout(*fresh->contentView()),
-              (std::vector<std::string>{"KQResumeHeadView@0", " 基本信息@10", "KQResumeInfomation@0", " 工作经验@10",
-                                        " 教育经历@10", " 自我介绍@10", "修改面试时间@10", "end@10"}));
+              (std::vector<std::string>{"KQResumeHeadView@0", " 基本信息@10", "KQResumeInfomation@0",
+                                        " 工作经验@10", " 教育经历@10", " 自我介绍@10", "修改面试时间@10",
+                                        "end@10"}));
     const std::vector<std::string> images = {"jianli_jbxx", "jianli_gzjy", "jianli_jyjl", "jianli_zwjs"};
     std::vector<std::string> shown;
     for (const auto& view : fresh->contentView()->subviews()) {
@@ -219,7 +225,8 @@ TEST_F(KQResumeInfoControllerTest, AVisitorOpensTheResumePagesButNotInterviewMan
         std::function<std::shared_ptr<ui::ViewController>()> make;
         const char* top;
     } cases[] = {
-        {"details", [] { return std::make_shared<KQResumeDetailsController>(); }, "KQResumeDetailsController"},
+        {"details", [] { return std::make_shared<KQResumeDetailsController>(); },
+         "KQResumeDetailsController"},
         {"info",
          [] {
              auto page = std::make_shared<KQResumeInfoController>();

@@ -29,7 +29,8 @@ class KQTalentPageNamesTest : public kqx::testing::PageNamesTest {
 TEST_F(KQTalentPageNamesTest, EachScreenReportsItsPageName) {
     expectPageNames({
         {"KQResumeInfoController", withRecord<KQResumeInfoController>, "简历信息页"},
-        {"KQInterviewManageResumeController", withRecord<KQInterviewManageResumeController>, "面试管理中的简历详情页"},
+        {"KQInterviewManageResumeController", withRecord<KQInterviewManageResumeController>,
+         "面试管理中的简历详情页"},
         {"KQInterviewInviteController", withRecord<KQInterviewInviteController>, "面试邀请页"},
     });
 }

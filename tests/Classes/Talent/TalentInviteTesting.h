@@ -42,8 +42,9 @@ class TalentInviteTest : public AccountScreensTest {
             return sandbox::envelope("1", "", invitePositions());
         });
         for (const char* action : {"CompanyIntervie", "UpdateInterviewTime", "AddHRLetter"})
-            backend->handle("MemberContacts", action,
-                            [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "操作成功"); });
+            backend->handle("MemberContacts", action, [](const sandbox::BackendRequest&) {
+                return sandbox::envelope("1", "操作成功");
+            });
     }
     void TearDown() override {
         backend->releaseHeld();
@@ -62,11 +63,22 @@ class TalentInviteTest : public AccountScreensTest {
 
     static nlohmann::json invitePositions() {
         return nlohmann::json::array({
-            {{"ID", kOpenId}, {"IsInvite", "False"}, {"PostName", kOpenName}, {"PostPhone", kOpenPhone},
-             {"Address", kOpenAddress}, {"JobType", "全职"}},
-            {{"ID", kInvitedId}, {"IsInvite", "True"}, {"PostName", kInvitedName}, {"PostPhone", "13900139000"},
+            {{"ID", kOpenId},
+             {"IsInvite", "False"},
+             {"PostName", kOpenName},
+             {"PostPhone", kOpenPhone},
+             {"Address", kOpenAddress},
+             {"JobType", "全职"}},
+            {{"ID", kInvitedId},
+             {"IsInvite", "True"},
+             {"PostName", kInvitedName},
+             {"PostPhone", "13900139000"},
              {"Address", "深圳市罗湖区水贝二路金辉大厦6楼"}},
-            {{"ID", kBareId}, {"IsInvite", "False"}, {"PostName", kBareName}, {"PostPhone", ""}, {"Address", ""}},
+            {{"ID", kBareId},
+             {"IsInvite", "False"},
+             {"PostName", kBareName},
+             {"PostPhone", ""},
+             {"Address", ""}},
         });
     }
 
@@ -88,7 +100,8 @@ class TalentInviteTest : public AccountScreensTest {
         return record;
     }
     // The same with an interview arranged for the position.
-    static std::shared_ptr<KQReceiveResumeModel> interviewed(const std::string& contact, const std::string& phone,
+    static std::shared_ptr<KQReceiveResumeModel> interviewed(const std::string& contact,
+                                                             const std::string& phone,
                                                              const std::string& address) {
         auto record = candidate(kOpenId, kOpenName);
         KQInterviewInfoModel interview;
