@@ -71,11 +71,10 @@ std::shared_ptr<ui::Button> KQResumeSections::endButton(const std::string& outle
 
 KQResumeSections::Built KQResumeSections::build(ui::View& host,
                                                 const std::shared_ptr<KQReceiveResumeModel>& model,
-                                                const TitleStyle& style, double bottomSpace,
-                                                const std::shared_ptr<ui::View>& endButton) {
+                                                const Options& options) {
     const ui::Rect bounds = host.bounds();
     auto scroll = std::make_shared<ui::StackedScrollView>(
-        ui::Rect::make(0, 0, bounds.width(), std::max(0.0, bounds.height() - bottomSpace)));
+        ui::Rect::make(0, 0, bounds.width(), std::max(0.0, bounds.height() - options.bottomSpace)));
     scroll->setAccessibilityLabel("scrollView");
     scroll->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     scroll->showsVerticalScrollIndicator = false;
@@ -101,12 +100,16 @@ KQResumeSections::Built KQResumeSections::build(ui::View& host,
         last = block;
     };
     auto title = [&](int section) {
-        add(titleView(kSectionNames[section], style.images[section], section, style), kGap, kTitleHeight);
+        add(titleView(kSectionNames[section], options.titles.images[section], section, options.titles), kGap,
+            kTitleHeight);
     };
 
     if (model) {
         auto head = KQResumeHeadView::loadFromNib();
-        if (head) head->setModel(model);
+        if (head) {
+            head->setHidesSecretPhone(options.hidesSecretPhone);
+            head->setModel(model);
+        }
         add(head, 0);
         title(0);
         auto info = KQResumeInfomation::loadFromNib();
@@ -128,7 +131,7 @@ KQResumeSections::Built KQResumeSections::build(ui::View& host,
             }
         }
     }
-    add(endButton, kGap, kEndButtonHeight, kEndButtonInset);
+    add(options.endButton, kGap, kEndButtonHeight, kEndButtonInset);
     if (last) stack.pinBottom(last, kGap);
     scroll->setNeedsLayout();
     scroll->layoutIfNeeded();

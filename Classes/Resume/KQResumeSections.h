@@ -50,12 +50,20 @@ class KQResumeSections {
         std::shared_ptr<ui::StackedScrollView> scrollView;
         std::shared_ptr<ui::StackedView> contentView;
     };
-    // Lays the scroll view over host, ending bottomSpace above host's bottom, and the sections
-    // of model in it; endButton, when given, goes 10 below the last section, 40 high, 16 in
-    // from both sides, and the content ends 10 below it (a hidden button keeps its place).
+    struct Options {
+        TitleStyle titles;
+        // Room left below the scroll view (an action bar's).
+        double bottomSpace = 0;
+        // Goes 10 below the last section, 40 high, 16 in from both sides, and the content ends
+        // 10 below it (a hidden button keeps its place); none: the content ends 10 below the
+        // last section.
+        std::shared_ptr<ui::View> endButton;
+        // Pages others read: a number the owner keeps private is not shown.
+        bool hidesSecretPhone = false;
+    };
+    // Lays the scroll view over host and the sections of model in it.
     static Built build(ui::View& host, const std::shared_ptr<KQReceiveResumeModel>& model,
-                       const TitleStyle& style, double bottomSpace,
-                       const std::shared_ptr<ui::View>& endButton = nullptr);
+                       const Options& options);
     // The page's end button: the title on the resume pages' blue, corner radius 3.
     [[nodiscard]] static std::shared_ptr<ui::Button> endButton(const std::string& outlet,
                                                                const std::string& title);

@@ -63,7 +63,7 @@ std::shared_ptr<ui::View> KQScanResumeController::setupTitleViewWithTitle(const 
 
 void KQScanResumeController::setupView() {
     if (!model_ || contentView()) return;
-    auto built = KQResumeSections::build(*view(), model_, KQResumeSections::iconStyle(), 0);
+    auto built = KQResumeSections::build(*view(), model_, {.titles = KQResumeSections::iconStyle()});
     scrollView_ = built.scrollView;
     contentView_ = built.contentView;
 }

@@ -16,7 +16,11 @@ void KQInterviewManageResumeController::viewDidLoad() {
                           self.changeInterviewTime();
                       }));
     inviteBtn_ = button;
-    auto built = KQResumeSections::build(*view(), model_, KQResumeSections::iconStyle(), kBarSpace, button);
+    auto built = KQResumeSections::build(*view(), model_,
+                                         {.titles = KQResumeSections::iconStyle(),
+                                          .bottomSpace = kBarSpace,
+                                          .endButton = button,
+                                          .hidesSecretPhone = true});
     scrollView_ = built.scrollView;
     contentView_ = built.contentView;
 }

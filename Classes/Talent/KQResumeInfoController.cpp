@@ -37,7 +37,11 @@ void KQResumeInfoController::setupView() {
         this, ui::ControlEventTouchUpInside,
         base::whileAlive(*this, [](KQResumeInfoController& self, ui::Control&) { self.invite(); }));
     inviteBtn_ = button;
-    auto built = KQResumeSections::build(*view(), model_, KQResumeSections::blockStyle(), kBarSpace, button);
+    auto built = KQResumeSections::build(*view(), model_,
+                                         {.titles = KQResumeSections::blockStyle(),
+                                          .bottomSpace = kBarSpace,
+                                          .endButton = button,
+                                          .hidesSecretPhone = true});
     scrollView_ = built.scrollView;
     contentView_ = built.contentView;
 }

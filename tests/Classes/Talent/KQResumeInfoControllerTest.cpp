@@ -9,6 +9,7 @@
 
 #include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
@@ -216,6 +217,51 @@ TEST_F(KQResumeInfoControllerTest,
     EXPECT_FALSE(fresh->inviteBtn()->isHidden());
     EXPECT_EQ(fresh->inviteBtn()->currentTitle(), "修改面试时间");
     EXPECT_EQ(fresh->scrollView()->frame().maxY(), fresh->view()->bounds().height() - 72);
+}
+
+// The pages showed the number even where its owner keeps it private, to any company and to
+// visitors.
+TEST_F(KQResumeInfoControllerTest, ANumberItsOwnerKeepsPrivateShowsToNobody) {
+    struct Case {
+        const char* page;
+        std::function<void()> signInAs;
+        std::function<std::shared_ptr<ui::ViewController>(std::shared_ptr<KQReceiveResumeModel>)> make;
+    } cases[] = {
+        {"info, company", [] { signInAsCompany(); },
+         [](auto record) {
+             auto page = std::make_shared<KQResumeInfoController>();
+             page->setModel(record);
+             return page;
+         }},
+        {"info, visitor", [] { signInAsVisitor(); },
+         [](auto record) {
+             auto page = std::make_shared<KQResumeInfoController>();
+             page->setModel(record);
+             page->setIsPersonal(true);
+             return page;
+         }},
+        {"interview management, company", [] { signInAsCompany(); },
+         [](auto record) {
+             auto page = std::make_shared<KQInterviewManageResumeController>();
+             page->setModel(record);
+             return page;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool secret : {true, false}) {
+            SCOPED_TRACE(std::string(c.page) + (secret ? ", private" : ", public"));
+            c.signInAs();
+            auto record = candidate();
+            record->Phone = "13800138000";
+            record->IsSecrecy = secret;
+            open(c.make(record));
+            auto head =
+                std::dynamic_pointer_cast<KQResumeHeadView>(driver.findByClassName("KQResumeHeadView", true));
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(head->phone()->text(), secret ? "" : "13800138000");
+            EXPECT_EQ(driver.hasText("13800138000"), !secret);
+        }
+    }
 }
 
 TEST_F(KQResumeInfoControllerTest, AVisitorOpensTheResumePagesButNotInterviewManagement) {
