@@ -144,6 +144,7 @@ TEST_F(KQEditInterviewEvaluationViewTest, TheStarsAsTheyStandAreSentTwiceOver) {
         }
         ASSERT_TRUE(write(overlay, "动手能力强"));
         ASSERT_TRUE(driver.tap(overlay->okButton()));
+        EXPECT_TRUE(waitForHud("评价成功"));
         ASSERT_TRUE(allAnswersLanded());
         const auto request = sent();
         ASSERT_TRUE(request.has_value());
@@ -153,7 +154,6 @@ TEST_F(KQEditInterviewEvaluationViewTest, TheStarsAsTheyStandAreSentTwiceOver) {
         EXPECT_EQ(request->valueOr("PositionId"), c.positionId);
         EXPECT_EQ(request->valueOr("PersonalScore", "absent"), "");
         EXPECT_TRUE(request->has("LoginPwd"));
-        EXPECT_TRUE(waitForHud("评价成功"));
         EXPECT_EQ(okCalls, 1);
         EXPECT_EQ(overlay->superview(), nullptr);
         EXPECT_TRUE(swipeBackOn());
@@ -171,8 +171,8 @@ TEST_F(KQEditInterviewEvaluationViewTest, AnEmptyTextOrARefusalKeepsTheOverlayAn
     overlay->ratingBar()->displayRating(4);
     ASSERT_TRUE(write(overlay, "沟通顺畅"));
     ASSERT_TRUE(driver.tap(overlay->okButton()));
-    ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(waitForHud("您已评价过该面试"));
+    ASSERT_TRUE(allAnswersLanded());
     EXPECT_NE(overlay->superview(), nullptr);
     EXPECT_EQ(overlay->ratingBar()->rating(), 4);
     EXPECT_EQ(overlay->textView()->text(), "沟通顺畅");
