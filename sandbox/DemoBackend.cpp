@@ -311,6 +311,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyHomeEndpoints(),
         companyCentreEndpoints(),
         messagingContactsEndpoints(),
+        communityEndpoints(),
         companyResumeEndpoints(),
     };
 }
@@ -441,6 +442,7 @@ void DemoBackend::install(BackendServer& server) const {
     installPublicServicePages(server);
     installPositionSharePage(server, data);
     installPortraitPages(server, data);
+    installCommunityPages(server, data, folder_);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {
