@@ -1,6 +1,7 @@
 // The company's resume page and its action bar against the demo backend on loopback: how each
 // opener loads it, the sections it stacks, the bar by state and what each action does.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -639,6 +640,33 @@ TEST_F(KQResumeDetailsInviteCoverTest, TheFormSitsOnADimmedCoverThatOnlyEndsEdit
     ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(openerRefreshes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KQResumeDetailsPageTest, AnEmptyAnswerBuildsTheThreeHeadersAndStateZeroAndComingBackLoadsNothing) {
+    backend->handle("MemberContacts", kDetailsAction, [](const sandbox::BackendRequest&) {
+        return sandbox::envelope("1", "", nlohmann::json::array());
+    });
+    auto page = open({kSeekerId, nullptr, kInvitedPosition, false});
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> titles;
+    for (const auto& [title, top] : headers(*page)) titles.push_back(title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"求职意向", "工作经验", "教育经历"}));
+    ASSERT_NE(page->bottomView(), nullptr);
+    EXPECT_EQ(page->bottomView()->mainButton()->currentTitle(), "面试邀请");
+    EXPECT_EQ(menuTitles(page->bottomView()).front(), "收藏简历");
+
+    // Only the bar reloads the page: covering it and coming back asks for nothing.
+    const size_t loads = requestCount(kDetailsAction);
+    push(std::make_shared<ui::ViewController>());
+    driver.settle();
+    ASSERT_TRUE(driver.tapBack());
+    driver.settle();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount(kDetailsAction), loads);
 }
 
 }  // namespace
