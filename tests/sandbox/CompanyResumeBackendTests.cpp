@@ -210,8 +210,11 @@ TEST_F(CompanyResumeBackendTest, AResumeReadsAloneOrAsTheApplicationToAPosition)
     // Another company's position, or no such resume.
     EXPECT_EQ(resume(kSeeker, "810150")["status"], "0");
     EXPECT_EQ(resume("99", "0")["status"], "0");
-    // The owner previews the own resume.
+    // The owner previews the own resume, by either action.
     EXPECT_EQ(resume(kSeeker, "0", "0", kSeeker)["userInfo"].back()["Phone"], "13800138000");
+    const auto own = signedInCall("home", "HomeContacts/GetClientCVInformation",
+                                  {{"ClientUserId", testing::requestForm(kSeeker)}}, kSeeker);
+    EXPECT_EQ(own["userInfo"].back()["Phone"], "13800138000");
 }
 
 TEST_F(CompanyResumeBackendTest, AHiddenPhoneReachesNoCompanyAndNoVisitor) {
