@@ -235,9 +235,7 @@ nlohmann::json addJobOffers(const Context& context) {
     record["DaysAgo"] = 0;
     record["PublishedAt"] = context.data.clock.now();
     record["PostStatus"] = "1";
-    record["DeliveryCount"] = 0;
     record["ReadCount"] = 0;
-    record["NewCount"] = "0";
     list->push_back(std::move(record));
     return envelope("1", "发布成功");
 }

@@ -161,7 +161,6 @@ void KQResumeDetailsBottomView::othersButtonClick(ui::Button& sender) {
 void KQResumeDetailsBottomView::moreBtnClick(ui::Button& sender) {
     auto screen = host();
     if (!screen) return;
-    auto view = screen->view();
     std::weak_ptr<KQResumeDetailsBottomView> weak =
         std::static_pointer_cast<KQResumeDetailsBottomView>(shared_from_this());
     std::vector<ui::PopupMenuItem> items;
@@ -172,21 +171,7 @@ void KQResumeDetailsBottomView::moreBtnClick(ui::Button& sender) {
                          },
                          ui::TextAlignment::Center, nullptr});
     }
-    ui::PopupMenuOptions options;
-    options.titleFont = ui::Font::systemFont(12);
-    options.arrowSize = 9;
-    options.marginX = 7;
-    options.marginY = 7;
-    options.itemSpacing = 15;
-    options.cornerRadius = 0;
-    options.maskToBackground = true;
-    options.hasShadow = false;
-    options.separatorLines = true;
-    options.separatorLineHasInsets = true;
-    options.textColor = ui::Color::rgb(0.4, 0.4, 0.4);
-    options.menuBackgroundColor = ui::Color::rgb(1, 1, 1);
-    const ui::Rect from = sender.convertRectToView(sender.bounds(), view.get());
-    ui::PopupMenu::showMenuInView(*view, from, std::move(items), options);
+    KQPositionContact::showContactMenu(*screen, sender, std::move(items));
 }
 
 void KQResumeDetailsBottomView::run(Action action) {

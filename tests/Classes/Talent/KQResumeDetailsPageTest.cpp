@@ -1,6 +1,7 @@
 // The company's resume page and its action bar against the demo backend on loopback: how each
 // opener loads it, the sections it stacks, the bar by state and what each action does.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
@@ -554,6 +556,117 @@ TEST_F(KQResumeDetailsPageTest, CollectingAsksOnceAndAVisitorGetsTheLogin) {
         EXPECT_EQ(topClassName(), "KQLoginViewController");
         EXPECT_EQ(requestCount("CollectionCVInfos"), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the invitation form: one field, and what the bar's maker handed it.
+struct StandInInviteForm {
+    std::shared_ptr<ui::View> view;
+    std::shared_ptr<ui::TextField> field;
+    std::function<void(bool)> closed;
+    bool isUpdate = false;
+};
+
+class KQResumeDetailsInviteCoverTest : public KQResumeDetailsPageTest {
+  protected:
+    void SetUp() override {
+        KQResumeDetailsPageTest::SetUp();
+        KQResumeDetailsBottomView::setInviteFormMaker([this](const std::shared_ptr<KQReceiveResumeModel>&,
+                                                             bool isUpdate,
+                                                             std::function<void(bool)> closed) {
+            form.view = std::make_shared<ui::View>(ui::Rect::make(0, 0, 300, 260));
+            form.view->setBackgroundColor(ui::Color::white());
+            form.field = std::make_shared<ui::TextField>(ui::Rect::make(20, 100, 260, 40));
+            form.field->setAccessibilityLabel("standInField");
+            form.view->addSubview(form.field);
+            form.closed = std::move(closed);
+            form.isUpdate = isUpdate;
+            return form.view;
+        });
+    }
+    void TearDown() override {
+        KQResumeDetailsBottomView::setInviteFormMaker(nullptr);
+        KQResumeDetailsPageTest::TearDown();
+    }
+
+    StandInInviteForm form;
+};
+
+TEST_F(KQResumeDetailsInviteCoverTest, TheFormSitsOnADimmedCoverThatOnlyEndsEditingAndRisesWithTheKeyboard) {
+    auto page = open({kSeekerId, nullptr, kViewedPosition, true});
+    ASSERT_NE(page, nullptr);
+    auto bar = page->bottomView();
+    bar->updateInviteInfo();
+    driver.settle();
+    auto cover = bar->coverBtn();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(form.isUpdate);
+    EXPECT_EQ(cover->superview().get(), page->view().get());
+    EXPECT_DOUBLE_EQ(cover->frame().y(), -20);
+    EXPECT_EQ(cover->backgroundColor(), ui::Color::black().withAlpha(0.5));
+    EXPECT_EQ(form.view->superview().get(), cover.get());
+    EXPECT_DOUBLE_EQ(form.view->center().x, cover->bounds().width() / 2);
+    EXPECT_DOUBLE_EQ(form.view->center().y, cover->bounds().height() / 2);
+
+    // Typing lifts the form; a tap on the cover closes the keyboard, keeps the form, lowers it.
+    ASSERT_TRUE(driver.tap(form.field));
+    driver.settle();
+    EXPECT_TRUE(form.field->isEditing());
+    EXPECT_DOUBLE_EQ(form.view->transform().ty, -KQResumeDetailsBottomView::kKeyboardLift);
+    ASSERT_TRUE(driver.tapAt(ui::Point{10, 40}));
+    driver.settle();
+    EXPECT_FALSE(form.field->isEditing());
+    EXPECT_DOUBLE_EQ(form.view->transform().ty, 0);
+    EXPECT_EQ(form.view->superview().get(), cover.get());
+
+    // Cancelled: cover and form go, nothing reloads, the record is not marked.
+    const size_t loads = requestCount(kDetailsAction);
+    form.closed(false);
+    EXPECT_EQ(bar->coverBtn(), nullptr);
+    EXPECT_EQ(cover->superview(), nullptr);
+    EXPECT_EQ(form.view->superview(), nullptr);
+    EXPECT_EQ(openerRefreshes, 0);
+    const auto record = page->model();
+    EXPECT_FALSE(record->IsInvite);
+
+    // Sent: the page reloads and the record is marked invited.
+    bar->invite();
+    EXPECT_FALSE(form.isUpdate);
+    form.closed(true);
+    EXPECT_TRUE(record->IsInvite);
+    ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(openerRefreshes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KQResumeDetailsPageTest, AnEmptyAnswerBuildsTheThreeHeadersAndStateZeroAndComingBackLoadsNothing) {
+    backend->handle("MemberContacts", kDetailsAction, [](const sandbox::BackendRequest&) {
+        return sandbox::envelope("1", "", nlohmann::json::array());
+    });
+    auto page = open({kSeekerId, nullptr, kInvitedPosition, false});
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> titles;
+    for (const auto& [title, top] : headers(*page)) titles.push_back(title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"求职意向", "工作经验", "教育经历"}));
+    ASSERT_NE(page->bottomView(), nullptr);
+    EXPECT_EQ(page->bottomView()->mainButton()->currentTitle(), "面试邀请");
+    EXPECT_EQ(menuTitles(page->bottomView()).front(), "收藏简历");
+
+    // Only the bar reloads the page: covering it and coming back asks for nothing.
+    const size_t loads = requestCount(kDetailsAction);
+    push(std::make_shared<ui::ViewController>());
+    driver.settle();
+    ASSERT_TRUE(driver.tapBack());
+    driver.settle();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount(kDetailsAction), loads);
 }
 
 }  // namespace
