@@ -23,6 +23,9 @@ void KQInterviewManageResumeController::viewDidLoad() {
                                           .hidesSecretPhone = true});
     scrollView_ = built.scrollView;
     contentView_ = built.contentView;
+    // The bar acts on the page's own record; a page without one has nothing to act on.
+    bottomView_ = KQResumeDetailsBottomView::dockIn(*view(), model_, kBarSpace);
+    if (auto bar = bottomView()) bar->setHidden(!model_);
 }
 
 void KQInterviewManageResumeController::changeInterviewTime() {

@@ -7,6 +7,7 @@
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Talent/KQInviteOverlay.h"
 #include "Classes/Talent/KQInviteView.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -45,11 +46,14 @@ class KQInterviewManageResumeController : public ui::ViewController, public KQIn
     }
     [[nodiscard]] std::shared_ptr<ui::ScrollView> scrollView() const;
     [[nodiscard]] std::shared_ptr<ui::StackedView> contentView() const { return contentView_.lock(); }
+    // The action bar along the bottom.
+    [[nodiscard]] std::shared_ptr<KQResumeDetailsBottomView> bottomView() const { return bottomView_.lock(); }
 
   private:
     std::shared_ptr<KQReceiveResumeModel> model_;
     std::weak_ptr<ui::Button> inviteBtn_;
     std::weak_ptr<ui::ScrollView> scrollView_;
     std::weak_ptr<ui::StackedView> contentView_;
+    std::weak_ptr<KQResumeDetailsBottomView> bottomView_;
     KQInviteOverlay inviteOverlay_;
 };

@@ -14,7 +14,6 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQEditInterviewEvaluationView.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -25,7 +24,6 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -37,10 +35,6 @@ const BarEntry kBarText{"发送短信", BarAction::Message};
 const BarEntry kBarChat{"站内沟通", BarAction::Talk};
 const BarEntry kBarEvaluate{"面试评价", BarAction::InterviewEvaluation};
 
-KQResumeDetailsBottomView::InviteFormMaker& inviteFormMaker() {
-    static KQResumeDetailsBottomView::InviteFormMaker maker;
-    return maker;
-}
 
 }  // namespace
 
@@ -100,13 +94,21 @@ int KQResumeDetailsBottomView::stateOf(const std::optional<std::string>& status)
     return std::atoi(status.value_or("").c_str());
 }
 
-void KQResumeDetailsBottomView::setInviteFormMaker(InviteFormMaker maker) {
-    inviteFormMaker() = std::move(maker);
-}
-
 std::shared_ptr<KQResumeDetailsBottomView> KQResumeDetailsBottomView::loadFromNib() {
     if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, &KQResumeDetailsBottomView::fromNib);
     return std::dynamic_pointer_cast<KQResumeDetailsBottomView>(ui::Nib::loadNibNamed(kNibName));
+}
+
+std::shared_ptr<KQResumeDetailsBottomView> KQResumeDetailsBottomView::dockIn(
+    ui::View& host, std::shared_ptr<KQReceiveResumeModel> model, double height) {
+    auto bar = loadFromNib();
+    if (!bar) return nullptr;
+    const auto bounds = host.bounds();
+    bar->setFrame(ui::Rect::make(0, bounds.height() - height, bounds.width(), height));
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    bar->setModel(std::move(model));
+    host.addSubview(bar);
+    return bar;
 }
 
 std::shared_ptr<ui::View> KQResumeDetailsBottomView::fromNib() {
@@ -134,9 +136,7 @@ std::shared_ptr<ui::View> KQResumeDetailsBottomView::fromNib() {
     return bar;
 }
 
-KQResumeDetailsBottomView::~KQResumeDetailsBottomView() {
-    if (observesKeyboard_) base::NotificationCenter::defaultCenter().removeObserver(this);
-}
+KQResumeDetailsBottomView::~KQResumeDetailsBottomView() = default;
 
 void KQResumeDetailsBottomView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     model_ = std::move(model);
@@ -297,61 +297,18 @@ void KQResumeDetailsBottomView::updateInviteInfo() {
 
 void KQResumeDetailsBottomView::showInviteForm(bool isUpdate) {
     auto screen = host();
-    if (!screen) return;
-    if (!observesKeyboard_) {
-        observesKeyboard_ = true;
-        base::NotificationCenter::defaultCenter().addObserver(
-            this, ui::kKeyboardWillChangeFrameNotification,
-            base::whileAlive(*this, &KQResumeDetailsBottomView::keyboardWillChangeFrame));
-    }
-    const auto bounds = ui::Screen::main().bounds();
-    auto cover = std::make_shared<ui::Button>(ui::Rect::make(0, -20, bounds.width(), bounds.height()));
-    cover->setAccessibilityLabel("coverBtn");
-    cover->setBackgroundColor(ui::Color::black().withAlpha(0.5));
-    std::weak_ptr<KQResumeDetailsBottomView> weak =
-        std::static_pointer_cast<KQResumeDetailsBottomView>(shared_from_this());
-    cover->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->coverBtnClick();
-    });
-    screen->view()->addSubview(cover);
-    coverBtn_ = cover;
-    if (const auto& maker = inviteFormMaker()) {
-        inviteView_ = maker(model_, isUpdate, [weak](bool sent) {
-            if (auto self = weak.lock()) self->inviteViewRemoveFromeSuperViewWithStatus(sent);
-        });
-    }
-    if (inviteView_) {
-        cover->addSubview(inviteView_);
-        inviteView_->setCenter(ui::Point{cover->bounds().width() / 2, cover->bounds().height() / 2});
-    }
-}
-
-void KQResumeDetailsBottomView::coverBtnClick() {
-    if (auto screen = host()) screen->view()->endEditing(true);
-}
-
-void KQResumeDetailsBottomView::keyboardWillChangeFrame(const base::Notification& notification) {
-    auto form = inviteView_;
-    auto screen = host();
-    if (!form || !screen) return;
-    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
-    const ui::Rect end = notification.value<ui::Rect>("endFrame");
-    const bool away = end.y() >= screen->view()->bounds().height();
-    ui::View::animate(duration, [form, away] {
-        form->setTransform(away ? ui::AffineTransform::identity()
-                                : ui::AffineTransform::translation(0, -kKeyboardLift));
-    });
+    if (!screen || !model_) return;
+    inviteOverlay_.open(*screen->view(), model_, isUpdate,
+                        std::dynamic_pointer_cast<KQInviteViewDelegate>(shared_from_this()));
 }
 
 void KQResumeDetailsBottomView::inviteViewRemoveFromeSuperViewWithStatus(bool status) {
     auto keep = shared_from_this();
-    if (inviteView_) inviteView_->removeFromSuperview();
-    if (coverBtn_) coverBtn_->removeFromSuperview();
-    inviteView_.reset();
-    coverBtn_.reset();
+    inviteOverlay_.close();
     if (!status) return;
-    if (needsRefreshData_) needsRefreshData_();
+    // Marked before the refresh, which shows the invitation state from the record.
     if (model_) model_->IsInvite = true;
+    if (needsRefreshData_) needsRefreshData_();
 }
 
 void KQResumeDetailsBottomView::talk() {

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Talent/KQInviteOverlay.h"
+#include "Classes/Talent/KQInviteView.h"
 #include "platform/device/MessageComposeViewController.h"
 #include "platform/ui/View.h"
 
-namespace base {
-struct Notification;
-}  // namespace base
 namespace ui {
 class Button;
 class ViewController;
@@ -23,7 +22,9 @@ class ViewController;
 // state. Actions that change the state ask first, send, and call the host's refresh before they
 // report success. Alerts, overlays, the composer and pushed screens use the host: the screen
 // that shows the bar.
-class KQResumeDetailsBottomView : public ui::View, public device::MessageComposeViewControllerDelegate {
+class KQResumeDetailsBottomView : public ui::View,
+                                  public device::MessageComposeViewControllerDelegate,
+                                  public KQInviteViewDelegate {
   public:
     using ui::View::View;
     static constexpr const char* kNibName = "KQResumeDetailsBottomView";
@@ -32,8 +33,6 @@ class KQResumeDetailsBottomView : public ui::View, public device::MessageCompose
     static constexpr const char* kAlertTitle = "提示信息";
     static constexpr const char* kNoTextMessages = "设备没有短信功能";
     static constexpr const char* kComposerTitle = "发送短信";
-    // The form moves up this far while the keyboard shows.
-    static constexpr double kKeyboardLift = 200;
 
     enum class Action {
         Invite,
@@ -58,15 +57,11 @@ class KQResumeDetailsBottomView : public ui::View, public device::MessageCompose
     // The state number of a Status text.
     [[nodiscard]] static int stateOf(const std::optional<std::string>& status);
 
-    // The invitation form shown over the dimmed cover, made for the record (update: only the
-    // time of the arranged interview changes); it reports its end through `closed` (true: sent).
-    using InviteFormMaker =
-        std::function<std::shared_ptr<ui::View>(const std::shared_ptr<KQReceiveResumeModel>& model,
-                                                bool isUpdate, std::function<void(bool sent)> closed)>;
-    // Set once by the invitation form's side; with none the bar shows the cover alone.
-    static void setInviteFormMaker(InviteFormMaker maker);
-
     static std::shared_ptr<KQResumeDetailsBottomView> loadFromNib();
+    // The bar docked along host's bottom, height points high, acting on the record.
+    static std::shared_ptr<KQResumeDetailsBottomView> dockIn(ui::View& host,
+                                                             std::shared_ptr<KQReceiveResumeModel> model,
+                                                             double height);
     ~KQResumeDetailsBottomView() override;
     std::string className() const override { return "KQResumeDetailsBottomView"; }
 
@@ -87,16 +82,17 @@ class KQResumeDetailsBottomView : public ui::View, public device::MessageCompose
     void phoneCall();
     void message();
     void talk();
-    void inviteViewRemoveFromeSuperViewWithStatus(bool status);
-    void coverBtnClick();
-    void keyboardWillChangeFrame(const base::Notification& notification);
+    void inviteViewRemoveFromeSuperViewWithStatus(bool status) override;
+    void coverBtnClick() { inviteOverlay_.coverBtnClick(); }
     void messageComposeViewControllerDidFinishWithResult(device::MessageComposeViewController& controller,
                                                          device::MessageComposeResult result) override;
 
     [[nodiscard]] std::shared_ptr<ui::Button> mainButton() const { return mainButton_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> othersButton() const { return othersButton_.lock(); }
-    [[nodiscard]] const std::shared_ptr<ui::Button>& coverBtn() const { return coverBtn_; }
-    [[nodiscard]] const std::shared_ptr<ui::View>& inviteView() const { return inviteView_; }
+    [[nodiscard]] std::shared_ptr<ui::Button> coverBtn() const { return inviteOverlay_.coverBtn(); }
+    [[nodiscard]] const std::shared_ptr<KQInviteView>& inviteView() const {
+        return inviteOverlay_.inviteView();
+    }
     [[nodiscard]] const std::shared_ptr<device::MessageComposeViewController>& controller() const {
         return controller_;
     }
@@ -116,7 +112,6 @@ class KQResumeDetailsBottomView : public ui::View, public device::MessageCompose
     std::function<void()> needsRefreshData_;
     std::weak_ptr<ui::Button> mainButton_, othersButton_;
     std::shared_ptr<device::MessageComposeViewController> controller_;
-    std::shared_ptr<ui::View> inviteView_;
-    std::shared_ptr<ui::Button> coverBtn_;
-    bool observesKeyboard_ = false;
+    // The invitation form over the host while it is open.
+    KQInviteOverlay inviteOverlay_;
 };

@@ -186,12 +186,8 @@ void KQResumeDetailsController::setupView() {
 }
 
 void KQResumeDetailsController::setupFooterView() {
-    auto bar = KQResumeDetailsBottomView::loadFromNib();
+    auto bar = KQResumeDetailsBottomView::dockIn(*view(), model_, footerViewHeight_);
     if (!bar) return;
-    const auto bounds = view()->bounds();
-    bar->setFrame(ui::Rect::make(0, bounds.height() - footerViewHeight_, bounds.width(), footerViewHeight_));
-    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-    bar->setModel(model_);
     std::weak_ptr<KQResumeDetailsController> weak =
         std::static_pointer_cast<KQResumeDetailsController>(shared_from_this());
     bar->setNeedsRefreshData([weak] {
@@ -202,6 +198,5 @@ void KQResumeDetailsController::setupFooterView() {
         self->loadData();
         if (self->needsRefreshData_) self->needsRefreshData_();
     });
-    view()->addSubview(bar);
     bottomView_ = bar;
 }

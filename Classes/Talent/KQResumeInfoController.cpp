@@ -47,7 +47,12 @@ void KQResumeInfoController::setupView() {
 }
 
 void KQResumeInfoController::setupFooterView() {
-    // The action bar docks here once the resume pages carry it.
+    auto bar = KQResumeDetailsBottomView::dockIn(*view(), model_, kBarSpace);
+    if (!bar) return;
+    bottomView_ = bar;
+    // A seeker reads the resume only; a company's bar acts on the page's own record.
+    bar->setHidden(isPersonal_ || !model_);
+    bar->setNeedsRefreshData(base::whileAlive(*this, &KQResumeInfoController::showInvitationState));
 }
 
 void KQResumeInfoController::viewWillAppear(bool animated) {

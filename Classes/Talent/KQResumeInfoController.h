@@ -8,6 +8,7 @@
 #include "Classes/Kit/models/KQShowsResume.h"
 #include "Classes/Talent/KQInviteOverlay.h"
 #include "Classes/Talent/KQInviteView.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -66,6 +67,8 @@ class KQResumeInfoController : public ui::ViewController,
     }
     [[nodiscard]] std::shared_ptr<ui::ScrollView> scrollView() const;
     [[nodiscard]] std::shared_ptr<ui::StackedView> contentView() const { return contentView_.lock(); }
+    // The action bar along the bottom.
+    [[nodiscard]] std::shared_ptr<KQResumeDetailsBottomView> bottomView() const { return bottomView_.lock(); }
 
   private:
     void setupView();
@@ -79,5 +82,6 @@ class KQResumeInfoController : public ui::ViewController,
     std::weak_ptr<ui::Button> inviteBtn_;
     std::weak_ptr<ui::ScrollView> scrollView_;
     std::weak_ptr<ui::StackedView> contentView_;
+    std::weak_ptr<KQResumeDetailsBottomView> bottomView_;
     KQInviteOverlay inviteOverlay_;
 };

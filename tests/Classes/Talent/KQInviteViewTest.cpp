@@ -10,6 +10,7 @@
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "platform/base/Date.h"
 #include "platform/ui/BarItem.h"
@@ -345,6 +346,56 @@ TEST_F(KQInviteViewTest, ARefusalShowsItsMessageAndKeepsTheFormAndItsContents) {
     EXPECT_EQ(form->inviteAddress()->text(), kOpenAddress);
     EXPECT_FALSE(record->IsInvite);
     EXPECT_EQ(record->PositionId, "");
+}
+
+// The action bar under a resume opens the same form: invite from its main button while the
+// candidate waits, reschedule while an interview is arranged; a sent form refreshes the host.
+TEST_F(KQInviteViewTest, TheActionBarInvitesAndReschedulesThroughTheForm) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<KQReceiveResumeModel> record;
+        bool isUpdate;
+        const char* action;
+    } cases[] = {
+        {"pending candidate", candidate(), false, "CompanyIntervie"},
+        {"arranged interview", interviewed("王经理", "13700137000", kOpenAddress), true,
+         "UpdateInterviewTime"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.isUpdate) c.record->Status = "3";
+        auto host = show(std::make_shared<ui::ViewController>());
+        auto bar = KQResumeDetailsBottomView::loadFromNib();
+        ASSERT_NE(bar, nullptr);
+        host->view()->addSubview(bar);
+        bar->setModel(c.record);
+        int refreshed = 0;
+        bar->setNeedsRefreshData([&refreshed] { ++refreshed; });
+        if (c.isUpdate)
+            bar->updateInviteInfo();
+        else
+            ASSERT_TRUE(driver.tap(bar->mainButton()));
+        driver.settle();
+        auto form = bar->inviteView();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->isUpdate, c.isUpdate);
+        EXPECT_EQ(form->model(), c.record);
+        EXPECT_EQ(form->superview(), bar->coverBtn());
+        EXPECT_EQ(bar->coverBtn()->superview(), host->view());
+        if (c.isUpdate) {
+            form->inviteTime()->setText("2026-12-20 10:00");
+        } else {
+            form->postID = kOpenId;
+            fillForm(*form, kOpenName, "王经理", "2026-12-18 14:30", "13900139000", kOpenAddress);
+        }
+        ASSERT_TRUE(tap("sendBtn"));
+        ASSERT_TRUE(waitForRequest(c.action));
+        ASSERT_TRUE(waitFor([&] { return !bar->inviteView(); }));
+        EXPECT_EQ(refreshed, 1);
+        EXPECT_TRUE(c.record->IsInvite);
+        EXPECT_EQ(bar->coverBtn(), nullptr);
+        ASSERT_TRUE(allAnswersLanded());
+    }
 }
 
 }  // namespace

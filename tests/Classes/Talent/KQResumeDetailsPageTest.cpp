@@ -17,6 +17,7 @@
 #include "Classes/Talent/KQEditInterviewEvaluationView.h"
 #include "Classes/Talent/KQInterviewEvaluation.h"
 #include "Classes/Talent/KQInterviewInfoView.h"
+#include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
@@ -562,38 +563,7 @@ TEST_F(KQResumeDetailsPageTest, CollectingAsksOnceAndAVisitorGetsTheLogin) {
 
 namespace {
 
-// A stand-in for the invitation form: one field, and what the bar's maker handed it.
-struct StandInInviteForm {
-    std::shared_ptr<ui::View> view;
-    std::shared_ptr<ui::TextField> field;
-    std::function<void(bool)> closed;
-    bool isUpdate = false;
-};
-
-class KQResumeDetailsInviteCoverTest : public KQResumeDetailsPageTest {
-  protected:
-    void SetUp() override {
-        KQResumeDetailsPageTest::SetUp();
-        KQResumeDetailsBottomView::setInviteFormMaker([this](const std::shared_ptr<KQReceiveResumeModel>&,
-                                                             bool isUpdate,
-                                                             std::function<void(bool)> closed) {
-            form.view = std::make_shared<ui::View>(ui::Rect::make(0, 0, 300, 260));
-            form.view->setBackgroundColor(ui::Color::white());
-            form.field = std::make_shared<ui::TextField>(ui::Rect::make(20, 100, 260, 40));
-            form.field->setAccessibilityLabel("standInField");
-            form.view->addSubview(form.field);
-            form.closed = std::move(closed);
-            form.isUpdate = isUpdate;
-            return form.view;
-        });
-    }
-    void TearDown() override {
-        KQResumeDetailsBottomView::setInviteFormMaker(nullptr);
-        KQResumeDetailsPageTest::TearDown();
-    }
-
-    StandInInviteForm form;
-};
+using KQResumeDetailsInviteCoverTest = KQResumeDetailsPageTest;
 
 TEST_F(KQResumeDetailsInviteCoverTest, TheFormSitsOnADimmedCoverThatOnlyEndsEditingAndRisesWithTheKeyboard) {
     auto page = open({kSeekerId, nullptr, kViewedPosition, true});
@@ -603,39 +573,57 @@ TEST_F(KQResumeDetailsInviteCoverTest, TheFormSitsOnADimmedCoverThatOnlyEndsEdit
     driver.settle();
     auto cover = bar->coverBtn();
     ASSERT_NE(cover, nullptr);
-    EXPECT_TRUE(form.isUpdate);
+    auto form = bar->inviteView();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isUpdate);
     EXPECT_EQ(cover->superview().get(), page->view().get());
     EXPECT_DOUBLE_EQ(cover->frame().y(), -20);
     EXPECT_EQ(cover->backgroundColor(), ui::Color::black().withAlpha(0.5));
-    EXPECT_EQ(form.view->superview().get(), cover.get());
-    EXPECT_DOUBLE_EQ(form.view->center().x, cover->bounds().width() / 2);
-    EXPECT_DOUBLE_EQ(form.view->center().y, cover->bounds().height() / 2);
+    EXPECT_EQ(form->superview().get(), cover.get());
+    EXPECT_DOUBLE_EQ(form->center().x, cover->bounds().width() / 2);
+    EXPECT_DOUBLE_EQ(form->center().y, cover->bounds().height() / 2);
+    form->cancel();
+    driver.settle();
 
     // Typing lifts the form; a tap on the cover closes the keyboard, keeps the form, lowers it.
-    ASSERT_TRUE(driver.tap(form.field));
+    bar->invite();
     driver.settle();
-    EXPECT_TRUE(form.field->isEditing());
-    EXPECT_DOUBLE_EQ(form.view->transform().ty, -KQResumeDetailsBottomView::kKeyboardLift);
-    ASSERT_TRUE(driver.tapAt(ui::Point{10, 40}));
+    form = bar->inviteView();
+    cover = bar->coverBtn();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isUpdate);
+    // The position's lookup has answered and its busy view is gone.
+    ASSERT_TRUE(allAnswersLanded());
+    driver.settle(1);
+    ASSERT_TRUE(driver.tap(form->contactPerson()));
     driver.settle();
-    EXPECT_FALSE(form.field->isEditing());
-    EXPECT_DOUBLE_EQ(form.view->transform().ty, 0);
-    EXPECT_EQ(form.view->superview().get(), cover.get());
+    EXPECT_TRUE(form->contactPerson()->isEditing());
+    EXPECT_DOUBLE_EQ(form->transform().ty, -KQInviteOverlay::kKeyboardLift);
+    ASSERT_TRUE(driver.tapAt(ui::Point{10, 80}));
+    driver.settle();
+    EXPECT_FALSE(form->contactPerson()->isEditing());
+    EXPECT_DOUBLE_EQ(form->transform().ty, 0);
+    EXPECT_EQ(form->superview().get(), cover.get());
 
     // Cancelled: cover and form go, nothing reloads, the record is not marked.
     const size_t loads = requestCount(kDetailsAction);
-    form.closed(false);
+    form->cancel();
     EXPECT_EQ(bar->coverBtn(), nullptr);
     EXPECT_EQ(cover->superview(), nullptr);
-    EXPECT_EQ(form.view->superview(), nullptr);
+    EXPECT_EQ(form->superview(), nullptr);
     EXPECT_EQ(openerRefreshes, 0);
     const auto record = page->model();
     EXPECT_FALSE(record->IsInvite);
 
-    // Sent: the page reloads and the record is marked invited.
+    // Sent (the form tells its host after the backend took it): the page reloads and the
+    // record is marked invited.
     bar->invite();
-    EXPECT_FALSE(form.isUpdate);
-    form.closed(true);
+    driver.settle();
+    form = bar->inviteView();
+    ASSERT_NE(form, nullptr);
+    auto host = form->delegate.lock();
+    ASSERT_NE(host, nullptr);
+    host->inviteViewRemoveFromeSuperViewWithStatus(true);
     EXPECT_TRUE(record->IsInvite);
     ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));
     ASSERT_TRUE(allAnswersLanded());

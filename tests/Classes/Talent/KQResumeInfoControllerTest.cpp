@@ -12,6 +12,7 @@
 #include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
@@ -122,6 +123,12 @@ TEST_F(KQResumeInfoControllerTest, TheViewerDecidesWhatInvitingOpens) {
         page->setIsFromeSearchResume(c.fromSearch);
         open(page);
         EXPECT_EQ(page->title(), "简历详情");
+        // The action bar acts on the page's record; a seeker gets none.
+        auto bar = page->bottomView();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->model(), page->model());
+        EXPECT_EQ(bar->isHidden(), c.personal);
+        EXPECT_EQ(bar->frame().minY(), page->view()->bounds().height() - 72);
         auto item = page->navigationItem().rightBarButtonItem();
         if (!c.opens) {
             EXPECT_EQ(item, nullptr);
@@ -157,6 +164,34 @@ TEST_F(KQResumeInfoControllerTest, ARecordInvitedAlreadyOpensWithTheControlsDisa
     EXPECT_EQ(item->title, "已邀请");
     EXPECT_FALSE(item->enabled);
     EXPECT_TRUE(driver.findByText("已邀请"));
+}
+
+TEST_F(KQResumeInfoControllerTest, AnInvitationFromTheBarDisablesThePagesInviteControlsAtOnce) {
+    auto record = candidate();
+    record->Status = "2";
+    auto page = std::make_shared<KQResumeInfoController>();
+    page->setModel(record);
+    open(page);
+    auto bar = page->bottomView();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(driver.tap(bar->mainButton()));
+    driver.settle();
+    auto form = bar->inviteView();
+    ASSERT_NE(form, nullptr);
+    form->postID = kOpenId;
+    form->invitePost()->setText(kOpenName);
+    form->contactPerson()->setText("王经理");
+    form->inviteTime()->setText("2026-12-18 14:30");
+    form->contactTel()->setText("13900139000");
+    form->inviteAddress()->setText(kOpenAddress);
+    form->send();
+    ASSERT_TRUE(waitFor([&] { return !bar->inviteView(); }));
+    EXPECT_TRUE(record->IsInvite);
+    EXPECT_FALSE(page->inviteBtn()->isEnabled());
+    auto item = page->navigationItem().rightBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->title, "已邀请");
+    EXPECT_FALSE(item->enabled);
 }
 
 TEST_F(KQResumeInfoControllerTest, AnAdOpensTheResumeAsTheViewersRoleWants) {
@@ -217,6 +252,9 @@ TEST_F(KQResumeInfoControllerTest,
     EXPECT_FALSE(fresh->inviteBtn()->isHidden());
     EXPECT_EQ(fresh->inviteBtn()->currentTitle(), "修改面试时间");
     EXPECT_EQ(fresh->scrollView()->frame().maxY(), fresh->view()->bounds().height() - 72);
+    ASSERT_NE(fresh->bottomView(), nullptr);
+    EXPECT_EQ(fresh->bottomView()->model(), record);
+    EXPECT_FALSE(fresh->bottomView()->isHidden());
 }
 
 // The pages showed the number even where its owner keeps it private, to any company and to
