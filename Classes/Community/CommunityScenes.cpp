@@ -6,6 +6,7 @@
 #include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQHomePageToolBar.h"
+#include "Classes/Community/KQNavTagsCollectionViewController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
@@ -37,6 +38,7 @@ void registerCommunityScenes() {
     KQZhuanfaZanView::registerNib();
     KQReplyView::registerNib();
     KQStatusMessageController::registerScene();
+    KQNavTagsCollectionViewController::registerScene();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

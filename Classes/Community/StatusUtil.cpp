@@ -12,34 +12,44 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
-StatusUtil& StatusUtil::shareInstance() {
-    static StatusUtil instance;
-    return instance;
-}
+namespace {
 
-bool StatusUtil::canSend(double lastTimestamp) {
-    const double elapsed = base::Clock::uptime() - lastTimestamp;
-    if (elapsed < kInterval && elapsed > 0) {
-        KQProgressHUD::showError(kTooSoonText);
+bool statusUtilMayGo(const std::optional<double>& last) {
+    if (!last) return true;
+    const double since = base::Clock::uptime() - *last;
+    if (since > 0 && since < StatusUtil::kInterval) {
+        KQProgressHUD::showError(StatusUtil::kTooSoonText);
         return false;
     }
     return true;
 }
 
-bool StatusUtil::canSendStatus() {
-    return canSend(lastSendStatusTimestamp_);
+}  // namespace
+
+StatusUtil& StatusUtil::shareInstance() {
+    static StatusUtil instance;
+    return instance;
 }
 
-bool StatusUtil::canSendReply() {
-    return canSend(lastSendReplyTimestamp_);
+bool StatusUtil::canSendStatus() const {
+    return statusUtilMayGo(lastStatus_);
+}
+
+bool StatusUtil::canSendReply() const {
+    return statusUtilMayGo(lastReply_);
 }
 
 void StatusUtil::updateLastSendStatusTimestamp() {
-    lastSendStatusTimestamp_ = base::Clock::uptime();
+    lastStatus_ = base::Clock::uptime();
 }
 
 void StatusUtil::updateLastSendReplyTimestamp() {
-    lastSendReplyTimestamp_ = base::Clock::uptime();
+    lastReply_ = base::Clock::uptime();
+}
+
+void StatusUtil::reset() {
+    lastStatus_.reset();
+    lastReply_.reset();
 }
 
 std::string StatusUtil::counterText(size_t length) {

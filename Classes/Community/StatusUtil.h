@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ class ViewController;
 }  // namespace ui
 
 // What the community's writing screens share: the guard against posting twice in quick
-// succession (a status, or a comment or reply, is refused while the last successful one of
-// its kind is less than 10 seconds old, on the uptime clock), the 140-unit text limit with
-// its counter, and the mention slots.
+// succession (a status, or a comment or reply, is refused while the previous successful one
+// of the same kind is less than 10 seconds old; times are the clock's uptime; main thread
+// only), the 140-unit text limit with its counter, and the mention slots.
 class StatusUtil {
   public:
     static constexpr double kInterval = 10;
@@ -31,11 +32,13 @@ class StatusUtil {
 
     static StatusUtil& shareInstance();
 
-    // Shows kTooSoonText and answers false while the last success of the kind is recent.
-    bool canSendStatus();
-    bool canSendReply();
+    // Whether one may go now; when not, the error HUD says why.
+    bool canSendStatus() const;
+    bool canSendReply() const;
     void updateLastSendStatusTimestamp();
     void updateLastSendReplyTimestamp();
+    // Forgets both times, as a new process would (tests).
+    void reset();
 
     // "%lu/%d": the text's length in UTF-16 units over the limit.
     [[nodiscard]] static std::string counterText(size_t length);
@@ -74,8 +77,7 @@ class StatusUtil {
                                const std::vector<std::shared_ptr<ui::Button>>& slots);
 
   private:
-    [[nodiscard]] static bool canSend(double lastTimestamp);
-
-    double lastSendStatusTimestamp_ = 0;
-    double lastSendReplyTimestamp_ = 0;
+    // Nothing sent yet is no wait at all, whatever the uptime.
+    std::optional<double> lastStatus_;
+    std::optional<double> lastReply_;
 };

@@ -31,7 +31,7 @@ class KQComposeStatusControllerTest : public kqx::testing::CommunityViewsTest {
   protected:
     void SetUp() override {
         CommunityViewsTest::SetUp();
-        StatusUtil::shareInstance() = StatusUtil();
+        StatusUtil::shareInstance().reset();
         signInAsSeeker();
         show(std::make_shared<ui::ViewController>());
         const std::filesystem::path library = device::PhotoLibrary::folder();
@@ -140,7 +140,6 @@ TEST_F(KQComposeStatusControllerTest,
     base::Clock::advance(4);
     screen = open();
     fill(screen);
-    screen->setPhotos({device::PhotoLibrary::assets()[0]});
     tapSend();
     EXPECT_TRUE(hudShows(StatusUtil::kTooSoonText));
     EXPECT_EQ(requestCount(KQComposeStatusController::kAction), 1u);
@@ -149,7 +148,7 @@ TEST_F(KQComposeStatusControllerTest,
     ASSERT_TRUE(posted(2));
     EXPECT_EQ(backend->lastRequest(KQComposeStatusController::kAction)->valueOr("DynamicContent"),
               "新款上架");
-    EXPECT_EQ(backend->lastRequest(KQComposeStatusController::kAction)->files.size(), 1u);
+    EXPECT_TRUE(backend->lastRequest(KQComposeStatusController::kAction)->files.empty());
 }
 
 TEST_F(KQComposeStatusControllerTest, ARefusalOrFailureKeepsEverythingAndStartsNoWait) {
@@ -190,4 +189,16 @@ TEST_F(KQComposeStatusControllerTest, ASecondSendWhileUploadingSendsNothing) {
     ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(waitForAlert(KQComposeStatusController::kSentText));
     EXPECT_EQ(requestCount(KQComposeStatusController::kAction), 1u);
+}
+
+// The demo backend takes the post as the app sends it: photos, mentions of friends, a tag.
+TEST_F(KQComposeStatusControllerTest, TheDemoBackendTakesThePost) {
+    auto screen = open();
+    ASSERT_TRUE(driver.typeText("求职成功，谢谢大家"));
+    screen->setTags(4, "招聘求职");
+    screen->setMentions({{.fansId = 561207}, {.fansId = 880101}});
+    screen->setPhotos(device::PhotoLibrary::assets());
+    tapSend();
+    ASSERT_TRUE(waitForAlert(KQComposeStatusController::kSentText));
+    EXPECT_EQ(backend->lastRequest(KQComposeStatusController::kAction)->files.size(), 3u);
 }

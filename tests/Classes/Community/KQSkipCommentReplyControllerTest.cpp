@@ -21,7 +21,7 @@ class KQSkipCommentReplyControllerTest : public kqx::testing::CommunityViewsTest
   protected:
     void SetUp() override {
         CommunityViewsTest::SetUp();
-        StatusUtil::shareInstance() = StatusUtil();
+        StatusUtil::shareInstance().reset();
         signInAsSeeker();
         show(std::make_shared<ui::ViewController>());
     }

@@ -137,3 +137,14 @@ TEST_F(KQZhuanFaControllerTest, ASecondSendWhileTheFirstRunsSendsNothing) {
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(requestCount(KQZhuanFaController::kAction), 1u);
 }
+
+TEST_F(KQZhuanFaControllerTest, TheDemoBackendTakesTheRepost) {
+    auto screen = std::make_shared<KQZhuanFaController>();
+    screen->setModel(status({{"ID", "9102"}, {"SourceDynamicId", "9102"}, {"UserId", "561207"}}));
+    push(screen);
+    screen->setTags(4, "招聘求职");
+    screen->setMentions({{.fansId = 561207}});
+    tapSend();
+    ASSERT_TRUE(waitFor([&] { return stackDepth() == 1; }));
+    EXPECT_TRUE(hudShows(KQZhuanFaController::kSentText));
+}

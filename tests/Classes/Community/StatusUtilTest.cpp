@@ -18,7 +18,7 @@ class StatusUtilTest : public kqx::testing::CommunityViewsTest {
   protected:
     void SetUp() override {
         CommunityViewsTest::SetUp();
-        StatusUtil::shareInstance() = StatusUtil();
+        StatusUtil::shareInstance().reset();
     }
 };
 
