@@ -69,7 +69,7 @@ std::string identifierFor(const std::shared_ptr<VXMessageContent>& content) {
 
 }  // namespace
 
-VXConversationViewController::VXConversationViewController() = default;
+VXConversationViewController::VXConversationViewController() { observeSendingAndReceiving(); }
 
 VXConversationViewController::~VXConversationViewController() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -85,6 +85,7 @@ void VXConversationViewController::viewDidLoad() {
 
 void VXConversationViewController::viewDidAppear(bool animated) {
     VXBaseViewController::viewDidAppear(animated);
+    observeWhileShowing(true);
     if (isNew_ != 0) return;
     isNew_ = 1;
     // The first time, at the size its container gave it, the bar rests at the bottom and the
@@ -96,6 +97,7 @@ void VXConversationViewController::viewDidAppear(bool animated) {
 
 void VXConversationViewController::viewWillDisappear(bool animated) {
     VXBaseViewController::viewWillDisappear(animated);
+    observeWhileShowing(false);
     base::NotificationCenter::defaultCenter().post(kNotificationStopVoicePlayer);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "im/client/VXMessagingTypes.h"
+#include "im/client/VXTypingStatusService.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
 #include "im/kit/conversation/VXMessageCellDelegate.h"
@@ -16,9 +18,16 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 class VXConversationCollectionViewHeader;
+class VXImageMessage;
 class VXMessage;
 class VXMessageBaseCell;
+class VXMessageContent;
 class VXMessageModel;
+class VXUploadImageStatusListener;
+
+namespace base {
+struct Notification;
+}
 
 // The kit's conversation screen with one user or group: made plainly, told the conversation's
 // type, the other side's id and the title, then pushed. It shows the newest page of the stored
@@ -35,7 +44,8 @@ class VXConversationViewController : public VXBaseViewController,
                                      public VXMessageCellDelegate,
                                      public VXChatSessionInputBarControlDelegate,
                                      public VXEmojiViewDelegate,
-                                     public VXPluginBoardViewDelegate {
+                                     public VXPluginBoardViewDelegate,
+                                     public VXTypingStatusDelegate {
   public:
     // The rows' reuse identifiers, one per content class the screen shows itself.
     static constexpr const char* kTextCellIdentifier = "vxtextCellIndentifier";
@@ -150,6 +160,101 @@ class VXConversationViewController : public VXBaseViewController,
     // --- Plugin board: its items' actions come with the screens they open.
     void pluginBoardViewClickedItemWithTag(VXPluginBoardView& pluginBoardView, int tag) override {}
 
+
+    // Sending
+    // Every send of the screen (return key, voice, camera, album, location, resend) goes through
+    // these; the list learns of the message only from the kit's sending notification.
+    // Sends nothing without a target id or when willSendMessage answers none.
+    void sendMessage(const std::shared_ptr<VXMessageContent>& content, const std::optional<std::string>& pushContent);
+    void sendImageMessage(const std::shared_ptr<VXImageMessage>& image, const std::optional<std::string>& pushContent);
+    // appUpload: the app uploads the picture itself through uploadImage (willSendMessage is not
+    // asked); without it the same as above.
+    void sendImageMessage(const std::shared_ptr<VXImageMessage>& image, const std::optional<std::string>& pushContent,
+                          bool appUpload);
+    // The app's upload; this one fails it with -1 (an app that uploads overrides it).
+    virtual void uploadImage(const std::shared_ptr<VXMessage>& message,
+                             const std::shared_ptr<VXUploadImageStatusListener>& listener);
+    // Sends a content again as a new message; a picture is read back from its local file.
+    void resendMessage(const std::shared_ptr<VXMessageContent>& content);
+    // Hooks: the content to send (none cancels), the message to show (none keeps it out of the
+    // list), the outcome (0 or the error code; on the thread that reported it), a photo just
+    // taken once it went out (with enableSaveNewPhotoToLocalSystem).
+    virtual std::shared_ptr<VXMessageContent> willSendMessage(const std::shared_ptr<VXMessageContent>& content) {
+        return content;
+    }
+    virtual std::shared_ptr<VXMessage> willAppendAndDisplayMessage(const std::shared_ptr<VXMessage>& message) {
+        return message;
+    }
+    virtual void didSendMessage(int64_t status, const std::shared_ptr<VXMessageContent>& content) {}
+    virtual void saveNewPhotoToLocalSystemAfterSendingSuccess(const std::shared_ptr<const ui::Image>& image) {}
+    [[nodiscard]] bool enableSaveNewPhotoToLocalSystem() const { return enableSaveNewPhotoToLocalSystem_; }
+    void setEnableSaveNewPhotoToLocalSystem(bool enable) { enableSaveNewPhotoToLocalSystem_ = enable; }
+    // Set while the picture being sent was just taken with the camera.
+    [[nodiscard]] bool isTakeNewPhoto() const { return isTakeNewPhoto_; }
+    void setIsTakeNewPhoto(bool taken) { isTakeNewPhoto_ = taken; }
+    // The next appended row scrolls the list to its end.
+    [[nodiscard]] bool isNeedScrollToButtom() const { return isNeedScrollToButtom_; }
+    void setIsNeedScrollToButtom(bool need) { isNeedScrollToButtom_ = need; }
+    // Shows a message at the end of the list (nothing for none, an unlisted kind or one listed).
+    void appendAndDisplayMessage(const std::shared_ptr<VXMessage>& message);
+    // The failed mark: the old message goes from the store and the list, the content goes again.
+    void didTapmessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>& model) override;
+    // The return key sends the text as typed.
+    void didTouchKeyboardReturnKey(VXChatSessionInputBarControl& bar, const std::string& text) override;
+    // The kit's sending notification, from any thread, and its four forms.
+    void didSendingMessageNotification(const base::Notification& notification);
+    void updateForMessageSendOut(const std::shared_ptr<VXMessage>& message);
+    void updateForMessageSendProgress(int progress, int64_t messageId);
+    void updateForMessageSendSuccess(int64_t messageId, const std::shared_ptr<VXMessageContent>& content);
+    void updateForMessageSendError(int64_t errorCode, int64_t messageId,
+                                   const std::shared_ptr<VXMessageContent>& content);
+    // The strings-table key of the tip a failure code adds; empty for codes without a tip.
+    [[nodiscard]] static std::string tipKeyForSendError(int64_t errorCode);
+
+    // Receiving
+    // A received message (from the receive thread), a peer's read receipt, the app back in the
+    // foreground, a voice message that finished playing.
+    void didReceiveMessageNotification(const base::Notification& notification);
+    void receiveMessageHasReadNotification(const base::Notification& notification);
+    void handleAppResume();
+    void receivePlayVoiceFinishNotification(const base::Notification& notification);
+    void onTypingStatusChanged(VXConversationType conversationType, const std::string& targetId,
+                               const std::optional<std::vector<VXUserTypingStatus>>& status) override;
+    void inputTextViewShouldChangeTextInRangeReplacementText(ui::TextView& textView, ui::TextRange range,
+                                                             const std::string& text) override;
+    // Shows the unread total of displayConversationTypeArray's conversations on the back button.
+    virtual void notifyUpdateUnreadMessageCount();
+    // The back button's title for an unread total: "Back", "Back(n)" up to 999, "Back(...)".
+    [[nodiscard]] static std::string backTitleForUnreadCount(int count);
+    // The list ends in view, or within 200 points of it.
+    [[nodiscard]] bool isAtTheBottomOfTableView() const;
+    [[nodiscard]] bool isConversationAppear() const { return isConversationAppear_.load(); }
+    void setIsConversationAppear(bool appear) { isConversationAppear_.store(appear); }
+    [[nodiscard]] bool isChatRoomHistoryMessageLoaded() const { return isChatRoomHistoryMessageLoaded_.load(); }
+    [[nodiscard]] const std::optional<std::vector<int>>& displayConversationTypeArray() const {
+        return displayConversationTypeArray_;
+    }
+    void setDisplayConversationTypeArray(std::optional<std::vector<int>> types) {
+        displayConversationTypeArray_ = std::move(types);
+    }
+    [[nodiscard]] bool enableContinuousReadUnreadVoice() const { return enableContinuousReadUnreadVoice_; }
+    void setEnableContinuousReadUnreadVoice(bool enable) { enableContinuousReadUnreadVoice_ = enable; }
+    [[nodiscard]] bool enableNewComingMessageIcon() const { return enableNewComingMessageIcon_; }
+    void setEnableNewComingMessageIcon(bool enable) { enableNewComingMessageIcon_ = enable; }
+    [[nodiscard]] int64_t unreadNewMsgCount() const { return unreadNewMsgCount_; }
+    // The title the typing texts give way to; taken when the screen appears.
+    [[nodiscard]] const std::string& navigationTitle() const { return navigationTitle_; }
+    void setNavigationTitle(const std::string& title) { navigationTitle_ = title; }
+    // Observes the sending, receiving, read-receipt and foreground notifications until the
+    // screen goes.
+    void observeSendingAndReceiving();
+    // While the screen shows: the voice player's end of a message, and the typing service.
+    void observeWhileShowing(bool showing);
+    // The back button's press: the screen leaves.
+    virtual void leftBarButtonItemPressed();
+    // Shows unreadNewMsgCount at the bottom right.
+    virtual void updateUnreadMsgCountLabel() {}
+
   protected:
     // Shows a screen over this one in a new navigation controller, with this screen's bar.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen);
@@ -178,4 +283,19 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<VXChatSessionInputBarControl> chatSessionInputBarControl_;
     std::shared_ptr<VXEmojiBoardView> emojiBoardView_;
     std::shared_ptr<VXPluginBoardView> pluginBoardView_;
+
+    // Sending
+    bool enableSaveNewPhotoToLocalSystem_ = false;
+    bool isTakeNewPhoto_ = false;
+    bool isNeedScrollToButtom_ = false;
+
+    // Receiving
+    // Read on the receive thread.
+    std::atomic<bool> isConversationAppear_{false};
+    std::atomic<bool> isChatRoomHistoryMessageLoaded_{false};
+    std::optional<std::vector<int>> displayConversationTypeArray_;
+    bool enableContinuousReadUnreadVoice_ = true;
+    bool enableNewComingMessageIcon_ = false;
+    int64_t unreadNewMsgCount_ = 0;
+    std::string navigationTitle_;
 };
