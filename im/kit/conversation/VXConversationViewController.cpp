@@ -894,10 +894,8 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationViewController::collection
     if (!messageCell) return cell;
     auto self = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
     if (!identifier.empty()) messageCell->setDataModel(model);
-    if (auto article = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cell)) {
+    if (auto article = std::dynamic_pointer_cast<VXPublicServiceArticleCell>(cell)) {
         article->setPublicServiceDelegate(std::static_pointer_cast<VXPublicServiceMessageCellDelegate>(self));
-    } else if (auto articles = std::dynamic_pointer_cast<VXPublicServiceMultiImgTxtCell>(cell)) {
-        articles->setPublicServiceDelegate(std::static_pointer_cast<VXPublicServiceMessageCellDelegate>(self));
     } else if (!isDivider(*model)) {
         messageCell->setDelegate(std::static_pointer_cast<VXMessageCellDelegate>(self));
     }

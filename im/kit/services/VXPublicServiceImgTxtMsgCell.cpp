@@ -5,7 +5,6 @@
 #include "im/client/VXPublicServiceRichContentMessage.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Date.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -28,17 +27,9 @@ std::string articleDateText(const VXMessageModel& model) {
 
 }  // namespace
 
-VXPublicServiceImgTxtMsgCell::VXPublicServiceImgTxtMsgCell(ui::Rect frame) : VXMessageBaseCell(frame) {
-    container_ = std::make_shared<ui::View>();
-    container_->setBackgroundColor(ui::Color::white());
-    container_->layer().cornerRadius = 4;
-    container_->setClipsToBounds(true);
-    baseContentView()->addSubview(container_);
-    titleLabel_ = std::make_shared<ui::Label>();
-    titleLabel_->setFont(ui::Font::systemFont(18));
-    titleLabel_->setTextColor(ui::Color::black());
-    titleLabel_->setNumberOfLines(0);
-    container_->addSubview(titleLabel_);
+VXPublicServiceImgTxtMsgCell::VXPublicServiceImgTxtMsgCell(ui::Rect frame) : VXPublicServiceArticleCell(frame) {
+    titleLabel()->setFont(ui::Font::systemFont(18));
+    titleLabel()->setTextColor(ui::Color::black());
 }
 
 double VXPublicServiceImgTxtMsgCell::getCellHeight(const VXMessageModel& model, double width) {
@@ -51,23 +42,15 @@ double VXPublicServiceImgTxtMsgCell::getCellHeight(const VXMessageModel& model, 
 }
 
 void VXPublicServiceImgTxtMsgCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
-    VXMessageBaseCell::setDataModel(model);
+    VXPublicServiceArticleCell::setDataModel(model);
     const double width = frame().width();
     const VXRichContentItem* article = model ? articleOf(*model) : nullptr;
     const std::string title = article ? article->title.value_or("") : "";
-    titleLabel_->setText(title);
+    titleLabel()->setText(title);
     const ui::Size size = measureText(title, ui::Font::systemFont(18), {std::max(0.0, width - 78), 2000});
-    titleLabel_->setFrame(ui::Rect::make(10, 5, size.width, size.height));
+    titleLabel()->setFrame(ui::Rect::make(10, 5, size.width, size.height));
     const double height = model ? getCellHeight(*model, width) - 20 : 0;
-    container_->setFrame(ui::Rect::make(24, 10, std::max(0.0, width - 48), height));
-    if (!tap_) {
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
-        tap_ = std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
-            auto self = std::static_pointer_cast<VXPublicServiceImgTxtMsgCell>(weakSelf.lock());
-            if (self && recognizer.state() == ui::GestureState::Ended) self->tapped();
-        });
-        addGestureRecognizer(tap_);
-    }
+    container()->setFrame(ui::Rect::make(24, 10, std::max(0.0, width - 48), height));
 }
 
 void VXPublicServiceImgTxtMsgCell::tapped() {

@@ -1,7 +1,6 @@
 #include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
 
 #include "im/client/VXPublicServiceMultiRichContentMessage.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -17,17 +16,9 @@ const VXRichContentItem* firstArticleOf(const VXMessageModel* model) {
 
 }  // namespace
 
-VXPublicServiceMultiImgTxtCell::VXPublicServiceMultiImgTxtCell(ui::Rect frame) : VXMessageBaseCell(frame) {
-    container_ = std::make_shared<ui::View>();
-    container_->setBackgroundColor(ui::Color::white());
-    container_->layer().cornerRadius = 4;
-    container_->setClipsToBounds(true);
-    baseContentView()->addSubview(container_);
-    titleLabel_ = std::make_shared<ui::Label>();
-    titleLabel_->setNumberOfLines(0);
-    titleLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
-    titleLabel_->setFont(ui::Font::systemFont(15));
-    container_->addSubview(titleLabel_);
+VXPublicServiceMultiImgTxtCell::VXPublicServiceMultiImgTxtCell(ui::Rect frame) : VXPublicServiceArticleCell(frame) {
+    titleLabel()->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    titleLabel()->setFont(ui::Font::systemFont(15));
 }
 
 double VXPublicServiceMultiImgTxtCell::getCellHeight(const VXPublicServiceMultiRichContentMessage& content, double) {
@@ -36,22 +27,14 @@ double VXPublicServiceMultiImgTxtCell::getCellHeight(const VXPublicServiceMultiR
 }
 
 void VXPublicServiceMultiImgTxtCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
-    VXMessageBaseCell::setDataModel(model);
+    VXPublicServiceArticleCell::setDataModel(model);
     const double width = std::max(0.0, frame().width() - 48);
     auto content = model ? std::dynamic_pointer_cast<VXPublicServiceMultiRichContentMessage>(model->content) : nullptr;
     const double height = content ? getCellHeight(*content, frame().width()) - 5 : 0;
-    container_->setFrame(ui::Rect::make(24, 5, width, std::max(0.0, height)));
+    container()->setFrame(ui::Rect::make(24, 5, width, std::max(0.0, height)));
     const VXRichContentItem* first = firstArticleOf(model.get());
-    titleLabel_->setText(first ? first->title.value_or("") : "");
-    titleLabel_->setFrame(ui::Rect::make(10, 10, std::max(0.0, width - 20), 150));
-    if (!tap_) {
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
-        tap_ = std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
-            auto self = std::static_pointer_cast<VXPublicServiceMultiImgTxtCell>(weakSelf.lock());
-            if (self && recognizer.state() == ui::GestureState::Ended) self->tapped();
-        });
-        addGestureRecognizer(tap_);
-    }
+    titleLabel()->setText(first ? first->title.value_or("") : "");
+    titleLabel()->setFrame(ui::Rect::make(10, 10, std::max(0.0, width - 20), 150));
 }
 
 void VXPublicServiceMultiImgTxtCell::tapped() {

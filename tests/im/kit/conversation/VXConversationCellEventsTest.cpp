@@ -8,6 +8,8 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXInformationNotificationMessage.h"
+#include "im/client/VXPublicServiceMultiRichContentMessage.h"
+#include "im/client/VXPublicServiceRichContentMessage.h"
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
@@ -20,6 +22,10 @@
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXTipMessageCell.h"
 #include "im/kit/core/VXUserInfoCache.h"
+#include "im/kit/services/VXPublicServiceImgTxtMsgCell.h"
+#include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
+#include "platform/ui/Label.h"
+#include "platform/base/Date.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
@@ -419,5 +425,72 @@ TEST_F(ConversationCellEventsTest, NoticesNameThePeopleAndAreRewrittenWhenANameA
     EXPECT_EQ(cell->tipMessageLabel()->text(), "李主管 退出了讨论组");
 }
 
-}  // namespace
+TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle) {
+    auto article = [](const char* title, const char* url) {
+        return VXRichContentItem::messageWithTitle(std::string(title), std::string("本周金价走势与招聘动态"),
+                                                   std::nullopt, url ? std::optional<std::string>(url) : std::nullopt,
+                                                   std::nullopt);
+    };
+    auto several = std::make_shared<VXPublicServiceMultiRichContentMessage>();
+    several->richConents = {article("金价周报", "https://news.example.com/1"), article("招聘会", nullptr),
+                            article("行业资讯", "https://news.example.com/3")};
+    auto one = std::make_shared<VXPublicServiceRichContentMessage>();
+    one->richConent = article("珠宝设计大赛报名开始", "https://news.example.com/contest?id=%E7%8F%A0");
+    auto none = std::make_shared<VXPublicServiceRichContentMessage>();
+    none->richConent = article("无链接文章", nullptr);
 
+    auto screen = open(VXConversationTypePublicService, "kqx-news");
+    const int64_t t = 1'700'000'000'000;
+    show(*screen, {record(VXMessageDirectionReceive, several, t, 1, VXConversationTypePublicService),
+                   record(VXMessageDirectionReceive, one, t + 1'000, 2, VXConversationTypePublicService),
+                   record(VXMessageDirectionReceive, none, t + 300'000, 3, VXConversationTypePublicService)});
+    const auto& rows = screen->conversationDataRepository();
+    const double width = screen->conversationMessageCollectionView()->frame().width();
+
+    // Several: 175 for the first, 65 for each further article, 20 more for the row, 30 for its stamp.
+    EXPECT_DOUBLE_EQ(VXPublicServiceMultiImgTxtCell::getCellHeight(*several, width), 305);
+    EXPECT_DOUBLE_EQ(VXPublicServiceMultiImgTxtCell::getCellHeight(VXPublicServiceMultiRichContentMessage{}, width), 0);
+    EXPECT_DOUBLE_EQ(rows[0]->cellSize.height, 305 + 20 + 30);
+    auto cards = std::dynamic_pointer_cast<VXPublicServiceMultiImgTxtCell>(cellAt(*screen, 0));
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->titleLabel()->text(), "金价周报");
+    EXPECT_EQ(cards->container()->frame(), ui::Rect::make(24, 5, width - 48, 300));
+    // One article: its measured parts and the 200-point picture, 10 below the card.
+    auto text = [&](const std::string& s, double size, double within) {
+        return VXMessageBaseCell::measureText(s, ui::Font::systemFont(size), {within, 2000}).height;
+    };
+    const double expected = text("珠宝设计大赛报名开始", 18, width - 78) + 10 + 8 +
+                            text(base::dates::format(base::Date{static_cast<double>((t + 1'000) / 1000)},
+                                                     "yyyy-MM-dd HH:mm"),
+                                 14, width - 68) +
+                            8 + 200 + 8 + text("本周金价走势与招聘动态", 14, width - 68) + 10 + 8 +
+                            text("阅读全文", 14, width - 82) + 10 + 8 + 20;
+    EXPECT_DOUBLE_EQ(VXPublicServiceImgTxtMsgCell::getCellHeight(*rows[1], width), expected);
+    EXPECT_DOUBLE_EQ(rows[1]->cellSize.height, expected);
+    auto card = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cellAt(*screen, 1));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->titleLabel()->text(), "珠宝设计大赛报名开始");
+
+    // A tap opens the article, its escapes kept; an article without an address opens nothing.
+    ASSERT_TRUE(driver_.tap(card->container()));
+    driver_.settle(1);
+    auto web = std::dynamic_pointer_cast<VXPublicServiceWebViewController>(nav_->topViewController());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->url(), "https://news.example.com/contest?id=%E7%8F%A0");
+    nav_->popViewControllerAnimated(false);
+    driver_.settle(1);
+    ASSERT_TRUE(driver_.tap(cards->container()));
+    driver_.settle(1);
+    web = std::dynamic_pointer_cast<VXPublicServiceWebViewController>(nav_->topViewController());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->url(), "https://news.example.com/1");
+    nav_->popViewControllerAnimated(false);
+    driver_.settle(1);
+    auto plain = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cellAt(*screen, 2));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(driver_.tap(plain->container()));
+    driver_.settle(1);
+    EXPECT_EQ(nav_->topViewController(), screen);
+}
+
+}  // namespace
