@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXSettingViewController.h"
 #include "im/kit/services/VXPublicServiceProfileViewController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "tests/im/kit/conversation/ConversationScreenTesting.h"
@@ -35,6 +37,8 @@ class SelfLeavingConversation : public VXConversationViewController {
 
 class ConversationLifecycleTest : public conversationtest::ConversationScreenTest {
   protected:
+    // Chat rooms are joined and left at the sandbox's group service.
+    void InstallServices() override { groups_.install(server_); }
     void TearDown() override {
         ui::Application::shared().setStatusBarHeight(ui::Application::kStatusBarHeight);
         ConversationScreenTest::TearDown();
@@ -127,6 +131,30 @@ TEST_F(ConversationLifecycleTest, AChatRoomIsJoinedOnceAndLeftOnceWhateverPresse
     barrier();
     EXPECT_EQ(requests("exitChrm").size(), 1u);
     EXPECT_EQ(requests("joinChrm").size(), 1u);
+}
+
+TEST_F(ConversationLifecycleTest, ARefusedChatRoomJoinSaysWhyForASecondThenTheScreenLeaves) {
+    struct Case {
+        uint16_t code;
+        const char* text;
+    };
+    for (const Case& c : {Case{23409, "你已被禁止加入该聊天室"}, Case{500, "加入聊天室失败"}}) {
+        SCOPED_TRACE(c.code);
+        groups_.refuseChatroomJoins(c.code);
+        auto screen = open(VXConversationTypeChatroom, "chatroom-gold");
+        std::shared_ptr<ui::AlertView> alert;
+        ASSERT_TRUE(kqx::testing::waitFor([&] {
+            alert = std::dynamic_pointer_cast<ui::AlertView>(driver_.topmostAlertView());
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(alert->title(), c.text);
+        EXPECT_TRUE(driver_.alertButtonTitles().empty());
+        driver_.settle(0.9);
+        EXPECT_EQ(nav_->topViewController(), screen);
+        driver_.settle(0.5);
+        EXPECT_NE(nav_->topViewController(), screen);
+        EXPECT_EQ(driver_.topmostAlertView(), nullptr);
+    }
 }
 
 TEST_F(ConversationLifecycleTest, EachBarStatusPlacesTheBarTheBoardsAndTheListEnd) {
