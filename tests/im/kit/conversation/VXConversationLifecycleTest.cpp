@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "im/client/VXIMClient.h"
+#include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
@@ -17,7 +18,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "sandbox/AccountService.h"
 #include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -256,6 +260,46 @@ TEST(ConversationFormatTest, OnlyOneIntegerPlaceholderIsFilled) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(VXKitUtility::formatWithInteger(c.format, 25), c.shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A followed public service with its menu in the store.
+class PublicServiceConversationTest : public conversationtest::ConversationScreenTest {
+  protected:
+    void InstallServices() override {
+        accounts_.addDemoData();
+        accounts_.install(server_);
+    }
+    sandbox::AccountService accounts_;
+};
+
+TEST_F(PublicServiceConversationTest, AServicesMenuGoesIntoTheBarAndItsProfileOpensFromTheRightButton) {
+    ASSERT_NO_FATAL_FAILURE(kittest::followPublicService(VXConversationTypeAppPublicService, "kqx-news"));
+    const auto stored = client().getPublicServiceProfile(VXConversationTypeAppPublicService, "kqx-news");
+    ASSERT_TRUE(stored && stored->menu && !stored->menu->menuItems.empty());
+
+    auto screen = open(VXConversationTypeAppPublicService, "kqx-news");
+    auto bar = screen->chatSessionInputBarControl();
+    EXPECT_EQ(bar->publicServiceMenu(), *stored->menu);
+    ASSERT_NE(bar->pubSwitchButton(), nullptr);
+    EXPECT_FALSE(bar->pubSwitchButton()->isHidden());
+
+    screen->navigationItem().rightBarButtonItem()->press();
+    driver_.settle(1);
+    auto profile = std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(nav_->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->fromConversation);
+    ASSERT_NE(profile->serviceProfile(), nullptr);
+    EXPECT_EQ(profile->serviceProfile()->publicServiceId, stored->publicServiceId);
+    EXPECT_EQ(profile->title(), "珠宝行业资讯");
+    EXPECT_TRUE(driver_.hasText("珠宝行业资讯"));
+
+    // A service not in the store: the plain bar, and a profile screen without a profile.
+    auto unknown = open(VXConversationTypePublicService, "no-such-service");
+    EXPECT_TRUE(unknown->chatSessionInputBarControl()->publicServiceMenu().menuItems.empty());
 }
 
 }  // namespace
