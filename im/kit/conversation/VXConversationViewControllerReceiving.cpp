@@ -26,12 +26,6 @@
 
 namespace {
 
-// More rows than this and a received message first drops the oldest receivedListDropCount.
-constexpr size_t kReceivedListCap = 300;
-constexpr size_t kReceivedListDropCount = 200;
-// Within this many points of its end the list counts as at its end.
-constexpr double kBottomSlack = 200;
-
 std::shared_ptr<VXConversationViewController> receivingScreen(const std::weak_ptr<ui::ViewController>& weak) {
     return std::static_pointer_cast<VXConversationViewController>(weak.lock());
 }
@@ -71,7 +65,6 @@ void VXConversationViewController::observeSendingAndReceiving() {
 
 void VXConversationViewController::observeWhileShowing(bool showing) {
     auto& center = base::NotificationCenter::defaultCenter();
-    isConversationAppear_.store(showing);
     if (!showing) {
         center.removeObserver(this, kVXPlayVoiceFinishNotification);
         return;
@@ -123,12 +116,7 @@ void VXConversationViewController::didReceiveMessageNotification(const base::Not
     base::mainQueue().async([weakSelf, message, stored] {
         auto screen = receivingScreen(weakSelf);
         if (!screen) return;
-        auto& rows = screen->conversationDataRepository_;
-        if (rows.size() > kReceivedListCap) {
-            rows.erase(rows.begin(), rows.begin() + kReceivedListDropCount);
-            if (screen->conversationMessageCollectionView_)
-                screen->conversationMessageCollectionView_->reloadData();
-        }
+        screen->removeOldestRowsPastLimit();
         auto shown = screen->willAppendAndDisplayMessage(message);
         if (!shown) return;
         screen->appendAndDisplayMessage(shown);
@@ -161,17 +149,8 @@ void VXConversationViewController::receiveMessageHasReadNotification(const base:
 }
 
 void VXConversationViewController::handleAppResume() {
-    if (!VXIM::sharedVXIM().enableReadReceipt() || conversationType_ != VXConversationTypePrivate ||
-        conversationDataRepository_.empty()) {
-        return;
-    }
-    int64_t lastReceived = 0;
-    for (const auto& row : conversationDataRepository_) {
-        if (row->messageDirection == VXMessageDirectionReceive) lastReceived = row->sentTime;
-    }
-    if (lastReceived != 0) {
-        VXIMClient::sharedVXIMClient().sendReadReceiptMessage(conversationType_, targetId_, lastReceived);
-    }
+    // Also while another screen covers this one.
+    sendReadReceiptForLastReceived();
 }
 
 // --- Typing
@@ -242,26 +221,17 @@ void VXConversationViewController::notifyUpdateUnreadMessageCount() {
         button->addSubview(label);
         std::weak_ptr<ui::ViewController> target = weakSelf;
         button->addTarget(screen.get(), ui::ControlEventTouchUpInside, [target](ui::Control&) {
-            if (auto owner = receivingScreen(target)) owner->leftBarButtonItemPressed();
+            auto owner = receivingScreen(target);
+            if (!owner) return;
+            if (owner->conversationType() == VXConversationTypeCustomerService) {
+                owner->leftBarButtonItemPressed();
+            } else {
+                owner->backButtonPressed();
+            }
         });
         screen->navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
         if (auto navigation = screen->navigationController()) navigation->titleChanged(*screen);
     });
-}
-
-void VXConversationViewController::leftBarButtonItemPressed() {
-    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
-}
-
-// --- Where the list stands
-
-bool VXConversationViewController::isAtTheBottomOfTableView() const {
-    auto list = conversationMessageCollectionView_;
-    if (!list) return true;
-    const double contentHeight = list->contentSize().height;
-    const double frameHeight = list->frame().height();
-    if (contentHeight <= frameHeight) return true;
-    return list->contentOffset().y + kBottomSlack >= contentHeight - frameHeight;
 }
 
 // --- Continuous voice

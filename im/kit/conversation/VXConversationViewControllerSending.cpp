@@ -21,7 +21,6 @@ namespace {
 // A failed row turns failed, and a sent row is told a second time, this long after the report
 // (a cell made in between still learns the state).
 constexpr double kSendStateSettleSeconds = 0.3;
-constexpr int64_t kAppendTimeStampGap = VXConversationViewController::kTimeStampGap;
 
 std::shared_ptr<VXConversationViewController> lockedScreen(const std::weak_ptr<ui::ViewController>& weak) {
     return std::static_pointer_cast<VXConversationViewController>(weak.lock());
@@ -57,15 +56,6 @@ std::shared_ptr<const ui::Image> pictureFromLocalFile(const VXImageMessage& imag
     const auto url = image.imageUrl();
     if (!url || url->empty() || !VXImageMessage::isLocalPath(*url)) return nullptr;
     return ui::Image::withContentsOfFile(*url);
-}
-
-int64_t appendedMessageTime(const VXMessageModel& model) {
-    return model.messageDirection == VXMessageDirectionSend ? model.sentTime : model.receivedTime;
-}
-
-bool appendedKindIsListed(const VXMessageModel& model) {
-    if (!model.content) return model.messageId > 0 && VXIM::sharedVXIM().showUnkownMessage();
-    return (model.content->contentClass().persistentFlag & VXMessagePersistentPersisted) != 0;
 }
 
 }  // namespace
@@ -159,15 +149,12 @@ void VXConversationViewController::didTapmessageFailedStatusViewForResend(
     const int64_t messageId = model->messageId;
     VXIMClient::sharedVXIMClient().deleteMessages({messageId});
     // Only the tapped row goes: a row the list no longer holds leaves the others alone.
-    for (size_t i = 0; i < conversationDataRepository_.size(); ++i) {
-        const auto& row = *conversationDataRepository_[i];
-        if (row.messageId != messageId || isExactly<VXOldMessageNotificationMessage>(row.content)) continue;
-        conversationDataRepository_.erase(conversationDataRepository_.begin() + static_cast<long>(i));
+    if (const auto index = findDataIndexFromMessageList(*model)) {
+        conversationDataRepository_.erase(conversationDataRepository_.begin() + static_cast<long>(*index));
         if (conversationMessageCollectionView_) {
             conversationMessageCollectionView_->deleteItemsAtIndexPaths(
-                {ui::IndexPath::forItem(static_cast<int>(i), 0)});
+                {ui::IndexPath::forItem(static_cast<int>(*index), 0)});
         }
-        break;
     }
     isNeedScrollToButtom_ = true;
     resendMessage(content);
@@ -309,35 +296,4 @@ void VXConversationViewController::updateForMessageSendError(
         if (!screen) return;
         if (auto shown = screen->willAppendAndDisplayMessage(stored)) screen->appendAndDisplayMessage(shown);
     });
-}
-
-// --- Appending
-
-void VXConversationViewController::appendAndDisplayMessage(const std::shared_ptr<VXMessage>& message) {
-    if (!message) return;
-    auto model = modelFromMessage(message);
-    if (!model) return;
-    model->isDisplayMessageTime =
-        conversationDataRepository_.empty() ||
-        std::llabs(appendedMessageTime(*model) - appendedMessageTime(*conversationDataRepository_.back())) >
-            kAppendTimeStampGap;
-    if (model->messageId != -1) {
-        if (isListed(model->messageId) || !appendedKindIsListed(*model)) return;
-    }
-    model->isDisplayNickname =
-        model->messageDirection == VXMessageDirectionReceive ? displayUserNameInCell_ : false;
-    conversationDataRepository_.push_back(model);
-    auto list = conversationMessageCollectionView_;
-    if (!list) return;
-    const int rows = static_cast<int>(conversationDataRepository_.size());
-    if (list->numberOfSections() > 0 && list->numberOfItemsInSection(0) + 1 == rows) {
-        list->insertItemsAtIndexPaths({ui::IndexPath::forItem(rows - 1, 0)});
-        if (isAtTheBottomOfTableView() || isNeedScrollToButtom_) {
-            scrollToBottomAnimated(true);
-            isNeedScrollToButtom_ = false;
-        }
-        return;
-    }
-    std::fprintf(stderr, "Error, datasource and collectionview are inconsistent!!\n");
-    list->reloadData();
 }

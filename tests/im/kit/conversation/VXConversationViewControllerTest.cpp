@@ -43,83 +43,18 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/conversation/ConversationScreenTesting.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-using clienttest::kGroup;
-using clienttest::kPeer;
-using clienttest::kUser;
+using conversationtest::ConversationScreenTest;
+using conversationtest::kGroup;
+using conversationtest::kPeer;
+using conversationtest::kUser;
+using conversationtest::picture;
+using conversationtest::record;
 using Messages = VXIMClient::VXMessageList;
-
-std::shared_ptr<const ui::Image> picture(double width, double height) {
-    return ui::Image::withColor(ui::Color::rgb255(40, 120, 200), ui::Size{width, height});
-}
-
-// A message record as the store hands it out, for rows built without the store.
-std::shared_ptr<VXMessage> record(unsigned direction, std::shared_ptr<VXMessageContent> content, int64_t time,
-                                  int64_t messageId, unsigned type = VXConversationTypePrivate) {
-    auto message = VXMessage::initWithType(static_cast<VXConversationType>(type), std::string(kPeer),
-                                           static_cast<VXMessageDirection>(direction), messageId, std::move(content));
-    message->senderUserId = direction == VXMessageDirectionSend ? kUser : kPeer;
-    message->sentTime = time;
-    message->receivedTime = time;
-    message->sentStatus = VXSentStatusSent;
-    return message;
-}
-
-class ConversationScreenTest : public clienttest::SignedInClientTest {
-  protected:
-    void SetUp() override {
-        SignedInClientTest::SetUp();
-        if (HasFatalFailure()) return;
-        signIn();
-    }
-    void TearDown() override {
-        VXIM::sharedVXIM().setEnableReadReceipt(false);
-        VXIM::sharedVXIM().setShowUnkownMessage(false);
-        if (window_) window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
-        SignedInClientTest::TearDown();
-    }
-
-    std::shared_ptr<VXConversationViewController> open(unsigned type, const std::string& targetId) {
-        auto screen = std::make_shared<VXConversationViewController>();
-        screen->setConversationType(type);
-        screen->setTargetId(targetId);
-        window_ = std::make_shared<ui::Window>();
-        auto root = std::make_shared<ui::ViewController>();
-        nav_ = ui::NavigationController::withRootViewController(root);
-        window_->setRootViewController(nav_);
-        window_->makeKeyAndVisible();
-        nav_->pushViewController(screen, false);
-        driver_.settle();
-        return screen;
-    }
-    // Replaces the rows with models of the records (oldest first), entered as history is, decides
-    // their time stamps and shows them.
-    static void show(VXConversationViewController& screen, const std::vector<std::shared_ptr<VXMessage>>& records) {
-        screen.conversationDataRepository().clear();
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            screen.pushOldMessageModel(VXMessageModel::modelWithMessage(**it));
-        }
-        screen.figureOutAllConversationDataRepository();
-        screen.conversationMessageCollectionView()->reloadData();
-        screen.conversationMessageCollectionView()->layoutIfNeeded();
-    }
-    static std::shared_ptr<VXMessageBaseCell> cellAt(VXConversationViewController& screen, int row) {
-        auto list = screen.conversationMessageCollectionView();
-        const auto path = ui::IndexPath::forItem(row, 0);
-        list->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
-        list->layoutIfNeeded();
-        return std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(path));
-    }
-
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::NavigationController> nav_;
-    ui::testing::Driver driver_;
-};
 
 TEST_F(ConversationScreenTest, TheNewestStoredPageShowsOldestFirstWithTheFirstRowStamped) {
     for (int i = 0; i < 12; ++i) {
