@@ -5,8 +5,11 @@
 #include "im/client/VXEngineListenerBridge.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXTextMessage.h"
+#include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationViewController.h"
+#include "im/kit/conversation/VXVoicePlayer.h"
 #include "im/kit/core/VXKitUtility.h"
+#include "platform/device/PcmFiles.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Label.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
@@ -195,6 +198,57 @@ TEST_F(ConversationReceivingTest, TheBackButtonShowsTheUnreadTotalOfTheChosenKin
     const std::string expected = VXConversationViewController::backTitleForUnreadCount(before + 1);
     ASSERT_TRUE(waitFor([&] { return driver_.hasText(expected); }));
     EXPECT_NE(screen->navigationItem().leftBarButtonItem(), nullptr);
+}
+
+TEST_F(ConversationReceivingTest, AFinishedVoicePlaysTheNextUnheardReceivedOneBelowItSkippingOwnOnes) {
+    auto& client = VXIMClientFixture::client();
+    // A second of a tone: something the player can play.
+    std::vector<int16_t> tone(8000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i % 40) * 400 - 8000);
+    auto voice = [&] { return VXVoiceMessage::messageWithAudio(device::pcm::waveFile(tone, 8000), 1); };
+    auto finished = client.insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0, voice());
+    auto own =
+        client.insertMessage(VXConversationTypePrivate, kPeer, std::nullopt, VXSentStatusSent, voice());
+    auto next = client.insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0, voice());
+    ASSERT_TRUE(finished && own && next);
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    auto& player = VXVoicePlayer::defaultPlayer();
+    auto finish = [&](int64_t messageId, unsigned type, const std::string& target) {
+        player.stopPlayVoice();
+        base::NotificationCenter::defaultCenter().post(kVXPlayVoiceFinishNotification,
+                                                       std::make_shared<int64_t>(messageId),
+                                                       {{"conversationType", type}, {"targetId", target}});
+        driver_.settle(0);
+    };
+    struct Case {
+        const char* name;
+        int64_t finishedId;
+        unsigned type;
+        std::string target;
+        int64_t plays;  // -1: nothing plays
+    };
+    const std::vector<Case> cases = {
+        {"another talk", finished->messageId, VXConversationTypePrivate, "1003", -1},
+        {"no message", 0, VXConversationTypePrivate, kPeer, -1},
+        {"the next unheard received one", finished->messageId, VXConversationTypePrivate, kPeer,
+         next->messageId},
+        {"none left below", next->messageId, VXConversationTypePrivate, kPeer, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        finish(c.finishedId, c.type, c.target);
+        if (c.plays < 0) {
+            EXPECT_FALSE(player.isPlaying());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return player.isPlaying(); }));
+        EXPECT_EQ(player.messageId(), c.plays);
+    }
+    // Off: nothing plays on.
+    screen->setEnableContinuousReadUnreadVoice(false);
+    finish(finished->messageId, VXConversationTypePrivate, kPeer);
+    EXPECT_FALSE(player.isPlaying());
+    player.stopPlayVoice();
 }
 
 }  // namespace
