@@ -7,14 +7,14 @@
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXImageMessage.h"
 #include "im/client/VXInformationNotificationMessage.h"
+#include "im/client/VXLocationMessage.h"
+#include "im/client/VXMessage.h"
 #include "im/client/VXPublicServiceMultiRichContentMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXPublicServiceRichContentMessage.h"
 #include "im/client/VXPublicServiceWebViewController.h"
-#include "im/client/VXImageMessage.h"
-#include "im/client/VXLocationMessage.h"
-#include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXVoiceMessage.h"
@@ -95,17 +95,21 @@ std::string identifierFor(const std::shared_ptr<VXMessageContent>& content) {
     if (isExactly<VXLocationMessage>(content)) return VC::kLocationCellIdentifier;
     if (isExactly<VXRichContentMessage>(content)) return VC::kRichCellIdentifier;
     if (isExactly<VXOldMessageNotificationMessage>(content)) return VC::kOldMessageCellIdentifier;
-    if (isExactly<VXDiscussionNotificationMessage>(content) || isExactly<VXInformationNotificationMessage>(content)) {
+    if (isExactly<VXDiscussionNotificationMessage>(content) ||
+        isExactly<VXInformationNotificationMessage>(content)) {
         return VC::kTipCellIdentifier;
     }
-    if (isExactly<VXPublicServiceMultiRichContentMessage>(content)) return VC::kPublicServiceMultiCellIdentifier;
+    if (isExactly<VXPublicServiceMultiRichContentMessage>(content))
+        return VC::kPublicServiceMultiCellIdentifier;
     if (isExactly<VXPublicServiceRichContentMessage>(content)) return VC::kPublicServiceSingleCellIdentifier;
     return {};
 }
 
 }  // namespace
 
-VXConversationViewController::VXConversationViewController() { vxinit(); }
+VXConversationViewController::VXConversationViewController() {
+    vxinit();
+}
 
 VXConversationViewController::VXConversationViewController(unsigned conversationType, std::string targetId) {
     vxinit();
@@ -147,11 +151,12 @@ void VXConversationViewController::viewDidLoad() {
     layoutBottomBarWithStatus(0);
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withImage(ui::Image::named("Setting"), [weakSelf](ui::BarButtonItem&) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
-            self->rightBarButtonItemClicked();
-        }
-    }));
+    navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::withImage(ui::Image::named("Setting"), [weakSelf](ui::BarButtonItem&) {
+            if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
+                self->rightBarButtonItemClicked();
+            }
+        }));
     auto& client = VXIMClient::sharedVXIMClient();
     (void)client.clearMessagesUnreadStatus(static_cast<VXConversationType>(conversationType_), targetId_);
     if (conversationType_ == VXConversationTypeDiscussion) {
@@ -179,8 +184,8 @@ void VXConversationViewController::joinChatRoom() {
             base::mainQueue().async([weakSelf, code] {
                 auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock());
                 if (!self) return;
-                self->loadErrorAlert(
-                    VXKitLocalizedString(code == kJoinChatRoomRejectedCode ? "JoinChatRoomRejected" : "JoinChatRoomFailed"));
+                self->loadErrorAlert(VXKitLocalizedString(
+                    code == kJoinChatRoomRejectedCode ? "JoinChatRoomRejected" : "JoinChatRoomFailed"));
             });
         });
 }
@@ -198,7 +203,8 @@ void VXConversationViewController::sendReadReceiptForLastReceived() {
 
 // A public service's menu goes into the bar.
 void VXConversationViewController::setUpPublicService() {
-    if (conversationType_ != VXConversationTypeAppPublicService && conversationType_ != VXConversationTypePublicService) {
+    if (conversationType_ != VXConversationTypeAppPublicService &&
+        conversationType_ != VXConversationTypePublicService) {
         return;
     }
     auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType_, targetId_);
@@ -253,14 +259,17 @@ void VXConversationViewController::viewWillAppear(bool animated) {
         unReadMessage_ = 0;
     }
     scrollNum_ = 0;
-    if (unReadMessage_ >= kUnreadButtonMin && unReadMessage_ <= kUnreadButtonMax && enableUnreadMessageIcon_) {
+    if (unReadMessage_ >= kUnreadButtonMin && unReadMessage_ <= kUnreadButtonMax &&
+        enableUnreadMessageIcon_) {
         p_setupUnReadMessageView();
     }
     auto& client = VXIMClient::sharedVXIMClient();
-    const auto draft = client.getTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_);
+    const auto draft =
+        client.getTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_);
     if (draft && !draft->empty()) {
         chatSessionInputBarControl()->inputTextView()->setText(*draft);
-        (void)client.saveTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_, std::nullopt);
+        (void)client.saveTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_,
+                                          std::nullopt);
     }
     if (list) list->reloadData();
     isNew_ = 1;
@@ -269,8 +278,8 @@ void VXConversationViewController::viewWillAppear(bool animated) {
 void VXConversationViewController::viewDidAppear(bool animated) {
     VXBaseViewController::viewDidAppear(animated);
     isConversationAppear_.store(true);
-    (void)VXIMClient::sharedVXIMClient().clearMessagesUnreadStatus(static_cast<VXConversationType>(conversationType_),
-                                                                   targetId_);
+    (void)VXIMClient::sharedVXIMClient().clearMessagesUnreadStatus(
+        static_cast<VXConversationType>(conversationType_), targetId_);
     auto bar = chatSessionInputBarControl();
     auto textView = bar->inputTextView();
     if (!textView->text().empty() && !(bar->menuContainerView() && !bar->menuContainerView()->isHidden())) {
@@ -304,7 +313,8 @@ void VXConversationViewController::viewWillDisappear(bool animated) {
 void VXConversationViewController::quitConversationViewAndClear() {
     if (isClear_) return;
     if (conversationType_ == VXConversationTypeChatroom) {
-        VXIMClient::sharedVXIMClient().quitChatRoom(targetId_, [] {}, [](int) {});
+        VXIMClient::sharedVXIMClient().quitChatRoom(
+            targetId_, [] {}, [](int) {});
     }
     if (auto list = conversationMessageCollectionView_) {
         list->setDataSource({});
@@ -315,7 +325,9 @@ void VXConversationViewController::quitConversationViewAndClear() {
     isClear_ = true;
 }
 
-void VXConversationViewController::leftBarButtonItemPressed() { quitConversationViewAndClear(); }
+void VXConversationViewController::leftBarButtonItemPressed() {
+    quitConversationViewAndClear();
+}
 
 void VXConversationViewController::backButtonPressed() {
     // The hook may leave by itself (a subclass pops): a screen gone from the top is left alone.
@@ -328,7 +340,8 @@ void VXConversationViewController::backButtonPressed() {
 void VXConversationViewController::rightBarButtonItemClicked() {
     auto nav = navigationController();
     if (!nav) return;
-    if (conversationType_ == VXConversationTypeAppPublicService || conversationType_ == VXConversationTypePublicService) {
+    if (conversationType_ == VXConversationTypeAppPublicService ||
+        conversationType_ == VXConversationTypePublicService) {
         auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType_, targetId_);
         auto screen = std::make_shared<VXPublicServiceProfileViewController>();
         screen->setServiceProfile(profile);
@@ -346,7 +359,8 @@ void VXConversationViewController::rightBarButtonItemClicked() {
             auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock());
             if (!self) return;
             self->conversationDataRepository_.clear();
-            if (self->conversationMessageCollectionView_) self->conversationMessageCollectionView_->reloadData();
+            if (self->conversationMessageCollectionView_)
+                self->conversationMessageCollectionView_->reloadData();
         });
     };
     nav->pushViewController(settings, true);
@@ -387,18 +401,21 @@ void VXConversationViewController::p_setupUnReadMessageView() {
     removeUnReadButton();
     auto root = view();
     const double width = root->bounds().width();
-    const double top = conversationMessageCollectionView_ ? conversationMessageCollectionView_->frame().minY() : 0;
+    const double top =
+        conversationMessageCollectionView_ ? conversationMessageCollectionView_->frame().minY() : 0;
     auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(width - 124, top + 6, 124, 36));
     button->setBackgroundImage(VXKitUtility::imageNamed("up", kVexaroResourceBundle));
     auto label = std::make_shared<ui::Label>(ui::Rect::make(10, 0, 0, 36));
-    label->setText(VXKitUtility::formatWithInteger(VXKitLocalizedString("Right_unReadMessage"), unReadMessage_));
+    label->setText(
+        VXKitUtility::formatWithInteger(VXKitLocalizedString("Right_unReadMessage"), unReadMessage_));
     label->setFont(ui::Font::systemFont(12));
     label->setTextColor(ui::Color::rgb255(1, 149, 255));
     label->setTextAlignment(ui::TextAlignment::Center);
     button->addSubview(label);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     button->addTarget(this, ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) self->didTipUnReadButton();
+        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock()))
+            self->didTipUnReadButton();
     });
     root->addSubview(button);
     unReadButton_ = button;
@@ -408,7 +425,8 @@ void VXConversationViewController::p_setupUnReadMessageView() {
 
 void VXConversationViewController::labelAdaptive(ui::Label& label) {
     const double w =
-        VXMessageBaseCell::measureText(label.text(), ui::Font::systemFont(12), {2000, label.frame().height()}).width;
+        VXMessageBaseCell::measureText(label.text(), ui::Font::systemFont(12), {2000, label.frame().height()})
+            .width;
     ui::Rect frame = label.frame();
     frame.size.width = w;
     label.setFrame(frame);
@@ -439,15 +457,17 @@ std::shared_ptr<ui::ImageView> VXConversationViewController::unreadRightBottomIc
     icon->setFrame(ui::Rect::make(0, 0, size.width, size.height));
     icon->setUserInteractionEnabled(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    icon->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
-            self->tabRightBottomMsgCountIcon(recognizer);
-        }
-    }));
+    icon->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
+            if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
+                self->tabRightBottomMsgCountIcon(recognizer);
+            }
+        }));
     icon->setHidden(true);
     root->addSubview(icon);
     const ui::Rect bounds = root->bounds();
-    icon->setCenter({bounds.width() - 25 - size.width / 2, bounds.height() - kInputBarHeight - size.height / 2 - 8});
+    icon->setCenter(
+        {bounds.width() - 25 - size.width / 2, bounds.height() - kInputBarHeight - size.height / 2 - 8});
     unreadRightBottomIcon_ = icon;
     return icon;
 }
@@ -657,10 +677,11 @@ std::shared_ptr<VXMessageModel> VXConversationViewController::makeDivider(int64_
 }
 
 void VXConversationViewController::loadMoreHistoryMessage() {
-    const int64_t oldest = conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
+    const int64_t oldest =
+        conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
     const auto page = VXIMClient::sharedVXIMClient()
-                          .getHistoryMessages(static_cast<VXConversationType>(conversationType_), targetId_, oldest,
-                                              kHistoryPageSize)
+                          .getHistoryMessages(static_cast<VXConversationType>(conversationType_), targetId_,
+                                              oldest, kHistoryPageSize)
                           .value_or(VXIMClient::VXMessageList{});
     for (const auto& message : page) {
         if (message) pushOldMessageModel(modelFromMessage(message));
@@ -701,7 +722,8 @@ void VXConversationViewController::scrollAfterOlderPage(size_t pageSize) {
 
 void VXConversationViewController::didTipUnReadButton() {
     if (unReadButton_) unReadButton_->removeFromSuperview();
-    const int64_t oldest = conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
+    const int64_t oldest =
+        conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
     // The first page already holds kHistoryPageSize of them.
     const int64_t count = unReadMessage_ - kHistoryPageSize;
     if (count > 0) {
@@ -723,7 +745,8 @@ void VXConversationViewController::didTipUnReadButton() {
     list->reloadData();
     if (!conversationDataRepository_.empty()) {
         list->layoutIfNeeded();
-        list->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPositionTop, true);
+        list->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPositionTop,
+                                      true);
     }
 }
 
@@ -825,7 +848,8 @@ void VXConversationViewController::removeOldestRowsPastLimit() {
     if (conversationMessageCollectionView_) conversationMessageCollectionView_->reloadData();
 }
 
-std::optional<size_t> VXConversationViewController::findDataIndexFromMessageList(const VXMessageModel& model) const {
+std::optional<size_t> VXConversationViewController::findDataIndexFromMessageList(
+    const VXMessageModel& model) const {
     for (size_t i = 0; i < conversationDataRepository_.size(); ++i) {
         const auto& row = *conversationDataRepository_[i];
         if (row.messageId == model.messageId && !isDivider(row)) return i;
@@ -838,9 +862,10 @@ std::optional<ui::IndexPath> VXConversationViewController::getLastIndexPathForVi
     if (!list) return std::nullopt;
     const auto visible = list->indexPathsForVisibleItems();
     if (visible.empty()) return std::nullopt;
-    return *std::max_element(visible.begin(), visible.end(), [](const ui::IndexPath& a, const ui::IndexPath& b) {
-        return a.section != b.section ? a.section < b.section : a.row < b.row;
-    });
+    return *std::max_element(visible.begin(), visible.end(),
+                             [](const ui::IndexPath& a, const ui::IndexPath& b) {
+                                 return a.section != b.section ? a.section < b.section : a.row < b.row;
+                             });
 }
 
 void VXConversationViewController::checkVisiableCell() {
@@ -915,7 +940,8 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationViewController::vxConversa
 std::shared_ptr<ui::CollectionViewCell>
 VXConversationViewController::vxUnkownConversationCollectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(collectionView, indexPath);
+    return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(collectionView,
+                                                                                            indexPath);
 }
 
 // --- Sizes
@@ -927,7 +953,8 @@ ui::Size VXConversationViewController::vxConversationCollectionViewSizeForItemAt
 
 ui::Size VXConversationViewController::vxUnkownConversationCollectionViewSizeForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    return VXConversationViewController::vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
+    return VXConversationViewController::vxConversationCollectionViewSizeForItemAtIndexPath(collectionView,
+                                                                                            indexPath);
 }
 
 std::optional<ui::Size> VXConversationViewController::collectionViewLayoutSizeForItemAtIndexPath(
@@ -958,16 +985,19 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         model->cellSize = {width, 40};
         return model->cellSize;
     }
-    if (isExactly<VXDiscussionNotificationMessage>(content) || isExactly<VXInformationNotificationMessage>(content)) {
+    if (isExactly<VXDiscussionNotificationMessage>(content) ||
+        isExactly<VXInformationNotificationMessage>(content)) {
         const std::string text = VXKitUtility::formatMessage(content.get()).value_or("");
         const double textHeight =
-            VXMessageBaseCell::measureText(text, ui::Font::systemFont(12.5), {std::max(0.0, width - 60), 0}).height;
+            VXMessageBaseCell::measureText(text, ui::Font::systemFont(12.5), {std::max(0.0, width - 60), 0})
+                .height;
         model->cellSize = {width, std::ceil(textHeight) + 25 + stamp};
         return model->cellSize;
     }
     if (isExactly<VXPublicServiceMultiRichContentMessage>(content)) {
         const auto& articles = static_cast<const VXPublicServiceMultiRichContentMessage&>(*content);
-        model->cellSize = {width, VXPublicServiceMultiImgTxtCell::getCellHeight(articles, width) + 20 + stamp};
+        model->cellSize = {width,
+                           VXPublicServiceMultiImgTxtCell::getCellHeight(articles, width) + 20 + stamp};
         return model->cellSize;
     }
     if (isExactly<VXPublicServiceRichContentMessage>(content)) {
@@ -993,9 +1023,10 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         const auto& title = static_cast<const VXRichContentMessage&>(*content).title;
         height = VXMessageBaseCell::measureText(title.value_or(""), ui::Font::systemFont(16), {200, 0}).height + 90;
     } else {
-        ui::Size size = !content && VXIM::sharedVXIM().showUnkownMessage()
-                            ? vxUnkownConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath)
-                            : vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
+        ui::Size size =
+            !content && VXIM::sharedVXIM().showUnkownMessage()
+                ? vxUnkownConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath)
+                : vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
         size.height += stamp;
         return size;
     }
@@ -1152,9 +1183,9 @@ void VXConversationViewController::didTapUrlInMessageCell(const std::string& url
     auto nav = navigationController();
     if (!nav) return;
     // Escapes already in the address stay as they are: "%E7" must not become "%25E7".
-    nav->pushViewController(
-        VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(base::text::percentEscapeKeepingEscapes(url)),
-        true);
+    nav->pushViewController(VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+                                base::text::percentEscapeKeepingEscapes(url)),
+                            true);
 }
 
 void VXConversationViewController::didTapPhoneNumberInMessageCell(const std::string& phoneNumber,
@@ -1179,9 +1210,11 @@ void VXConversationViewController::didLongTouchMessageCell(const std::shared_ptr
     longPressSelectedModel_ = model;
     auto root = view();
     const ui::View* from = inView->superviewPtr() ? inView->superviewPtr() : inView.get();
-    const ui::Rect target = from->convertRectToView(inView->superviewPtr() ? inView->frame() : inView->bounds(), root.get());
+    const ui::Rect target =
+        from->convertRectToView(inView->superviewPtr() ? inView->frame() : inView->bounds(), root.get());
     std::vector<ui::MenuItem> items;
-    if (isExactly<VXTextMessage>(model->content)) items.push_back({VXKitLocalizedString("Copy"), std::string(kCopyMessageAction)});
+    if (isExactly<VXTextMessage>(model->content))
+        items.push_back({VXKitLocalizedString("Copy"), std::string(kCopyMessageAction)});
     items.push_back({VXKitLocalizedString("Delete"), std::string(kDeleteMessageAction)});
     auto& menu = ui::MenuController::sharedMenuController();
     menu.setMenuItems(std::move(items));
@@ -1242,7 +1275,8 @@ void VXConversationViewController::deleteMessage(const std::shared_ptr<VXMessage
         if (top.cellSize.height > 0) top.cellSize.height += kTimeStampHeight;
     }
     if (list) {
-        if (auto cell = std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)))) {
+        if (auto cell = std::dynamic_pointer_cast<VXMessageBaseCell>(
+                list->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)))) {
             cell->setDataModel(rows.front());
         }
         list->reloadData();
@@ -1251,8 +1285,8 @@ void VXConversationViewController::deleteMessage(const std::shared_ptr<VXMessage
 
 // --- Article cells
 
-void VXConversationViewController::didTapUrlInPublicServiceMessageCell(const std::string& url,
-                                                                       const std::shared_ptr<VXMessageModel>& model) {
+void VXConversationViewController::didTapUrlInPublicServiceMessageCell(
+    const std::string& url, const std::shared_ptr<VXMessageModel>& model) {
     didTapUrlInMessageCell(url, model);
 }
 

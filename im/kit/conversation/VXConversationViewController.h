@@ -122,7 +122,9 @@ class VXConversationViewController : public VXBaseViewController,
     void setEnableUnreadMessageIcon(bool enable) { enableUnreadMessageIcon_ = enable; }
     [[nodiscard]] bool enableNewComingMessageIcon() const { return enableNewComingMessageIcon_; }
     void setEnableNewComingMessageIcon(bool enable) { enableNewComingMessageIcon_ = enable; }
-    [[nodiscard]] int defaultHistoryMessageCountOfChatRoom() const { return defaultHistoryMessageCountOfChatRoom_; }
+    [[nodiscard]] int defaultHistoryMessageCountOfChatRoom() const {
+        return defaultHistoryMessageCountOfChatRoom_;
+    }
     void setDefaultHistoryMessageCountOfChatRoom(int count) { defaultHistoryMessageCountOfChatRoom_ = count; }
     // 0 text, 1 voice (the record button instead of the text view), 2 plugin board open;
     // applied to the bar at once.
@@ -131,9 +133,13 @@ class VXConversationViewController : public VXBaseViewController,
     // Read by the receive thread.
     [[nodiscard]] bool isConversationAppear() const { return isConversationAppear_.load(); }
     void setIsConversationAppear(bool appear) { isConversationAppear_.store(appear); }
-    [[nodiscard]] bool isChatRoomHistoryMessageLoaded() const { return isChatRoomHistoryMessageLoaded_.load(); }
+    [[nodiscard]] bool isChatRoomHistoryMessageLoaded() const {
+        return isChatRoomHistoryMessageLoaded_.load();
+    }
     void setIsChatRoomHistoryMessageLoaded(bool loaded) { isChatRoomHistoryMessageLoaded_.store(loaded); }
-    [[nodiscard]] const std::shared_ptr<VXDiscussion>& currentDiscussion() const { return currentDiscussion_; }
+    [[nodiscard]] const std::shared_ptr<VXDiscussion>& currentDiscussion() const {
+        return currentDiscussion_;
+    }
     // The unread button and its label (null while not shown); the new-message icon and its
     // count, made on first use.
     [[nodiscard]] const std::shared_ptr<ui::Button>& unReadButton() const { return unReadButton_; }
@@ -243,8 +249,8 @@ class VXConversationViewController : public VXBaseViewController,
                                                                         const ui::IndexPath& indexPath);
     virtual std::shared_ptr<ui::CollectionViewCell> vxUnkownConversationCollectionViewCellForItemAtIndexPath(
         ui::CollectionView& collectionView, const ui::IndexPath& indexPath);
-    virtual ui::Size vxUnkownConversationCollectionViewSizeForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                              const ui::IndexPath& indexPath);
+    virtual ui::Size vxUnkownConversationCollectionViewSizeForItemAtIndexPath(
+        ui::CollectionView& collectionView, const ui::IndexPath& indexPath);
     // Called with every cell once it is bound, in this order; do nothing here.
     virtual void willDisplayConversationTableCell(VXMessageBaseCell& cell, const ui::IndexPath& indexPath) {}
     virtual void willDisplayMessageCell(VXMessageBaseCell& cell, const ui::IndexPath& indexPath) {}
@@ -283,7 +289,8 @@ class VXConversationViewController : public VXBaseViewController,
     // --- Cells
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>& model) override;
     // A web address opens in the kit's web screen, escaped once.
-    void didTapUrlInMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>& model) override;
+    void didTapUrlInMessageCell(const std::string& url,
+                                const std::shared_ptr<VXMessageModel>& model) override;
     // Only "tel://" with the number's own characters is opened.
     void didTapPhoneNumberInMessageCell(const std::string& phoneNumber,
                                         const std::shared_ptr<VXMessageModel>& model) override;

@@ -34,10 +34,12 @@ inline std::shared_ptr<const ui::Image> picture(double width, double height) {
 }
 
 // A message record as the store hands it out, for rows built without the store.
-inline std::shared_ptr<VXMessage> record(unsigned direction, std::shared_ptr<VXMessageContent> content, int64_t time,
-                                         int64_t messageId, unsigned type = VXConversationTypePrivate) {
-    auto message = VXMessage::initWithType(static_cast<VXConversationType>(type), std::string(kPeer),
-                                           static_cast<VXMessageDirection>(direction), messageId, std::move(content));
+inline std::shared_ptr<VXMessage> record(unsigned direction, std::shared_ptr<VXMessageContent> content,
+                                         int64_t time, int64_t messageId,
+                                         unsigned type = VXConversationTypePrivate) {
+    auto message =
+        VXMessage::initWithType(static_cast<VXConversationType>(type), std::string(kPeer),
+                                static_cast<VXMessageDirection>(direction), messageId, std::move(content));
     message->senderUserId = direction == VXMessageDirectionSend ? kUser : kPeer;
     message->sentTime = time;
     message->receivedTime = time;
@@ -80,7 +82,8 @@ class ConversationScreenTest : public clienttest::SignedInClientTest {
     }
     // Replaces the rows with models of the records (oldest first), entered as history is, decides
     // their time stamps and shows them.
-    static void show(VXConversationViewController& screen, const std::vector<std::shared_ptr<VXMessage>>& records) {
+    static void show(VXConversationViewController& screen,
+                     const std::vector<std::shared_ptr<VXMessage>>& records) {
         screen.conversationDataRepository().clear();
         for (auto it = records.rbegin(); it != records.rend(); ++it) {
             screen.pushOldMessageModel(VXMessageModel::modelWithMessage(**it));
@@ -101,8 +104,9 @@ class ConversationScreenTest : public clienttest::SignedInClientTest {
                                            const std::string& prefix = "消息") {
         std::vector<int64_t> ids;
         for (int i = 0; i < count; ++i) {
-            auto stored = client().insertMessage(VXConversationTypePrivate, targetId, targetId, 0,
-                                                 VXTextMessage::messageWithContent(prefix + std::to_string(i)));
+            auto stored =
+                client().insertMessage(VXConversationTypePrivate, targetId, targetId, 0,
+                                       VXTextMessage::messageWithContent(prefix + std::to_string(i)));
             EXPECT_NE(stored, nullptr);
             if (stored) ids.push_back(stored->messageId);
         }
