@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "sandbox/AccountService.h"
+#include "sandbox/payloads.pb.h"
 #include "tests/im/kit/conversation/ConversationScreenTesting.h"
 #include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/TestEnvironment.h"
@@ -254,6 +256,45 @@ TEST_F(ConversationLifecycleTest, TheRightButtonOpensTheSettingsOrAServicesProfi
         ASSERT_NE(profile, nullptr);
         EXPECT_TRUE(profile->fromConversation);
     }
+}
+
+TEST_F(ConversationLifecycleTest, WithReadReceiptsAPrivateConversationTellsThePeerTheLastReceivedTime) {
+    auto receipts = [&] {
+        std::vector<vexaro::UpStreamMessage> found;
+        for (const auto& received : server_.received()) {
+            if (received.type != sandbox::im::kPublish || !received.request || received.request->topic != "ppMsgP") continue;
+            vexaro::UpStreamMessage message;
+            if (message.ParseFromString(received.request->payload) && message.classname() == "VX:ReadNtf") {
+                found.push_back(message);
+            }
+        }
+        return found;
+    };
+    storeTexts(3);
+    // An own row among them: the receipt names the last received one.
+    ASSERT_NE(client().insertMessage(VXConversationTypePrivate, kStranger, std::string(kUser), VXSentStatusSent,
+                                     VXTextMessage::messageWithContent("好的")),
+              nullptr);
+    auto screen = open(VXConversationTypePrivate, kStranger);
+    barrier();
+    EXPECT_TRUE(receipts().empty());
+
+    VXIM::sharedVXIM().setEnableReadReceipt(true);
+    screen = open(VXConversationTypePrivate, kStranger);
+    const auto& rows = screen->conversationDataRepository();
+    ASSERT_EQ(rows.size(), 4u);
+    int64_t lastReceived = 0;
+    for (const auto& row : rows) {
+        if (row->messageDirection == VXMessageDirectionReceive) lastReceived = row->sentTime;
+    }
+    ASSERT_NE(lastReceived, 0);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return receipts().size() == 1; }));
+    const auto body = nlohmann::json::parse(receipts().front().content());
+    EXPECT_EQ(body["lastMessageSendTime"], lastReceived);
+    // Not for a group.
+    open(VXConversationTypeGroup, conversationtest::kGroup);
+    barrier();
+    EXPECT_EQ(receipts().size(), 1u);
 }
 
 TEST(ConversationFormatTest, OnlyOneIntegerPlaceholderIsFilled) {
