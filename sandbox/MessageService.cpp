@@ -132,6 +132,7 @@ struct MessageService::State {
     MembersLookup lookup;
     MessageService::Delivery delivery = MessageService::Delivery::Notify;
     Echo echo = Echo::Plain;
+    std::optional<uint16_t> publishRefusal;
     IncreasingClock clock;
     uint32_t uidCounter = 0;
     uint16_t echoMessageId = 0;
@@ -218,6 +219,15 @@ void announce(MessagingServer& server, const Outgoing& outgoing, MessageService:
     }
 }
 
+uint16_t notMemberStatus(int type) {
+    switch (type) {
+        case kDiscussion: return MessageService::kNotInDiscussion;
+        case kGroup: return MessageService::kNotInGroup;
+        case kChatroom: return MessageService::kNotInChatroom;
+        default: return MessageService::kForbidden;
+    }
+}
+
 MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& state, MessagingServer* server,
                                         const MessagingServer::Session& session, const ImRequest& request,
                                         uint8_t qos) {
@@ -236,10 +246,18 @@ MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& sta
     outgoing->qos = qos;
     outgoing->connection = session.connection;
     outgoing->published = request.payload;
+    if (!topic->status) {
+        std::optional<uint16_t> refusal;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            refusal = state->publishRefusal;
+        }
+        if (refusal) return refusedPublish(*refusal);
+    }
     if (hasMembers(topic->type)) {
         auto members = state->members(topic->type, request.targetId);
         if (std::find(members.begin(), members.end(), session.userId) == members.end())
-            return refusedPublish(MessageService::kForbidden);
+            return refusedPublish(notMemberStatus(topic->type));
         std::erase(members, session.userId);
         outgoing->recipients = std::move(members);
     } else {
@@ -557,6 +575,11 @@ void MessageService::setDelivery(Delivery delivery) {
 void MessageService::setEcho(Echo echo) {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->echo = echo;
+}
+
+void MessageService::setPublishRefusal(std::optional<uint16_t> status) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->publishRefusal = status;
 }
 
 std::size_t MessageService::storedCount() const {

@@ -135,9 +135,29 @@ void VXConversationViewController::vxinit() {
     defaultInputType_ = 0;
     defaultHistoryMessageCountOfChatRoom_ = 10;
     isClear_ = false;
+    observeSendingAndReceiving();
+}
+
+std::function<void(const base::Notification&)> VXConversationViewController::whileLoaded(
+    std::function<void(VXConversationViewController&, const base::Notification&)> run) const {
+    return [life = lifeline_, run = std::move(run)](const base::Notification& note) {
+        std::shared_ptr<VXConversationViewController> screen;
+        {
+            std::lock_guard guard(life->lock);
+            screen = life->screen.lock();
+        }
+        if (!screen) return;
+        run(*screen, note);
+        // Should this be the screen's last owner, the screen goes on the main thread.
+        base::mainQueue().async([screen = std::move(screen)] {});
+    };
 }
 
 void VXConversationViewController::viewDidLoad() {
+    {
+        std::lock_guard guard(lifeline_->lock);
+        lifeline_->screen = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
+    }
     isNew_ = 0;
     VXBaseViewController::viewDidLoad();
     initializedSubViews();
@@ -278,6 +298,7 @@ void VXConversationViewController::viewWillAppear(bool animated) {
 void VXConversationViewController::viewDidAppear(bool animated) {
     VXBaseViewController::viewDidAppear(animated);
     isConversationAppear_.store(true);
+    observeWhileShowing(true);
     (void)VXIMClient::sharedVXIMClient().clearMessagesUnreadStatus(
         static_cast<VXConversationType>(conversationType_), targetId_);
     auto bar = chatSessionInputBarControl();
@@ -298,6 +319,7 @@ void VXConversationViewController::viewDidAppear(bool animated) {
 
 void VXConversationViewController::viewWillDisappear(bool animated) {
     VXBaseViewController::viewWillDisappear(animated);
+    observeWhileShowing(false);
     VXSystemSoundPlayer::defaultPlayer().resetIgnoreConversation();
     auto& client = VXIMClient::sharedVXIMClient();
     const auto type = static_cast<VXConversationType>(conversationType_);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "im/client/VXMessagingTypes.h"
+#include "im/client/VXTypingStatusService.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
 #include "im/kit/conversation/VXMessageCellDelegate.h"
@@ -19,9 +22,16 @@
 
 class VXConversationCollectionViewHeader;
 struct VXDiscussion;
+class VXImageMessage;
 class VXMessage;
 class VXMessageBaseCell;
+class VXMessageContent;
 class VXMessageModel;
+class VXUploadImageStatusListener;
+
+namespace base {
+struct Notification;
+}
 
 namespace ui {
 class AlertView;
@@ -52,7 +62,8 @@ class VXConversationViewController : public VXBaseViewController,
                                      public VXPublicServiceMessageCellDelegate,
                                      public VXChatSessionInputBarControlDelegate,
                                      public VXEmojiViewDelegate,
-                                     public VXPluginBoardViewDelegate {
+                                     public VXPluginBoardViewDelegate,
+                                     public VXTypingStatusDelegate {
   public:
     // The rows' reuse identifiers, one per content class the screen shows itself.
     static constexpr const char* kTextCellIdentifier = "vxtextCellIndentifier";
@@ -303,9 +314,101 @@ class VXConversationViewController : public VXBaseViewController,
     // --- Plugin board: its items' actions come with the screens they open.
     void pluginBoardViewClickedItemWithTag(VXPluginBoardView& pluginBoardView, int tag) override {}
 
+    // Sending
+    // Every send of the screen (return key, voice, camera, album, location, resend) goes through
+    // these; the list learns of the message only from the kit's sending notification.
+    // Sends nothing without a target id or when willSendMessage answers none.
+    void sendMessage(const std::shared_ptr<VXMessageContent>& content, const std::optional<std::string>& pushContent);
+    void sendImageMessage(const std::shared_ptr<VXImageMessage>& image, const std::optional<std::string>& pushContent);
+    // appUpload: the app uploads the picture itself through uploadImage (willSendMessage is not
+    // asked); without it the same as above.
+    void sendImageMessage(const std::shared_ptr<VXImageMessage>& image, const std::optional<std::string>& pushContent,
+                          bool appUpload);
+    // The app's upload; this one fails it with -1 (an app that uploads overrides it).
+    virtual void uploadImage(const std::shared_ptr<VXMessage>& message,
+                             const std::shared_ptr<VXUploadImageStatusListener>& listener);
+    // Sends a content again as a new message; a picture is read back from its local file.
+    void resendMessage(const std::shared_ptr<VXMessageContent>& content);
+    // Hooks: the content to send (none cancels), the message to show (none keeps it out of the
+    // list), the outcome (0 or the error code; on the thread that reported it), a photo just
+    // taken once it went out (with enableSaveNewPhotoToLocalSystem).
+    virtual std::shared_ptr<VXMessageContent> willSendMessage(const std::shared_ptr<VXMessageContent>& content) {
+        return content;
+    }
+    virtual std::shared_ptr<VXMessage> willAppendAndDisplayMessage(const std::shared_ptr<VXMessage>& message) {
+        return message;
+    }
+    virtual void didSendMessage(int64_t status, const std::shared_ptr<VXMessageContent>& content) {}
+    virtual void saveNewPhotoToLocalSystemAfterSendingSuccess(const std::shared_ptr<const ui::Image>& image) {}
+    [[nodiscard]] bool enableSaveNewPhotoToLocalSystem() const { return enableSaveNewPhotoToLocalSystem_; }
+    void setEnableSaveNewPhotoToLocalSystem(bool enable) { enableSaveNewPhotoToLocalSystem_ = enable; }
+    // Set while the picture being sent was just taken with the camera.
+    [[nodiscard]] bool isTakeNewPhoto() const { return isTakeNewPhoto_; }
+    void setIsTakeNewPhoto(bool taken) { isTakeNewPhoto_ = taken; }
+    // The failed mark: the old message goes from the store and the list, the content goes again.
+    void didTapmessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>& model) override;
+    // The return key sends the text as typed.
+    void didTouchKeyboardReturnKey(VXChatSessionInputBarControl& bar, const std::string& text) override;
+    // The kit's sending notification, from any thread, and its four forms.
+    void didSendingMessageNotification(const base::Notification& notification);
+    void updateForMessageSendOut(const std::shared_ptr<VXMessage>& message);
+    void updateForMessageSendProgress(int progress, int64_t messageId);
+    void updateForMessageSendSuccess(int64_t messageId, const std::shared_ptr<VXMessageContent>& content);
+    void updateForMessageSendError(int64_t errorCode, int64_t messageId,
+                                   const std::shared_ptr<VXMessageContent>& content);
+    // The strings-table key of the tip a failure code adds; empty for codes without a tip.
+    [[nodiscard]] static std::string tipKeyForSendError(int64_t errorCode);
+
+    // Receiving
+    // A received message (from the receive thread), a peer's read receipt, the app back in the
+    // foreground, a voice message that finished playing.
+    void didReceiveMessageNotification(const base::Notification& notification);
+    void receiveMessageHasReadNotification(const base::Notification& notification);
+    void handleAppResume();
+    void receivePlayVoiceFinishNotification(const base::Notification& notification);
+    void onTypingStatusChanged(VXConversationType conversationType, const std::string& targetId,
+                               const std::optional<std::vector<VXUserTypingStatus>>& status) override;
+    void inputTextViewShouldChangeTextInRangeReplacementText(ui::TextView& textView, ui::TextRange range,
+                                                             const std::string& text) override;
+    // Shows the unread total of displayConversationTypeArray's conversations on the back button.
+    virtual void notifyUpdateUnreadMessageCount();
+    // The back button's title for an unread total: "Back", "Back(n)" up to 999, "Back(...)".
+    [[nodiscard]] static std::string backTitleForUnreadCount(int count);
+    [[nodiscard]] const std::optional<std::vector<int>>& displayConversationTypeArray() const {
+        return displayConversationTypeArray_;
+    }
+    void setDisplayConversationTypeArray(std::optional<std::vector<int>> types) {
+        displayConversationTypeArray_ = std::move(types);
+    }
+    [[nodiscard]] bool enableContinuousReadUnreadVoice() const { return enableContinuousReadUnreadVoice_; }
+    void setEnableContinuousReadUnreadVoice(bool enable) { enableContinuousReadUnreadVoice_ = enable; }
+    // The title the typing texts give way to; taken when the screen appears.
+    [[nodiscard]] const std::string& navigationTitle() const { return navigationTitle_; }
+    void setNavigationTitle(const std::string& title) { navigationTitle_ = title; }
+    // Observes the sending, receiving, read-receipt and foreground notifications until the
+    // screen goes.
+    void observeSendingAndReceiving();
+    // While the screen shows: the voice player's end of a message, and the typing service.
+    void observeWhileShowing(bool showing);
+
   protected:
     // Shows a screen over this one in a new navigation controller, with this screen's bar.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen);
+
+  private:
+    // What the kit's notifications reach from other threads: the screen, held weakly from its
+    // view's loading on. A handler running holds the screen whole; a screen on its way out is
+    // never reached (its destructor cannot race a handler on the receive thread).
+    struct NotificationLifeline {
+        std::mutex lock;
+        std::weak_ptr<VXConversationViewController> screen;  // protected by lock
+    };
+
+  protected:
+    // A notification handler that runs `run` on the screen while it lives (from any thread);
+    // nothing before the view loaded or once the screen is going.
+    [[nodiscard]] std::function<void(const base::Notification&)> whileLoaded(
+        std::function<void(VXConversationViewController&, const base::Notification&)> run) const;
 
   private:
     void vxinit();
@@ -356,6 +459,7 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<ui::ImageView> unreadRightBottomIcon_;
     std::shared_ptr<ui::Label> unReadNewMessageLabel_;
     std::shared_ptr<ui::TapGestureRecognizer> resetBottomTapGesture_;
+    std::shared_ptr<NotificationLifeline> lifeline_ = std::make_shared<NotificationLifeline>();
     std::vector<std::shared_ptr<VXMessageModel>> conversationDataRepository_;
     std::shared_ptr<ui::CollectionViewFlowLayout> customFlowLayout_;
     std::shared_ptr<ui::CollectionView> conversationMessageCollectionView_;
@@ -363,4 +467,13 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<VXChatSessionInputBarControl> chatSessionInputBarControl_;
     std::shared_ptr<VXEmojiBoardView> emojiBoardView_;
     std::shared_ptr<VXPluginBoardView> pluginBoardView_;
+
+    // Sending
+    bool enableSaveNewPhotoToLocalSystem_ = false;
+    bool isTakeNewPhoto_ = false;
+
+    // Receiving
+    std::optional<std::vector<int>> displayConversationTypeArray_;
+    bool enableContinuousReadUnreadVoice_ = true;
+    std::string navigationTitle_;
 };

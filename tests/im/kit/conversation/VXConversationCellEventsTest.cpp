@@ -29,7 +29,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ class ConversationCellEventsTest : public conversationtest::ConversationScreenTe
   protected:
     void TearDown() override {
         ui::Application::shared().reset();
-        ConversationScreenTest::TearDown();
+        conversationtest::ConversationScreenFixture::TearDown();
     }
     // The row's height measured afresh, as a row that never was sized.
     static double freshHeight(VXConversationViewController& screen, int row) {

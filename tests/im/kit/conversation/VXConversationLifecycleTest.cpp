@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "im/client/VXIMClient.h"
@@ -16,13 +18,14 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXSettingViewController.h"
 #include "im/kit/services/VXPublicServiceProfileViewController.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "sandbox/AccountService.h"
 #include "sandbox/payloads.pb.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -44,10 +47,13 @@ class SelfLeavingConversation : public VXConversationViewController {
 class ConversationLifecycleTest : public conversationtest::ConversationScreenTest {
   protected:
     // Chat rooms are joined and left at the sandbox's group service.
-    void InstallServices() override { groups_.install(server_); }
+    void InstallServices() override {
+        conversationtest::ConversationScreenFixture::InstallServices();
+        groups_.install(server_);
+    }
     void TearDown() override {
         ui::Application::shared().setStatusBarHeight(ui::Application::kStatusBarHeight);
-        ConversationScreenTest::TearDown();
+        conversationtest::ConversationScreenFixture::TearDown();
     }
     std::optional<std::string> draft() const {
         return client().getTextMessageDraft(VXConversationTypePrivate, kStranger);
@@ -297,6 +303,31 @@ TEST_F(ConversationLifecycleTest, WithReadReceiptsAPrivateConversationTellsThePe
     EXPECT_EQ(receipts().size(), 1u);
 }
 
+TEST_F(ConversationLifecycleTest, AScreenGoingWhileMessagesArriveIsNeverReachedAfterwards) {
+    // Messages of another conversation arrive on a thread of their own all along.
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread receiver([&] {
+        while (!stop.load() && posted.load() < 200'000) {
+            auto message = conversationtest::record(VXMessageDirectionReceive,
+                                                    VXTextMessage::messageWithContent("别的会话"), 1, 9);
+            message->targetId = "700999";
+            base::NotificationCenter::defaultCenter().post(kVXKitDispatchMessageNotification, message, {{"left", 0}});
+            ++posted;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        auto screen = open(VXConversationTypePrivate, kStranger);
+        window_->setRootViewController(nullptr);
+        nav_.reset();
+        screen.reset();
+        driver_.settle(0);
+    }
+    stop.store(true);
+    receiver.join();
+    EXPECT_GT(posted.load(), 0);
+}
+
 TEST(ConversationFormatTest, OnlyOneIntegerPlaceholderIsFilled) {
     struct Case {
         const char* format;
@@ -318,6 +349,7 @@ namespace {
 class PublicServiceConversationTest : public conversationtest::ConversationScreenTest {
   protected:
     void InstallServices() override {
+        conversationtest::ConversationScreenFixture::InstallServices();
         accounts_.addDemoData();
         accounts_.install(server_);
     }

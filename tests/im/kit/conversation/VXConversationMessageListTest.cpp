@@ -11,7 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 
 namespace {
 
