@@ -11,6 +11,7 @@
 #include "im/client/VXInformationNotificationMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessage.h"
+#include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceMultiRichContentMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXPublicServiceRichContentMessage.h"
@@ -221,7 +222,7 @@ void VXConversationViewController::sendReadReceiptForLastReceived() {
     if (time != 0) VXIMClient::sharedVXIMClient().sendReadReceiptMessage(conversationType_, targetId_, time);
 }
 
-// A public service's menu goes into the bar.
+// A public service's menu goes into the bar, and the service is told of the entry.
 void VXConversationViewController::setUpPublicService() {
     if (conversationType_ != VXConversationTypeAppPublicService &&
         conversationType_ != VXConversationTypePublicService) {
@@ -233,6 +234,8 @@ void VXConversationViewController::setUpPublicService() {
         bar->setInputBarType(VXChatSessionInputBarTypePublicService, 0);
         bar->setPublicServiceMenu(*profile->menu);
     }
+    // The service learns that the user came in, whether or not it is stored here.
+    sendMessage(VXPublicServiceCommandMessage::messageWithCommand(std::string("entry"), std::nullopt), std::nullopt);
 }
 
 std::shared_ptr<ui::TapGestureRecognizer> VXConversationViewController::makeResetBottomTapGesture() {

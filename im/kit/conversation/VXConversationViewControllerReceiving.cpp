@@ -13,6 +13,7 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/services/VXVoIPMessages.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/MenuController.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Application.h"
@@ -128,6 +129,8 @@ void VXConversationViewController::didReceiveMessageNotification(const base::Not
         auto shown = screen->willAppendAndDisplayMessage(message);
         if (!shown) return;
         screen->appendAndDisplayMessage(shown);
+        // The menu pointed at a row that may have moved.
+        ui::MenuController::sharedMenuController().setMenuVisible(false);
         if (screen->enableNewComingMessageIcon_ && stored && !screen->isAtTheBottomOfTableView()) {
             ++screen->unreadNewMsgCount_;
             screen->updateUnreadMsgCountLabel();

@@ -30,9 +30,11 @@
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
+using conversationtest::kPeer;
 using conversationtest::kStranger;
 using conversationtest::kUser;
 using conversationtest::picture;
@@ -102,8 +104,18 @@ class DeferredNames : public VXIMUserInfoDataSource {
     std::vector<std::pair<std::string, Completion>> asked;
 };
 
+// A screen that keeps every arriving message out of its list.
+class RefusingConversation : public VXConversationViewController {
+  public:
+    std::shared_ptr<VXMessage> willAppendAndDisplayMessage(const std::shared_ptr<VXMessage>&) override {
+        return nullptr;
+    }
+};
+
 class ConversationCellEventsTest : public conversationtest::ConversationScreenTest {
   protected:
+    // Arriving messages go through the kit, as in the app.
+    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override { return VXIM::sharedPointer(); }
     void TearDown() override {
         ui::Application::shared().reset();
         conversationtest::ConversationScreenFixture::TearDown();
@@ -254,25 +266,29 @@ TEST_F(ConversationCellEventsTest, ARowTheStoreKeepsStaysAndAMessageNoLongerList
     EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), 2);
 }
 
-TEST_F(ConversationCellEventsTest, DeletingAMessageTheRowCutTookLeavesEveryShownRow) {
-    const auto ids = storeTexts(1);
-    auto screen = open(VXConversationTypePrivate, kStranger);
-    for (int i = 1; i <= 300; ++i) {
-        screen->appendAndDisplayMessage(record(
-            VXMessageDirectionReceive, VXTextMessage::messageWithContent("第" + std::to_string(i) + "条"),
-            1'800'000'000'000 + i, 10'000 + i));
-    }
+TEST_F(ConversationCellEventsTest, AMessageArrivingPastTheRowLimitLeavesTheMenuOnACutRowThatDeletesNoShownRow) {
+    auto screen = open(VXConversationTypePrivate, kPeer, std::make_shared<RefusingConversation>());
     auto& rows = screen->conversationDataRepository();
-    ASSERT_EQ(rows.size(), 301u);
-    ASSERT_EQ(rows.front()->messageId, ids[0]);
-    // The menu opens on the oldest row; a message arriving then cuts it away.
+    for (int i = 1; rows.size() < 301; ++i) {
+        screen->appendAndDisplayMessage(
+            record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("第" + std::to_string(i) + "条"),
+                   1'800'000'000'000 + i, 50'000 + i));
+    }
+    const int64_t cutId = rows.front()->messageId;
+    ASSERT_NE(client().getMessage(cutId), nullptr);
     ASSERT_TRUE(driver_.longPress(bubbleOf(*screen, 0), 1.0));
-    screen->removeOldestRowsPastLimit();
-    ASSERT_EQ(rows.size(), 101u);
+    ASSERT_EQ(screen->longPressSelectedModel()->messageId, cutId);
+
+    // A message arrives: the oldest 200 rows go; the hook keeps the message out, so the menu
+    // stays open on a row that is no longer listed.
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"还在吗？"})"));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return rows.size() == 101; }));
+    driver_.settle();
+    ASSERT_FALSE(driver_.menuItemTitles().empty());
     const auto firstShown = rows.front();
     ASSERT_TRUE(driver_.tapMenuItem("删除"));
     driver_.settle();
-    EXPECT_EQ(client().getMessage(ids[0]), nullptr);
+    EXPECT_EQ(client().getMessage(cutId), nullptr);
     EXPECT_EQ(rows.size(), 101u);
     EXPECT_EQ(rows.front(), firstShown);
     EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), 101);

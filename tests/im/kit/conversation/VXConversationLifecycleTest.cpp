@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "im/client/VXIMClient.h"
+#include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXConversationViewController.h"
@@ -377,9 +378,30 @@ TEST_F(PublicServiceConversationTest, AServicesMenuGoesIntoTheBarAndItsProfileOp
     EXPECT_EQ(profile->title(), "珠宝行业资讯");
     EXPECT_TRUE(driver_.hasText("珠宝行业资讯"));
 
-    // A service not in the store: the plain bar, and a profile screen without a profile.
+    // A service not in the store: the plain bar.
     auto unknown = open(VXConversationTypePublicService, "no-such-service");
     EXPECT_TRUE(unknown->chatSessionInputBarControl()->publicServiceMenu().menuItems.empty());
+
+    // Each opening told its service of the entry, which no list shows.
+    std::vector<std::string> entries;
+    ASSERT_TRUE(kqx::testing::waitFor([&] {
+        entries.clear();
+        for (const auto& received : server_.received()) {
+            vexaro::UpStreamMessage message;
+            if (received.type == sandbox::im::kPublish && received.request &&
+                message.ParseFromString(received.request->payload) && message.classname() == "VX:PSCmd") {
+                const auto body = nlohmann::json::parse(message.content(), nullptr, false);
+                if (body.is_object() && body.value("cmd", "") == "entry") entries.push_back(received.request->targetId);
+            }
+        }
+        return entries.size() == 2;
+    }));
+    EXPECT_EQ(entries, (std::vector<std::string>{"kqx-news", "no-such-service"}));
+    EXPECT_TRUE(screen->conversationDataRepository().empty() ||
+                !isExactly<VXPublicServiceCommandMessage>(screen->conversationDataRepository().back()->content));
+    for (const auto& row : unknown->conversationDataRepository()) {
+        EXPECT_FALSE(isExactly<VXPublicServiceCommandMessage>(row->content));
+    }
 }
 
 }  // namespace
