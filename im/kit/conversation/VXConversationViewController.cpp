@@ -266,6 +266,7 @@ void VXConversationViewController::viewWillAppear(bool animated) {
     }
     isClickEmojiButton_ = false;
     isClickAddButton_ = false;
+    base::NotificationCenter::defaultCenter().removeObserver(this, ui::kApplicationWillChangeStatusBarFrameNotification);
     base::NotificationCenter::defaultCenter().addObserver(
         this, ui::kApplicationWillChangeStatusBarFrameNotification, [weakSelf](const base::Notification&) {
             base::mainQueue().async([weakSelf] {
@@ -345,7 +346,11 @@ void VXConversationViewController::quitConversationViewAndClear() {
         list->setDataSource({});
         list->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>{});
     }
-    VXIMClient::sharedVXIMClient().setVXTypingStatusDelegate({});
+    // Another screen that took the typing reports since keeps them.
+    const auto typing = VXTypingStatusService::sharedService().delegate();
+    if (!typing || typing.get() == static_cast<VXTypingStatusDelegate*>(this)) {
+        VXIMClient::sharedVXIMClient().setVXTypingStatusDelegate({});
+    }
     base::NotificationCenter::defaultCenter().removeObserver(this);
     isClear_ = true;
 }

@@ -12,6 +12,7 @@
 #include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXTextMessage.h"
+#include "im/client/VXTypingStatusService.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
 #include "im/kit/conversation/VXPluginBoardView.h"
@@ -124,6 +125,21 @@ TEST_F(ConversationLifecycleTest, BackLeavesOnceAndTheCleanUpRunsOnce) {
     EXPECT_EQ(leaving->hooked, 1);
     EXPECT_EQ(nav_->topViewController(), below);
     EXPECT_EQ(nav_->viewControllers().size(), 2u);
+}
+
+TEST_F(ConversationLifecycleTest, AScreenReleasedLaterLeavesTheTypingReportsToTheScreenShownSince) {
+    auto first = open(VXConversationTypePrivate, kStranger);
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate().get(), static_cast<VXTypingStatusDelegate*>(first.get()));
+    auto second = open(VXConversationTypePrivate, conversationtest::kPeer);
+    ASSERT_EQ(VXTypingStatusService::sharedService().delegate().get(),
+              static_cast<VXTypingStatusDelegate*>(second.get()));
+    first.reset();
+    driver_.settle();
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate().get(),
+              static_cast<VXTypingStatusDelegate*>(second.get()));
+    // Its own back press lets them go.
+    second->backButtonPressed();
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate(), nullptr);
 }
 
 TEST_F(ConversationLifecycleTest, AChatRoomIsJoinedOnceAndLeftOnceWhateverPressesAndReleasesFollow) {
