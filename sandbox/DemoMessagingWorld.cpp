@@ -8,6 +8,7 @@
 
 #include "sandbox/AccountService.h"
 #include "sandbox/CustomerService.h"
+#include "sandbox/DemoResponder.h"
 #include "sandbox/FileService.h"
 #include "sandbox/FileStorageServer.h"
 #include "sandbox/GroupService.h"
@@ -109,6 +110,13 @@ bool DemoMessagingWorld::start(std::string* error) {
     navigation_ = std::make_unique<NavigationServer>(NavigationServer::Options{
         "127.0.0.1", options_.firstPort, messaging_->address(), files_->address()});
     if (navigation_->start() < 0) return fail("cannot start the navigation server");
+    if (replyDelaySeconds_) {
+        DemoResponder::Options answers;
+        answers.delaySeconds = *replyDelaySeconds_;
+        if (!DemoResponder::readReplies(options_.dataFolder + "/replies.json", answers.replies, &reason))
+            return fail(reason);
+        responder_ = std::make_unique<DemoResponder>(*messages_, std::move(answers));
+    }
     return true;
 }
 
@@ -121,6 +129,7 @@ void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
 }
 
 void DemoMessagingWorld::stop() {
+    if (responder_) responder_->stop();
     if (navigation_) navigation_->stop();
     if (messaging_) messaging_->stop();
     if (files_) files_->stop();

@@ -98,6 +98,18 @@ class MessageService {
     // published as usual); status messages still pass.
     void setPublishRefusal(std::optional<uint16_t> status);
 
+    // Told of every stored private message a connected user published, after its
+    // acknowledgement (on the server's thread): sender, recipient, class name, content.
+    using PrivatePublishObserver =
+        std::function<void(const std::string& from, const std::string& to, const std::string& classname,
+                           const std::string& content)>;
+    void setPrivatePublishObserver(PrivatePublishObserver observer);
+    // Stores a private message of `from` to `to` as if `from` had published it, and announces it
+    // to both users' connections (the sender's other devices see it too). False when the service
+    // is not installed on a server or its streams are full.
+    bool sendPrivateAs(const std::string& from, const std::string& to, const std::string& classname,
+                       const std::string& content);
+
     // Messages kept in all users' streams.
     [[nodiscard]] std::size_t storedCount() const;
 

@@ -309,7 +309,8 @@ TEST_F(ConversationSendingTest, APhotoJustTakenReachesTheSaveHookWithItsPixelsOn
     EXPECT_EQ(screen->outcomes()[0].status, 0);
     // The picture left memory when sending began ...
     EXPECT_EQ(image->originalImage, nullptr);
-    // ... yet the hook gets it, read back from the kept file.
+    // ... yet the hook gets it (right after the outcome), read back from the kept file.
+    ASSERT_TRUE(waitFor([&] { return !screen->savedPhotos().empty(); }));
     const auto saved = screen->savedPhotos();
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_NE(saved[0], nullptr);
