@@ -203,11 +203,8 @@ void VXConversationViewController::inputTextViewShouldChangeTextInRangeReplaceme
 std::string VXConversationViewController::backTitleForUnreadCount(int count) {
     if (count <= 0) return VXKitLocalizedString("Back");
     if (count >= 1000) return VXKitLocalizedString("Back(...)");
-    // The table's text is data: only its first "%d" takes the number, nothing else is formatted.
-    std::string title = VXKitLocalizedString("Back(%d)");
-    const auto at = title.find("%d");
-    if (at == std::string::npos) return title;
-    return title.replace(at, 2, std::to_string(count));
+    // The table's text is data: only its one integer placeholder takes the number.
+    return VXKitUtility::formatWithInteger(VXKitLocalizedString("Back(%d)"), count);
 }
 
 void VXConversationViewController::notifyUpdateUnreadMessageCount() {
