@@ -95,39 +95,6 @@ TEST_F(ConversationMessageListTest, AppendedMessagesFollowTheRowRulesAndKeepTheL
     EXPECT_EQ(screen->conversationDataRepository().size(), rows);
 }
 
-TEST_F(ConversationMessageListTest, OlderRowsFollowTheSameRulesButAnOwnRowIsRefused) {
-    struct Case {
-        const char* name;
-        std::shared_ptr<VXMessageContent> content;
-        int64_t messageId;
-        bool showUnknown;
-        bool inserted;
-    };
-    const std::vector<Case> cases{
-        {"counted", VXTextMessage::messageWithContent("早"), 1, false, true},
-        {"again", VXTextMessage::messageWithContent("早"), 1, false, false},
-        {"stored", VXInformationNotificationMessage::notificationWithMessage("通知", ""), 2, false, true},
-        {"never stored", VXCommandMessage::messageWithName("ping", ""), 3, false, false},
-        {"status", std::make_shared<VXStatusMessage>(), 4, false, false},
-        {"unknown, off", nullptr, 5, false, false},
-        {"unknown, on", nullptr, 6, true, true},
-        {"unknown without id, on", nullptr, -1, true, false},
-    };
-    auto screen = open(VXConversationTypePrivate, kStranger);
-    size_t rows = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VXIM::sharedVXIM().setShowUnkownMessage(c.showUnknown);
-        auto model =
-            VXMessageModel::modelWithMessage(*record(VXMessageDirectionSend, c.content, 1, c.messageId));
-        screen->pushOldMessageModel(model);
-        if (c.inserted) ++rows;
-        ASSERT_EQ(screen->conversationDataRepository().size(), rows);
-        EXPECT_EQ(screen->conversationDataRepository().front() == model, c.inserted);
-        if (c.inserted) EXPECT_FALSE(model->isDisplayNickname);
-    }
-}
-
 TEST_F(ConversationMessageListTest, APullOfMoreThan15PointsLoadsTheOlderPageOnTopAfter04Seconds) {
     const auto ids = storeTexts(23);
     auto screen = open(VXConversationTypePrivate, kStranger);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "im/client/VXImageMessage.h"
+#include "im/client/VXInformationNotificationMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
@@ -89,6 +90,7 @@ TEST_F(ConversationScreenTest, OnlyStoredContentsOnceEachAndUnknownKindsWhenShow
     const std::vector<Case> cases{
         {"stored text", VXTextMessage::messageWithContent("好"), 40, false, true},
         {"the same message again", VXTextMessage::messageWithContent("好"), 40, false, false},
+        {"stored notice", VXInformationNotificationMessage::notificationWithMessage("已加为好友", ""), 45, false, true},
         {"status signal", std::make_shared<VXStatusMessage>(), 41, false, false},
         {"never stored", std::make_shared<VXOldMessageNotificationMessage>(), 42, false, false},
         {"unknown kind, hidden", nullptr, 43, false, false},
