@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -93,6 +94,40 @@ TEST_F(ConversationLifecycleTest, ADraftIsRestoredOnceAndStoredTrimmedOfSpacesAn
     // Opened again, the last one shows once more, and only once.
     screen = open(VXConversationTypePrivate, kStranger);
     EXPECT_EQ(screen->chatSessionInputBarControl()->inputTextView()->text(), "第一行\n第二行");
+}
+
+TEST_F(ConversationLifecycleTest, EachWayOfMakingTheScreenSetsItUpOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<VXConversationViewController>()> make;
+    };
+    const std::vector<Case> cases{
+        {"plain", [] { return std::make_shared<VXConversationViewController>(); }},
+        {"with type and target",
+         [] { return std::make_shared<VXConversationViewController>(VXConversationTypePrivate, kStranger); }},
+    };
+    storeTexts(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conversationtest::CellNotices notices;
+        auto screen = c.make();
+        EXPECT_TRUE(screen->displayUserNameInCell());
+        EXPECT_EQ(screen->defaultHistoryMessageCountOfChatRoom(), 10);
+        EXPECT_FALSE(screen->isClear());
+        open(VXConversationTypePrivate, kStranger, screen);
+        // Observed once: a sent text's row turns sent with one notice, the second 0.3 s later.
+        const size_t rows = screen->conversationDataRepository().size();
+        screen->sendMessage(VXTextMessage::messageWithContent("您好"), std::nullopt);
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return screen->conversationDataRepository().size() == rows + 1; }));
+        const int64_t id = screen->conversationDataRepository().back()->messageId;
+        ASSERT_TRUE(kqx::testing::waitFor(
+            [&] { return !notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).empty(); }));
+        driver_.settle(0);
+        EXPECT_EQ(notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).size(), 1u);
+        EXPECT_EQ(screen->conversationDataRepository().size(), rows + 1);
+        driver_.settle(0.35);
+        EXPECT_EQ(notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).size(), 2u);
+    }
 }
 
 TEST_F(ConversationLifecycleTest, BackLeavesOnceAndTheCleanUpRunsOnce) {
