@@ -28,7 +28,9 @@ MenuController& MenuController::sharedMenuController() {
     return *controller;
 }
 
-void MenuController::setMenuItems(std::vector<MenuItem> items) { items_ = std::move(items); }
+void MenuController::setMenuItems(std::vector<MenuItem> items) {
+    items_ = std::move(items);
+}
 
 void MenuController::setTargetRect(const Rect& rect, const std::shared_ptr<View>& view) {
     targetRect_ = rect;
@@ -54,8 +56,8 @@ void MenuController::show() {
     bar->setAccessibilityLabel("MenuController");
     double x = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
-        const double width =
-            std::ceil(boundingSize(items_[i].title, font, {1000, kMenuItemHeight}).width) + 2 * kMenuItemPadding;
+        const double width = std::ceil(boundingSize(items_[i].title, font, {1000, kMenuItemHeight}).width) +
+                             2 * kMenuItemPadding;
         auto button = Button::make(ButtonType::Custom, Rect::make(x, 0, width, kMenuItemHeight));
         button->setTitle(items_[i].title);
         button->setTitleColor(Color::white());

@@ -7,14 +7,15 @@
 #include "im/client/VXDiscussion.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
 #include "im/client/VXIMClient.h"
+#include "im/client/VXImageMessage.h"
 #include "im/client/VXInformationNotificationMessage.h"
+#include "im/client/VXLocationMessage.h"
+#include "im/client/VXMessage.h"
+#include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceMultiRichContentMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXPublicServiceRichContentMessage.h"
 #include "im/client/VXPublicServiceWebViewController.h"
-#include "im/client/VXImageMessage.h"
-#include "im/client/VXLocationMessage.h"
-#include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXVoiceMessage.h"
@@ -95,17 +96,21 @@ std::string identifierFor(const std::shared_ptr<VXMessageContent>& content) {
     if (isExactly<VXLocationMessage>(content)) return VC::kLocationCellIdentifier;
     if (isExactly<VXRichContentMessage>(content)) return VC::kRichCellIdentifier;
     if (isExactly<VXOldMessageNotificationMessage>(content)) return VC::kOldMessageCellIdentifier;
-    if (isExactly<VXDiscussionNotificationMessage>(content) || isExactly<VXInformationNotificationMessage>(content)) {
+    if (isExactly<VXDiscussionNotificationMessage>(content) ||
+        isExactly<VXInformationNotificationMessage>(content)) {
         return VC::kTipCellIdentifier;
     }
-    if (isExactly<VXPublicServiceMultiRichContentMessage>(content)) return VC::kPublicServiceMultiCellIdentifier;
+    if (isExactly<VXPublicServiceMultiRichContentMessage>(content))
+        return VC::kPublicServiceMultiCellIdentifier;
     if (isExactly<VXPublicServiceRichContentMessage>(content)) return VC::kPublicServiceSingleCellIdentifier;
     return {};
 }
 
 }  // namespace
 
-VXConversationViewController::VXConversationViewController() { vxinit(); }
+VXConversationViewController::VXConversationViewController() {
+    vxinit();
+}
 
 VXConversationViewController::VXConversationViewController(unsigned conversationType, std::string targetId) {
     vxinit();
@@ -134,7 +139,26 @@ void VXConversationViewController::vxinit() {
     observeSendingAndReceiving();
 }
 
+std::function<void(const base::Notification&)> VXConversationViewController::whileLoaded(
+    std::function<void(VXConversationViewController&, const base::Notification&)> run) const {
+    return [life = lifeline_, run = std::move(run)](const base::Notification& note) {
+        std::shared_ptr<VXConversationViewController> screen;
+        {
+            std::lock_guard guard(life->lock);
+            screen = life->screen.lock();
+        }
+        if (!screen) return;
+        run(*screen, note);
+        // Should this be the screen's last owner, the screen goes on the main thread.
+        base::mainQueue().async([screen = std::move(screen)] {});
+    };
+}
+
 void VXConversationViewController::viewDidLoad() {
+    {
+        std::lock_guard guard(lifeline_->lock);
+        lifeline_->screen = std::static_pointer_cast<VXConversationViewController>(shared_from_this());
+    }
     isNew_ = 0;
     VXBaseViewController::viewDidLoad();
     initializedSubViews();
@@ -148,11 +172,12 @@ void VXConversationViewController::viewDidLoad() {
     layoutBottomBarWithStatus(0);
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withImage(ui::Image::named("Setting"), [weakSelf](ui::BarButtonItem&) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
-            self->rightBarButtonItemClicked();
-        }
-    }));
+    navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::withImage(ui::Image::named("Setting"), [weakSelf](ui::BarButtonItem&) {
+            if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
+                self->rightBarButtonItemClicked();
+            }
+        }));
     auto& client = VXIMClient::sharedVXIMClient();
     (void)client.clearMessagesUnreadStatus(static_cast<VXConversationType>(conversationType_), targetId_);
     if (conversationType_ == VXConversationTypeDiscussion) {
@@ -180,8 +205,8 @@ void VXConversationViewController::joinChatRoom() {
             base::mainQueue().async([weakSelf, code] {
                 auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock());
                 if (!self) return;
-                self->loadErrorAlert(
-                    VXKitLocalizedString(code == kJoinChatRoomRejectedCode ? "JoinChatRoomRejected" : "JoinChatRoomFailed"));
+                self->loadErrorAlert(VXKitLocalizedString(
+                    code == kJoinChatRoomRejectedCode ? "JoinChatRoomRejected" : "JoinChatRoomFailed"));
             });
         });
 }
@@ -197,9 +222,10 @@ void VXConversationViewController::sendReadReceiptForLastReceived() {
     if (time != 0) VXIMClient::sharedVXIMClient().sendReadReceiptMessage(conversationType_, targetId_, time);
 }
 
-// A public service's menu goes into the bar.
+// A public service's menu goes into the bar, and the service is told of the entry.
 void VXConversationViewController::setUpPublicService() {
-    if (conversationType_ != VXConversationTypeAppPublicService && conversationType_ != VXConversationTypePublicService) {
+    if (conversationType_ != VXConversationTypeAppPublicService &&
+        conversationType_ != VXConversationTypePublicService) {
         return;
     }
     auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType_, targetId_);
@@ -208,6 +234,8 @@ void VXConversationViewController::setUpPublicService() {
         bar->setInputBarType(VXChatSessionInputBarTypePublicService, 0);
         bar->setPublicServiceMenu(*profile->menu);
     }
+    // The service learns that the user came in, whether or not it is stored here.
+    sendMessage(VXPublicServiceCommandMessage::messageWithCommand(std::string("entry"), std::nullopt), std::nullopt);
 }
 
 std::shared_ptr<ui::TapGestureRecognizer> VXConversationViewController::makeResetBottomTapGesture() {
@@ -238,6 +266,7 @@ void VXConversationViewController::viewWillAppear(bool animated) {
     }
     isClickEmojiButton_ = false;
     isClickAddButton_ = false;
+    base::NotificationCenter::defaultCenter().removeObserver(this, ui::kApplicationWillChangeStatusBarFrameNotification);
     base::NotificationCenter::defaultCenter().addObserver(
         this, ui::kApplicationWillChangeStatusBarFrameNotification, [weakSelf](const base::Notification&) {
             base::mainQueue().async([weakSelf] {
@@ -254,14 +283,17 @@ void VXConversationViewController::viewWillAppear(bool animated) {
         unReadMessage_ = 0;
     }
     scrollNum_ = 0;
-    if (unReadMessage_ >= kUnreadButtonMin && unReadMessage_ <= kUnreadButtonMax && enableUnreadMessageIcon_) {
+    if (unReadMessage_ >= kUnreadButtonMin && unReadMessage_ <= kUnreadButtonMax &&
+        enableUnreadMessageIcon_) {
         p_setupUnReadMessageView();
     }
     auto& client = VXIMClient::sharedVXIMClient();
-    const auto draft = client.getTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_);
+    const auto draft =
+        client.getTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_);
     if (draft && !draft->empty()) {
         chatSessionInputBarControl()->inputTextView()->setText(*draft);
-        (void)client.saveTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_, std::nullopt);
+        (void)client.saveTextMessageDraft(static_cast<VXConversationType>(conversationType_), targetId_,
+                                          std::nullopt);
     }
     if (list) list->reloadData();
     isNew_ = 1;
@@ -271,8 +303,8 @@ void VXConversationViewController::viewDidAppear(bool animated) {
     VXBaseViewController::viewDidAppear(animated);
     isConversationAppear_.store(true);
     observeWhileShowing(true);
-    (void)VXIMClient::sharedVXIMClient().clearMessagesUnreadStatus(static_cast<VXConversationType>(conversationType_),
-                                                                   targetId_);
+    (void)VXIMClient::sharedVXIMClient().clearMessagesUnreadStatus(
+        static_cast<VXConversationType>(conversationType_), targetId_);
     auto bar = chatSessionInputBarControl();
     auto textView = bar->inputTextView();
     if (!textView->text().empty() && !(bar->menuContainerView() && !bar->menuContainerView()->isHidden())) {
@@ -307,18 +339,25 @@ void VXConversationViewController::viewWillDisappear(bool animated) {
 void VXConversationViewController::quitConversationViewAndClear() {
     if (isClear_) return;
     if (conversationType_ == VXConversationTypeChatroom) {
-        VXIMClient::sharedVXIMClient().quitChatRoom(targetId_, [] {}, [](int) {});
+        VXIMClient::sharedVXIMClient().quitChatRoom(
+            targetId_, [] {}, [](int) {});
     }
     if (auto list = conversationMessageCollectionView_) {
         list->setDataSource({});
         list->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>{});
     }
-    VXIMClient::sharedVXIMClient().setVXTypingStatusDelegate({});
+    // Another screen that took the typing reports since keeps them.
+    const auto typing = VXTypingStatusService::sharedService().delegate();
+    if (!typing || typing.get() == static_cast<VXTypingStatusDelegate*>(this)) {
+        VXIMClient::sharedVXIMClient().setVXTypingStatusDelegate({});
+    }
     base::NotificationCenter::defaultCenter().removeObserver(this);
     isClear_ = true;
 }
 
-void VXConversationViewController::leftBarButtonItemPressed() { quitConversationViewAndClear(); }
+void VXConversationViewController::leftBarButtonItemPressed() {
+    quitConversationViewAndClear();
+}
 
 void VXConversationViewController::backButtonPressed() {
     // The hook may leave by itself (a subclass pops): a screen gone from the top is left alone.
@@ -331,7 +370,8 @@ void VXConversationViewController::backButtonPressed() {
 void VXConversationViewController::rightBarButtonItemClicked() {
     auto nav = navigationController();
     if (!nav) return;
-    if (conversationType_ == VXConversationTypeAppPublicService || conversationType_ == VXConversationTypePublicService) {
+    if (conversationType_ == VXConversationTypeAppPublicService ||
+        conversationType_ == VXConversationTypePublicService) {
         auto profile = VXIMClient::sharedVXIMClient().getPublicServiceProfile(conversationType_, targetId_);
         auto screen = std::make_shared<VXPublicServiceProfileViewController>();
         screen->setServiceProfile(profile);
@@ -349,7 +389,8 @@ void VXConversationViewController::rightBarButtonItemClicked() {
             auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock());
             if (!self) return;
             self->conversationDataRepository_.clear();
-            if (self->conversationMessageCollectionView_) self->conversationMessageCollectionView_->reloadData();
+            if (self->conversationMessageCollectionView_)
+                self->conversationMessageCollectionView_->reloadData();
         });
     };
     nav->pushViewController(settings, true);
@@ -390,18 +431,21 @@ void VXConversationViewController::p_setupUnReadMessageView() {
     removeUnReadButton();
     auto root = view();
     const double width = root->bounds().width();
-    const double top = conversationMessageCollectionView_ ? conversationMessageCollectionView_->frame().minY() : 0;
+    const double top =
+        conversationMessageCollectionView_ ? conversationMessageCollectionView_->frame().minY() : 0;
     auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(width - 124, top + 6, 124, 36));
     button->setBackgroundImage(VXKitUtility::imageNamed("up", kVexaroResourceBundle));
     auto label = std::make_shared<ui::Label>(ui::Rect::make(10, 0, 0, 36));
-    label->setText(VXKitUtility::formatWithInteger(VXKitLocalizedString("Right_unReadMessage"), unReadMessage_));
+    label->setText(
+        VXKitUtility::formatWithInteger(VXKitLocalizedString("Right_unReadMessage"), unReadMessage_));
     label->setFont(ui::Font::systemFont(12));
     label->setTextColor(ui::Color::rgb255(1, 149, 255));
     label->setTextAlignment(ui::TextAlignment::Center);
     button->addSubview(label);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     button->addTarget(this, ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) self->didTipUnReadButton();
+        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock()))
+            self->didTipUnReadButton();
     });
     root->addSubview(button);
     unReadButton_ = button;
@@ -411,7 +455,8 @@ void VXConversationViewController::p_setupUnReadMessageView() {
 
 void VXConversationViewController::labelAdaptive(ui::Label& label) {
     const double w =
-        VXMessageBaseCell::measureText(label.text(), ui::Font::systemFont(12), {2000, label.frame().height()}).width;
+        VXMessageBaseCell::measureText(label.text(), ui::Font::systemFont(12), {2000, label.frame().height()})
+            .width;
     ui::Rect frame = label.frame();
     frame.size.width = w;
     label.setFrame(frame);
@@ -442,15 +487,17 @@ std::shared_ptr<ui::ImageView> VXConversationViewController::unreadRightBottomIc
     icon->setFrame(ui::Rect::make(0, 0, size.width, size.height));
     icon->setUserInteractionEnabled(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    icon->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
-        if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
-            self->tabRightBottomMsgCountIcon(recognizer);
-        }
-    }));
+    icon->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& recognizer) {
+            if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock())) {
+                self->tabRightBottomMsgCountIcon(recognizer);
+            }
+        }));
     icon->setHidden(true);
     root->addSubview(icon);
     const ui::Rect bounds = root->bounds();
-    icon->setCenter({bounds.width() - 25 - size.width / 2, bounds.height() - kInputBarHeight - size.height / 2 - 8});
+    icon->setCenter(
+        {bounds.width() - 25 - size.width / 2, bounds.height() - kInputBarHeight - size.height / 2 - 8});
     unreadRightBottomIcon_ = icon;
     return icon;
 }
@@ -660,10 +707,11 @@ std::shared_ptr<VXMessageModel> VXConversationViewController::makeDivider(int64_
 }
 
 void VXConversationViewController::loadMoreHistoryMessage() {
-    const int64_t oldest = conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
+    const int64_t oldest =
+        conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
     const auto page = VXIMClient::sharedVXIMClient()
-                          .getHistoryMessages(static_cast<VXConversationType>(conversationType_), targetId_, oldest,
-                                              kHistoryPageSize)
+                          .getHistoryMessages(static_cast<VXConversationType>(conversationType_), targetId_,
+                                              oldest, kHistoryPageSize)
                           .value_or(VXIMClient::VXMessageList{});
     for (const auto& message : page) {
         if (message) pushOldMessageModel(modelFromMessage(message));
@@ -704,7 +752,8 @@ void VXConversationViewController::scrollAfterOlderPage(size_t pageSize) {
 
 void VXConversationViewController::didTipUnReadButton() {
     if (unReadButton_) unReadButton_->removeFromSuperview();
-    const int64_t oldest = conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
+    const int64_t oldest =
+        conversationDataRepository_.empty() ? -1 : conversationDataRepository_.front()->messageId;
     // The first page already holds kHistoryPageSize of them.
     const int64_t count = unReadMessage_ - kHistoryPageSize;
     if (count > 0) {
@@ -726,7 +775,8 @@ void VXConversationViewController::didTipUnReadButton() {
     list->reloadData();
     if (!conversationDataRepository_.empty()) {
         list->layoutIfNeeded();
-        list->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPositionTop, true);
+        list->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPositionTop,
+                                      true);
     }
 }
 
@@ -828,7 +878,8 @@ void VXConversationViewController::removeOldestRowsPastLimit() {
     if (conversationMessageCollectionView_) conversationMessageCollectionView_->reloadData();
 }
 
-std::optional<size_t> VXConversationViewController::findDataIndexFromMessageList(const VXMessageModel& model) const {
+std::optional<size_t> VXConversationViewController::findDataIndexFromMessageList(
+    const VXMessageModel& model) const {
     for (size_t i = 0; i < conversationDataRepository_.size(); ++i) {
         const auto& row = *conversationDataRepository_[i];
         if (row.messageId == model.messageId && !isDivider(row)) return i;
@@ -841,9 +892,10 @@ std::optional<ui::IndexPath> VXConversationViewController::getLastIndexPathForVi
     if (!list) return std::nullopt;
     const auto visible = list->indexPathsForVisibleItems();
     if (visible.empty()) return std::nullopt;
-    return *std::max_element(visible.begin(), visible.end(), [](const ui::IndexPath& a, const ui::IndexPath& b) {
-        return a.section != b.section ? a.section < b.section : a.row < b.row;
-    });
+    return *std::max_element(visible.begin(), visible.end(),
+                             [](const ui::IndexPath& a, const ui::IndexPath& b) {
+                                 return a.section != b.section ? a.section < b.section : a.row < b.row;
+                             });
 }
 
 void VXConversationViewController::checkVisiableCell() {
@@ -918,7 +970,8 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationViewController::vxConversa
 std::shared_ptr<ui::CollectionViewCell>
 VXConversationViewController::vxUnkownConversationCollectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(collectionView, indexPath);
+    return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(collectionView,
+                                                                                            indexPath);
 }
 
 // --- Sizes
@@ -930,7 +983,8 @@ ui::Size VXConversationViewController::vxConversationCollectionViewSizeForItemAt
 
 ui::Size VXConversationViewController::vxUnkownConversationCollectionViewSizeForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    return VXConversationViewController::vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
+    return VXConversationViewController::vxConversationCollectionViewSizeForItemAtIndexPath(collectionView,
+                                                                                            indexPath);
 }
 
 std::optional<ui::Size> VXConversationViewController::collectionViewLayoutSizeForItemAtIndexPath(
@@ -961,16 +1015,19 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         model->cellSize = {width, 40};
         return model->cellSize;
     }
-    if (isExactly<VXDiscussionNotificationMessage>(content) || isExactly<VXInformationNotificationMessage>(content)) {
+    if (isExactly<VXDiscussionNotificationMessage>(content) ||
+        isExactly<VXInformationNotificationMessage>(content)) {
         const std::string text = VXKitUtility::formatMessage(content.get()).value_or("");
         const double textHeight =
-            VXMessageBaseCell::measureText(text, ui::Font::systemFont(12.5), {std::max(0.0, width - 60), 0}).height;
+            VXMessageBaseCell::measureText(text, ui::Font::systemFont(12.5), {std::max(0.0, width - 60), 0})
+                .height;
         model->cellSize = {width, std::ceil(textHeight) + 25 + stamp};
         return model->cellSize;
     }
     if (isExactly<VXPublicServiceMultiRichContentMessage>(content)) {
         const auto& articles = static_cast<const VXPublicServiceMultiRichContentMessage&>(*content);
-        model->cellSize = {width, VXPublicServiceMultiImgTxtCell::getCellHeight(articles, width) + 20 + stamp};
+        model->cellSize = {width,
+                           VXPublicServiceMultiImgTxtCell::getCellHeight(articles, width) + 20 + stamp};
         return model->cellSize;
     }
     if (isExactly<VXPublicServiceRichContentMessage>(content)) {
@@ -996,9 +1053,10 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
         const auto& title = static_cast<const VXRichContentMessage&>(*content).title;
         height = VXMessageBaseCell::measureText(title.value_or(""), ui::Font::systemFont(16), {200, 0}).height + 90;
     } else {
-        ui::Size size = !content && VXIM::sharedVXIM().showUnkownMessage()
-                            ? vxUnkownConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath)
-                            : vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
+        ui::Size size =
+            !content && VXIM::sharedVXIM().showUnkownMessage()
+                ? vxUnkownConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath)
+                : vxConversationCollectionViewSizeForItemAtIndexPath(collectionView, indexPath);
         size.height += stamp;
         return size;
     }
@@ -1155,9 +1213,9 @@ void VXConversationViewController::didTapUrlInMessageCell(const std::string& url
     auto nav = navigationController();
     if (!nav) return;
     // Escapes already in the address stay as they are: "%E7" must not become "%25E7".
-    nav->pushViewController(
-        VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(base::text::percentEscapeKeepingEscapes(url)),
-        true);
+    nav->pushViewController(VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+                                base::text::percentEscapeKeepingEscapes(url)),
+                            true);
 }
 
 void VXConversationViewController::didTapPhoneNumberInMessageCell(const std::string& phoneNumber,
@@ -1182,9 +1240,11 @@ void VXConversationViewController::didLongTouchMessageCell(const std::shared_ptr
     longPressSelectedModel_ = model;
     auto root = view();
     const ui::View* from = inView->superviewPtr() ? inView->superviewPtr() : inView.get();
-    const ui::Rect target = from->convertRectToView(inView->superviewPtr() ? inView->frame() : inView->bounds(), root.get());
+    const ui::Rect target =
+        from->convertRectToView(inView->superviewPtr() ? inView->frame() : inView->bounds(), root.get());
     std::vector<ui::MenuItem> items;
-    if (isExactly<VXTextMessage>(model->content)) items.push_back({VXKitLocalizedString("Copy"), std::string(kCopyMessageAction)});
+    if (isExactly<VXTextMessage>(model->content))
+        items.push_back({VXKitLocalizedString("Copy"), std::string(kCopyMessageAction)});
     items.push_back({VXKitLocalizedString("Delete"), std::string(kDeleteMessageAction)});
     auto& menu = ui::MenuController::sharedMenuController();
     menu.setMenuItems(std::move(items));
@@ -1245,7 +1305,8 @@ void VXConversationViewController::deleteMessage(const std::shared_ptr<VXMessage
         if (top.cellSize.height > 0) top.cellSize.height += kTimeStampHeight;
     }
     if (list) {
-        if (auto cell = std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)))) {
+        if (auto cell = std::dynamic_pointer_cast<VXMessageBaseCell>(
+                list->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)))) {
             cell->setDataModel(rows.front());
         }
         list->reloadData();
@@ -1254,8 +1315,8 @@ void VXConversationViewController::deleteMessage(const std::shared_ptr<VXMessage
 
 // --- Article cells
 
-void VXConversationViewController::didTapUrlInPublicServiceMessageCell(const std::string& url,
-                                                                       const std::shared_ptr<VXMessageModel>& model) {
+void VXConversationViewController::didTapUrlInPublicServiceMessageCell(
+    const std::string& url, const std::shared_ptr<VXMessageModel>& model) {
     didTapUrlInMessageCell(url, model);
 }
 

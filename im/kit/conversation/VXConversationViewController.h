@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,7 +133,9 @@ class VXConversationViewController : public VXBaseViewController,
     void setEnableUnreadMessageIcon(bool enable) { enableUnreadMessageIcon_ = enable; }
     [[nodiscard]] bool enableNewComingMessageIcon() const { return enableNewComingMessageIcon_; }
     void setEnableNewComingMessageIcon(bool enable) { enableNewComingMessageIcon_ = enable; }
-    [[nodiscard]] int defaultHistoryMessageCountOfChatRoom() const { return defaultHistoryMessageCountOfChatRoom_; }
+    [[nodiscard]] int defaultHistoryMessageCountOfChatRoom() const {
+        return defaultHistoryMessageCountOfChatRoom_;
+    }
     void setDefaultHistoryMessageCountOfChatRoom(int count) { defaultHistoryMessageCountOfChatRoom_ = count; }
     // 0 text, 1 voice (the record button instead of the text view), 2 plugin board open;
     // applied to the bar at once.
@@ -140,9 +144,13 @@ class VXConversationViewController : public VXBaseViewController,
     // Read by the receive thread.
     [[nodiscard]] bool isConversationAppear() const { return isConversationAppear_.load(); }
     void setIsConversationAppear(bool appear) { isConversationAppear_.store(appear); }
-    [[nodiscard]] bool isChatRoomHistoryMessageLoaded() const { return isChatRoomHistoryMessageLoaded_.load(); }
+    [[nodiscard]] bool isChatRoomHistoryMessageLoaded() const {
+        return isChatRoomHistoryMessageLoaded_.load();
+    }
     void setIsChatRoomHistoryMessageLoaded(bool loaded) { isChatRoomHistoryMessageLoaded_.store(loaded); }
-    [[nodiscard]] const std::shared_ptr<VXDiscussion>& currentDiscussion() const { return currentDiscussion_; }
+    [[nodiscard]] const std::shared_ptr<VXDiscussion>& currentDiscussion() const {
+        return currentDiscussion_;
+    }
     // The unread button and its label (null while not shown); the new-message icon and its
     // count, made on first use.
     [[nodiscard]] const std::shared_ptr<ui::Button>& unReadButton() const { return unReadButton_; }
@@ -252,8 +260,8 @@ class VXConversationViewController : public VXBaseViewController,
                                                                         const ui::IndexPath& indexPath);
     virtual std::shared_ptr<ui::CollectionViewCell> vxUnkownConversationCollectionViewCellForItemAtIndexPath(
         ui::CollectionView& collectionView, const ui::IndexPath& indexPath);
-    virtual ui::Size vxUnkownConversationCollectionViewSizeForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                              const ui::IndexPath& indexPath);
+    virtual ui::Size vxUnkownConversationCollectionViewSizeForItemAtIndexPath(
+        ui::CollectionView& collectionView, const ui::IndexPath& indexPath);
     // Called with every cell once it is bound, in this order; do nothing here.
     virtual void willDisplayConversationTableCell(VXMessageBaseCell& cell, const ui::IndexPath& indexPath) {}
     virtual void willDisplayMessageCell(VXMessageBaseCell& cell, const ui::IndexPath& indexPath) {}
@@ -292,7 +300,8 @@ class VXConversationViewController : public VXBaseViewController,
     // --- Cells
     void didTapMessageCell(const std::shared_ptr<VXMessageModel>& model) override;
     // A web address opens in the kit's web screen, escaped once.
-    void didTapUrlInMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>& model) override;
+    void didTapUrlInMessageCell(const std::string& url,
+                                const std::shared_ptr<VXMessageModel>& model) override;
     // Only "tel://" with the number's own characters is opened.
     void didTapPhoneNumberInMessageCell(const std::string& phoneNumber,
                                         const std::shared_ptr<VXMessageModel>& model) override;
@@ -387,6 +396,21 @@ class VXConversationViewController : public VXBaseViewController,
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen);
 
   private:
+    // What the kit's notifications reach from other threads: the screen, held weakly from its
+    // view's loading on. A handler running holds the screen whole; a screen on its way out is
+    // never reached (its destructor cannot race a handler on the receive thread).
+    struct NotificationLifeline {
+        std::mutex lock;
+        std::weak_ptr<VXConversationViewController> screen;  // protected by lock
+    };
+
+  protected:
+    // A notification handler that runs `run` on the screen while it lives (from any thread);
+    // nothing before the view loaded or once the screen is going.
+    [[nodiscard]] std::function<void(const base::Notification&)> whileLoaded(
+        std::function<void(VXConversationViewController&, const base::Notification&)> run) const;
+
+  private:
     void vxinit();
     [[nodiscard]] std::shared_ptr<ui::TapGestureRecognizer> makeResetBottomTapGesture();
     void initializedSubViews();
@@ -435,6 +459,7 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<ui::ImageView> unreadRightBottomIcon_;
     std::shared_ptr<ui::Label> unReadNewMessageLabel_;
     std::shared_ptr<ui::TapGestureRecognizer> resetBottomTapGesture_;
+    std::shared_ptr<NotificationLifeline> lifeline_ = std::make_shared<NotificationLifeline>();
     std::vector<std::shared_ptr<VXMessageModel>> conversationDataRepository_;
     std::shared_ptr<ui::CollectionViewFlowLayout> customFlowLayout_;
     std::shared_ptr<ui::CollectionView> conversationMessageCollectionView_;

@@ -13,6 +13,7 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/services/VXVoIPMessages.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/MenuController.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Application.h"
@@ -54,13 +55,21 @@ int64_t receivingNumber(const base::Notification& notification, const std::strin
 void VXConversationViewController::observeSendingAndReceiving() {
     auto& center = base::NotificationCenter::defaultCenter();
     center.addObserver(this, kVXKitDispatchMessageNotification,
-                       [this](const base::Notification& note) { didReceiveMessageNotification(note); });
+                       whileLoaded([](VXConversationViewController& screen, const base::Notification& note) {
+                           screen.didReceiveMessageNotification(note);
+                       }));
     center.addObserver(this, kVXKitSendingMessageNotification,
-                       [this](const base::Notification& note) { didSendingMessageNotification(note); });
+                       whileLoaded([](VXConversationViewController& screen, const base::Notification& note) {
+                           screen.didSendingMessageNotification(note);
+                       }));
     center.addObserver(this, kVXLibDispatchReadReceiptNotification,
-                       [this](const base::Notification& note) { receiveMessageHasReadNotification(note); });
+                       whileLoaded([](VXConversationViewController& screen, const base::Notification& note) {
+                           screen.receiveMessageHasReadNotification(note);
+                       }));
     center.addObserver(this, ui::kApplicationWillEnterForegroundNotification,
-                       [this](const base::Notification&) { handleAppResume(); });
+                       whileLoaded([](VXConversationViewController& screen, const base::Notification&) {
+                           screen.handleAppResume();
+                       }));
 }
 
 void VXConversationViewController::observeWhileShowing(bool showing) {
@@ -120,6 +129,8 @@ void VXConversationViewController::didReceiveMessageNotification(const base::Not
         auto shown = screen->willAppendAndDisplayMessage(message);
         if (!shown) return;
         screen->appendAndDisplayMessage(shown);
+        // The menu pointed at a row that may have moved.
+        ui::MenuController::sharedMenuController().setMenuVisible(false);
         if (screen->enableNewComingMessageIcon_ && stored && !screen->isAtTheBottomOfTableView()) {
             ++screen->unreadNewMsgCount_;
             screen->updateUnreadMsgCountLabel();
@@ -192,11 +203,8 @@ void VXConversationViewController::inputTextViewShouldChangeTextInRangeReplaceme
 std::string VXConversationViewController::backTitleForUnreadCount(int count) {
     if (count <= 0) return VXKitLocalizedString("Back");
     if (count >= 1000) return VXKitLocalizedString("Back(...)");
-    // The table's text is data: only its first "%d" takes the number, nothing else is formatted.
-    std::string title = VXKitLocalizedString("Back(%d)");
-    const auto at = title.find("%d");
-    if (at == std::string::npos) return title;
-    return title.replace(at, 2, std::to_string(count));
+    // The table's text is data: only its one integer placeholder takes the number.
+    return VXKitUtility::formatWithInteger(VXKitLocalizedString("Back(%d)"), count);
 }
 
 void VXConversationViewController::notifyUpdateUnreadMessageCount() {

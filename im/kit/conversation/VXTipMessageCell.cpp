@@ -18,12 +18,15 @@ VXTipMessageCell::VXTipMessageCell(ui::Rect frame) : VXMessageBaseCell(frame) {
     baseContentView()->addSubview(tipMessageLabel_);
 }
 
-VXTipMessageCell::~VXTipMessageCell() { VXUserInfoLoader::sharedLoader().removeObserver(this); }
+VXTipMessageCell::~VXTipMessageCell() {
+    VXUserInfoLoader::sharedLoader().removeObserver(this);
+}
 
 void VXTipMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
     VXMessageBaseCell::setDataModel(model);
     if (tipMessageLabel_->delegate.expired()) {
-        if (auto self = weak_from_this().lock()) tipMessageLabel_->delegate = std::static_pointer_cast<VXTipMessageCell>(self);
+        if (auto self = weak_from_this().lock())
+            tipMessageLabel_->delegate = std::static_pointer_cast<VXTipMessageCell>(self);
     }
     const auto& content = model ? model->content : nullptr;
     if (auto notice = std::dynamic_pointer_cast<VXDiscussionNotificationMessage>(content)) {
@@ -69,7 +72,8 @@ void VXTipMessageCell::userInfoDidLoad(const base::Notification& notification) {
         if (!self || !self->model()) return;
         auto notice = std::dynamic_pointer_cast<VXDiscussionNotificationMessage>(self->model()->content);
         if (!notice) return;
-        self->tipMessageLabel_->setText(self->formatDiscussionNotificationMessageContent(notice, false).value_or(""));
+        self->tipMessageLabel_->setText(
+            self->formatDiscussionNotificationMessageContent(notice, false).value_or(""));
         self->layoutTipLabel();
     });
 }
@@ -80,7 +84,8 @@ void VXTipMessageCell::attributedLabelDidSelectLinkWithURL(VXAttributedLabel&, c
     if (auto d = delegate()) VXMessageCellReportUrl(d.get(), url, model());
 }
 
-void VXTipMessageCell::attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel&, const std::string& phoneNumber) {
+void VXTipMessageCell::attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel&,
+                                                                   const std::string& phoneNumber) {
     if (auto d = delegate()) VXMessageCellReportDetectedPhoneNumber(d.get(), phoneNumber, model());
 }
 

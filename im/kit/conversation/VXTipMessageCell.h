@@ -36,7 +36,8 @@ class VXTipMessageCell : public VXMessageBaseCell,
     void userInfoDidLoad(const base::Notification& notification) override;
 
     void attributedLabelDidSelectLinkWithURL(VXAttributedLabel& label, const std::string& url) override;
-    void attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel& label, const std::string& phoneNumber) override;
+    void attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel& label,
+                                                     const std::string& phoneNumber) override;
     void attributedLabelDidTapLabel(VXAttributedLabel& label, const std::string& content) override;
 
   private:

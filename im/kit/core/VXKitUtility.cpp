@@ -57,7 +57,8 @@ std::optional<std::string> cachedNameOf(const std::string& userId) {
     return std::nullopt;
 }
 
-std::string personText(const std::string& userId, const std::string& me, const VXKitUtility::NameLookup& nameOf) {
+std::string personText(const std::string& userId, const std::string& me,
+                       const VXKitUtility::NameLookup& nameOf) {
     if (!me.empty() && userId == me) return VXKitLocalizedString("You");
     const auto name = nameOf(userId);
     return name && !name->empty() ? *name : "user<" + userId + ">";
@@ -151,8 +152,8 @@ std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageCont
     return formatDiscussionNotificationMessageContent(content, cachedNameOf);
 }
 
-std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(const VXMessageContent& content,
-                                                                                   const NameLookup& nameOf) {
+std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(
+    const VXMessageContent& content, const NameLookup& nameOf) {
     const auto& notice = static_cast<const VXDiscussionNotificationMessage&>(content);
     const std::string me = currentUserId();
     const std::string extension = notice.extension.value_or("");

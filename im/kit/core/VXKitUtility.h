@@ -60,8 +60,8 @@ class VXKitUtility {
     // (an unknown or empty name: "user<id>"; the signed-in user: "You"); nullopt for a type
     // without a text.
     using NameLookup = std::function<std::optional<std::string>(const std::string& userId)>;
-    static std::optional<std::string> formatDiscussionNotificationMessageContent(const VXMessageContent& content,
-                                                                                 const NameLookup& nameOf);
+    static std::optional<std::string> formatDiscussionNotificationMessageContent(
+        const VXMessageContent& content, const NameLookup& nameOf);
 
     // A strings-table format with one integer placeholder ("%d", "%ld", "%lld", "%i", "%u",
     // "%lu", "%zd") filled with value: only the first such placeholder is filled, "%%" is one

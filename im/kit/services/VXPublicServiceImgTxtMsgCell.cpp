@@ -11,7 +11,8 @@ namespace {
 
 // Texts of the card are measured wrapped at their width, at most 2000 high.
 double articleTextHeight(const std::string& text, double fontSize, double width) {
-    return VXMessageBaseCell::measureText(text, ui::Font::systemFont(fontSize), {std::max(0.0, width), 2000}).height;
+    return VXMessageBaseCell::measureText(text, ui::Font::systemFont(fontSize), {std::max(0.0, width), 2000})
+        .height;
 }
 
 const VXRichContentItem* articleOf(const VXMessageModel& model) {
@@ -27,7 +28,8 @@ std::string articleDateText(const VXMessageModel& model) {
 
 }  // namespace
 
-VXPublicServiceImgTxtMsgCell::VXPublicServiceImgTxtMsgCell(ui::Rect frame) : VXPublicServiceArticleCell(frame) {
+VXPublicServiceImgTxtMsgCell::VXPublicServiceImgTxtMsgCell(ui::Rect frame)
+    : VXPublicServiceArticleCell(frame) {
     titleLabel()->setFont(ui::Font::systemFont(18));
     titleLabel()->setTextColor(ui::Color::black());
 }
@@ -56,5 +58,6 @@ void VXPublicServiceImgTxtMsgCell::setDataModel(const std::shared_ptr<VXMessageM
 void VXPublicServiceImgTxtMsgCell::tapped() {
     const VXRichContentItem* article = model() ? articleOf(*model()) : nullptr;
     if (!article || !article->url) return;
-    if (auto delegate = publicServiceDelegate()) delegate->didTapUrlInPublicServiceMessageCell(*article->url, model());
+    if (auto delegate = publicServiceDelegate())
+        delegate->didTapUrlInPublicServiceMessageCell(*article->url, model());
 }

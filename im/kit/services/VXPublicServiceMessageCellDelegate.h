@@ -16,10 +16,12 @@ class VXPublicServiceMessageCellDelegate {
     virtual ~VXPublicServiceMessageCellDelegate() = default;
     virtual void didTapPublicServiceMessageCell(const std::shared_ptr<VXMessageModel>&) {}
     // model: the card's message; none for a row of a card of several articles.
-    virtual void didTapUrlInPublicServiceMessageCell(const std::string& url, const std::shared_ptr<VXMessageModel>& model) {}
+    virtual void didTapUrlInPublicServiceMessageCell(const std::string& url,
+                                                     const std::shared_ptr<VXMessageModel>& model) {}
     virtual void didTapPhoneNumberInPublicServiceMessageCell(const std::string& phoneNumber,
                                                              const std::shared_ptr<VXMessageModel>& model) {}
     virtual void didLongTouchPublicServiceMessageCell(const std::shared_ptr<VXMessageModel>&,
                                                       const std::shared_ptr<ui::View>&) {}
-    virtual void didTapPublicServiceMessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>&) {}
+    virtual void didTapPublicServiceMessageFailedStatusViewForResend(const std::shared_ptr<VXMessageModel>&) {
+    }
 };

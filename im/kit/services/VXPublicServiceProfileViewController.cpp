@@ -14,7 +14,8 @@ void VXPublicServiceProfileViewController::viewDidLoad() {
     showProfile();
 }
 
-void VXPublicServiceProfileViewController::setServiceProfile(std::shared_ptr<VXPublicServiceProfile> profile) {
+void VXPublicServiceProfileViewController::setServiceProfile(
+    std::shared_ptr<VXPublicServiceProfile> profile) {
     serviceProfile_ = std::move(profile);
     showProfile();
 }

@@ -19,7 +19,9 @@ class VXPublicServiceProfileViewController : public VXBaseViewController {
     std::string className() const override { return "VXPublicServiceProfileViewController"; }
     void viewDidLoad() override;
 
-    [[nodiscard]] const std::shared_ptr<VXPublicServiceProfile>& serviceProfile() const { return serviceProfile_; }
+    [[nodiscard]] const std::shared_ptr<VXPublicServiceProfile>& serviceProfile() const {
+        return serviceProfile_;
+    }
     // Stores the profile, sets the title to its name and shows it in the header.
     void setServiceProfile(std::shared_ptr<VXPublicServiceProfile> profile);
     // Opened from the account's own conversation screen.

@@ -117,13 +117,15 @@ TEST(StatusBarTest, AHeightChangeIsAnnouncedBeforeAndAfterWithTheNewFrame) {
     std::vector<std::string> seen;
     auto& center = base::NotificationCenter::defaultCenter();
     int key = 0;
-    center.addObserver(&key, ui::kApplicationWillChangeStatusBarFrameNotification, [&](const base::Notification& note) {
-        seen.push_back("will " + std::to_string(note.value<ui::Rect>("newStatusBarFrame", {}).height()) + " from " +
-                       std::to_string(app.statusBarHeight()));
-    });
-    center.addObserver(&key, ui::kApplicationDidChangeStatusBarFrameNotification, [&](const base::Notification& note) {
-        seen.push_back("did " + std::to_string(note.value<ui::Rect>("statusBarFrame", {}).height()));
-    });
+    center.addObserver(
+        &key, ui::kApplicationWillChangeStatusBarFrameNotification, [&](const base::Notification& note) {
+            seen.push_back("will " + std::to_string(note.value<ui::Rect>("newStatusBarFrame", {}).height()) +
+                           " from " + std::to_string(app.statusBarHeight()));
+        });
+    center.addObserver(
+        &key, ui::kApplicationDidChangeStatusBarFrameNotification, [&](const base::Notification& note) {
+            seen.push_back("did " + std::to_string(note.value<ui::Rect>("statusBarFrame", {}).height()));
+        });
     EXPECT_EQ(app.statusBarHeight(), 20);
     app.setStatusBarHeight(ui::Application::kInCallStatusBarHeight);
     app.setStatusBarHeight(ui::Application::kInCallStatusBarHeight);

@@ -24,15 +24,17 @@
 #include "im/kit/core/VXUserInfoCache.h"
 #include "im/kit/services/VXPublicServiceImgTxtMsgCell.h"
 #include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
-#include "platform/ui/Label.h"
 #include "platform/base/Date.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
+using conversationtest::kPeer;
 using conversationtest::kStranger;
 using conversationtest::kUser;
 using conversationtest::picture;
@@ -63,8 +65,8 @@ class JobCardConversation : public VXConversationViewController {
     std::shared_ptr<ui::CollectionViewCell> vxConversationCollectionViewCellForItemAtIndexPath(
         ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override {
         if (!isExactly<JobCardMessage>(conversationDataRepository()[indexPath.row]->content)) {
-            return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(collectionView,
-                                                                                                    indexPath);
+            return VXConversationViewController::vxConversationCollectionViewCellForItemAtIndexPath(
+                collectionView, indexPath);
         }
         auto cell = std::static_pointer_cast<VXMessageBaseCell>(
             collectionView.dequeueReusableCellWithReuseIdentifier("JobCardCell", indexPath));
@@ -102,11 +104,21 @@ class DeferredNames : public VXIMUserInfoDataSource {
     std::vector<std::pair<std::string, Completion>> asked;
 };
 
+// A screen that keeps every arriving message out of its list.
+class RefusingConversation : public VXConversationViewController {
+  public:
+    std::shared_ptr<VXMessage> willAppendAndDisplayMessage(const std::shared_ptr<VXMessage>&) override {
+        return nullptr;
+    }
+};
+
 class ConversationCellEventsTest : public conversationtest::ConversationScreenTest {
   protected:
+    // Arriving messages go through the kit, as in the app.
+    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override { return VXIM::sharedPointer(); }
     void TearDown() override {
         ui::Application::shared().reset();
-        ConversationScreenTest::TearDown();
+        conversationtest::ConversationScreenFixture::TearDown();
     }
     // The row's height measured afresh, as a row that never was sized.
     static double freshHeight(VXConversationViewController& screen, int row) {
@@ -114,7 +126,8 @@ class ConversationCellEventsTest : public conversationtest::ConversationScreenTe
         const ui::Size kept = model.cellSize;
         model.cellSize = {};
         const double height =
-            screen.sizeForItem(*screen.conversationMessageCollectionView(), ui::IndexPath::forItem(row, 0)).height;
+            screen.sizeForItem(*screen.conversationMessageCollectionView(), ui::IndexPath::forItem(row, 0))
+                .height;
         model.cellSize = kept;
         return height;
     }
@@ -122,7 +135,8 @@ class ConversationCellEventsTest : public conversationtest::ConversationScreenTe
         for (size_t row = 0; row < screen.conversationDataRepository().size(); ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
             const auto& model = *screen.conversationDataRepository()[row];
-            if (model.cellSize.height > 0) EXPECT_DOUBLE_EQ(model.cellSize.height, freshHeight(screen, static_cast<int>(row)));
+            if (model.cellSize.height > 0)
+                EXPECT_DOUBLE_EQ(model.cellSize.height, freshHeight(screen, static_cast<int>(row)));
         }
     }
     static std::shared_ptr<VXMessageModel> divider(int64_t idBelow, int64_t time) {
@@ -134,8 +148,10 @@ class ConversationCellEventsTest : public conversationtest::ConversationScreenTe
     }
     std::shared_ptr<ui::View> bubbleOf(VXConversationViewController& screen, int row) {
         auto cell = cellAt(screen, row);
-        if (auto text = std::dynamic_pointer_cast<VXTextMessageCell>(cell)) return text->bubbleBackgroundView();
-        if (auto image = std::dynamic_pointer_cast<VXImageMessageCell>(cell)) return image->bubbleBackgroundView();
+        if (auto text = std::dynamic_pointer_cast<VXTextMessageCell>(cell))
+            return text->bubbleBackgroundView();
+        if (auto image = std::dynamic_pointer_cast<VXImageMessageCell>(cell))
+            return image->bubbleBackgroundView();
         return nullptr;
     }
     std::vector<std::string> openedURLs() const { return ui::Application::shared().openedURLs(); }
@@ -197,9 +213,10 @@ TEST_F(ConversationCellEventsTest, DeletionTakesAStrandedDividerAlongAndHeightsS
             ASSERT_EQ(screen->scrollNum(), 1);
         }
         // Three rows a second apart: only the first shows its time.
-        show(*screen, {record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("一"), t, ids[0]),
-                       record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("二"), t + 1'000, ids[1]),
-                       record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("三"), t + 2'000, ids[2])});
+        show(*screen,
+             {record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("一"), t, ids[0]),
+              record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("二"), t + 1'000, ids[1]),
+              record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("三"), t + 2'000, ids[2])});
         for (int row = 0; row < 3; ++row) ASSERT_NE(cellAt(*screen, row), nullptr);
         auto& rows = screen->conversationDataRepository();
         // The divider comes, made two minutes later: the row below it now shows its time.
@@ -219,8 +236,10 @@ TEST_F(ConversationCellEventsTest, DeletionTakesAStrandedDividerAlongAndHeightsS
         bool dividerLeft = false;
         for (const auto& row : rows) dividerLeft |= isExactly<VXOldMessageNotificationMessage>(row->content);
         EXPECT_EQ(dividerLeft, c.dividerKept);
-        EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), static_cast<int>(rows.size()));
-        EXPECT_TRUE(rows.front()->isDisplayMessageTime || isExactly<VXOldMessageNotificationMessage>(rows.front()->content));
+        EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0),
+                  static_cast<int>(rows.size()));
+        EXPECT_TRUE(rows.front()->isDisplayMessageTime ||
+                    isExactly<VXOldMessageNotificationMessage>(rows.front()->content));
         expectHeightsFresh(*screen);
 
         // The divider goes again where one is left: the stamp it gave goes too.
@@ -247,25 +266,29 @@ TEST_F(ConversationCellEventsTest, ARowTheStoreKeepsStaysAndAMessageNoLongerList
     EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), 2);
 }
 
-TEST_F(ConversationCellEventsTest, DeletingAMessageTheRowCutTookLeavesEveryShownRow) {
-    const auto ids = storeTexts(1);
-    auto screen = open(VXConversationTypePrivate, kStranger);
-    for (int i = 1; i <= 300; ++i) {
+TEST_F(ConversationCellEventsTest, AMessageArrivingPastTheRowLimitLeavesTheMenuOnACutRowThatDeletesNoShownRow) {
+    auto screen = open(VXConversationTypePrivate, kPeer, std::make_shared<RefusingConversation>());
+    auto& rows = screen->conversationDataRepository();
+    for (int i = 1; rows.size() < 301; ++i) {
         screen->appendAndDisplayMessage(
             record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("第" + std::to_string(i) + "条"),
-                   1'800'000'000'000 + i, 10'000 + i));
+                   1'800'000'000'000 + i, 50'000 + i));
     }
-    auto& rows = screen->conversationDataRepository();
-    ASSERT_EQ(rows.size(), 301u);
-    ASSERT_EQ(rows.front()->messageId, ids[0]);
-    // The menu opens on the oldest row; a message arriving then cuts it away.
+    const int64_t cutId = rows.front()->messageId;
+    ASSERT_NE(client().getMessage(cutId), nullptr);
     ASSERT_TRUE(driver_.longPress(bubbleOf(*screen, 0), 1.0));
-    screen->removeOldestRowsPastLimit();
-    ASSERT_EQ(rows.size(), 101u);
+    ASSERT_EQ(screen->longPressSelectedModel()->messageId, cutId);
+
+    // A message arrives: the oldest 200 rows go; the hook keeps the message out, so the menu
+    // stays open on a row that is no longer listed.
+    push(message(kPeer, 1, "VX:TxtMsg", R"({"content":"还在吗？"})"));
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return rows.size() == 101; }));
+    driver_.settle();
+    ASSERT_FALSE(driver_.menuItemTitles().empty());
     const auto firstShown = rows.front();
     ASSERT_TRUE(driver_.tapMenuItem("删除"));
     driver_.settle();
-    EXPECT_EQ(client().getMessage(ids[0]), nullptr);
+    EXPECT_EQ(client().getMessage(cutId), nullptr);
     EXPECT_EQ(rows.size(), 101u);
     EXPECT_EQ(rows.front(), firstShown);
     EXPECT_EQ(screen->conversationMessageCollectionView()->numberOfItemsInSection(0), 101);
@@ -290,7 +313,8 @@ TEST_F(ConversationCellEventsTest, ASubclassShowsItsOwnContentThroughTheHooks) {
     ASSERT_NE(table, screen->seen.end());
     ASSERT_NE(table + 1, screen->seen.end());
     EXPECT_EQ(*(table + 1), "message JobCardCell 1");
-    EXPECT_NE(std::find(screen->seen.begin(), screen->seen.end(), "message VXTextMessageCell 0"), screen->seen.end());
+    EXPECT_NE(std::find(screen->seen.begin(), screen->seen.end(), "message VXTextMessageCell 0"),
+              screen->seen.end());
     // The hook's height, 30 more with a time stamp; never kept, so the hook is asked each time.
     auto list = screen->conversationMessageCollectionView();
     EXPECT_DOUBLE_EQ(screen->sizeForItem(*list, ui::IndexPath::forItem(1, 0)).height, 120);
@@ -313,8 +337,9 @@ TEST_F(ConversationCellEventsTest, LinksOpenEscapedOnceAndOnlyWebAddressesOpenAt
     };
     auto screen = std::make_shared<JobCardConversation>();
     open(VXConversationTypePrivate, kStranger, screen);
-    show(*screen, {record(VXMessageDirectionReceive,
-                          VXInformationNotificationMessage::notificationWithMessage("详情请见招聘页面", ""), 1, 77)});
+    show(*screen,
+         {record(VXMessageDirectionReceive,
+                 VXInformationNotificationMessage::notificationWithMessage("详情请见招聘页面", ""), 1, 77)});
     auto tip = std::dynamic_pointer_cast<VXTipMessageCell>(cellAt(*screen, 0));
     ASSERT_NE(tip, nullptr);
     for (const Case& c : cases) {
@@ -358,8 +383,10 @@ TEST_F(ConversationCellEventsTest, APhoneTapOpensOnlyACallToTheNumbersOwnCharact
         EXPECT_EQ(openedURLs(), c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
     }
     // A number in a notice goes the same way.
-    show(*screen, {record(VXMessageDirectionReceive,
-                          VXInformationNotificationMessage::notificationWithMessage("请致电 138 0013 8000", ""), 1, 78)});
+    show(*screen,
+         {record(VXMessageDirectionReceive,
+                 VXInformationNotificationMessage::notificationWithMessage("请致电 138 0013 8000", ""), 1,
+                 78)});
     auto tip = std::dynamic_pointer_cast<VXTipMessageCell>(cellAt(*screen, 0));
     ASSERT_NE(tip, nullptr);
     ui::Application::shared().reset();
@@ -370,7 +397,7 @@ TEST_F(ConversationCellEventsTest, APhoneTapOpensOnlyACallToTheNumbersOwnCharact
 TEST_F(ConversationCellEventsTest, NoticesNameThePeopleAndAreRewrittenWhenANameArrives) {
     auto notice = [](int64_t type, const char* operatorId, const char* extension) {
         return VXDiscussionNotificationMessage::notificationWithType(type, std::string(operatorId),
-                                                                      std::string(extension));
+                                                                     std::string(extension));
     };
     VXUserInfoCache::sharedCache().insertOrUpdateUserInfo(
         std::make_shared<VXUserInfo>(std::string("600001"), std::string("王经理"), std::nullopt), "600001");
@@ -387,7 +414,8 @@ TEST_F(ConversationCellEventsTest, NoticesNameThePeopleAndAreRewrittenWhenANameA
         {notice(5, "600001", "1"), "王经理 关闭了 成员邀请"},
         {notice(5, "600001", "0"), "王经理 开启了 成员邀请"},
         {notice(9, "600001", ""), ""},
-        {VXInformationNotificationMessage::notificationWithMessage("对方已通过你的好友请求", ""), "对方已通过你的好友请求"},
+        {VXInformationNotificationMessage::notificationWithMessage("对方已通过你的好友请求", ""),
+         "对方已通过你的好友请求"},
     };
     auto screen = open(VXConversationTypeDiscussion, "dz-1");
     std::vector<std::shared_ptr<VXMessage>> records;
@@ -414,7 +442,8 @@ TEST_F(ConversationCellEventsTest, NoticesNameThePeopleAndAreRewrittenWhenANameA
     // A name that is not known yet: "user<id>" until the app tells it.
     auto names = std::make_shared<DeferredNames>();
     VXIM::sharedVXIM().setUserInfoDataSource(names);
-    show(*screen, {record(VXMessageDirectionReceive, notice(2, "600009", ""), 1, 50, VXConversationTypeDiscussion)});
+    show(*screen,
+         {record(VXMessageDirectionReceive, notice(2, "600009", ""), 1, 50, VXConversationTypeDiscussion)});
     auto cell = std::dynamic_pointer_cast<VXTipMessageCell>(cellAt(*screen, 0));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->tipMessageLabel()->text(), "user<600009> 退出了讨论组");
@@ -427,9 +456,9 @@ TEST_F(ConversationCellEventsTest, NoticesNameThePeopleAndAreRewrittenWhenANameA
 
 TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle) {
     auto article = [](const char* title, const char* url) {
-        return VXRichContentItem::messageWithTitle(std::string(title), std::string("本周金价走势与招聘动态"),
-                                                   std::nullopt, url ? std::optional<std::string>(url) : std::nullopt,
-                                                   std::nullopt);
+        return VXRichContentItem::messageWithTitle(
+            std::string(title), std::string("本周金价走势与招聘动态"), std::nullopt,
+            url ? std::optional<std::string>(url) : std::nullopt, std::nullopt);
     };
     auto several = std::make_shared<VXPublicServiceMultiRichContentMessage>();
     several->richConents = {article("金价周报", "https://news.example.com/1"), article("招聘会", nullptr),
@@ -449,7 +478,8 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
 
     // Several: 175 for the first, 65 for each further article, 20 more for the row, 30 for its stamp.
     EXPECT_DOUBLE_EQ(VXPublicServiceMultiImgTxtCell::getCellHeight(*several, width), 305);
-    EXPECT_DOUBLE_EQ(VXPublicServiceMultiImgTxtCell::getCellHeight(VXPublicServiceMultiRichContentMessage{}, width), 0);
+    EXPECT_DOUBLE_EQ(
+        VXPublicServiceMultiImgTxtCell::getCellHeight(VXPublicServiceMultiRichContentMessage{}, width), 0);
     EXPECT_DOUBLE_EQ(rows[0]->cellSize.height, 305 + 20 + 30);
     auto cards = std::dynamic_pointer_cast<VXPublicServiceMultiImgTxtCell>(cellAt(*screen, 0));
     ASSERT_NE(cards, nullptr);
@@ -459,12 +489,12 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
     auto text = [&](const std::string& s, double size, double within) {
         return VXMessageBaseCell::measureText(s, ui::Font::systemFont(size), {within, 2000}).height;
     };
-    const double expected = text("珠宝设计大赛报名开始", 18, width - 78) + 10 + 8 +
-                            text(base::dates::format(base::Date{static_cast<double>((t + 1'000) / 1000)},
-                                                     "yyyy-MM-dd HH:mm"),
-                                 14, width - 68) +
-                            8 + 200 + 8 + text("本周金价走势与招聘动态", 14, width - 68) + 10 + 8 +
-                            text("阅读全文", 14, width - 82) + 10 + 8 + 20;
+    const double expected =
+        text("珠宝设计大赛报名开始", 18, width - 78) + 10 + 8 +
+        text(base::dates::format(base::Date{static_cast<double>((t + 1'000) / 1000)}, "yyyy-MM-dd HH:mm"), 14,
+             width - 68) +
+        8 + 200 + 8 + text("本周金价走势与招聘动态", 14, width - 68) + 10 + 8 +
+        text("阅读全文", 14, width - 82) + 10 + 8 + 20;
     EXPECT_DOUBLE_EQ(VXPublicServiceImgTxtMsgCell::getCellHeight(*rows[1], width), expected);
     EXPECT_DOUBLE_EQ(rows[1]->cellSize.height, expected);
     auto card = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cellAt(*screen, 1));

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "im/client/VXIMClient.h"
+#include "im/client/VXPublicServiceCommandMessage.h"
 #include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXTextMessage.h"
+#include "im/client/VXTypingStatusService.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
 #include "im/kit/conversation/VXPluginBoardView.h"
@@ -15,12 +21,14 @@
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXSettingViewController.h"
 #include "im/kit/services/VXPublicServiceProfileViewController.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "sandbox/AccountService.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "sandbox/payloads.pb.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/im/kit/core/KitFollowTesting.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -42,10 +50,13 @@ class SelfLeavingConversation : public VXConversationViewController {
 class ConversationLifecycleTest : public conversationtest::ConversationScreenTest {
   protected:
     // Chat rooms are joined and left at the sandbox's group service.
-    void InstallServices() override { groups_.install(server_); }
+    void InstallServices() override {
+        conversationtest::ConversationScreenFixture::InstallServices();
+        groups_.install(server_);
+    }
     void TearDown() override {
         ui::Application::shared().setStatusBarHeight(ui::Application::kStatusBarHeight);
-        ConversationScreenTest::TearDown();
+        conversationtest::ConversationScreenFixture::TearDown();
     }
     std::optional<std::string> draft() const {
         return client().getTextMessageDraft(VXConversationTypePrivate, kStranger);
@@ -59,7 +70,8 @@ class ConversationLifecycleTest : public conversationtest::ConversationScreenTes
 TEST_F(ConversationLifecycleTest, ADraftIsRestoredOnceAndStoredTrimmedOfSpacesAndTabsOnLeaving) {
     // Drafts are kept with a stored conversation.
     storeTexts(1);
-    ASSERT_TRUE(client().saveTextMessageDraft(VXConversationTypePrivate, kStranger, std::string("周五面试\n地址见上")));
+    ASSERT_TRUE(client().saveTextMessageDraft(VXConversationTypePrivate, kStranger,
+                                              std::string("周五面试\n地址见上")));
     auto screen = open(VXConversationTypePrivate, kStranger);
     auto textView = screen->chatSessionInputBarControl()->inputTextView();
     EXPECT_EQ(textView->text(), "周五面试\n地址见上");
@@ -71,8 +83,8 @@ TEST_F(ConversationLifecycleTest, ADraftIsRestoredOnceAndStoredTrimmedOfSpacesAn
         const char* typed;
         const char* stored;
     };
-    for (const Case& c : {Case{"  \t你好，在吗？ \t", "你好，在吗？"}, Case{"   \t ", ""}, Case{"\n面试\n", "\n面试\n"},
-                          Case{" 第一行\n第二行 ", "第一行\n第二行"}}) {
+    for (const Case& c : {Case{"  \t你好，在吗？ \t", "你好，在吗？"}, Case{"   \t ", ""},
+                          Case{"\n面试\n", "\n面试\n"}, Case{" 第一行\n第二行 ", "第一行\n第二行"}}) {
         SCOPED_TRACE(c.typed);
         screen = open(VXConversationTypePrivate, kStranger);
         screen->chatSessionInputBarControl()->inputTextView()->setText(c.typed);
@@ -82,6 +94,40 @@ TEST_F(ConversationLifecycleTest, ADraftIsRestoredOnceAndStoredTrimmedOfSpacesAn
     // Opened again, the last one shows once more, and only once.
     screen = open(VXConversationTypePrivate, kStranger);
     EXPECT_EQ(screen->chatSessionInputBarControl()->inputTextView()->text(), "第一行\n第二行");
+}
+
+TEST_F(ConversationLifecycleTest, EachWayOfMakingTheScreenSetsItUpOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<VXConversationViewController>()> make;
+    };
+    const std::vector<Case> cases{
+        {"plain", [] { return std::make_shared<VXConversationViewController>(); }},
+        {"with type and target",
+         [] { return std::make_shared<VXConversationViewController>(VXConversationTypePrivate, kStranger); }},
+    };
+    storeTexts(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conversationtest::CellNotices notices;
+        auto screen = c.make();
+        EXPECT_TRUE(screen->displayUserNameInCell());
+        EXPECT_EQ(screen->defaultHistoryMessageCountOfChatRoom(), 10);
+        EXPECT_FALSE(screen->isClear());
+        open(VXConversationTypePrivate, kStranger, screen);
+        // Observed once: a sent text's row turns sent with one notice, the second 0.3 s later.
+        const size_t rows = screen->conversationDataRepository().size();
+        screen->sendMessage(VXTextMessage::messageWithContent("您好"), std::nullopt);
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return screen->conversationDataRepository().size() == rows + 1; }));
+        const int64_t id = screen->conversationDataRepository().back()->messageId;
+        ASSERT_TRUE(kqx::testing::waitFor(
+            [&] { return !notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).empty(); }));
+        driver_.settle(0);
+        EXPECT_EQ(notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).size(), 1u);
+        EXPECT_EQ(screen->conversationDataRepository().size(), rows + 1);
+        driver_.settle(0.35);
+        EXPECT_EQ(notices.of(id, CONVERSATION_CELL_STATUS_SEND_SUCCESS).size(), 2u);
+    }
 }
 
 TEST_F(ConversationLifecycleTest, BackLeavesOnceAndTheCleanUpRunsOnce) {
@@ -114,6 +160,21 @@ TEST_F(ConversationLifecycleTest, BackLeavesOnceAndTheCleanUpRunsOnce) {
     EXPECT_EQ(leaving->hooked, 1);
     EXPECT_EQ(nav_->topViewController(), below);
     EXPECT_EQ(nav_->viewControllers().size(), 2u);
+}
+
+TEST_F(ConversationLifecycleTest, AScreenReleasedLaterLeavesTheTypingReportsToTheScreenShownSince) {
+    auto first = open(VXConversationTypePrivate, kStranger);
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate().get(), static_cast<VXTypingStatusDelegate*>(first.get()));
+    auto second = open(VXConversationTypePrivate, conversationtest::kPeer);
+    ASSERT_EQ(VXTypingStatusService::sharedService().delegate().get(),
+              static_cast<VXTypingStatusDelegate*>(second.get()));
+    first.reset();
+    driver_.settle();
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate().get(),
+              static_cast<VXTypingStatusDelegate*>(second.get()));
+    // Its own back press lets them go.
+    second->backButtonPressed();
+    EXPECT_EQ(VXTypingStatusService::sharedService().delegate(), nullptr);
 }
 
 TEST_F(ConversationLifecycleTest, AChatRoomIsJoinedOnceAndLeftOnceWhateverPressesAndReleasesFollow) {
@@ -153,9 +214,10 @@ TEST_F(ConversationLifecycleTest, ARefusedChatRoomJoinSaysWhyForASecondThenTheSc
         }));
         EXPECT_EQ(alert->title(), c.text);
         EXPECT_TRUE(driver_.alertButtonTitles().empty());
-        driver_.settle(0.9);
+        // The refusal may have come while the screen settled: the alert is up, the screen
+        // still there, and a second later both are gone.
         EXPECT_EQ(nav_->topViewController(), screen);
-        driver_.settle(0.5);
+        driver_.settle(1.05);
         EXPECT_NE(nav_->topViewController(), screen);
         EXPECT_EQ(driver_.topmostAlertView(), nullptr);
     }
@@ -169,7 +231,10 @@ TEST_F(ConversationLifecycleTest, EachBarStatusPlacesTheBarTheBoardsAndTheListEn
         double barBottomAboveEdge;  // points between the bar's bottom and the area's bottom edge
     };
     const std::vector<Case> cases{
-        {2, false, true, 220}, {3, true, false, 220}, {0, false, false, 0}, {4, false, false, 0},
+        {2, false, true, 220},
+        {3, true, false, 220},
+        {0, false, false, 0},
+        {4, false, false, 0},
     };
     for (double statusBar : {ui::Application::kStatusBarHeight, ui::Application::kInCallStatusBarHeight}) {
         SCOPED_TRACE(statusBar);
@@ -194,7 +259,8 @@ TEST_F(ConversationLifecycleTest, EachBarStatusPlacesTheBarTheBoardsAndTheListEn
             EXPECT_EQ(screen->conversationMessageCollectionView()->frame().maxY(), bar->frame().minY());
             const auto board = c.emojiShown ? std::static_pointer_cast<ui::View>(screen->emojiBoardView())
                                             : std::static_pointer_cast<ui::View>(screen->pluginBoardView());
-            if (c.emojiShown || c.pluginShown) EXPECT_EQ(board->frame(), ui::Rect::make(0, bottom - 220, 375, 220));
+            if (c.emojiShown || c.pluginShown)
+                EXPECT_EQ(board->frame(), ui::Rect::make(0, bottom - 220, 375, 220));
         }
         ui::Application::shared().setStatusBarHeight(ui::Application::kStatusBarHeight);
         driver_.settle();
@@ -243,10 +309,75 @@ TEST_F(ConversationLifecycleTest, TheRightButtonOpensTheSettingsOrAServicesProfi
         auto service = open(type, "kqx-news");
         service->rightBarButtonItemClicked();
         driver_.settle(1);
-        auto profile = std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(nav_->topViewController());
+        auto profile =
+            std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(nav_->topViewController());
         ASSERT_NE(profile, nullptr);
         EXPECT_TRUE(profile->fromConversation);
     }
+}
+
+TEST_F(ConversationLifecycleTest, WithReadReceiptsAPrivateConversationTellsThePeerTheLastReceivedTime) {
+    auto receipts = [&] {
+        std::vector<vexaro::UpStreamMessage> found;
+        for (const auto& received : server_.received()) {
+            if (received.type != sandbox::im::kPublish || !received.request || received.request->topic != "ppMsgP") continue;
+            vexaro::UpStreamMessage message;
+            if (message.ParseFromString(received.request->payload) && message.classname() == "VX:ReadNtf") {
+                found.push_back(message);
+            }
+        }
+        return found;
+    };
+    storeTexts(3);
+    // An own row among them: the receipt names the last received one.
+    ASSERT_NE(client().insertMessage(VXConversationTypePrivate, kStranger, std::string(kUser), VXSentStatusSent,
+                                     VXTextMessage::messageWithContent("好的")),
+              nullptr);
+    auto screen = open(VXConversationTypePrivate, kStranger);
+    barrier();
+    EXPECT_TRUE(receipts().empty());
+
+    VXIM::sharedVXIM().setEnableReadReceipt(true);
+    screen = open(VXConversationTypePrivate, kStranger);
+    const auto& rows = screen->conversationDataRepository();
+    ASSERT_EQ(rows.size(), 4u);
+    int64_t lastReceived = 0;
+    for (const auto& row : rows) {
+        if (row->messageDirection == VXMessageDirectionReceive) lastReceived = row->sentTime;
+    }
+    ASSERT_NE(lastReceived, 0);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return receipts().size() == 1; }));
+    const auto body = nlohmann::json::parse(receipts().front().content());
+    EXPECT_EQ(body["lastMessageSendTime"], lastReceived);
+    // Not for a group.
+    open(VXConversationTypeGroup, conversationtest::kGroup);
+    barrier();
+    EXPECT_EQ(receipts().size(), 1u);
+}
+
+TEST_F(ConversationLifecycleTest, AScreenGoingWhileMessagesArriveIsNeverReachedAfterwards) {
+    // Messages of another conversation arrive on a thread of their own all along.
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread receiver([&] {
+        while (!stop.load() && posted.load() < 200'000) {
+            auto message = conversationtest::record(VXMessageDirectionReceive,
+                                                    VXTextMessage::messageWithContent("别的会话"), 1, 9);
+            message->targetId = "700999";
+            base::NotificationCenter::defaultCenter().post(kVXKitDispatchMessageNotification, message, {{"left", 0}});
+            ++posted;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        auto screen = open(VXConversationTypePrivate, kStranger);
+        window_->setRootViewController(nullptr);
+        nav_.reset();
+        screen.reset();
+        driver_.settle(0);
+    }
+    stop.store(true);
+    receiver.join();
+    EXPECT_GT(posted.load(), 0);
 }
 
 TEST(ConversationFormatTest, OnlyOneIntegerPlaceholderIsFilled) {
@@ -270,6 +401,7 @@ namespace {
 class PublicServiceConversationTest : public conversationtest::ConversationScreenTest {
   protected:
     void InstallServices() override {
+        conversationtest::ConversationScreenFixture::InstallServices();
         accounts_.addDemoData();
         accounts_.install(server_);
     }
@@ -297,9 +429,30 @@ TEST_F(PublicServiceConversationTest, AServicesMenuGoesIntoTheBarAndItsProfileOp
     EXPECT_EQ(profile->title(), "珠宝行业资讯");
     EXPECT_TRUE(driver_.hasText("珠宝行业资讯"));
 
-    // A service not in the store: the plain bar, and a profile screen without a profile.
+    // A service not in the store: the plain bar.
     auto unknown = open(VXConversationTypePublicService, "no-such-service");
     EXPECT_TRUE(unknown->chatSessionInputBarControl()->publicServiceMenu().menuItems.empty());
+
+    // Each opening told its service of the entry, which no list shows.
+    std::vector<std::string> entries;
+    ASSERT_TRUE(kqx::testing::waitFor([&] {
+        entries.clear();
+        for (const auto& received : server_.received()) {
+            vexaro::UpStreamMessage message;
+            if (received.type == sandbox::im::kPublish && received.request &&
+                message.ParseFromString(received.request->payload) && message.classname() == "VX:PSCmd") {
+                const auto body = nlohmann::json::parse(message.content(), nullptr, false);
+                if (body.is_object() && body.value("cmd", "") == "entry") entries.push_back(received.request->targetId);
+            }
+        }
+        return entries.size() == 2;
+    }));
+    EXPECT_EQ(entries, (std::vector<std::string>{"kqx-news", "no-such-service"}));
+    EXPECT_TRUE(screen->conversationDataRepository().empty() ||
+                !isExactly<VXPublicServiceCommandMessage>(screen->conversationDataRepository().back()->content));
+    for (const auto& row : unknown->conversationDataRepository()) {
+        EXPECT_FALSE(isExactly<VXPublicServiceCommandMessage>(row->content));
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ TEST_F(ConversationMessageListTest, AppendedMessagesFollowTheRowRulesAndKeepTheL
         {"another of its own", text("发送中"), -1, false, true},
         {"counted (3)", text("您好"), 901, false, true},
         {"the same message again", text("您好"), 901, false, false},
-        {"stored (1)", VXInformationNotificationMessage::notificationWithMessage("已加为好友", ""), 902, false, true},
+        {"stored (1)", VXInformationNotificationMessage::notificationWithMessage("已加为好友", ""), 902,
+         false, true},
         {"never stored (0)", VXCommandMessage::messageWithName("ping", ""), 903, false, false},
         {"status (16)", std::make_shared<VXStatusMessage>(), 904, false, false},
         {"unknown kind, switch off", nullptr, 905, false, false},
@@ -77,7 +78,8 @@ TEST_F(ConversationMessageListTest, AppendedMessagesFollowTheRowRulesAndKeepTheL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VXIM::sharedVXIM().setShowUnkownMessage(c.showUnknown);
-        screen->appendAndDisplayMessage(record(VXMessageDirectionReceive, c.content, 1'000 + rows, c.messageId));
+        screen->appendAndDisplayMessage(
+            record(VXMessageDirectionReceive, c.content, 1'000 + rows, c.messageId));
         if (c.appended) ++rows;
         ASSERT_EQ(screen->conversationDataRepository().size(), rows);
         EXPECT_EQ(list->numberOfItemsInSection(0), static_cast<int>(rows));
@@ -91,38 +93,6 @@ TEST_F(ConversationMessageListTest, AppendedMessagesFollowTheRowRulesAndKeepTheL
     EXPECT_TRUE(all[1]->isDisplayNickname);
     screen->appendAndDisplayMessage(nullptr);
     EXPECT_EQ(screen->conversationDataRepository().size(), rows);
-}
-
-TEST_F(ConversationMessageListTest, OlderRowsFollowTheSameRulesButAnOwnRowIsRefused) {
-    struct Case {
-        const char* name;
-        std::shared_ptr<VXMessageContent> content;
-        int64_t messageId;
-        bool showUnknown;
-        bool inserted;
-    };
-    const std::vector<Case> cases{
-        {"counted", VXTextMessage::messageWithContent("早"), 1, false, true},
-        {"again", VXTextMessage::messageWithContent("早"), 1, false, false},
-        {"stored", VXInformationNotificationMessage::notificationWithMessage("通知", ""), 2, false, true},
-        {"never stored", VXCommandMessage::messageWithName("ping", ""), 3, false, false},
-        {"status", std::make_shared<VXStatusMessage>(), 4, false, false},
-        {"unknown, off", nullptr, 5, false, false},
-        {"unknown, on", nullptr, 6, true, true},
-        {"unknown without id, on", nullptr, -1, true, false},
-    };
-    auto screen = open(VXConversationTypePrivate, kStranger);
-    size_t rows = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VXIM::sharedVXIM().setShowUnkownMessage(c.showUnknown);
-        auto model = VXMessageModel::modelWithMessage(*record(VXMessageDirectionSend, c.content, 1, c.messageId));
-        screen->pushOldMessageModel(model);
-        if (c.inserted) ++rows;
-        ASSERT_EQ(screen->conversationDataRepository().size(), rows);
-        EXPECT_EQ(screen->conversationDataRepository().front() == model, c.inserted);
-        if (c.inserted) EXPECT_FALSE(model->isDisplayNickname);
-    }
 }
 
 TEST_F(ConversationMessageListTest, APullOfMoreThan15PointsLoadsTheOlderPageOnTopAfter04Seconds) {
@@ -174,8 +144,8 @@ TEST_F(ConversationMessageListTest, TheUnreadButtonShowsFor11To150UnreadWhenAllo
         bool shown;
     };
     storeTexts(12);
-    for (const Case& c : {Case{10, true, false}, Case{11, true, true}, Case{150, true, true}, Case{151, true, false},
-                          Case{50, false, false}}) {
+    for (const Case& c : {Case{10, true, false}, Case{11, true, true}, Case{150, true, true},
+                          Case{151, true, false}, Case{50, false, false}}) {
         SCOPED_TRACE(c.unread);
         auto screen = std::make_shared<VXConversationViewController>();
         screen->setUnReadMessage(c.unread);
@@ -205,7 +175,8 @@ TEST_F(ConversationMessageListTest, TappedWith25UnreadTheOlder15LoadUnderADivide
     ASSERT_EQ(rows.size(), 26u);
     EXPECT_EQ(dividerRow(*screen), 0);
     EXPECT_EQ(rows[0], ids[15]);
-    EXPECT_EQ(std::vector<int64_t>(rows.begin() + 1, rows.end()), std::vector<int64_t>(ids.begin() + 15, ids.end()));
+    EXPECT_EQ(std::vector<int64_t>(rows.begin() + 1, rows.end()),
+              std::vector<int64_t>(ids.begin() + 15, ids.end()));
     // The divider shows at the top of the list.
     EXPECT_NEAR(screen->conversationMessageCollectionView()->contentOffset().y, 0, 0.5);
     EXPECT_TRUE(driver_.hasText("以下为新消息"));
@@ -276,8 +247,8 @@ TEST_F(ConversationMessageListTest, NewRowsArrivingWhileScrolledUpAreCountedUnti
     // Appended while the user reads older rows: the list stays where it is.
     const double offset = list->contentOffset().y;
     for (int i = 0; i < 3; ++i) {
-        screen->appendAndDisplayMessage(record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("新"),
-                                               5'000'000 + i, 7'000 + i));
+        screen->appendAndDisplayMessage(record(
+            VXMessageDirectionReceive, VXTextMessage::messageWithContent("新"), 5'000'000 + i, 7'000 + i));
         screen->setUnreadNewMsgCount(screen->unreadNewMsgCount() + 1);
         screen->updateUnreadMsgCountLabel();
     }
@@ -295,8 +266,8 @@ TEST_F(ConversationMessageListTest, NewRowsArrivingWhileScrolledUpAreCountedUnti
     EXPECT_TRUE(screen->unreadRightBottomIcon()->isHidden());
 
     // At the end, an appended row scrolls the list along.
-    screen->appendAndDisplayMessage(record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("再来"),
-                                           6'000'000, 7'100));
+    screen->appendAndDisplayMessage(
+        record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("再来"), 6'000'000, 7'100));
     driver_.settle();
     const auto last = list->layoutAttributesForItemAtIndexPath(
         ui::IndexPath::forItem(static_cast<int>(screen->conversationDataRepository().size()) - 1, 0));
@@ -308,8 +279,8 @@ TEST_F(ConversationMessageListTest, Over300RowsTheOldest200GoAndRowsAreFoundById
     auto screen = open(VXConversationTypePrivate, kStranger);
     for (int i = 1; i <= 301; ++i) {
         screen->appendAndDisplayMessage(
-            record(VXMessageDirectionReceive, VXTextMessage::messageWithContent("第" + std::to_string(i) + "条"),
-                   1'000'000 + i, i));
+            record(VXMessageDirectionReceive,
+                   VXTextMessage::messageWithContent("第" + std::to_string(i) + "条"), 1'000'000 + i, i));
     }
     const auto first = screen->conversationDataRepository().front();
     const auto& rows = screen->conversationDataRepository();

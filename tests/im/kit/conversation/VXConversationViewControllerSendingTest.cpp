@@ -130,6 +130,8 @@ TEST_F(ConversationSendingTest, ReturnInTheTappedInputBarSendsTheTypedTextWhichT
     ASSERT_EQ(told.size(), 2u);
     EXPECT_NEAR(told[1].uptime - told[0].uptime, 0.3, 1e-6);
     EXPECT_TRUE(notices_.of(row->messageId, CONVERSATION_CELL_STATUS_SEND_BEGIN).empty());
+    // The hook hears on the thread that reported the outcome, which may come after the notice.
+    ASSERT_TRUE(waitFor([&] { return screen->outcomes().size() == 1; }));
     const auto outcomes = screen->outcomes();
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].status, 0);
@@ -324,7 +326,7 @@ TEST_F(ConversationSendingTest, ReportsOfAnotherConversationChangeNothing) {
     auto screen = openHooked();
     const int64_t last = lastId(*screen);
     auto& center = base::NotificationCenter::defaultCenter();
-    for (const std::string target : {std::string("999999"), std::string(kPeer)}) {
+    for (const std::string& target : {std::string("999999"), std::string(kPeer)}) {
         SCOPED_TRACE(target);
         const unsigned type = target == kPeer ? VXConversationTypeGroup : VXConversationTypePrivate;
         center.post(kVXKitSendingMessageNotification, nullptr,

@@ -5,26 +5,27 @@
 #include <thread>
 
 #include "im/client/VXImageMessage.h"
+#include "im/client/VXInformationNotificationMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXVoiceMessage.h"
-#include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXAttributedLabel.h"
 #include "im/kit/conversation/VXContentView.h"
+#include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/conversation/VXImageMessageCell.h"
 #include "im/kit/conversation/VXImagePreviewController.h"
 #include "im/kit/conversation/VXLocationMessageCell.h"
-#include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
 #include "im/kit/conversation/VXTextMessageCell.h"
+#include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
@@ -43,7 +44,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/client/SignedInClient.h"
-#include "tests/im/kit/conversation/ConversationScreenTesting.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST_F(ConversationScreenTest, OnlyStoredContentsOnceEachAndUnknownKindsWhenShow
     const std::vector<Case> cases{
         {"stored text", VXTextMessage::messageWithContent("好"), 40, false, true},
         {"the same message again", VXTextMessage::messageWithContent("好"), 40, false, false},
+        {"stored notice", VXInformationNotificationMessage::notificationWithMessage("已加为好友", ""), 45, false, true},
         {"status signal", std::make_shared<VXStatusMessage>(), 41, false, false},
         {"never stored", std::make_shared<VXOldMessageNotificationMessage>(), 42, false, false},
         {"unknown kind, hidden", nullptr, 43, false, false},
