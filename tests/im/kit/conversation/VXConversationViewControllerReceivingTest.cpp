@@ -77,6 +77,34 @@ TEST_F(ConversationReceivingTest, AStoredMessageOfTheOpenTalkIsListedAndReadAndR
     }
 }
 
+TEST_F(ConversationReceivingTest, OnlyTheLastMessageOfADeliveryIsReceipted) {
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    VXIM::sharedVXIM().setEnableReadReceipt(true);
+    struct Case {
+        int left;
+        size_t receipts;
+    };
+    int n = 0;
+    for (const auto& c : {Case{2, 0}, Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(c.left);
+        const size_t before = receiptsSent();
+        // As the kit hands on each message of a delivery of three.
+        auto message =
+            client().insertMessage(VXConversationTypePrivate, kPeer, std::string(kPeer), 0,
+                                   VXTextMessage::messageWithContent("一批消息" + std::to_string(++n)));
+        ASSERT_NE(message, nullptr);
+        base::NotificationCenter::defaultCenter().post(kVXKitDispatchMessageNotification, message,
+                                                       {{"left", c.left}});
+        if (c.receipts > 0) {
+            EXPECT_TRUE(waitFor([&] { return receiptsSent() == before + c.receipts; }));
+        } else {
+            driver_.settle(0);
+            barrier();
+            EXPECT_EQ(receiptsSent(), before);
+        }
+    }
+}
+
 TEST_F(ConversationReceivingTest, UnstoredContentsAndOtherTalksAreNotListed) {
     auto screen = open(VXConversationTypePrivate, kPeer);
     VXIM::sharedVXIM().setEnableReadReceipt(true);
