@@ -2,18 +2,21 @@
 // lines, some pictures and voice messages, the newest 20 unread) and one of only its newest
 // page. From creating the conversation screen until, pushed in a 375 by 667 window, its first
 // page shows with its rows sized and its visible cells bound (marking the talk read included),
-// against the library's query of that page (goal: at most 150 times), and against the same
-// opening of the short talk (goal: at most 1.25 times). The best of several runs of each; the
-// ratios are printed at the end of the run.
+// against the bare store query of that page (the newest 10 rows of the talk, every column read,
+// on the store file; goal: at most 150 times), and against the same opening of the short talk
+// (goal: at most 1.25 times). The library's query of the page is printed beside them. The best of several
+// runs of each; the ratios are printed at the end of the run.
 //
 // Both talks live in one store file (the facade keeps one per user); the short one stands in
 // for a store of only that page.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +153,54 @@ void BM_PageQuery(benchmark::State& state) {
     }
 }
 
+// The store file the facade keeps under the app's home.
+std::string StoreFile() {
+    const char* home = std::getenv("KQX_HOME");
+    if (!home) FailOpen("no home");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (entry.is_regular_file() && entry.path().filename() == "storage") return entry.path().string();
+    }
+    FailOpen("no store file");
+}
+
+void BM_BarePageQuery(benchmark::State& state) {
+    TheOpenWorld();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(StoreFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        FailOpen("open store");
+    sqlite3_stmt* page = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT * FROM VXT_MESSAGE WHERE target_id=? AND category_id=? ORDER BY send_time DESC "
+            "LIMIT ?",
+            -1, &page, nullptr) != SQLITE_OK)
+        FailOpen("prepare");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_bind_text(page, 1, kLongTarget, -1, SQLITE_STATIC);
+        sqlite3_bind_int(page, 2, VXConversationTypePrivate);
+        sqlite3_bind_int(page, 3, VXConversationViewController::kHistoryPageSize);
+        int rows = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(page) == SQLITE_ROW) {
+            ++rows;
+            for (int column = 0; column < sqlite3_column_count(page); ++column) {
+                if (sqlite3_column_type(page, column) == SQLITE_INTEGER) {
+                    bytes += static_cast<size_t>(sqlite3_column_int64(page, column) & 1);
+                } else {
+                    bytes += static_cast<size_t>(sqlite3_column_bytes(page, column));
+                }
+            }
+        }
+        sqlite3_reset(page);
+        gOpenSeconds.record("bare", kqx::bench::secondsSince(start));
+        if (rows != VXConversationViewController::kHistoryPageSize || bytes == 0) FailOpen("bare page");
+    }
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_BarePageQuery)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageQuery)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenShortTalk)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLongTalk)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
@@ -160,11 +211,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double open = gOpenSeconds["long"], shortOpen = gOpenSeconds["short"],
+    const double open = gOpenSeconds["long"], shortOpen = gOpenSeconds["short"], bare = gOpenSeconds["bare"],
                  query = gOpenSeconds["query"];
-    if (open > 0 && shortOpen > 0 && query > 0) {
-        std::printf("conversation open/page query = %.1f (goal <= 150); %.2f ms against %.1f us\n",
-                    open / query, open * 1000, query * 1e6);
+    if (open > 0 && shortOpen > 0 && bare > 0) {
+        std::printf(
+            "conversation open/bare page query = %.1f (goal <= 150); %.2f ms against %.1f us "
+            "(the library's query of the page: %.1f us)\n",
+            open / bare, open * 1000, bare * 1e6, query * 1e6);
         std::printf("conversation open long/short talk = %.2f (goal <= 1.25); %.2f ms against %.2f ms\n",
                     open / shortOpen, open * 1000, shortOpen * 1000);
     }
