@@ -13,9 +13,12 @@
 //                                   earlier `timeFlag`) shifts nothing. A page past the end is
 //                                   refused with `Count` all the same.
 // CommunityContacts/AddOrDelAttention
-//                                   `AttentionId`, a company of companies.json, and
-//                                   `AttentionType`, "1" follow or "0" unfollow, for the caller;
-//                                   the follow state is DemoData::followedCompanies.
+//                                   `AttentionId`, a company of companies.json or a person of
+//                                   the demo world (communityUserExists), and `AttentionType`,
+//                                   "1" follow or "0" unfollow, for the caller; the one follow
+//                                   state is DemoData::followedUsers. The answer's `isAttention`
+//                                   is the relation now: "1" not followed, "2" followed, "3"
+//                                   following each other.
 // The paging headers may be absent (page 1 of 20); an unreadable one is refused.
 #include <nlohmann/json.hpp>
 
@@ -112,19 +115,21 @@ nlohmann::json excellentEnterpriseMore(const Context& context) {
 
 // CommunityContacts/AddOrDelAttention
 nlohmann::json addOrDelAttention(const Context& context) {
-    const std::string companyId = context.request.value("AttentionId");
+    const std::string followedId = context.request.value("AttentionId");
     const std::string type = context.request.value("AttentionType");
-    if (!companyExists(context, companyId)) return envelope("0", "关注的企业不存在");
-    auto& followed = context.data.followedCompanies[context.account->userId()];
-    if (type == "1") {
-        followed.insert(companyId);
-        return envelope("1", "关注成功");
-    }
-    if (type == "0") {
-        followed.erase(companyId);
-        return envelope("1", "已取消关注");
-    }
-    return envelope("0", "关注类型有误");
+    if (!companyExists(context, followedId) && !communityUserExists(context, followedId))
+        return envelope("0", "关注的用户不存在");
+    const std::string userId = context.account->userId();
+    auto& followed = context.data.followedUsers[userId];
+    if (type != "1" && type != "0") return envelope("0", "关注类型有误");
+    if (type == "1")
+        followed.insert(followedId);
+    else
+        followed.erase(followedId);
+    auto answer = envelope("1", type == "1" ? "关注成功" : "已取消关注");
+    // The relation the follow lists show from now on: "1" not followed, "2" followed, "3" each other.
+    answer["isAttention"] = type == "0" ? "1" : context.data.follows(followedId, userId) ? "3" : "2";
+    return answer;
 }
 
 constexpr Endpoint kCompanyPagesEndpoints[] = {

@@ -293,24 +293,13 @@ EndpointTable accountEndpoints() {
 // One line per group of screens, each table in a file of its own.
 std::vector<EndpointTable> allEndpoints() {
     return {
-        accountEndpoints(),
-        shareEndpoints(),
-        homeAdsEndpoints(),
-        memberSettingsEndpoints(),
-        jobSearchEndpoints(),
-        positionPagesEndpoints(),
-        companyPagesEndpoints(),
-        favouritesEndpoints(),
-        positionActionsEndpoints(),
-        seekerHomeEndpoints(),
-        resumeEndpoints(),
-        companyPositionsEndpoints(),
-        companyProfileEndpoints(),
-        resumeStateEndpoints(),
-        resumeOverviewEndpoints(),
-        companyHomeEndpoints(),
-        companyCentreEndpoints(),
-        messagingContactsEndpoints(),
+        accountEndpoints(),        shareEndpoints(),         homeAdsEndpoints(),
+        memberSettingsEndpoints(), jobSearchEndpoints(),     positionPagesEndpoints(),
+        companyPagesEndpoints(),   favouritesEndpoints(),    positionActionsEndpoints(),
+        seekerHomeEndpoints(),     resumeEndpoints(),        companyPositionsEndpoints(),
+        companyProfileEndpoints(), resumeStateEndpoints(),   resumeOverviewEndpoints(),
+        companyHomeEndpoints(),    companyCentreEndpoints(), messagingContactsEndpoints(),
+        communityEndpoints(),
     };
 }
 
@@ -440,6 +429,7 @@ void DemoBackend::install(BackendServer& server) const {
     installPublicServicePages(server);
     installPositionSharePage(server, data);
     installPortraitPages(server, data);
+    installCommunityPages(server, data, folder_);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sandbox/BackendServer.h"
@@ -96,14 +97,32 @@ struct DemoData {
     std::map<std::string, std::vector<PositionMark>> appliedPositions;
     // By position id, how often its page was opened (MemberContacts/UpdateJobOffersReadCount).
     std::map<std::string, long> positionReadCounts;
-    // By user id, the ids of the company accounts the user follows (CommunityContacts/
-    // AddOrDelAttention); the position details answer it as "IsAttention".
-    std::map<std::string, std::set<std::string>> followedCompanies;
+    // By user id, the ids of the companies and persons the user follows (CommunityContacts/
+    // AddOrDelAttention); the position details answer it as "IsAttention", the community as
+    // its statuses' "IsAttention".
+    std::map<std::string, std::set<std::string>> followedUsers;
 
-    bool follows(const std::string& userId, const std::string& companyId) const {
-        auto it = followedCompanies.find(userId);
-        return it != followedCompanies.end() && it->second.count(companyId) > 0;
+    bool follows(const std::string& userId, const std::string& followedId) const {
+        auto it = followedUsers.find(userId);
+        return it != followedUsers.end() && it->second.count(followedId) > 0;
     }
+
+    // The community's changing state; the statuses themselves are community.json's
+    // (CommunityBackend.cpp).
+    struct CommunityState {
+        bool seeded = false;
+        // By status id, who likes it: community.json's "likers", then the likes given here.
+        std::map<std::string, std::set<std::string>> likes;
+        // By user id, the statuses the user collected.
+        std::map<std::string, std::set<std::string>> collected;
+        // By user id, the users whose statuses the user no longer sees.
+        std::map<std::string, std::set<std::string>> shielded;
+        // Statuses their authors deleted.
+        std::set<std::string> deleted;
+        // Reports sent: reporter, then what the report named.
+        std::vector<std::pair<std::string, nlohmann::json>> reports;
+    };
+    CommunityState community;
 
     // A comment on a position, with who voted it up (likes) and down (treads).
     struct PositionComment {
@@ -260,6 +279,11 @@ EndpointTable positionActionsEndpoints();
 // root>/Share/JobDetails/<user>/<password>/<position>/<company>" (PositionActionsBackend.cpp); the segments
 // are deciphered with the server's key.
 void installPositionSharePage(BackendServer& server, std::shared_ptr<DemoData> data);
+// A shared link's segment back to its cipher text: percent escapes undone, then "@" back to "/"
+// (PositionActionsBackend.cpp).
+std::string unescapeSegment(std::string_view segment);
+// Text for an HTML page: "<", ">", "&" and '"' escaped (PositionActionsBackend.cpp).
+std::string escapeHtml(const std::string& value);
 // The seeker's home tab: its carousel, tiles and recommended positions, the career objective and
 // the resume refresh (SeekerHomeBackend.cpp).
 EndpointTable seekerHomeEndpoints();
@@ -270,6 +294,16 @@ nlohmann::json homeHotTiles(const Context& context);
 // The company's home tab: banner, popular talents and hot ads, refreshing all its positions
 // (CompanyHomeBackend.cpp).
 EndpointTable companyHomeEndpoints();
+
+// The community: a single status with its comments, likes, collecting, deleting, shielding and
+// reporting (CommunityBackend.cpp); the page a shared status link opens and the status
+// pictures, scaled on request, from the data folder's "photos" (installCommunityPages).
+EndpointTable communityEndpoints();
+void installCommunityPages(BackendServer& server, std::shared_ptr<DemoData> data,
+                           const std::string& dataFolder);
+// Whether the id names a person or company of the demo world who can be followed: an account,
+// a company of companies.json or a person of community.json (CommunityBackend.cpp).
+bool communityUserExists(const Context& context, const std::string& userId);
 
 // The messaging screens' look-ups of one user and one group by id, with the demo portraits
 // (MessagingContactsBackend.cpp).

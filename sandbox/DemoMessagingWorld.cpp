@@ -18,6 +18,7 @@
 #include "sandbox/NavigationServer.h"
 #include "sandbox/RecordFields.h"
 #include "sandbox/SandboxOptions.h"
+#include "sandbox/VoiceCallServer.h"
 
 namespace sandbox {
 
@@ -117,6 +118,24 @@ bool DemoMessagingWorld::start(std::string* error) {
             return fail(reason);
         responder_ = std::make_unique<DemoResponder>(*messages_, std::move(answers));
     }
+    // Voice calls: only users with a messaging connection can be called.
+    MessagingServer* messaging = messaging_.get();
+    VoiceCallServer::Options voice;
+    voice.controlPort = options_.voiceControlPort;
+    voice.relayPort = portAt(options_.voiceControlPort, 1);
+    voice.appKey = SandboxOptions::appKeyFromSettings(SandboxOptions::settingsPath()).value_or("");
+    voice.isOnline = [messaging](const std::string& userId) {
+        return !messaging->connectionsOf(userId).empty();
+    };
+    voice.sessionExpirySeconds = options_.voiceSessionExpirySeconds;
+    voiceCalls_ = std::make_unique<VoiceCallServer>(voice);
+    if (!voiceCalls_->start()) {
+        // As files: taken ports fall back to free ones, which the navigation names anyway.
+        voice.controlPort = voice.relayPort = 0;
+        voiceCalls_ = std::make_unique<VoiceCallServer>(voice);
+        if (!voiceCalls_->start()) return fail("cannot start the voice-call server");
+    }
+    navigation_->setVoipServer(voiceCalls_->controlAddress());
     return true;
 }
 
@@ -130,6 +149,7 @@ void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
 
 void DemoMessagingWorld::stop() {
     if (responder_) responder_->stop();
+    if (voiceCalls_) voiceCalls_->stop();
     if (navigation_) navigation_->stop();
     if (messaging_) messaging_->stop();
     if (files_) files_->stop();

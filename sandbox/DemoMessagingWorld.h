@@ -16,6 +16,7 @@ class GroupService;
 class MessageService;
 class MessagingServer;
 class NavigationServer;
+class VoiceCallServer;
 
 // The demo messaging service beside the demo backend, one world with it: the demo group and
 // chatroom, the demo messages of messages.json and conversations.json, the accounts' messaging
@@ -32,6 +33,10 @@ class DemoMessagingWorld {
         int firstPort = 0;
         // The demo backend's "http://host:port", where the public services' pages live.
         std::string backendAddress = "http://127.0.0.1:18080";
+        // The voice-call server's control port and its relay on the next (0: any free ports),
+        // and how long a session without traffic lives.
+        int voiceControlPort = 0;
+        double voiceSessionExpirySeconds = 120;
     };
 
     explicit DemoMessagingWorld(Options options);
@@ -56,6 +61,9 @@ class DemoMessagingWorld {
     [[nodiscard]] std::string messagingAddress() const;
     [[nodiscard]] std::string filesAddress() const;
     [[nodiscard]] size_t tokenCount() const { return tokenCount_; }
+    // The voice-call server and relay (null before start()); tests script it.
+    [[nodiscard]] VoiceCallServer* voiceCalls() const { return voiceCalls_.get(); }
+    [[nodiscard]] MessagingServer* messagingServer() const { return messaging_.get(); }
 
   private:
     Options options_;
@@ -72,6 +80,7 @@ class DemoMessagingWorld {
     std::unique_ptr<NavigationServer> navigation_;
     // Stopped before the servers.
     std::unique_ptr<DemoResponder> responder_;
+    std::unique_ptr<VoiceCallServer> voiceCalls_;
 };
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #include "sandbox/NavigationServer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -51,9 +52,9 @@ std::string NavigationServer::url() const {
 std::string NavigationServer::document() const {
     std::lock_guard<std::mutex> guard(lock_);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<navi><code>200</code><server>" + options_.server +
-           "</server><uploadServer>" + options_.uploadServer +
-           "</uploadServer><voipServer></voipServer>" +
-           (location_ ? "<location>" + *location_ + "</location>" : std::string()) + "</navi>";
+           "</server><uploadServer>" + options_.uploadServer + "</uploadServer><voipServer>" + voipServer_ +
+           "</voipServer>" + (location_ ? "<location>" + *location_ + "</location>" : std::string()) +
+           "</navi>";
 }
 
 void NavigationServer::setLocation(std::optional<std::string> location) {
@@ -76,6 +77,16 @@ void NavigationServer::setRefusal(std::optional<std::pair<int, int>> statusAndCo
 void NavigationServer::setRawAnswer(std::optional<std::string> answer) {
     std::lock_guard<std::mutex> guard(lock_);
     rawAnswer_ = std::move(answer);
+}
+
+void NavigationServer::setVoipServer(const std::string& voipServer) {
+    std::lock_guard<std::mutex> guard(lock_);
+    voipServer_ = voipServer;
+}
+
+void NavigationServer::setAnswerInTwoWrites(std::optional<std::pair<size_t, double>> firstBytesAndPause) {
+    std::lock_guard<std::mutex> guard(lock_);
+    twoWrites_ = firstBytesAndPause;
 }
 
 std::vector<std::string> NavigationServer::requests() const {
@@ -107,7 +118,22 @@ void NavigationServer::serve(int fd) {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(request);
     }
-    imsocket::writeAll(fd, answer());
+    const std::string bytes = answer();
+    std::optional<std::pair<size_t, double>> twoWrites;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        twoWrites = twoWrites_;
+    }
+    if (twoWrites && twoWrites->first < bytes.size()) {
+        imsocket::writeAll(fd, bytes.substr(0, twoWrites->first));
+        // The pause is the server's behaviour under test: the second piece comes later.
+        const auto resume =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(twoWrites->second);
+        while (std::chrono::steady_clock::now() < resume && !listener_.stopping()) ::poll(nullptr, 0, 5);
+        imsocket::writeAll(fd, bytes.substr(twoWrites->first));
+    } else {
+        imsocket::writeAll(fd, bytes);
+    }
     ::shutdown(fd, SHUT_WR);
 }
 

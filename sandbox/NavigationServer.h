@@ -53,6 +53,12 @@ class NavigationServer {
         "\"refreshInterval\":10}";
     void setLocation(std::optional<std::string> location);
 
+    // The voice-call server's control port as "host:port" in "voipServer" (empty by default).
+    void setVoipServer(const std::string& voipServer);
+    // Writes the answer in two pieces, the first `firstBytes` long, with a pause of `pauseSeconds`
+    // (real time) between them, as TCP may deliver it; nullopt writes it at once.
+    void setAnswerInTwoWrites(std::optional<std::pair<size_t, double>> firstBytesAndPause);
+
     [[nodiscard]] std::vector<std::string> requests() const;
     [[nodiscard]] size_t requestCount() const;
 
@@ -69,6 +75,8 @@ class NavigationServer {
     std::optional<std::string> rawAnswer_;
     std::optional<std::string> location_ = kDefaultLocation;
     std::vector<std::string> requests_;
+    std::string voipServer_;
+    std::optional<std::pair<size_t, double>> twoWrites_;
 };
 
 }  // namespace sandbox

@@ -53,6 +53,13 @@ constexpr Endpoint kPositionActionsEndpoints[] = {
     {"MemberContacts", "AddRingupRecord", Access::SignedIn, &addRingupRecord},
 };
 
+RawAnswer notFound() {
+    return RawAnswer{
+        404, "<html><body><p>职位不存在或已下架</p></body></html>", "text/html; charset=utf-8", {}};
+}
+
+}  // namespace
+
 // A link segment back to its cipher text: percent escapes undone, then "@" back to "/".
 std::string unescapeSegment(std::string_view segment) {
     std::string out;
@@ -85,12 +92,6 @@ std::string escapeHtml(const std::string& value) {
     }
     return out;
 }
-
-RawAnswer notFound() {
-    return RawAnswer{404, "<html><body><p>职位不存在或已下架</p></body></html>", "text/html; charset=utf-8", {}};
-}
-
-}  // namespace
 
 EndpointTable positionActionsEndpoints() {
     return kPositionActionsEndpoints;

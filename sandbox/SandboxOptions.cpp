@@ -89,22 +89,36 @@ std::string SandboxOptions::settingsPath() {
     return KQX_DEFAULT_SETTINGS_FILE;
 }
 
-std::optional<std::string> SandboxOptions::cipherKeyFromSettings(const std::string& path) {
+namespace {
+
+// A text setting of the file, as a dotted key ("backend.cipherKey") or nested.
+std::optional<std::string> textFromSettingsFile(const std::string& path, const std::string& group,
+                                                const std::string& key) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream text;
     text << in.rdbuf();
     const auto settings = nlohmann::json::parse(text.str(), nullptr, false);
     if (!settings.is_object()) return std::nullopt;
-    if (auto it = settings.find("backend.cipherKey"); it != settings.end() && it->is_string()) {
+    if (auto it = settings.find(group + "." + key); it != settings.end() && it->is_string()) {
         return it->get<std::string>();
     }
-    if (auto backend = settings.find("backend"); backend != settings.end() && backend->is_object()) {
-        if (auto it = backend->find("cipherKey"); it != backend->end() && it->is_string()) {
+    if (auto nested = settings.find(group); nested != settings.end() && nested->is_object()) {
+        if (auto it = nested->find(key); it != nested->end() && it->is_string()) {
             return it->get<std::string>();
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SandboxOptions::cipherKeyFromSettings(const std::string& path) {
+    return textFromSettingsFile(path, "backend", "cipherKey");
+}
+
+std::optional<std::string> SandboxOptions::appKeyFromSettings(const std::string& path) {
+    return textFromSettingsFile(path, "vexaro", "appKey");
 }
 
 }  // namespace sandbox

@@ -28,6 +28,8 @@ struct SandboxOptions {
     // "backend.cipherKey" of a settings file (as a dotted key or nested), nullopt when the file
     // or the key cannot be read.
     [[nodiscard]] static std::optional<std::string> cipherKeyFromSettings(const std::string& path);
+    // "vexaro.appKey" of a settings file, the messaging app key the voice-call server accepts.
+    [[nodiscard]] static std::optional<std::string> appKeyFromSettings(const std::string& path);
 };
 
 }  // namespace sandbox

@@ -12,6 +12,7 @@
 #include "sandbox/DemoBackend.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/SandboxOptions.h"
+#include "sandbox/VoiceCallServer.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -55,8 +56,10 @@ int main(int argc, char** argv) {
 
     // The messaging service beside the backend: navigation on the next port, the protocol
     // server on the one after, files on the next (any free ports with --port 0).
+    // Voice calls on UDP: the control port on the backend's fifth port and the relay on the sixth.
     sandbox::DemoMessagingWorld messaging({options->dataFolder, options->port == 0 ? 0 : options->port + 1,
-                                           "http://127.0.0.1:" + std::to_string(port)});
+                                           "http://127.0.0.1:" + std::to_string(port),
+                                           options->port == 0 ? 0 : options->port + 4});
     // The demo company answers the demo seeker's texts a second later.
     messaging.setReplyDelay(1);
     if (!messaging.start(&error)) {
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
                 messaging.tokenCount());
     std::printf("  %-10s %s\n", "messaging", messaging.messagingAddress().c_str());
     std::printf("  %-10s http://%s/\n", "files", messaging.filesAddress().c_str());
+    if (const auto* voice = messaging.voiceCalls()) {
+        std::printf("  %-10s udp 127.0.0.1:%d (relay udp 127.0.0.1:%d)\n", "voice", voice->controlPort(),
+                    voice->relayPort());
+    }
     std::fflush(stdout);
 
     int received = 0;

@@ -69,4 +69,11 @@ std::string tmp() {
     return ensured("/tmp");
 }
 
+std::string named(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    const std::string root = home();
+    if (path.empty()) return root;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
 }  // namespace base::paths

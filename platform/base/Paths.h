@@ -15,4 +15,7 @@ std::string caches();       // home/Library/Caches
 std::string preferences();  // home/Library/Preferences
 std::string tmp();          // home/tmp
 
+// A file a setting names: an absolute path as it is, anything else under home().
+std::string named(const std::string& path);
+
 }  // namespace base::paths

@@ -16,6 +16,11 @@
 // - a missing key leaves the field alone (an optional stays absent); unknown keys are
 //   ignored.
 //
+// Setters with effects: a record may declare
+//   void kqx_did_assign(std::string_view fieldName)
+// which the mapper calls right after each field it assigned, in declaration order, so that a
+// record computing one field from others sees them in the order it declared them.
+//
 // Aliases: a record may declare
 //   static std::vector<std::pair<std::string_view, std::string_view>> kqx_key_aliases()
 // returning {json key, field name} pairs; such a field is read from and written to its
@@ -62,6 +67,11 @@ using Members =
     boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
 
 template <class T>
+concept HasAssignHook = requires(T& record, std::string_view name) {
+    record.kqx_did_assign(name);
+};
+
+template <class T>
 std::string jsonKeyFor(std::string_view fieldName) {
     if constexpr (HasKeyAliases<T>) {
         for (const auto& [jsonKey, field] : T::kqx_key_aliases())
@@ -77,7 +87,8 @@ template <class T>
 void fill(T& record, const nlohmann::json& object) {
     boost::mp11::mp_for_each<Members<T>>([&](auto member) {
         auto it = object.find(jsonKeyFor<T>(member.name));
-        if (it != object.end()) assign(record.*member.pointer, *it);
+        if (it == object.end() || !assign(record.*member.pointer, *it)) return;
+        if constexpr (HasAssignHook<T>) record.kqx_did_assign(member.name);
     });
 }
 

@@ -16,11 +16,6 @@ namespace {
 
 constexpr double kMeterWindowSeconds = 0.1;
 
-std::string sourcePath(const std::string& named) {
-    if (!named.empty() && named.front() == '/') return named;
-    return base::files::join(base::paths::home(), named);
-}
-
 }  // namespace
 
 std::shared_ptr<AudioRecorder> AudioRecorder::create(const std::string& path,
@@ -79,7 +74,7 @@ bool AudioRecorder::record() {
     } else if (source == "silence") {
         toneAmplitude_ = 0;
     } else {
-        const std::optional<std::string> bytes = base::files::read(sourcePath(source));
+        const std::optional<std::string> bytes = base::files::read(base::paths::named(source));
         std::optional<pcm::Clip> clip = bytes ? pcm::read(*bytes) : std::nullopt;
         if (!clip || clip->channels != 1 || clip->sampleRate != settings_.sampleRate) return false;
         wave_ = std::move(clip->samples);

@@ -160,6 +160,33 @@ size_t TextLayout::indexForX(size_t lineIndex, double x) const {
     return impl_->utf16IndexOfByte(size_t(index));
 }
 
+std::vector<Rect> TextLayout::selectionRects(TextRange range) const {
+    std::vector<Rect> rects;
+    const auto& offsets = impl_->offsets;
+    if (offsets.empty()) return rects;
+    auto byteAt = [&](size_t index) { return int(offsets[std::min(index, offsets.size() - 1)]); };
+    for (size_t i = 0; i < impl_->lines.size(); ++i) {
+        const Line& line = impl_->lines[i];
+        const size_t from = std::max(range.location, line.range.location);
+        const size_t to = std::min(range.end(), line.range.end());
+        if (from >= to) continue;
+        PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(impl_->layout, int(i));
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(pangoLine, byteAt(from), byteAt(to), &ranges, &count);
+        double left = 0, right = 0;
+        for (int r = 0; r < count; ++r) {
+            const double x0 = pango::toPoints(ranges[2 * r]), x1 = pango::toPoints(ranges[2 * r + 1]);
+            left = r == 0 ? x0 : std::min(left, x0);
+            right = r == 0 ? x1 : std::max(right, x1);
+        }
+        g_free(ranges);
+        rects.push_back(Rect::make(left, line.origin.y - line.ascent, std::max(0.0, right - left),
+                                   line.ascent + line.descent));
+    }
+    return rects;
+}
+
 std::optional<size_t> TextLayout::indexAtPoint(Point point) const {
     for (size_t i = 0; i < impl_->lines.size(); ++i) {
         const Line& l = impl_->lines[i];

@@ -51,6 +51,10 @@ public:
     std::optional<size_t> indexAtPoint(Point point) const;
     // The UTF-16 index for an x position on one line.
     size_t indexForX(size_t lineIndex, double x) const;
+    // What a selection of range covers, in layout coordinates: one rectangle per line the
+    // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
+    // the line. Line breaks belong to no line: a range of line breaks alone gives none.
+    std::vector<Rect> selectionRects(TextRange range) const;
 
     // For the canvas: the underlying layout object (PangoLayout*).
     void* nativeLayout() const;

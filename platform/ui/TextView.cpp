@@ -78,6 +78,16 @@ Rect TextView::caretRectForPosition(size_t position) const {
     return Rect::make(x, top - contentOffset_.y, 2, line.ascent + line.descent);
 }
 
+std::vector<Rect> TextView::selectionRectsForRange(TextRange range) const {
+    const double width =
+        bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
+    const double left = textContainerInset.left + lineFragmentPadding;
+    TextLayout layout(displayText(), std::max(1.0, width), font, 0, LineBreakMode::WordWrap, textAlignment);
+    std::vector<Rect> rects = layout.selectionRects(range);
+    for (Rect& rect : rects) rect = rect.offsetBy(left, textContainerInset.top - contentOffset_.y);
+    return rects;
+}
+
 bool TextView::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/PropertyObservers.h"
@@ -66,6 +67,10 @@ class TextView : public View, public KeyInput, public ObservableText {
     Size contentSize() const;
     // Where the caret is drawn for a UTF-16 position, in the view's coordinates.
     Rect caretRectForPosition(size_t position) const;
+    // What selecting range would highlight, in the view's coordinates: one rectangle per line
+    // fragment the range reaches (container insets, line fragment padding and scrolling
+    // applied); line breaks alone give none.
+    std::vector<Rect> selectionRectsForRange(TextRange range) const;
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }

@@ -124,6 +124,26 @@ std::string requestForm(std::string_view text, std::string_view key) {
     return clientEncipher(escaped, key);
 }
 
+std::string shareLinkSegment(std::string_view text, std::string_view key) {
+    std::string out;
+    for (const char c : clientEncipher(text, key)) {
+        switch (c) {
+            case '/':
+                out += '@';
+                break;
+            case '+':
+                out += "%2B";
+                break;
+            case '=':
+                out += "%3D";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<nlohmann::json> dealWithData(std::string_view body, std::string_view key) {
     auto text = clientDecipher(body, key);
     if (!text || text->empty()) return std::nullopt;

@@ -21,6 +21,9 @@ std::optional<std::string> clientDecipher(std::string_view base64, std::string_v
 // The request form of a text: CR LF, CR, LF -> "$@$", '"' -> "$Q$", then enciphered.
 std::string requestForm(std::string_view text, std::string_view key = kKey);
 
+// A segment of a share link as the app writes it: the cipher with "/" as "@", then escaped.
+std::string shareLinkSegment(std::string_view text, std::string_view key = kKey);
+
 // The answer decoder: decipher, unescape, parse (object or array), "$@$" -> newline in every
 // string. nullopt where the app gets nil.
 std::optional<nlohmann::json> dealWithData(std::string_view body, std::string_view key = kKey);

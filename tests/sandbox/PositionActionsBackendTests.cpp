@@ -16,7 +16,6 @@
 namespace sandbox {
 namespace {
 
-using sandbox::testing::clientEncipher;
 using sandbox::testing::dealWithData;
 using sandbox::testing::requestForm;
 using Values = std::vector<std::pair<std::string, std::string>>;
@@ -39,19 +38,7 @@ class PositionActionsBackendTest : public sandbox::testing::DemoServerTest {
     }
 
     // A segment of a share link as the app writes it: the cipher with "/" as "@", then escaped.
-    static std::string segment(const std::string& text) {
-        std::string cipher = clientEncipher(text);
-        std::string out;
-        for (const char c : cipher) {
-            switch (c) {
-                case '/': out += '@'; break;
-                case '+': out += "%2B"; break;
-                case '=': out += "%3D"; break;
-                default: out += c;
-            }
-        }
-        return out;
-    }
+    static std::string segment(const std::string& text) { return sandbox::testing::shareLinkSegment(text); }
 
     httplib::Result get(const std::string& target) {
         auto client = sandbox::testing::loopbackClient(port_);

@@ -121,6 +121,9 @@ TEST(SandboxExecutable, ServesTheDemoDataAndStopsOnSignals) {
             EXPECT_NE(sandbox.output().find("http://127.0.0.1:" + *port + service), std::string::npos);
         }
         EXPECT_EQ(sandbox.output().find("quorvale"), std::string::npos);  // the key is never printed
+        EXPECT_TRUE(sandbox.waitForOutput(
+            std::regex(R"(voice +udp 127\.0\.0\.1:\d+ \(relay udp 127\.0\.0\.1:\d+\))")))
+            << sandbox.output();
 
         auto client = sandbox::testing::loopbackClient(std::stoi(*port));
         auto result = client.Post("/center/api/LoginContacts/Login",

@@ -4,6 +4,7 @@
 
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
+#include "im/kit/services/VXVoIPManager.h"
 #include "im/kit/services/VXVoIPMessages.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Reset.h"
@@ -28,19 +29,31 @@ void VXVoIPMessageCenter::reset() {
     lastLookedUpUserInfo_.reset();
 }
 
+namespace {
+
+// Stores the value and tells the signalling front, only when it differs from the one kept.
+void handOnWhenChanged(std::mutex& mutex, std::string& kept, const std::string& value,
+                       void (VXVoIPManager::*setter)(const std::string&)) {
+    {
+        std::lock_guard lock(mutex);
+        if (kept == value) return;
+        kept = value;
+    }
+    (VXVoIPManager::sharedVoipManager().*setter)(value);
+}
+
+}  // namespace
+
 void VXVoIPMessageCenter::setCurrentAppKey(const std::string& appKey) {
-    std::lock_guard lock(mutex_);
-    appKey_ = appKey;
+    handOnWhenChanged(mutex_, appKey_, appKey, &VXVoIPManager::setCurrentAppKey);
 }
 
 void VXVoIPMessageCenter::setToken(const std::string& token) {
-    std::lock_guard lock(mutex_);
-    token_ = token;
+    handOnWhenChanged(mutex_, token_, token, &VXVoIPManager::setConnectToken);
 }
 
 void VXVoIPMessageCenter::setCurrentUserId(const std::string& userId) {
-    std::lock_guard lock(mutex_);
-    userId_ = userId;
+    handOnWhenChanged(mutex_, userId_, userId, &VXVoIPManager::setCurrentUserId);
 }
 
 std::string VXVoIPMessageCenter::currentAppKey() const {

@@ -53,6 +53,19 @@ struct Derived : Base {
 };
 BOOST_DESCRIBE_STRUCT(Derived, (Base), (Wealth))
 
+// Reads `count` while `line` is set, as a record whose derived text needs a count must.
+struct CountedLine {
+    int64_t count = 0;
+    std::vector<std::string> names;
+    std::string line;
+    std::vector<std::string> assigned;
+    void kqx_did_assign(std::string_view field) {
+        assigned.emplace_back(field);
+        if (field == "names") line = std::to_string(names.size()) + "/" + std::to_string(count);
+    }
+};
+BOOST_DESCRIBE_STRUCT(CountedLine, (), (count, names))
+
 // The record after mapping {key: value} over a fresh Sample.
 Sample mapped(const std::string& key, const char* valueJson) {
     json object = json::object();
@@ -202,4 +215,16 @@ TEST(RecordMapper, ToJsonLeavesAbsentOptionalsOutAndRoundTrips) {
     EXPECT_EQ(back.maybe, std::nullopt);
     EXPECT_EQ(back.maybeCount, 5);
     EXPECT_EQ(recordToJson(back), object);
+}
+
+TEST(RecordMapper, AssignHookRunsPerAssignedFieldInDeclarationOrder) {
+    // The object names the list before the count; the record still sees the count first.
+    CountedLine record = recordFromJson<CountedLine>(json::parse(R"({"names": ["a", "b"], "count": 7})"));
+    EXPECT_EQ(record.line, "2/7");
+    EXPECT_EQ(record.assigned, (std::vector<std::string>{"count", "names"}));
+
+    // A value that does not fit its field is not assigned, so its hook does not run.
+    CountedLine unfit = recordFromJson<CountedLine>(json::parse(R"({"names": "x", "count": 3})"));
+    EXPECT_EQ(unfit.assigned, (std::vector<std::string>{"count"}));
+    EXPECT_EQ(unfit.line, "");
 }

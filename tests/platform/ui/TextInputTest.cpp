@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -176,4 +177,35 @@ TEST(ObservableText, SetsInCodeNotifyTheTextsObserversTypingDoesNot) {
         EXPECT_EQ(heard.size(), 3u);
         EXPECT_EQ(observable->textObservers().count(), 0u);
     }
+}
+
+TEST(TextView, SelectionRectsOnePerLineFragmentWithInsetsAndPadding) {
+    TextView view(Rect::make(0, 0, 120, 200));
+    view.textContainerInset = {3, -5, 0, -5};
+    view.lineFragmentPadding = 5;
+    view.setAttributedText(
+        AttributedString("甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉", {Font::systemFont(15), {}}));
+    // The same text laid out at the width the view gives it: 120 - (-5) - (-5) - 2 * 5.
+    TextLayout layout(*view.attributedText(), 120, Font::systemFont(12));
+    ASSERT_GE(layout.lines().size(), 2u);
+    const TextLayout::Line& first = layout.lines()[0];
+    const TextLayout::Line& second = layout.lines()[1];
+
+    // A range over the end of the first line and the start of the second: two rectangles.
+    const size_t from = first.range.end() - 2;
+    const auto rects = view.selectionRectsForRange({from, 4});
+    ASSERT_EQ(rects.size(), 2u);
+    const double left = -5 + 5;
+    EXPECT_NEAR(rects[0].maxX(), left + first.origin.x + first.width, 0.5);
+    EXPECT_LT(rects[0].x(), rects[0].maxX());
+    EXPECT_NEAR(rects[0].y(), 3 + first.origin.y - first.ascent, 1e-9);
+    EXPECT_NEAR(rects[0].height(), first.ascent + first.descent, 1e-9);
+    EXPECT_NEAR(rects[1].x(), left + second.origin.x, 0.5);
+    EXPECT_NEAR(rects[1].y(), 3 + second.origin.y - second.ascent, 1e-9);
+    EXPECT_NEAR(rects[0].width() + rects[1].width(), 4 * 15, 4.0);
+
+    // Scrolling moves them; a range past the text gives none.
+    view.setContentOffset({0, 10});
+    EXPECT_NEAR(view.selectionRectsForRange({from, 4})[0].y(), rects[0].y() - 10, 1e-9);
+    EXPECT_TRUE(view.selectionRectsForRange({500, 3}).empty());
 }

@@ -21,6 +21,7 @@
 #include "im/kit/core/VXIM.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/core/VXUserInfoCache.h"
+#include "im/kit/services/VXVoIPManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
@@ -607,6 +608,14 @@ TEST_F(VXIMReceiveTest, EachSendPhaseIsPostedWithItsDictionary) {
 }
 
 // A refused token without the app's handler is reported as a status, never called.
+TEST_F(VXIMReceiveTest, SigningInGivesTheCallFrontTheAppKeyTheTokenAndTheUserId) {
+    signInThroughKit();
+    auto& front = VXVoIPManager::sharedVoipManager();
+    EXPECT_EQ(front.currentAppKey(), kAppKey);
+    EXPECT_EQ(front.connectToken(), "token-238514");
+    EXPECT_EQ(front.currentUserId(), "238514");
+}
+
 TEST_F(VXIMReceiveTest, ARefusedTokenWithoutItsHandlerReportsItsStatus) {
     auto heard = std::make_shared<Reported<int>>();
     struct Statuses : VXIMConnectionStatusDelegate {

@@ -1,0 +1,168 @@
+// A call's media path against its codec: 3,000 frames (60 s) of the seeker's speech clip, over
+// again, from engine A's microphone through A's coding and sending, loopback UDP, and engine
+// B's receiving, jitter buffer, decoding and playout (each engine the other's relay), both
+// stepped; against bare libopus encoding and decoding the same frames with the
+// same settings. Process CPU time, all threads: the engine may cost at most 1.3 times the
+// bare codec.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <opus/opus.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "platform/base/Files.h"
+#include "platform/device/CallMicrophone.h"
+#include "platform/device/PcmFiles.h"
+#include "platform/kits/VoiceEngine.h"
+
+namespace {
+
+constexpr size_t kVoiceBenchFrames = 3000;
+// Frames A sends before B plays them: fewer than the jitter buffer's capacity.
+constexpr size_t kVoiceBenchBurst = 10;
+
+const std::vector<int16_t>& speech() {
+    static const std::vector<int16_t> samples = [] {
+        const auto bytes = base::files::read(KQX_VOICE_FIXTURE);
+        const auto clip = bytes ? device::pcm::read(*bytes) : std::nullopt;
+        std::vector<int16_t> out;
+        while (clip && !clip->samples.empty() && out.size() < kVoiceBenchFrames * 320)
+            out.insert(out.end(), clip->samples.begin(), clip->samples.end());
+        out.resize(kVoiceBenchFrames * 320);
+        return out;
+    }();
+    return samples;
+}
+
+const std::string& speechFile() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/bench_voiceMedia-XXXXXX";
+        const std::string file = std::string(mkdtemp(folder)) + "/speech.wav";
+        if (!base::files::writeAtomically(file, device::pcm::waveFile(speech(), 16000))) return std::string();
+        return file;
+    }();
+    return path;
+}
+
+// A call port held as the signalling socket holds it (wildcard address, address reuse).
+struct BenchCallPort {
+    BenchCallPort() {
+        socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        socklen_t length = sizeof address;
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~BenchCallPort() { ::close(socket); }
+    int socket = -1;
+    int port = 0;
+};
+
+void BM_EngineToEngine(benchmark::State& state) {
+    if (speechFile().empty()) return state.SkipWithError("the speech clip cannot be read");
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchCallPort portA, portB;
+        bool lost = false;
+        {
+            kits::VoiceEngine a, b;
+            UMCS_EngineConfig config{};
+            a.usePacing(kits::VoicePacing::Stepped);
+            b.usePacing(kits::VoicePacing::Stepped);
+            a.useMicrophone(device::CallMicrophone::fromFile(speechFile()));
+            const int results[] = {
+                a.init(&config),
+                a.createLocal(1),
+                a.setLocalCodec(7),
+                a.transportStart("127.0.0.1", portA.port, "127.0.0.1", portB.port, nullptr, nullptr),
+                a.startSendLocal(1),
+                b.init(&config),
+                b.transportStart("127.0.0.1", portB.port, "127.0.0.1", portA.port, nullptr, nullptr),
+                b.createRemote(1),
+                b.startRecvRemote(1),
+            };
+            for (int result : results) lost = lost || result != 0;
+            if (lost) {
+                state.ResumeTiming();
+                state.SkipWithError("the engines did not start");
+                break;
+            }
+            state.ResumeTiming();
+            // A steps a few frames ahead, B plays them once they arrived, as on a network
+            // without loss; waiting off the processor keeps the wait out of the measurement.
+            for (size_t frame = 0; frame < kVoiceBenchFrames; frame += kVoiceBenchBurst) {
+                for (size_t i = 0; i < kVoiceBenchBurst; ++i) a.step();
+                while (b.counters().received + b.counters().dropped < a.counters().sent) ::usleep(20);
+                for (size_t i = 0; i < kVoiceBenchBurst; ++i) b.step();
+            }
+            state.PauseTiming();
+            lost = b.counters().received != kVoiceBenchFrames || b.counters().concealed > 0;
+        }
+        state.ResumeTiming();
+        if (lost) {
+            state.SkipWithError("frames were lost on the way");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_EngineToEngine)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BareOpus(benchmark::State& state) {
+    const std::vector<int16_t>& samples = speech();
+    for (auto _ : state) {
+        int error = 0;
+        OpusEncoder* encoder = opus_encoder_create(16000, 1, OPUS_APPLICATION_VOIP, &error);
+        opus_encoder_ctl(encoder, OPUS_SET_BITRATE(32000));
+        opus_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+        OpusDecoder* decoder = opus_decoder_create(16000, 1, &error);
+        unsigned char packet[1275];
+        int16_t decoded[320];
+        for (size_t frame = 0; frame < kVoiceBenchFrames; ++frame) {
+            const int bytes = opus_encode(encoder, samples.data() + frame * 320, 320, packet, sizeof packet);
+            if (opus_decode(decoder, packet, bytes, decoded, 320, 0) != 320)
+                state.SkipWithError("decoding failed");
+            benchmark::DoNotOptimize(decoded);
+        }
+        opus_encoder_destroy(encoder);
+        opus_decoder_destroy(decoder);
+    }
+}
+BENCHMARK(BM_BareOpus)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kqx::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double engine = reporter.seconds("BM_EngineToEngine"), bare = reporter.seconds("BM_BareOpus");
+    if (engine > 0 && bare > 0) {
+        std::printf(
+            "per frame: engine to engine %.0f us, bare libopus %.0f us; engine / bare = %.2f (goal: at most "
+            "1.30)\n",
+            engine * 1000 / kVoiceBenchFrames, bare * 1000 / kVoiceBenchFrames, engine / bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,375 @@
+#include "protocol-stack/Voip/Voip.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/base/Reset.h"
+#include "platform/base/Settings.h"
+#include "protocol-stack/Voip/VoipDatagram.h"
+#include "protocol-stack/Voip/VoipNavigation.h"
+#include "protocol-stack/Voip/VoipSockets.h"
+#include "protocol-stack/Voip/VoipTesting.h"
+
+namespace {
+
+constexpr double kVoipDefaultTimeoutSeconds = 30;
+constexpr const char* kVoipNavigationUrlKey = "vexaro.navigationUrl";
+constexpr const char* kVoipDefaultNavigationUrl = "http://127.0.0.1:18081/navi.xml";
+
+// The one call of the process and what the signalling knows about the service.
+struct VoipProcessState {
+    std::mutex lock;
+    std::condition_variable threadEnded;
+    // All guarded by lock.
+    std::string serverHost;  // empty until a navigation succeeded
+    int serverPort = 0;
+    std::string relayAddress;
+    int relayPort = 0;
+    int localPort = 0;
+    int callSocket = -1;
+    double timeoutSeconds = kVoipDefaultTimeoutSeconds;
+    bool failThreadStarts = false;
+    int runningThreads = 0;
+};
+
+VoipProcessState& voipState() {
+    static VoipProcessState* const state = [] {
+        auto* made = new VoipProcessState;
+        base::registerReset([made] {
+            std::lock_guard guard(made->lock);
+            made->serverHost.clear();
+            made->serverPort = 0;
+            made->relayAddress.clear();
+            made->relayPort = 0;
+            made->localPort = 0;
+            voip::closeSignallingSocket(made->callSocket);
+            made->callSocket = -1;
+            made->timeoutSeconds = kVoipDefaultTimeoutSeconds;
+            made->failThreadStarts = false;
+        });
+        return made;
+    }();
+    return *state;
+}
+
+double voipTimeout() {
+    std::lock_guard guard(voipState().lock);
+    return voipState().timeoutSeconds;
+}
+
+// Makes fd the call socket, closing the one it replaces.
+void keepCallSocket(int fd) {
+    int replaced = -1;
+    {
+        std::lock_guard guard(voipState().lock);
+        replaced = voipState().callSocket;
+        voipState().callSocket = fd;
+    }
+    voip::closeSignallingSocket(replaced);
+}
+
+// Closes the call socket, if any; a new call or an end request no longer needs it.
+void dropCallSocket() {
+    keepCallSocket(-1);
+}
+
+std::string copied(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+
+void reportError(IVoipCallback* callback, int code, const std::string& message) {
+    if (callback) callback->OnError(code, message.c_str());
+}
+
+struct VoipCallRequest {
+    std::string appKey, token, userId, targetId;
+    int localPort = 0;
+    IVoipCallback* callback = nullptr;
+};
+
+enum class VoipRequestKind { Accept, End };
+
+struct VoipPlainRequest {
+    VoipRequestKind kind = VoipRequestKind::Accept;
+    std::string appKey, sessionId, callerId;
+    std::string relayAddress;
+    int relayPort = 0;
+    int serverPort = 0;
+    int localPort = 0;
+    IVoipCallback* callback = nullptr;
+};
+
+// Finds the voice-call server unless an earlier call start of the process did.
+bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) {
+    {
+        std::lock_guard guard(voipState().lock);
+        host = voipState().serverHost;
+        port = voipState().serverPort;
+    }
+    if (!host.empty()) return true;
+    if (request.appKey.empty() || request.token.empty()) {
+        std::fprintf(stderr, "appId and token cannot be NULL.\n");
+        return false;
+    }
+    const auto url =
+        voip::parseNavigationUrl(base::Settings::string(kVoipNavigationUrlKey, kVoipDefaultNavigationUrl));
+    if (!url) {
+        std::fprintf(stderr, "GetNav fail.\n");
+        return false;
+    }
+    std::string answer;
+    const auto fetched = voip::fetchNavigation(url->host, url->port,
+                                               voip::navigationRequest(*url, request.appKey, request.token),
+                                               voipTimeout(), answer);
+    const auto server = fetched.ok() ? voip::readNavigationReply(answer) : std::nullopt;
+    if (!server) {
+        std::fprintf(stderr, "GetNav fail.\n");
+        return false;
+    }
+    std::lock_guard guard(voipState().lock);
+    voipState().serverHost = server->host;
+    voipState().serverPort = server->port;
+    host = server->host;
+    port = server->port;
+    return true;
+}
+
+// Sends the datagram and reads the reply's status and `strings` strings; a reply that cannot
+// be read is no usable reply.
+voip::VoipOutcome askVoipPeer(int fd, const std::string& address, int port, const std::string& datagram,
+                              size_t strings, std::optional<voip::VoipReply>& reply) {
+    std::string bytes;
+    auto outcome = voip::exchangeDatagram(fd, address, port, datagram, voipTimeout(), bytes);
+    if (!outcome.ok()) return outcome;
+    reply = voip::readReply(bytes, strings);
+    if (!reply) return {kVoipNoReply, "malformed reply"};
+    if (reply->status != 200) std::fprintf(stderr, "voip connect status code error: %d\n", reply->status);
+    return {};
+}
+
+void runCallStart(const VoipCallRequest& request) {
+    IVoipCallback* const callback = request.callback;
+    std::string serverHost;
+    int serverPort = 0;
+    if (!navigateOnce(request, serverHost, serverPort))
+        return reportError(callback, kVoipNavigationFailed, "GetNav fail");
+    voip::VoipOutcome outcome;
+    const int fd = voip::openSignallingSocket(request.localPort, voipTimeout(), outcome);
+    if (fd < 0) return reportError(callback, outcome.code, outcome.message);
+    auto fail = [&](int code, const std::string& message) {
+        voip::closeSignallingSocket(fd);
+        reportError(callback, code, message);
+    };
+
+    std::optional<voip::VoipReply> call;
+    outcome =
+        askVoipPeer(fd, serverHost, serverPort,
+                    voip::encodeRequest({"call", request.appKey, request.userId, request.targetId}), 3, call);
+    if (!outcome.ok()) return fail(outcome.code, outcome.message);
+    if (call->status != 200) return fail(call->status, "fail");
+    const auto& sessionId = call->strings[0];
+    const auto& relayAddress = call->strings[1];
+    const auto& relayPortText = call->strings[2];
+    const auto relayPort = relayPortText ? voip::portFromText(*relayPortText) : std::nullopt;
+    // A reply without its three strings, or naming no usable relay, is no answer to go on
+    // with: the registration and later the media would go wherever it says.
+    if (!sessionId || !relayAddress || !relayPort || !voip::isDottedIpv4(*relayAddress))
+        return fail(kVoipNoReply, "malformed reply");
+    {
+        std::lock_guard guard(voipState().lock);
+        voipState().relayAddress = *relayAddress;
+        voipState().relayPort = *relayPort;
+    }
+
+    std::optional<voip::VoipReply> registration;
+    outcome = askVoipPeer(fd, *relayAddress, *relayPort,
+                          voip::encodeRequest({request.appKey, request.userId, *sessionId}), 0, registration);
+    if (!outcome.ok()) return fail(outcome.code, outcome.message);
+    if (registration->status != 200) return fail(registration->status, "status code wrong");
+    keepCallSocket(fd);
+    const std::string data =
+        *sessionId + "|" + *relayAddress + "|" + *relayPortText + "|" + std::to_string(serverPort);
+    if (callback) callback->OnData(data.c_str(), static_cast<int>(data.size()));
+}
+
+void runPlainRequest(const VoipPlainRequest& request) {
+    IVoipCallback* const callback = request.callback;
+    const bool accept = request.kind == VoipRequestKind::Accept;
+    const int destinationPort = accept ? request.relayPort : request.serverPort;
+    // Checked before a socket exists: a peer-given address or port that is no usable one gets
+    // nothing from us.
+    if (!voip::isDottedIpv4(request.relayAddress) || !voip::isUsablePort(destinationPort) ||
+        (accept && !voip::isUsablePort(request.serverPort))) {
+        // No call is known (or its relay was refused): there is no call socket of its own.
+        reportError(callback, kVoipSendFailed, "no usable destination address and port");
+        return;
+    }
+    voip::VoipOutcome outcome;
+    const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
+                                              voipTimeout(), outcome);
+    if (fd < 0) {
+        if (!accept) dropCallSocket();
+        reportError(callback, outcome.code, outcome.message);
+        return;
+    }
+    const std::string datagram =
+        accept ? voip::encodeRequest({request.appKey, request.callerId, request.sessionId})
+               : voip::encodeRequest({"end", request.sessionId, std::to_string(request.relayPort)});
+    std::optional<voip::VoipReply> reply;
+    outcome = askVoipPeer(fd, request.relayAddress, destinationPort, datagram, 0, reply);
+    if (accept && outcome.ok()) {
+        keepCallSocket(fd);
+    } else {
+        voip::closeSignallingSocket(fd);
+        if (!accept) dropCallSocket();
+    }
+    if (!outcome.ok()) return reportError(callback, outcome.code, outcome.message);
+    reportError(callback, reply->status, "status code");
+}
+
+template <class Request>
+void* runVoipThread(void* argument) {
+    std::unique_ptr<Request> request(static_cast<Request*>(argument));
+    if constexpr (std::is_same_v<Request, VoipCallRequest>) {
+        runCallStart(*request);
+    } else {
+        runPlainRequest(*request);
+    }
+    request.reset();
+    std::lock_guard guard(voipState().lock);
+    --voipState().runningThreads;
+    voipState().threadEnded.notify_all();
+    return nullptr;
+}
+
+// Starts the request's thread; when none can start, the listener hears it at once.
+template <class Request>
+void startVoipRequest(std::unique_ptr<Request> request) {
+    IVoipCallback* const callback = request->callback;
+    {
+        std::lock_guard guard(voipState().lock);
+        ++voipState().runningThreads;
+    }
+    const int failed = StartThread(&runVoipThread<Request>, request.get());
+    if (failed == 0) {
+        request.release();
+        return;
+    }
+    {
+        std::lock_guard guard(voipState().lock);
+        --voipState().runningThreads;
+        voipState().threadEnded.notify_all();
+    }
+    reportError(callback, kVoipSocketFailed, std::strerror(failed));
+}
+
+}  // namespace
+
+void StartVoip(const char* appKey, const char* token, const char* userId, const char* targetId, int localPort,
+               IVoipCallback* callback) {
+    auto request = std::make_unique<VoipCallRequest>(VoipCallRequest{
+        copied(appKey), copied(token), copied(userId), copied(targetId), localPort, callback});
+    {
+        // The call this one replaces is over for the signalling: its relay is not this one's.
+        std::lock_guard guard(voipState().lock);
+        voipState().localPort = localPort;
+        voipState().relayAddress.clear();
+        voipState().relayPort = 0;
+    }
+    dropCallSocket();
+    startVoipRequest(std::move(request));
+}
+
+void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId, const char* relayAddress,
+                int relayPort, int localPort, int controlPort, IVoipCallback* callback) {
+    auto request = std::make_unique<VoipPlainRequest>();
+    request->kind = VoipRequestKind::Accept;
+    request->appKey = copied(appKey);
+    request->sessionId = copied(sessionId);
+    request->callerId = copied(callerId);
+    request->relayAddress = copied(relayAddress);
+    request->relayPort = relayPort;
+    request->serverPort = controlPort;
+    request->localPort = localPort;
+    request->callback = callback;
+    {
+        // A relay the invitation names badly is not kept: an end request then sends nothing.
+        const bool usable = voip::isDottedIpv4(request->relayAddress) && voip::isUsablePort(relayPort) &&
+                            voip::isUsablePort(controlPort);
+        std::lock_guard guard(voipState().lock);
+        voipState().localPort = localPort;
+        voipState().serverPort = usable ? controlPort : 0;
+        voipState().relayPort = usable ? relayPort : 0;
+        voipState().relayAddress = usable ? request->relayAddress : std::string();
+    }
+    dropCallSocket();
+    startVoipRequest(std::move(request));
+}
+
+void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoipCallback* callback) {
+    auto request = std::make_unique<VoipPlainRequest>();
+    request->kind = VoipRequestKind::End;
+    request->appKey = copied(appKey);
+    request->sessionId = copied(sessionId);
+    request->callerId = copied(userId);
+    request->callback = callback;
+    {
+        std::lock_guard guard(voipState().lock);
+        request->relayAddress = voipState().relayAddress;
+        request->relayPort = voipState().relayPort;
+        request->serverPort = voipState().serverPort;
+        request->localPort = voipState().localPort;
+    }
+    startVoipRequest(std::move(request));
+}
+
+int StartThread(void* (*function)(void*), void* argument) {
+    {
+        std::lock_guard guard(voipState().lock);
+        if (voipState().failThreadStarts) return EAGAIN;
+    }
+    pthread_attr_t attributes;
+    if (const int failed = pthread_attr_init(&attributes); failed != 0) return failed;
+    int failed = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    if (failed == 0) failed = pthread_create(&thread, &attributes, function, argument);
+    pthread_attr_destroy(&attributes);
+    return failed;
+}
+
+namespace voip::testing {
+
+void setTimeoutSeconds(double seconds) {
+    std::lock_guard guard(voipState().lock);
+    voipState().timeoutSeconds = seconds;
+}
+
+void failThreadStarts(bool fail) {
+    std::lock_guard guard(voipState().lock);
+    voipState().failThreadStarts = fail;
+}
+
+int runningThreads() {
+    std::lock_guard guard(voipState().lock);
+    return voipState().runningThreads;
+}
+
+bool waitForThreads(double seconds) {
+    std::unique_lock guard(voipState().lock);
+    return voipState().threadEnded.wait_for(guard, std::chrono::duration<double>(seconds),
+                                            [] { return voipState().runningThreads == 0; });
+}
+
+int callSocket() {
+    std::lock_guard guard(voipState().lock);
+    return voipState().callSocket;
+}
+
+}  // namespace voip::testing

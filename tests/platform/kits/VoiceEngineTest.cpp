@@ -1,0 +1,326 @@
+#include "platform/kits/VoiceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Files.h"
+#include "platform/base/Paths.h"
+#include "platform/device/CallMicrophone.h"
+#include "platform/device/CallSpeaker.h"
+#include "platform/device/PcmFiles.h"
+#include "platform/kits/MediaPacket.h"
+#include "tests/support/SettingsOverride.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VoiceTesting.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+
+const std::vector<int16_t> kSilentVoiceFrame(320, 0);
+
+// Two parties in one process, each engine the other's relay, stepped.
+class SteppedVoiceCall : public ::testing::Test {
+  protected:
+    void SetUp() override { call.start(kits::VoicePacing::Stepped, call.portB.port(), call.portA.port()); }
+
+    kqx::testing::SpeechCall call;
+    kits::VoiceEngine& a = call.a;
+    kits::VoiceEngine& b = call.b;
+};
+
+TEST_F(SteppedVoiceCall, EachSidePlaysLibopusDecodingOfTheOthersClipSampleForSample) {
+    constexpr size_t kTicks = 120;
+    call.stepBoth(kTicks);
+
+    call.expectSteppedPlayout(kTicks);
+    EXPECT_EQ(a.counters().sent, kTicks);
+    EXPECT_EQ(b.counters().received, kTicks);
+    EXPECT_EQ(a.counters().dropped + b.counters().dropped, 0u);
+}
+
+TEST_F(SteppedVoiceCall, MutedSideSendsNothingAndTheFarSideFallsSilentAfterConcealing) {
+    call.stepBoth(20);
+    ASSERT_EQ(a.setMute(1), 0);
+    const size_t sentBefore = a.counters().sent;
+    const size_t playedBefore = b.speaker()->framesPlayed();
+    call.stepBoth(20);
+
+    EXPECT_EQ(a.counters().sent, sentBefore);
+    EXPECT_TRUE(a.isMuted());
+    const auto frames = kqx::testing::playedFrames(b);
+    // The two frames still buffered, then three concealed, then silence.
+    const size_t concealedEnd = playedBefore + 2 + 3;
+    for (size_t i = concealedEnd; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i], kSilentVoiceFrame);
+    }
+    EXPECT_EQ(b.counters().concealed, 3u);
+
+    ASSERT_EQ(a.setMute(0), 0);
+    call.stepBoth(10);
+    EXPECT_GT(a.counters().sent, sentBefore);
+    EXPECT_NE(kqx::testing::playedFrames(b).back(), kSilentVoiceFrame);
+}
+
+// The engine's datagrams on the wire, read by a stand-in relay.
+TEST(VoiceEngineTest, SendsHeaderedLibopusPacketsOfTheMicrophoneToTheRelay) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    ASSERT_TRUE(engine.useMicrophone(
+        device::CallMicrophone::fromFile(kqx::testing::voiceFixturePath("seeker-voice.wav"))));
+    ASSERT_EQ(kqx::testing::startCallMedia(engine, port.port(), relay.port()), 0);
+
+    kqx::testing::BareOpus opus;
+    const auto frames = kqx::testing::voiceFrames(kqx::testing::voiceFixture("seeker-voice.wav"), 60);
+    std::optional<kits::MediaPacket> first;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(engine.step());
+        const std::string datagram = relay.receive(kqx::testing::kCrossThreadLimit);
+        const auto packet = kits::readMediaPacket(datagram);
+        ASSERT_TRUE(packet);
+        if (!first) first = packet;
+        EXPECT_EQ(static_cast<unsigned char>(datagram[0]), 0x80);
+        EXPECT_EQ(packet->sequence, static_cast<uint16_t>(first->sequence + i));
+        EXPECT_EQ(packet->timestamp, first->timestamp + 320 * i);
+        EXPECT_EQ(packet->source, first->source);
+        EXPECT_EQ(std::string(packet->payload), opus.encode(frames[i]));
+        // Speech mode, wideband, 20 ms.
+        EXPECT_EQ(static_cast<unsigned char>(packet->payload[0]) >> 3, 9);
+    }
+}
+
+// Real pacing, both directions at once: what each side hears is what the other said, through
+// the codec and the network, once aligned.
+TEST(VoiceEngineTest, RealTimeCallCarriesSpeechBothWaysAndMuteSilencesTheFarSide) {
+    kqx::testing::SpeechCall call;
+    const double started = device::callAudioTime();
+    call.start(kits::VoicePacing::RealTime, call.portB.port(), call.portA.port());
+    call.expectEachHearsTheOther();
+
+    // Playout keeps the clock: no frame plays before its 20 ms have come.
+    const auto frames = call.b.speaker()->frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(frames[i].time, started + 0.02 * static_cast<double>(i) - 0.001);
+    }
+    call.expectMuteSilences(call.a, call.b);
+}
+
+// A party that plays only what its relay sends: datagrams in a table, from the relay or a
+// stranger on another port, and what the speaker made of them.
+TEST(VoiceEngineTest, PlaysOnlyMediaDatagramsFromItsRelay) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay, stranger;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    ASSERT_EQ(kqx::testing::startCallMedia(engine, port.port(), relay.port()), 0);
+
+    kqx::testing::BareOpus opus;
+    const auto frames = kqx::testing::voiceFrames(kqx::testing::voiceFixture("company-voice.wav"), 40);
+    std::vector<std::string> speech;
+    for (size_t i = 20; i < frames.size(); ++i) speech.push_back(opus.encode(frames[i]));
+    const std::string media = kits::writeMediaPacket(7, 0, 42, speech[0]);
+    std::string wrongVersion = media;
+    wrongVersion[0] = static_cast<char>(0x40);
+    const struct {
+        const char* what;
+        const kqx::testing::LoopbackUdp& from;
+        std::string datagram;
+    } dropped[] = {
+        {"media from another port", stranger, media},
+        {"signalling from the relay", relay, std::string(4, '\0') + std::string("\0\4call", 6)},
+        {"another version", relay, wrongVersion},
+        {"a header alone", relay, media.substr(0, 12)},
+        {"two 20-ms frames in one packet", relay, media.substr(0, 12) + "\x49" + std::string(20, 'x')},
+        {"a packet without frames", relay, media.substr(0, 12) + std::string("\x4b\x00", 2)},
+    };
+    size_t sentSoFar = 0;
+    for (const auto& row : dropped) {
+        SCOPED_TRACE(row.what);
+        row.from.sendTo(port.port(), row.datagram);
+        ++sentSoFar;
+        ASSERT_TRUE(waitFor([&] { return engine.counters().dropped == sentSoFar; }));
+    }
+    // Even a stranger's full stream never reaches the speaker.
+    for (size_t i = 0; i < speech.size(); ++i)
+        stranger.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().dropped == sentSoFar + speech.size(); }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
+    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentVoiceFrame);
+    EXPECT_EQ(engine.counters().received, 0u);
+
+    for (size_t i = 0; i < speech.size(); ++i)
+        relay.sendTo(port.port(), kits::writeMediaPacket(static_cast<uint16_t>(i), 0, 9, speech[i]));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().received == speech.size(); }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(engine.step());
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
+}
+
+// A relay address or port that is not usable is refused before anything is sent: a port of
+// 16 bits and more must not wrap around onto another.
+TEST(VoiceEngineTest, RefusesAddressesAndPortsOutOfRangeAndSendsNothing) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    const int relayPort = relay.port();
+    const struct {
+        const char* own;
+        int localPort;
+        const char* remote;
+        int remotePort;
+    } cases[] = {
+        {"error", port.port(), "127.0.0.1", relayPort},
+        {"", port.port(), "127.0.0.1", relayPort},
+        {nullptr, port.port(), "127.0.0.1", relayPort},
+        {"127.0.0.1", port.port(), "localhost", relayPort},
+        {"127.0.0.1", port.port(), "127.0.1", relayPort},
+        {"127.0.0.1", port.port(), "::1", relayPort},
+        {"127.0.0.1", port.port(), "127.0.0.1 ", relayPort},
+        {"127.0.0.1", port.port(), "0.0.0.0", relayPort},
+        {"127.0.0.1", port.port(), "255.255.255.255", relayPort},
+        {"127.0.0.1", port.port(), "239.1.2.3", relayPort},
+        {"0.0.0.0", port.port(), "127.0.0.1", relayPort},
+        {"127.0.0.1", port.port(), nullptr, relayPort},
+        {"127.0.0.1", port.port(), "127.0.0.1", 0},
+        {"127.0.0.1", port.port(), "127.0.0.1", -1},
+        {"127.0.0.1", port.port(), "127.0.0.1", relayPort + 65536},
+        {"127.0.0.1", 0, "127.0.0.1", relayPort},
+        {"127.0.0.1", port.port() + 65536, "127.0.0.1", relayPort},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.own ? row.own : "(none)") + ":" + std::to_string(row.localPort) +
+                     " -> " + (row.remote ? row.remote : "(none)") + ":" + std::to_string(row.remotePort));
+        kits::VoiceEngine engine;
+        UMCS_EngineConfig config{};
+        ASSERT_EQ(engine.init(&config), 0);
+        ASSERT_EQ(engine.createLocal(1), 0);
+        ASSERT_EQ(engine.setLocalCodec(7), 0);
+        EXPECT_EQ(engine.transportStart(row.own, row.localPort, row.remote, row.remotePort, nullptr, nullptr),
+                  -1);
+        EXPECT_FALSE(engine.isTransportOpen());
+        EXPECT_EQ(engine.startSendLocal(1), 0);
+        EXPECT_FALSE(engine.step());
+        EXPECT_EQ(engine.counters().sent, 0u);
+    }
+    EXPECT_EQ(relay.receive(0), "");
+}
+
+TEST(VoiceEngineTest, CallsFollowTheEngineStateAndUninitJoinsEveryThread) {
+    kits::VoiceEngine engine;
+    // Nothing before the engine is up.
+    EXPECT_EQ(engine.createLocal(1), -1);
+    EXPECT_EQ(engine.createRemote(1), -1);
+    EXPECT_EQ(engine.setMute(1), -1);
+    EXPECT_EQ(engine.init(nullptr), -1);
+    UMCS_EngineConfig external{};
+    external.transportMode = 1;
+    EXPECT_EQ(engine.init(&external), -1);
+    EXPECT_FALSE(engine.isInited());
+
+    std::vector<std::pair<int, std::string>> traced;
+    static std::vector<std::pair<int, std::string>>* traces = nullptr;
+    traces = &traced;
+    UMCS_EngineConfig config{};
+    config.traceFilter = UMCS_TRACE_STATE;
+    config.trace = [](int level, const char* text) { traces->emplace_back(level, text); };
+    ASSERT_EQ(engine.init(&config), 0);
+    EXPECT_EQ(engine.init(&external), 0);  // up already
+    EXPECT_EQ(engine.createLocal(2), -1);
+    EXPECT_EQ(engine.startSendLocal(1), -1);  // no local channel
+    ASSERT_EQ(engine.createLocal(1), 0);
+    EXPECT_EQ(engine.startSendLocal(1), -1);  // no codec
+    EXPECT_EQ(engine.setLocalCodec(8), -1);
+    ASSERT_EQ(engine.setLocalCodec(7), 0);
+    EXPECT_EQ(engine.localCodec(), 7);
+    ASSERT_EQ(engine.setLoudspeakerStatus(1), 0);
+    EXPECT_TRUE(engine.isLoudspeakerOn());
+
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    ASSERT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
+              0);
+    EXPECT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
+              -1);
+    EXPECT_EQ(kqx::testing::processThreads("voice-"), 3u);
+    ASSERT_EQ(engine.startSendLocal(1), 0);
+    EXPECT_TRUE(engine.isSending());
+    EXPECT_FALSE(relay.receive(kqx::testing::kCrossThreadLimit).empty());
+
+    ASSERT_EQ(engine.uninit(), 0);
+    EXPECT_EQ(kqx::testing::processThreads("voice-"), 0u);
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(engine.isSending());
+    EXPECT_FALSE(engine.isTransportOpen());
+    EXPECT_EQ(engine.uninit(), 0);  // a second tear-down does nothing
+    EXPECT_EQ(engine.createLocal(1), -1);
+    ASSERT_FALSE(traced.empty());
+    EXPECT_EQ(traced.back().second, "engine shut down");
+
+    // And it comes up again.
+    ASSERT_EQ(kqx::testing::startCallMedia(engine, port.port(), relay.port()), 0);
+    EXPECT_TRUE(engine.isTransportOpen());
+}
+
+// The shared engine through the C interface, with the call microphone and speaker the
+// settings name.
+TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAndSpeaker) {
+    kqx::testing::SettingsOverride settings(
+        nlohmann::json{{"device.callMicrophone", kqx::testing::voiceFixturePath("seeker-voice.wav")},
+                       {"device.callSpeakerFile", "heard.wav"}});
+    kits::VoiceEngine& engine = kits::VoiceEngine::shared();
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    UMCS_EngineConfig config{};
+    ASSERT_EQ(UMCS_Engine_Init(&config), 0);
+    ASSERT_EQ(UMCS_Audio_CreateLocal(1), 0);
+    ASSERT_EQ(UMCS_Audio_SetLocalCodec(7), 0);
+    ASSERT_EQ(UMCS_Transport_Start("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr), 0);
+    ASSERT_EQ(UMCS_Audio_CreateRemote(1), 0);
+    ASSERT_EQ(UMCS_Audio_StartRecvRemote(1), 0);
+    ASSERT_EQ(UMCS_Audio_StartSendLocal(1), 0);
+    EXPECT_TRUE(engine.isSending() && engine.isReceiving());
+
+    // Mute as the bridge does it: stop sending, then the engine's mute. The microphone runs on.
+    ASSERT_EQ(UMCS_Audio_StopSendLocal(1), 0);
+    ASSERT_EQ(UMCS_Audio_SetMute(1), 0);
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(engine.counters().sent, 0u);
+    ASSERT_EQ(UMCS_Audio_StartSendLocal(1), 0);
+    ASSERT_EQ(UMCS_Audio_SetMute(0), 0);
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(engine.counters().sent, 1u);
+    const auto frames = kqx::testing::voiceFrames(kqx::testing::voiceFixture("seeker-voice.wav"), 2);
+    kqx::testing::BareOpus opus;
+    const std::string datagram = relay.receive(kqx::testing::kCrossThreadLimit);
+    const auto sent = kits::readMediaPacket(datagram);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::string(sent->payload), opus.encode(frames[1]));
+
+    // The relay's three packets fill the jitter buffer; the speaker plays and keeps them.
+    for (uint16_t sequence = 0; sequence < 3; ++sequence)
+        relay.sendTo(port.port(), kits::writeMediaPacket(sequence, 0, 3, sent->payload));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().received == 3; }));
+    ASSERT_TRUE(engine.step());
+
+    ASSERT_EQ(UMCS_Audio_StopSendLocal(1), 0);
+    ASSERT_EQ(UMCS_Audio_DeleteLocal(1), 0);
+    ASSERT_EQ(UMCS_Audio_StopRecvRemote(1), 0);
+    ASSERT_EQ(UMCS_Audio_DeleteRemote(1), 0);
+    ASSERT_EQ(UMCS_Engine_Uninit(), 0);
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(engine.isTransportOpen());
+    const auto heard = base::files::read(base::files::join(base::paths::home(), "heard.wav"));
+    ASSERT_TRUE(heard);
+    const auto clip = device::pcm::read(*heard);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples, engine.speaker()->samples());
+    EXPECT_EQ(clip->samples.size(), 3u * 320);
+    EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
+}
+
+}  // namespace
