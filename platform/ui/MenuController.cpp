@@ -75,6 +75,7 @@ void MenuController::show() {
     const double left = std::clamp(aim.midX() - width / 2, bounds.minX(), bounds.maxX() - width);
     bar->setFrame(Rect::make(left, y, width, kMenuItemHeight));
     window->addSubview(bar);
+    for (const auto& button : buttons_) button->layoutIfNeeded();
     menuView_ = bar;
 }
 

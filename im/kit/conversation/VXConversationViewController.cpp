@@ -447,6 +447,7 @@ void VXConversationViewController::p_setupUnReadMessageView() {
         if (auto self = std::static_pointer_cast<VXConversationViewController>(weakSelf.lock()))
             self->didTipUnReadButton();
     });
+    button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     root->addSubview(button);
     unReadButton_ = button;
     unReadMessageLabel_ = label;
@@ -494,6 +495,8 @@ std::shared_ptr<ui::ImageView> VXConversationViewController::unreadRightBottomIc
             }
         }));
     icon->setHidden(true);
+    // It keeps its place above the bar's bottom-right corner whatever size the view takes.
+    icon->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleTopMargin);
     root->addSubview(icon);
     const ui::Rect bounds = root->bounds();
     icon->setCenter(

@@ -448,7 +448,7 @@ class VXConversationViewController : public VXBaseViewController,
     int64_t scrollNum_ = 0;
     int64_t sendOrReciveMessageNum_ = 0;
     int64_t unreadNewMsgCount_ = 0;
-    bool isNeedScrollToButtom_ = false;
+    std::atomic<bool> isNeedScrollToButtom_{false};  // set by the receive thread too
     int64_t currentBottomBarStatus_ = 0;
     bool isClickEmojiButton_ = false;
     bool isClickAddButton_ = false;

@@ -10,6 +10,7 @@
 #include "platform/base/Reset.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -75,6 +76,12 @@ TEST_F(MenuControllerFixture, ATappedItemGoesUpTheChainToTheFirstResponderThatOf
     EXPECT_LT(shown.maxY(), 300);
     EXPECT_NEAR(shown.midX(), bubble->frame().midX(), 0.5);
     EXPECT_TRUE(driver.hasText("删除"));
+    // Each title is laid out inside its item at once.
+    for (const auto& button : menu.itemButtons()) {
+        const ui::Rect title = button->titleLabel()->frame();
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_TRUE(button->bounds().intersection(title) == title);
+    }
 
     ASSERT_TRUE(driver.tapMenuItem("删除"));
     EXPECT_EQ(screen->performed, std::vector<std::string>{"onDeleteMessage:"});

@@ -256,6 +256,10 @@ TEST_F(ConversationMessageListTest, NewRowsArrivingWhileScrolledUpAreCountedUnti
     screen->scrollViewDidScroll(*list);
     EXPECT_EQ(screen->unreadNewMsgCount(), 3);
     EXPECT_EQ(screen->unReadNewMessageLabel()->text(), "3");
+    // Above the bar at the right edge, wherever the view's size settled after the icon was made.
+    const ui::Rect icon = screen->unreadRightBottomIcon()->frame();
+    EXPECT_NEAR(icon.maxY(), screen->chatSessionInputBarControl()->frame().minY() - 8, 0.5);
+    EXPECT_NEAR(icon.maxX(), screen->view()->bounds().width() - 25, 0.5);
 
     // A tap on the icon goes to the end; the count goes with it.
     ASSERT_TRUE(driver_.tap(screen->unreadRightBottomIcon()));
