@@ -611,6 +611,8 @@ TEST_F(VoIPCallScreensTest, ARealCallBetweenTwoProcessesCarriesEachVoiceToTheOth
     const std::string heardFile = companyHome + "/heard.wav";
     kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
                                                          {"device.callMicrophone", seekerVoice}});
+    // The company finds the messaging and the voice-call server through one navigation.
+    navigation_->setVoipServer(voip_.voice.controlAddress());
     kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
                                         "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
                                         "--navi", navigation_->url(), "--serve", "--answer-after", "1",
