@@ -70,6 +70,7 @@ int Tour::run() {
     conversationCellsSteps();
     conversationInputSteps();
     conversationListSteps();
+    voiceCallSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

@@ -135,6 +135,9 @@ class Tour {
     // The seeker's chat tab: the conversation list, the demo group pinned in its settings and
     // first in the list, the red bar while the network is gone and after it is back.
     void conversationListSteps();
+    // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
+    // screen, the talking screen, the loudspeaker on, and the hang-up.
+    void voiceCallSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
