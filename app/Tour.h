@@ -140,6 +140,11 @@ class Tour {
     void voiceCallSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
+    // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,
+    // its menu, the share sheet, a photo in the browser and a mention's home page.
+    void communityStatusSteps();
+    // The seeker visitor's status menu: sharing alone.
+    void visitorStatusMenuStep();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.
@@ -157,6 +162,11 @@ class Tour {
     // The signed-in company's information screen, the introduction form it opens, the contact
     // details and the qualification authentication, pushed on the home tab.
     void companyProfileSteps();
+    // The signed-in company inviting the demo seeker: the resume from the home banner's
+    // advertisement, the inline invitation form with its position chooser and time picker, and
+    // the recruiter's letter sent; the seeker's arranged interview moved from interview
+    // management's resume.
+    void companyInvitationSteps();
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
     // taken, uploaded and shown.
     void companyCentreSteps();
