@@ -20,6 +20,7 @@
 #include "platform/device/AudioSession.h"
 #include "platform/kits/VoiceEngine.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
