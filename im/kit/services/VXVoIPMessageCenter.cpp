@@ -265,6 +265,12 @@ bool VXVoIPMessageCenter::filterAndDispatchVoIPMessage(const std::shared_ptr<VXM
             std::lock_guard lock(mutex_);
             if (sender.empty() || (sender != screenPartyId_ && sender != armedCallerId_)) return true;
             shouldShowIncomingCall_ = false;
+            if (sender == armedCallerId_) {
+                // The invitation is over before its screen came: nothing waits any more.
+                armedCallerId_.clear();
+                if (armedDelay_) armedDelay_->cancel();
+                armedDelay_.reset();
+            }
         }
         postVoIPCallState(message->content);
         return true;
@@ -273,6 +279,15 @@ bool VXVoIPMessageCenter::filterAndDispatchVoIPMessage(const std::shared_ptr<VXM
 }
 
 void VXVoIPMessageCenter::startOutgoingVoIPCallWithCallId(const std::string& calleeId) {
+    {
+        // One call at a time: a second screen would bury the first, which then stays over the
+        // app once the hub forgets it.
+        std::lock_guard lock(mutex_);
+        if (voipViewController_ || !armedCallerId_.empty()) {
+            std::fprintf(stderr, "voice calls: a call is already on; no second call is started\n");
+            return;
+        }
+    }
     lookUp(calleeId);
     OutgoingScreenMaker make;
     std::shared_ptr<VXUserInfo> info;

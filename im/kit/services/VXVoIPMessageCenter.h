@@ -80,7 +80,8 @@ class VXVoIPMessageCenter {
     // true for exactly the three call contents (consumed, whether taken or not); false for any
     // other message and for none.
     bool filterAndDispatchVoIPMessage(const std::shared_ptr<VXMessage>& message);
-    // Main thread: asks for the callee's info and presents the outgoing screen.
+    // Main thread: asks for the callee's info and presents the outgoing screen; nothing while
+    // a call screen is up or an invitation waits for its screen.
     void startOutgoingVoIPCallWithCallId(const std::string& calleeId);
 
     // The loudspeaker (playback) or the earpiece (play and record), for the session and the

@@ -219,7 +219,7 @@ TEST_F(VoIPCallHubTest, AnInvitationShowsItsScreenAfterOneSecondNamingTheCaller)
 
 // Fault: an invitation during a call laid a second incoming screen over the first, and the hub
 // then knew only the newer one, so the first stayed over the whole app after hanging up.
-TEST_F(VoIPCallHubTest, AnInvitationDuringACallOrWhileOneWaitsIsConsumedAndShowsNothing) {
+TEST_F(VoIPCallHubTest, AnInvitationOrACallDuringACallOrWhileOneWaitsShowsNothing) {
     hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany));
     // A second one while the first waits for its screen.
     EXPECT_TRUE(
@@ -231,6 +231,11 @@ TEST_F(VoIPCallHubTest, AnInvitationDuringACallOrWhileOneWaitsIsConsumedAndShows
     EXPECT_TRUE(
         hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubStranger, kHubSeeker), kHubStranger)));
     passInvitationDelay();
+    EXPECT_EQ(made_.size(), 1u);
+    EXPECT_EQ(screenOnShow()->callId(), kHubCompany);
+
+    // Nor does calling out lay a second screen over the talk.
+    hub().startOutgoingVoIPCallWithCallId(kHubStranger);
     EXPECT_EQ(made_.size(), 1u);
     EXPECT_EQ(screenOnShow()->callId(), kHubCompany);
 
