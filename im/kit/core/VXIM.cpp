@@ -7,6 +7,7 @@
 #include "im/client/VXMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
+#include "im/kit/services/VXVoIPCallSteps.h"
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
@@ -92,6 +93,7 @@ void VXIM::initWithAppKey(const std::string& appKey) {
     hub.setCurrentAppKey(appKey);
     hub.registerVoIPMessage();
     hub.setUserInfoProvider(std::weak_ptr<VXVoIPUserInfoProvider>(sharedPointer()));
+    VXVoIPCallSteps::installCallScreens();
 
     registerMessageType(VXMessageContentClass::of<VXOldMessageNotificationMessage>());
 
