@@ -51,6 +51,7 @@ int Tour::run() {
     visitorLoginAndTabs("seeker", "我要找工作");
     seekerVisitorHome();
     visitorApplyStep();
+    visitorStatusMenuStep();
 
     freshLaunch("fresh-launch-company");
     walkWelcomePages();

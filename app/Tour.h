@@ -137,6 +137,11 @@ class Tour {
     void conversationListSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
+    // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,
+    // its menu, the share sheet, a photo in the browser and a mention's home page.
+    void communityStatusSteps();
+    // The seeker visitor's status menu: sharing alone.
+    void visitorStatusMenuStep();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

@@ -46,6 +46,7 @@ void Tour::seekerOwnPages() {
     resumeOverviewSteps();
     resumeStateSteps();
     publicServiceSteps();
+    communityStatusSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

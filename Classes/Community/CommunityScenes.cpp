@@ -5,10 +5,16 @@
 #include "Classes/Community/CrazyLotteryViewController.h"
 #include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
+#include "Classes/Community/KQHomePageToolBar.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
+#include "Classes/Community/KQReplyView.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQStatusHeadView.h"
+#include "Classes/Community/KQStatusToolBar.h"
+#include "Classes/Community/KQZhuanfaZanView.h"
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #include "Classes/Community/WealthDetailsViewController.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
@@ -23,6 +29,12 @@ void registerCommunityScenes() {
     KQFocusAndFansController::registerStoryboard();
     WealthDetailsViewController::registerStoryboard();
     ExperienceDetailsViewController::registerStoryboard();
+    KQPersonalPageHeader::registerNib();
+    KQHomePageToolBar::registerNib();
+    KQStatusHeadView::registerNib();
+    KQStatusToolBar::registerNib();
+    KQZhuanfaZanView::registerNib();
+    KQReplyView::registerNib();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

@@ -1,14 +1,189 @@
 #include "Classes/Community/KQStatusDetailController.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "Classes/Community/KQReplyView.h"
+#include "Classes/Community/KQStatusDetailCell.h"
+#include "Classes/Community/KQStatusDetailFrame.h"
+#include "Classes/Community/KQStatusModel.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 
 void KQStatusDetailController::registerStoryboard() {
     ui::Storyboard::registerStoryboard(kStoryboard,
                                        [] { return std::make_shared<KQStatusDetailController>(); });
 }
 
+KQStatusDetailController::~KQStatusDetailController() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+const std::shared_ptr<KQStatusDetailFrame>& KQStatusDetailController::statusF() {
+    if (!statusF_) statusF_ = std::make_shared<KQStatusDetailFrame>();
+    return statusF_;
+}
+
+std::shared_ptr<KQStatusModel> KQStatusDetailController::status() const {
+    return statusF_ ? statusF_->status() : nullptr;
+}
+
 void KQStatusDetailController::viewDidLoad() {
-    std::fprintf(stderr, "status: a status with its comments comes with the community screens\n");
+    setTitle(kTitle);
+    auto root = view();
+    const ui::Rect bounds = root->bounds();
+    auto table = std::make_shared<ui::TableView>(bounds, ui::TableViewStyle::Plain);
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    table->setBackgroundColor(ui::Color::groupTableViewBackground());
+    table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    auto self = std::static_pointer_cast<KQStatusDetailController>(shared_from_this());
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    root->addSubview(table);
+    tableView_ = table;
+
+    KQReplyView::registerNib();
+    if (auto reply = std::dynamic_pointer_cast<KQReplyView>(ui::Nib::loadNibNamed(KQReplyView::kNibName))) {
+        // Rests just below the view's bottom edge until the keyboard lifts it.
+        reply->setFrame(ui::Rect::make(0, bounds.height(), bounds.width(), KQReplyView::kHeight));
+        reply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+        root->addSubview(reply);
+        replyView_ = reply;
+    }
+
+    getData();
+    std::weak_ptr<KQStatusDetailController> weakSelf = self;
+    table->setRefreshHeader(KQHeaderRefresh::make([weakSelf] {
+        if (auto strong = weakSelf.lock()) strong->getData();
+    }));
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, ui::kKeyboardWillChangeFrameNotification, [weakSelf](const base::Notification& notification) {
+            if (auto strong = weakSelf.lock()) strong->keyboardDidChangeFrame(notification);
+        });
+}
+
+void KQStatusDetailController::getData() {
+    auto account = KQAccountTool::account();
+    KQRequest request;
+    request.service = KQService::Community;
+    request.controller = "CommunityContacts";
+    request.action = kLoadAction;
+    request.headers = KQBackendRequest::accountHeaders(account.get());
+    request.headers.emplace_back("dynamicId", statusID_);
+    request.headers.emplace_back("sourceDynamicId", sourceDynamicId_);
+    request.headers.emplace_back("pageSize", kPageSize);
+    request.busyText = kBusyText;
+    KQBackendRequest::send(
+        *this, std::move(request), [](KQStatusDetailController& screen, const KQAnswer& answer) {
+            auto table = screen.tableView();
+            if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
+            switch (answer.outcome) {
+                case KQRequestOutcome::Accepted: {
+                    KQProgressHUD::hideCustomViewNotNetWorkForView(screen.view().get());
+                    auto status = std::make_shared<KQStatusModel>(
+                        base::recordFromJson<KQStatusModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
+                    screen.show(std::move(status));
+                    return;
+                }
+                case KQRequestOutcome::NoNetwork:
+                    KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+                    return;
+                default:
+                    // What showed stays.
+                    KQProgressHUD::showMessageWithoutImage(kRefusedText);
+                    return;
+            }
+        });
+}
+
+void KQStatusDetailController::show(std::shared_ptr<KQStatusModel> status) {
+    // Lines rebuilt from here on name every liker.
+    status->isCheckDetailStatus = true;
+    statusF()->setStatus(status);
+    installBlocks(*status);
+    if (auto table = tableView()) table->reloadData();
+}
+
+void KQStatusDetailController::installBlocks(KQStatusModel& status) {
+    std::weak_ptr<KQStatusDetailController> weakSelf =
+        std::static_pointer_cast<KQStatusDetailController>(shared_from_this());
+    status.myBlock = [weakSelf](const std::shared_ptr<KQStatusModel>& changed, int64_t row) {
+        auto screen = weakSelf.lock();
+        if (!screen) return;
+        screen->statusF()->setStatus(changed);
+        if (auto table = screen->tableView())
+            table->reloadRowsAtIndexPaths({ui::IndexPath::forRow(int(row), 0)},
+                                          ui::TableViewRowAnimation::Automatic);
+    };
+    status.replyBlock = [weakSelf](const std::shared_ptr<KQStatusModel>& asked, int64_t row,
+                                   int64_t comment) {
+        auto screen = weakSelf.lock();
+        auto reply = screen ? screen->replyView() : nullptr;
+        if (!reply || !asked) return;
+        if (auto field = reply->textView.lock()) {
+            field->setPlaceholder(KQReplyView::placeholderFor(*asked, comment));
+            field->becomeFirstResponder();
+        }
+        reply->setTag(int(row));
+        reply->setRowNum(comment);
+        reply->setModel(asked);
+    };
+    status.deleteStatusBlock = [weakSelf](const std::string& statusId) {
+        auto screen = weakSelf.lock();
+        if (!screen) return;
+        KQProgressHUD::showSuccess(kDeletedText);
+        screen->readyDelete_ = true;
+        if (auto navigation = screen->navigationController()) navigation->popViewControllerAnimated(true);
+        if (screen->deleteStatusBlock_) screen->deleteStatusBlock_(statusId);
+    };
+}
+
+void KQStatusDetailController::viewDidDisappear(bool animated) {
+    ui::ViewController::viewDidDisappear(animated);
+    // Only a status that loaded goes back: an empty one would empty the opener's row.
+    if (auto shown = status(); shown && !readyDelete_ && refreshDataBlock_)
+        refreshDataBlock_(shown, indexPath_);
+    view()->endEditing(true);
+}
+
+void KQStatusDetailController::keyboardDidChangeFrame(const base::Notification& notification) {
+    auto reply = replyView();
+    if (!reply) return;
+    if (auto window = view()->window()) window->setBackgroundColor(ui::Color::white());
+    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
+    const ui::Rect end = notification.value<ui::Rect>("endFrame");
+    double offset = end.y() - kTopBarsHeight - KQReplyView::kHeight - view()->bounds().height();
+    // The keyboard leaving: the bar goes back below the view.
+    if (offset == -KQReplyView::kHeight) offset = 0;
+    ui::View::animate(duration,
+                      [reply, offset] { reply->setTransform(ui::AffineTransform::translation(0, offset)); });
+}
+
+int KQStatusDetailController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return status() ? 1 : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> KQStatusDetailController::tableViewCellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath&) {
+    auto cell = KQStatusDetailCell::cellWithTableView(table);
+    cell->setStatusFrame(statusF());
+    return cell;
+}
+
+std::optional<double> KQStatusDetailController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                 const ui::IndexPath&) {
+    return statusF()->cellHeight;
+}
+
+void KQStatusDetailController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    view()->endEditing(true);
 }

@@ -15,18 +15,6 @@ namespace {
 
 using kits::ShareTarget;
 
-// The content as it fits beside title and link: cut to budget − 1 units and "…" when longer
-// than the budget. The cut never halves a character (a surrogate pair stays whole or goes
-// whole), and a budget below 1 leaves no room for any content at all.
-std::string fittedContent(const std::string& content, const std::string& titleMark, const std::string& url) {
-    const double linkWeight = 0.5 * double(base::text::utf16Length(url));
-    const long budget = ShareHelper::kShareTextLimit -
-                        long(std::ceil(linkWeight + double(base::text::utf16Length(titleMark))));
-    if (long(base::text::utf16Length(content)) <= budget) return content;
-    if (budget < 1) return {};
-    return base::text::utf16Prefix(content, size_t(budget - 1)) + "…";
-}
-
 }  // namespace
 
 void ShareHelper::shareWithViewController(const std::shared_ptr<ui::ViewController>& viewController,
@@ -72,4 +60,14 @@ void ShareHelper::shareAppWithViewController(const std::shared_ptr<ui::ViewContr
     const std::string titleMark = "【" + title + "】";
     const std::string text = fittedContent(content, titleMark, url) + titleMark + url;
     shareWithViewController(viewController, title, titleMark + text, text, url);
+}
+
+std::string ShareHelper::fittedContent(const std::string& content, const std::string& titleMark,
+                                       const std::string& url) {
+    const double linkWeight = 0.5 * double(base::text::utf16Length(url));
+    const long budget =
+        kShareTextLimit - long(std::ceil(linkWeight + double(base::text::utf16Length(titleMark))));
+    if (long(base::text::utf16Length(content)) <= budget) return content;
+    if (budget < 1) return {};
+    return base::text::utf16Prefix(content, size_t(budget - 1)) + "…";
 }

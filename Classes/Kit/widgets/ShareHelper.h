@@ -40,4 +40,11 @@ class ShareHelper {
     static void shareAppWithViewController(const std::shared_ptr<ui::ViewController>& viewController,
                                            const std::string& title, const std::string& content,
                                            const std::string& url);
+
+    // The content as it fits beside the title mark and the link within kShareTextLimit UTF-16
+    // units, the link counting half: cut to the budget less one and "…" when longer. The cut
+    // never halves a character (a surrogate pair stays or goes whole), and a budget below 1
+    // leaves no room for any content at all.
+    [[nodiscard]] static std::string fittedContent(const std::string& content, const std::string& titleMark,
+                                                   const std::string& url);
 };

@@ -428,6 +428,11 @@ TEST_F(RealTimeLocationTest, TheStatesFollowTheTransitionTable) {
         for (const auto& who : r.participants) expected.push_back(who == "me" ? kUser : peer);
         EXPECT_EQ(shareOfPeer->getStatus(), r.status);
         EXPECT_EQ(shareOfPeer->getParticipants(), expected);
+        // The finished message is stored from the concurrent global queue, which an empty block
+        // synced on it does not wait for: wait for the row that must come.
+        if (r.endStored > 0) {
+            kqx::testing::waitFor([&] { return stored(VXConversationTypePrivate, peer, "VX:RLEnd") >= r.endStored; });
+        }
         EXPECT_EQ(stored(VXConversationTypePrivate, peer, "VX:RLEnd"), r.endStored);
         if (r.peerStartsStored >= 0) {
             EXPECT_EQ(stored(VXConversationTypePrivate, peer, "VX:RLStart", peer), r.peerStartsStored);
@@ -501,6 +506,7 @@ TEST_F(RealTimeLocationTest, AShareSendsAndShowsItsMessages) {
     const auto quits = published("ppMsgP");
     ASSERT_FALSE(quits.empty());
     EXPECT_EQ(quits.back().classname(), "VX:RLQuit");
+    kqx::testing::waitFor([&] { return stored(VXConversationTypePrivate, kPeer, "VX:RLEnd") >= 1; });
     EXPECT_EQ(stored(VXConversationTypePrivate, kPeer, "VX:RLEnd"), 1);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return received_->count() >= 1; }));
     EXPECT_EQ(received_->all().back().message->objectName, "VX:RLEnd");
@@ -680,6 +686,7 @@ TEST_F(RealTimeLocationTest, SharesWithAnotherFacadeUntilItQuitsOrFallsSilent) {
     shareOfPeer->quitRealTimeLocation();
     settle();
     EXPECT_EQ(shareOfPeer->getStatus(), VXRealTimeLocationStatusIdle);
+    kqx::testing::waitFor([&] { return stored(VXConversationTypePrivate, kPeer, "VX:RLEnd") >= 1; });
     EXPECT_EQ(stored(VXConversationTypePrivate, kPeer, "VX:RLEnd"), 1);
     EXPECT_EQ(log->offQueue.load(), 0);
 }

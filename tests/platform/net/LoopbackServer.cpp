@@ -1,6 +1,7 @@
 #include "tests/platform/net/LoopbackServer.h"
 
 #include <chrono>
+#include <thread>
 
 namespace nettest {
 namespace {
@@ -46,6 +47,10 @@ int LoopbackServer::hits(const std::string& path) const {
 
 void LoopbackServer::start() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() that came before the listening loop began would be lost and the loop would never
+    // end: the server counts as started only once it runs.
+    const auto limit = std::chrono::steady_clock::now() + kGateLimit;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
 }
 
 std::string LoopbackServer::url(const std::string& path) const {

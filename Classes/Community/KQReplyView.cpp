@@ -1,0 +1,72 @@
+#include "Classes/Community/KQReplyView.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Classes/Community/KQStatusModel.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+std::shared_ptr<ui::View> buildReplyViewNib() {
+    const double width = ui::Screen::main().bounds().size.width;
+    auto bar = std::make_shared<KQReplyView>(ui::Rect::make(0, 0, width, KQReplyView::kHeight));
+    bar->setBackgroundColor(ui::Color::hex(0xf4f4f6));
+    auto field =
+        std::make_shared<PlaceholderTextView>(ui::Rect::make(8, 5, width - 76, KQReplyView::kHeight - 10));
+    field->setAccessibilityLabel("textView");
+    field->setFont(ui::Font::systemFont(14));
+    field->setBackgroundColor(ui::Color::white());
+    field->layer().cornerRadius = 4;
+    field->layer().borderWidth = 0.5;
+    field->layer().borderColor = ui::Color::lightGray();
+    field->textContainerInset = {6, 0, 6, 0};
+    bar->addSubview(field);
+    bar->textView = field;
+    auto send = std::make_shared<ui::Button>(ui::Rect::make(width - 62, 5, 54, KQReplyView::kHeight - 10));
+    send->setAccessibilityLabel("sendBtn");
+    send->setTitle("发送");
+    send->setTitleColor(ui::Color::white());
+    send->setBackgroundColor(KQStatusModel::mentionColor());
+    send->layer().cornerRadius = 4;
+    std::weak_ptr<KQReplyView> weakBar = bar;
+    send->addTarget(bar.get(), ui::ControlEventTouchUpInside, [weakBar](ui::Control&) {
+        if (auto strong = weakBar.lock()) strong->sendBtnClick();
+    });
+    bar->addSubview(send);
+    bar->sendBtn = send;
+    return bar;
+}
+
+// The bytes of the text's first UTF-8 character.
+size_t replyViewFirstCharacterBytes(const std::string& text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t bytes = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(bytes, text.size());
+}
+
+}  // namespace
+
+void KQReplyView::registerNib() {
+    if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildReplyViewNib);
+}
+
+std::string KQReplyView::placeholderFor(const KQStatusModel& status, int64_t commentRow) {
+    if (commentRow == KQStatusModel::kCommentOnStatus) return kCommentPlaceholder;
+    if (commentRow < 0 || size_t(commentRow) >= status.TOPReviewList.size()) return kReplyPlaceholder;
+    const std::string& content = status.TOPReviewList[size_t(commentRow)].Content;
+    // The content opens with a one-character marker, then the commenter's name up to "(".
+    const size_t open = content.find('(');
+    if (open == std::string::npos || content.empty()) return kReplyPlaceholder;
+    const size_t nameStart = replyViewFirstCharacterBytes(content);
+    if (open < nameStart) return kReplyPlaceholder;
+    return kReplyPlaceholder + content.substr(nameStart, open - nameStart);
+}
+
+void KQReplyView::sendBtnClick() {
+    std::fprintf(stderr, "reply: sending comments and replies comes with the feed screens\n");
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Classes/Community/KQStatusModel.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "tests/support/AccountScreensFixture.h"
+
+namespace kqx::testing {
+
+// How the backend takes a change a community view sends.
+enum class CommunityAnswer { Accepted, Refused, NoNetwork };
+
+struct CommunityAnswerCase {
+    const char* name;
+    CommunityAnswer answer;
+};
+
+// The three answers every change of a community view is tested with.
+inline const std::vector<CommunityAnswerCase>& communityAnswers() {
+    static const std::vector<CommunityAnswerCase> cases = {
+        {"accepted", CommunityAnswer::Accepted},
+        {"refused", CommunityAnswer::Refused},
+        {"no network", CommunityAnswer::NoNetwork},
+    };
+    return cases;
+}
+
+// Community views on a plain screen of the key window's navigation stack, against the demo
+// backend on loopback; the community's scenes and nibs are registered.
+class CommunityViewsTest : public AccountScreensTest {
+  protected:
+    static constexpr const char* kCommunity = "CommunityContacts";
+    static constexpr const char* kRefusal = "对方设置了隐私";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
+    // put over it, mapped as a list maps it.
+    static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
+
+    // A plain screen at the root of the window's navigation stack with view on its view.
+    std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);
+    // Scripts controller/action to answer as the case says ("1", a refusal with kRefusal, or
+    // an HTTP failure). Held: the answer waits until releaseAnswers(), so that a test can act
+    // while the request runs.
+    void script(const std::string& controller, const std::string& action, CommunityAnswer answer,
+                bool held = false);
+    void releaseAnswers();
+    // Whether the HUD says what the case's answer should make it say: kRefusal for a refusal,
+    // the no-network notice without network.
+    bool waitForFailureNotice(CommunityAnswer answer);
+    // The deciphered header of the last request of action ("" when none).
+    std::string sentValue(const std::string& action, const std::string& header);
+
+  private:
+    // Held answers wait on this; the server's threads read it while the test opens it.
+    struct AnswerGate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void wait();
+    };
+    std::shared_ptr<AnswerGate> gate_ = std::make_shared<AnswerGate>();
+};
+
+}  // namespace kqx::testing

@@ -1,0 +1,35 @@
+// The page names the community's screens report to the analytics service, one row per screen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Classes/Community/CommunityScenes.h"
+#include "Classes/Community/KQStatusDetailController.h"
+#include "tests/support/PageNamesTesting.h"
+
+namespace {
+
+using kqx::testing::makeScreen;
+using kqx::testing::PageRow;
+
+class KQCommunityAnalyticsTest : public kqx::testing::PageNamesTest {
+  protected:
+    void SetUp() override {
+        PageNamesTest::SetUp();
+        registerCommunityScenes();
+    }
+};
+
+// Each community screen adds its row here.
+std::vector<PageRow> communityPageRows() {
+    return {
+        {"status detail", makeScreen<KQStatusDetailController>, "动态详情页"},
+    };
+}
+
+TEST_F(KQCommunityAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
+    signInAsSeeker();
+    expectPageNames(communityPageRows());
+}
+
+}  // namespace
