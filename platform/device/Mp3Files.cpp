@@ -16,7 +16,7 @@ struct Mp3HandleCloser {
     }
 };
 
-bool fail(std::string* why, const std::string& reason) {
+bool mp3Failure(std::string* why, const std::string& reason) {
     if (why) *why = reason;
     return false;
 }
@@ -34,10 +34,10 @@ bool askForSixteenBitSamples(mpg123_handle* handle) {
     return true;
 }
 
-bool decodeInto(mpg123_handle* handle, std::string_view file, pcm::Clip& clip, std::string* why) {
-    if (mpg123_open_feed(handle) != MPG123_OK) return fail(why, "the decoder does not open");
+bool decodeMp3Into(mpg123_handle* handle, std::string_view file, pcm::Clip& clip, std::string* why) {
+    if (mpg123_open_feed(handle) != MPG123_OK) return mp3Failure(why, "the decoder does not open");
     if (mpg123_feed(handle, reinterpret_cast<const unsigned char*>(file.data()), file.size()) != MPG123_OK)
-        return fail(why, "the decoder takes no data");
+        return mp3Failure(why, "the decoder takes no data");
     size_t maxSamples = 0;
     int16_t buffer[8192];
     for (;;) {
@@ -60,14 +60,15 @@ bool decodeInto(mpg123_handle* handle, std::string_view file, pcm::Clip& clip, s
             continue;
         }
         clip.samples.insert(clip.samples.end(), buffer, buffer + done / sizeof(int16_t));
-        if (clip.samples.size() > maxSamples && maxSamples > 0) return fail(why, "the sound is too long");
+        if (clip.samples.size() > maxSamples && maxSamples > 0)
+            return mp3Failure(why, "the sound is too long");
         if (result == MPG123_OK) continue;
         if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
         // A damaged frame after good ones ends the clip there; none before is no sound at all.
-        if (clip.samples.empty()) return fail(why, mpg123_strerror(handle));
+        if (clip.samples.empty()) return mp3Failure(why, mpg123_strerror(handle));
         break;
     }
-    if (clip.channels == 0 || clip.samples.empty()) return fail(why, "no MPEG audio frame");
+    if (clip.channels == 0 || clip.samples.empty()) return mp3Failure(why, "no MPEG audio frame");
     return true;
 }
 
@@ -88,16 +89,16 @@ std::optional<pcm::Clip> read(std::string_view file, std::string* why) {
     int error = MPG123_OK;
     std::unique_ptr<mpg123_handle, Mp3HandleCloser> handle(mpg123_new(nullptr, &error));
     if (!handle) {
-        fail(why, "no MPEG decoder");
+        mp3Failure(why, "no MPEG decoder");
         return std::nullopt;
     }
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     if (!askForSixteenBitSamples(handle.get())) {
-        fail(why, "the decoder refuses 16-bit samples");
+        mp3Failure(why, "the decoder refuses 16-bit samples");
         return std::nullopt;
     }
     pcm::Clip clip;
-    if (!decodeInto(handle.get(), file, clip, why)) return std::nullopt;
+    if (!decodeMp3Into(handle.get(), file, clip, why)) return std::nullopt;
     return clip;
 }
 

@@ -121,14 +121,14 @@ TEST(AudioPlayerTest, StopAndReleaseEndPlaybackSilently) {
     EXPECT_TRUE(AudioOutput::played()[1].samples.empty());
 }
 
-std::string ringBytes(const std::string& name) {
+std::string callRingBytes(const std::string& name) {
     const auto path = base::Bundle::main().pathForResource("Vexaro.bundle/voip/" + name);
     return path ? base::files::read(*path).value_or("") : "";
 }
 
 // The ring-back tone: 450 Hz for one second, then four seconds of silence.
 TEST(AudioPlayerTest, AnMp3RingDecodesToItsToneAndLoopsUntilStopped) {
-    const std::string ring = ringBytes("voip_calling_ring.mp3");
+    const std::string ring = callRingBytes("voip_calling_ring.mp3");
     ASSERT_TRUE(mp3::looksLikeMp3(ring));
     std::string why;
     const auto clip = mp3::read(ring, &why);
@@ -153,7 +153,7 @@ TEST(AudioPlayerTest, AnMp3RingDecodesToItsToneAndLoopsUntilStopped) {
 }
 
 TEST(AudioPlayerTest, AnMp3CutShortPlaysWhatItHoldsAndGarbageFailsToCreate) {
-    const std::string ring = ringBytes("voip_call.mp3");
+    const std::string ring = callRingBytes("voip_call.mp3");
     const auto whole = mp3::read(ring);
     ASSERT_TRUE(whole);
     const auto half = mp3::read(ring.substr(0, ring.size() / 2));
