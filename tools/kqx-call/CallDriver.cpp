@@ -69,8 +69,8 @@ void CallDriver::screenChanged(const std::shared_ptr<ui::ViewController>& screen
     shownSince_ = base::Clock::uptime();
     acted_ = false;
     PrintLine("screen " + name);
-    if (name == "VXVoIPAcceptViewController") {
-        PrintLine("local-port " + std::to_string(VXAVLibCaller::sharedAVLibCaller().voipLocalPort()));
+    if (auto talking = std::dynamic_pointer_cast<VXVoIPAcceptViewController>(screen)) {
+        PrintLine("session " + talking->sessionId());
     }
 }
 
@@ -81,6 +81,9 @@ void CallDriver::writeHeard() const {
     const auto frames = speaker ? speaker->frames() : std::vector<device::CallAudioFrame>{};
     PrintLine("heard " + std::to_string(frames.size()) + " frames, " + std::to_string(counters.concealed) +
               " concealed, " + std::to_string(counters.sent) + " sent");
+    char started[64];
+    std::snprintf(started, sizeof started, "microphone-start %.6f", engine.microphoneStartTime());
+    PrintLine(started);
     if (options_.heardFile.empty()) return;
     std::vector<int16_t> samples;
     std::string times;

@@ -35,6 +35,16 @@
 #include "tools/kqx-call/CallDriver.h"
 #include "tools/kqx-im/Output.h"
 
+// The call screens lay out text: the font libraries keep caches for the life of the process,
+// which a sanitizer build must not report as leaks at exit. Nothing calls it in other builds.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:libpango\n"
+           "leak:libharfbuzz\n"
+           "leak:libglib\n"
+           "leak:libgobject\n";
+}
+
 namespace {
 
 using kqxcall::CallOptions;

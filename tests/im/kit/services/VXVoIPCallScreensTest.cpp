@@ -2,6 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "im/kit/core/VXIM.h"
@@ -13,8 +18,11 @@
 #include "im/kit/services/VXVoIPMessageCenter.h"
 #include "im/kit/services/VXVoIPUtilites.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/device/AudioSession.h"
+#include "platform/device/CallSpeaker.h"
+#include "platform/device/PcmFiles.h"
 #include "platform/kits/VoiceEngine.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -29,6 +37,7 @@
 #include "sandbox/ImPacketCodec.h"
 #include "tests/im/client/SignedInClient.h"
 #include "tests/protocol-stack/Voip/VoipTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/VoiceTesting.h"
 
@@ -469,5 +478,172 @@ TEST_F(VoIPCallScreensTest, HangingUpWithMessagingDownStillEndsTheCall) {
     EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
     EXPECT_FALSE(kits::VoiceEngine::shared().isInited());
 }
+
+#ifdef KQX_CALL_EXECUTABLE
+
+// What one party heard of the other, on the monotonic clock both processes share.
+struct HeardSpeech {
+    std::vector<device::CallAudioFrame> frames;
+};
+
+HeardSpeech heardFromFiles(const std::string& wave, const std::string& times) {
+    HeardSpeech heard;
+    const auto samples = device::pcm::read(base::files::read(wave).value_or(""));
+    std::istringstream lines(base::files::read(times).value_or(""));
+    double time = 0;
+    for (size_t frame = 0; lines >> time; ++frame) {
+        device::CallAudioFrame played{time, {}};
+        const size_t from = frame * device::kCallFrameSamples;
+        if (samples && from + device::kCallFrameSamples <= samples->samples.size()) {
+            played.samples.assign(samples->samples.begin() + from,
+                                  samples->samples.begin() + from + device::kCallFrameSamples);
+        }
+        heard.frames.push_back(std::move(played));
+    }
+    return heard;
+}
+
+// How well a listener heard a speaker: the said clip and what was played, both laid on the
+// speaker's timeline (samples since its microphone's first frame), from when the listener
+// began to play. Segment by segment the best shift gives the correlation and, as the shift is
+// the time from saying to playing, the mouth-to-ear latency.
+struct SpeechQuality {
+    double correlation = 0;
+    double medianLatency = 0;
+};
+
+SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard,
+                              size_t segment) {
+    constexpr double kRate = device::kCallSampleRate;
+    // A caller plays from its own set-up on, before the other side says anything.
+    std::erase_if(heard.frames,
+                  [&](const device::CallAudioFrame& frame) { return frame.time < microphoneStart; });
+    // Until the relay forwards, the listener plays silence of its own: what it hears begins with
+    // the first frame that carries sound.
+    const auto firstSound = std::find_if(heard.frames.begin(), heard.frames.end(), [](const auto& frame) {
+        return std::any_of(frame.samples.begin(), frame.samples.end(),
+                           [](int16_t v) { return std::abs(v) > 300; });
+    });
+    heard.frames.erase(heard.frames.begin(), firstSound);
+    constexpr size_t kMaxLag = 8000;
+    if (heard.frames.empty() || microphoneStart <= 0) return {};
+    // The speaker plays its frames back to back; the first one lies where the listener began
+    // to play on the speaker's timeline, and what was said before never reached it.
+    const double firstAt = (heard.frames.front().time - microphoneStart) * kRate;
+    if (firstAt < 0) return {};
+    const auto start = static_cast<size_t>(firstAt);
+    std::vector<int16_t> timeline(start, 0);
+    for (const auto& frame : heard.frames)
+        timeline.insert(timeline.end(), frame.samples.begin(), frame.samples.end());
+    auto playedAt = [&](size_t position) {
+        const size_t sample = position - start;
+        const size_t frame = std::min(sample / device::kCallFrameSamples, heard.frames.size() - 1);
+        return heard.frames[frame].time + double(sample % device::kCallFrameSamples) / kRate;
+    };
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    std::vector<double> latencies;
+    // The first segment may begin before the first sound was said.
+    for (size_t from = start + segment;
+         from + segment <= said.size() && from + segment + kMaxLag <= timeline.size(); from += segment) {
+        const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(from),
+                                        said.begin() + static_cast<std::ptrdiff_t>(from + segment));
+        const std::vector<int16_t> window(
+            timeline.begin() + static_cast<std::ptrdiff_t>(from),
+            timeline.begin() + static_cast<std::ptrdiff_t>(from + segment + kMaxLag));
+        double energy = 0;
+        for (int16_t sample : part) energy += double(sample) * sample;
+        if (energy / segment < 1e4) continue;  // a pause between words aligns on nothing
+        const size_t lag = kqx::testing::bestAlignment(part, window, kMaxLag).lag;
+        const size_t middle = from + segment / 2;
+        latencies.push_back(playedAt(middle + lag) - (microphoneStart + double(middle) / kRate));
+        for (size_t i = 0; i < part.size(); ++i) {
+            const double a = part[i], b = window[i + lag];
+            product += a * b;
+            saidEnergy += a * a;
+            heardEnergy += b * b;
+        }
+    }
+    SpeechQuality quality;
+    if (saidEnergy > 0 && heardEnergy > 0)
+        quality.correlation = product / std::sqrt(saidEnergy * heardEnergy);
+    if (!latencies.empty()) {
+        std::nth_element(latencies.begin(), latencies.begin() + latencies.size() / 2, latencies.end());
+        quality.medianLatency = latencies[latencies.size() / 2];
+    }
+    return quality;
+}
+
+// Half-second segments give the latency steadily; a quarter second follows a playout that
+// slipped by a frame more closely for the correlation.
+SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
+    SpeechQuality quality = speechQualityIn(said, microphoneStart, heard, 8000);
+    quality.correlation = speechQualityIn(said, microphoneStart, std::move(heard), 4000).correlation;
+    return quality;
+}
+
+TEST_F(VoIPCallScreensTest, ARealCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+    const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
+    const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
+    const std::string companyHome = kqx::testing::sandboxHome() + "/company";
+    ASSERT_TRUE(base::files::createDirectories(companyHome));
+    const std::string heardFile = companyHome + "/heard.wav";
+    kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
+                                                         {"device.callMicrophone", seekerVoice}});
+    kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
+                                        "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
+                                        "--navi", navigation_->url(), "--serve", "--answer-after", "1",
+                                        "--say", companyVoice, "--heard", heardFile});
+    ASSERT_TRUE(company.started());
+    ASSERT_EQ(company.waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+
+    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
+    EXPECT_EQ(company.waitForOutput(std::regex("session (\\S+)")), session);
+
+    // Both talk until the company's clip has played here in full, and a second more.
+    auto& engine = kits::VoiceEngine::shared();
+    const size_t companyFrames =
+        kqx::testing::voiceFixture("company-voice.wav").size() / device::kCallFrameSamples;
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= companyFrames + 50; }));
+    const auto seekerHeard = HeardSpeech{engine.speaker()->frames()};
+    const auto seekerCounters = engine.counters();
+    const double seekerMicrophoneStart = engine.microphoneStartTime();
+
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPAcceptViewController>()->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    const auto companyMicrophone = company.waitForOutput(std::regex("microphone-start (\\S+)"));
+    ASSERT_TRUE(companyMicrophone);
+    EXPECT_TRUE(company.waitForOutput(std::regex("(screen none)")));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2; }));
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+    EXPECT_EQ(company.stopWith(SIGTERM), 0);
+
+    const auto companyHeard = heardFromFiles(heardFile, heardFile + ".times");
+    const auto seekerSaid = kqx::testing::voiceFixture("seeker-voice.wav");
+    const auto companySaid = kqx::testing::voiceFixture("company-voice.wav");
+    const auto atSeeker = speechQuality(companySaid, std::stod(*companyMicrophone), seekerHeard);
+    const auto atCompany = speechQuality(seekerSaid, seekerMicrophoneStart, companyHeard);
+    const auto seekerOwn = speechQuality(seekerSaid, seekerMicrophoneStart, seekerHeard);
+    std::printf("seeker heard the company: correlation %.3f, latency median %.0f ms; concealed %zu of %zu\n",
+                atSeeker.correlation, atSeeker.medianLatency * 1000, seekerCounters.concealed,
+                seekerCounters.played);
+    std::printf("company heard the seeker: correlation %.3f, latency median %.0f ms\n", atCompany.correlation,
+                atCompany.medianLatency * 1000);
+    EXPECT_GE(atSeeker.correlation, 0.85);
+    EXPECT_GE(atCompany.correlation, 0.85);
+    EXPECT_LT(seekerOwn.correlation, 0.5);
+    EXPECT_LE(atSeeker.medianLatency, 0.150);
+    EXPECT_LE(atCompany.medianLatency, 0.150);
+    EXPECT_LE(seekerCounters.concealed * 20, seekerCounters.played);
+    // One finish, from the side that hung up.
+    const auto sent = sentCallContents();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(),
+                         callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})),
+              1);
+}
+
+#endif
 
 }  // namespace
