@@ -77,6 +77,7 @@ int Tour::run() {
     companyPositionsSteps();
     companyCentreSteps();
     companyProfileSteps();
+    companyInvitationSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);

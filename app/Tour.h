@@ -159,6 +159,11 @@ class Tour {
     // The signed-in company's information screen, the introduction form it opens, the contact
     // details and the qualification authentication, pushed on the home tab.
     void companyProfileSteps();
+    // The signed-in company inviting the demo seeker: the resume from the home banner's
+    // advertisement, the inline invitation form with its position chooser and time picker, and
+    // the recruiter's letter sent; the seeker's arranged interview moved from interview
+    // management's resume.
+    void companyInvitationSteps();
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
     // taken, uploaded and shown.
     void companyCentreSteps();

@@ -97,6 +97,27 @@ void Tour::resumeOverviewSteps() {
         return scroll->contentOffset().y > 100;
     });
     backToRoot();
+    // The overview's own "预览": the resume as companies read it, without their action bar.
+    step("resume-details-own-preview", [&] {
+        if (!selectTab(0)) return false;
+        auto tile = driver_.findByAccessibilityLabel("resumeEdit", true);
+        if (!tile || !driver_.tap(tile)) return false;
+        driver_.settle(1);
+        auto navigation = driver_.navigationController();
+        auto page = std::dynamic_pointer_cast<KQResumeEditController>(navigation->topViewController());
+        auto item = page ? page->navigationItem().rightBarButtonItem() : nullptr;
+        if (!item || !waitFor(idle)) return why("the overview offers no preview");
+        item->press();
+        driver_.settle(1);
+        auto details = navigation->topViewController();
+        if (!details || details == page || details->title() != "简历预览")
+            return why("the preview did not open");
+        waitFor(idle);
+        driver_.settle(1);
+        return !driver_.findByClassName("KQResumeDetailsBottomView", true) ||
+               why("the preview shows the action bar");
+    });
+    backToRoot();
 }
 
 }  // namespace kqx::app

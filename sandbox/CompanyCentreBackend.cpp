@@ -6,7 +6,7 @@
 //                                  (only) element of `userInfo`
 //   HomeContacts/GetProportion     header UserType: the counts, "n/text" for the three
 //                                  counters. A company's come from its positions: resumes not
-//                                  yet handled (their NewCount), interview letters sent for
+//                                  yet viewed (their NewCount), interview letters sent for
 //                                  them, every resume delivered (DeliveryCount); `Companynum`
 //                                  tells its open positions. A seeker's come from its
 //                                  applications: viewed, interview letters, all.
@@ -46,8 +46,9 @@ nlohmann::json companyCounts(const Context& context) {
         for (const auto& record : *list) {
             if (!record.is_object() || fields::textOrNumber(record, "CompanyId") != companyId) continue;
             own.insert(fields::textOrNumber(record, "ID"));
-            pending += fields::number(record, "NewCount");
-            delivered += fields::number(record, "DeliveryCount");
+            const auto counts = applicationCounts(context.data, fields::textOrNumber(record, "ID"));
+            pending += counts.unread;
+            delivered += counts.delivered;
             const std::string state = fields::textOrNumber(record, "PostStatus");
             if (state.empty() || state == "1") ++open;
         }

@@ -1,8 +1,8 @@
 // The demo backend's side of a company's home tab.
 //
 //   HomeContacts/GetCompanyHomeInfo   one record with "paList" (the banner pages), "popList" (the
-//                                     popular talents: the whole resume of every seeker whose
-//                                     resume has a name) and "hotList" (the hot ads); the pages
+//                                     popular talents: the whole resume, as companies read it,
+//                                     of the seekers resumes.json marks "popular") and "hotList" (the hot ads); the pages
 //                                     and ads are home.json's, the same the seeker's home shows,
 //                                     whose link types (resume, company, web page) both roles
 //                                     open. Company accounts only, the company visitor included.
@@ -21,9 +21,14 @@ namespace {
 
 nlohmann::json popularTalents(const Context& context) {
     nlohmann::json talents = nlohmann::json::array();
-    for (const auto& [userId, resume] : context.data.resumes) {
-        if (fields::text(resume.personal, "RealName").empty()) continue;
-        nlohmann::json whole = fullResume(context.data, userId);
+    const nlohmann::json* seeds = fileArray(context, "resumes.json", "resumes");
+    if (!seeds) return talents;
+    for (const auto& seed : *seeds) {
+        if (!seed.is_object() || !seed.value("popular", false)) continue;
+        const std::string userId = fields::textOrNumber(seed, "UserId");
+        auto resume = context.data.resumes.find(userId);
+        if (resume == context.data.resumes.end() || fields::text(resume->second.personal, "RealName").empty()) continue;
+        nlohmann::json whole = resumeForOthers(context, userId);
         if (whole.is_object()) talents.push_back(std::move(whole));
     }
     return talents;

@@ -4,7 +4,8 @@
 // records the job search finds, changed in place: what a company posts, changes, closes or
 // deletes is what seekers find next. A position answers the company's list under the keys of
 // its position record: "Area" as `PostCity`, "JobClass" as `PostType`, the counters, its state
-// `PostStatus` ("1" open, "2" closed; a record without one is open), `NewCount` and
+// `PostStatus` ("1" open, "2" closed; a record without one is open), `NewCount` and `DeliveryCount`
+// (its applications not yet viewed, and all of them: CompanyResumeBackend.cpp), and
 // `CreateDateTime` (when it was published, "yyyy-MM-dd HH:mm:ss"); a position without contact
 // data of its own answers its company's telephone and e-mail. Posting or refreshing a position
 // publishes it now ("PublishedAt").
@@ -35,6 +36,18 @@
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
+// The caller's position with that id, or nullptr.
+nlohmann::json* ownPosition(const Context& context, const std::string& id) {
+    nlohmann::json* list = positionList(context.data);
+    if (!list || id.empty()) return nullptr;
+    for (auto& record : *list) {
+        if (record.is_object() && fields::textOrNumber(record, "ID") == id &&
+            fields::textOrNumber(record, "CompanyId") == context.account->userId())
+            return &record;
+    }
+    return nullptr;
+}
+
 namespace {
 
 constexpr const char* kNoOwnPosition = "职位不存在或已删除";
@@ -61,18 +74,6 @@ std::string plainText(std::string value) {
     return value;
 }
 
-// The caller's position with that id, or nullptr.
-nlohmann::json* ownPosition(const Context& context, const std::string& id) {
-    nlohmann::json* list = positionList(context.data);
-    if (!list || id.empty()) return nullptr;
-    for (auto& record : *list) {
-        if (record.is_object() && fields::textOrNumber(record, "ID") == id &&
-            fields::textOrNumber(record, "CompanyId") == context.account->userId())
-            return &record;
-    }
-    return nullptr;
-}
-
 std::string stateOf(const nlohmann::json& record) {
     const std::string state = fields::textOrNumber(record, "PostStatus");
     return state.empty() ? "1" : state;
@@ -90,6 +91,7 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
     const int64_t published = positionPublishedAt(context.data, record);
     const std::string id = fields::textOrNumber(record, "ID");
     auto reads = context.data.positionReadCounts.find(id);
+    const ApplicationCounts counts = applicationCounts(context.data, id);
     return {{"ID", id},
             {"JobType", fields::textOrNumber(record, "JobType")},
             {"PostName", fields::textOrNumber(record, "PostName")},
@@ -109,13 +111,13 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
             {"CompanySize", companyText("CompanySize")},
             {"CreateDateTime", timeFlagText(published)},
             {"timeFlag", timeFlagText(published)},
-            {"DeliveryCount", fields::number(record, "DeliveryCount")},
+            {"DeliveryCount", counts.delivered},
             {"ReadCount", fields::number(record, "ReadCount") +
                               (reads == context.data.positionReadCounts.end() ? 0 : reads->second)},
             {"PostCity", fields::textOrNumber(record, "Area")},
             {"Longitude", fields::textOrNumber(record, "Longitude")},
             {"Latitude", fields::textOrNumber(record, "Latitude")},
-            {"NewCount", fields::textOrNumber(record, "NewCount")}};
+            {"NewCount", std::to_string(counts.unread)}};
 }
 
 // MemberContacts/GetCompanyInfo
@@ -233,9 +235,7 @@ nlohmann::json addJobOffers(const Context& context) {
     record["DaysAgo"] = 0;
     record["PublishedAt"] = context.data.clock.now();
     record["PostStatus"] = "1";
-    record["DeliveryCount"] = 0;
     record["ReadCount"] = 0;
-    record["NewCount"] = "0";
     list->push_back(std::move(record));
     return envelope("1", "发布成功");
 }

@@ -293,13 +293,26 @@ EndpointTable accountEndpoints() {
 // One line per group of screens, each table in a file of its own.
 std::vector<EndpointTable> allEndpoints() {
     return {
-        accountEndpoints(),        shareEndpoints(),         homeAdsEndpoints(),
-        memberSettingsEndpoints(), jobSearchEndpoints(),     positionPagesEndpoints(),
-        companyPagesEndpoints(),   favouritesEndpoints(),    positionActionsEndpoints(),
-        seekerHomeEndpoints(),     resumeEndpoints(),        companyPositionsEndpoints(),
-        companyProfileEndpoints(), resumeStateEndpoints(),   resumeOverviewEndpoints(),
-        companyHomeEndpoints(),    companyCentreEndpoints(), messagingContactsEndpoints(),
+        accountEndpoints(),
+        shareEndpoints(),
+        homeAdsEndpoints(),
+        memberSettingsEndpoints(),
+        jobSearchEndpoints(),
+        positionPagesEndpoints(),
+        companyPagesEndpoints(),
+        favouritesEndpoints(),
+        positionActionsEndpoints(),
+        seekerHomeEndpoints(),
+        resumeEndpoints(),
+        companyPositionsEndpoints(),
+        companyProfileEndpoints(),
+        resumeStateEndpoints(),
+        resumeOverviewEndpoints(),
+        companyHomeEndpoints(),
+        companyCentreEndpoints(),
+        messagingContactsEndpoints(),
         communityEndpoints(),
+        companyResumeEndpoints(),
     };
 }
 

@@ -169,6 +169,9 @@ struct DemoData {
     // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
     std::map<std::string, std::vector<nlohmann::json>> applicationStates;
     std::map<std::string, std::vector<nlohmann::json>> hrLetters;
+    // By company id, the user ids of the resumes it collected, in the order collected
+    // (CompanyResumeBackend.cpp).
+    std::map<std::string, std::vector<std::string>> collectedResumes;
 
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
@@ -259,6 +262,8 @@ EndpointTable companyPositionsEndpoints();
 // Callers hold the data's mutex.
 nlohmann::json* positionList(DemoData& data);
 nlohmann::json* companyRecord(DemoData& data, const std::string& companyId);
+// The caller's position with that id, or nullptr (CompanyPositionsBackend.cpp).
+nlohmann::json* ownPosition(const Context& context, const std::string& id);
 // The company's introduction, contacts and certificates (CompanyProfileBackend.cpp).
 EndpointTable companyProfileEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
@@ -333,6 +338,35 @@ EndpointTable resumeStateEndpoints();
 // Gives the demo seekers the applications, states and letters of applications.json; each
 // application is an applied-position mark as well (ResumeStateBackend.cpp).
 void seedApplications(DemoData& data);
+
+// The moment `days` after today's date by the demo clock (negative: before) at the local time
+// "HH:mm[:ss]"; when an application's state last moved; when its interview is; each from the
+// moment a move wrote, else from the seeded days (ResumeStateBackend.cpp).
+int64_t dayAt(int64_t nowMillis, int days, const std::string& time);
+int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state);
+int64_t interviewAt(const DemoData& data, const nlohmann::json& interview);
+
+// A company's side of the candidates: a resume as a company reads it, the moves of an
+// application between its states, interviews and letters, collecting resumes and the positions
+// a candidate may be invited to (CompanyResumeBackend.cpp).
+EndpointTable companyResumeEndpoints();
+// The whole resume of a seeker as anyone but its owner receives it: fullResume with the demo
+// portrait when the account has none, and without the phone number when the owner hides it
+// (IsSecrecy); null when userId names no seeker.
+nlohmann::json resumeForOthers(const Context& context, const std::string& userId);
+// Of the applications to a position: how many were delivered, how many the company has not
+// viewed yet.
+struct ApplicationCounts {
+    long delivered = 0;
+    long unread = 0;
+};
+ApplicationCounts applicationCounts(const DemoData& data, const std::string& positionId);
+// The steps an application went through, the latest first, as GetResumeCourse answers them;
+// empty when the user has no state for that position (CompanyResumeBackend.cpp).
+nlohmann::json applicationCourse(DemoData& data, const std::string& userId, const std::string& positionId);
+// Moves an application (its state in applicationStates) to `status`, with the step's name and
+// the text the seeker sees, now by the demo clock.
+void moveApplication(DemoData& data, nlohmann::json& state, int status, const std::string& step);
 
 // The address of the web file "<Controller>/<name>" (for instance "Images/ad-1.png") on the
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".

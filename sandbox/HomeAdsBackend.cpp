@@ -50,9 +50,12 @@ nlohmann::json groupAttachment(const Context& context) {
     return answer;
 }
 
-// HomeContacts/GetClientCVInformation: the resume of the user named by ClientUserId.
+// HomeContacts/GetClientCVInformation: the resume of the user named by ClientUserId; the owner's
+// own as it is, anyone else's as others read it.
 nlohmann::json clientCVInformation(const Context& context) {
-    nlohmann::json resume = fullResume(context.data, context.request.value("ClientUserId"));
+    const std::string userId = context.request.value("ClientUserId");
+    nlohmann::json resume = userId == context.account->userId() ? fullResume(context.data, userId)
+                                                                : resumeForOthers(context, userId);
     if (resume.is_null()) return envelope("0", "没有找到该用户的简历");
     return envelope("1", "", nlohmann::json::array({std::move(resume)}));
 }

@@ -6,8 +6,9 @@
 // logo becomes its record's Path as well (companies.json), which its pages show. A part that
 // is missing, not a JPEG or larger than kMaxPortraitBytes is refused and changes nothing.
 //
-// The course of the steps one seeker's resume went through for one position:
-// The backend does not say how it keeps the course; the demo makes it from the pair of ids:
+// The course of the steps one seeker's resume went through for one position: an application's
+// is the one its moves recorded (CompanyResumeBackend.cpp); for a pair of ids without an
+// application the demo makes one up from the ids:
 // three to five steps (by the position id), from the delivery to the latest, one or two days
 // apart, counted back from the moment the demo world started. The same pair always gets the same steps.
 #include <nlohmann/json.hpp>
@@ -55,6 +56,9 @@ nlohmann::json getResumeCourse(const Context& context) {
     const std::string toUserId = context.request.valueOr("ToUserId");
     const std::string positionId = context.request.valueOr("PositionId");
     if (toUserId.empty() || positionId.empty()) return envelope("0", "缺少参数");
+    // An application's own course, as the company's moves recorded it.
+    if (auto steps = applicationCourse(context.data, toUserId, positionId); !steps.empty())
+        return envelope("1", "获取成功", std::move(steps));
     uint64_t mix = 1469598103934665603ull;
     for (char c : toUserId + "/" + positionId) mix = (mix ^ uint8_t(c)) * 1099511628211ull;
     const int count = 3 + int(mix % 3);

@@ -14,8 +14,11 @@
 //    "letters": [{"UserId", "items": [{"PositionId", "InterviewDaysFromToday", "InterviewTime"
 //        ("HH:mm"), "CreatedDaysAgo", "CreatedTime", "PostPhone", "UserName"}]}]}
 //
-// States ("Status"): 1 sent, 2 viewed, 3 not suitable, 4 invited to an interview (the only
-// one the seeker may refuse), 5 interview refused, 6 interviewed. The list codes
+// States ("Status"), one for both sides (CompanyResumeBackend.cpp moves them): 1 sent, 2 viewed,
+// 3 pending, 4 invited to an interview (the only one the seeker may refuse; an interview past
+// reads "面试已结束"), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
+// interview, 9 not suitable after hiring. A company's move writes the moment it happened
+// ("OperatedAt", milliseconds) and an arranged interview's ("At") over the seeded days. The list codes
 // ("ResumeType"): 1 viewed (every state but sent), 2 interviews (those with an interview), 3
 // all. Lists come newest operation first. Opening an application's details marks its change
 // as seen. Refusing an interview and evaluating it are kept for the run; an interview is
@@ -34,17 +37,6 @@
 #include "sandbox/DemoData.h"
 
 namespace sandbox {
-namespace {
-
-constexpr const char* kSent = "简历已投递";
-constexpr const char* kInvited = "4";
-constexpr const char* kRefused = "5";
-constexpr const char* kDefaultPicture = "Images/hot-1.png";
-
-// A header the app may leave out: absent, unreadable or empty reads as the fallback.
-std::optional<long> pageNumberOr(const BackendRequest& request, const char* name, long fallback) {
-    return wholeNumberOr(request.valueOr(name), fallback);
-}
 
 // The moment `days` after today's date (negative: before) at the local time "HH:mm[:ss]".
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
@@ -59,6 +51,28 @@ int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
     local.tm_sec = second;
     local.tm_isdst = -1;
     return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
+    if (state.contains("OperatedAt")) return fields::number(state, "OperatedAt");
+    return dayAt(data.clock.now(), -fields::number(state, "OperateDaysAgo"), fields::textOrNumber(state, "OperateTime"));
+}
+
+int64_t interviewAt(const DemoData& data, const nlohmann::json& interview) {
+    if (interview.contains("At")) return fields::number(interview, "At");
+    return dayAt(data.clock.now(), fields::number(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time"));
+}
+
+namespace {
+
+constexpr const char* kSent = "简历已投递";
+constexpr const char* kInvited = "4";
+constexpr const char* kRefused = "5";
+constexpr const char* kDefaultPicture = "Images/hot-1.png";
+
+// A header the app may leave out: absent, unreadable or empty reads as the fallback.
+std::optional<long> pageNumberOr(const BackendRequest& request, const char* name, long fallback) {
+    return wholeNumberOr(request.valueOr(name), fallback);
 }
 
 // "yyyy/MM/dd HH:mm:ss", the lists' form of a moment.
@@ -88,15 +102,12 @@ std::vector<StateRow> stateRows(const Context& context) {
     std::vector<std::string> ids;
     for (const auto& mark : marks->second) ids.push_back(mark.positionId);
     const auto items = positionListItems(context, ids);
-    const int64_t now = context.data.clock.now();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].is_null()) continue;
         const auto& item = items[i];
         const nlohmann::json* state = findState(context.data, userId, ids[i]);
         StateRow entry;
-        entry.operated = state ? dayAt(now, -fields::number(*state, "OperateDaysAgo"),
-                                       fields::textOrNumber(*state, "OperateTime"))
-                               : marks->second[i].time;
+        entry.operated = state ? applicationOperatedAt(context.data, *state) : marks->second[i].time;
         nlohmann::json& row = entry.row;
         row["Path"] = webAddress(context.request, state && !fields::textOrNumber(*state, "Picture").empty()
                                                       ? fields::textOrNumber(*state, "Picture")
@@ -116,8 +127,7 @@ std::vector<StateRow> stateRows(const Context& context) {
         if (state && state->contains("Interview")) {
             const auto& interview = (*state)["Interview"];
             row["InterViewAddress"] = fields::textOrNumber(interview, "Address");
-            row["InterViewTime"] = slashed(dayAt(now, fields::number(interview, "DaysFromToday"),
-                                                 fields::textOrNumber(interview, "Time")));
+            row["InterViewTime"] = slashed(interviewAt(context.data, interview));
         }
         rows.push_back(std::move(entry));
     }
@@ -197,10 +207,14 @@ nlohmann::json getHRLetter(const Context& context) {
         for (const auto& seed : it->second) {
             const auto item = positionListItems(context, {fields::textOrNumber(seed, "PositionId")}).front();
             if (item.is_null()) continue;
-            const auto created = dayAt(now, -fields::number(seed, "CreatedDaysAgo"),
-                                       fields::textOrNumber(seed, "CreatedTime"));
-            const auto interview = dayAt(now, fields::number(seed, "InterviewDaysFromToday"),
-                                         fields::textOrNumber(seed, "InterviewTime"));
+            // A letter a company sent in this run holds its moments; a seeded one, its days.
+            const auto created = seed.contains("CreatedAt") ? fields::number(seed, "CreatedAt")
+                                                            : dayAt(now, -fields::number(seed, "CreatedDaysAgo"),
+                                                                    fields::textOrNumber(seed, "CreatedTime"));
+            const auto interview = seed.contains("InterviewAt")
+                                       ? fields::number(seed, "InterviewAt")
+                                       : dayAt(now, fields::number(seed, "InterviewDaysFromToday"),
+                                               fields::textOrNumber(seed, "InterviewTime"));
             letters.push_back({{"InterviewTime", timeFlagText(interview).substr(0, 16)},
                                {"Address", fields::textOrNumber(item, "Address")},
                                {"CompanyName", fields::textOrNumber(item, "CompanyName")},
@@ -243,9 +257,7 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
             details["InterViewContactPhone"] = fields::textOrNumber(interview, "Phones");
             details["InterViewContact"] = fields::textOrNumber(interview, "Contact");
             details["InterViewAddress"] = fields::textOrNumber(interview, "Address");
-            details["InterViewTime"] =
-                slashed(dayAt(context.data.clock.now(), fields::number(interview, "DaysFromToday"),
-                              fields::textOrNumber(interview, "Time")));
+            details["InterViewTime"] = slashed(interviewAt(context.data, interview));
             details["PersonalScore"] = fields::textOrNumber(interview, "PersonalScore");
             details["PersonalEvaluation"] = fields::textOrNumber(interview, "PersonalEvaluation");
         }
@@ -253,13 +265,16 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
     return envelope("1", "", nlohmann::json::array({details}));
 }
 
-// MemberContacts/RefuseInterview: only an invitation (state 4) can be refused.
+// MemberContacts/RefuseInterview: only an invitation (state 4) to an interview of today or later
+// can be refused.
 nlohmann::json refuseInterview(const Context& context) {
     nlohmann::json* state =
         findState(context.data, context.account->userId(), context.request.valueOr("PositionId"));
-    if (!state || fields::textOrNumber(*state, "Status") != kInvited) return envelope("0", "该面试不能拒绝");
-    (*state)["Status"] = kRefused;
-    (*state)["DisposeStatus"] = "已拒绝面试";
+    if (!state || fields::textOrNumber(*state, "Status") != kInvited || !state->contains("Interview") ||
+        interviewAt(context.data, (*state)["Interview"]) < dayAt(context.data.clock.now(), 0, "00:00:00"))
+        return envelope("0", "该面试不能拒绝");
+    moveApplication(context.data, *state, std::atoi(kRefused), "拒绝面试");
+    (*state)["Unread"] = false;  // the seeker's own move
     return envelope("1", "已拒绝该面试");
 }
 

@@ -23,7 +23,6 @@
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/base/Regex.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
@@ -37,7 +36,6 @@
 namespace {
 
 constexpr const char* kUnitStart = "元";
-constexpr const char* kPhonePattern = "^[\\d\\x{3001}]+$";
 
 constexpr double kPostingRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kTextRowHeight = 130;
@@ -315,8 +313,7 @@ std::optional<std::string> KQXAddWorkController::validationError() const {
     const bool unitEmpty = !unit || unit->text().empty();
     if (!(startEmpty && endEmpty) && (startEmpty || endEmpty || unitEmpty)) return kBadSalary;
     if (!textOf(email()).empty() && !Des::isValidateEmail(textOf(email()))) return kBadEmail;
-    static const auto phonePattern = base::Regex::make(kPhonePattern);
-    if (!phonePattern || !phonePattern->matchesWhole(textOf(phone()))) return kBadPhone;
+    if (!Des::isValidateTelList(textOf(phone()))) return kBadPhone;
     return std::nullopt;
 }
 

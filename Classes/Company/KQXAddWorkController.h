@@ -11,6 +11,7 @@
 #include "Classes/Kit/forms/KKAdrress.h"
 #include "Classes/Kit/models/KQPositionClassTarget.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableViewController.h"
@@ -60,8 +61,7 @@ class KQXAddWorkController : public ui::TableViewController,
     static constexpr const char* kBadHiring = "请输入正确的招聘人数";
     static constexpr const char* kBadSalary = "薪资待遇请填写完整区间 或都留空";
     static constexpr const char* kBadEmail = "请输入正确的邮箱";
-    static constexpr const char* kBadPhone =
-        "请输入正确的联系号码（多个电话请用\"、\"顿号分开, 不允许其他符号）";
+    static constexpr const char* kBadPhone = Des::kBadTelListText;
     static constexpr const char* kNegotiable = "面议";
 
     enum Row {

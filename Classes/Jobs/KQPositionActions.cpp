@@ -155,21 +155,7 @@ void KQPositionActions::moreBtnClick(ui::Button* sender) {
                                            : &KQPositionActions::talk;
         items.push_back({title, run(action), ui::TextAlignment::Center, nullptr});
     }
-    ui::PopupMenuOptions options;
-    options.titleFont = ui::Font::systemFont(12);
-    options.arrowSize = 9;
-    options.marginX = 7;
-    options.marginY = 7;
-    options.itemSpacing = 15;
-    options.cornerRadius = 0;
-    options.maskToBackground = true;
-    options.hasShadow = false;
-    options.separatorLines = true;
-    options.separatorLineHasInsets = true;
-    options.textColor = ui::Color::rgb(0.4, 0.4, 0.4);
-    options.menuBackgroundColor = ui::Color::white();
-    const ui::Rect from = sender->convertRectToView(sender->bounds(), view.get());
-    ui::PopupMenu::showMenuInView(*view, from, std::move(items), options);
+    KQPositionContact::showContactMenu(tab_, *sender, std::move(items));
 }
 
 void KQPositionActions::collection(ui::Button* sender) {

@@ -8,6 +8,9 @@
 #include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Telephone.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/ViewController.h"
 
 namespace KQPositionContact {
 
@@ -21,7 +24,12 @@ std::string urlSegment(std::string_view text) {
 
 std::string headline(std::string_view companyName, std::string_view postName, std::string_view payroll) {
     std::string text;
-    text.append(companyName).append("正在热招").append(postName).append("，待遇").append(payroll).append("。");
+    text.append(companyName)
+        .append("正在热招")
+        .append(postName)
+        .append("，待遇")
+        .append(payroll)
+        .append("。");
     return text;
 }
 
@@ -47,6 +55,27 @@ std::optional<std::string> telURL(std::string_view number) {
 bool dial(std::string_view number) {
     const auto url = telURL(number);
     return url && ui::Application::shared().openURL(*url);
+}
+
+void showContactMenu(ui::ViewController& screen, const ui::Button& from,
+                     std::vector<ui::PopupMenuItem> items) {
+    auto view = screen.view();
+    if (!view) return;
+    ui::PopupMenuOptions options;
+    options.titleFont = ui::Font::systemFont(12);
+    options.arrowSize = 9;
+    options.marginX = 7;
+    options.marginY = 7;
+    options.itemSpacing = 15;
+    options.cornerRadius = 0;
+    options.maskToBackground = true;
+    options.hasShadow = false;
+    options.separatorLines = true;
+    options.separatorLineHasInsets = true;
+    options.textColor = ui::Color::rgb(0.4, 0.4, 0.4);
+    options.menuBackgroundColor = ui::Color::white();
+    const ui::Rect rect = from.convertRectToView(from.bounds(), view.get());
+    ui::PopupMenu::showMenuInView(*view, rect, std::move(items), options);
 }
 
 std::string shareLink(const KQAccount* account, std::string_view positionId, std::string_view companyId) {

@@ -9,7 +9,9 @@
 struct KQAccount;
 
 namespace ui {
+class Button;
 class ViewController;
+struct PopupMenuItem;
 }
 
 // What the position pages share when a seeker contacts a company or passes a position on: the
@@ -32,6 +34,9 @@ inline constexpr const char* kShareTitle = "【宽桥轩招聘】";
 [[nodiscard]] std::optional<std::string> telURL(std::string_view number);
 // Opens telURL(number) through the application; false when there is no URL or it did not open.
 bool dial(std::string_view number);
+// Shows the contact menu of an action bar (small grey centred rows, no shadow, a dimmed
+// background) in the screen's view, pointing at the button that opened it.
+void showContactMenu(ui::ViewController& screen, const ui::Button& from, std::vector<ui::PopupMenuItem> items);
 
 // The position's page on the home service: root + "/Share/JobDetails/" + four segments, each in
 // request form and made URL-safe: the account's user id, the cipher of the EMPTY text where the

@@ -138,7 +138,7 @@ void KQResumeHeadView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     sex()->setText(resume.getGender().value_or("") == "0" ? "女" : "男");
     age()->setText(base::text::format("%ld岁", long(Des::age(resume.Birthday.value_or("")))));
     nowInAddress()->setText(resume.Living.value_or(""));
-    phone()->setText(resume.Phone.value_or(""));
+    phone()->setText(hidesSecretPhone_ && resume.IsSecrecy ? std::string() : resume.Phone.value_or(""));
     nativePlace()->setTitle(factTitle(resume.NativeLand));
     workExperience()->setTitle(factTitle(resume.WorkYears));
     education()->setTitle(factTitle(resume.EducationalBackground));

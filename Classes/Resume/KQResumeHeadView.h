@@ -26,6 +26,9 @@ class KQResumeHeadView : public ui::StackedView {
     // Keeps the record (the host's own) and fills every outlet.
     void setModel(std::shared_ptr<KQReceiveResumeModel> model);
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
+    // Set before the record on pages that others read (the company's resume pages): a resume
+    // whose owner hides the number (IsSecrecy) then shows none. The owner's own pages leave it.
+    void setHidesSecretPhone(bool hides) { hidesSecretPhone_ = hides; }
     void layoutSubviews() override;
 
     // " %@" of the value, "未填写" in place of an absent one (an empty one stays empty).
@@ -51,6 +54,7 @@ class KQResumeHeadView : public ui::StackedView {
     void pinBottom();
 
     std::shared_ptr<KQReceiveResumeModel> model_;
+    bool hidesSecretPhone_ = false;
     std::weak_ptr<ui::Button> headBtn_;
     std::weak_ptr<ui::Label> name_, sex_, age_, nowInAddress_, phone_;
     std::weak_ptr<ui::Button> nativePlace_, workExperience_, education_, maritalStatus_;

@@ -23,7 +23,7 @@ class KQScanResumeController : public ui::ViewController {
     static constexpr const char* kScene = "KQScanResumeController";
     static constexpr const char* kSegue = "KQScanResumeController";
     static constexpr const char* kPageName = "简历预览页";
-    static constexpr double kGap = 10;
+    static constexpr double kGap = 10;  // as KQResumeSections
     static constexpr double kTitleHeight = 35;
     static constexpr double kInfoHeight = 169;
     // Registers the scene and its segue.

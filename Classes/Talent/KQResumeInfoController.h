@@ -1,22 +1,50 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQShowsResume.h"
+#include "Classes/Talent/KQInviteOverlay.h"
+#include "Classes/Talent/KQInviteView.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "platform/ui/ViewController.h"
 
-// A resume as a company sees it, handed over whole. Screens below this subsystem make it
-// through the storyboard of its own name, which holds nothing else. Open to visitors. The
-// resume's display comes with the talent screens; until then it is an empty screen.
-class KQResumeInfoController : public ui::ViewController, public KQShowsResume, public KQAllowGuestAccess {
+namespace ui {
+class Button;
+class ScrollView;
+class StackedView;
+}  // namespace ui
+
+// "简历详情": a resume its opener holds already (the opener's own record, not a copy), laid
+// out in one scroll: head, basic information, work, education, self-introduction, then the
+// button "邀请面试". Three ways to show it: a seeker viewing (no invite controls; the button
+// keeps its place hidden), a company from its collected resumes or an ad (inviting opens the
+// letter screen), a company otherwise (inviting opens the inline form on a dimmed cover). The
+// record's IsInvite, read each time the page appears, turns the controls into a disabled
+// "已邀请". Screens below this subsystem make it through the storyboard of its own name, which
+// holds nothing else. Open to visitors.
+class KQResumeInfoController : public ui::ViewController,
+                               public KQShowsResume,
+                               public KQAllowGuestAccess,
+                               public KQInviteViewDelegate {
   public:
     static constexpr const char* kStoryboard = "KQResumeInfoController";
+    static constexpr const char* kTitle = "简历详情";
+    static constexpr const char* kPageName = "简历信息页";
+    static constexpr const char* kInviteTitle = "邀请";
+    static constexpr const char* kInvitedTitle = "已邀请";
+    static constexpr const char* kInviteButtonTitle = "邀请面试";
+    // Room along the bottom for the action bar.
+    static constexpr double kBarSpace = 72;
     // Makes this screen the initial scene of its storyboard.
     static void registerStoryboard();
 
     std::string className() const override { return "KQResumeInfoController"; }
+    std::optional<std::string> pageName() const override { return kPageName; }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     void setModel(std::shared_ptr<KQReceiveResumeModel> model) override { model_ = std::move(model); }
     void setIsPersonal(bool isPersonal) override { isPersonal_ = isPersonal; }
@@ -27,8 +55,33 @@ class KQResumeInfoController : public ui::ViewController, public KQShowsResume, 
     [[nodiscard]] bool isPersonal() const { return isPersonal_; }
     [[nodiscard]] bool isFromeSearchResume() const { return isFromeSearchResume_; }
 
+    // The right item "邀请" and the button "邀请面试".
+    void invite();
+    void inviteViewRemoveFromeSuperViewWithStatus(bool status) override;
+    void coverBtnClick() { inviteOverlay_.coverBtnClick(); }
+
+    [[nodiscard]] std::shared_ptr<ui::Button> inviteBtn() const { return inviteBtn_.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::Button> coverBtn() const { return inviteOverlay_.coverBtn(); }
+    [[nodiscard]] const std::shared_ptr<KQInviteView>& inviteView() const {
+        return inviteOverlay_.inviteView();
+    }
+    [[nodiscard]] std::shared_ptr<ui::ScrollView> scrollView() const;
+    [[nodiscard]] std::shared_ptr<ui::StackedView> contentView() const { return contentView_.lock(); }
+    // The action bar along the bottom.
+    [[nodiscard]] std::shared_ptr<KQResumeDetailsBottomView> bottomView() const { return bottomView_.lock(); }
+
   private:
+    void setupView();
+    void setupFooterView();
+    // The controls as the record's IsInvite says.
+    void showInvitationState();
+
     std::shared_ptr<KQReceiveResumeModel> model_;
     bool isPersonal_ = false;
     bool isFromeSearchResume_ = false;
+    std::weak_ptr<ui::Button> inviteBtn_;
+    std::weak_ptr<ui::ScrollView> scrollView_;
+    std::weak_ptr<ui::StackedView> contentView_;
+    std::weak_ptr<KQResumeDetailsBottomView> bottomView_;
+    KQInviteOverlay inviteOverlay_;
 };

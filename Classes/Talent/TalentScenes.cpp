@@ -1,5 +1,6 @@
 #include "Classes/Talent/TalentScenes.h"
 
+#include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
@@ -18,4 +19,5 @@ void registerTalentScenes() {
     KQResumeDetailsController::registerStoryboard();
     KQSelfIntroductionView::registerNib();
     KQPositonRecieveResumeController::registerStoryboard();
+    KQInviteView::registerNib();
 }

@@ -52,8 +52,8 @@ TEST_F(CompanyHomeBackendTest, TheCompanyAndItsVisitorGetTheBannerTalentsAndHotA
         }
         EXPECT_EQ(home["hotList"].size(), 3u);
         for (const auto& ad : home["hotList"]) EXPECT_TRUE(served(ad["Path"].get<std::string>()));
-        // The demo seeker's whole resume.
-        ASSERT_EQ(home["popList"].size(), 1u);
+        // A dozen whole resumes of the talent pool, the demo seeker's first.
+        ASSERT_EQ(home["popList"].size(), 12u);
         EXPECT_EQ(home["popList"][0]["RealName"], "林晓雨");
         EXPECT_TRUE(home["popList"][0].contains("educationInfo"));
     }

@@ -107,20 +107,21 @@ def texts(job_class, title):
     return duties, needs
 
 
-# The demo company's newest positions as its own position list shows them: how many applied,
-# viewed and wait unopened, whether it is still recruiting (a position without "PostStatus" is
-# open), and a few pays and kinds of work that the generator does not make (a yearly pay, an
-# internship). Applied after the generator, so that every other position stays as it was.
+# The demo company's newest positions as its own position list shows them: how often viewed,
+# whether it is still recruiting (a position without "PostStatus" is open), and a few pays and
+# kinds of work that the generator does not make (a yearly pay, an internship). How many applied
+# and how many wait unopened the sandbox counts from the applications. Applied after the
+# generator, so that every other position stays as it was.
 POSTED = {
-    "810026": {"PostStatus": "1", "DeliveryCount": 12, "ReadCount": 186, "NewCount": "3"},
-    "810030": {"PostStatus": "1", "DeliveryCount": 4, "ReadCount": 97, "NewCount": "0",
+    "810026": {"PostStatus": "1", "ReadCount": 186},
+    "810030": {"PostStatus": "1", "ReadCount": 97,
                "Payroll": "100000-200000元/年"},
-    "810007": {"PostStatus": "2", "DeliveryCount": 9, "ReadCount": 140, "NewCount": "0"},
-    "810049": {"PostStatus": "1", "DeliveryCount": 2, "ReadCount": 35, "NewCount": "1"},
-    "810064": {"PostStatus": "1", "DeliveryCount": 6, "ReadCount": 88, "NewCount": ""},
-    "810054": {"PostStatus": "2", "DeliveryCount": 0, "ReadCount": 21, "NewCount": "0"},
-    "810008": {"PostStatus": "1", "DeliveryCount": 1, "ReadCount": 30, "NewCount": "2", "JobType": "实习"},
-    "810012": {"PostStatus": "1", "DeliveryCount": 3, "ReadCount": 52, "NewCount": "0",
+    "810007": {"PostStatus": "2", "ReadCount": 140},
+    "810049": {"PostStatus": "1", "ReadCount": 35},
+    "810064": {"PostStatus": "1", "ReadCount": 88},
+    "810054": {"PostStatus": "2", "ReadCount": 21},
+    "810008": {"PostStatus": "1", "ReadCount": 30, "JobType": "实习"},
+    "810012": {"PostStatus": "1", "ReadCount": 52,
                "PostPhone": "0755-82345678、13900139000", "PostEmail": "hr@jinhui-jewellery.example.com"},
 }
 

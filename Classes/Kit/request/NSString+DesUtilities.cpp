@@ -26,6 +26,11 @@ const std::optional<base::Regex>& phonePattern() {
     return pattern;
 }
 
+const std::optional<base::Regex>& telListPattern() {
+    static const auto pattern = base::Regex::make("^[\\d\\x{3001}]+$");
+    return pattern;
+}
+
 // "yyyy-MM-dd" read strictly: four digits, two, two, with a real month and day.
 struct YearMonthDay {
     int year = 0;
@@ -62,6 +67,10 @@ bool isValidateEmail(std::string_view text) {
 
 bool isValidatePhoneNumber(std::string_view text) {
     return phonePattern() && phonePattern()->find(text);
+}
+
+bool isValidateTelList(std::string_view text) {
+    return telListPattern() && telListPattern()->matchesWhole(text);
 }
 
 bool isValidateInt(std::string_view text) {

@@ -13,6 +13,11 @@ namespace Des {
 [[nodiscard]] bool isValidateEmail(std::string_view text);
 // A mainland mobile number: 11 digits, "1" first, then 3, 4, 5, 7 or 8.
 [[nodiscard]] bool isValidatePhoneNumber(std::string_view text);
+// Contact telephone numbers: digits and the ideographic comma "、" that joins several numbers,
+// nothing else, at least one character.
+[[nodiscard]] bool isValidateTelList(std::string_view text);
+inline constexpr const char* kBadTelListText =
+    "请输入正确的联系号码（多个电话请用\"、\"顿号分开, 不允许其他符号）";
 // One whole number (optional sign, white space around it allowed) and nothing else.
 [[nodiscard]] bool isValidateInt(std::string_view text);
 

@@ -115,10 +115,10 @@ TEST_F(KQCompanyHomePageTest, OneHomeCallFillsTheBannerTheTalentsAndTheHotAds) {
     EXPECT_NEAR(home->tableHeaderView()->frame().height(), 375 / 1.8 + 315, 1e-9);
     EXPECT_TRUE(waitFor([&] { return home->carousel()->pageButton(0)->imageForState(ui::ControlStateNormal) != nullptr; }));
 
-    // The demo's one seeker with a named resume, its whole record.
-    ASSERT_EQ(home->popularArr().size(), 1u);
+    // The dozen popular talents of the demo's pool, the demo seeker first, each a whole record.
+    ASSERT_EQ(home->popularArr().size(), 12u);
     EXPECT_EQ(home->popularArr()[0]->RealName.value_or(""), "林晓雨");
-    ASSERT_EQ(home->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_EQ(home->tableView()->numberOfRowsInSection(0), 12);
     auto cell = std::dynamic_pointer_cast<KQPopularTalentCell>(home->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), "林晓雨");
@@ -173,7 +173,7 @@ TEST_F(KQCompanyHomePageTest, RefusalsKeepTheListsAndEachAnswerLaysOutItsOwnPage
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_TRUE(hudShows("首页数据暂不可用"));
     EXPECT_EQ(home->kImageCount(), 3);
-    EXPECT_EQ(home->popularArr().size(), 1u);
+    EXPECT_EQ(home->popularArr().size(), 12u);
     EXPECT_TRUE(home->isTimerRunning());
 
     failToAnswer("HomeContacts", kHome);

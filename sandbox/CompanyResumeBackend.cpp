@@ -1,0 +1,484 @@
+// The demo backend's side of a company's candidates: a resume as the company reads it, the moves
+// of an application between its states, interviews and letters, collected resumes and the
+// positions a candidate may be invited to.
+//
+// One application per seeker and position, kept in DemoData::applicationStates (the seeker's
+// lists read the same records, ResumeStateBackend.cpp), with one state for both sides:
+//   0 none (a resume met through search: no application), 1 not viewed, 2 viewed, 3 pending,
+//   4 invited to an interview, 5 interview refused, 6 hired, 7 not suitable, 8 not suitable
+//   after the interview, 9 not suitable after hiring.
+// A position the seeker applied to from its page has a mark but no state yet: it reads as 1.
+// The moves a company makes:
+//   CompanyIntervie, AddHRLetter   0-3 -> 4 (from 0 they make the application)
+//   CompanyOffer                   4 -> 6
+//   EliminateResumes               1-3 -> 7, 4 -> 8, 6 -> 9
+//   ResumePending                  7-9 -> 3
+// any other is refused with "0" and a message and changes nothing. Each move records a step of
+// the application's course (GetResumeCourse), the text the seeker's lists show and the moment.
+//
+//   GetCompanyResumeDetails  ToUserId, PositionId, IsShow: "0" for PositionId gives the resume
+//                            alone (state 0); one of the caller's positions gives that
+//                            application (marked viewed: 1 -> 2), its interview in
+//                            `intervieInfo` when IsShow is "1". The owner reads the own resume.
+//                            Anyone else gets no phone number where the owner hides it.
+//   UpdateInterviewTime      toUserId, positionId, InterviewTime ("yyyy-MM-dd HH:mm") of an
+//                            arranged interview (state 4)
+//   CollectionCVInfos        CollectionUserId: once per company and resume
+//   GetInviteJobOffers       ToUserId: the caller's open positions, each with IsInvite
+//                            ("True" when that candidate was invited for it), PostPhone, Address
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/DemoData.h"
+#include "sandbox/RecordFields.h"
+
+namespace sandbox {
+namespace {
+
+// What each state reads as on the company's pages and in the seeker's lists.
+struct ApplicationStateText {
+    const char* company;
+    const char* seeker;
+};
+constexpr ApplicationStateText kApplicationStateTexts[] = {
+    {"", ""},
+    {"未查看", "简历已投递"},
+    {"已查看", "简历被查看"},
+    {"待处理", "简历被查看"},
+    {"已邀请面试", "邀请面试"},
+    {"拒绝面试", "已拒绝面试"},
+    {"已录用", "已录用"},
+    {"不合适", "不合适"},
+    {"面试后不合适", "不合适"},
+    {"录用后不合适", "不合适"},
+};
+constexpr int kNotViewed = 1;
+constexpr int kViewed = 2;
+constexpr int kInvitedState = 4;
+constexpr const char* kAppliedStep = "投递简历";
+constexpr const char* kApplicationPicture = "Images/hot-1.png";
+
+int statusOf(const nlohmann::json& state) {
+    return static_cast<int>(fields::number(state, "Status"));
+}
+
+int64_t appliedAt(const DemoData& data, const nlohmann::json& state) {
+    if (state.contains("AppliedAt")) return fields::number(state, "AppliedAt");
+    return data.clock.startedAt() - fields::number(state, "AppliedDaysAgo") * kDayMillis;
+}
+
+const DemoData::PositionMark* appliedMark(const DemoData& data, const std::string& userId,
+                                          const std::string& positionId) {
+    auto marks = data.appliedPositions.find(userId);
+    if (marks == data.appliedPositions.end()) return nullptr;
+    for (const auto& mark : marks->second)
+        if (mark.positionId == positionId) return &mark;
+    return nullptr;
+}
+
+// The application of userId to positionId; one applied from the position page gets its state
+// (not viewed) here. nullptr when there is none (state 0).
+nlohmann::json* application(DemoData& data, const std::string& userId, const std::string& positionId) {
+    auto& states = data.applicationStates[userId];
+    for (auto& state : states)
+        if (fields::textOrNumber(state, "PositionId") == positionId) return &state;
+    const DemoData::PositionMark* mark = appliedMark(data, userId, positionId);
+    if (!mark) return nullptr;
+    states.push_back({{"PositionId", positionId},
+                      {"Status", std::to_string(kNotViewed)},
+                      {"DisposeStatus", kApplicationStateTexts[kNotViewed].seeker},
+                      {"AppliedAt", mark->time},
+                      {"OperatedAt", mark->time},
+                      {"Unread", false},
+                      {"Picture", kApplicationPicture}});
+    return &states.back();
+}
+
+// The steps a seeded application went through to reach its state, after the delivery.
+std::vector<const char*> seededSteps(int status) {
+    switch (status) {
+        case 2:
+            return {"简历被查看"};
+        case 3:
+            return {"简历被查看", "返回待处理"};
+        case 4:
+            return {"简历被查看", "邀请面试"};
+        case 5:
+            return {"简历被查看", "邀请面试", "拒绝面试"};
+        case 6:
+            return {"简历被查看", "邀请面试", "录用"};
+        case 7:
+            return {"简历被查看", "简历不合适"};
+        case 8:
+            return {"简历被查看", "邀请面试", "面试后不合适"};
+        case 9:
+            return {"简历被查看", "邀请面试", "录用", "录用后不合适"};
+        default:
+            return {};
+    }
+}
+
+// The course, oldest first, as {"OperationName", "At"}: a seeded application's is spread
+// evenly from its delivery to its last move.
+nlohmann::json& courseOf(const DemoData& data, nlohmann::json& state) {
+    if (state.contains("Course") && state["Course"].is_array()) return state["Course"];
+    const int64_t applied = appliedAt(data, state);
+    const int64_t operated = std::max(applied, applicationOperatedAt(data, state));
+    nlohmann::json course = nlohmann::json::array({{{"OperationName", kAppliedStep}, {"At", applied}}});
+    const auto steps = seededSteps(statusOf(state));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const int64_t at = applied + (operated - applied) * int64_t(i + 1) / int64_t(steps.size());
+        course.push_back({{"OperationName", steps[i]}, {"At", at}});
+    }
+    state["Course"] = std::move(course);
+    return state["Course"];
+}
+
+bool hasLetter(const DemoData& data, const std::string& userId, const std::string& positionId) {
+    auto letters = data.hrLetters.find(userId);
+    if (letters == data.hrLetters.end()) return false;
+    return std::any_of(letters->second.begin(), letters->second.end(), [&](const nlohmann::json& letter) {
+        return fields::textOrNumber(letter, "PositionId") == positionId;
+    });
+}
+
+// Whether the company invited the candidate for the position: an interview arranged (and not
+// taken back to pending) or a letter.
+bool invitedFor(DemoData& data, const std::string& userId, const std::string& positionId) {
+    if (hasLetter(data, userId, positionId)) return true;
+    auto states = data.applicationStates.find(userId);
+    if (states == data.applicationStates.end()) return false;
+    for (const auto& state : states->second) {
+        if (fields::textOrNumber(state, "PositionId") != positionId) continue;
+        const int status = statusOf(state);
+        return status == 4 || status == 5 || status == 6 || status == 8 || status == 9;
+    }
+    return false;
+}
+
+// "yyyy-MM-dd HH:mm" as the forms write it.
+std::optional<int64_t> formMinutes(const std::string& text) {
+    if (text.size() != 16) return std::nullopt;
+    return localMillis(text + ":00");
+}
+
+std::string minutesText(int64_t millis) {
+    return localTimeText(millis, "%Y-%m-%d %H:%M");
+}
+
+nlohmann::json interviewRecord(const DemoData& data, const std::string& userId, const std::string& positionId,
+                               const std::string& companyId, const nlohmann::json& interview) {
+    return {{"UserId", userId},
+            {"InterViewContact", fields::textOrNumber(interview, "Contact")},
+            {"CompanyId", companyId},
+            {"InterViewAddress", fields::textOrNumber(interview, "Address")},
+            {"InterViewTime", minutesText(interviewAt(data, interview))},
+            {"EnterprisesEvaluation", fields::textOrNumber(interview, "EnterprisesEvaluation")},
+            {"InterViewContactPhone", fields::textOrNumber(interview, "Phones")},
+            {"ID", std::atoll(userId.c_str()) * 1000000 + std::atoll(positionId.c_str()) % 1000000},
+            {"EnterpriseScore", fields::textOrNumber(interview, "EnterpriseScore")}};
+}
+
+// The whole resume; without a hidden phone number unless the owner asks.
+nlohmann::json resumeRecord(const Context& context, const std::string& userId) {
+    nlohmann::json record = fullResume(context.data, userId);
+    if (!record.is_object()) return record;
+    auto resume = context.data.resumes.find(userId);
+    const bool secret =
+        resume != context.data.resumes.end() && resume->second.personal.value("IsSecrecy", false);
+    record["IsSecrecy"] = secret;
+    if (secret && context.account->userId() != userId) record.erase("Phone");
+    if (fields::text(record, "Path").empty()) {
+        const std::string portrait = "Portraits/" + userId + ".png";
+        const bool served =
+            std::any_of(context.data.webFiles.begin(), context.data.webFiles.end(),
+                        [&](const auto& file) { return file.controller + "/" + file.name == portrait; });
+        if (served) record["Path"] = webAddress(context.request, portrait);
+    }
+    record["headPath"] = record.value("Path", "");
+    record["OuiPath"] = record.value("Path", "");
+    return record;
+}
+
+// MemberContacts/GetCompanyResumeDetails
+nlohmann::json getCompanyResumeDetails(const Context& context) {
+    const std::string userId = context.request.valueOr("ToUserId");
+    std::string positionId = context.request.valueOr("PositionId");
+    if (userId.empty()) return envelope("0", "缺少参数ToUserId");
+    if (positionId == "0") positionId.clear();
+    nlohmann::json record = resumeRecord(context, userId);
+    if (!record.is_object()) return envelope("0", "该简历不存在");
+    record["ToUserId"] = userId;
+    record["Status"] = "0";
+    record["DisposeStatus"] = "";
+    record["PositionId"] = "";
+    record["PositionManagementId"] = 0;
+    record["InterviewTime"] = "";
+    record["PostPhone"] = "";
+    record["PostAddress"] = "";
+    record["CreateDateTime"] = "";
+    record["EnterpriseUnreadStatus"] = false;
+    record["IsInvite"] = false;
+    record["intervieInfo"] = nlohmann::json::array();
+    if (!positionId.empty()) {
+        if (!ownPosition(context, positionId)) return envelope("0", "只能查看本公司职位收到的简历");
+        const auto item = positionListItems(context, {positionId}).front();
+        record["PositionId"] = positionId;
+        record["PositionManagementId"] = std::atol(positionId.c_str());
+        record["PostName"] = fields::textOrNumber(item, "PostName");
+        record["PostPhone"] = fields::textOrNumber(item, "PostPhone");
+        record["PostAddress"] = fields::textOrNumber(item, "Address");
+        record["IsInvite"] = invitedFor(context.data, userId, positionId);
+        if (nlohmann::json* state = application(context.data, userId, positionId)) {
+            if (statusOf(*state) == kNotViewed) moveApplication(context.data, *state, kViewed, "简历被查看");
+            const int status = statusOf(*state);
+            record["Status"] = std::to_string(status);
+            record["DisposeStatus"] = kApplicationStateTexts[status].company;
+            record["CreateDateTime"] = timeFlagText(appliedAt(context.data, *state));
+            if (state->contains("Interview")) {
+                const auto& interview = (*state)["Interview"];
+                record["InterviewTime"] = minutesText(interviewAt(context.data, interview));
+                if (context.request.valueOr("IsShow") == "1")
+                    record["intervieInfo"].push_back(interviewRecord(context.data, userId, positionId,
+                                                                     context.account->userId(), interview));
+            }
+        }
+    }
+    return envelope("1", "", nlohmann::json::array({std::move(record)}));
+}
+
+struct StateMove {
+    int from;
+    int to;
+    const char* step;
+};
+constexpr StateMove kOfferMoves[] = {{4, 6, "录用"}};
+constexpr StateMove kEliminateMoves[] = {{1, 7, "简历不合适"},
+                                         {2, 7, "简历不合适"},
+                                         {3, 7, "简历不合适"},
+                                         {4, 8, "面试后不合适"},
+                                         {6, 9, "录用后不合适"}};
+constexpr StateMove kPendingMoves[] = {{7, 3, "返回待处理"}, {8, 3, "返回待处理"}, {9, 3, "返回待处理"}};
+
+// CompanyOffer, EliminateResumes, ResumePending: headers PositionId and toEmployId.
+template <const auto& moves>
+nlohmann::json stateMove(const Context& context) {
+    const std::string positionId = context.request.valueOr("PositionId");
+    const std::string userId = context.request.valueOr("toEmployId");
+    if (!ownPosition(context, positionId)) return envelope("0", "只能处理本公司职位收到的简历");
+    nlohmann::json* state = application(context.data, userId, positionId);
+    if (!state) return envelope("0", "没有找到该简历的申请");
+    const int status = statusOf(*state);
+    for (const StateMove& move : moves) {
+        if (move.from != status) continue;
+        moveApplication(context.data, *state, move.to, move.step);
+        return envelope("1", "操作成功");
+    }
+    return envelope(
+        "0", std::string("该简历当前状态为") + kApplicationStateTexts[status].company + "，不能进行此操作");
+}
+
+// Arranges an interview: the application (made when there is none) goes from 0-3 to 4.
+nlohmann::json invite(const Context& context, const std::string& userId, const std::string& positionId,
+                      nlohmann::json interview) {
+    if (!ownPosition(context, positionId)) return envelope("0", "只能邀请本公司的职位");
+    if (!context.data.resumes.count(userId)) return envelope("0", "该简历不存在");
+    nlohmann::json* state = application(context.data, userId, positionId);
+    if (!state) {
+        const int64_t now = context.data.clock.now();
+        context.data.appliedPositions[userId].push_back({positionId, context.account->userId(), now});
+        context.data.applicationStates[userId].push_back({{"PositionId", positionId},
+                                                          {"Status", "0"},
+                                                          {"AppliedAt", now},
+                                                          {"OperatedAt", now},
+                                                          {"Picture", kApplicationPicture},
+                                                          {"Course", nlohmann::json::array()}});
+        state = &context.data.applicationStates[userId].back();
+    }
+    if (statusOf(*state) > 3) return envelope("0", "该简历已邀请过面试");
+    interview["PersonalScore"] = "";
+    interview["PersonalEvaluation"] = "";
+    interview["EnterpriseScore"] = "";
+    interview["EnterprisesEvaluation"] = "";
+    (*state)["Interview"] = std::move(interview);
+    moveApplication(context.data, *state, kInvitedState, "邀请面试");
+    return envelope("1", "邀请成功");
+}
+
+// MemberContacts/CompanyIntervie
+nlohmann::json companyIntervie(const Context& context) {
+    const auto& request = context.request;
+    for (const char* name : {"ToUserId", "PositionId", "InterViewContact", "InterViewContactPhone",
+                             "InterViewAddress", "InterviewTime"})
+        if (request.valueOr(name).empty()) return envelope("0", std::string("缺少参数") + name);
+    const auto at = formMinutes(request.valueOr("InterviewTime"));
+    if (!at) return envelope("0", "面试时间格式有误");
+    return invite(context, request.valueOr("ToUserId"), request.valueOr("PositionId"),
+                  {{"At", *at},
+                   {"Address", request.valueOr("InterViewAddress")},
+                   {"Contact", request.valueOr("InterViewContact")},
+                   {"Phones", request.valueOr("InterViewContactPhone")}});
+}
+
+// MemberContacts/AddHRLetter: FromCompanyId (the caller), ToUserId, InterviewTime,
+// PositionManagementId. The letter arranges the interview at the position's address and phone.
+nlohmann::json addHRLetter(const Context& context) {
+    const auto& request = context.request;
+    if (request.valueOr("FromCompanyId") != context.account->userId())
+        return envelope("0", "只能以本公司名义发送");
+    const std::string userId = request.valueOr("ToUserId");
+    const std::string positionId = request.valueOr("PositionManagementId");
+    const auto at = formMinutes(request.valueOr("InterviewTime"));
+    if (!at) return envelope("0", "面试时间格式有误");
+    const auto item = positionListItems(context, {positionId}).front();
+    if (item.is_null()) return envelope("0", "请选择面试岗位");
+    auto answer = invite(context, userId, positionId,
+                         {{"At", *at},
+                          {"Address", fields::textOrNumber(item, "Address")},
+                          {"Contact", fields::textOrNumber(context.account->record, "CompanyName")},
+                          {"Phones", fields::textOrNumber(item, "PostPhone")}});
+    if (answer.value("status", "") != "1") return answer;
+    auto& letters = context.data.hrLetters[userId];
+    nlohmann::json sent = {{"PositionId", positionId},
+                           {"InterviewAt", *at},
+                           {"CreatedAt", context.data.clock.now()},
+                           {"PostPhone", fields::textOrNumber(item, "PostPhone")},
+                           {"UserName", fields::text(context.data.resumes[userId].personal, "RealName")}};
+    letters.insert(letters.begin(), std::move(sent));
+    return answer;
+}
+
+// MemberContacts/UpdateInterviewTime
+nlohmann::json updateInterviewTime(const Context& context) {
+    const std::string userId = context.request.valueOr("toUserId");
+    const std::string positionId = context.request.valueOr("positionId");
+    if (!ownPosition(context, positionId)) return envelope("0", "只能修改本公司职位的面试");
+    const auto at = formMinutes(context.request.valueOr("InterviewTime"));
+    if (!at) return envelope("0", "面试时间格式有误");
+    nlohmann::json* state = application(context.data, userId, positionId);
+    if (!state || statusOf(*state) != kInvitedState || !state->contains("Interview"))
+        return envelope("0", "该简历没有待参加的面试");
+    (*state)["Interview"]["At"] = *at;
+    moveApplication(context.data, *state, kInvitedState, "修改面试时间");
+    return envelope("1", "修改成功");
+}
+
+// MemberContacts/CollectionCVInfos
+nlohmann::json collectionCVInfos(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以收藏简历");
+    const std::string userId = context.request.valueOr("CollectionUserId");
+    if (!context.data.resumes.count(userId)) return envelope("0", "该简历不存在");
+    auto& collected = context.data.collectedResumes[context.account->userId()];
+    if (std::find(collected.begin(), collected.end(), userId) != collected.end())
+        return envelope("0", "您已收藏过该简历");
+    collected.push_back(userId);
+    return envelope("1", "收藏成功");
+}
+
+// MemberContacts/GetInviteJobOffers
+nlohmann::json getInviteJobOffers(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以邀请面试");
+    const auto pageIndex = wholeNumberOr(context.request.valueOr("PageIndex"), 1);
+    const auto pageSize = wholeNumberOr(context.request.valueOr("PageSize"), 200);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const std::string userId = context.request.valueOr("ToUserId");
+    std::vector<nlohmann::json> offers;
+    for (const auto& item : companyPositionItems(context, context.account->userId())) {
+        const std::string id = fields::textOrNumber(item, "ID");
+        const nlohmann::json* record = ownPosition(context, id);
+        const std::string state = record ? fields::textOrNumber(*record, "PostStatus") : std::string();
+        if (!state.empty() && state != "1") continue;
+        const auto listed = positionListItems(context, {id}).front();
+        offers.push_back({{"ID", id},
+                          {"IsInvite", invitedFor(context.data, userId, id) ? "True" : "False"},
+                          {"PostName", fields::textOrNumber(item, "PostName")},
+                          {"PostPhone", fields::textOrNumber(listed, "PostPhone")},
+                          {"Address", fields::textOrNumber(listed, "Address")},
+                          {"JobType", fields::textOrNumber(item, "JobType")},
+                          {"ExperienceYear", fields::textOrNumber(item, "ExperienceYear")},
+                          {"AcademicRequirements", fields::textOrNumber(item, "AcademicRequirements")},
+                          {"Payroll", fields::textOrNumber(item, "Payroll")},
+                          {"CreateDateTime", fields::textOrNumber(item, "CreateDateTime")},
+                          {"PostEmail", fields::textOrNumber(listed, "PostEmail")}});
+    }
+    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = static_cast<std::size_t>(*pageIndex - 1) * size;
+         i < offers.size() && page.size() < size; ++i)
+        page.push_back(offers[i]);
+    auto answer = envelope("1", "", std::move(page));
+    answer["Count"] = offers.size();
+    return answer;
+}
+
+constexpr Endpoint kCompanyResumeEndpoints[] = {
+    {"MemberContacts", "GetCompanyResumeDetails", Access::SignedIn, &getCompanyResumeDetails},
+    {"MemberContacts", "CompanyOffer", Access::SignedIn, &stateMove<kOfferMoves>},
+    {"MemberContacts", "EliminateResumes", Access::SignedIn, &stateMove<kEliminateMoves>},
+    {"MemberContacts", "ResumePending", Access::SignedIn, &stateMove<kPendingMoves>},
+    {"MemberContacts", "CompanyIntervie", Access::SignedIn, &companyIntervie},
+    {"MemberContacts", "AddHRLetter", Access::SignedIn, &addHRLetter},
+    {"MemberContacts", "UpdateInterviewTime", Access::SignedIn, &updateInterviewTime},
+    {"MemberContacts", "CollectionCVInfos", Access::SignedIn, &collectionCVInfos},
+    {"MemberContacts", "GetInviteJobOffers", Access::SignedIn, &getInviteJobOffers},
+};
+
+}  // namespace
+
+EndpointTable companyResumeEndpoints() {
+    return kCompanyResumeEndpoints;
+}
+
+nlohmann::json resumeForOthers(const Context& context, const std::string& userId) {
+    nlohmann::json record = resumeRecord(context, userId);
+    if (record.is_object() && record.value("IsSecrecy", false)) record.erase("Phone");
+    return record;
+}
+
+ApplicationCounts applicationCounts(const DemoData& data, const std::string& positionId) {
+    ApplicationCounts counts;
+    for (const auto& [userId, marks] : data.appliedPositions) {
+        for (const auto& mark : marks) {
+            if (mark.positionId != positionId) continue;
+            ++counts.delivered;
+            int status = kNotViewed;
+            if (auto states = data.applicationStates.find(userId); states != data.applicationStates.end())
+                for (const auto& state : states->second)
+                    if (fields::textOrNumber(state, "PositionId") == positionId) status = statusOf(state);
+            if (status == kNotViewed) ++counts.unread;
+        }
+    }
+    return counts;
+}
+
+nlohmann::json applicationCourse(DemoData& data, const std::string& userId, const std::string& positionId) {
+    nlohmann::json steps = nlohmann::json::array();
+    nlohmann::json* state = application(data, userId, positionId);
+    if (!state) return steps;
+    const nlohmann::json& course = courseOf(data, *state);
+    const long base = std::atol(positionId.c_str()) * 100;
+    for (std::size_t i = course.size(); i-- > 0;) {
+        steps.push_back({{"ID", base + long(i)},
+                         {"OperationName", fields::textOrNumber(course[i], "OperationName")},
+                         {"OperationDate", timeFlagText(fields::number(course[i], "At"))},
+                         {"ResumeId", userId}});
+    }
+    return steps;
+}
+
+void moveApplication(DemoData& data, nlohmann::json& state, int status, const std::string& step) {
+    const int64_t now = data.clock.now();
+    courseOf(data, state).push_back({{"OperationName", step}, {"At", now}});
+    state["Status"] = std::to_string(status);
+    state["DisposeStatus"] = kApplicationStateTexts[status].seeker;
+    state["OperatedAt"] = now;
+    state["Unread"] = true;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Talent/KQChooseInvitePositonController.h"
+#include "Classes/Talent/KQInterviewInviteController.h"
+#include "Classes/Talent/KQInterviewManageResumeController.h"
+#include "Classes/Talent/KQInviteView.h"
+#include "Classes/Talent/KQResumeInfoController.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "tests/Classes/Talent/TalentInviteTesting.h"
+
+namespace {
+
+// Invitations against the demo backend's own answers: what the company sends lands in the
+// demo seeker's lists.
+class KQInvitationDemoTest : public kqx::testing::TalentInviteTest {
+  protected:
+    void SetUp() override {
+        TalentInviteTest::SetUp();
+        answerAsDemo();
+    }
+
+    // One call as the signed-in account, its envelope once it came (nullopt: none came).
+    std::optional<nlohmann::json> ask(const std::string& action, KQBackendRequest::Headers fields) {
+        auto account = KQAccountTool::account();
+        auto headers = KQBackendRequest::accountHeaders(account.get());
+        for (auto& field : fields) headers.push_back(std::move(field));
+        auto answer = std::make_shared<std::optional<nlohmann::json>>();
+        KQBackendRequest::post(
+            KQService::Center, kMemberContacts, action, headers,
+            [answer](const nlohmann::json& envelope) { *answer = envelope; }, [] {});
+        if (!waitFor([&] { return answer->has_value(); })) return std::nullopt;
+        return *answer;
+    }
+    // The demo seeker's rows of a list ("2": interviews) or its letters, as the seeker reads them.
+    nlohmann::json seekerRows(const std::string& action, const std::string& resumeType = {}) {
+        signIn(kSeekerId, "0");
+        KQBackendRequest::Headers fields;
+        if (!resumeType.empty()) fields.emplace_back("ResumeType", resumeType);
+        fields.emplace_back("PageIndex", "1");
+        fields.emplace_back("PageSize", "100");
+        auto answer = ask(action, fields);
+        signInAsCompany();
+        return answer ? answer->value("userInfo", nlohmann::json::array()) : nlohmann::json::array();
+    }
+    // The first position of the chooser on top that may still be offered, chosen by a tap.
+    std::shared_ptr<KQInvitePositonModel> chooseOpenPosition() {
+        auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
+            driver.navigationController()->topViewController());
+        if (!chooser || !positionsAnswered()) return nullptr;
+        for (size_t row = 0; row < chooser->dataArr().size(); ++row) {
+            auto position = chooser->dataArr()[row];
+            if (!position->canInvite()) continue;
+            if (!driver.selectRow(chooser->tableView(), 0, static_cast<int>(row))) return nullptr;
+            driver.settle();
+            return position;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(KQInvitationDemoTest, AnInlineInvitationReachesTheSeekersInterviewList) {
+    show(std::make_shared<ui::ViewController>());
+    auto page = std::make_shared<KQResumeInfoController>();
+    page->setModel(candidate());
+    push(page);
+    page->invite();
+    driver.settle();
+    ASSERT_TRUE(tap("selectInvitePostBtn"));
+    driver.settle();
+    auto position = chooseOpenPosition();
+    ASSERT_NE(position, nullptr);
+    auto form = page->inviteView();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->postID, position->ID);
+    form->contactPerson()->setText("王经理");
+    form->inviteTime()->setText("2026-12-22 15:00");
+    form->contactTel()->setText("13900139000");
+    form->inviteAddress()->setText(kOpenAddress);
+    ASSERT_TRUE(tap("sendBtn"));
+    ASSERT_TRUE(waitForHud(KQInviteView::kSentText));
+
+    bool listed = false;
+    for (const auto& row : seekerRows("GetEmploymentMessage", "2"))
+        if (KQBackendRequest::text(row, "PositionId") == *position->ID) {
+            listed = true;
+            EXPECT_EQ(KQBackendRequest::text(row, "Status"), "4");
+            EXPECT_EQ(KQBackendRequest::text(row, "InterViewTime").substr(0, 16), "2026/12/22 15:00");
+        }
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {
+    const size_t before = seekerRows("GetHRLetter").size();
+    show(std::make_shared<ui::ViewController>());
+    auto letter = std::make_shared<KQInterviewInviteController>();
+    letter->setModel(candidate());
+    push(letter);
+    ASSERT_TRUE(tap("positonBtn"));
+    driver.settle();
+    auto position = chooseOpenPosition();
+    ASSERT_NE(position, nullptr);
+    letter->time()->setText("2026-12-23 09:30");
+    ASSERT_TRUE(tap("sendBtn"));
+    ASSERT_TRUE(waitForHud(KQInterviewInviteController::kSentText));
+
+    auto letters = seekerRows("GetHRLetter");
+    ASSERT_EQ(letters.size(), before + 1);
+    bool found = false;
+    for (const auto& row : letters)
+        found = found || (KQBackendRequest::text(row, "PostName") == position->PostName.value_or("") &&
+                          KQBackendRequest::text(row, "InterviewTime") == "2026-12-23 09:30");
+    EXPECT_TRUE(found);
+}
+
+// The demo's arranged interview gives its numbers as "0755-82345678、13912345678、": the check
+// of invitations used to hold the reschedule back with the telephone message, though the
+// number is locked and not sent.
+TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold) {
+    auto details =
+        ask("GetCompanyResumeDetails", {{"ToUserId", kSeekerId}, {"PositionId", "810002"}, {"IsShow", "1"}});
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(KQBackendRequest::accepted(*details)) << KQBackendRequest::message(*details);
+    auto record = std::make_shared<KQReceiveResumeModel>(
+        base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(*details)));
+    ASSERT_TRUE(record->intervieInfo && !record->intervieInfo->empty());
+
+    show(std::make_shared<ui::ViewController>());
+    auto page = std::make_shared<KQInterviewManageResumeController>();
+    page->setModel(record);
+    push(page);
+    page->changeInterviewTime();
+    driver.settle();
+    auto form = page->inviteView();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(positionsAnswered());
+    EXPECT_NE(form->contactTel()->text().find('-'), std::string::npos);
+    form->inviteTime()->setText("");
+    form->send();
+    EXPECT_TRUE(hudShows(KQInviteView::kIncompleteText));
+    form->inviteTime()->setText("2026-12-24 16:00");
+    ASSERT_TRUE(tap("sendBtn"));
+    ASSERT_TRUE(waitForHud(KQInviteView::kSentText));
+    EXPECT_EQ(record->InterviewTime, "2026-12-24 16:00");
+
+    bool moved = false;
+    for (const auto& row : seekerRows("GetEmploymentMessage", "2"))
+        moved = moved || (KQBackendRequest::text(row, "PositionId") == "810002" &&
+                          KQBackendRequest::text(row, "InterViewTime").substr(0, 16) == "2026/12/24 16:00");
+    EXPECT_TRUE(moved);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The page names the talent screens report to the analytics service, one row per screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Classes/Talent/KQInterviewInviteController.h"
+#include "Classes/Talent/KQInterviewManageResumeController.h"
+#include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/KQResumeInfoController.h"
+#include "Classes/Talent/TalentScenes.h"
+#include "tests/support/PageNamesTesting.h"
+
+namespace {
+
+using kqx::testing::makeScreen;
+using kqx::testing::PageRow;
+
+class KQTalentAnalyticsTest : public kqx::testing::PageNamesTest {};
+
+// The resume pages show a record their opener holds.
+template <class Screen>
+std::shared_ptr<ui::ViewController> withResumeRecord() {
+    auto screen = std::make_shared<Screen>();
+    screen->setModel(std::make_shared<KQReceiveResumeModel>());
+    return screen;
+}
+
+// Each talent screen adds its row here.
+std::vector<PageRow> pageRows() {
+    return {
+        {"resume details", makeScreen<KQResumeDetailsController>, "简历详情页"},
+        {"resume info", withResumeRecord<KQResumeInfoController>, "简历信息页"},
+        {"interview management's resume", withResumeRecord<KQInterviewManageResumeController>,
+         "面试管理中的简历详情页"},
+        {"interview letter", withResumeRecord<KQInterviewInviteController>, "面试邀请页"},
+    };
+}
+
+TEST_F(KQTalentAnalyticsTest, EachScreenReportsItsPageWhenShownAndWhenCovered) {
+    registerTalentScenes();
+    signIn(kCompanyId, "1");
+    expectPageNames(pageRows());
+}
+
+}  // namespace

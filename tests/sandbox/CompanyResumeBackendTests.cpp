@@ -1,0 +1,415 @@
+// The demo backend's side of a company's candidates against the checked-in demo data: the talent
+// pool, a resume as the company reads it, the moves between the application states as both
+// sides then see them, invitations, letters, collecting and the positions to invite to.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/DemoData.h"
+#include "tests/sandbox/ClientCodec.h"
+#include "tests/sandbox/DemoIds.h"
+#include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/LoopbackClient.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace sandbox {
+namespace {
+
+using testing::kCompany;
+using testing::kCompanyVisitor;
+using testing::kSeeker;
+using CandidateValues = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kPoolVisitorPassword = "908172k";
+constexpr const char* kSeekerVisitor = "69135588";
+// A pool seeker who hides the phone number.
+constexpr const char* kSecretSeeker = "238605";
+// The demo seeker's applications to the demo company: invited for today, viewed, and a position
+// it never applied to.
+constexpr const char* kSeekerInvited = "810002";
+constexpr const char* kSeekerViewed = "810019";
+constexpr const char* kNeverApplied = "810001";
+
+struct SeededApplication {
+    std::string userId;
+    std::string positionId;
+    int status = 0;
+};
+
+// The pool's applications as applications.json seeds them.
+std::vector<SeededApplication> seededApplications() {
+    std::ifstream in(kqx::testing::demoDataFolder() + "/applications.json");
+    const auto file = nlohmann::json::parse(in, nullptr, false);
+    std::vector<SeededApplication> out;
+    for (const auto& entry : file["applications"])
+        for (const auto& item : entry["items"])
+            out.push_back(
+                {entry["UserId"], item["PositionId"], std::stoi(item["Status"].get<std::string>())});
+    return out;
+}
+
+class CompanyResumeBackendTest : public sandbox::testing::DemoServerTest {
+  protected:
+    void prepare(DemoBackend& demo) override {
+        demo.setClock([this] { return now_.load(); });
+    }
+
+    nlohmann::json call(const std::string& action, const CandidateValues& values,
+                        const std::string& userId = kCompany, const std::string& password = "demo123") {
+        httplib::Headers headers;
+        for (const auto& [name, value] : values) headers.emplace(name, testing::requestForm(value));
+        return signedInCall("center", "MemberContacts/" + action, headers, userId, password);
+    }
+
+    nlohmann::json resume(const std::string& userId, const std::string& positionId, const char* isShow = "1",
+                          const std::string& caller = kCompany, const std::string& password = "demo123") {
+        return call("GetCompanyResumeDetails",
+                    {{"ToUserId", userId}, {"IsAdd", "1"}, {"PositionId", positionId}, {"IsShow", isShow}},
+                    caller, password);
+    }
+
+    std::string stateOf(const std::string& userId, const std::string& positionId) {
+        return resume(userId, positionId)["userInfo"].back().value("Status", "?");
+    }
+
+    nlohmann::json move(const char* action, const std::string& userId, const std::string& positionId) {
+        return call(action, {{"PositionId", positionId}, {"toEmployId", userId}});
+    }
+
+    // The demo seeker's row of its resume-state list for the position.
+    nlohmann::json seekerRow(const std::string& positionId, const char* type = "3") {
+        const auto rows =
+            call("GetEmploymentMessage", {{"ResumeType", type}, {"PageIndex", "1"}, {"PageSize", "100"}},
+                 kSeeker)["userInfo"];
+        for (const auto& row : rows)
+            if (row["PositionId"] == positionId) return row;
+        return nullptr;
+    }
+
+    std::string latestStep(const std::string& userId, const std::string& positionId) {
+        return call("GetResumeCourse", {{"ToUserId", userId}, {"PositionId", positionId}},
+                    kSeeker)["userInfo"][0]
+            .value("OperationName", "");
+    }
+
+    nlohmann::json offer(const std::string& userId, const std::string& positionId) {
+        const auto offers = call("GetInviteJobOffers", {{"ToUserId", userId},
+                                                        {"OperateType", "more"},
+                                                        {"CreateDateTime", ""},
+                                                        {"PageIndex", "1"},
+                                                        {"PageSize", "200"}});
+        for (const auto& item : offers["userInfo"])
+            if (item["ID"] == positionId) return item;
+        return nullptr;
+    }
+
+    nlohmann::json positionCounts(const std::string& positionId) {
+        const auto offers = call("GetJobOffers", {{"JobType", ""},
+                                                  {"PostStatus", ""},
+                                                  {"OperateType", "more"},
+                                                  {"CreateDateTime", ""},
+                                                  {"PageIndex", "1"},
+                                                  {"PageSize", "200"}});
+        for (const auto& item : offers["userInfo"])
+            if (item["ID"] == positionId) return item;
+        return nullptr;
+    }
+
+    std::atomic<int64_t> now_{1796000000000};
+};
+
+TEST_F(CompanyResumeBackendTest, ThePoolAppliesToTheCompanyInEveryStateAndItsCountsFollow) {
+    const auto seeded = seededApplications();
+    std::set<std::string> seekers;
+    std::map<int, int> byState;
+    std::map<std::string, int> unread;
+    for (const auto& application : seeded) {
+        if (application.userId == kSeeker) continue;
+        seekers.insert(application.userId);
+        ++byState[application.status];
+        if (application.status == 1) ++unread[application.positionId];
+    }
+    EXPECT_EQ(seekers.size(), 40u);
+    for (int state = 1; state <= 9; ++state) EXPECT_GT(byState[state], 0) << state;
+    EXPECT_GE(byState[1], 8);
+    EXPECT_LE(byState[1], 12);
+
+    // A position's unread resumes are its NewCount; opening one marks it viewed.
+    ASSERT_FALSE(unread.empty());
+    const std::string position = unread.begin()->first;
+    EXPECT_EQ(positionCounts(position)["NewCount"], std::to_string(unread.begin()->second));
+    std::string reader;
+    for (const auto& application : seeded)
+        if (application.positionId == position && application.status == 1) reader = application.userId;
+    EXPECT_EQ(stateOf(reader, position), "2");
+    EXPECT_EQ(positionCounts(position)["NewCount"], std::to_string(unread.begin()->second - 1));
+    EXPECT_EQ(latestStep(reader, position), "简历被查看");
+
+    // Interviews lie from three days before today to five after.
+    const int64_t day = 24LL * 60 * 60 * 1000;
+    const int64_t today = dayAt(now_, 0, "00:00:00");
+    for (const auto& application : seeded) {
+        if (application.userId == kSeeker || application.status < 4 || application.status == 7) continue;
+        const auto interviews =
+            resume(application.userId, application.positionId)["userInfo"].back()["intervieInfo"];
+        ASSERT_EQ(interviews.size(), 1u) << application.userId << " " << application.positionId;
+        const auto when = localMillis(interviews[0]["InterViewTime"].get<std::string>() + ":00");
+        ASSERT_TRUE(when.has_value());
+        EXPECT_GE(*when, today - 3 * day);
+        EXPECT_LT(*when, today + 6 * day);
+    }
+}
+
+TEST_F(CompanyResumeBackendTest, AResumeReadsAloneOrAsTheApplicationToAPosition) {
+    struct Case {
+        const char* name;
+        const char* positionId;
+        const char* isShow;
+        const char* status;
+        size_t interviews;
+    };
+    const Case cases[] = {
+        {"no position: the resume alone", "0", "1", "0", 0},
+        {"an empty position: the same", "", "1", "0", 0},
+        {"the invitation with its interview", kSeekerInvited, "1", "4", 1},
+        {"the invitation without asking for interviews", kSeekerInvited, "0", "4", 0},
+        {"a position never applied to", kNeverApplied, "1", "0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = resume(kSeeker, c.positionId, c.isShow);
+        ASSERT_EQ(answer["status"], "1");
+        const auto& record = answer["userInfo"].back();
+        EXPECT_EQ(record["Status"], c.status);
+        EXPECT_EQ(record["UserId"], kSeeker);
+        EXPECT_EQ(record["ToUserId"], kSeeker);
+        EXPECT_EQ(record["RealName"], "林晓雨");
+        EXPECT_EQ(record["intervieInfo"].size(), c.interviews);
+        EXPECT_FALSE(record["workExperienceInfo"].empty());
+        EXPECT_TRUE(served(record["Path"].get<std::string>()));
+    }
+    const auto invited = resume(kSeeker, kSeekerInvited)["userInfo"].back();
+    EXPECT_EQ(invited["PositionId"], kSeekerInvited);
+    EXPECT_EQ(invited["DisposeStatus"], "已邀请面试");
+    EXPECT_EQ(invited["IsInvite"], true);
+    EXPECT_FALSE(invited["PostName"].get<std::string>().empty());
+    const auto& interview = invited["intervieInfo"][0];
+    EXPECT_EQ(interview["InterViewContactPhone"], "0755-82345678、13912345678、");
+    EXPECT_EQ(interview["InterViewContact"], "王经理");
+    EXPECT_EQ(interview["EnterpriseScore"], "");
+
+    // Another company's position, or no such resume.
+    EXPECT_EQ(resume(kSeeker, "810150")["status"], "0");
+    EXPECT_EQ(resume("99", "0")["status"], "0");
+    // The owner previews the own resume, by either action.
+    EXPECT_EQ(resume(kSeeker, "0", "0", kSeeker)["userInfo"].back()["Phone"], "13800138000");
+    const auto own = signedInCall("home", "HomeContacts/GetClientCVInformation",
+                                  {{"ClientUserId", testing::requestForm(kSeeker)}}, kSeeker);
+    EXPECT_EQ(own["userInfo"].back()["Phone"], "13800138000");
+}
+
+TEST_F(CompanyResumeBackendTest, AHiddenPhoneReachesNoCompanyAndNoVisitor) {
+    struct Caller {
+        const char* userId;
+        const char* password;
+    };
+    for (const Caller& caller : {Caller{kCompany, "demo123"}, Caller{kCompanyVisitor, kPoolVisitorPassword},
+                                 Caller{kSeekerVisitor, kPoolVisitorPassword}}) {
+        SCOPED_TRACE(caller.userId);
+        const auto answer = resume(kSecretSeeker, "0", "0", caller.userId, caller.password);
+        ASSERT_EQ(answer["status"], "1");
+        const auto& record = answer["userInfo"].back();
+        EXPECT_EQ(record["IsSecrecy"], true);
+        EXPECT_FALSE(record.contains("Phone"));
+        EXPECT_FALSE(record["RealName"].get<std::string>().empty());
+        const auto ad = signedInCall("home", "HomeContacts/GetClientCVInformation",
+                                     {{"ClientUserId", testing::requestForm(kSecretSeeker)}}, caller.userId,
+                                     caller.password);
+        ASSERT_EQ(ad["status"], "1");
+        EXPECT_FALSE(ad["userInfo"].back().contains("Phone"));
+    }
+    // A resume shown openly keeps its number.
+    const auto open = resume("238601", "0", "0")["userInfo"].back();
+    EXPECT_EQ(open["IsSecrecy"], false);
+    EXPECT_FALSE(open.value("Phone", "").empty());
+
+    // Nor do the popular talents.
+    const auto home = signedInCall("home", "HomeContacts/GetCompanyHomeInfo", {}, kCompany);
+    for (const auto& talent : home["userInfo"].back()["popList"])
+        if (talent.value("IsSecrecy", false)) EXPECT_FALSE(talent.contains("Phone")) << talent["UserId"];
+    size_t secret = 0;
+    for (const auto& talent : home["userInfo"].back()["popList"]) secret += talent.value("IsSecrecy", false);
+    EXPECT_GT(secret, 0u);
+}
+
+TEST_F(CompanyResumeBackendTest, EachActionMovesOnlyFromItsStates) {
+    struct Case {
+        const char* action;
+        int from;
+        int to;  // 0: refused
+    };
+    const Case cases[] = {
+        {"CompanyOffer", 4, 6},     {"CompanyOffer", 2, 0},     {"CompanyOffer", 6, 0},
+        {"EliminateResumes", 1, 7}, {"EliminateResumes", 2, 7}, {"EliminateResumes", 3, 7},
+        {"EliminateResumes", 4, 8}, {"EliminateResumes", 6, 9}, {"EliminateResumes", 5, 0},
+        {"EliminateResumes", 7, 0}, {"ResumePending", 7, 3},    {"ResumePending", 8, 3},
+        {"ResumePending", 9, 3},    {"ResumePending", 3, 0},    {"ResumePending", 4, 0},
+    };
+    auto seeded = seededApplications();
+    std::set<std::pair<std::string, std::string>> used;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " from " + std::to_string(c.from));
+        const SeededApplication* pick = nullptr;
+        for (const auto& application : seeded)
+            if (application.userId != kSeeker && application.status == c.from &&
+                !used.count({application.userId, application.positionId})) {
+                pick = &application;
+                break;
+            }
+        ASSERT_NE(pick, nullptr);
+        used.insert({pick->userId, pick->positionId});
+        const auto answer = move(c.action, pick->userId, pick->positionId);
+        if (c.to == 0) {
+            EXPECT_EQ(answer["status"], "0");
+            EXPECT_FALSE(answer["message"].get<std::string>().empty());
+            if (c.from != 1) EXPECT_EQ(stateOf(pick->userId, pick->positionId), std::to_string(c.from));
+            continue;
+        }
+        EXPECT_EQ(answer["status"], "1");
+        EXPECT_EQ(stateOf(pick->userId, pick->positionId), std::to_string(c.to));
+    }
+    // No application, another company's position, a seeker's call.
+    EXPECT_EQ(move("EliminateResumes", kSeeker, kNeverApplied)["status"], "0");
+    EXPECT_EQ(move("EliminateResumes", kSeeker, "810150")["status"], "0");
+    EXPECT_EQ(
+        call("EliminateResumes", {{"PositionId", kSeekerViewed}, {"toEmployId", kSeeker}}, kSeeker)["status"],
+        "0");
+}
+
+TEST_F(CompanyResumeBackendTest, AMoveReachesTheSeekersListAndCourse) {
+    ASSERT_EQ(seekerRow(kSeekerViewed)["Status"], "2");
+    ASSERT_EQ(move("EliminateResumes", kSeeker, kSeekerViewed)["status"], "1");
+    const auto row = seekerRow(kSeekerViewed);
+    EXPECT_EQ(row["Status"], "7");
+    EXPECT_EQ(row["DisposeStatus"], "不合适");
+    EXPECT_EQ(row["PersonalUnreadStatus"], true);
+    EXPECT_EQ(latestStep(kSeeker, kSeekerViewed), "简历不合适");
+
+    ASSERT_EQ(move("ResumePending", kSeeker, kSeekerViewed)["status"], "1");
+    now_ += 60 * 1000;
+    EXPECT_EQ(latestStep(kSeeker, kSeekerViewed), "返回待处理");
+    const auto steps =
+        call("GetResumeCourse", {{"ToUserId", kSeeker}, {"PositionId", kSeekerViewed}}, kSeeker)["userInfo"];
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(steps.back()["OperationName"], "投递简历");
+}
+
+TEST_F(CompanyResumeBackendTest, AnOverlayInvitationReachesTheSeekersInterviews) {
+    const CandidateValues form = {{"ToUserId", kSeeker},
+                                  {"PositionId", kNeverApplied},
+                                  {"InterViewContact", "金辉珠宝"},
+                                  {"InterViewContactPhone", "0755、13900139000"},
+                                  {"InterViewAddress", "水贝一路"},
+                                  {"InterviewTime", "2026-12-20 10:30"}};
+    EXPECT_EQ(offer(kSeeker, kNeverApplied)["IsInvite"], "False");
+    for (const auto& missing : {"InterViewContact", "InterviewTime"}) {
+        SCOPED_TRACE(missing);
+        auto without = form;
+        for (auto& [name, value] : without)
+            if (name == missing) value.clear();
+        EXPECT_EQ(call("CompanyIntervie", without)["status"], "0");
+    }
+    auto badTime = form;
+    badTime.back().second = "明天上午";
+    EXPECT_EQ(call("CompanyIntervie", badTime)["status"], "0");
+    EXPECT_EQ(seekerRow(kNeverApplied), nullptr);
+
+    ASSERT_EQ(call("CompanyIntervie", form)["status"], "1");
+    const auto row = seekerRow(kNeverApplied, "2");
+    ASSERT_FALSE(row.is_null());
+    EXPECT_EQ(row["Status"], "4");
+    EXPECT_EQ(row["InterViewTime"], "2026/12/20 10:30:00");
+    EXPECT_EQ(row["InterViewAddress"], "水贝一路");
+    EXPECT_EQ(offer(kSeeker, kNeverApplied)["IsInvite"], "True");
+    EXPECT_EQ(call("CompanyIntervie", form)["status"], "0");
+
+    // Moved to another time, the seeker's details follow.
+    ASSERT_EQ(call("UpdateInterviewTime", {{"toUserId", kSeeker},
+                                           {"positionId", kNeverApplied},
+                                           {"InterviewTime", "2026-12-21 15:00"}})["status"],
+              "1");
+    EXPECT_EQ(resume(kSeeker, kNeverApplied)["userInfo"].back()["intervieInfo"][0]["InterViewTime"],
+              "2026-12-21 15:00");
+    EXPECT_EQ(seekerRow(kNeverApplied)["InterViewTime"], "2026/12/21 15:00:00");
+    EXPECT_EQ(latestStep(kSeeker, kNeverApplied), "修改面试时间");
+    // Only an arranged interview moves.
+    EXPECT_EQ(call("UpdateInterviewTime", {{"toUserId", kSeeker},
+                                           {"positionId", kSeekerViewed},
+                                           {"InterviewTime", "2026-12-21 15:00"}})["status"],
+              "0");
+}
+
+TEST_F(CompanyResumeBackendTest, ALetterReachesTheSeekersLetters) {
+    const CandidateValues letter = {{"FromCompanyId", kCompany},
+                                    {"ToUserId", kSeeker},
+                                    {"InterviewTime", "2026-12-22 09:00"},
+                                    {"PositionManagementId", kSeekerViewed}};
+    auto fromAnother = letter;
+    fromAnother.front().second = "562310";
+    EXPECT_EQ(call("AddHRLetter", fromAnother)["status"], "0");
+    ASSERT_EQ(call("AddHRLetter", letter)["status"], "1");
+    const auto letters = call("GetHRLetter", {{"PageIndex", "1"}, {"PageSize", "20"}}, kSeeker)["userInfo"];
+    ASSERT_FALSE(letters.empty());
+    EXPECT_EQ(letters[0]["InterviewTime"], "2026-12-22 09:00");
+    EXPECT_EQ(letters[0]["UserName"], "林晓雨");
+    EXPECT_EQ(letters[0]["CompanyName"], "深圳金辉珠宝有限公司");
+    EXPECT_EQ(seekerRow(kSeekerViewed)["Status"], "4");
+    EXPECT_EQ(offer(kSeeker, kSeekerViewed)["IsInvite"], "True");
+    EXPECT_FALSE(offer(kSeeker, kSeekerViewed)["Address"].get<std::string>().empty());
+    EXPECT_EQ(call("AddHRLetter", letter)["status"], "0");
+}
+
+TEST_F(CompanyResumeBackendTest, BothHalvesOfAnEvaluationAreKept) {
+    // The seeker evaluated this past interview; the company adds its half.
+    const char* past = "810025";
+    ASSERT_EQ(call("RecruitmentAppraiseMark", {{"toEmployId", kSeeker},
+                                               {"PositionId", past},
+                                               {"EnterpriseScore", "7"},
+                                               {"EnterprisesEvaluation", "沟通顺畅"},
+                                               {"PersonalScore", ""},
+                                               {"PersonalEvaluation", ""}})["status"],
+              "1");
+    const auto interview = resume(kSeeker, past)["userInfo"].back()["intervieInfo"][0];
+    EXPECT_EQ(interview["EnterpriseScore"], "7");
+    EXPECT_EQ(interview["EnterprisesEvaluation"], "沟通顺畅");
+    const auto seekers =
+        call("GetPersonalResumeDetails", {{"ToUserId", kSeeker}, {"PositionId", past}}, kSeeker);
+    EXPECT_EQ(seekers["userInfo"][0]["PersonalScore"], "7");
+    EXPECT_EQ(seekers["userInfo"][0]["PersonalEvaluation"], "面试官很专业，流程清楚，环境也不错。");
+    // A past interview is no longer refused.
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", past}}, kSeeker)["status"], "0");
+}
+
+TEST_F(CompanyResumeBackendTest, AResumeIsCollectedOncePerCompany) {
+    EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "238601"}})["status"], "1");
+    const auto again = call("CollectionCVInfos", {{"CollectionUserId", "238601"}});
+    EXPECT_EQ(again["status"], "0");
+    EXPECT_FALSE(again["message"].get<std::string>().empty());
+    EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "238601"}}, kCompanyVisitor,
+                   kPoolVisitorPassword)["status"],
+              "1");
+    EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "99"}})["status"], "0");
+    EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "238601"}}, kSeeker)["status"], "0");
+}
+
+}  // namespace
+}  // namespace sandbox
