@@ -119,8 +119,9 @@ bool parseCallOptions(int argc, char** argv, CallOptions& options, std::string& 
     return true;
 }
 
-// The call microphone reads its file from the settings: the settings in force, plus that file.
-bool useMicrophoneFile(const std::string& path) {
+// The call microphone reads its file, and the call signalling its navigation, from the
+// settings: the settings in force, plus those two.
+bool useCallSettings(const CallOptions& options) {
     nlohmann::json settings = nlohmann::json::object();
     if (const char* current = std::getenv("KQX_SETTINGS")) {
         if (auto text = base::files::read(current)) {
@@ -128,7 +129,8 @@ bool useMicrophoneFile(const std::string& path) {
             if (parsed.is_object()) settings = parsed;
         }
     }
-    settings["device.callMicrophone"] = path;
+    if (!options.sayFile.empty()) settings["device.callMicrophone"] = options.sayFile;
+    if (!options.navigationUrl.empty()) settings["vexaro.navigationUrl"] = options.navigationUrl;
     const std::string file = base::paths::tmp() + "/kqx-call-settings.json";
     if (!base::files::createDirectories(base::paths::tmp()) ||
         !base::files::writeAtomically(file, settings.dump())) {
@@ -156,8 +158,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kqx-call: %s\n%s", error.c_str(), kCallUsage);
         return 2;
     }
-    if (!options.sayFile.empty() && !useMicrophoneFile(options.sayFile)) {
-        std::fprintf(stderr, "kqx-call: cannot name the microphone's file\n");
+    if ((!options.sayFile.empty() || !options.navigationUrl.empty()) && !useCallSettings(options)) {
+        std::fprintf(stderr, "kqx-call: cannot write its settings under %s\n", base::paths::tmp().c_str());
         return 1;
     }
     sigset_t stopSignals;

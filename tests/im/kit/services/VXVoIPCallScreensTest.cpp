@@ -345,6 +345,53 @@ TEST_F(VoIPCallScreensTest, AResultAfterEndSetsUpNoMediaAndEndsItsSession) {
     EXPECT_TRUE(voip_.voice.openSessions().empty());
 }
 
+TEST_F(VoIPCallScreensTest, TheWaitingScreenClosesOnTheCalleesRejectOrTheEndButton) {
+    struct Case {
+        const char* name;
+        bool calleeRejects;
+        size_t finishesSent;
+    } cases[] = {{"the callee rejects", true, 0}, {"the caller ends", false, 1}};
+    size_t ends = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = sentCallContents().size();
+        callTheCompany();
+        if (c.calleeRejects) {
+            fromCompany("VX:VoipFinishMsg", {{"toId", kUser}, {"finish_state", 1}});
+        } else {
+            ASSERT_TRUE(driver_.tap(screen<VXVoIPCallingViewController>()->endButton()));
+        }
+        ASSERT_TRUE(waitForScreen(""));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == ends + 1; }));
+        ends = endRequests();
+        EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+        EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+        const auto sent = sentCallContents();
+        EXPECT_EQ(sent.size(), sentBefore + 1 + c.finishesSent);
+        if (c.finishesSent) {
+            EXPECT_EQ(sent.back(), callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}}));
+        }
+    }
+}
+
+TEST_F(VoIPCallScreensTest, AnAnswerRefusedWith403SaysSoAndARejectThenEndsTheCall) {
+    companyInvites();
+    sandbox::VoiceCallServer::ReplyScript refused;
+    refused.status = 403;
+    voip_.voice.script(sandbox::VoiceCallServer::Request::Accept, refused);
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForAlert("VoIP_SessionIDWrong"));
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    driver_.settle();
+    EXPECT_EQ(topScreen()->className(), "VXVoIPInComingViewController");
+    EXPECT_TRUE(sentCallContents().empty());
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_EQ(sentCallContents(), std::vector<std::string>{callContent(
+                                      "VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})});
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+}
+
 TEST_F(VoIPCallScreensTest, IncomingCallRejectedBeforeAnswerSendsFinishOneAndNoEndRequest) {
     companyInvites();
     EXPECT_EQ(stateLine(), VXKitLocalizedString("VoIP_invite"));
@@ -589,6 +636,8 @@ TEST_F(VoIPCallScreensTest, ARealCallBetweenTwoProcessesCarriesEachVoiceToTheOth
     const std::string heardFile = companyHome + "/heard.wav";
     kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
                                                          {"device.callMicrophone", seekerVoice}});
+    // The company finds the messaging and the voice-call server through one navigation.
+    navigation_->setVoipServer(voip_.voice.controlAddress());
     kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
                                         "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
                                         "--navi", navigation_->url(), "--serve", "--answer-after", "1",
