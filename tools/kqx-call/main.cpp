@@ -23,6 +23,7 @@
 
 #include "im/engine/ConnectionManager.h"
 #include "im/kit/core/VXIM.h"
+#include "im/kit/services/VXAVLibCaller.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
     auto window = makeCallWindow();
     auto& kit = VXIM::sharedVXIM();
     kit.initWithAppKey(options.appKey);
+    // Beside the app on one machine, the two parties must not draw the same local port.
+    if (options.localPort != 0) VXAVLibCaller::sharedAVLibCaller().fixVoipLocalPortDraw(options.localPort);
     if (!options.navigationUrl.empty()) Vexaro::ConnectionManager::SetNavigationUrl(options.navigationUrl);
     kit.connectWithToken(
         options.token,

@@ -343,9 +343,11 @@ void VXIM::onReceived(const std::shared_ptr<VXMessage>& message, int left, const
     if (auto delegate = receiveMessageDelegate()) delegate->onVXIMReceiveMessage(message, left);
 
     auto& client = VXIMClient::sharedVXIMClient();
-    const bool callContent = VXVoIPMessageCenter::sharedInstance().filterAndDispatchVoIPMessage(message);
+    const auto filtered = VXVoIPMessageCenter::sharedInstance().filterVoIPMessage(message);
+    const bool callContent = filtered != VXVoIPMessageCenter::Filtered::NotACallContent;
     if (callContent && client.sdkRunningMode() == 0) {
-        postBackgroundCallNotice(message);
+        // A call content the hub refused (not from the call's peer) rings no notice either.
+        if (filtered == VXVoIPMessageCenter::Filtered::Taken) postBackgroundCallNotice(message);
         return;
     }
 

@@ -84,6 +84,8 @@ void VXVoIPBaseViewController::observeCallState() {
 
 void VXVoIPBaseViewController::receivedUserinfoUpdate(const std::shared_ptr<VXUserInfo>& userInfo) {
     if (!userInfo) return;
+    // A slow answer to an earlier look-up names someone else: it must not rename this call.
+    if (userInfo->userId() && !callId_.empty() && *userInfo->userId() != callId_) return;
     targetName_ = userInfo->name();
     portraitImageUri_ = userInfo->portraitUri().value_or("");
     configureGUI();

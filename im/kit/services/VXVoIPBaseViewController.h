@@ -32,7 +32,8 @@ class VXVoIPBaseViewController : public ui::ViewController {
 
     // Builds the screen's views anew (the state line empty). Subclasses call it first.
     virtual void configureGUI();
-    // Takes the answer's name and portrait and builds the views again; nothing for none.
+    // Takes the answer's name and portrait and builds the views again; nothing for none or
+    // for an answer about another user than callId.
     void receivedUserinfoUpdate(const std::shared_ptr<VXUserInfo>& userInfo);
     // A received acceptance or finish, on the main thread; the base does nothing.
     virtual void receivedVoIPCallStateNotification(const std::shared_ptr<VXMessageContent>& content) {}

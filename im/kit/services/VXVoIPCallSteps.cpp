@@ -1,7 +1,5 @@
 #include "im/kit/services/VXVoIPCallSteps.h"
 
-#include <random>
-
 #include "im/client/VXIMClient.h"
 #include "im/client/VXMessage.h"
 #include "im/kit/core/VXKitUtility.h"
@@ -45,10 +43,7 @@ void closeCallScreens() {
     base::mainQueue().async([] { VXVoIPMessageCenter::sharedInstance().dismissVoIPViewController(); });
 }
 
-void drawLocalPort() {
-    static std::mt19937 draw{std::random_device{}()};
-    VXAVLibCaller::sharedAVLibCaller().setVoipLocalPort(static_cast<int32_t>(draw() % 9999 + 10000));
-}
+void drawLocalPort() { VXAVLibCaller::sharedAVLibCaller().drawVoipLocalPort(); }
 
 void installCallScreens() {
     VXVoIPMessageCenter::sharedInstance().setCallScreenMakers(

@@ -28,7 +28,7 @@ std::shared_ptr<VXMessageContent> finishFor(const std::string& callId, uint64_t 
 void tearDownAndEnd(const std::string& callId, const std::string& sessionId, std::function<void()> then = {});
 // On the main queue: the hub takes the call screens away.
 void closeCallScreens();
-// A local port for the call from 10000 to 19998.
+// A local port for the call from 10000 to 19998, or the one the bridge was fixed to.
 void drawLocalPort();
 // Hands the hub the kit's incoming and outgoing call screens.
 void installCallScreens();

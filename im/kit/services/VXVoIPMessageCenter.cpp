@@ -236,43 +236,64 @@ void VXVoIPMessageCenter::showArmedInvitation(const std::shared_ptr<VXVoIPCallMe
 }
 
 bool VXVoIPMessageCenter::filterAndDispatchVoIPMessage(const std::shared_ptr<VXMessage>& message) {
-    if (!message || !message->content) return false;
+    return filterVoIPMessage(message) != Filtered::NotACallContent;
+}
+
+VXVoIPMessageCenter::Filtered VXVoIPMessageCenter::filterVoIPMessage(
+    const std::shared_ptr<VXMessage>& message) {
+    if (!message || !message->content) return Filtered::NotACallContent;
     // Exactly these classes, not classes derived from them.
     const auto className = message->content->contentClass().className;
     const std::string sender = message->senderUserId.value_or("");
     if (className == VXVoIPCallMessage::className()) {
         auto call = std::static_pointer_cast<VXVoIPCallMessage>(message->content);
-        if (!takeInvitation(*message, call)) return true;
+        if (!takeInvitation(*message, call)) return Filtered::Refused;
         lookUp(*call->fromId);
         auto delay = base::mainQueue().asyncAfter(kVoIPIncomingScreenDelay,
                                                   [this, call] { showArmedInvitation(call); });
         std::lock_guard lock(mutex_);
         if (armedCallerId_ == *call->fromId) armedDelay_ = std::move(delay);
-        return true;
+        return Filtered::Taken;
     }
     if (className == VXVoIPAcceptMessage::className()) {
         {
             std::lock_guard lock(mutex_);
-            if (!screenIsOutgoing_ || sender.empty() || sender != screenPartyId_) return true;
+            if (!screenIsOutgoing_ || sender.empty() || sender != screenPartyId_) return Filtered::Refused;
         }
         speakerStatusDidChangeWithEnableSpeaker(false);
         postVoIPCallState(message->content);
         setRunning(true);
-        return true;
+        return Filtered::Taken;
     }
     if (className == VXVoIPFinishMessage::className()) {
         {
             std::lock_guard lock(mutex_);
-            if (sender.empty() || (sender != screenPartyId_ && sender != armedCallerId_)) return true;
+            if (sender.empty() || (sender != screenPartyId_ && sender != armedCallerId_))
+                return Filtered::Refused;
             shouldShowIncomingCall_ = false;
+            if (sender == armedCallerId_) {
+                // The invitation is over before its screen came: nothing waits any more.
+                armedCallerId_.clear();
+                if (armedDelay_) armedDelay_->cancel();
+                armedDelay_.reset();
+            }
         }
         postVoIPCallState(message->content);
-        return true;
+        return Filtered::Taken;
     }
-    return false;
+    return Filtered::NotACallContent;
 }
 
 void VXVoIPMessageCenter::startOutgoingVoIPCallWithCallId(const std::string& calleeId) {
+    {
+        // One call at a time: a second screen would bury the first, which then stays over the
+        // app once the hub forgets it.
+        std::lock_guard lock(mutex_);
+        if (voipViewController_ || !armedCallerId_.empty()) {
+            std::fprintf(stderr, "voice calls: a call is already on; no second call is started\n");
+            return;
+        }
+    }
     lookUp(calleeId);
     OutgoingScreenMaker make;
     std::shared_ptr<VXUserInfo> info;

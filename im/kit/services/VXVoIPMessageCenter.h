@@ -80,7 +80,12 @@ class VXVoIPMessageCenter {
     // true for exactly the three call contents (consumed, whether taken or not); false for any
     // other message and for none.
     bool filterAndDispatchVoIPMessage(const std::shared_ptr<VXMessage>& message);
-    // Main thread: asks for the callee's info and presents the outgoing screen.
+    // The same, telling a call content the hub took from one it refused (from someone other
+    // than the call's peer, or one call too many), so that only a taken one raises a notice.
+    enum class Filtered { NotACallContent, Taken, Refused };
+    Filtered filterVoIPMessage(const std::shared_ptr<VXMessage>& message);
+    // Main thread: asks for the callee's info and presents the outgoing screen; nothing while
+    // a call screen is up or an invitation waits for its screen.
     void startOutgoingVoIPCallWithCallId(const std::string& calleeId);
 
     // The loudspeaker (playback) or the earpiece (play and record), for the session and the

@@ -70,7 +70,7 @@ std::shared_ptr<VXMessage> hubReceived(std::shared_ptr<VXMessageContent> content
     return message;
 }
 
-std::shared_ptr<VXVoIPCallMessage> invitation(const std::string& from, const std::string& to) {
+std::shared_ptr<VXVoIPCallMessage> hubInvitation(const std::string& from, const std::string& to) {
     auto call = std::make_shared<VXVoIPCallMessage>();
     call->sessionId = "s-1";
     call->ip = "127.0.0.1";
@@ -83,13 +83,13 @@ std::shared_ptr<VXVoIPCallMessage> invitation(const std::string& from, const std
     return call;
 }
 
-std::shared_ptr<VXVoIPFinishMessage> finish(const std::string& to) {
+std::shared_ptr<VXVoIPFinishMessage> hubFinish(const std::string& to) {
     auto content = std::make_shared<VXVoIPFinishMessage>();
     content->toId = to;
     return content;
 }
 
-std::shared_ptr<VXVoIPAcceptMessage> acceptance(const std::string& to) {
+std::shared_ptr<VXVoIPAcceptMessage> hubAcceptance(const std::string& to) {
     auto content = std::make_shared<VXVoIPAcceptMessage>();
     content->toId = to;
     return content;
@@ -161,7 +161,7 @@ TEST_F(VoIPCallHubTest, PresentationAndAcceptancePostRunningTwiceDismissalOnceWi
     EXPECT_TRUE(root_->view()->hasRunningTransition());
     EXPECT_EQ(root_->view()->layer().transition->subtype, ui::TransitionSubtype::FromTop);
 
-    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(hubReceived(acceptance(kHubSeeker), kHubCompany)));
+    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(hubReceived(hubAcceptance(kHubSeeker), kHubCompany)));
     EXPECT_EQ(running_, (std::vector<bool>{true, true}));
     // An accepted call talks through the earpiece.
     EXPECT_EQ(device::AudioSession::sharedInstance().category(), device::kAudioSessionCategoryPlayAndRecord);
@@ -205,7 +205,7 @@ TEST_F(VoIPCallHubTest, AnInvitationShowsItsScreenAfterOneSecondNamingTheCaller)
         provider_->silent = c.providerSilent;
         made_.clear();
         EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(
-            hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany)));
+            hubReceived(hubInvitation(kHubCompany, kHubSeeker), kHubCompany)));
         driver_.settle(0.9);
         EXPECT_TRUE(made_.empty());
         driver_.settle(0.2);
@@ -219,18 +219,23 @@ TEST_F(VoIPCallHubTest, AnInvitationShowsItsScreenAfterOneSecondNamingTheCaller)
 
 // Fault: an invitation during a call laid a second incoming screen over the first, and the hub
 // then knew only the newer one, so the first stayed over the whole app after hanging up.
-TEST_F(VoIPCallHubTest, AnInvitationDuringACallOrWhileOneWaitsIsConsumedAndShowsNothing) {
-    hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany));
+TEST_F(VoIPCallHubTest, AnInvitationOrACallDuringACallOrWhileOneWaitsShowsNothing) {
+    hub().filterAndDispatchVoIPMessage(hubReceived(hubInvitation(kHubCompany, kHubSeeker), kHubCompany));
     // A second one while the first waits for its screen.
-    EXPECT_TRUE(
-        hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubStranger, kHubSeeker), kHubStranger)));
+    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(
+        hubReceived(hubInvitation(kHubStranger, kHubSeeker), kHubStranger)));
     passInvitationDelay();
     ASSERT_EQ(made_, (std::vector<std::string>{std::string("incoming ") + kHubCompany}));
 
     // And one during the talk.
-    EXPECT_TRUE(
-        hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubStranger, kHubSeeker), kHubStranger)));
+    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(
+        hubReceived(hubInvitation(kHubStranger, kHubSeeker), kHubStranger)));
     passInvitationDelay();
+    EXPECT_EQ(made_.size(), 1u);
+    EXPECT_EQ(screenOnShow()->callId(), kHubCompany);
+
+    // Nor does calling out lay a second screen over the talk.
+    hub().startOutgoingVoIPCallWithCallId(kHubStranger);
     EXPECT_EQ(made_.size(), 1u);
     EXPECT_EQ(screenOnShow()->callId(), kHubCompany);
 
@@ -248,12 +253,12 @@ TEST_F(VoIPCallHubTest, CallContentsFromAnyoneButTheCallsPeerAreConsumedAndChang
         std::shared_ptr<VXMessageContent> content;
         const char* sender;
     } cases[] = {
-        {"a third user's finish", finish(kHubSeeker), kHubStranger},
-        {"a third user's acceptance", acceptance(kHubSeeker), kHubStranger},
-        {"a third user's invitation", invitation(kHubStranger, kHubSeeker), kHubStranger},
-        {"an invitation naming another caller", invitation(kHubStranger, kHubSeeker), kHubCompany},
-        {"an invitation for another user", invitation(kHubCompany, kHubStranger), kHubCompany},
-        {"a finish without a sender", finish(kHubSeeker), ""},
+        {"a third user's finish", hubFinish(kHubSeeker), kHubStranger},
+        {"a third user's acceptance", hubAcceptance(kHubSeeker), kHubStranger},
+        {"a third user's invitation", hubInvitation(kHubStranger, kHubSeeker), kHubStranger},
+        {"an invitation naming another caller", hubInvitation(kHubStranger, kHubSeeker), kHubCompany},
+        {"an invitation for another user", hubInvitation(kHubCompany, kHubStranger), kHubCompany},
+        {"a finish without a sender", hubFinish(kHubSeeker), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,21 +280,21 @@ TEST_F(VoIPCallHubTest, CallContentsFromAnyoneButTheCallsPeerAreConsumedAndChang
     }
 
     // Nor does a stranger's finish stop an invitation from its caller.
-    hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany));
-    hub().filterAndDispatchVoIPMessage(hubReceived(finish(kHubSeeker), kHubStranger));
+    hub().filterAndDispatchVoIPMessage(hubReceived(hubInvitation(kHubCompany, kHubSeeker), kHubCompany));
+    hub().filterAndDispatchVoIPMessage(hubReceived(hubFinish(kHubSeeker), kHubStranger));
     passInvitationDelay();
     EXPECT_EQ(made_, (std::vector<std::string>{std::string("incoming ") + kHubCompany}));
 }
 
 TEST_F(VoIPCallHubTest, AFinishFromTheCallersSideWithinTheDelayShowsNothing) {
-    hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany));
+    hub().filterAndDispatchVoIPMessage(hubReceived(hubInvitation(kHubCompany, kHubSeeker), kHubCompany));
     driver_.settle(0.5);
-    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(hubReceived(finish(kHubSeeker), kHubCompany)));
+    EXPECT_TRUE(hub().filterAndDispatchVoIPMessage(hubReceived(hubFinish(kHubSeeker), kHubCompany)));
     passInvitationDelay();
     EXPECT_TRUE(made_.empty());
     EXPECT_EQ(hub().VoIPViewController(), nullptr);
     // The next invitation is free to show.
-    hub().filterAndDispatchVoIPMessage(hubReceived(invitation(kHubCompany, kHubSeeker), kHubCompany));
+    hub().filterAndDispatchVoIPMessage(hubReceived(hubInvitation(kHubCompany, kHubSeeker), kHubCompany));
     passInvitationDelay();
     EXPECT_EQ(made_.size(), 1u);
 }
@@ -303,9 +308,12 @@ TEST_F(VoIPCallHubTest, ALateAnswerFromAnotherThreadRenamesTheScreenOnTheMainThr
     EXPECT_EQ(screen->targetNameLabel()->text(), "");
 
     std::thread provider([&] {
-        base::NotificationCenter::defaultCenter().post(
-            kVXVoIPUserinfoNofification,
-            std::make_shared<VXUserInfo>(kHubCompany, "金辉珠宝 王经理", std::nullopt));
+        auto& notifications = base::NotificationCenter::defaultCenter();
+        // An earlier look-up's answer about someone else comes first and changes nothing.
+        notifications.post(kVXVoIPUserinfoNofification,
+                           std::make_shared<VXUserInfo>(kHubStranger, "路人", std::nullopt));
+        notifications.post(kVXVoIPUserinfoNofification,
+                           std::make_shared<VXUserInfo>(kHubCompany, "金辉珠宝 王经理", std::nullopt));
     });
     provider.join();
     EXPECT_TRUE(

@@ -476,6 +476,31 @@ TEST_F(VoIPCallScreensTest, MutingTwiceSendsAgainAndTheLoudspeakerSwitchesTheRou
     }
 }
 
+// Fault: a second invitation during a talk laid another incoming screen over it, which stayed
+// over the whole app once the talk was hung up.
+TEST_F(VoIPCallScreensTest, ASecondInvitationDuringATalkShowsNothingAndHangingUpLeavesNoOverlay) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    fromCompany("VX:VoipCallMsg", {{"sessionId", "second"},
+                                   {"ip", "127.0.0.1"},
+                                   {"remoteTransferPort", 4000},
+                                   {"remoteControlPort", voip_.voice.controlPort()},
+                                   {"toId", kUser},
+                                   {"toUserName", ""},
+                                   {"fromId", kPeer},
+                                   {"fromUserName", ""}});
+    driver_.settle(1.5);
+    EXPECT_EQ(topScreen(), talking);
+    EXPECT_EQ(hub().VoIPViewController()->viewControllers().size(), 2u);  // outgoing, then talking
+
+    ASSERT_TRUE(driver_.tap(talking->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    driver_.settle(1.5);
+    EXPECT_TRUE(window_->rootViewController()->view()->subviews().empty());
+    EXPECT_TRUE(driver_.findAllByClassName("VXVoIPInComingViewController", false).empty());
+    EXPECT_FALSE(hub().isRunning());
+}
+
 TEST_F(VoIPCallScreensTest, TheCompanysFinishClosesTheTalkWithThisSidesEndRequestAndNoFinish) {
     auto talking = talkToTheCompany();
     ASSERT_TRUE(talking);
