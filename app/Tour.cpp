@@ -72,6 +72,7 @@ int Tour::run() {
     conversationInputSteps();
     conversationListSteps();
     seekerChatSteps();
+    voiceCallSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

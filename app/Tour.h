@@ -138,6 +138,9 @@ class Tour {
     // From the chat tab, the demo company's conversation: an older page, a text sent with
     // return, the company's answer and its edit menu.
     void seekerChatSteps();
+    // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
+    // screen, the talking screen, the loudspeaker on, and the hang-up.
+    void voiceCallSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,

@@ -98,6 +98,10 @@ bool DemoMessagingWorld::start(std::string* error) {
     accounts_->addUsers(accountRecords);
     // The demo seeker keeps the demo group quiet.
     accounts_->blockPush("238514", true, "800001");
+    // A user's blacklist refuses the private messages of those on it (calls included).
+    AccountService* accounts = accounts_.get();
+    messages_->setBlacklistLookup(
+        [accounts](const std::string& userId) { return accounts->blacklistOf(userId); });
     messaging_ = std::make_unique<MessagingServer>(MessagingServer::Options{
         "127.0.0.1", portAt(options_.firstPort, 1), imMaskFromSettings(SandboxOptions::settingsPath()), tokens});
     messages_->install(*messaging_);

@@ -130,6 +130,7 @@ struct MessageService::State {
     const Limits limits;
     mutable std::mutex lock;
     MembersLookup lookup;
+    BlacklistLookup blacklistLookup;
     MessageService::Delivery delivery = MessageService::Delivery::Notify;
     Echo echo = Echo::Plain;
     std::optional<uint16_t> publishRefusal;
@@ -149,6 +150,18 @@ struct MessageService::State {
             current = lookup;
         }
         return current ? current(type, targetId) : std::vector<std::string>();
+    }
+
+    // Called without the lock, as members.
+    bool blacklists(const std::string& recipient, const std::string& sender) const {
+        BlacklistLookup current;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            current = blacklistLookup;
+        }
+        if (!current) return false;
+        const auto refused = current(recipient);
+        return std::find(refused.begin(), refused.end(), sender) != refused.end();
     }
 
     // The rest run under the lock.
@@ -263,6 +276,8 @@ MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& sta
         std::erase(members, session.userId);
         outgoing->recipients = std::move(members);
     } else {
+        if (topic->type == kPrivate && state->blacklists(request.targetId, session.userId))
+            return refusedPublish(MessageService::kBlacklisted);
         outgoing->recipients = {request.targetId};
     }
 
@@ -579,6 +594,11 @@ void MessageService::install(MessagingServer& server) {
 void MessageService::setMembersLookup(MembersLookup lookup) {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->lookup = std::move(lookup);
+}
+
+void MessageService::setBlacklistLookup(BlacklistLookup lookup) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->blacklistLookup = std::move(lookup);
 }
 
 void MessageService::setDelivery(Delivery delivery) {

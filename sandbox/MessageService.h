@@ -35,6 +35,8 @@ class MessageService {
   public:
     // Members of a discussion (2), group (3) or chatroom (4).
     using MembersLookup = std::function<std::vector<std::string>(int type, const std::string& targetId)>;
+    // The users whose private messages a user refuses.
+    using BlacklistLookup = std::function<std::vector<std::string>(const std::string& userId)>;
 
     // How a connected recipient learns of a stored private, discussion or group message:
     // a notice ("s_ntf") after which it pulls, or the message itself ("s_msg", QoS 1).
@@ -62,6 +64,7 @@ class MessageService {
     static constexpr uint16_t kBadPayload = 400;     // the payload does not decode
     static constexpr uint16_t kForbidden = 403;      // not signed in, or not a member
     static constexpr uint16_t kUnknownTarget = 404;  // no such topic, or no target
+    static constexpr uint16_t kBlacklisted = 405;    // the recipient blacklisted the sender
     static constexpr uint16_t kTooLarge = 413;       // payload over Limits::payloadBytes
     static constexpr uint16_t kFull = 507;           // Limits::streams reached
     // A post into a discussion, group or chatroom the sender is not a member of.
@@ -92,6 +95,8 @@ class MessageService {
 
     // Without a lookup, discussions, groups and chatrooms have no members.
     void setMembersLookup(MembersLookup lookup);
+    // Without one, no private message is refused for a blacklist.
+    void setBlacklistLookup(BlacklistLookup lookup);
     void setDelivery(Delivery delivery);
     void setEcho(Echo echo);
     // Every later publish of a stored or counted message is refused with this status (none:

@@ -8,6 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Timer.h"
+#include "platform/device/Mp3Files.h"
 
 namespace device {
 namespace {
@@ -43,7 +44,7 @@ int16_t scaled(int16_t sample, float volume) {
 
 std::shared_ptr<AudioPlayer> AudioPlayer::createWithData(const std::string& data, AudioSessionError* error) {
     std::string why;
-    std::optional<pcm::Clip> clip = pcm::read(data, &why);
+    std::optional<pcm::Clip> clip = mp3::looksLikeMp3(data) ? mp3::read(data, &why) : pcm::read(data, &why);
     if (!clip) {
         if (error) *error = {kUnreadableData, why};
         return nullptr;

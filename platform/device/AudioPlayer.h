@@ -24,7 +24,7 @@ class AudioPlayerDelegate {
     virtual void audioPlayerDecodeErrorDidOccur(AudioPlayer& player, const AudioSessionError& error) {}
 };
 
-// Plays WAVE and CAF files of 16-bit PCM. There is no speaker: the samples go, as the clock
+// Plays WAVE and CAF files of 16-bit PCM, and MP3 files. There is no speaker: the samples go, as the clock
 // passes, into the process's audio output, which tests read. A data chunk that promises more
 // than the data holds plays what there is and fails with a decode error when the player
 // reaches its end. A player that goes away stops. Main thread only.

@@ -48,6 +48,7 @@ CallMicrophone CallMicrophone::fromFile(const std::string& path) {
 
 CallAudioFrame CallMicrophone::nextFrame() {
     CallAudioFrame frame{callAudioTime(), {}};
+    if (framesTaken_ == 0) firstFrameTime_ = frame.time;
     const size_t from = std::min(framesTaken_ * kCallFrameSamples, samples_.size());
     const size_t count = std::min(kCallFrameSamples, samples_.size() - from);
     frame.samples.reserve(kCallFrameSamples);

@@ -38,12 +38,16 @@ class CallMicrophone {
     [[nodiscard]] CallAudioFrame nextFrame();
     // Frames taken so far.
     [[nodiscard]] size_t framesTaken() const { return framesTaken_; }
+    // When the first frame was taken (callAudioTime()); 0 before. The file's sample n was
+    // spoken n / kCallSampleRate seconds after it, as frames are taken every 20 ms.
+    [[nodiscard]] double firstFrameTime() const { return firstFrameTime_; }
     // Why the microphone is silent: empty when its file was read, or when none was named.
     [[nodiscard]] const std::string& error() const { return error_; }
 
   private:
     std::vector<int16_t> samples_;
     size_t framesTaken_ = 0;
+    double firstFrameTime_ = 0;
     std::string error_;
 };
 

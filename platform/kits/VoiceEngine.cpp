@@ -475,6 +475,11 @@ VoiceEngine::Counters VoiceEngine::counters() const {
     return counters;
 }
 
+double VoiceEngine::microphoneStartTime() const {
+    std::lock_guard lock(state_->sendMutex);
+    return state_->microphone.firstFrameTime();
+}
+
 std::shared_ptr<const device::CallSpeaker> VoiceEngine::speaker() const {
     std::lock_guard lock(state_->callMutex);
     return state_->speaker;

@@ -82,6 +82,9 @@ class VoiceEngine {
         size_t played = 0;     // frames given to the speaker
     };
     [[nodiscard]] Counters counters() const;
+    // When the microphone of the present or last call gave its first frame (the monotonic
+    // time of device::callAudioTime()); 0 before.
+    [[nodiscard]] double microphoneStartTime() const;
     // The speaker of the engine's present or last call: what it played, kept until the next
     // transport opens (with a speaker of its own).
     [[nodiscard]] std::shared_ptr<const device::CallSpeaker> speaker() const;

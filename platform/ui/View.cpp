@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -362,6 +363,14 @@ void View::animate(double duration, double delay, unsigned options, const std::f
 void View::transition(const std::shared_ptr<View>& view, double duration, unsigned options,
                       const std::function<void()>& animations, std::function<void(bool)> completion) {
     animate(duration, 0, options, animations, std::move(completion));
+}
+
+void View::addPushTransition(View& view, TransitionSubtype from, double duration) {
+    view.layer_.transition = LayerTransition{from, std::max(0.0, duration), base::Clock::uptime()};
+}
+
+bool View::hasRunningTransition() const {
+    return layer_.transition && layer_.transition->isRunningAt(base::Clock::uptime());
 }
 
 }  // namespace ui

@@ -39,6 +39,18 @@ enum class ContentMode {
     Right
 };
 
+// The side a push transition's new content slides in from.
+enum class TransitionSubtype { FromTop, FromBottom, FromLeft, FromRight };
+
+// A push transition added to a layer: what the layer shows slides in from one side while the
+// clock runs through its duration.
+struct LayerTransition {
+    TransitionSubtype subtype = TransitionSubtype::FromTop;
+    double duration = 0;
+    double beginUptime = 0;  // base::Clock::uptime() when it was added
+    [[nodiscard]] bool isRunningAt(double uptime) const { return uptime < beginUptime + duration; }
+};
+
 // What the phone keeps on a view's layer.
 struct Layer {
     double cornerRadius = 0;
@@ -51,6 +63,8 @@ struct Layer {
     double zPosition = 0;
     Point anchorPoint{0.5, 0.5};
     bool masksToBounds = false;
+    // The last transition added; it stays recorded after it has run.
+    std::optional<LayerTransition> transition;
 };
 
 enum AnimationOptions : unsigned {
@@ -207,6 +221,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     static void transition(const std::shared_ptr<View>& view, double duration, unsigned options,
                            const std::function<void()>& animations,
                            std::function<void(bool finished)> completion = nullptr);
+    // Adds a push transition to the view's layer, starting now on the clock; it replaces one
+    // still running.
+    static void addPushTransition(View& view, TransitionSubtype from, double duration);
+    // Whether the layer's last transition is still running on the clock.
+    [[nodiscard]] bool hasRunningTransition() const;
 
   protected:
     Window* responderWindow() const override { return window(); }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 #include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "im/kit/core/VXIM.h"
+#include "platform/base/Settings.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "tests/support/BackendTestServer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -41,6 +45,10 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     std::string error;
     ASSERT_TRUE(demo.load(&error)) << error;
     demo.install(*backend);
+    // The world's voice-call server takes the messaging app key from the settings, as the app
+    // does: the seeker's call to the company must carry the key it serves.
+    kqx::testing::SettingsOverride appKey(
+        nlohmann::json{{"vexaro.appKey", base::Settings::string("vexaro.appKey")}});
     // The messaging service of the same demo world, which the seeker's login connects to.
     sandbox::DemoMessagingWorld messaging(
         {kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:" + std::to_string(backend.port())});
@@ -59,7 +67,19 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
         settings[std::string("backend.") + sandbox::serviceName(service) + "Root"] = backend->root(service);
     }
     settings["vexaro.navigationUrl"] = messaging.navigationUrl();
+    settings["vexaro.appKey"] = base::Settings::string("vexaro.appKey");
     kqx::testing::SettingsOverride roots(settings);
+
+#ifdef KQX_CALL_EXECUTABLE
+    // The demo company answers the seeker's call from a second client, as under scripts/run.
+    const std::string companyHome = kqx::testing::sandboxHome() + "/company";
+    std::filesystem::create_directories(companyHome);
+    kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome,
+                                        "KQX_IM_TOKEN=demo-im-token-561207", KQX_CALL_EXECUTABLE, "--serve",
+                                        "--answer-after", "2", "--navi", messaging.navigationUrl(), "--say",
+                                        kqx::testing::demoDataFolder() + "/audio/company-voice.wav"});
+    ASSERT_EQ(company.waitForOutput(std::regex("connected user (\\d+)")), "561207") << company.output();
+#endif
 
     const std::string folder = kqx::testing::sandboxHome() + "/tour";
     std::ostringstream out;
@@ -69,6 +89,11 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     const int code = tour.run();
 
     EXPECT_EQ(code, 0) << out.str();
+#ifdef KQX_CALL_EXECUTABLE
+    // It answered and took the seeker's hang-up.
+    EXPECT_TRUE(company.waitForOutput(std::regex("(screen none)"))) << company.output();
+    EXPECT_EQ(company.stopWith(SIGTERM), 0) << company.output();
+#endif
     auto printed = lines(out.str());
     ASSERT_FALSE(printed.empty());
     std::vector<std::string> steps;

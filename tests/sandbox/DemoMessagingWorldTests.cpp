@@ -14,6 +14,7 @@
 
 #include "sandbox/BackendCipher.h"
 #include "sandbox/DemoMessagingWorld.h"
+#include "sandbox/MessageService.h"
 #include "sandbox/payloads.pb.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/MessagingTestClient.h"
@@ -228,6 +229,24 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersEachTextOfTheSeekerWithTheNextR
     }
     EXPECT_EQ(own, 1);
     world.stop();
+}
+
+// A call invitation is a private message like any other: the callee's blacklist refuses it.
+TEST_F(DemoMessagingWorldTest, ARecipientsBlacklistRefusesTheSendersPrivateMessagesWith405) {
+    const std::string address = world.messagingAddress();
+    Client company(std::stoi(address.substr(address.rfind(':') + 1)),
+                   std::string("demo-im-token-") + testing::kCompany);
+    ASSERT_TRUE(company.signedIn());
+    vexaro::UpStreamMessage invitation;
+    invitation.set_classname("VX:VoipCallMsg");
+    invitation.set_sessionid(0);
+    invitation.set_content(nlohmann::json{{"fromId", kSeeker}, {"toId", testing::kCompany}}.dump());
+    const std::string payload = invitation.SerializeAsString();
+
+    ASSERT_EQ(company.query("addBlack", "", quietQuery(kSeeker)).status, 0);
+    EXPECT_EQ(seeker->send("ppMsgP", testing::kCompany, payload).status, MessageService::kBlacklisted);
+    ASSERT_EQ(company.query("rmBlack", "", quietQuery(kSeeker)).status, 0);
+    EXPECT_EQ(seeker->send("ppMsgP", testing::kCompany, payload).status, 0);
 }
 
 }  // namespace

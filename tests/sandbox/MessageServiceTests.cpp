@@ -324,6 +324,24 @@ TEST_F(MessageServiceTest, GroupAndDiscussionMessagesFanOutToTheOtherMembers) {
     EXPECT_TRUE(company->silent());
 }
 
+TEST_F(MessageServiceTest, APrivateMessageToARecipientWhoBlacklistedTheSenderIsRefusedWith405) {
+    auto seeker = login(kSeeker);
+    auto company = login(kCompany);
+    auto third = login(kThird);
+    service->setBlacklistLookup([](const std::string& user) {
+        return user == kCompany ? std::vector<std::string>{kSeeker} : std::vector<std::string>{};
+    });
+
+    EXPECT_EQ(seeker->send("ppMsgP", kCompany, textMessage("在吗")).status, MessageService::kBlacklisted);
+    EXPECT_TRUE(company->silent());
+    EXPECT_EQ(company->pull(0).list_size(), 0);
+    // Others still reach the company, and the company still reaches the seeker.
+    EXPECT_EQ(third->send("ppMsgP", kCompany, textMessage("您好")).status, 0);
+    EXPECT_EQ(company->send("ppMsgP", kSeeker, textMessage("您好")).status, 0);
+    // A blacklist is about private messages: the group still carries the seeker's words.
+    EXPECT_EQ(seeker->send("pgMsgP", "800001", textMessage("大家好")).status, 0);
+}
+
 TEST_F(MessageServiceTest, DirectDeliveryPushesTheMessageItself) {
     service->setDelivery(MessageService::Delivery::Direct);
     auto seeker = login(kSeeker);

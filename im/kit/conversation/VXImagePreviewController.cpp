@@ -1,6 +1,5 @@
 #include "im/kit/conversation/VXImagePreviewController.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "im/client/VXIMClient.h"
@@ -9,7 +8,6 @@
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/core/VXIM.h"
 #include "im/kit/core/VXKitUtility.h"
-#include "platform/base/Paths.h"
 #include "platform/base/Queue.h"
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
@@ -28,20 +26,6 @@ constexpr int kNotFound = 404;
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
-
-bool VXImagePreviewController::isInsideSandbox(const std::string& path) {
-    namespace fs = std::filesystem;
-    if (path.empty() || path.front() != '/') return false;
-    std::error_code error;
-    const fs::path home = fs::weakly_canonical(fs::path(base::paths::home()), error);
-    if (error) return false;
-    const fs::path file = fs::weakly_canonical(fs::path(path), error);
-    if (error) return false;
-    const fs::path relative = file.lexically_relative(home);
-    if (relative.empty()) return false;
-    const std::string first = relative.begin()->string();
-    return first != ".." && first != ".";
-}
 
 VXImagePreviewController::~VXImagePreviewController() {
     VXIMClient::cancelMediaDownload(download_);
@@ -144,7 +128,7 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
     // An own picture still on this device: the path comes from the message's body, so only
     // a file of this app's own folder is read.
     std::shared_ptr<const ui::Image> image;
-    if (isInsideSandbox(url)) image = ui::Image::withContentsOfFile(url);
+    if (VXKitUtility::isInsideSandbox(url)) image = ui::Image::withContentsOfFile(url);
     if (image)
         showImage(image);
     else

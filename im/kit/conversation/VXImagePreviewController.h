@@ -76,10 +76,6 @@ class VXImagePreviewController : public VXBaseViewController, public ui::ScrollV
     // Called once loading has ended, whichever way.
     virtual void imageDownloadDone() {}
 
-    // Whether path names a file inside the app's sandbox folder: absolute, and still inside
-    // once "..", "." and symbolic links are resolved.
-    static bool isInsideSandbox(const std::string& path);
-
   private:
     void showImage(const std::shared_ptr<const ui::Image>& image);
     void showFailure(const std::string& imageName, const std::string& text);

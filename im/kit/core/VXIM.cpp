@@ -7,6 +7,7 @@
 #include "im/client/VXMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
+#include "im/kit/services/VXVoIPCallSteps.h"
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
@@ -92,6 +93,7 @@ void VXIM::initWithAppKey(const std::string& appKey) {
     hub.setCurrentAppKey(appKey);
     hub.registerVoIPMessage();
     hub.setUserInfoProvider(std::weak_ptr<VXVoIPUserInfoProvider>(sharedPointer()));
+    VXVoIPCallSteps::installCallScreens();
 
     registerMessageType(VXMessageContentClass::of<VXOldMessageNotificationMessage>());
 
@@ -341,9 +343,11 @@ void VXIM::onReceived(const std::shared_ptr<VXMessage>& message, int left, const
     if (auto delegate = receiveMessageDelegate()) delegate->onVXIMReceiveMessage(message, left);
 
     auto& client = VXIMClient::sharedVXIMClient();
-    const bool callContent = VXVoIPMessageCenter::sharedInstance().filterAndDispatchVoIPMessage(message);
+    const auto filtered = VXVoIPMessageCenter::sharedInstance().filterVoIPMessage(message);
+    const bool callContent = filtered != VXVoIPMessageCenter::Filtered::NotACallContent;
     if (callContent && client.sdkRunningMode() == 0) {
-        postBackgroundCallNotice(message);
+        // A call content the hub refused (not from the call's peer) rings no notice either.
+        if (filtered == VXVoIPMessageCenter::Filtered::Taken) postBackgroundCallNotice(message);
         return;
     }
 

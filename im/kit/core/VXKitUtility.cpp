@@ -1,5 +1,6 @@
 #include "im/kit/core/VXKitUtility.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "im/kit/core/VXWeakRef.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Date.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Image.h"
 
@@ -261,4 +263,26 @@ std::optional<base::UserInfo> VXKitUtility::getNotificationUserInfoDictionary(un
     std::map<std::string, std::string> vx{
         {"cType", *code}, {"fId", fromUserId}, {"oName", content.contentClass().objectName}, {"tId", targetId}};
     return base::UserInfo{{"vx", std::move(vx)}};
+}
+
+bool VXKitUtility::isInsideFolder(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    if (path.empty() || path.front() != '/' || folder.empty()) return false;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(fs::path(folder), error);
+    if (error) return false;
+    const fs::path file = fs::weakly_canonical(fs::path(path), error);
+    if (error) return false;
+    const fs::path relative = file.lexically_relative(root);
+    if (relative.empty()) return false;
+    const std::string first = relative.begin()->string();
+    return first != ".." && first != ".";
+}
+
+bool VXKitUtility::isInsideSandbox(const std::string& path) {
+    return isInsideFolder(path, base::paths::home());
+}
+
+bool VXKitUtility::isInsideSandboxOrBundle(const std::string& path) {
+    return isInsideSandbox(path) || isInsideFolder(path, base::Bundle::main().resourcePath());
 }

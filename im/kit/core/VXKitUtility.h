@@ -53,6 +53,15 @@ class VXKitUtility {
                                                                            const std::string& targetId,
                                                                            const VXMessageContent& content);
 
+    // Whether path names a file inside folder: absolute, and still inside once "..", "." and
+    // symbolic links are resolved. Local images are read only where this holds, so that a
+    // path from a message or a user record cannot make the app read any other file.
+    static bool isInsideFolder(const std::string& path, const std::string& folder);
+    // Inside the app's sandbox folder.
+    static bool isInsideSandbox(const std::string& path);
+    // Inside the app's sandbox folder or its resources (where the kit's own images lie).
+    static bool isInsideSandboxOrBundle(const std::string& path);
+
     // The conversation type code of the "vx" dictionary ("PR", "DS", ...); nullopt where none.
     static std::optional<std::string> conversationTypeCode(unsigned conversationType);
 

@@ -1,6 +1,7 @@
 #include "im/kit/services/VXAVLibCaller.h"
 
 #include <cstdio>
+#include <random>
 
 #include "im/kit/services/VXAVLibEngineCalls.h"
 #include "platform/base/Reset.h"
@@ -71,6 +72,7 @@ void VXAVLibCaller::reset() {
     std::lock_guard lock(mutex_);
     engine_ = &VXAVLibEngineCalls::engine();
     voipLocalPort_ = 0;
+    fixedLocalPort_.reset();
 }
 
 int32_t VXAVLibCaller::voipLocalPort() const {
@@ -81,6 +83,24 @@ int32_t VXAVLibCaller::voipLocalPort() const {
 void VXAVLibCaller::setVoipLocalPort(int32_t port) {
     std::lock_guard lock(mutex_);
     voipLocalPort_ = port;
+}
+
+int32_t VXAVLibCaller::drawVoipLocalPort() {
+    static std::mutex drawMutex;
+    static std::mt19937 draws{std::random_device{}()};
+    uint32_t drawn = 0;
+    {
+        std::lock_guard lock(drawMutex);
+        drawn = static_cast<uint32_t>(draws());
+    }
+    std::lock_guard lock(mutex_);
+    voipLocalPort_ = fixedLocalPort_.value_or(static_cast<int32_t>(drawn % 9999 + 10000));
+    return voipLocalPort_;
+}
+
+void VXAVLibCaller::fixVoipLocalPortDraw(std::optional<int32_t> port) {
+    std::lock_guard lock(mutex_);
+    fixedLocalPort_ = port;
 }
 
 bool VXAVLibCaller::hasInited() const {

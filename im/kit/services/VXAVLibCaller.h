@@ -20,6 +20,12 @@ class VXAVLibCaller {
     // Drawn by the call screens from 10000 to 19998 when they load.
     [[nodiscard]] int32_t voipLocalPort() const;
     void setVoipLocalPort(int32_t port);
+    // The call screens' draw: a random 32-bit value modulo 9999, plus 10000, or the fixed
+    // port when one is set; kept as voipLocalPort and returned.
+    int32_t drawVoipLocalPort();
+    // Fixes what the draw gives (none: random again; a reset clears it). Two parties on one
+    // machine (tests, a second client beside the app) must not draw the same port.
+    void fixVoipLocalPortDraw(std::optional<int32_t> port);
     // Between a set-up of the engine and its tear-down.
     [[nodiscard]] bool hasInited() const;
 
@@ -58,5 +64,6 @@ class VXAVLibCaller {
     const VXAVLibEngineCalls* engine_;  // the engine's calls; tests record them
     mutable std::mutex mutex_;
     int32_t voipLocalPort_ = 0;  // guarded by mutex_
+    std::optional<int32_t> fixedLocalPort_;  // guarded by mutex_
     bool hasInited_ = false;     // guarded by mutex_
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/device/Mp3Files.h"
 #include "platform/device/PcmFiles.h"
 
 using namespace device;
@@ -116,6 +119,56 @@ TEST(AudioPlayerTest, StopAndReleaseEndPlaybackSilently) {
     EXPECT_TRUE(log->finished.empty());
     EXPECT_EQ(AudioOutput::played().size(), 2u);
     EXPECT_TRUE(AudioOutput::played()[1].samples.empty());
+}
+
+std::string callRingBytes(const std::string& name) {
+    const auto path = base::Bundle::main().pathForResource("Vexaro.bundle/voip/" + name);
+    return path ? base::files::read(*path).value_or("") : "";
+}
+
+// The ring-back tone: 450 Hz for one second, then four seconds of silence.
+TEST(AudioPlayerTest, AnMp3RingDecodesToItsToneAndLoopsUntilStopped) {
+    const std::string ring = callRingBytes("voip_calling_ring.mp3");
+    ASSERT_TRUE(mp3::looksLikeMp3(ring));
+    std::string why;
+    const auto clip = mp3::read(ring, &why);
+    ASSERT_TRUE(clip) << why;
+    EXPECT_EQ(clip->sampleRate, 16000);
+    EXPECT_EQ(clip->channels, 1);
+    EXPECT_NEAR(clip->duration(), 5.0, 0.1);
+    const size_t second = 16000;
+    EXPECT_GT(pcm::averagePowerDecibels(clip->samples.data() + second / 4, second / 2), -12);
+    EXPECT_LT(pcm::averagePowerDecibels(clip->samples.data() + 2 * second, 2 * second), -60);
+
+    auto player = AudioPlayer::createWithData(ring);
+    ASSERT_TRUE(player);
+    player->setNumberOfLoops(-1);
+    ASSERT_TRUE(player->play());
+    base::Clock::advance(12);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(AudioOutput::played().size(), 3u);
+    player->stop();
+    base::Clock::advance(10);
+    EXPECT_EQ(AudioOutput::played().size(), 3u);
+}
+
+TEST(AudioPlayerTest, AnMp3CutShortPlaysWhatItHoldsAndGarbageFailsToCreate) {
+    const std::string ring = callRingBytes("voip_call.mp3");
+    const auto whole = mp3::read(ring);
+    ASSERT_TRUE(whole);
+    const auto half = mp3::read(ring.substr(0, ring.size() / 2));
+    ASSERT_TRUE(half);
+    EXPECT_GT(half->frames(), whole->frames() / 3);
+    EXPECT_LT(half->frames(), whole->frames());
+
+    const std::string cases[] = {"ID3", "ID3\x04\0\0\0\0\0\0" + std::string(300, 'x'),
+                                 "\xFF\xFB" + std::string(2000, '\x55'), ring.substr(0, 40)};
+    for (const std::string& data : cases) {
+        SCOPED_TRACE(data.size());
+        AudioSessionError error;
+        EXPECT_FALSE(AudioPlayer::createWithData(data, &error));
+        EXPECT_FALSE(error.message.empty());
+    }
 }
 
 }  // namespace

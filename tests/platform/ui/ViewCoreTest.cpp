@@ -283,3 +283,24 @@ TEST(Keyboard, RemovingAViewThatHoldsTheFirstResponderClearsIt) {
     EXPECT_EQ(window->firstResponder(), nullptr);
     EXPECT_FALSE(window->isKeyboardVisible());
 }
+
+TEST(View, APushTransitionRunsForItsDurationOnTheClockAndAnotherReplacesIt) {
+    base::Clock::useManual();
+    View view(Rect::make(0, 0, 375, 667));
+    EXPECT_FALSE(view.hasRunningTransition());
+
+    View::addPushTransition(view, TransitionSubtype::FromTop, 0.5);
+    ASSERT_TRUE(view.layer().transition.has_value());
+    EXPECT_EQ(view.layer().transition->subtype, TransitionSubtype::FromTop);
+    EXPECT_TRUE(view.hasRunningTransition());
+    base::Clock::advance(0.49);
+    EXPECT_TRUE(view.hasRunningTransition());
+    base::Clock::advance(0.01);
+    EXPECT_FALSE(view.hasRunningTransition());
+
+    View::addPushTransition(view, TransitionSubtype::FromBottom, 0.5);
+    EXPECT_EQ(view.layer().transition->subtype, TransitionSubtype::FromBottom);
+    EXPECT_TRUE(view.hasRunningTransition());
+    View::addPushTransition(view, TransitionSubtype::FromLeft, -1);
+    EXPECT_FALSE(view.hasRunningTransition());
+}

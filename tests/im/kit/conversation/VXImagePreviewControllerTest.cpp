@@ -263,7 +263,7 @@ TEST_F(ImagePreviewTest, AnOwnLocalPictureIsReadOnlyFromInsideTheAppsFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(VXImagePreviewController::isInsideSandbox(c.path), c.shown || c.path.find("gone") != std::string::npos);
+        EXPECT_EQ(VXKitUtility::isInsideSandbox(c.path), c.shown || c.path.find("gone") != std::string::npos);
         auto preview = open(model(kOwn, c.path));
         EXPECT_EQ(shownFailure(*preview), c.shown ? "" : "exclamation 图片已被删除");
         EXPECT_EQ(preview->originalImageView()->image() != nullptr, c.shown);

@@ -507,6 +507,21 @@ TEST_F(VXIMReceiveTest, ACallInvitationInTheBackgroundNotifiesEvenInQuietHours) 
     EXPECT_EQ(app_->notices().size(), 1u);
 }
 
+TEST_F(VXIMReceiveTest, ACallInvitationNotFromItsCallerRaisesNoNoticeInTheBackground) {
+    signInThroughKit();
+    ui::Application::shared().enterBackground();
+    // The peer sends it, but names another caller.
+    const auto forged = R"({"sessionId":"s1","ip":"127.0.0.1","remoteTransferPort":4000,)"
+                        R"("remoteControlPort":4001,"toId":"238514","toUserName":"","fromId":"69135588",)"
+                        R"("fromUserName":""})";
+    push(message(kPeer, 1, "VX:VoipCallMsg", forged));
+    const auto text = message(kPeer, 1, "VX:TxtMsg", R"({"content":"在吗"})");
+    push(text);
+    ASSERT_TRUE(waitFor([&] { return !app_->noticesOf(text.msgid()).empty(); }));
+    passReceivePaths();
+    EXPECT_EQ(app_->notices().size(), 1u);  // the text's only
+}
+
 std::shared_ptr<const ui::Image> picture(int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF3366CCu);
     return ui::Image::fromPixels(width, height, std::move(pixels));

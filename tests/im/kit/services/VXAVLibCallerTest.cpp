@@ -207,3 +207,21 @@ TEST_F(VXAVLibCallerTest, ARelayThatIsNoUsableAddressAndPortGetsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VXAVLibCallerTest, TheLocalPortDrawStaysInItsRangeUnlessFixed) {
+    for (int i = 0; i < 200; ++i) {
+        const int32_t drawn = bridge.drawVoipLocalPort();
+        ASSERT_GE(drawn, 10000);
+        ASSERT_LE(drawn, 19998);
+        ASSERT_EQ(bridge.voipLocalPort(), drawn);
+    }
+    bridge.fixVoipLocalPortDraw(23456);
+    EXPECT_EQ(bridge.drawVoipLocalPort(), 23456);
+    EXPECT_EQ(bridge.voipLocalPort(), 23456);
+    bridge.fixVoipLocalPortDraw(std::nullopt);
+    EXPECT_LE(bridge.drawVoipLocalPort(), 19998);
+}
+
+}  // namespace

@@ -73,6 +73,7 @@ struct CallerInfoProvider : VXVoIPUserInfoProvider {
 
 TEST(VXVoIPMessageCenterTest, TakesExactlyTheThreeCallContentsAndAsksForTheOtherParty) {
     auto& hub = VXVoIPMessageCenter::sharedInstance();
+    hub.setCurrentUserId("238514");
     auto provider = std::make_shared<CallerInfoProvider>();
     hub.setUserInfoProvider(provider);
     std::vector<bool> running;
@@ -84,14 +85,16 @@ TEST(VXVoIPMessageCenterTest, TakesExactlyTheThreeCallContentsAndAsksForTheOther
 
     auto call = std::make_shared<VXVoIPCallMessage>();
     call->fromId = "561207";
+    call->toId = "238514";
     EXPECT_TRUE(hub.filterAndDispatchVoIPMessage(received(call)));
     EXPECT_EQ(provider->asked, (std::vector<std::string>{"561207"}));
     EXPECT_EQ(hub.lastLookedUpUserInfo()->name(), "王经理");
-    EXPECT_TRUE(hub.filterAndDispatchVoIPMessage(received(std::make_shared<VXVoIPAcceptMessage>())));
-    EXPECT_TRUE(hub.isRunning());
+    EXPECT_TRUE(hub.shouldShowIncomingCall());
     EXPECT_TRUE(hub.filterAndDispatchVoIPMessage(received(std::make_shared<VXVoIPFinishMessage>())));
-    EXPECT_FALSE(hub.isRunning());
-    EXPECT_EQ(running, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(hub.shouldShowIncomingCall());
+    EXPECT_TRUE(hub.filterAndDispatchVoIPMessage(received(std::make_shared<VXVoIPAcceptMessage>())));
+    EXPECT_FALSE(hub.isRunning());  // no outgoing call on screen to accept
+    EXPECT_TRUE(running.empty());
 
     EXPECT_FALSE(hub.filterAndDispatchVoIPMessage(received(VXTextMessage::messageWithContent("你好"))));
     EXPECT_FALSE(hub.filterAndDispatchVoIPMessage(received(nullptr)));

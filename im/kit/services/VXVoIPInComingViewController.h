@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "im/kit/services/VXVoIPBaseViewController.h"
+
+class VXVoIPCallMessage;
+namespace ui {
+class Button;
+}
+
+// The callee's screen: it rings until answer, reject or the caller's finish. Answering accepts
+// the call at the signalling server, sets up the media towards the invitation's relay, sends
+// the acceptance and shows the talking screen; a refused acceptance or media that cannot be
+// set up leave the screen up with an alert, so that rejecting still ends the call. Main
+// thread; signalling and send results hop to the hub's queue or the main queue.
+class VXVoIPInComingViewController : public VXVoIPBaseViewController {
+  public:
+    VXVoIPInComingViewController(const std::string& inComingId, const std::string& targetName,
+                                 const std::string& portraitUri);
+    ~VXVoIPInComingViewController() override;
+    std::string className() const override { return "VXVoIPInComingViewController"; }
+
+    void setVoipMsg(std::shared_ptr<VXVoIPCallMessage> voipMsg) { voipMsg_ = std::move(voipMsg); }
+    [[nodiscard]] std::shared_ptr<VXVoIPCallMessage> voipMsg() const { return voipMsg_; }
+
+    void configureGUI() override;
+    void viewDidLoad() override;
+    void receivedVoIPCallStateNotification(const std::shared_ptr<VXMessageContent>& content) override;
+
+    void acceptVoIPCallEvent();
+    void rejectVoIPCallEvent();
+
+    [[nodiscard]] std::shared_ptr<ui::Button> answerButton() const { return answerButton_; }
+    [[nodiscard]] std::shared_ptr<ui::Button> rejectButton() const { return rejectButton_; }
+    [[nodiscard]] uint64_t finishState() const { return finishState_; }
+
+  private:
+    // On the hub's queue, after the server took the acceptance.
+    void setUpMediaAndAccept();
+    void showAcceptFailure(const std::string& textKey);
+
+    std::shared_ptr<VXVoIPCallMessage> voipMsg_;
+    std::string remoteIP_;
+    int32_t remotePort_ = 0;
+    int32_t remoteControlPort_ = 0;
+    uint64_t finishState_ = 1;
+    std::shared_ptr<ui::Button> answerButton_;
+    std::shared_ptr<ui::Button> rejectButton_;
+};

@@ -1,0 +1,698 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "im/kit/core/VXIM.h"
+#include "im/kit/core/VXKitUtility.h"
+#include "im/kit/services/VXAVLibCaller.h"
+#include "im/kit/services/VXVoIPAcceptViewController.h"
+#include "im/kit/services/VXVoIPCallingViewController.h"
+#include "im/kit/services/VXVoIPInComingViewController.h"
+#include "im/kit/services/VXVoIPMessageCenter.h"
+#include "im/kit/services/VXVoIPUtilites.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/device/AudioSession.h"
+#include "platform/device/CallSpeaker.h"
+#include "platform/device/PcmFiles.h"
+#include "platform/kits/VoiceEngine.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+#include "protocol-stack/Voip/VoipTesting.h"
+#include "sandbox/AccountService.h"
+#include "sandbox/ImPacketCodec.h"
+#include "tests/im/client/SignedInClient.h"
+#include "tests/protocol-stack/Voip/VoipTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SettingsOverride.h"
+#include "tests/support/VoiceTesting.h"
+
+namespace {
+
+using clienttest::kPeer;
+using clienttest::kUser;
+using kqx::testing::waitFor;
+
+// The call datagram codec as the server reads it: four zero bytes, then each string with a
+// two-byte length.
+std::string callScreensRequest(std::initializer_list<std::string> strings) {
+    std::string bytes(4, '\0');
+    for (const auto& text : strings) {
+        bytes.push_back(static_cast<char>(text.size() >> 8));
+        bytes.push_back(static_cast<char>(text.size() & 0xFF));
+        bytes += text;
+    }
+    return bytes;
+}
+
+std::string callContent(const std::string& objectName, const nlohmann::json& body) {
+    return objectName + " " + body.dump();
+}
+
+// A reply's status and strings.
+std::pair<uint32_t, std::vector<std::string>> callScreensReply(const std::string& bytes) {
+    if (bytes.size() < 4) return {0, {}};
+    uint32_t status = 0;
+    for (int i = 0; i < 4; ++i) status = status << 8 | static_cast<uint8_t>(bytes[i]);
+    std::vector<std::string> strings;
+    for (size_t at = 4; at + 2 <= bytes.size();) {
+        const size_t length = static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]);
+        strings.push_back(bytes.substr(at + 2, length));
+        at += 2 + length;
+    }
+    return {status, strings};
+}
+
+// The kit signed in as the seeker, its call screens over a window, the voice-call server and
+// relay on loopback; the company is played by hand: contents pushed from it, calls placed from
+// a socket of the test's.
+class VoIPCallScreensTest : public clienttest::SignedInClientTest {
+  protected:
+    void InstallServices() override {
+        accounts_.addDemoData();
+        accounts_.install(server_);
+    }
+    void SetUp() override {
+        SignedInClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        auto& kit = VXIM::sharedVXIM();
+        kit.initWithAppKey(kAppKey);
+        PointEngineAtSandbox();
+        // The voice-call server serves the messaging app key of the demo world.
+        hub().setCurrentAppKey(kqx::testing::kVoipTestAppKey);
+        window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        window_->setRootViewController(std::make_shared<ui::ViewController>());
+        window_->makeKeyAndVisible();
+        auto connected = std::make_shared<std::atomic<bool>>(false);
+        kit.connectWithToken(
+            "token-238514", [connected](const std::string&) { *connected = true; }, nullptr, nullptr);
+        ASSERT_TRUE(waitFor([&] { return connected->load(); }));
+        ASSERT_TRUE(waitFor([&] { return !requests("pullMsg").empty(); }));
+        barrier();
+    }
+    void TearDown() override {
+        hub().dismissVoIPViewController();
+        driver_.settle();
+        VXAVLibCaller::sharedAVLibCaller().UnInitAVSDK();
+        window_->setRootViewController(nullptr);
+        window_.reset();
+        SignedInClientTest::TearDown();
+    }
+
+    static VXVoIPMessageCenter& hub() { return VXVoIPMessageCenter::sharedInstance(); }
+
+    std::shared_ptr<ui::ViewController> topScreen() const {
+        auto navigation = hub().VoIPViewController();
+        return navigation ? navigation->topViewController() : nullptr;
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> screen() const {
+        return std::dynamic_pointer_cast<Screen>(topScreen());
+    }
+    bool waitForScreen(const std::string& className) {
+        return waitFor([&] {
+            driver_.settle(0.05);
+            auto top = topScreen();
+            return className.empty() ? top == nullptr : top && top->className() == className;
+        });
+    }
+    std::string stateLine() const {
+        auto top = std::dynamic_pointer_cast<VXVoIPBaseViewController>(topScreen());
+        return top && top->callingStateLabel() ? top->callingStateLabel()->text() : "";
+    }
+    // The message of the alert on top, empty when none is up.
+    std::string alertText() const {
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver_.findByClassName("AlertView", true));
+        return alert ? alert->message() : "";
+    }
+    bool waitForAlert(const std::string& key) {
+        return waitFor([&] {
+            driver_.settle(0.05);
+            return alertText() == VXKitLocalizedString(key);
+        });
+    }
+
+    // The call contents the seeker sent the company, as "object name body", in order.
+    std::vector<std::string> sentCallContents() const {
+        std::vector<std::string> sent;
+        for (const auto& received : server_.received()) {
+            if (received.type != sandbox::im::kPublish || !received.request ||
+                received.request->topic != "ppMsgP") {
+                continue;
+            }
+            vexaro::UpStreamMessage body;
+            if (!body.ParseFromString(received.request->payload)) continue;
+            if (body.classname().rfind("VX:Voip", 0) == 0) {
+                sent.push_back(
+                    callContent(body.classname(), nlohmann::json::parse(body.content(), nullptr, false)));
+            }
+        }
+        return sent;
+    }
+    size_t endRequests() const {
+        size_t count = 0;
+        for (const auto& datagram : voip_.voice.received()) {
+            if (!datagram.relay && datagram.bytes.size() > 9 &&
+                datagram.bytes.compare(4, 5, std::string("\0\3end", 5)) == 0) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    void fromCompany(const std::string& objectName, const nlohmann::json& body) {
+        push(message(kPeer, 1, objectName, body.dump()));
+    }
+
+    // Calls to the seeker's waiting screen: the outgoing screen up, the invitation sent.
+    void callTheCompany() {
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitFor([&] {
+            driver_.settle(0.05);
+            return stateLine() == VXKitLocalizedString("WaitingForAcceptInvitation");
+        }));
+    }
+    // The company's call start at the server, as its device makes it: the session and relay.
+    nlohmann::json companyCalls() {
+        std::vector<std::string> strings;
+        const std::string reply = [&] {
+            companySocket_.sendTo(voip_.voice.controlPort(),
+                                  callScreensRequest({"call", kqx::testing::kVoipTestAppKey, kPeer, kUser}));
+            return companySocket_.receive(kqx::testing::kCrossThreadLimit);
+        }();
+        auto [status, fields] = callScreensReply(reply);
+        EXPECT_EQ(status, 200u);
+        fields.resize(3);
+        return {{"sessionId", fields[0]},
+                {"ip", fields[1]},
+                {"remoteTransferPort", std::stoi(fields[2].empty() ? "0" : fields[2])},
+                {"remoteControlPort", voip_.voice.controlPort()},
+                {"toId", kUser},
+                {"toUserName", ""},
+                {"fromId", kPeer},
+                {"fromUserName", ""}};
+    }
+    // The company's invitation shown on the incoming screen.
+    nlohmann::json companyInvites() {
+        auto invitation = companyCalls();
+        fromCompany("VX:VoipCallMsg", invitation);
+        EXPECT_TRUE(waitForScreen("VXVoIPInComingViewController"));
+        return invitation;
+    }
+
+    // Calls the company and takes its acceptance: the talking screen with the media up.
+    std::shared_ptr<VXVoIPAcceptViewController> talkToTheCompany() {
+        callTheCompany();
+        fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+        EXPECT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+        return screen<VXVoIPAcceptViewController>();
+    }
+
+    sandbox::AccountService accounts_;
+    kqx::testing::VoipSandbox voip_;
+    kqx::testing::LoopbackUdp companySocket_;
+    std::shared_ptr<ui::Window> window_;
+    ui::testing::Driver driver_;
+};
+
+TEST_F(VoIPCallScreensTest, OutgoingCallEndsInTheTextOfItsFailure) {
+    using Request = sandbox::VoiceCallServer::Request;
+    struct Case {
+        const char* name;
+        std::optional<int32_t> callStatus;
+        const char* alert;
+    } cases[] = {
+        {"callee offline", 401, "VoIP_Offline"},
+        {"callee talking", 404, "VoIP_Talking"},
+        {"server busy", 503, "VoIP_Net_busy"},
+        {"no reply", std::nullopt, "ConnectionIsNotReachable"},
+    };
+    voip::testing::setTimeoutSeconds(0.3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox::VoiceCallServer::ReplyScript script;
+        if (c.callStatus) {
+            script.status = *c.callStatus;
+        } else {
+            script.silent = true;
+        }
+        voip_.voice.script(Request::Call, script);
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitForAlert(c.alert));
+        EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+        ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+        EXPECT_TRUE(waitForScreen(""));
+    }
+    EXPECT_TRUE(sentCallContents().empty());
+}
+
+TEST_F(VoIPCallScreensTest, MediaWithoutAnOwnAddressEndsTheCallBeforeAnyoneIsInvited) {
+    kqx::testing::SettingsOverride noAddress(
+        nlohmann::json{{"device.wifiAddress", ""}, {"vexaro.navigationUrl", voip_.navigation.url()}});
+    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+    ASSERT_TRUE(waitForAlert("VoIP_CallingFailed"));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_TRUE(sentCallContents().empty());
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    EXPECT_TRUE(waitForScreen(""));
+}
+
+TEST_F(VoIPCallScreensTest, UnansweredForAMinuteTheCallerSendsFinishThenSaysSo) {
+    callTheCompany();
+    base::Clock::advance(59);
+    driver_.settle(0.1);
+    EXPECT_EQ(alertText(), "");
+    base::Clock::advance(1);
+    ASSERT_TRUE(waitForAlert("VoIP_Not_Accept"));
+    EXPECT_TRUE(waitFor([&] { return sentCallContents().size() == 2; }));
+    const auto sent = sentCallContents();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].rfind("VX:VoipCallMsg", 0), 0u);
+    EXPECT_EQ(sent[1], callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}}));
+    EXPECT_TRUE(
+        waitFor([&] { return endRequests() == 1 && !VXAVLibCaller::sharedAVLibCaller().hasInited(); }));
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    EXPECT_TRUE(waitForScreen(""));
+}
+
+TEST_F(VoIPCallScreensTest, TheAcceptanceBringsTheTalkingScreenWithTheSameSession) {
+    callTheCompany();
+    const std::string session = screen<VXVoIPCallingViewController>()->sessionId();
+    EXPECT_FALSE(session.empty());
+    EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_EQ(screen<VXVoIPAcceptViewController>()->sessionId(), session);
+    EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+    // The answer timer is gone with the ring-back.
+    base::Clock::advance(61);
+    driver_.settle(0.1);
+    EXPECT_EQ(alertText(), "");
+    EXPECT_EQ(topScreen()->className(), "VXVoIPAcceptViewController");
+}
+
+TEST_F(VoIPCallScreensTest, EndWhileTheHubReportsNoRunningCallStillClosesAndSendsNothing) {
+    callTheCompany();
+    const size_t sentBefore = sentCallContents().size();
+    // The hub lost track of the call (a dismissal elsewhere), the screen stays.
+    auto waiting = screen<VXVoIPCallingViewController>();
+    ASSERT_TRUE(waiting);
+    auto navigation = hub().VoIPViewController();
+    hub().dismissVoIPViewController();
+    window_->rootViewController()->view()->addSubview(navigation->view());
+    ASSERT_FALSE(hub().isRunning());
+    std::vector<bool> running;
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, kVoIPRunningStateNotification,
+        [&](const base::Notification& n) { running.push_back(*n.objectAs<bool>()); });
+    ASSERT_TRUE(driver_.tap(waiting->endButton()));
+    // Closing is the hub's dismissal, which reports no running call.
+    EXPECT_TRUE(waitFor([&] { return running == std::vector<bool>{false}; }));
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_TRUE(waitFor([&] { return !VXAVLibCaller::sharedAVLibCaller().hasInited(); }));
+    EXPECT_FALSE(kits::VoiceEngine::shared().isInited());
+    EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+    driver_.settle(0.5);
+    EXPECT_EQ(sentCallContents().size(), sentBefore);
+    EXPECT_EQ(endRequests(), 0u);
+}
+
+TEST_F(VoIPCallScreensTest, AResultAfterEndSetsUpNoMediaAndEndsItsSession) {
+    using Request = sandbox::VoiceCallServer::Request;
+    sandbox::VoiceCallServer::ReplyScript late;
+    late.delaySeconds = 0.5;
+    voip_.voice.script(Request::Call, late);
+    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+    ASSERT_TRUE(waitForScreen("VXVoIPCallingViewController"));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPCallingViewController>()->endButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_TRUE(voip_.voice.openSessions().empty());
+}
+
+TEST_F(VoIPCallScreensTest, TheWaitingScreenClosesOnTheCalleesRejectOrTheEndButton) {
+    struct Case {
+        const char* name;
+        bool calleeRejects;
+        size_t finishesSent;
+    } cases[] = {{"the callee rejects", true, 0}, {"the caller ends", false, 1}};
+    size_t ends = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = sentCallContents().size();
+        callTheCompany();
+        if (c.calleeRejects) {
+            fromCompany("VX:VoipFinishMsg", {{"toId", kUser}, {"finish_state", 1}});
+        } else {
+            ASSERT_TRUE(driver_.tap(screen<VXVoIPCallingViewController>()->endButton()));
+        }
+        ASSERT_TRUE(waitForScreen(""));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == ends + 1; }));
+        ends = endRequests();
+        EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+        EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+        const auto sent = sentCallContents();
+        EXPECT_EQ(sent.size(), sentBefore + 1 + c.finishesSent);
+        if (c.finishesSent) {
+            EXPECT_EQ(sent.back(), callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}}));
+        }
+    }
+}
+
+TEST_F(VoIPCallScreensTest, AnAnswerRefusedWith403SaysSoAndARejectThenEndsTheCall) {
+    companyInvites();
+    sandbox::VoiceCallServer::ReplyScript refused;
+    refused.status = 403;
+    voip_.voice.script(sandbox::VoiceCallServer::Request::Accept, refused);
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForAlert("VoIP_SessionIDWrong"));
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    driver_.settle();
+    EXPECT_EQ(topScreen()->className(), "VXVoIPInComingViewController");
+    EXPECT_TRUE(sentCallContents().empty());
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_EQ(sentCallContents(), std::vector<std::string>{callContent(
+                                      "VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})});
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+}
+
+TEST_F(VoIPCallScreensTest, IncomingCallRejectedBeforeAnswerSendsFinishOneAndNoEndRequest) {
+    companyInvites();
+    EXPECT_EQ(stateLine(), VXKitLocalizedString("VoIP_invite"));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_EQ(sentCallContents(), std::vector<std::string>{callContent(
+                                      "VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 1}})});
+    driver_.settle(0.5);
+    EXPECT_EQ(endRequests(), 0u);
+}
+
+TEST_F(VoIPCallScreensTest, AnsweredTheCalleeSetsUpMediaSendsTheAcceptanceAndTalks) {
+    const auto invitation = companyInvites();
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_EQ(screen<VXVoIPAcceptViewController>()->sessionId(), invitation["sessionId"]);
+    EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_EQ(sentCallContents(),
+              std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
+}
+
+TEST_F(VoIPCallScreensTest, AnAnswerWithoutAnOwnAddressSendsNoAcceptanceAndLeavesTheScreenUp) {
+    companyInvites();
+    kqx::testing::SettingsOverride noAddress(
+        nlohmann::json{{"device.wifiAddress", ""}, {"vexaro.navigationUrl", voip_.navigation.url()}});
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForAlert("ConnectionIsNotReachable"));
+    EXPECT_TRUE(sentCallContents().empty());
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    driver_.settle();
+    EXPECT_EQ(topScreen()->className(), "VXVoIPInComingViewController");
+    // Rejecting still ends the call, now with its session.
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_EQ(sentCallContents(), std::vector<std::string>{callContent(
+                                      "VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})});
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+}
+
+TEST(VXVoIPAcceptViewControllerTest, TheClockShowsMinutesAndSecondsThenHoursStoppingAt99) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    } cases[] = {{0, "00:00"},        {65, "01:05"},        {3599, "59:59"},      {3600, "01:00:00"},
+                 {36000, "10:00:00"}, {359999, "99:59:59"}, {360000, "99:00:00"}, {400000, "99:06:40"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(VXVoIPAcceptViewController::timeConsumingText(c.seconds), c.text);
+    }
+
+    // On the screen it starts at once and follows the clock.
+    auto talking = std::make_shared<VXVoIPAcceptViewController>(kPeer, "s-1", "王经理", "");
+    talking->view()->setFrame(ui::Screen::main().bounds());
+    talking->viewDidLoad();
+    EXPECT_EQ(talking->timeConsumingLabel()->text(), "00:00");
+    base::Clock::advance(65);
+    EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:05");
+    talking->stopCalculateTime();
+    EXPECT_FALSE(talking->isClockRunning());
+}
+
+TEST_F(VoIPCallScreensTest, MutingTwiceSendsAgainAndTheLoudspeakerSwitchesTheRoute) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    auto& engine = kits::VoiceEngine::shared();
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    EXPECT_TRUE(talking->muteButton()->isSelected());
+    EXPECT_TRUE(engine.isMuted());
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    EXPECT_FALSE(talking->muteButton()->isSelected());
+    EXPECT_FALSE(engine.isMuted());
+    EXPECT_TRUE(engine.isSending());
+
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(driver_.tap(talking->speakerButton()));
+        EXPECT_EQ(talking->speakerButton()->isSelected(), on);
+        EXPECT_EQ(engine.isLoudspeakerOn(), on);
+        EXPECT_EQ(device::AudioSession::sharedInstance().category(),
+                  on ? device::kAudioSessionCategoryPlayback : device::kAudioSessionCategoryPlayAndRecord);
+    }
+}
+
+// Fault: a second invitation during a talk laid another incoming screen over it, which stayed
+// over the whole app once the talk was hung up.
+TEST_F(VoIPCallScreensTest, ASecondInvitationDuringATalkShowsNothingAndHangingUpLeavesNoOverlay) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    fromCompany("VX:VoipCallMsg", {{"sessionId", "second"},
+                                   {"ip", "127.0.0.1"},
+                                   {"remoteTransferPort", 4000},
+                                   {"remoteControlPort", voip_.voice.controlPort()},
+                                   {"toId", kUser},
+                                   {"toUserName", ""},
+                                   {"fromId", kPeer},
+                                   {"fromUserName", ""}});
+    driver_.settle(1.5);
+    EXPECT_EQ(topScreen(), talking);
+    EXPECT_EQ(hub().VoIPViewController()->viewControllers().size(), 2u);  // outgoing, then talking
+
+    ASSERT_TRUE(driver_.tap(talking->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    driver_.settle(1.5);
+    EXPECT_TRUE(window_->rootViewController()->view()->subviews().empty());
+    EXPECT_TRUE(driver_.findAllByClassName("VXVoIPInComingViewController", false).empty());
+    EXPECT_FALSE(hub().isRunning());
+}
+
+TEST_F(VoIPCallScreensTest, TheCompanysFinishClosesTheTalkWithThisSidesEndRequestAndNoFinish) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    fromCompany("VX:VoipFinishMsg", {{"toId", kUser}, {"finish_state", 0}});
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_FALSE(talking->isClockRunning());
+    const auto sent = sentCallContents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("VX:VoipCallMsg", 0), 0u);
+    EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+}
+
+TEST_F(VoIPCallScreensTest, HangingUpWithMessagingDownStillEndsTheCall) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    VXIM::sharedVXIM().disconnect();
+    ASSERT_TRUE(driver_.tap(talking->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_FALSE(kits::VoiceEngine::shared().isInited());
+}
+
+#ifdef KQX_CALL_EXECUTABLE
+
+// What one party heard of the other, on the monotonic clock both processes share.
+struct HeardSpeech {
+    std::vector<device::CallAudioFrame> frames;
+};
+
+HeardSpeech heardFromFiles(const std::string& wave, const std::string& times) {
+    HeardSpeech heard;
+    const auto samples = device::pcm::read(base::files::read(wave).value_or(""));
+    std::istringstream lines(base::files::read(times).value_or(""));
+    double time = 0;
+    for (size_t frame = 0; lines >> time; ++frame) {
+        device::CallAudioFrame played{time, {}};
+        const size_t from = frame * device::kCallFrameSamples;
+        if (samples && from + device::kCallFrameSamples <= samples->samples.size()) {
+            played.samples.assign(samples->samples.begin() + from,
+                                  samples->samples.begin() + from + device::kCallFrameSamples);
+        }
+        heard.frames.push_back(std::move(played));
+    }
+    return heard;
+}
+
+// How well a listener heard a speaker: the said clip and what was played, both laid on the
+// speaker's timeline (samples since its microphone's first frame), from when the listener
+// began to play. Segment by segment the best shift gives the correlation and, as the shift is
+// the time from saying to playing, the mouth-to-ear latency.
+struct SpeechQuality {
+    double correlation = 0;
+    double medianLatency = 0;
+};
+
+SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard,
+                              size_t segment) {
+    constexpr double kRate = device::kCallSampleRate;
+    // A caller plays from its own set-up on, before the other side says anything.
+    std::erase_if(heard.frames,
+                  [&](const device::CallAudioFrame& frame) { return frame.time < microphoneStart; });
+    // Until the relay forwards, the listener plays silence of its own: what it hears begins with
+    // the first frame that carries sound.
+    const auto firstSound = std::find_if(heard.frames.begin(), heard.frames.end(), [](const auto& frame) {
+        return std::any_of(frame.samples.begin(), frame.samples.end(),
+                           [](int16_t v) { return std::abs(v) > 300; });
+    });
+    heard.frames.erase(heard.frames.begin(), firstSound);
+    constexpr size_t kMaxLag = 8000;
+    if (heard.frames.empty() || microphoneStart <= 0) return {};
+    // The speaker plays its frames back to back; the first one lies where the listener began
+    // to play on the speaker's timeline, and what was said before never reached it.
+    const double firstAt = (heard.frames.front().time - microphoneStart) * kRate;
+    if (firstAt < 0) return {};
+    const auto start = static_cast<size_t>(firstAt);
+    std::vector<int16_t> timeline(start, 0);
+    for (const auto& frame : heard.frames)
+        timeline.insert(timeline.end(), frame.samples.begin(), frame.samples.end());
+    auto playedAt = [&](size_t position) {
+        const size_t sample = position - start;
+        const size_t frame = std::min(sample / device::kCallFrameSamples, heard.frames.size() - 1);
+        return heard.frames[frame].time + double(sample % device::kCallFrameSamples) / kRate;
+    };
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    std::vector<double> latencies;
+    // The first segment may begin before the first sound was said.
+    for (size_t from = start + segment;
+         from + segment <= said.size() && from + segment + kMaxLag <= timeline.size(); from += segment) {
+        const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(from),
+                                        said.begin() + static_cast<std::ptrdiff_t>(from + segment));
+        const std::vector<int16_t> window(
+            timeline.begin() + static_cast<std::ptrdiff_t>(from),
+            timeline.begin() + static_cast<std::ptrdiff_t>(from + segment + kMaxLag));
+        double energy = 0;
+        for (int16_t sample : part) energy += double(sample) * sample;
+        if (energy / segment < 1e4) continue;  // a pause between words aligns on nothing
+        const size_t lag = kqx::testing::bestAlignment(part, window, kMaxLag).lag;
+        const size_t middle = from + segment / 2;
+        latencies.push_back(playedAt(middle + lag) - (microphoneStart + double(middle) / kRate));
+        for (size_t i = 0; i < part.size(); ++i) {
+            const double a = part[i], b = window[i + lag];
+            product += a * b;
+            saidEnergy += a * a;
+            heardEnergy += b * b;
+        }
+    }
+    SpeechQuality quality;
+    if (saidEnergy > 0 && heardEnergy > 0)
+        quality.correlation = product / std::sqrt(saidEnergy * heardEnergy);
+    if (!latencies.empty()) {
+        std::nth_element(latencies.begin(), latencies.begin() + latencies.size() / 2, latencies.end());
+        quality.medianLatency = latencies[latencies.size() / 2];
+    }
+    return quality;
+}
+
+// Half-second segments give the latency steadily; a quarter second follows a playout that
+// slipped by a frame more closely for the correlation.
+SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
+    SpeechQuality quality = speechQualityIn(said, microphoneStart, heard, 8000);
+    quality.correlation = speechQualityIn(said, microphoneStart, std::move(heard), 4000).correlation;
+    return quality;
+}
+
+TEST_F(VoIPCallScreensTest, ARealCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+    const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
+    const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
+    const std::string companyHome = kqx::testing::sandboxHome() + "/company";
+    ASSERT_TRUE(base::files::createDirectories(companyHome));
+    const std::string heardFile = companyHome + "/heard.wav";
+    kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
+                                                         {"device.callMicrophone", seekerVoice}});
+    // The company finds the messaging and the voice-call server through one navigation.
+    navigation_->setVoipServer(voip_.voice.controlAddress());
+    kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
+                                        "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
+                                        "--navi", navigation_->url(), "--serve", "--answer-after", "1",
+                                        "--say", companyVoice, "--heard", heardFile});
+    ASSERT_TRUE(company.started());
+    ASSERT_EQ(company.waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+
+    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
+    EXPECT_EQ(company.waitForOutput(std::regex("session (\\S+)")), session);
+
+    // Both talk until the company's clip has played here in full, and a second more.
+    auto& engine = kits::VoiceEngine::shared();
+    const size_t companyFrames =
+        kqx::testing::voiceFixture("company-voice.wav").size() / device::kCallFrameSamples;
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= companyFrames + 50; }));
+    const auto seekerHeard = HeardSpeech{engine.speaker()->frames()};
+    const auto seekerCounters = engine.counters();
+    const double seekerMicrophoneStart = engine.microphoneStartTime();
+
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPAcceptViewController>()->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    const auto companyMicrophone = company.waitForOutput(std::regex("microphone-start (\\S+)"));
+    ASSERT_TRUE(companyMicrophone);
+    EXPECT_TRUE(company.waitForOutput(std::regex("(screen none)")));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2; }));
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+    EXPECT_EQ(company.stopWith(SIGTERM), 0);
+
+    const auto companyHeard = heardFromFiles(heardFile, heardFile + ".times");
+    const auto seekerSaid = kqx::testing::voiceFixture("seeker-voice.wav");
+    const auto companySaid = kqx::testing::voiceFixture("company-voice.wav");
+    const auto atSeeker = speechQuality(companySaid, std::stod(*companyMicrophone), seekerHeard);
+    const auto atCompany = speechQuality(seekerSaid, seekerMicrophoneStart, companyHeard);
+    const auto seekerOwn = speechQuality(seekerSaid, seekerMicrophoneStart, seekerHeard);
+    std::printf("seeker heard the company: correlation %.3f, latency median %.0f ms; concealed %zu of %zu\n",
+                atSeeker.correlation, atSeeker.medianLatency * 1000, seekerCounters.concealed,
+                seekerCounters.played);
+    std::printf("company heard the seeker: correlation %.3f, latency median %.0f ms\n", atCompany.correlation,
+                atCompany.medianLatency * 1000);
+    EXPECT_GE(atSeeker.correlation, 0.85);
+    EXPECT_GE(atCompany.correlation, 0.85);
+    EXPECT_LT(seekerOwn.correlation, 0.5);
+    EXPECT_LE(atSeeker.medianLatency, 0.150);
+    EXPECT_LE(atCompany.medianLatency, 0.150);
+    EXPECT_LE(seekerCounters.concealed * 20, seekerCounters.played);
+    // One finish, from the side that hung up.
+    const auto sent = sentCallContents();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(),
+                         callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})),
+              1);
+}
+
+#endif
+
+}  // namespace
