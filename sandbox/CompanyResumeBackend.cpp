@@ -29,7 +29,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -417,6 +420,152 @@ nlohmann::json getInviteJobOffers(const Context& context) {
     return answer;
 }
 
+// The caller's applications, newest change first: one per seeker and position of the caller.
+struct CompanyApplication {
+    std::string userId;
+    std::string positionId;
+    nlohmann::json* state;
+    int64_t changedAt;
+};
+
+std::vector<CompanyApplication> companyApplications(const Context& context) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& [userId, marks] : context.data.appliedPositions)
+        for (const auto& mark : marks)
+            if (mark.companyId == context.account->userId()) keys.emplace_back(userId, mark.positionId);
+    std::vector<CompanyApplication> out;
+    for (const auto& [userId, positionId] : keys) {
+        nlohmann::json* state = application(context.data, userId, positionId);
+        if (!state || statusOf(*state) < kNotViewed) continue;
+        out.push_back({userId, positionId, state, applicationOperatedAt(context.data, *state)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CompanyApplication& a, const CompanyApplication& b) {
+        if (a.changedAt != b.changedAt) return a.changedAt > b.changedAt;
+        return a.userId + a.positionId < b.userId + b.positionId;
+    });
+    return out;
+}
+
+// Whole years from a "yyyy-MM-dd" birthday to now; empty when the birthday is unreadable.
+std::string ageText(const DemoData& data, const std::string& birthday) {
+    const auto born = localMillis(birthday.substr(0, 10) + " 00:00:00");
+    if (!born) return "";
+    const std::string today = localTimeText(data.clock.now(), "%Y-%m-%d");
+    int years = std::atoi(today.substr(0, 4).c_str()) - std::atoi(birthday.substr(0, 4).c_str());
+    if (today.substr(5, 5) < birthday.substr(5, 5)) --years;
+    return std::to_string(std::max(years, 0));
+}
+
+// One application as the company's resume lists show it: flat, every value text but the
+// unread mark.
+nlohmann::json receivedResumeRow(const Context& context, const CompanyApplication& item, std::size_t row) {
+    const nlohmann::json resume = resumeForOthers(context, item.userId);
+    const nlohmann::json personal = resume.is_object() ? resume : nlohmann::json::object();
+    const auto listed = positionListItems(context, {item.positionId}).front();
+    const int status = statusOf(*item.state);
+    return {{"RealName", fields::textOrNumber(personal, "RealName")},
+            {"Gender", fields::textOrNumber(personal, "Gender")},
+            {"NativeLand", fields::textOrNumber(personal, "NativeLand")},
+            {"WorkYears", fields::textOrNumber(personal, "WorkYears")},
+            {"EducationalBackground", fields::textOrNumber(personal, "EducationalBackground")},
+            {"PostName", fields::textOrNumber(listed, "PostName")},
+            {"Path", fields::textOrNumber(personal, "Path")},
+            {"Salary", fields::textOrNumber(personal, "Salary")},
+            {"CreateDate", localTimeText(appliedAt(context.data, *item.state), "%Y/%m/%d %H:%M:%S")},
+            {"Status", std::to_string(status)},
+            {"DisposeStatus", kApplicationStateTexts[status].company},
+            {"row", std::to_string(row)},
+            {"UpdateDate", localTimeText(item.changedAt, "%Y/%m/%d %H:%M:%S")},
+            {"EnterpriseUnreadStatus", status == kNotViewed},
+            {"Age", ageText(context.data, fields::textOrNumber(personal, "Birthday"))},
+            {"PositionId", item.positionId},
+            {"ID", std::to_string(std::atoll(item.userId.c_str()) * 1000000 +
+                                  std::atoll(item.positionId.c_str()) % 1000000)},
+            {"ToUserId", item.userId}};
+}
+
+nlohmann::json companyListPage(const std::vector<nlohmann::json>& all, long pageIndex, long pageSize) {
+    const auto size = static_cast<std::size_t>(std::min(pageSize, kMaxPageSize));
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = static_cast<std::size_t>(pageIndex - 1) * size; i < all.size() && page.size() < size;
+         ++i)
+        page.push_back(all[i]);
+    return page;
+}
+
+// "yyyy/M/d H:mm:ss" (the days list's own form) or "yyyy-MM-dd ..." read as a day: its local
+// midnight.
+std::optional<int64_t> interviewDayStart(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    char first = 0, second = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &year, &first, &month, &second, &day) != 5)
+        return std::nullopt;
+    if (first != second || (first != '/' && first != '-')) return std::nullopt;
+    char normal[32];
+    std::snprintf(normal, sizeof normal, "%04d-%02d-%02d 00:00:00", year, month, day);
+    return localMillis(normal);
+}
+
+bool sameDay(int64_t a, int64_t b) {
+    return localTimeText(a, "%Y-%m-%d") == localTimeText(b, "%Y-%m-%d");
+}
+
+// MemberContacts/GetRecruitmentMessage: CompanyId (the caller), ResumeType "1" pending (states
+// 1-3), "3" all, "2" arranged interviews (state 4) on the day of InterviewTime; PageIndex,
+// PageSize (10).
+nlohmann::json getRecruitmentMessage(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    const std::string companyId = context.request.valueOr("CompanyId");
+    if (!companyId.empty() && companyId != context.account->userId())
+        return envelope("0", "只能查看本公司收到的简历");
+    const std::string type = context.request.valueOr("ResumeType");
+    if (type != "1" && type != "2" && type != "3") return envelope("0", "列表类型有误");
+    const auto pageIndex = wholeNumberOr(context.request.valueOr("PageIndex"), 1);
+    const auto pageSize = wholeNumberOr(context.request.valueOr("PageSize"), 10);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    std::optional<int64_t> day;
+    if (type == "2") {
+        day = interviewDayStart(context.request.valueOr("InterviewTime"));
+        if (!day) return envelope("0", "面试日期有误");
+    }
+    std::vector<nlohmann::json> rows;
+    for (const auto& item : companyApplications(context)) {
+        const int status = statusOf(*item.state);
+        if (type == "1" && status > 3) continue;
+        if (type == "2" && (status != kInvitedState || !item.state->contains("Interview") ||
+                            !sameDay(interviewAt(context.data, (*item.state)["Interview"]), *day)))
+            continue;
+        rows.push_back(receivedResumeRow(context, item, rows.size() + 1));
+    }
+    auto answer = envelope("1", "", companyListPage(rows, *pageIndex, *pageSize));
+    answer["Count"] = rows.size();
+    return answer;
+}
+
+// MemberContacts/GetInterviewTimesForCompany: one entry per day with an arranged interview, in
+// day order, with that day's first interview as "yyyy/M/d H:mm:ss".
+nlohmann::json getInterviewTimesForCompany(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看面试");
+    std::map<std::string, int64_t> firstOfDay;
+    for (const auto& item : companyApplications(context)) {
+        if (statusOf(*item.state) != kInvitedState || !item.state->contains("Interview")) continue;
+        const int64_t at = interviewAt(context.data, (*item.state)["Interview"]);
+        const std::string key = localTimeText(at, "%Y-%m-%d");
+        auto [slot, added] = firstOfDay.emplace(key, at);
+        if (!added) slot->second = std::min(slot->second, at);
+    }
+    nlohmann::json days = nlohmann::json::array();
+    for (const auto& [key, at] : firstOfDay) {
+        const std::string text = localTimeText(at, "%Y-%m-%d %H:%M:%S");
+        char shown[40];
+        std::snprintf(shown, sizeof shown, "%d/%d/%d %d:%s", std::atoi(text.substr(0, 4).c_str()),
+                      std::atoi(text.substr(5, 2).c_str()), std::atoi(text.substr(8, 2).c_str()),
+                      std::atoi(text.substr(11, 2).c_str()), text.substr(14).c_str());
+        days.push_back({{"InterViewTime", shown}});
+    }
+    return envelope("1", "", std::move(days));
+}
+
 constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "GetCompanyResumeDetails", Access::SignedIn, &getCompanyResumeDetails},
     {"MemberContacts", "CompanyOffer", Access::SignedIn, &stateMove<kOfferMoves>},
@@ -427,6 +576,8 @@ constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "UpdateInterviewTime", Access::SignedIn, &updateInterviewTime},
     {"MemberContacts", "CollectionCVInfos", Access::SignedIn, &collectionCVInfos},
     {"MemberContacts", "GetInviteJobOffers", Access::SignedIn, &getInviteJobOffers},
+    {"MemberContacts", "GetRecruitmentMessage", Access::SignedIn, &getRecruitmentMessage},
+    {"MemberContacts", "GetInterviewTimesForCompany", Access::SignedIn, &getInterviewTimesForCompany},
 };
 
 }  // namespace
