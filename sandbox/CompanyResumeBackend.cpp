@@ -209,14 +209,11 @@ nlohmann::json resumeRecord(const Context& context, const std::string& userId) {
     return record;
 }
 
-// MemberContacts/GetCompanyResumeDetails
-nlohmann::json getCompanyResumeDetails(const Context& context) {
-    const std::string userId = context.request.valueOr("ToUserId");
-    std::string positionId = context.request.valueOr("PositionId");
-    if (userId.empty()) return envelope("0", "缺少参数ToUserId");
-    if (positionId == "0") positionId.clear();
+// A resume record as the company reads it, without an application yet: the whole resume and
+// the application's fields empty. Null when there is no such resume.
+nlohmann::json companyResumeRecord(const Context& context, const std::string& userId) {
     nlohmann::json record = resumeRecord(context, userId);
-    if (!record.is_object()) return envelope("0", "该简历不存在");
+    if (!record.is_object()) return nullptr;
     record["ToUserId"] = userId;
     record["Status"] = "0";
     record["DisposeStatus"] = "";
@@ -229,29 +226,50 @@ nlohmann::json getCompanyResumeDetails(const Context& context) {
     record["EnterpriseUnreadStatus"] = false;
     record["IsInvite"] = false;
     record["intervieInfo"] = nlohmann::json::array();
+    return record;
+}
+
+// Fills the fields of the application to one of the caller's positions (state may be null:
+// none yet); its interview goes into `intervieInfo` when asked.
+void addApplicationFields(const Context& context, nlohmann::json& record, const std::string& userId,
+                          const std::string& positionId, const nlohmann::json* state, bool withInterview) {
+    const auto item = positionListItems(context, {positionId}).front();
+    record["PositionId"] = positionId;
+    record["PositionManagementId"] = std::atol(positionId.c_str());
+    record["PostName"] = fields::textOrNumber(item, "PostName");
+    record["PostPhone"] = fields::textOrNumber(item, "PostPhone");
+    record["PostAddress"] = fields::textOrNumber(item, "Address");
+    record["IsInvite"] = invitedFor(context.data, userId, positionId);
+    if (!state) return;
+    const int status = statusOf(*state);
+    record["Status"] = std::to_string(status);
+    record["DisposeStatus"] = kApplicationStateTexts[status].company;
+    record["CreateDateTime"] = timeFlagText(appliedAt(context.data, *state));
+    record["EnterpriseUnreadStatus"] = status == kNotViewed;
+    if (state->contains("Interview")) {
+        const auto& interview = (*state)["Interview"];
+        record["InterviewTime"] = minutesText(interviewAt(context.data, interview));
+        if (withInterview)
+            record["intervieInfo"].push_back(
+                interviewRecord(context.data, userId, positionId, context.account->userId(), interview));
+    }
+}
+
+// MemberContacts/GetCompanyResumeDetails
+nlohmann::json getCompanyResumeDetails(const Context& context) {
+    const std::string userId = context.request.valueOr("ToUserId");
+    std::string positionId = context.request.valueOr("PositionId");
+    if (userId.empty()) return envelope("0", "缺少参数ToUserId");
+    if (positionId == "0") positionId.clear();
+    nlohmann::json record = companyResumeRecord(context, userId);
+    if (record.is_null()) return envelope("0", "该简历不存在");
     if (!positionId.empty()) {
         if (!ownPosition(context, positionId)) return envelope("0", "只能查看本公司职位收到的简历");
-        const auto item = positionListItems(context, {positionId}).front();
-        record["PositionId"] = positionId;
-        record["PositionManagementId"] = std::atol(positionId.c_str());
-        record["PostName"] = fields::textOrNumber(item, "PostName");
-        record["PostPhone"] = fields::textOrNumber(item, "PostPhone");
-        record["PostAddress"] = fields::textOrNumber(item, "Address");
-        record["IsInvite"] = invitedFor(context.data, userId, positionId);
-        if (nlohmann::json* state = application(context.data, userId, positionId)) {
-            if (statusOf(*state) == kNotViewed) moveApplication(context.data, *state, kViewed, "简历被查看");
-            const int status = statusOf(*state);
-            record["Status"] = std::to_string(status);
-            record["DisposeStatus"] = kApplicationStateTexts[status].company;
-            record["CreateDateTime"] = timeFlagText(appliedAt(context.data, *state));
-            if (state->contains("Interview")) {
-                const auto& interview = (*state)["Interview"];
-                record["InterviewTime"] = minutesText(interviewAt(context.data, interview));
-                if (context.request.valueOr("IsShow") == "1")
-                    record["intervieInfo"].push_back(interviewRecord(context.data, userId, positionId,
-                                                                     context.account->userId(), interview));
-            }
-        }
+        nlohmann::json* state = application(context.data, userId, positionId);
+        if (state && statusOf(*state) == kNotViewed)
+            moveApplication(context.data, *state, kViewed, "简历被查看");
+        addApplicationFields(context, record, userId, positionId, state,
+                             context.request.valueOr("IsShow") == "1");
     }
     return envelope("1", "", nlohmann::json::array({std::move(record)}));
 }
@@ -437,7 +455,11 @@ std::vector<CompanyApplication> companyApplications(const Context& context) {
     for (const auto& [userId, positionId] : keys) {
         nlohmann::json* state = application(context.data, userId, positionId);
         if (!state || statusOf(*state) < kNotViewed) continue;
-        out.push_back({userId, positionId, state, applicationOperatedAt(context.data, *state)});
+        // A seeded change set later today has not happened yet: it reads as now, so that lists
+        // anchored at now still hold it.
+        const int64_t changed =
+            std::min(applicationOperatedAt(context.data, *state), context.data.clock.now());
+        out.push_back({userId, positionId, state, changed});
     }
     std::stable_sort(out.begin(), out.end(), [](const CompanyApplication& a, const CompanyApplication& b) {
         if (a.changedAt != b.changedAt) return a.changedAt > b.changedAt;
@@ -566,6 +588,128 @@ nlohmann::json getInterviewTimesForCompany(const Context& context) {
     return envelope("1", "", std::move(days));
 }
 
+// The filters of the anchored lists, each ignored when empty: the position, the position's job
+// type, the candidate's working years and gender.
+struct ApplicationFilter {
+    std::string positionId;
+    std::string jobType;
+    std::string workYears;
+    std::string gender;
+};
+
+ApplicationFilter applicationFilterOf(const BackendRequest& request) {
+    return {request.valueOr("PositionManagementId"), request.valueOr("JobType"), request.valueOr("WorkYears"),
+            request.valueOr("Gender")};
+}
+
+bool passesFilter(const Context& context, const CompanyApplication& item, const ApplicationFilter& filter,
+                  std::map<std::string, std::string>& jobTypes) {
+    if (!filter.positionId.empty() && item.positionId != filter.positionId) return false;
+    if (!filter.jobType.empty()) {
+        auto known = jobTypes.find(item.positionId);
+        if (known == jobTypes.end())
+            known = jobTypes
+                        .emplace(item.positionId,
+                                 fields::textOrNumber(positionListItems(context, {item.positionId}).front(),
+                                                      "JobType"))
+                        .first;
+        if (known->second != filter.jobType) return false;
+    }
+    if (filter.workYears.empty() && filter.gender.empty()) return true;
+    auto resume = context.data.resumes.find(item.userId);
+    if (resume == context.data.resumes.end()) return false;
+    const auto& personal = resume->second.personal;
+    if (!filter.workYears.empty() && fields::textOrNumber(personal, "WorkYears") != filter.workYears)
+        return false;
+    return filter.gender.empty() || fields::textOrNumber(personal, "Gender") == filter.gender;
+}
+
+// One page of applications, newest first by `at`, anchored like the other lists of the app:
+// OperateType "more" pages through those at or before CreateDateTime (the `timeFlag` of an
+// earlier answer; all when empty), "new" gives the first PageSize of those after it. The
+// answer carries `Count` (all that match) and `timeFlag` (now); an empty page is refused.
+nlohmann::json anchoredApplicationPage(const Context& context, std::vector<CompanyApplication> items,
+                                       const char* emptyText, bool withInterview) {
+    const auto& request = context.request;
+    const bool newer = request.valueOr("OperateType") == "new";
+    std::optional<int64_t> flag;
+    if (const std::string flagText = request.valueOr("CreateDateTime"); !flagText.empty()) {
+        flag = localMillis(flagText);
+        if (!flag) return envelope("0", "时间标记有误");
+    }
+    const auto pageIndex = wholeNumberOr(request.valueOr("PageIndex"), 1);
+    const auto pageSize = wholeNumberOr(request.valueOr("PageSize"), 20);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const CompanyApplication& a, const CompanyApplication& b) { return a.changedAt > b.changedAt; });
+    const std::size_t count = items.size();
+    std::vector<const CompanyApplication*> window;
+    for (const auto& item : items)
+        if (!flag || (newer ? item.changedAt > *flag : item.changedAt <= *flag)) window.push_back(&item);
+    const std::size_t first = newer ? 0 : static_cast<std::size_t>(*pageIndex - 1) * size;
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = first; i < window.size() && page.size() < size; ++i) {
+        nlohmann::json record = companyResumeRecord(context, window[i]->userId);
+        if (record.is_null()) continue;
+        addApplicationFields(context, record, window[i]->userId, window[i]->positionId, window[i]->state,
+                             withInterview);
+        page.push_back(std::move(record));
+    }
+    auto answer = page.empty() ? envelope("0", count ? "没有更多数据了" : emptyText)
+                               : envelope("1", "", std::move(page));
+    answer["Count"] = count;
+    answer["timeFlag"] = localTimeText(context.data.clock.now());
+    return answer;
+}
+
+// The caller's applications that pass the request's filters, each dated by its delivery.
+std::vector<CompanyApplication> filteredApplications(const Context& context,
+                                                     const ApplicationFilter& filter) {
+    std::map<std::string, std::string> jobTypes;
+    std::vector<CompanyApplication> out;
+    for (auto& item : companyApplications(context)) {
+        if (!passesFilter(context, item, filter, jobTypes)) continue;
+        item.changedAt = appliedAt(context.data, *item.state);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// MemberContacts/MyInviteJobOffers: the candidates with an arranged interview (state 4), dated
+// by the invitation's last change, each with its interview; filters PositionManagementId,
+// JobType, Gender.
+nlohmann::json myInviteJobOffers(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以管理面试");
+    ApplicationFilter filter = applicationFilterOf(context.request);
+    filter.workYears.clear();
+    std::map<std::string, std::string> jobTypes;
+    std::vector<CompanyApplication> invited;
+    for (auto& item : companyApplications(context))
+        if (statusOf(*item.state) == kInvitedState && passesFilter(context, item, filter, jobTypes))
+            invited.push_back(std::move(item));
+    return anchoredApplicationPage(context, std::move(invited), "没有邀请面试哦", true);
+}
+
+// MemberContacts/GetResumePersonalInfo: the applications to one of the caller's positions.
+nlohmann::json getResumePersonalInfo(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    const std::string positionId = context.request.valueOr("PositionManagementId");
+    if (!ownPosition(context, positionId)) return envelope("0", "只能查看本公司职位收到的简历");
+    return anchoredApplicationPage(context, filteredApplications(context, {positionId, "", "", ""}),
+                                   "没有找到简历哦", false);
+}
+
+// MemberContacts/CompanyResumesReceived: all the caller's applications; filters
+// PositionManagementId, WorkYears, JobType, Gender.
+nlohmann::json companyResumesReceived(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    return anchoredApplicationPage(context,
+                                   filteredApplications(context, applicationFilterOf(context.request)),
+                                   "暂时没有找到简历哦", false);
+}
+
 constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "GetCompanyResumeDetails", Access::SignedIn, &getCompanyResumeDetails},
     {"MemberContacts", "CompanyOffer", Access::SignedIn, &stateMove<kOfferMoves>},
@@ -578,6 +722,9 @@ constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "GetInviteJobOffers", Access::SignedIn, &getInviteJobOffers},
     {"MemberContacts", "GetRecruitmentMessage", Access::SignedIn, &getRecruitmentMessage},
     {"MemberContacts", "GetInterviewTimesForCompany", Access::SignedIn, &getInterviewTimesForCompany},
+    {"MemberContacts", "MyInviteJobOffers", Access::SignedIn, &myInviteJobOffers},
+    {"MemberContacts", "GetResumePersonalInfo", Access::SignedIn, &getResumePersonalInfo},
+    {"MemberContacts", "CompanyResumesReceived", Access::SignedIn, &companyResumesReceived},
 };
 
 }  // namespace

@@ -534,5 +534,140 @@ TEST_F(CompanyResumeBackendTest, ReceivedResumeListsRefuseWhatTheyCannotAnswer) 
     EXPECT_EQ(call("GetInterviewTimesForCompany", {}, kSeeker)["status"], "0");
 }
 
+// An anchored list of the company's candidates, asked page by page under one time flag.
+struct AnchoredList {
+    std::vector<nlohmann::json> rows;
+    std::string timeFlag;
+    std::size_t count = 0;
+};
+
+TEST_F(CompanyResumeBackendTest, AnchoredCandidateListsPageFilterAndGiveWhatCameAfterTheirFlag) {
+    constexpr const char* kCrowded = "810021";
+    const auto page = [this](const char* action, CandidateValues values, const std::string& type,
+                             const std::string& flag, int index, const char* size) {
+        values.insert(values.end(), {{"OperateType", type},
+                                     {"CreateDateTime", flag},
+                                     {"PageIndex", std::to_string(index)},
+                                     {"PageSize", size}});
+        return call(action, values);
+    };
+    const auto everything = [&](const char* action, const CandidateValues& values, const char* size) {
+        AnchoredList list;
+        const auto first = page(action, values, "more", "", 1, size);
+        list.timeFlag = first.value("timeFlag", "");
+        list.count = first.value("Count", 0u);
+        for (int index = 1; index < 30; ++index) {
+            const auto answer = index == 1 ? first : page(action, values, "more", list.timeFlag, index, size);
+            if (answer["status"] != "1") break;
+            for (const auto& row : answer["userInfo"]) list.rows.push_back(row);
+        }
+        EXPECT_EQ(list.rows.size(), list.count) << action;
+        return list;
+    };
+
+    // One position's resumes: more than a page of 20, then the end.
+    const auto position = everything("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "20");
+    EXPECT_GT(position.count, 20u);
+    for (const auto& row : position.rows) EXPECT_EQ(row["PositionId"], kCrowded);
+    const auto beyond = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "more",
+                             position.timeFlag, 3, "20");
+    EXPECT_EQ(beyond["status"], "0");
+    EXPECT_EQ(beyond["message"], "没有更多数据了");
+
+    // Invited candidates, each with its interview, and every filter keeps to its value.
+    const auto invited = everything("MyInviteJobOffers", {}, "10");
+    EXPECT_GT(invited.count, 10u);
+    for (const auto& row : invited.rows) {
+        EXPECT_EQ(row["Status"], "4");
+        EXPECT_EQ(row["intervieInfo"].size(), 1u);
+        EXPECT_FALSE(row["workExperienceInfo"].is_null());
+    }
+    const auto received = everything("CompanyResumesReceived", {}, "20");
+    EXPECT_GT(received.count, invited.count);
+    struct FilterCase {
+        const char* action;
+        const char* header;
+        const char* value;
+        const char* field;
+    };
+    const FilterCase filters[] = {
+        {"MyInviteJobOffers", "PositionManagementId", kCrowded, "PositionId"},
+        {"MyInviteJobOffers", "Gender", "0", "Gender"},
+        {"MyInviteJobOffers", "Gender", "1", "Gender"},
+        {"MyInviteJobOffers", "JobType", "全职", nullptr},
+        {"CompanyResumesReceived", "WorkYears", "1年", "WorkYears"},
+        {"CompanyResumesReceived", "Gender", "1", "Gender"},
+        {"CompanyResumesReceived", "PositionManagementId", kCrowded, "PositionId"},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(std::string(f.action) + " " + f.header + "=" + f.value);
+        const auto list = everything(f.action, {{f.header, f.value}}, "20");
+        EXPECT_GT(list.count, 0u);
+        EXPECT_LT(list.count, std::string(f.action) == "MyInviteJobOffers" ? invited.count : received.count);
+        if (f.field)
+            for (const auto& row : list.rows) EXPECT_EQ(row[f.field], f.value);
+    }
+
+    // An application made after the flag is "new" to it and stays off the flag's pages.
+    now_ += 60 * 1000;
+    ASSERT_EQ(call("CompanyIntervie", {{"ToUserId", "238640"},
+                                       {"PositionId", kCrowded},
+                                       {"InterViewContact", "王经理"},
+                                       {"InterViewContactPhone", "0755-82345678"},
+                                       {"InterViewAddress", "水贝"},
+                                       {"InterviewTime", "2026-12-20 10:00"}})["status"],
+              "1");
+    const auto fresh = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "new",
+                            position.timeFlag, 2, "20");
+    ASSERT_EQ(fresh["status"], "1");
+    ASSERT_EQ(fresh["userInfo"].size(), 1u);
+    EXPECT_EQ(fresh["userInfo"][0]["ToUserId"], "238640");
+    EXPECT_EQ(fresh["Count"], position.count + 1);
+    const auto old = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "more",
+                          position.timeFlag, 1, "20");
+    EXPECT_EQ(old["userInfo"][0], position.rows[0]);
+}
+
+TEST_F(CompanyResumeBackendTest, AnchoredCandidateListsRefuseWhatTheyCannotAnswer) {
+    struct Case {
+        const char* name;
+        const char* action;
+        CandidateValues values;
+        std::string caller;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a position without applications",
+         "GetResumePersonalInfo",
+         {{"PositionManagementId", "810003"}},
+         kCompany,
+         "没有找到简历哦"},
+        {"another company's position",
+         "GetResumePersonalInfo",
+         {{"PositionManagementId", "810500"}},
+         kCompany,
+         nullptr},
+        {"an unreadable flag", "CompanyResumesReceived", {{"CreateDateTime", "昨天"}}, kCompany, nullptr},
+        {"a filter nothing passes",
+         "CompanyResumesReceived",
+         {{"WorkYears", "99年"}},
+         kCompany,
+         "暂时没有找到简历哦"},
+        {"no invitation of that gender", "MyInviteJobOffers", {{"Gender", "2"}}, kCompany, "没有邀请面试哦"},
+        {"a seeker", "MyInviteJobOffers", {}, kSeeker, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = call(c.action, c.values, c.caller);
+        EXPECT_EQ(answer["status"], "0");
+        if (c.message) {
+            EXPECT_EQ(answer["message"], c.message);
+            EXPECT_EQ(answer["Count"], 0);
+        } else {
+            EXPECT_FALSE(answer["message"].get<std::string>().empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sandbox
