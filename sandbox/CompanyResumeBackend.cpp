@@ -29,7 +29,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,14 +209,11 @@ nlohmann::json resumeRecord(const Context& context, const std::string& userId) {
     return record;
 }
 
-// MemberContacts/GetCompanyResumeDetails
-nlohmann::json getCompanyResumeDetails(const Context& context) {
-    const std::string userId = context.request.valueOr("ToUserId");
-    std::string positionId = context.request.valueOr("PositionId");
-    if (userId.empty()) return envelope("0", "缺少参数ToUserId");
-    if (positionId == "0") positionId.clear();
+// A resume record as the company reads it, without an application yet: the whole resume and
+// the application's fields empty. Null when there is no such resume.
+nlohmann::json companyResumeRecord(const Context& context, const std::string& userId) {
     nlohmann::json record = resumeRecord(context, userId);
-    if (!record.is_object()) return envelope("0", "该简历不存在");
+    if (!record.is_object()) return nullptr;
     record["ToUserId"] = userId;
     record["Status"] = "0";
     record["DisposeStatus"] = "";
@@ -226,29 +226,50 @@ nlohmann::json getCompanyResumeDetails(const Context& context) {
     record["EnterpriseUnreadStatus"] = false;
     record["IsInvite"] = false;
     record["intervieInfo"] = nlohmann::json::array();
+    return record;
+}
+
+// Fills the fields of the application to one of the caller's positions (state may be null:
+// none yet); its interview goes into `intervieInfo` when asked.
+void addApplicationFields(const Context& context, nlohmann::json& record, const std::string& userId,
+                          const std::string& positionId, const nlohmann::json* state, bool withInterview) {
+    const auto item = positionListItems(context, {positionId}).front();
+    record["PositionId"] = positionId;
+    record["PositionManagementId"] = std::atol(positionId.c_str());
+    record["PostName"] = fields::textOrNumber(item, "PostName");
+    record["PostPhone"] = fields::textOrNumber(item, "PostPhone");
+    record["PostAddress"] = fields::textOrNumber(item, "Address");
+    record["IsInvite"] = invitedFor(context.data, userId, positionId);
+    if (!state) return;
+    const int status = statusOf(*state);
+    record["Status"] = std::to_string(status);
+    record["DisposeStatus"] = kApplicationStateTexts[status].company;
+    record["CreateDateTime"] = timeFlagText(appliedAt(context.data, *state));
+    record["EnterpriseUnreadStatus"] = status == kNotViewed;
+    if (state->contains("Interview")) {
+        const auto& interview = (*state)["Interview"];
+        record["InterviewTime"] = minutesText(interviewAt(context.data, interview));
+        if (withInterview)
+            record["intervieInfo"].push_back(
+                interviewRecord(context.data, userId, positionId, context.account->userId(), interview));
+    }
+}
+
+// MemberContacts/GetCompanyResumeDetails
+nlohmann::json getCompanyResumeDetails(const Context& context) {
+    const std::string userId = context.request.valueOr("ToUserId");
+    std::string positionId = context.request.valueOr("PositionId");
+    if (userId.empty()) return envelope("0", "缺少参数ToUserId");
+    if (positionId == "0") positionId.clear();
+    nlohmann::json record = companyResumeRecord(context, userId);
+    if (record.is_null()) return envelope("0", "该简历不存在");
     if (!positionId.empty()) {
         if (!ownPosition(context, positionId)) return envelope("0", "只能查看本公司职位收到的简历");
-        const auto item = positionListItems(context, {positionId}).front();
-        record["PositionId"] = positionId;
-        record["PositionManagementId"] = std::atol(positionId.c_str());
-        record["PostName"] = fields::textOrNumber(item, "PostName");
-        record["PostPhone"] = fields::textOrNumber(item, "PostPhone");
-        record["PostAddress"] = fields::textOrNumber(item, "Address");
-        record["IsInvite"] = invitedFor(context.data, userId, positionId);
-        if (nlohmann::json* state = application(context.data, userId, positionId)) {
-            if (statusOf(*state) == kNotViewed) moveApplication(context.data, *state, kViewed, "简历被查看");
-            const int status = statusOf(*state);
-            record["Status"] = std::to_string(status);
-            record["DisposeStatus"] = kApplicationStateTexts[status].company;
-            record["CreateDateTime"] = timeFlagText(appliedAt(context.data, *state));
-            if (state->contains("Interview")) {
-                const auto& interview = (*state)["Interview"];
-                record["InterviewTime"] = minutesText(interviewAt(context.data, interview));
-                if (context.request.valueOr("IsShow") == "1")
-                    record["intervieInfo"].push_back(interviewRecord(context.data, userId, positionId,
-                                                                     context.account->userId(), interview));
-            }
-        }
+        nlohmann::json* state = application(context.data, userId, positionId);
+        if (state && statusOf(*state) == kNotViewed)
+            moveApplication(context.data, *state, kViewed, "简历被查看");
+        addApplicationFields(context, record, userId, positionId, state,
+                             context.request.valueOr("IsShow") == "1");
     }
     return envelope("1", "", nlohmann::json::array({std::move(record)}));
 }
@@ -417,6 +438,278 @@ nlohmann::json getInviteJobOffers(const Context& context) {
     return answer;
 }
 
+// The caller's applications, newest change first: one per seeker and position of the caller.
+struct CompanyApplication {
+    std::string userId;
+    std::string positionId;
+    nlohmann::json* state;
+    int64_t changedAt;
+};
+
+std::vector<CompanyApplication> companyApplications(const Context& context) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& [userId, marks] : context.data.appliedPositions)
+        for (const auto& mark : marks)
+            if (mark.companyId == context.account->userId()) keys.emplace_back(userId, mark.positionId);
+    std::vector<CompanyApplication> out;
+    for (const auto& [userId, positionId] : keys) {
+        nlohmann::json* state = application(context.data, userId, positionId);
+        if (!state || statusOf(*state) < kNotViewed) continue;
+        // A seeded change set later today has not happened yet: it reads as now, so that lists
+        // anchored at now still hold it.
+        const int64_t changed =
+            std::min(applicationOperatedAt(context.data, *state), context.data.clock.now());
+        out.push_back({userId, positionId, state, changed});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CompanyApplication& a, const CompanyApplication& b) {
+        if (a.changedAt != b.changedAt) return a.changedAt > b.changedAt;
+        return a.userId + a.positionId < b.userId + b.positionId;
+    });
+    return out;
+}
+
+// Whole years from a "yyyy-MM-dd" birthday to now; empty when the birthday is unreadable.
+std::string ageText(const DemoData& data, const std::string& birthday) {
+    const auto born = localMillis(birthday.substr(0, 10) + " 00:00:00");
+    if (!born) return "";
+    const std::string today = localTimeText(data.clock.now(), "%Y-%m-%d");
+    int years = std::atoi(today.substr(0, 4).c_str()) - std::atoi(birthday.substr(0, 4).c_str());
+    if (today.substr(5, 5) < birthday.substr(5, 5)) --years;
+    return std::to_string(std::max(years, 0));
+}
+
+// One application as the company's resume lists show it: flat, every value text but the
+// unread mark.
+nlohmann::json receivedResumeRow(const Context& context, const CompanyApplication& item, std::size_t row) {
+    const nlohmann::json resume = resumeForOthers(context, item.userId);
+    const nlohmann::json personal = resume.is_object() ? resume : nlohmann::json::object();
+    const auto listed = positionListItems(context, {item.positionId}).front();
+    const int status = statusOf(*item.state);
+    return {{"RealName", fields::textOrNumber(personal, "RealName")},
+            {"Gender", fields::textOrNumber(personal, "Gender")},
+            {"NativeLand", fields::textOrNumber(personal, "NativeLand")},
+            {"WorkYears", fields::textOrNumber(personal, "WorkYears")},
+            {"EducationalBackground", fields::textOrNumber(personal, "EducationalBackground")},
+            {"PostName", fields::textOrNumber(listed, "PostName")},
+            {"Path", fields::textOrNumber(personal, "Path")},
+            {"Salary", fields::textOrNumber(personal, "Salary")},
+            {"CreateDate", localTimeText(appliedAt(context.data, *item.state), "%Y/%m/%d %H:%M:%S")},
+            {"Status", std::to_string(status)},
+            {"DisposeStatus", kApplicationStateTexts[status].company},
+            {"row", std::to_string(row)},
+            {"UpdateDate", localTimeText(item.changedAt, "%Y/%m/%d %H:%M:%S")},
+            {"EnterpriseUnreadStatus", status == kNotViewed},
+            {"Age", ageText(context.data, fields::textOrNumber(personal, "Birthday"))},
+            {"PositionId", item.positionId},
+            {"ID", std::to_string(std::atoll(item.userId.c_str()) * 1000000 +
+                                  std::atoll(item.positionId.c_str()) % 1000000)},
+            {"ToUserId", item.userId}};
+}
+
+nlohmann::json companyListPage(const std::vector<nlohmann::json>& all, long pageIndex, long pageSize) {
+    const auto size = static_cast<std::size_t>(std::min(pageSize, kMaxPageSize));
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = static_cast<std::size_t>(pageIndex - 1) * size; i < all.size() && page.size() < size;
+         ++i)
+        page.push_back(all[i]);
+    return page;
+}
+
+// "yyyy/M/d H:mm:ss" (the days list's own form) or "yyyy-MM-dd ..." read as a day: its local
+// midnight.
+std::optional<int64_t> interviewDayStart(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    char first = 0, second = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &year, &first, &month, &second, &day) != 5)
+        return std::nullopt;
+    if (first != second || (first != '/' && first != '-')) return std::nullopt;
+    char normal[32];
+    std::snprintf(normal, sizeof normal, "%04d-%02d-%02d 00:00:00", year, month, day);
+    return localMillis(normal);
+}
+
+bool sameDay(int64_t a, int64_t b) {
+    return localTimeText(a, "%Y-%m-%d") == localTimeText(b, "%Y-%m-%d");
+}
+
+// MemberContacts/GetRecruitmentMessage: CompanyId (the caller), ResumeType "1" pending (states
+// 1-3), "3" all, "2" arranged interviews (state 4) on the day of InterviewTime; PageIndex,
+// PageSize (10).
+nlohmann::json getRecruitmentMessage(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    const std::string companyId = context.request.valueOr("CompanyId");
+    if (!companyId.empty() && companyId != context.account->userId())
+        return envelope("0", "只能查看本公司收到的简历");
+    const std::string type = context.request.valueOr("ResumeType");
+    if (type != "1" && type != "2" && type != "3") return envelope("0", "列表类型有误");
+    const auto pageIndex = wholeNumberOr(context.request.valueOr("PageIndex"), 1);
+    const auto pageSize = wholeNumberOr(context.request.valueOr("PageSize"), 10);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    std::optional<int64_t> day;
+    if (type == "2") {
+        day = interviewDayStart(context.request.valueOr("InterviewTime"));
+        if (!day) return envelope("0", "面试日期有误");
+    }
+    std::vector<nlohmann::json> rows;
+    for (const auto& item : companyApplications(context)) {
+        const int status = statusOf(*item.state);
+        if (type == "1" && status > 3) continue;
+        if (type == "2" && (status != kInvitedState || !item.state->contains("Interview") ||
+                            !sameDay(interviewAt(context.data, (*item.state)["Interview"]), *day)))
+            continue;
+        rows.push_back(receivedResumeRow(context, item, rows.size() + 1));
+    }
+    auto answer = envelope("1", "", companyListPage(rows, *pageIndex, *pageSize));
+    answer["Count"] = rows.size();
+    return answer;
+}
+
+// MemberContacts/GetInterviewTimesForCompany: one entry per day with an arranged interview, in
+// day order, with that day's first interview as "yyyy/M/d H:mm:ss".
+nlohmann::json getInterviewTimesForCompany(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看面试");
+    std::map<std::string, int64_t> firstOfDay;
+    for (const auto& item : companyApplications(context)) {
+        if (statusOf(*item.state) != kInvitedState || !item.state->contains("Interview")) continue;
+        const int64_t at = interviewAt(context.data, (*item.state)["Interview"]);
+        const std::string key = localTimeText(at, "%Y-%m-%d");
+        auto [slot, added] = firstOfDay.emplace(key, at);
+        if (!added) slot->second = std::min(slot->second, at);
+    }
+    nlohmann::json days = nlohmann::json::array();
+    for (const auto& [key, at] : firstOfDay) {
+        const std::string text = localTimeText(at, "%Y-%m-%d %H:%M:%S");
+        char shown[40];
+        std::snprintf(shown, sizeof shown, "%d/%d/%d %d:%s", std::atoi(text.substr(0, 4).c_str()),
+                      std::atoi(text.substr(5, 2).c_str()), std::atoi(text.substr(8, 2).c_str()),
+                      std::atoi(text.substr(11, 2).c_str()), text.substr(14).c_str());
+        days.push_back({{"InterViewTime", shown}});
+    }
+    return envelope("1", "", std::move(days));
+}
+
+// The filters of the anchored lists, each ignored when empty: the position, the position's job
+// type, the candidate's working years and gender.
+struct ApplicationFilter {
+    std::string positionId;
+    std::string jobType;
+    std::string workYears;
+    std::string gender;
+};
+
+ApplicationFilter applicationFilterOf(const BackendRequest& request) {
+    return {request.valueOr("PositionManagementId"), request.valueOr("JobType"), request.valueOr("WorkYears"),
+            request.valueOr("Gender")};
+}
+
+bool passesFilter(const Context& context, const CompanyApplication& item, const ApplicationFilter& filter,
+                  std::map<std::string, std::string>& jobTypes) {
+    if (!filter.positionId.empty() && item.positionId != filter.positionId) return false;
+    if (!filter.jobType.empty()) {
+        auto known = jobTypes.find(item.positionId);
+        if (known == jobTypes.end())
+            known = jobTypes
+                        .emplace(item.positionId,
+                                 fields::textOrNumber(positionListItems(context, {item.positionId}).front(),
+                                                      "JobType"))
+                        .first;
+        if (known->second != filter.jobType) return false;
+    }
+    if (filter.workYears.empty() && filter.gender.empty()) return true;
+    auto resume = context.data.resumes.find(item.userId);
+    if (resume == context.data.resumes.end()) return false;
+    const auto& personal = resume->second.personal;
+    if (!filter.workYears.empty() && fields::textOrNumber(personal, "WorkYears") != filter.workYears)
+        return false;
+    return filter.gender.empty() || fields::textOrNumber(personal, "Gender") == filter.gender;
+}
+
+// One page of applications, newest first by `at`, anchored like the other lists of the app:
+// OperateType "more" pages through those at or before CreateDateTime (the `timeFlag` of an
+// earlier answer; all when empty), "new" gives the first PageSize of those after it. The
+// answer carries `Count` (all that match) and `timeFlag` (now); an empty page is refused.
+nlohmann::json anchoredApplicationPage(const Context& context, std::vector<CompanyApplication> items,
+                                       const char* emptyText, bool withInterview) {
+    const auto& request = context.request;
+    const bool newer = request.valueOr("OperateType") == "new";
+    std::optional<int64_t> flag;
+    if (const std::string flagText = request.valueOr("CreateDateTime"); !flagText.empty()) {
+        flag = localMillis(flagText);
+        if (!flag) return envelope("0", "时间标记有误");
+    }
+    const auto pageIndex = wholeNumberOr(request.valueOr("PageIndex"), 1);
+    const auto pageSize = wholeNumberOr(request.valueOr("PageSize"), 20);
+    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const CompanyApplication& a, const CompanyApplication& b) { return a.changedAt > b.changedAt; });
+    const std::size_t count = items.size();
+    std::vector<const CompanyApplication*> window;
+    for (const auto& item : items)
+        if (!flag || (newer ? item.changedAt > *flag : item.changedAt <= *flag)) window.push_back(&item);
+    const std::size_t first = newer ? 0 : static_cast<std::size_t>(*pageIndex - 1) * size;
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = first; i < window.size() && page.size() < size; ++i) {
+        nlohmann::json record = companyResumeRecord(context, window[i]->userId);
+        if (record.is_null()) continue;
+        addApplicationFields(context, record, window[i]->userId, window[i]->positionId, window[i]->state,
+                             withInterview);
+        page.push_back(std::move(record));
+    }
+    auto answer = page.empty() ? envelope("0", count ? "没有更多数据了" : emptyText)
+                               : envelope("1", "", std::move(page));
+    answer["Count"] = count;
+    answer["timeFlag"] = localTimeText(context.data.clock.now());
+    return answer;
+}
+
+// The caller's applications that pass the request's filters, each dated by its delivery.
+std::vector<CompanyApplication> filteredApplications(const Context& context,
+                                                     const ApplicationFilter& filter) {
+    std::map<std::string, std::string> jobTypes;
+    std::vector<CompanyApplication> out;
+    for (auto& item : companyApplications(context)) {
+        if (!passesFilter(context, item, filter, jobTypes)) continue;
+        item.changedAt = appliedAt(context.data, *item.state);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// MemberContacts/MyInviteJobOffers: the candidates with an arranged interview (state 4), dated
+// by the invitation's last change, each with its interview; filters PositionManagementId,
+// JobType, Gender.
+nlohmann::json myInviteJobOffers(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以管理面试");
+    ApplicationFilter filter = applicationFilterOf(context.request);
+    filter.workYears.clear();
+    std::map<std::string, std::string> jobTypes;
+    std::vector<CompanyApplication> invited;
+    for (auto& item : companyApplications(context))
+        if (statusOf(*item.state) == kInvitedState && passesFilter(context, item, filter, jobTypes))
+            invited.push_back(std::move(item));
+    return anchoredApplicationPage(context, std::move(invited), "没有邀请面试哦", true);
+}
+
+// MemberContacts/GetResumePersonalInfo: the applications to one of the caller's positions.
+nlohmann::json getResumePersonalInfo(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    const std::string positionId = context.request.valueOr("PositionManagementId");
+    if (!ownPosition(context, positionId)) return envelope("0", "只能查看本公司职位收到的简历");
+    return anchoredApplicationPage(context, filteredApplications(context, {positionId, "", "", ""}),
+                                   "没有找到简历哦", false);
+}
+
+// MemberContacts/CompanyResumesReceived: all the caller's applications; filters
+// PositionManagementId, WorkYears, JobType, Gender.
+nlohmann::json companyResumesReceived(const Context& context) {
+    if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
+    return anchoredApplicationPage(context,
+                                   filteredApplications(context, applicationFilterOf(context.request)),
+                                   "暂时没有找到简历哦", false);
+}
+
 constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "GetCompanyResumeDetails", Access::SignedIn, &getCompanyResumeDetails},
     {"MemberContacts", "CompanyOffer", Access::SignedIn, &stateMove<kOfferMoves>},
@@ -427,6 +720,11 @@ constexpr Endpoint kCompanyResumeEndpoints[] = {
     {"MemberContacts", "UpdateInterviewTime", Access::SignedIn, &updateInterviewTime},
     {"MemberContacts", "CollectionCVInfos", Access::SignedIn, &collectionCVInfos},
     {"MemberContacts", "GetInviteJobOffers", Access::SignedIn, &getInviteJobOffers},
+    {"MemberContacts", "GetRecruitmentMessage", Access::SignedIn, &getRecruitmentMessage},
+    {"MemberContacts", "GetInterviewTimesForCompany", Access::SignedIn, &getInterviewTimesForCompany},
+    {"MemberContacts", "MyInviteJobOffers", Access::SignedIn, &myInviteJobOffers},
+    {"MemberContacts", "GetResumePersonalInfo", Access::SignedIn, &getResumePersonalInfo},
+    {"MemberContacts", "CompanyResumesReceived", Access::SignedIn, &companyResumesReceived},
 };
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -409,6 +413,260 @@ TEST_F(CompanyResumeBackendTest, AResumeIsCollectedOncePerCompany) {
               "1");
     EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "99"}})["status"], "0");
     EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "238601"}}, kSeeker)["status"], "0");
+}
+
+// Every page of a company list, asked 10 at a time until a page comes back short.
+std::vector<nlohmann::json> allPagesOf(const std::function<nlohmann::json(int)>& page, int& pages) {
+    std::vector<nlohmann::json> rows;
+    for (pages = 1; pages < 50; ++pages) {
+        const auto answer = page(pages);
+        EXPECT_EQ(answer["status"], "1");
+        for (const auto& row : answer["userInfo"]) rows.push_back(row);
+        if (answer["userInfo"].size() < 10) break;
+    }
+    return rows;
+}
+
+TEST_F(CompanyResumeBackendTest, ReceivedResumesPageAsPendingAllAndByInterviewDay) {
+    const auto list = [&](const char* type, const std::string& day) {
+        return [this, type, day](int page) {
+            return call("GetRecruitmentMessage", {{"CompanyId", kCompany},
+                                                  {"InterviewTime", day},
+                                                  {"ResumeType", type},
+                                                  {"PageIndex", std::to_string(page)},
+                                                  {"PageSize", "10"}});
+        };
+    };
+    int pages = 0;
+    const auto all = allPagesOf(list("3", ""), pages);
+    EXPECT_GT(all.size(), 20u);
+    const auto pending = allPagesOf(list("1", ""), pages);
+    EXPECT_GT(pending.size(), 10u);
+    EXPECT_GE(pages, 2);
+
+    const std::regex stamp(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})");
+    std::set<std::string> seen;
+    std::map<std::string, int> byState;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& row = all[i];
+        SCOPED_TRACE(row.dump());
+        for (const char* key : {"RealName", "Gender", "NativeLand", "WorkYears", "EducationalBackground",
+                                "PostName", "Path", "Salary", "CreateDate", "Status", "DisposeStatus", "row",
+                                "UpdateDate", "Age", "PositionId", "ID", "ToUserId"})
+            EXPECT_TRUE(row[key].is_string()) << key;
+        EXPECT_TRUE(row["EnterpriseUnreadStatus"].is_boolean());
+        EXPECT_TRUE(std::regex_match(row["UpdateDate"].get<std::string>(), stamp));
+        if (i > 0)
+            EXPECT_GE(all[i - 1]["UpdateDate"].get<std::string>(), row["UpdateDate"].get<std::string>());
+        EXPECT_TRUE(
+            seen.insert(row["ToUserId"].get<std::string>() + "/" + row["PositionId"].get<std::string>())
+                .second);
+        EXPECT_EQ(row["EnterpriseUnreadStatus"], row["Status"] == "1");
+        ++byState[row["Status"]];
+    }
+    for (int state = 1; state <= 9; ++state) EXPECT_GT(byState[std::to_string(state)], 0) << state;
+    EXPECT_EQ(pending.size(), size_t(byState["1"] + byState["2"] + byState["3"]));
+
+    // Days in order, each with its invited candidates; one day pages.
+    const auto days = call("GetInterviewTimesForCompany", {{"CompanyId", kCompany}});
+    ASSERT_EQ(days["status"], "1");
+    ASSERT_GE(days["userInfo"].size(), 3u);
+    const std::regex dayText(R"((\d{4})/(\d{1,2})/(\d{1,2}) \d{1,2}:\d{2}:\d{2})");
+    std::string previous;
+    std::size_t invited = 0;
+    bool aDayPages = false;
+    for (const auto& day : days["userInfo"]) {
+        const std::string text = day["InterViewTime"];
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(text, parts, dayText)) << text;
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d%02d%02d", std::stoi(parts[1]), std::stoi(parts[2]),
+                      std::stoi(parts[3]));
+        EXPECT_LT(previous, key);
+        previous = key;
+        const auto rows = allPagesOf(list("2", text), pages);
+        EXPECT_FALSE(rows.empty()) << text;
+        for (const auto& row : rows) EXPECT_EQ(row["Status"], "4");
+        invited += rows.size();
+        aDayPages = aDayPages || rows.size() > 10;
+    }
+    EXPECT_TRUE(aDayPages);
+    EXPECT_EQ(invited, size_t(byState["4"]));
+
+    // An unread resume opened is read from then on, changed at that moment.
+    const auto unread =
+        std::find_if(all.begin(), all.end(), [](const auto& row) { return row["Status"] == "1"; });
+    ASSERT_NE(unread, all.end());
+    EXPECT_EQ(stateOf((*unread)["ToUserId"], (*unread)["PositionId"]), "2");
+    const auto again = allPagesOf(list("3", ""), pages);
+    const auto opened = std::find_if(again.begin(), again.end(), [&](const auto& row) {
+        return row["ToUserId"] == (*unread)["ToUserId"] && row["PositionId"] == (*unread)["PositionId"];
+    });
+    ASSERT_NE(opened, again.end());
+    EXPECT_EQ((*opened)["EnterpriseUnreadStatus"], false);
+    EXPECT_EQ((*opened)["DisposeStatus"], "已查看");
+    EXPECT_EQ((*opened)["UpdateDate"], localTimeText(now_, "%Y/%m/%d %H:%M:%S"));
+}
+
+TEST_F(CompanyResumeBackendTest, ReceivedResumeListsRefuseWhatTheyCannotAnswer) {
+    struct Case {
+        const char* name;
+        CandidateValues values;
+        std::string caller;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"unknown list", {{"ResumeType", "4"}}, kCompany, "demo123"},
+        {"unreadable interview day", {{"ResumeType", "2"}, {"InterviewTime", "下周一"}}, kCompany, "demo123"},
+        {"bad page", {{"ResumeType", "3"}, {"PageIndex", "0"}}, kCompany, "demo123"},
+        {"another company's list",
+         {{"ResumeType", "3"}, {"CompanyId", kCompanyVisitor}},
+         kCompany,
+         "demo123"},
+        {"a seeker", {{"ResumeType", "3"}}, kSeeker, "demo123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = call("GetRecruitmentMessage", c.values, c.caller, c.password);
+        EXPECT_EQ(answer["status"], "0");
+        EXPECT_FALSE(answer["message"].get<std::string>().empty());
+    }
+    EXPECT_EQ(call("GetInterviewTimesForCompany", {}, kSeeker)["status"], "0");
+}
+
+// An anchored list of the company's candidates, asked page by page under one time flag.
+struct AnchoredList {
+    std::vector<nlohmann::json> rows;
+    std::string timeFlag;
+    std::size_t count = 0;
+};
+
+TEST_F(CompanyResumeBackendTest, AnchoredCandidateListsPageFilterAndGiveWhatCameAfterTheirFlag) {
+    constexpr const char* kCrowded = "810021";
+    const auto page = [this](const char* action, CandidateValues values, const std::string& type,
+                             const std::string& flag, int index, const char* size) {
+        values.insert(values.end(), {{"OperateType", type},
+                                     {"CreateDateTime", flag},
+                                     {"PageIndex", std::to_string(index)},
+                                     {"PageSize", size}});
+        return call(action, values);
+    };
+    const auto everything = [&](const char* action, const CandidateValues& values, const char* size) {
+        AnchoredList list;
+        const auto first = page(action, values, "more", "", 1, size);
+        list.timeFlag = first.value("timeFlag", "");
+        list.count = first.value("Count", 0u);
+        for (int index = 1; index < 30; ++index) {
+            const auto answer = index == 1 ? first : page(action, values, "more", list.timeFlag, index, size);
+            if (answer["status"] != "1") break;
+            for (const auto& row : answer["userInfo"]) list.rows.push_back(row);
+        }
+        EXPECT_EQ(list.rows.size(), list.count) << action;
+        return list;
+    };
+
+    // One position's resumes: more than a page of 20, then the end.
+    const auto position = everything("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "20");
+    EXPECT_GT(position.count, 20u);
+    for (const auto& row : position.rows) EXPECT_EQ(row["PositionId"], kCrowded);
+    const auto beyond = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "more",
+                             position.timeFlag, 3, "20");
+    EXPECT_EQ(beyond["status"], "0");
+    EXPECT_EQ(beyond["message"], "没有更多数据了");
+
+    // Invited candidates, each with its interview, and every filter keeps to its value.
+    const auto invited = everything("MyInviteJobOffers", {}, "10");
+    EXPECT_GT(invited.count, 10u);
+    for (const auto& row : invited.rows) {
+        EXPECT_EQ(row["Status"], "4");
+        EXPECT_EQ(row["intervieInfo"].size(), 1u);
+        EXPECT_FALSE(row["workExperienceInfo"].is_null());
+    }
+    const auto received = everything("CompanyResumesReceived", {}, "20");
+    EXPECT_GT(received.count, invited.count);
+    struct FilterCase {
+        const char* action;
+        const char* header;
+        const char* value;
+        const char* field;
+    };
+    const FilterCase filters[] = {
+        {"MyInviteJobOffers", "PositionManagementId", kCrowded, "PositionId"},
+        {"MyInviteJobOffers", "Gender", "0", "Gender"},
+        {"MyInviteJobOffers", "Gender", "1", "Gender"},
+        {"MyInviteJobOffers", "JobType", "全职", nullptr},
+        {"CompanyResumesReceived", "WorkYears", "1年", "WorkYears"},
+        {"CompanyResumesReceived", "Gender", "1", "Gender"},
+        {"CompanyResumesReceived", "PositionManagementId", kCrowded, "PositionId"},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(std::string(f.action) + " " + f.header + "=" + f.value);
+        const auto list = everything(f.action, {{f.header, f.value}}, "20");
+        EXPECT_GT(list.count, 0u);
+        EXPECT_LT(list.count, std::string(f.action) == "MyInviteJobOffers" ? invited.count : received.count);
+        if (f.field)
+            for (const auto& row : list.rows) EXPECT_EQ(row[f.field], f.value);
+    }
+
+    // An application made after the flag is "new" to it and stays off the flag's pages.
+    now_ += 60 * 1000;
+    ASSERT_EQ(call("CompanyIntervie", {{"ToUserId", "238640"},
+                                       {"PositionId", kCrowded},
+                                       {"InterViewContact", "王经理"},
+                                       {"InterViewContactPhone", "0755-82345678"},
+                                       {"InterViewAddress", "水贝"},
+                                       {"InterviewTime", "2026-12-20 10:00"}})["status"],
+              "1");
+    const auto fresh = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "new",
+                            position.timeFlag, 2, "20");
+    ASSERT_EQ(fresh["status"], "1");
+    ASSERT_EQ(fresh["userInfo"].size(), 1u);
+    EXPECT_EQ(fresh["userInfo"][0]["ToUserId"], "238640");
+    EXPECT_EQ(fresh["Count"], position.count + 1);
+    const auto old = page("GetResumePersonalInfo", {{"PositionManagementId", kCrowded}}, "more",
+                          position.timeFlag, 1, "20");
+    EXPECT_EQ(old["userInfo"][0], position.rows[0]);
+}
+
+TEST_F(CompanyResumeBackendTest, AnchoredCandidateListsRefuseWhatTheyCannotAnswer) {
+    struct Case {
+        const char* name;
+        const char* action;
+        CandidateValues values;
+        std::string caller;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a position without applications",
+         "GetResumePersonalInfo",
+         {{"PositionManagementId", "810003"}},
+         kCompany,
+         "没有找到简历哦"},
+        {"another company's position",
+         "GetResumePersonalInfo",
+         {{"PositionManagementId", "810500"}},
+         kCompany,
+         nullptr},
+        {"an unreadable flag", "CompanyResumesReceived", {{"CreateDateTime", "昨天"}}, kCompany, nullptr},
+        {"a filter nothing passes",
+         "CompanyResumesReceived",
+         {{"WorkYears", "99年"}},
+         kCompany,
+         "暂时没有找到简历哦"},
+        {"no invitation of that gender", "MyInviteJobOffers", {{"Gender", "2"}}, kCompany, "没有邀请面试哦"},
+        {"a seeker", "MyInviteJobOffers", {}, kSeeker, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = call(c.action, c.values, c.caller);
+        EXPECT_EQ(answer["status"], "0");
+        if (c.message) {
+            EXPECT_EQ(answer["message"], c.message);
+            EXPECT_EQ(answer["Count"], 0);
+        } else {
+            EXPECT_FALSE(answer["message"].get<std::string>().empty());
+        }
+    }
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ POSITIONS = {"810026": (12, 3), "810007": (9, 0), "810064": (6, 0), "810030": (4
 # Texts the seeker sees of each state.
 SEEKER_TEXTS = {1: "简历已投递", 2: "简历被查看", 3: "简历被查看", 4: "邀请面试", 5: "已拒绝面试", 6: "已录用",
                 7: "不合适", 8: "不合适", 9: "不合适"}
+# A position that draws a crowd: enough applications that every company list of them pages (a
+# position's resumes above 20, a day's interviews above 10), drawn from their own seed so that
+# the applications above stay as they are.
+CROWDED_POSITION = "810021"
+CROWDED_STATES = [4] * 12 + [2, 3, 3, 6, 7, 2, 3, 8, 9, 5]
+CROWDED_INTERVIEW_DAY = 1
 CONTACTS = ["王经理", "陈主管", "李小姐", "赵经理"]
 ADDRESS = "广东省深圳市罗湖区水贝珠宝产业园B座8楼"
 
@@ -180,6 +186,12 @@ def main(folder):
             seeker += 1
         items_of[seeker % 40].append(application(rng, position, status, status != 1 and rng.random() < 0.3))
         seeker += 1
+    crowd_rng = random.Random(41)
+    for index, status in enumerate(CROWDED_STATES):
+        item = application(crowd_rng, CROWDED_POSITION, status, status != 4 and crowd_rng.random() < 0.3)
+        if status == 4:
+            item["Interview"]["DaysFromToday"] = CROWDED_INTERVIEW_DAY
+        items_of[index].append(item)
     applications = []
     for index in range(40):
         user, female, resume = person(index, rng)
