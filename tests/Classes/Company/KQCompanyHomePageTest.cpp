@@ -279,14 +279,19 @@ TEST_F(KQCompanyHomePageTest, ShortcutsPushTheirScreensWithWhatTheySet) {
     home->leftClick();
     EXPECT_EQ(topClassName(), "ChooseCityViewController");
 
-    // A talent row opens its resume, the record handed over whole.
+    // A talent row opens its resume, the record handed over whole (the page's own load, held
+    // here, replaces it with the record it answers).
     backToHome();
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "GetCompanyResumeDetails"; });
     ASSERT_TRUE(driver.selectRow(home->tableView(), 0, 0));
     driver.settle();
     auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(driver.navigationController()->topViewController());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->model(), home->popularArr()[0]);
     EXPECT_FALSE(home->tableView()->indexPathForSelectedRow().has_value());
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    backend->releaseHeld();
+    EXPECT_TRUE(allAnswersLanded());
 
     // The banner's first page is a web page; the second hot ad a resume, fetched then shown.
     backToHome();
