@@ -2,7 +2,10 @@
 //
 //   SearchCVInformation     a company's search through the seekers' resumes (each empty or absent
 //                           header leaves its filter out):
-//       PostName            a part of the intended position or of the job type
+//       PostName            a part of the intended position, of the job type or of the working
+//                           years; "热门人才" the popular talents (resumes.json "popular", as the
+//                           company home shows them), "一键智搜" the resumes whose intended
+//                           position is one the caller's positions are named
 //       PostCity            a part of the resume's intended area (one trailing "省"/"市" dropped)
 //       Gender, EducationalBackground, WorkYears, JobType
 //                           the same option text as the resume's
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +37,9 @@
 
 namespace sandbox {
 namespace {
+
+constexpr const char* kPopularTalents = "热门人才";
+constexpr const char* kSmartSearch = "一键智搜";
 
 struct ResumePaging {
     bool newer = false;
@@ -118,15 +125,30 @@ nlohmann::json searchCVInformation(const Context& context) {
         {"EducationalBackground", "EducationalBackground"},
         {"WorkYears", "WorkYears"},
         {"JobType", "JobType"}};
+    std::set<std::string> wanted;
+    if (keyword == kPopularTalents) {
+        if (const nlohmann::json* seeds = fileArray(context, "resumes.json", "resumes"))
+            for (const auto& seed : *seeds)
+                if (seed.is_object() && seed.value("popular", false))
+                    wanted.insert(fields::textOrNumber(seed, "UserId"));
+    }
+    std::set<std::string> ownPositionNames;
+    if (keyword == kSmartSearch)
+        for (const auto& item : companyPositionItems(context, context.account->userId()))
+            ownPositionNames.insert(fields::textOrNumber(item, "PostName"));
+    const bool plainKeyword = keyword != kPopularTalents && keyword != kSmartSearch;
     std::vector<ListedResume> listed;
     for (const auto& [userId, resume] : context.data.resumes) {
         const nlohmann::json record = fullResume(context.data, userId);
         if (!record.is_object()) continue;
         const std::string intended = fields::textOrNumber(record, "Position");
         const std::string type = fields::textOrNumber(record, "JobType");
-        if (!keyword.empty() && intended.find(keyword) == std::string::npos &&
-            type.find(keyword) == std::string::npos)
+        if (plainKeyword && !keyword.empty() && intended.find(keyword) == std::string::npos &&
+            type.find(keyword) == std::string::npos &&
+            fields::textOrNumber(record, "WorkYears").find(keyword) == std::string::npos)
             continue;
+        if (keyword == kPopularTalents && !wanted.count(userId)) continue;
+        if (keyword == kSmartSearch && !ownPositionNames.count(intended)) continue;
         const std::string resumeArea = fields::textOrNumber(record, "Area");
         if (!area.empty() && resumeArea.find(area) == std::string::npos) continue;
         // Nearby: the resume's area lies in the searcher's ("广东省-深圳市" in "广东省-深圳市-福田区")

@@ -134,6 +134,18 @@ TEST_F(CompanyResumeSearchBackendTest, TheSearchHonoursEachHeader) {
             EXPECT_NE(item.value(c.key, "").find(c.contains), std::string::npos) << item.value(c.key, "");
     }
 
+    // The home's two entries: the popular talents, and the resumes wanting a position the
+    // company offers.
+    const auto popular = search({{"PostName", "热门人才"}});
+    ASSERT_EQ(popular["status"], "1");
+    EXPECT_EQ(popular["Count"], signedInCall("home", "HomeContacts/GetCompanyHomeInfo", {},
+                                             testing::kCompany)["userInfo"][0]["popList"]
+                                    .size());
+    const auto smart = search({{"PostName", "一键智搜"}});
+    ASSERT_EQ(smart["status"], "1");
+    EXPECT_LT(smart["Count"].get<int>(), total);
+    for (const auto& item : smart["userInfo"]) EXPECT_NE(item.value("Position", ""), "");
+
     const auto none = search({{"PostName", "没有这种职位"}});
     EXPECT_EQ(none["status"], "0");
     EXPECT_EQ(none["Count"], 0);
