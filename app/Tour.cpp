@@ -71,6 +71,7 @@ int Tour::run() {
     conversationCellsSteps();
     conversationInputSteps();
     conversationListSteps();
+    seekerChatSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

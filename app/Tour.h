@@ -135,6 +135,9 @@ class Tour {
     // The seeker's chat tab: the conversation list, the demo group pinned in its settings and
     // first in the list, the red bar while the network is gone and after it is back.
     void conversationListSteps();
+    // From the chat tab, the demo company's conversation: an older page, a text sent with
+    // return, the company's answer and its edit menu.
+    void seekerChatSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -212,6 +213,26 @@ class CapturingStream : public httplib::Stream {
 
 // The HTTP library's server with our own connection loop around its request parsing, so that
 // every request's head is captured (see CapturingStream).
+// curl sends a form without parts as its closing delimiter alone ("--<boundary>--"), which the
+// HTTP library's form parser refuses; such a body carries nothing, so it is read as a plain one.
+void readPartlessFormAsPlain(httplib::Request& req) {
+    const std::string type = req.get_header_value("Content-Type");
+    const size_t at = type.find("boundary=");
+    if (type.rfind("multipart/form-data", 0) != 0 || at == std::string::npos) return;
+    std::string boundary = type.substr(at + 9);
+    boundary = boundary.substr(0, boundary.find(';'));
+    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
+        boundary = boundary.substr(1, boundary.size() - 2);
+    const std::string length = req.get_header_value("Content-Length");
+    if (length.empty() || length.size() > 6 ||
+        !std::all_of(length.begin(), length.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return;
+    // "--" boundary "--" and at most a line break on either side.
+    if (std::stoul(length) > boundary.size() + 8) return;
+    req.headers.erase("Content-Type");
+    req.headers.emplace("Content-Type", "application/octet-stream");
+}
+
 class CapturingServer : public httplib::Server {
   public:
     CapturingServer() {
@@ -232,7 +253,7 @@ class CapturingServer : public httplib::Server {
             stream.readHead();
             bool connectionClosed = false;
             tRawHead = &stream.head();
-            ok = process_request(stream, left == 1, connectionClosed, [](httplib::Request&) {});
+            ok = process_request(stream, left == 1, connectionClosed, &readPartlessFormAsPlain);
             tRawHead = nullptr;
             if (!ok || connectionClosed) break;
         }

@@ -19,6 +19,24 @@
 // CommunityContacts/ShieldAttention `ShieldUserId`, `ShieldType` "1" shield or "0" lift.
 // VexaroContacts/VexaroChatReport   `groupOrRoomId`, `reportFrom`, `reportInfo`, `beReportedUserId`:
 //                                   kept with the reporter.
+// CommunityContacts/GetAllDynamic   `DynamicTagId` (statuses with any of its bits; 0 all),
+//                                   `OperateType` "new" (everything after `CreateDateTime`) or
+//                                   "more" (page `PageIndex` of `PageSize` at or before it, all when
+//                                   empty), newest first, with `timeFlag` now; an empty page is
+//                                   refused. GetMyCollectDynamic pages the caller's collected ones
+//                                   the same way; GetMyDynamic those of `ToUserId` with lower-camel
+//                                   keys and the page header (counts, follow and shield state).
+// CommunityContacts/GetMessageCount `lastOperateTime`: mentions, comments on the caller's statuses
+//                                   and statuses of others since then.
+// CommunityContacts/GetTagList, GetMyTagList, EditMyTag   "tags" (a bit per tag, forced ones
+//                                   always shown); the user keeps the mask of the tags not chosen,
+//                                   community.json's "hiddenTags" until saved.
+// CommunityContacts/ReviewDynamic, ReplyDynamic   a comment (`GainedKnowledge`) or a reply to the
+//                                   comment `ReviewId` (`ReplyContent`); the new comment answers.
+// CommunityContacts/AddDynamicV2, ForwardingDynamic   a new status (its JPEG parts kept and served
+//                                   with the data's photos) or a repost, leading its tags' feeds.
+// CommunityContacts/GetMyFriendsUserInfo `userType` "0" persons, "1" companies among "friends"
+//                                   and the users the caller follows.
 // GET /home/Share/Dynamic/<user>/<password>/<status>/<source>   the shared status as a page;
 //                                   the user and the ids are ciphered, the password is not read.
 // GET /community/photos/<file>[@<h>h_<w>w_1e_1c]   a picture of the data folder's "photos",
@@ -59,11 +77,22 @@ const nlohmann::json* communityList(const DemoData& data, const char* key) {
 }
 
 const nlohmann::json* communityStatusSeed(const DemoData& data, const std::string& id) {
+    if (id.empty()) return nullptr;
+    for (const auto& status : data.community.posted)
+        if (textOrNumber(status, "ID") == id) return &status;
     const nlohmann::json* list = communityList(data, "statuses");
-    if (!list || id.empty()) return nullptr;
+    if (!list) return nullptr;
     for (const auto& status : *list)
         if (status.is_object() && textOrNumber(status, "ID") == id) return &status;
     return nullptr;
+}
+
+// When the status was posted: "CreatedAt" for the ones posted here, else "HoursAgo" before the
+// demo world started.
+int64_t communityStatusTime(const DemoData& data, const nlohmann::json& seed) {
+    if (auto it = seed.find("CreatedAt"); it != seed.end() && it->is_number_integer())
+        return it->get<int64_t>();
+    return data.clock.startedAt() - number(seed, "HoursAgo") * 3600 * 1000;
 }
 
 std::vector<std::string> idList(const nlohmann::json& record, const char* key) {
@@ -75,7 +104,7 @@ std::vector<std::string> idList(const nlohmann::json& record, const char* key) {
     return ids;
 }
 
-// Likes come from the data the first time the community is asked anything.
+// Likes and collections come from the data the first time the community is asked anything.
 void seedCommunity(DemoData& data) {
     if (data.community.seeded) return;
     data.community.seeded = true;
@@ -86,6 +115,12 @@ void seedCommunity(DemoData& data) {
             for (const auto& id : idList(status, "likers")) likes.insert(id);
         }
     }
+    auto file = data.files.find("community.json");
+    if (file == data.files.end() || !file->second.is_object()) return;
+    if (auto seeded = file->second.find("collections"); seeded != file->second.end() && seeded->is_object())
+        for (const auto& [userId, ids] : seeded->items())
+            for (const auto& id : idList(*seeded, userId.c_str()))
+                data.community.collected[userId].insert(id);
 }
 
 struct CommunityUser {
@@ -143,7 +178,15 @@ nlohmann::json photoAddresses(const Context& context, const nlohmann::json& seed
     return addresses;
 }
 
-// The comments of a status, newest first.
+// A comment as the lists receive it.
+nlohmann::json communityCommentRecord(const Context& context, long id, const std::string& author,
+                                      const std::string& content, int64_t time) {
+    return {{"ID", id},
+            {"Content", mentionOf(context, author) + ":" + content},
+            {"CreateDateTime", timeFlagText(time)}};
+}
+
+// The comments of a status, newest first: those written here, then the data's.
 std::vector<nlohmann::json> communityComments(const Context& context, const nlohmann::json& seed) {
     std::vector<std::pair<long, nlohmann::json>> comments;  // minutes ago, comment
     long nextId = number(seed, "ID") * 1000;
@@ -166,13 +209,15 @@ std::vector<nlohmann::json> communityComments(const Context& context, const nloh
     std::stable_sort(comments.begin(), comments.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<nlohmann::json> out;
-    const int64_t start = context.data.clock.startedAt();
-    for (auto& [minutesAgo, comment] : comments) {
-        const std::string author = comment["UserId"];
-        out.push_back({{"ID", ++nextId},
-                       {"Content", mentionOf(context, author) + ":" + comment["Content"].get<std::string>()},
-                       {"CreateDateTime", timeFlagText(start - minutesAgo * 60 * 1000)}});
+    if (auto added = context.data.community.comments.find(textOrNumber(seed, "ID"));
+        added != context.data.community.comments.end()) {
+        for (auto it = added->second.rbegin(); it != added->second.rend(); ++it)
+            out.push_back(communityCommentRecord(context, it->id, it->userId, it->content, it->time));
     }
+    const int64_t start = context.data.clock.startedAt();
+    for (auto& [minutesAgo, comment] : comments)
+        out.push_back(communityCommentRecord(context, ++nextId, comment["UserId"], comment["Content"],
+                                             start - minutesAgo * 60 * 1000));
     return out;
 }
 
@@ -188,7 +233,9 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
     const std::string author = textOrNumber(seed, "UserId");
     const auto user = communityUser(context, author);
     const auto& likes = data.community.likes[id];
-    const auto reposters = idList(seed, "reposters");
+    auto reposters = idList(seed, "reposters");
+    if (auto added = data.community.reposters.find(id); added != data.community.reposters.end())
+        reposters.insert(reposters.end(), added->second.begin(), added->second.end());
     const auto comments = communityComments(context, seed);
 
     nlohmann::json likers = nlohmann::json::array();
@@ -221,7 +268,7 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
         {"UserName", user ? user->name : author},
         {"LevelName", text(seed, "LevelName")},
         {"LevelId", textOrNumber(seed, "LevelId")},
-        {"CreateDateTime", timeFlagText(data.clock.startedAt() - number(seed, "HoursAgo") * 3600 * 1000)},
+        {"CreateDateTime", timeFlagText(communityStatusTime(data, seed))},
         {"DynamicConyent", withWebAddresses(context, text(seed, "DynamicConyent"))},
         {"DynamicPic", photoAddresses(context, seed, "DynamicPic")},
         {"ForwardingDynamicConyent", forwardingText},
@@ -236,7 +283,7 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
         {"IsCollect", trueOrFalse(collected.count(id) > 0)},
         {"IsReview", "False"},
         {"IsAttention", attention},
-        {"FromMsg", ""},
+        {"FromMsg", text(seed, "FromMsg")},
         {"CollectCount", 0},
         {"SourceDynamicId", sourceId},
         {"MyUserIdlist", ""},
@@ -246,7 +293,7 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
         {"FromUserName", ""},
         {"FromUserId", ""},
         {"FromUserHeadPath", ""},
-        {"FromUserIdlist", ""}};
+        {"FromUserIdlist", text(seed, "FromUserIdlist")}};
 }
 
 // The status the request names, when the caller may see it; else the refusal to answer.
@@ -352,6 +399,444 @@ nlohmann::json vexaroChatReport(const Context& context) {
     return envelope("1", "举报成功");
 }
 
+// ---- The feed, tags, comments, posting ----
+
+struct CommunityTag {
+    std::string id;
+    long long mask = 0;
+    std::string name;
+    std::string image;
+    bool forced = false;
+};
+
+std::vector<CommunityTag> communityTags(const DemoData& data) {
+    std::vector<CommunityTag> tags;
+    const nlohmann::json* list = communityList(data, "tags");
+    if (!list) return tags;
+    for (const auto& tag : *list) {
+        if (!tag.is_object()) continue;
+        const auto mask = wholeNumber(textOrNumber(tag, "TagId"));
+        if (!mask || *mask <= 0) continue;
+        tags.push_back({textOrNumber(tag, "ID"), *mask, text(tag, "TagName"), text(tag, "ImgPath"),
+                        textOrNumber(tag, "IsForceDisplay") == "1"});
+    }
+    return tags;
+}
+
+nlohmann::json communityTagRecord(const Context& context, const CommunityTag& tag) {
+    return {{"ID", tag.id},
+            {"TagId", std::to_string(tag.mask)},
+            {"TagName", tag.name},
+            {"ImgPath", tag.image.empty() ? "" : webAddress(context.request, tag.image)},
+            {"IsForceDisplay", tag.forced ? "1" : "0"}};
+}
+
+// The mask of the tags the user did not choose.
+long long hiddenTagMask(const DemoData& data, const std::string& userId) {
+    if (auto it = data.community.hiddenTags.find(userId); it != data.community.hiddenTags.end())
+        return it->second;
+    auto file = data.files.find("community.json");
+    if (file == data.files.end() || !file->second.is_object()) return 0;
+    auto seeded = file->second.find("hiddenTags");
+    if (seeded == file->second.end() || !seeded->is_object() || !seeded->contains(userId)) return 0;
+    return wholeNumber(textOrNumber(*seeded, userId.c_str())).value_or(0);
+}
+
+long long statusTagMask(const nlohmann::json& seed) {
+    return wholeNumber(textOrNumber(seed, "DynamicType")).value_or(0);
+}
+
+// Every status the caller may see, newest first.
+std::vector<const nlohmann::json*> visibleStatuses(const Context& context) {
+    seedCommunity(context.data);
+    const DemoData& data = context.data;
+    const auto shieldedIt = data.community.shielded.find(context.account->userId());
+    std::vector<const nlohmann::json*> statuses;
+    auto take = [&](const nlohmann::json& seed) {
+        if (!seed.is_object() || data.community.deleted.count(textOrNumber(seed, "ID"))) return;
+        if (shieldedIt != data.community.shielded.end() &&
+            shieldedIt->second.count(textOrNumber(seed, "UserId")))
+            return;
+        statuses.push_back(&seed);
+    };
+    for (const auto& seed : data.community.posted) take(seed);
+    if (const nlohmann::json* list = communityList(data, "statuses"))
+        for (const auto& seed : *list) take(seed);
+    std::stable_sort(statuses.begin(), statuses.end(), [&](const nlohmann::json* a, const nlohmann::json* b) {
+        const int64_t ta = communityStatusTime(data, *a), tb = communityStatusTime(data, *b);
+        if (ta != tb) return ta > tb;
+        return number(*a, "ID") > number(*b, "ID");
+    });
+    return statuses;
+}
+
+struct StatusPage {
+    std::vector<const nlohmann::json*> items;
+    std::string error;  // a paging value that does not read
+};
+
+// One page of `statuses` (newest first) by the lists' paging: "new" takes everything after the
+// anchor, "more" the page'th page of those at or before it (all when it is empty).
+StatusPage pageOfStatuses(const Context& context, const std::vector<const nlohmann::json*>& statuses,
+                          const char* typeKey, const char* anchorKey, const char* indexKey,
+                          const char* sizeKey, long defaultSize) {
+    StatusPage page;
+    const BackendRequest& request = context.request;
+    std::optional<int64_t> anchor;
+    if (const std::string anchorText = request.valueOr(anchorKey); !anchorText.empty()) {
+        anchor = localMillis(anchorText);
+        if (!anchor) {
+            page.error = "时间标记有误";
+            return page;
+        }
+    }
+    const auto index = wholeNumberOr(request.valueOr(indexKey), 1);
+    const auto size = wholeNumberOr(request.valueOr(sizeKey), defaultSize);
+    if (!index || !size || *index < 1 || *size < 1 || *size > 10000) {
+        page.error = "分页参数有误";
+        return page;
+    }
+    const bool newer = request.valueOr(typeKey) == "new";
+    // Anchors are written to the second, so the statuses compare by their second too.
+    auto second = [&](const nlohmann::json* seed) {
+        return communityStatusTime(context.data, *seed) / 1000 * 1000;
+    };
+    std::vector<const nlohmann::json*> window;
+    for (const nlohmann::json* seed : statuses)
+        if (!anchor || (newer ? second(seed) > *anchor : second(seed) <= *anchor)) window.push_back(seed);
+    const size_t skip = newer ? 0 : size_t(*index - 1) * size_t(*size);
+    for (size_t i = skip; i < window.size() && page.items.size() < size_t(*size); ++i)
+        page.items.push_back(window[i]);
+    return page;
+}
+
+nlohmann::json statusPageAnswer(const Context& context, const StatusPage& page, const char* emptyMessage) {
+    if (!page.error.empty()) return envelope("0", page.error);
+    if (page.items.empty()) return envelope("0", emptyMessage);
+    nlohmann::json records = nlohmann::json::array();
+    for (const nlohmann::json* seed : page.items)
+        records.push_back(
+            communityStatusRecord(context, *seed, context.account->userId(), kDefaultCommentCount));
+    auto answer = envelope("1", "", std::move(records));
+    answer["timeFlag"] = timeFlagText(context.data.clock.now());
+    return answer;
+}
+
+// CommunityContacts/GetAllDynamic
+nlohmann::json getAllDynamic(const Context& context) {
+    const auto tag = wholeNumberOr(context.request.valueOr("DynamicTagId"), 0);
+    if (!tag || *tag < 0) return envelope("0", "标签参数有误");
+    std::vector<const nlohmann::json*> statuses;
+    for (const nlohmann::json* seed : visibleStatuses(context))
+        if (*tag == 0 || (statusTagMask(*seed) & *tag) != 0) statuses.push_back(seed);
+    return statusPageAnswer(
+        context,
+        pageOfStatuses(context, statuses, "OperateType", "CreateDateTime", "PageIndex", "PageSize", 10),
+        "暂时没有新的动态");
+}
+
+// CommunityContacts/GetMyCollectDynamic
+nlohmann::json getMyCollectDynamic(const Context& context) {
+    const auto& collected = context.data.community.collected[context.account->userId()];
+    std::vector<const nlohmann::json*> statuses;
+    for (const nlohmann::json* seed : visibleStatuses(context))
+        if (collected.count(textOrNumber(*seed, "ID"))) statuses.push_back(seed);
+    return statusPageAnswer(
+        context,
+        pageOfStatuses(context, statuses, "OperateType", "CreateDateTime", "PageIndex", "PageSize", 20),
+        "暂时没有收藏");
+}
+
+bool isCompanyId(const Context& context, const std::string& id) {
+    for (const auto& account : context.data.accounts)
+        if (account.userId() == id) return account.record.value("UserType", "0") != "0";
+    if (const nlohmann::json* companies = fileArray(context, "companies.json", "companies"))
+        for (const auto& company : *companies)
+            if (company.is_object() && text(company, "CompanyId") == id) return true;
+    return false;
+}
+
+// CommunityContacts/GetMyDynamic: the statuses of `ToUserId` with its page header.
+nlohmann::json getMyDynamic(const Context& context) {
+    const std::string owner = context.request.valueOr("ToUserId");
+    const auto user = communityUser(context, owner);
+    if (!user) return envelope("0", "用户不存在");
+    std::vector<const nlohmann::json*> statuses;
+    for (const nlohmann::json* seed : visibleStatuses(context))
+        if (textOrNumber(*seed, "UserId") == owner) statuses.push_back(seed);
+    const StatusPage page =
+        pageOfStatuses(context, statuses, "operateType", "createDateTime", "pageIndex", "pageSize", 10);
+    if (!page.error.empty()) return envelope("0", page.error);
+    nlohmann::json records = nlohmann::json::array();
+    for (const nlohmann::json* seed : page.items)
+        records.push_back(
+            communityStatusRecord(context, *seed, context.account->userId(), kDefaultCommentCount));
+    auto answer = envelope("1", "", std::move(records));
+    const DemoData& data = context.data;
+    const std::string viewer = context.account->userId();
+    long fans = 0;
+    for (const auto& [follower, followed] : data.followedUsers) fans += followed.count(owner) ? 1 : 0;
+    const auto followedIt = data.followedUsers.find(owner);
+    const auto shieldedIt = data.community.shielded.find(viewer);
+    std::string level = "1";
+    if (!statuses.empty()) level = textOrNumber(*statuses.front(), "LevelId");
+    std::string gender, signature;
+    for (const auto& account : data.accounts) {
+        if (account.userId() != owner) continue;
+        gender = account.record.value("Sex", "");
+        signature = account.record.value("Signature", "");
+    }
+    answer["timeFlag"] = timeFlagText(data.clock.now());
+    answer["count"] = statuses.size();
+    answer["isAttention"] = viewer == owner ? "0" : data.follows(viewer, owner) ? "2" : "1";
+    answer["isShield"] =
+        shieldedIt != data.community.shielded.end() && shieldedIt->second.count(owner) ? "1" : "0";
+    answer["headPortraitPath"] = user->portrait.empty() ? "" : webAddress(context.request, user->portrait);
+    answer["userName"] = user->name;
+    answer["userId"] = owner;
+    answer["gender"] = gender;
+    answer["levelId"] = level;
+    answer["signature"] = signature;
+    answer["attentionNum"] = followedIt == data.followedUsers.end() ? 0 : followedIt->second.size();
+    answer["fansNum"] = fans;
+    return answer;
+}
+
+// CommunityContacts/GetMessageCount: what is new since `lastOperateTime` for the caller.
+nlohmann::json getMessageCount(const Context& context) {
+    const std::string sinceText = context.request.valueOr("lastOperateTime", "1970-01-01");
+    const auto since = localMillis(sinceText.empty() ? "1970-01-01" : sinceText);
+    if (!since) return envelope("0", "时间参数有误");
+    const std::string viewer = context.account->userId();
+    const std::string mention = "(" + viewer + ")";
+    long reminds = 0, reviews = 0, statuses = 0;
+    for (const nlohmann::json* seed : visibleStatuses(context)) {
+        const bool own = textOrNumber(*seed, "UserId") == viewer;
+        const bool recent = communityStatusTime(context.data, *seed) > *since;
+        if (!own && recent) {
+            ++statuses;
+            const std::string reminded = "," + text(*seed, "BeRemindUserId") + ",";
+            if (text(*seed, "DynamicConyent").find(mention) != std::string::npos ||
+                reminded.find("," + viewer + ",") != std::string::npos)
+                ++reminds;
+        }
+        if (!own) continue;
+        for (const auto& comment : communityComments(context, *seed)) {
+            const std::string content = comment["Content"];
+            const auto time = localMillis(comment["CreateDateTime"].get<std::string>());
+            if (time && *time > *since &&
+                !content.starts_with("@" + communityUser(context, viewer)->name + mention))
+                ++reviews;
+        }
+    }
+    return envelope("1", "",
+                    nlohmann::json::array({{{"newRemindCount", reminds},
+                                            {"newReviewCount", reviews},
+                                            {"newWatchTopCount", 0},
+                                            {"newTotalCount", reminds + reviews},
+                                            {"NewDynamicTotalCount", statuses}}}));
+}
+
+// CommunityContacts/GetTagList
+nlohmann::json getTagList(const Context& context) {
+    const long long hidden = hiddenTagMask(context.data, context.account->userId());
+    nlohmann::json forced = nlohmann::json::array(), mine = nlohmann::json::array(),
+                   others = nlohmann::json::array();
+    for (const auto& tag : communityTags(context.data)) {
+        auto& list = tag.forced ? forced : (hidden & tag.mask) ? others : mine;
+        list.push_back(communityTagRecord(context, tag));
+    }
+    auto answer = envelope("1", "");
+    answer["forceDisplayTag"] = forced;
+    answer["myTagInfo"] = mine;
+    answer["otherTagInfo"] = others;
+    return answer;
+}
+
+// CommunityContacts/GetMyTagList: the tags a status may carry, the forced ones first.
+nlohmann::json getMyTagList(const Context& context) {
+    const long long hidden = hiddenTagMask(context.data, context.account->userId());
+    nlohmann::json mine = nlohmann::json::array();
+    for (const auto& tag : communityTags(context.data))
+        if (tag.forced) mine.push_back(communityTagRecord(context, tag));
+    for (const auto& tag : communityTags(context.data))
+        if (!tag.forced && !(hidden & tag.mask)) mine.push_back(communityTagRecord(context, tag));
+    auto answer = envelope("1", "");
+    answer["myTagInfo"] = mine;
+    return answer;
+}
+
+// CommunityContacts/EditMyTag: `TagId` the mask of the tags the user did not choose.
+nlohmann::json editMyTag(const Context& context) {
+    const auto mask = wholeNumber(context.request.valueOr("TagId"));
+    if (!mask || *mask < 0) return envelope("0", "标签参数有误");
+    long long known = 0;
+    for (const auto& tag : communityTags(context.data))
+        if (!tag.forced) known |= tag.mask;
+    if (*mask & ~known) return envelope("0", "标签不存在");
+    context.data.community.hiddenTags[context.account->userId()] = *mask;
+    return envelope("1", "保存成功");
+}
+
+nlohmann::json addComment(const Context& context, const std::string& statusId, const std::string& content) {
+    auto& community = context.data.community;
+    DemoData::CommunityState::Comment comment{++community.nextCommentId, context.account->userId(), content,
+                                              context.data.clock.now()};
+    community.comments[statusId].push_back(comment);
+    return envelope("1", "评论成功",
+                    nlohmann::json::array({communityCommentRecord(context, comment.id, comment.userId,
+                                                                  comment.content, comment.time)}));
+}
+
+// CommunityContacts/ReviewDynamic
+nlohmann::json reviewDynamic(const Context& context) {
+    nlohmann::json refusal;
+    const std::string id = context.request.valueOr("DynamicId");
+    if (!visibleStatus(context, id, refusal)) return refusal;
+    const std::string content = context.request.valueOr("GainedKnowledge");
+    if (content.empty()) return envelope("0", "请输入评论内容");
+    return addComment(context, id, content);
+}
+
+// CommunityContacts/ReplyDynamic: `ReviewId` names a comment of the status.
+nlohmann::json replyDynamic(const Context& context) {
+    nlohmann::json refusal;
+    const std::string id = context.request.valueOr("DynamicId");
+    const nlohmann::json* seed = visibleStatus(context, id, refusal);
+    if (!seed) return refusal;
+    const std::string content = context.request.valueOr("ReplyContent");
+    if (content.empty()) return envelope("0", "请输入回复内容");
+    const auto reviewId = wholeNumber(context.request.valueOr("ReviewId"));
+    if (!reviewId) return envelope("0", "评论不存在");
+    for (const auto& comment : communityComments(context, *seed)) {
+        if (comment["ID"] != *reviewId) continue;
+        const std::string answered = comment["Content"];
+        return addComment(context, id, "回复" + answered.substr(0, answered.find(':')) + ":" + content);
+    }
+    return envelope("0", "评论不存在");
+}
+
+// The tag mask a new status or repost carries: known tags only, at least one.
+std::optional<long long> postedTagMask(const Context& context) {
+    const auto mask = wholeNumber(context.request.valueOr("DynamicTagId"));
+    if (!mask || *mask <= 0) return std::nullopt;
+    long long known = 0;
+    for (const auto& tag : communityTags(context.data)) known |= tag.mask;
+    if (*mask & ~known) return std::nullopt;
+    return *mask;
+}
+
+// Comma-separated user ids that name users of the community; nullopt when one does not.
+std::optional<std::string> remindedUsers(const Context& context) {
+    const std::string ids = context.request.valueOr("BeRemindUserId");
+    std::string rest = ids;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (!communityUserExists(context, rest.substr(0, comma))) return std::nullopt;
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    return ids;
+}
+
+nlohmann::json& postStatus(const Context& context, long long tags, const std::string& content,
+                           const std::string& reminded) {
+    auto& community = context.data.community;
+    const std::string author = context.account->userId();
+    nlohmann::json status{{"ID", std::to_string(++community.nextStatusId)},
+                          {"UserId", author},
+                          {"LevelId", "1"},
+                          {"LevelName", ""},
+                          {"CreatedAt", context.data.clock.now()},
+                          {"DynamicType", std::to_string(tags)},
+                          {"DynamicConyent", content},
+                          {"DynamicPic", nlohmann::json::array()},
+                          {"BeRemindUserId", reminded}};
+    // The author's level as their latest status shows it.
+    for (const nlohmann::json* seed : visibleStatuses(context)) {
+        if (textOrNumber(*seed, "UserId") != author) continue;
+        status["LevelId"] = textOrNumber(*seed, "LevelId");
+        status["LevelName"] = text(*seed, "LevelName");
+        break;
+    }
+    community.posted.push_front(std::move(status));
+    return community.posted.front();
+}
+
+constexpr size_t kMaxPostedPhotos = 9;
+
+// CommunityContacts/AddDynamicV2: the text, mentions, tags and parts "StatusPhoto<i>".
+nlohmann::json addDynamicV2(const Context& context) {
+    const std::string content = context.request.valueOr("DynamicContent");
+    if (content.empty()) return envelope("0", "请输入动态内容");
+    const auto tags = postedTagMask(context);
+    if (!tags) return envelope("0", "请选择动态标签");
+    const auto reminded = remindedUsers(context);
+    if (!reminded) return envelope("0", "提醒的用户不存在");
+    const auto& files = context.request.files;
+    if (files.size() > kMaxPostedPhotos) return envelope("0", "最多上传9张图片");
+    for (const auto& file : files)
+        if (file.content.empty() || file.contentType != "image/jpeg") return envelope("0", "图片格式有误");
+    nlohmann::json& status = postStatus(context, *tags, content, *reminded);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "posted_" + text(status, "ID") + "_" + std::to_string(i) + ".jpg";
+        context.data.community.photos[name] = files[i].content;
+        status["DynamicPic"].push_back(name);
+    }
+    return envelope("1", "发表成功");
+}
+
+// CommunityContacts/ForwardingDynamic: a repost of `DynamicId`, showing its source status.
+nlohmann::json forwardingDynamic(const Context& context) {
+    nlohmann::json refusal;
+    const std::string id = context.request.valueOr("DynamicId");
+    const nlohmann::json* reposted = visibleStatus(context, id, refusal);
+    if (!reposted) return refusal;
+    const auto tags = postedTagMask(context);
+    if (!tags) return envelope("0", "请选择动态标签");
+    const auto reminded = remindedUsers(context);
+    if (!reminded) return envelope("0", "提醒的用户不存在");
+    const std::string source =
+        textOrNumber(*reposted, "Forwarding").empty() ? id : textOrNumber(*reposted, "Forwarding");
+    std::string content = context.request.valueOr("GainedKnowledge");
+    if (content.empty()) content = "转发动态";
+    nlohmann::json& status = postStatus(context, *tags, content, *reminded);
+    status["Forwarding"] = source;
+    status["FromMsg"] = context.request.valueOr("FromMsg");
+    status["FromUserIdlist"] = context.request.valueOr("FromUserIdlist");
+    context.data.community.reposters[id].push_back(context.account->userId());
+    return envelope("1", "转发成功");
+}
+
+// CommunityContacts/GetMyFriendsUserInfo: `userType` "0" persons, "1" companies among the users
+// the caller follows and community.json's "friends" of the caller.
+nlohmann::json getMyFriendsUserInfo(const Context& context) {
+    const std::string type = context.request.valueOr("userType");
+    if (type != "0" && type != "1") return envelope("0", "用户类型有误");
+    const std::string viewer = context.account->userId();
+    std::vector<std::string> ids;
+    auto file = context.data.files.find("community.json");
+    if (file != context.data.files.end() && file->second.is_object())
+        if (auto friends = file->second.find("friends");
+            friends != file->second.end() && friends->is_object())
+            ids = idList(*friends, viewer.c_str());
+    if (auto followed = context.data.followedUsers.find(viewer); followed != context.data.followedUsers.end())
+        for (const auto& id : followed->second)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    nlohmann::json users = nlohmann::json::array();
+    for (const auto& id : ids) {
+        const auto user = communityUser(context, id);
+        const auto fansId = wholeNumber(id);
+        if (!user || !fansId || isCompanyId(context, id) != (type == "1")) continue;
+        users.push_back(
+            {{"userType", type},
+             {"fansId", *fansId},
+             {"userHeadPath", user->portrait.empty() ? "" : webAddress(context.request, user->portrait)},
+             {"userName", user->name},
+             {"signature", ""}});
+    }
+    return envelope("1", "", std::move(users));
+}
+
 constexpr Endpoint kCommunityEndpoints[] = {
     {"CommunityContacts", "GetSingleDynamic", Access::SignedIn, &getSingleDynamic},
     {"CommunityContacts", "WatchTopDynamic", Access::SignedIn, &watchTopDynamic},
@@ -360,6 +845,18 @@ constexpr Endpoint kCommunityEndpoints[] = {
     {"CommunityContacts", "DelMyDynamic", Access::SignedIn, &delMyDynamic},
     {"CommunityContacts", "ShieldAttention", Access::SignedIn, &shieldAttention},
     {"VexaroContacts", "VexaroChatReport", Access::SignedIn, &vexaroChatReport},
+    {"CommunityContacts", "GetAllDynamic", Access::SignedIn, &getAllDynamic},
+    {"CommunityContacts", "GetMessageCount", Access::SignedIn, &getMessageCount},
+    {"CommunityContacts", "GetTagList", Access::SignedIn, &getTagList},
+    {"CommunityContacts", "GetMyTagList", Access::SignedIn, &getMyTagList},
+    {"CommunityContacts", "EditMyTag", Access::SignedIn, &editMyTag},
+    {"CommunityContacts", "GetMyDynamic", Access::SignedIn, &getMyDynamic},
+    {"CommunityContacts", "GetMyCollectDynamic", Access::SignedIn, &getMyCollectDynamic},
+    {"CommunityContacts", "ReviewDynamic", Access::SignedIn, &reviewDynamic},
+    {"CommunityContacts", "ReplyDynamic", Access::SignedIn, &replyDynamic},
+    {"CommunityContacts", "AddDynamicV2", Access::SignedIn, &addDynamicV2},
+    {"CommunityContacts", "ForwardingDynamic", Access::SignedIn, &forwardingDynamic},
+    {"CommunityContacts", "GetMyFriendsUserInfo", Access::SignedIn, &getMyFriendsUserInfo},
 };
 
 RawAnswer communityNotFound() {
@@ -425,7 +922,7 @@ std::optional<std::string> coveringJpeg(const std::string& jpeg, long width, lon
     return result;
 }
 
-RawAnswer communityPhoto(const std::string& dataFolder, const std::string& request) {
+RawAnswer communityPhoto(DemoData& data, const std::string& dataFolder, const std::string& request) {
     static const std::regex scaled(R"(^([A-Za-z0-9_.-]+)@([0-9]{1,4})h_([0-9]{1,4})w_1e_1c$)");
     static const std::regex plain(R"(^[A-Za-z0-9_.-]+$)");
     std::smatch match;
@@ -440,6 +937,17 @@ RawAnswer communityPhoto(const std::string& dataFolder, const std::string& reque
     } else if (std::regex_match(request, plain)) {
         file = request;
     } else {
+        return {404, "", "text/plain"};
+    }
+    std::optional<std::string> posted;
+    {
+        std::lock_guard lock(data.mutex);
+        if (auto it = data.community.photos.find(file); it != data.community.photos.end())
+            posted = it->second;
+    }
+    if (posted) {
+        if (width == 0) return {200, *posted, "image/jpeg"};
+        if (auto scaledBytes = coveringJpeg(*posted, width, height)) return {200, *scaledBytes, "image/jpeg"};
         return {404, "", "text/plain"};
     }
     // The pictures lie one folder deep, by kind; file names are unique across the folders.
@@ -495,8 +1003,8 @@ void installCommunityPages(BackendServer& server, std::shared_ptr<DemoData> data
         page += "</body></html>";
         return RawAnswer{200, page, "text/html; charset=utf-8", {}};
     });
-    server.handlePage(kCommunityPhotoPrefix, [dataFolder](const std::string& path) {
-        return communityPhoto(dataFolder, path.substr(std::string_view(kCommunityPhotoPrefix).size()));
+    server.handlePage(kCommunityPhotoPrefix, [data, dataFolder](const std::string& path) {
+        return communityPhoto(*data, dataFolder, path.substr(std::string_view(kCommunityPhotoPrefix).size()));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -122,6 +123,26 @@ struct DemoData {
         std::set<std::string> deleted;
         // Reports sent: reporter, then what the report named.
         std::vector<std::pair<std::string, nlohmann::json>> reports;
+        // Statuses posted and reposted here, shaped as community.json's, with "CreatedAt" in
+        // milliseconds by `clock`; a deque, so that a found status stays where it is.
+        std::deque<nlohmann::json> posted;
+        long nextStatusId = 20000;
+        // By status id, comments and replies written here.
+        struct Comment {
+            long id = 0;
+            std::string userId;
+            std::string content;  // after the writer's mention
+            int64_t time = 0;     // milliseconds since 1970, by `clock`
+        };
+        std::map<std::string, std::vector<Comment>> comments;
+        long nextCommentId = 500000000;
+        // By status id, who reposted it here (besides community.json's "reposters").
+        std::map<std::string, std::vector<std::string>> reposters;
+        // By user id, the mask of the tags the user did not choose; absent users have
+        // community.json's "hiddenTags", else every tag.
+        std::map<std::string, long long> hiddenTags;
+        // Photos posted with statuses, by their file name on the photo pages.
+        std::map<std::string, std::string> photos;
     };
     CommunityState community;
 

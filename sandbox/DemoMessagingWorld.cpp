@@ -8,6 +8,7 @@
 
 #include "sandbox/AccountService.h"
 #include "sandbox/CustomerService.h"
+#include "sandbox/DemoResponder.h"
 #include "sandbox/FileService.h"
 #include "sandbox/FileStorageServer.h"
 #include "sandbox/GroupService.h"
@@ -128,6 +129,13 @@ bool DemoMessagingWorld::start(std::string* error) {
         if (!voiceCalls_->start()) return fail("cannot start the voice-call server");
     }
     navigation_->setVoipServer(voiceCalls_->controlAddress());
+    if (replyDelaySeconds_) {
+        DemoResponder::Options answers;
+        answers.delaySeconds = *replyDelaySeconds_;
+        if (!DemoResponder::readReplies(options_.dataFolder + "/replies.json", answers.replies, &reason))
+            return fail(reason);
+        responder_ = std::make_unique<DemoResponder>(*messages_, std::move(answers));
+    }
     return true;
 }
 
@@ -140,6 +148,7 @@ void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
 }
 
 void DemoMessagingWorld::stop() {
+    if (responder_) responder_->stop();
     if (voiceCalls_) voiceCalls_->stop();
     if (navigation_) navigation_->stop();
     if (messaging_) messaging_->stop();

@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 namespace sandbox {
 
 class AccountService;
 class CustomerService;
+class DemoResponder;
 class FileService;
 class FileStorageServer;
 class GroupService;
@@ -45,6 +47,9 @@ class DemoMessagingWorld {
     // Reads the data folder and starts the servers; on failure `error` says why and nothing
     // keeps running.
     [[nodiscard]] bool start(std::string* error = nullptr);
+    // Before start: the demo company answers each text of the demo seeker with the next line of
+    // replies.json after this many seconds (none, the default: it does not answer).
+    void setReplyDelay(std::optional<double> seconds) { replyDelaySeconds_ = seconds; }
     // Stops the servers (also done at destruction).
     void stop();
 
@@ -63,6 +68,7 @@ class DemoMessagingWorld {
   private:
     Options options_;
     size_t tokenCount_ = 0;
+    std::optional<double> replyDelaySeconds_;
     // Declared so that the services outlive the servers' connections that use them.
     std::unique_ptr<GroupService> groups_;
     std::unique_ptr<MessageService> messages_;
@@ -73,6 +79,8 @@ class DemoMessagingWorld {
     std::unique_ptr<MessagingServer> messaging_;
     std::unique_ptr<NavigationServer> navigation_;
     std::unique_ptr<VoiceCallServer> voiceCalls_;
+    // Stopped before the servers.
+    std::unique_ptr<DemoResponder> responder_;
 };
 
 }  // namespace sandbox

@@ -71,6 +71,7 @@ struct GroupService::State {
     uint32_t discussionCounter = 0;
     std::size_t groupSyncs = 0;
     uint16_t groupSyncRefusal = 0;
+    uint16_t chatroomJoinRefusal = 0;
     // Join times strictly increase, so that a chatroom's join order is never ambiguous.
     IncreasingClock joinClock;
 
@@ -338,6 +339,9 @@ Reply answerWith(GroupState& state, const MessagingServer::Session& session, con
     if (handler == handlers().end()) return status(GroupService::kUnknownTarget);
     if (session.userId.empty()) return status(GroupService::kForbidden);
     std::lock_guard<std::mutex> guard(state.lock);
+    if (state.chatroomJoinRefusal != 0 && (request.topic == "joinChrm" || request.topic == "joinChrmR")) {
+        return status(state.chatroomJoinRefusal);
+    }
     return handler->second(state, session.userId, request);
 }
 
@@ -406,6 +410,11 @@ std::size_t GroupService::groupSyncCount() const {
 void GroupService::refuseGroupSync(uint16_t status) {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->groupSyncRefusal = status;
+}
+
+void GroupService::refuseChatroomJoins(uint16_t status) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->chatroomJoinRefusal = status;
 }
 
 std::vector<std::string> GroupService::groupsOf(const std::string& userId) const {

@@ -66,6 +66,9 @@ class GroupService {
     // with (0 accepts them again).
     [[nodiscard]] std::size_t groupSyncCount() const;
     void refuseGroupSync(uint16_t status);
+    // Chatroom joins ("joinChrm", "joinChrmR") are refused with this status (0 accepts them
+    // again).
+    void refuseChatroomJoins(uint16_t status);
 
     // The topics the service answers.
     [[nodiscard]] static const std::vector<std::string>& topics();

@@ -25,17 +25,29 @@ const nlohmann::json* findFirstRecord(const Context& context, const char* file, 
     return nullptr;
 }
 
+// The banner of the feed: typeId "2", the group a status tag's id.
+constexpr const char* kStatusTagAdsType = "2";
+
 // VexaroContacts/GetVexaroGroupAttachment: the ads of ads.json for whatever type and group are
-// asked (the demo has one group), beside an empty userInfo. Image addresses and web-page
-// targets (link type "3") name web files and become addresses on this server.
+// asked (the demo has one group), beside an empty userInfo; the feed's type answers a tag that
+// "statusTagAds" lists with its ads there (an empty list: none). Image addresses and web-page targets (link type "3")
+// name web files and become addresses on this server.
 nlohmann::json groupAttachment(const Context& context) {
     const std::string& type = context.request.value("typeId");
     const std::string& group = context.request.value("groupId");
     nlohmann::json ads = nlohmann::json::array();
     auto file = context.data.files.find("ads.json");
-    if (file != context.data.files.end() && file->second.is_object() && file->second.contains("ads") &&
-        file->second["ads"].is_array()) {
-        for (auto ad : file->second["ads"]) {
+    const nlohmann::json* source = nullptr;
+    if (file != context.data.files.end() && file->second.is_object()) {
+        const auto& root = file->second;
+        if (type == kStatusTagAdsType) {
+            if (auto byTag = root.find("statusTagAds"); byTag != root.end() && byTag->is_object())
+                if (auto list = byTag->find(group); list != byTag->end()) source = &*list;
+        }
+        if (auto list = root.find("ads"); !source && list != root.end()) source = &*list;
+    }
+    if (source && source->is_array()) {
+        for (auto ad : *source) {
             if (!ad.is_object()) continue;
             ad["TypeId"] = type;
             ad["GroupId"] = group;

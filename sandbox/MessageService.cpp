@@ -132,6 +132,9 @@ struct MessageService::State {
     MembersLookup lookup;
     MessageService::Delivery delivery = MessageService::Delivery::Notify;
     Echo echo = Echo::Plain;
+    std::optional<uint16_t> publishRefusal;
+    MessageService::PrivatePublishObserver privatePublishObserver;
+    MessagingServer* server = nullptr;
     IncreasingClock clock;
     uint32_t uidCounter = 0;
     uint16_t echoMessageId = 0;
@@ -218,6 +221,15 @@ void announce(MessagingServer& server, const Outgoing& outgoing, MessageService:
     }
 }
 
+uint16_t notMemberStatus(int type) {
+    switch (type) {
+        case kDiscussion: return MessageService::kNotInDiscussion;
+        case kGroup: return MessageService::kNotInGroup;
+        case kChatroom: return MessageService::kNotInChatroom;
+        default: return MessageService::kForbidden;
+    }
+}
+
 MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& state, MessagingServer* server,
                                         const MessagingServer::Session& session, const ImRequest& request,
                                         uint8_t qos) {
@@ -236,10 +248,18 @@ MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& sta
     outgoing->qos = qos;
     outgoing->connection = session.connection;
     outgoing->published = request.payload;
+    if (!topic->status) {
+        std::optional<uint16_t> refusal;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            refusal = state->publishRefusal;
+        }
+        if (refusal) return refusedPublish(*refusal);
+    }
     if (hasMembers(topic->type)) {
         auto members = state->members(topic->type, request.targetId);
         if (std::find(members.begin(), members.end(), session.userId) == members.end())
-            return refusedPublish(MessageService::kForbidden);
+            return refusedPublish(notMemberStatus(topic->type));
         std::erase(members, session.userId);
         outgoing->recipients = std::move(members);
     } else {
@@ -281,8 +301,16 @@ MessagingServer::PublishReply onPublish(const std::shared_ptr<MessageState>& sta
     reply.uid = message.msgid();
     reply.seconds = static_cast<uint32_t>(message.datatime() / 1000);
     reply.millis = static_cast<uint16_t>(message.datatime() % 1000);
-    reply.after = [server, outgoing, mode, echo, echoId] {
+    reply.after = [state, server, outgoing, mode, echo, echoId] {
         announce(*server, *outgoing, mode, echo, echoId);
+        if (outgoing->topic.status || outgoing->message.type() != kPrivate) return;
+        MessageService::PrivatePublishObserver observer;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            observer = state->privatePublishObserver;
+        }
+        const Message& sent = outgoing->message;
+        if (observer) observer(outgoing->sender, outgoing->target, sent.classname(), sent.content());
     };
     return reply;
 }
@@ -525,6 +553,10 @@ bool MessageService::loadDemo(const std::vector<std::string>& files,
 void MessageService::install(MessagingServer& server) {
     auto state = state_;
     MessagingServer* target = &server;
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->server = target;
+    }
     server.routePublish(
         [state, target](const MessagingServer::Session& session, const ImRequest& request, uint8_t qos) {
             return onPublish(state, target, session, request, qos);
@@ -557,6 +589,46 @@ void MessageService::setDelivery(Delivery delivery) {
 void MessageService::setEcho(Echo echo) {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->echo = echo;
+}
+
+void MessageService::setPublishRefusal(std::optional<uint16_t> status) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->publishRefusal = status;
+}
+
+void MessageService::setPrivatePublishObserver(PrivatePublishObserver observer) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->privatePublishObserver = std::move(observer);
+}
+
+bool MessageService::sendPrivateAs(const std::string& from, const std::string& to,
+                                   const std::string& classname, const std::string& content) {
+    MessagingServer* server = nullptr;
+    int64_t time = 0;
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        server = state_->server;
+        const std::string conversation = conversationKey(kPrivate, from, to);
+        if (!server || !state_->hasRoom({from, to}, conversation)) return false;
+        time = state_->clock.next();
+        Message message;
+        message.set_fromuserid(from);
+        message.set_type(kPrivate);
+        message.set_classname(classname);
+        message.set_content(content);
+        message.set_datatime(time);
+        message.set_status(statusBits(kSessionStored | kSessionCounted, true, false));
+        message.set_msgid(state_->nextUid(time));
+        state_->store(message, conversation, {to});
+        // The sender's copy, as a seeded message's: its own, read, naming the other side.
+        Message own = message;
+        own.set_direction(1);
+        own.set_status(kAdvancesSync | kStored | kRead);
+        own.set_fromuserid(to);
+        state_->keep(state_->streams[from], own);
+    }
+    for (const auto& user : {to, from}) server->pushToUser(user, "s_ntf", from, 1, notice(1, time));
+    return true;
 }
 
 std::size_t MessageService::storedCount() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ class MessageService {
     static constexpr uint16_t kUnknownTarget = 404;  // no such topic, or no target
     static constexpr uint16_t kTooLarge = 413;       // payload over Limits::payloadBytes
     static constexpr uint16_t kFull = 507;           // Limits::streams reached
+    // A post into a discussion, group or chatroom the sender is not a member of.
+    static constexpr uint16_t kNotInDiscussion = 21406;
+    static constexpr uint16_t kNotInGroup = 22406;
+    static constexpr uint16_t kNotInChatroom = 23406;
 
     MessageService();
     explicit MessageService(Limits limits);
@@ -89,6 +94,21 @@ class MessageService {
     void setMembersLookup(MembersLookup lookup);
     void setDelivery(Delivery delivery);
     void setEcho(Echo echo);
+    // Every later publish of a stored or counted message is refused with this status (none:
+    // published as usual); status messages still pass.
+    void setPublishRefusal(std::optional<uint16_t> status);
+
+    // Told of every stored private message a connected user published, after its
+    // acknowledgement (on the server's thread): sender, recipient, class name, content.
+    using PrivatePublishObserver =
+        std::function<void(const std::string& from, const std::string& to, const std::string& classname,
+                           const std::string& content)>;
+    void setPrivatePublishObserver(PrivatePublishObserver observer);
+    // Stores a private message of `from` to `to` as if `from` had published it, and announces it
+    // to both users' connections (the sender's other devices see it too). False when the service
+    // is not installed on a server or its streams are full.
+    bool sendPrivateAs(const std::string& from, const std::string& to, const std::string& classname,
+                       const std::string& content);
 
     // Messages kept in all users' streams.
     [[nodiscard]] std::size_t storedCount() const;

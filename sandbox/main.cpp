@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     sandbox::DemoMessagingWorld messaging({options->dataFolder, options->port == 0 ? 0 : options->port + 1,
                                            "http://127.0.0.1:" + std::to_string(port),
                                            options->port == 0 ? 0 : options->port + 4});
+    // The demo company answers the demo seeker's texts a second later.
+    messaging.setReplyDelay(1);
     if (!messaging.start(&error)) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
         server.stop();

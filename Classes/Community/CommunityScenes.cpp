@@ -6,6 +6,7 @@
 #include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQHomePageToolBar.h"
+#include "Classes/Community/KQNavTagsCollectionViewController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
@@ -13,6 +14,7 @@
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusHeadView.h"
+#include "Classes/Community/KQStatusMessageController.h"
 #include "Classes/Community/KQStatusToolBar.h"
 #include "Classes/Community/KQZhuanfaZanView.h"
 #include "Classes/Community/RecommendedRewardsViewController.h"
@@ -35,6 +37,8 @@ void registerCommunityScenes() {
     KQStatusToolBar::registerNib();
     KQZhuanfaZanView::registerNib();
     KQReplyView::registerNib();
+    KQStatusMessageController::registerScene();
+    KQNavTagsCollectionViewController::registerScene();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

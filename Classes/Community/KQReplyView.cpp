@@ -1,10 +1,20 @@
 #include "Classes/Community/KQReplyView.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Classes/Community/KQStatusModel.h"
+#include "Classes/Community/KQStatusToolBar.h"
+#include "Classes/Community/StatusUtil.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/models/KQAccount.h"
+#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
@@ -67,6 +77,56 @@ std::string KQReplyView::placeholderFor(const KQStatusModel& status, int64_t com
     return kReplyPlaceholder + content.substr(nameStart, open - nameStart);
 }
 
-void KQReplyView::sendBtnClick() {
-    std::fprintf(stderr, "reply: sending comments and replies comes with the feed screens\n");
+void KQReplyView::send() {
+    if (KQStatusToolBar::sentVisitorToLogin(*this)) return;
+    auto field = textView.lock();
+    if (!field) return;
+    const std::string text = field->text();
+    if (text.empty()) {
+        KQProgressHUD::showError(kEmptyText);
+        return;
+    }
+    auto status = model_;
+    auto account = KQAccountTool::account();
+    if (!status || !account) return;
+    const bool comment = rowNum_ == KQStatusModel::kCommentOnStatus;
+    // A reply names a comment the status still shows; a row gone stale sends nothing.
+    if (!comment && (rowNum_ < 0 || size_t(rowNum_) >= status->TOPReviewList.size())) return;
+    if (KQBackendRequest::isRunning(*this, comment ? kCommentAction : kReplyAction)) return;
+    if (!StatusUtil::shareInstance().canSendReply()) return;
+
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    if (comment) {
+        headers.emplace_back("GainedKnowledge", text);
+    } else {
+        headers.emplace_back("ReviewId", std::to_string(status->TOPReviewList[size_t(rowNum_)].ID));
+        headers.emplace_back("ReplyContent", text);
+    }
+    headers.emplace_back("DynamicId", status->ID);
+    headers.emplace_back("DynamicType", status->DynamicType);
+    headers.emplace_back("SourceDynamicId", status->SourceDynamicId);
+    KQRequest request;
+    request.service = KQService::Community;
+    request.controller = "CommunityContacts";
+    request.action = comment ? kCommentAction : kReplyAction;
+    request.headers = std::move(headers);
+    request.busyText = kSendingText;
+    request.oneAtATime = "";
+    field->resignFirstResponder();
+    const int64_t row = tag();
+    (void)KQBackendRequest::send(
+        *this, std::move(request), [status, row](KQReplyView& bar, const KQAnswer& answer) {
+            // The service takes a reply with "11" as well.
+            if (!answer.accepted() && answer.status() != "11") return KQBackendRequest::end(answer);
+            std::vector<KQCommentModel> comments = status->TOPReviewList;
+            comments.insert(comments.begin(), base::recordFromJson<KQCommentModel>(
+                                                  KQBackendRequest::lastUserInfo(answer.envelope)));
+            if (comments.size() > kShownComments) comments.pop_back();
+            status->commentReply.clear();
+            status->setTOPReviewList(std::move(comments));
+            status->ReviewCount += 1;
+            if (status->myBlock) status->myBlock(status, row);
+            if (auto field = bar.textView.lock()) field->setText("");
+            StatusUtil::shareInstance().updateLastSendReplyTimestamp();
+        });
 }

@@ -14,14 +14,20 @@ class Button;
 
 // The bar for commenting on a status or answering one of its comments (last top-level object
 // of the nib kNibName): a text field with its placeholder and a send button. Its view tag is
-// the status's row in its list. Sending comes with the feed screens; until then the send
-// button says so in the log and sends nothing.
+// the status's row in its list. Sending puts the new comment first on the status and hands
+// the status and the row to its myBlock.
 class KQReplyView : public ui::View {
   public:
     static constexpr const char* kNibName = "KQReplyView";
     static constexpr double kHeight = 40;
     static constexpr const char* kCommentPlaceholder = "评论";
     static constexpr const char* kReplyPlaceholder = "回复";
+    static constexpr const char* kCommentAction = "ReviewDynamic";
+    static constexpr const char* kReplyAction = "ReplyDynamic";
+    static constexpr const char* kEmptyText = "请输入评论内容";
+    static constexpr const char* kSendingText = "正在发送";
+    // The comments a status shows under it in a list.
+    static constexpr size_t kShownComments = 5;
 
     using ui::View::View;
     std::string className() const override { return "KQReplyView"; }
@@ -38,7 +44,10 @@ class KQReplyView : public ui::View {
     [[nodiscard]] int64_t rowNum() const { return rowNum_; }
     void setRowNum(int64_t rowNum) { rowNum_ = rowNum; }
 
-    void sendBtnClick();
+    void sendBtnClick() { send(); }
+    // Sends the text as a comment on the model (rowNum KQStatusModel::kCommentOnStatus) or a
+    // reply to its comment rowNum; a visitor is sent to the login screen instead.
+    void send();
 
     std::weak_ptr<PlaceholderTextView> textView;
     std::weak_ptr<ui::Button> sendBtn;

@@ -90,9 +90,9 @@ void KQStatusToolBar::setModel(std::shared_ptr<KQStatusModel> model) {
         line->setHidden(model_->ForwardingCount == 0 && model_->TopCount == 0 && model_->ReviewCount == 0);
 }
 
-bool KQStatusToolBar::sentVisitorToLogin() {
+bool KQStatusToolBar::sentVisitorToLogin(ui::View& from) {
     if (!KQAccountTool::isVisitor()) return false;
-    auto screen = ViewController::ViewController(*this);
+    auto screen = ViewController::ViewController(from);
     // The visitor gate turns a push of no screen into the login screen.
     if (auto navigation = screen ? screen->navigationController() : nullptr)
         navigation->pushViewController(nullptr, true);
@@ -120,7 +120,7 @@ void KQStatusToolBar::setLiked(KQStatusModel& status, bool liked, const std::str
 }
 
 void KQStatusToolBar::zan(const std::shared_ptr<ui::Button>& sender) {
-    if (sentVisitorToLogin() || !model_ || !sender) return;
+    if (sentVisitorToLogin(*this) || !model_ || !sender) return;
     // The like shows its state until its answer says whether it holds.
     if (KQBackendRequest::isRunning(*this, kLikeAction, model_->ID)) return;
     auto account = KQAccountTool::account();
@@ -159,6 +159,6 @@ void KQStatusToolBar::zan(const std::shared_ptr<ui::Button>& sender) {
 }
 
 void KQStatusToolBar::pinglun() {
-    if (sentVisitorToLogin() || !model_) return;
+    if (sentVisitorToLogin(*this) || !model_) return;
     if (model_->replyBlock) model_->replyBlock(model_, tag(), KQStatusModel::kCommentOnStatus);
 }

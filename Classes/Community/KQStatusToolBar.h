@@ -44,9 +44,11 @@ class KQStatusToolBar : public ui::View {
     std::weak_ptr<ui::Button> commentBtn;
     std::weak_ptr<ui::Label> seperatorLine;
 
+    // Whether a visitor was sent to the login screen instead, from the screen `from` sits in;
+    // the reply bar asks the same.
+    static bool sentVisitorToLogin(ui::View& from);
+
   private:
-    // Whether a visitor was sent to the login screen instead.
-    bool sentVisitorToLogin();
 
     std::shared_ptr<KQStatusModel> model_;
 };

@@ -80,5 +80,10 @@ void ConversationListViewController::onSelectedTableRow(unsigned, const std::sha
     conversation->setTargetId(model->targetId.value_or(""));
     conversation->setUserName(model->conversationTitle.value_or(""));
     conversation->setTitle(model->conversationTitle.value_or(""));
+    // The screen offers the jump back to the first unread message and counts what arrives
+    // while the user reads further up.
+    conversation->setUnReadMessage(model->unreadMessageCount);
+    conversation->setEnableNewComingMessageIcon(true);
+    conversation->setEnableUnreadMessageIcon(true);
     if (auto navigation = navigationController()) navigation->pushViewController(conversation, true);
 }

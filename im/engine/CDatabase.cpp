@@ -140,7 +140,10 @@ bool CDatabase::Upgrade(const std::string& targetVersion) {
     if (db_ == nullptr) return false;
     std::string version = CurrentVersion();
     if (version == targetVersion) {
-        if (version == StoreSchema::kCurrentVersion) Exec(StoreSchema::kMessageUIdIndexSql);
+        if (version == StoreSchema::kCurrentVersion) {
+            Exec(StoreSchema::kMessageUIdIndexSql);
+            Exec(StoreSchema::kMessageUnreadIndexSql);
+        }
         return true;
     }
     // An upgrade interrupted before the version table was recreated keeps its version in
@@ -180,7 +183,10 @@ bool CDatabase::UpgradeStep(const std::string& version) {
     if (!WriteVersion(version)) return false;
     if (!DropBackTables()) return false;
     if (version == StoreSchema::kCurrentVersion) {
-        if (!Exec(StoreSchema::kMessageIndexSql) || !Exec(StoreSchema::kMessageUIdIndexSql)) return false;
+        if (!Exec(StoreSchema::kMessageIndexSql) || !Exec(StoreSchema::kMessageUIdIndexSql) ||
+            !Exec(StoreSchema::kMessageUnreadIndexSql)) {
+            return false;
+        }
     }
     return transaction.commit();
 }

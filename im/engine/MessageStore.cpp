@@ -89,6 +89,7 @@ bool MessageStore::Open(const std::string& directory, const std::string& userId)
         if (!HasStoreTables(db_)) CreateSchema();
     } else if (version == StoreSchema::kCurrentVersion) {
         Execute(StoreSchema::kMessageUIdIndexSql);
+        Execute(StoreSchema::kMessageUnreadIndexSql);
     }
     MarkSendingFailed();
     return true;
@@ -101,6 +102,7 @@ void MessageStore::CreateSchema() {
         if (table.name == "VXT_MESSAGE") {
             Execute(StoreSchema::kMessageIndexSql);
             Execute(StoreSchema::kMessageUIdIndexSql);
+            Execute(StoreSchema::kMessageUnreadIndexSql);
         }
     }
     auto statement =

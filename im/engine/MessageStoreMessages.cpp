@@ -275,7 +275,9 @@ bool MessageStore::ClearMessagesUnreadStatus(const std::string& targetId, int32_
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return false;
     SqlTransaction transaction(db_);
-    auto flags = Cached("UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=?");
+    // Only the unread ones, through the unread index: a long talk is not rewritten whole.
+    auto flags = Cached(
+        "UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=? AND extra_column1=0");
     (void)flags.bind(1, targetId).bind(2, type).run();
     flags = SqlStatement();
     auto reads =

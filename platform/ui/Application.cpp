@@ -34,7 +34,20 @@ void Application::reset() {
     idleTimerDisabled = false;
     statusBarStyle = StatusBarStyle::Default;
     statusBarHidden = false;
-    statusBarHeight = 20;
+    statusBarHeight_ = kStatusBarHeight;
+}
+
+Rect Application::statusBarFrame() const {
+    return Rect::make(0, 0, Screen::main().bounds().width(), statusBarHeight_);
+}
+
+void Application::setStatusBarHeight(double height) {
+    if (height == statusBarHeight_) return;
+    auto& center = base::NotificationCenter::defaultCenter();
+    const Rect newFrame = Rect::make(0, 0, Screen::main().bounds().width(), height);
+    center.post(kApplicationWillChangeStatusBarFrameNotification, nullptr, {{"newStatusBarFrame", newFrame}});
+    statusBarHeight_ = height;
+    center.post(kApplicationDidChangeStatusBarFrameNotification, nullptr, {{"statusBarFrame", newFrame}});
 }
 
 std::vector<Window*> Application::windows() const { return windows_; }

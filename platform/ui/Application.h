@@ -50,6 +50,12 @@ inline constexpr const char* kApplicationDidBecomeActiveNotification = "Applicat
 inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
 inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
     "ApplicationDidReceiveMemoryWarningNotification";
+// Posted before and after the status bar changes its height; userInfo "newStatusBarFrame" and
+// "statusBarFrame" (ui::Rect, screen coordinates) respectively.
+inline constexpr const char* kApplicationWillChangeStatusBarFrameNotification =
+    "ApplicationWillChangeStatusBarFrameNotification";
+inline constexpr const char* kApplicationDidChangeStatusBarFrameNotification =
+    "ApplicationDidChangeStatusBarFrameNotification";
 
 // The process's application object: its windows, the key window, the icon badge, the URLs
 // it was asked to open and the delegate's events.
@@ -83,7 +89,14 @@ public:
     bool idleTimerDisabled = false;
     StatusBarStyle statusBarStyle = StatusBarStyle::Default;
     bool statusBarHidden = false;
-    double statusBarHeight = 20;
+    // The status bar: 20 points high, 40 while a call runs in the background.
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr double kInCallStatusBarHeight = 40;
+    [[nodiscard]] double statusBarHeight() const { return statusBarHeight_; }
+    [[nodiscard]] Rect statusBarFrame() const;
+    // Posts the will-change notification, changes the height, posts the did-change one; the
+    // same height again posts nothing.
+    void setStatusBarHeight(double height);
 
     // Notification registration (the push kit and the app ask for alert, badge and sound).
     void registerUserNotificationSettings(unsigned types);
@@ -127,6 +140,7 @@ private:
     std::vector<Window*> windows_;
     Window* keyWindow_ = nullptr;
     int64_t badge_ = 0;
+    double statusBarHeight_ = kStatusBarHeight;
     std::vector<std::string> openedURLs_;
     ApplicationState state_ = ApplicationState::Inactive;
     unsigned notificationTypes_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -24,6 +26,12 @@ public:
     virtual void didResignFirstResponder() {}
     // Text inputs bring the keyboard up when they become first responder.
     virtual bool isTextInput() const { return false; }
+
+    // Edit-menu actions by name ("copy:", "onDeleteMessage:"): a responder offers the actions it
+    // performs; the shared menu (MenuController) sends a tapped item's action to the first one
+    // up the chain that offers it.
+    [[nodiscard]] virtual bool canPerformAction(std::string_view action) const { return false; }
+    virtual void performAction(std::string_view action) {}
 
     virtual void touchesBegan(const Touches& touches);
     virtual void touchesMoved(const Touches& touches);

@@ -44,6 +44,8 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     // The messaging service of the same demo world, which the seeker's login connects to.
     sandbox::DemoMessagingWorld messaging(
         {kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+    // The demo company answers the seeker's text as kqx-sandbox has it do.
+    messaging.setReplyDelay(0);
     ASSERT_TRUE(messaging.start(&error)) << error;
     demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
     // The backend outlives the messaging world: it tells nobody once the world is gone.

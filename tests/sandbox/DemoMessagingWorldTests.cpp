@@ -165,5 +165,70 @@ TEST_F(DemoMessagingWorldTest, TheBodiesNameTheFileServerWhichServesTheDemoFiles
     EXPECT_EQ(http.Get("/demo/none.jpg")->status, 404);
 }
 
+// A text as the client publishes it.
+std::string demoTalkText(const std::string& text, const std::string& classname = "VX:TxtMsg") {
+    vexaro::UpStreamMessage message;
+    message.set_classname(classname);
+    message.set_sessionid(3);
+    message.set_content(nlohmann::json{{"content", text}}.dump());
+    return message.SerializeAsString();
+}
+
+TEST(DemoMessagingWorldAnswers, TheCompanyAnswersEachTextOfTheSeekerWithTheNextReplySeenByBothSides) {
+    DemoMessagingWorld world({kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:1"});
+    world.setReplyDelay(0);
+    std::string error;
+    ASSERT_TRUE(world.start(&error)) << error;
+    const std::string address = world.messagingAddress();
+    const int port = std::stoi(address.substr(address.rfind(':') + 1));
+    Client seeker(port, std::string("demo-im-token-") + kSeeker);
+    Client company(port, std::string("demo-im-token-") + testing::kCompany);
+    ASSERT_TRUE(seeker.signedIn());
+    ASSERT_TRUE(company.signedIn());
+
+    // The talk holds more than two pages of history before anything is said.
+    const auto before = seeker.pull(0);
+    int talk = 0;
+    int64_t syncTime = 0;
+    for (const auto& message : before.list()) {
+        if (message.type() == 1 && message.fromuserid() == testing::kCompany) ++talk;
+        syncTime = std::max(syncTime, message.datatime());
+    }
+    EXPECT_GE(talk, 25);
+
+    const auto replies = nlohmann::json::parse(
+        std::ifstream(std::filesystem::path(kqx::testing::demoDataFolder()) / "replies.json"))["replies"];
+    ASSERT_GE(replies.size(), 2u);
+    // A picture is not answered; each text is, in order.
+    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("", "VX:ImgMsg")).status, 0);
+    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("您好")).status, 0);
+    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("请问地址在哪？")).status, 0);
+    std::vector<std::string> answers;
+    for (int notices = 0; answers.size() < 2 && notices < 10; ++notices) {
+        seeker.notice();
+        const auto page = seeker.pull(syncTime);
+        for (const auto& message : page.list()) {
+            syncTime = std::max(syncTime, message.datatime());
+            if (message.fromuserid() != testing::kCompany || message.direction() != 0) continue;
+            answers.push_back(nlohmann::json::parse(message.content())["content"].get<std::string>());
+        }
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], replies[0].get<std::string>());
+    EXPECT_EQ(answers[1], replies[1].get<std::string>());
+
+    // The company's own stream holds its answers as its own messages.
+    int own = 0;
+    const auto companyStream = company.pull(0);
+    for (const auto& message : companyStream.list()) {
+        if (message.direction() == 1 && message.fromuserid() == kSeeker &&
+            message.content().find(replies[1].get<std::string>()) != std::string::npos) {
+            ++own;
+        }
+    }
+    EXPECT_EQ(own, 1);
+    world.stop();
+}
+
 }  // namespace
 }  // namespace sandbox

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
@@ -116,6 +117,32 @@ TEST_F(HomeAdsBackendTest, OnlySignedInCallersAreAnswered) {
                               "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(dealWithData(result->body).value_or(nullptr)["status"], "0");
+}
+
+TEST_F(HomeAdsBackendTest, TheFeedsBannerAnswersByStatusTag) {
+    const struct {
+        const char* tag;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"1", {"深圳国际珠宝展"}},
+        {"2", {"名企直招：深圳金辉珠宝"}},
+        {"4", {}},
+        // A group the feed's list does not name has the ads of every group.
+        {"7", {"人才推荐：珠宝设计师 林晓雨", "名企直招：深圳金辉珠宝", "深圳国际珠宝展"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto answer = call("contacts", "VexaroContacts/GetVexaroGroupAttachment",
+                           {{"typeId", requestForm("2")}, {"groupId", requestForm(c.tag)}});
+        ASSERT_EQ(answer["status"], "1");
+        std::vector<std::string> titles;
+        for (const auto& ad : answer["attachment"]) {
+            titles.push_back(ad["Title"]);
+            EXPECT_EQ(ad["GroupId"], c.tag);
+            EXPECT_TRUE(get(ad["Path"].get<std::string>()).has_value());
+        }
+        EXPECT_EQ(titles, c.titles);
+    }
 }
 
 }  // namespace

@@ -268,6 +268,20 @@ TEST_F(MessageServiceTest, StatusMessagesArePushedLiveAndNeverStored) {
     EXPECT_EQ(service->storedCount(), 0u);
 }
 
+TEST_F(MessageServiceTest, ARefusalSetForPublishesRefusesStoredMessagesUntilLifted) {
+    auto seeker = login(kSeeker);
+    auto company = login(kCompany);
+    service->setPublishRefusal(22405);
+    EXPECT_EQ(seeker->send("ppMsgP", kCompany, textMessage("被拒绝")).status, 22405);
+    EXPECT_EQ(service->storedCount(), 0u);
+    // Typing and other status messages are not what a refusal is about.
+    seeker->publish("ppMsgS", kCompany, textMessage("正在输入", 0), 0);
+    EXPECT_EQ(company->push().topic, "s_msg");
+    service->setPublishRefusal(std::nullopt);
+    EXPECT_EQ(seeker->send("ppMsgP", kCompany, textMessage("通过")).status, 0);
+    EXPECT_EQ(service->storedCount(), 1u);
+}
+
 TEST_F(MessageServiceTest, GroupAndDiscussionMessagesFanOutToTheOtherMembers) {
     auto seeker = login(kSeeker);
     auto company = login(kCompany);
@@ -288,9 +302,11 @@ TEST_F(MessageServiceTest, GroupAndDiscussionMessagesFanOutToTheOtherMembers) {
     EXPECT_TRUE(outsider->silent());
     EXPECT_EQ(seeker->pull(0).list_size(), 0);
 
-    // A non-member cannot post into the group, nor into an unknown one.
-    EXPECT_EQ(outsider->send("pgMsgP", "800001", textMessage("广告")).status, MessageService::kForbidden);
-    EXPECT_EQ(outsider->send("pdMsgP", "d-1", textMessage("广告")).status, MessageService::kForbidden);
+    // A non-member cannot post into the group, nor into an unknown discussion or chatroom; the
+    // refusal names the kind of conversation.
+    EXPECT_EQ(outsider->send("pgMsgP", "800001", textMessage("广告")).status, MessageService::kNotInGroup);
+    EXPECT_EQ(outsider->send("pdMsgP", "d-1", textMessage("广告")).status, MessageService::kNotInDiscussion);
+    EXPECT_EQ(outsider->send("chatMsg", "c-1", textMessage("广告")).status, MessageService::kNotInChatroom);
 
     // Membership comes from the lookup once there is one.
     service->setMembersLookup([](int type, const std::string& id) {
@@ -304,7 +320,7 @@ TEST_F(MessageServiceTest, GroupAndDiscussionMessagesFanOutToTheOtherMembers) {
     ASSERT_EQ(pulled.list_size(), 1);
     EXPECT_EQ(pulled.list(0).type(), 2);
     EXPECT_EQ(pulled.list(0).groupid(), "d-1");
-    EXPECT_EQ(seeker->send("pgMsgP", "800001", textMessage("x")).status, MessageService::kForbidden);
+    EXPECT_EQ(seeker->send("pgMsgP", "800001", textMessage("x")).status, MessageService::kNotInGroup);
     EXPECT_TRUE(company->silent());
 }
 
@@ -426,7 +442,7 @@ TEST_F(MessageServiceTest, ChatroomPullTakesTheNewestCountOrAll) {
         }
     }
     auto outsider = login(kOutsider);
-    EXPECT_EQ(outsider->send("chatMsg", "room", textMessage("x")).status, MessageService::kForbidden);
+    EXPECT_EQ(outsider->send("chatMsg", "room", textMessage("x")).status, MessageService::kNotInChatroom);
 }
 
 TEST_F(MessageServiceTest, RefusesWhatItCannotRead) {

@@ -149,7 +149,9 @@ class VXChatSessionInputBarControl : public ui::View,
 
     bool canBecomeFirstResponder() const override { return true; }
     // Only "onSubMenuPushed:" is offered, and it does nothing.
-    [[nodiscard]] bool canPerformAction(std::string_view action) const { return action == "onSubMenuPushed:"; }
+    [[nodiscard]] bool canPerformAction(std::string_view action) const override {
+        return action == "onSubMenuPushed:";
+    }
 
   private:
     void configInputContainerView();

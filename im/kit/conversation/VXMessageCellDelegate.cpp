@@ -1,5 +1,6 @@
 #include "im/kit/conversation/VXMessageCellDelegate.h"
 
+#include "platform/base/Telephone.h"
 #include "platform/ui/WebView.h"
 
 void VXMessageCellReportUrl(VXMessageCellDelegate* delegate, const std::string& url,
@@ -23,4 +24,16 @@ void VXMessageCellReportPhoneNumber(VXMessageCellDelegate* delegate, const std::
     } else {
         delegate->didTapMessageCell(model);
     }
+}
+
+void VXMessageCellReportDetectedPhoneNumber(VXMessageCellDelegate* delegate, const std::string& number,
+                                            const std::shared_ptr<VXMessageModel>& model) {
+    if (!delegate) return;
+    // Only the number's own characters follow the scheme.
+    const auto tel = base::telephone::url(number);
+    if (!tel) {
+        delegate->didTapMessageCell(model);
+        return;
+    }
+    VXMessageCellReportPhoneNumber(delegate, "tel://" + tel->substr(4), model);
 }

@@ -52,3 +52,7 @@ void VXMessageCellReportUrl(VXMessageCellDelegate* delegate, const std::string& 
 // The same for a number ("tel://..." already made).
 void VXMessageCellReportPhoneNumber(VXMessageCellDelegate* delegate, const std::string& phoneNumber,
                                     const std::shared_ptr<VXMessageModel>& model);
+// A number found in a message's text: "tel://" and the number's own characters (digits, "+",
+// "-", blanks) go on as above; a text without a digit is a tap on the message.
+void VXMessageCellReportDetectedPhoneNumber(VXMessageCellDelegate* delegate, const std::string& number,
+                                            const std::shared_ptr<VXMessageModel>& model);

@@ -8,7 +8,6 @@
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/conversation/VXMessageBubble.h"
 #include "im/kit/core/VXIM.h"
-#include "platform/base/Telephone.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -168,15 +167,7 @@ void VXTextMessageCell::attributedLabelDidSelectLinkWithURL(VXAttributedLabel&, 
 }
 
 void VXTextMessageCell::attributedLabelDidSelectLinkWithPhoneNumber(VXAttributedLabel&, const std::string& phoneNumber) {
-    auto d = delegate();
-    if (!d) return;
-    // Only the number's own characters follow the scheme.
-    const auto tel = base::telephone::url(phoneNumber);
-    if (!tel) {
-        d->didTapMessageCell(model());
-        return;
-    }
-    VXMessageCellReportPhoneNumber(d.get(), "tel://" + tel->substr(4), model());
+    if (auto d = delegate()) VXMessageCellReportDetectedPhoneNumber(d.get(), phoneNumber, model());
 }
 
 void VXTextMessageCell::attributedLabelDidTapLabel(VXAttributedLabel&, const std::string&) {

@@ -18,7 +18,7 @@ class VXTextView : public ui::TextView {
     // Whether the edit menu may offer the action ("cut:", "copy:", "paste:", "select:",
     // "selectAll:", "delete:"): never while disableActionMenu is set, else what a text view
     // offers for its present text and selection.
-    [[nodiscard]] bool canPerformAction(std::string_view action) const;
+    [[nodiscard]] bool canPerformAction(std::string_view action) const override;
 
     // Clears disableActionMenu and goes no further: the touch ends as a text view's tap.
     void touchesBegan(const ui::Touches& touches) override;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "im/client/VXContactNotificationMessage.h"
 #include "im/client/VXDiscussionNotificationMessage.h"
@@ -49,15 +50,18 @@ std::string currentUserId() {
     return me && me->userId() ? *me->userId() : std::string{};
 }
 
-// A cached name, else "user<id>" (a miss also asks the app, for next time).
-std::string nameOf(const std::string& userId) {
+// A cached name (a miss also asks the app, for next time).
+std::optional<std::string> cachedNameOf(const std::string& userId) {
     auto info = VXUserInfoCache::sharedCache().fetchUserInfo(userId);
-    if (info && info->storedName() && !info->storedName()->empty()) return *info->storedName();
-    return "user<" + userId + ">";
+    if (info && info->storedName()) return *info->storedName();
+    return std::nullopt;
 }
 
-std::string personText(const std::string& userId, const std::string& me) {
-    return !me.empty() && userId == me ? VXKitLocalizedString("You") : nameOf(userId);
+std::string personText(const std::string& userId, const std::string& me,
+                       const VXKitUtility::NameLookup& nameOf) {
+    if (!me.empty() && userId == me) return VXKitLocalizedString("You");
+    const auto name = nameOf(userId);
+    return name && !name->empty() ? *name : "user<" + userId + ">";
 }
 
 }  // namespace
@@ -145,16 +149,21 @@ std::string VXKitUtility::formatContactNotificationMessageContent(const VXMessag
 }
 
 std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(const VXMessageContent& content) {
+    return formatDiscussionNotificationMessageContent(content, cachedNameOf);
+}
+
+std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(
+    const VXMessageContent& content, const NameLookup& nameOf) {
     const auto& notice = static_cast<const VXDiscussionNotificationMessage&>(content);
     const std::string me = currentUserId();
     const std::string extension = notice.extension.value_or("");
-    const std::string operatorText = personText(notice.operatorId.value_or(""), me);
+    const std::string operatorText = personText(notice.operatorId.value_or(""), me, nameOf);
 
     auto membersText = [&] {
         const std::string trimmed = base::text::trimWhitespaceAndNewlines(extension);
         std::vector<std::string> ids = base::text::split(trimmed, ",");
         if (ids.empty()) ids.push_back(trimmed);
-        if (ids.size() == 1) return personText(ids.front(), me);
+        if (ids.size() == 1) return personText(ids.front(), me, nameOf);
         return std::to_string(ids.size()) + " " + VXKitLocalizedString("MemberNumber");
     };
 
@@ -174,6 +183,38 @@ std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageCont
                    VXKitLocalizedString("InviteStatus");
         default: return std::nullopt;
     }
+}
+
+std::string VXKitUtility::formatWithInteger(const std::string& format, long long value) {
+    std::string out;
+    bool filled = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (format.compare(i, 2, "%%") == 0) {
+            out += '%';
+            ++i;
+            continue;
+        }
+        if (!filled) {
+            static constexpr const char* kIntegerPlaceholders[] = {"%lld", "%llu", "%ld", "%lu", "%zd",
+                                                                   "%zu",  "%d",   "%i",  "%u"};
+            for (const char* placeholder : kIntegerPlaceholders) {
+                const std::string_view p(placeholder);
+                if (format.compare(i, p.size(), p) == 0) {
+                    out += std::to_string(value);
+                    i += p.size() - 1;
+                    filled = true;
+                    break;
+                }
+            }
+            if (filled) continue;
+        }
+        out += '%';
+    }
+    return out;
 }
 
 std::optional<std::string> VXKitUtility::conversationTypeCode(unsigned conversationType) {

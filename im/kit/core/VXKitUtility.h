@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,19 @@ class VXKitUtility {
 
     // The conversation type code of the "vx" dictionary ("PR", "DS", ...); nullopt where none.
     static std::optional<std::string> conversationTypeCode(unsigned conversationType);
+
+    // A discussion notice's text (a VXDiscussionNotificationMessage), people named by nameOf
+    // (an unknown or empty name: "user<id>"; the signed-in user: "You"); nullopt for a type
+    // without a text.
+    using NameLookup = std::function<std::optional<std::string>(const std::string& userId)>;
+    static std::optional<std::string> formatDiscussionNotificationMessageContent(
+        const VXMessageContent& content, const NameLookup& nameOf);
+
+    // A strings-table format with one integer placeholder ("%d", "%ld", "%lld", "%i", "%u",
+    // "%lu", "%zd") filled with value: only the first such placeholder is filled, "%%" is one
+    // "%", and any other "%" stays as written, so a table text cannot make the formatting
+    // read arguments that were never passed.
+    static std::string formatWithInteger(const std::string& format, long long value);
 
   private:
     static std::string formatContactNotificationMessageContent(const VXMessageContent& content);

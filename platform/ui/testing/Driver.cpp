@@ -18,6 +18,8 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -299,6 +301,23 @@ bool Driver::tapAt(Point windowPoint) {
     if (!window || !window->hitTest(windowPoint)) return false;
     touch(*window, windowPoint, windowPoint, 0, 0);
     return true;
+}
+
+bool Driver::tapMenuItem(const std::string& title) {
+    auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return false;
+    for (const auto& button : menu.itemButtons()) {
+        if (button->titleLabel()->text() == title) return tap(button);
+    }
+    return false;
+}
+
+std::vector<std::string> Driver::menuItemTitles() const {
+    std::vector<std::string> titles;
+    auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return titles;
+    for (const auto& item : menu.menuItems()) titles.push_back(item.title);
+    return titles;
 }
 
 bool Driver::tapText(const std::string& text) {

@@ -60,6 +60,10 @@ class Driver {
     // A tap at a point of the front window (window coordinates).
     bool tapAt(Point windowPoint);
     bool tapText(const std::string& text);
+    // Taps the shown edit menu's (MenuController) item of that title.
+    bool tapMenuItem(const std::string& title);
+    // The shown edit menu's item titles; empty while it is hidden.
+    std::vector<std::string> menuItemTitles() const;
     // Holds the finger at the view's centre for seconds of the clock, then lifts it.
     bool longPress(const std::shared_ptr<View>& view, double seconds);
     // Types into the first responder, one character a keystroke ("\n" is return).

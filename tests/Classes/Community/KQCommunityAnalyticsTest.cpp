@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "Classes/Community/CommunityScenes.h"
+#include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQComposeStatusController.h"
+#include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
 namespace {
@@ -24,6 +28,10 @@ class KQCommunityAnalyticsTest : public kqx::testing::PageNamesTest {
 std::vector<PageRow> communityPageRows() {
     return {
         {"status detail", makeScreen<KQStatusDetailController>, "动态详情页"},
+        {"repost", makeScreen<KQZhuanFaController>, "转发动态页"},
+        {"comment reply", makeScreen<KQSkipCommentReplyController>, "回复评论页"},
+        {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
+        {"compose", makeScreen<KQComposeStatusController>, "发动态页"},
     };
 }
 

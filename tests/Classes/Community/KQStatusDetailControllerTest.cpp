@@ -17,6 +17,7 @@
 #include "Classes/Community/KQStatusToolBar.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

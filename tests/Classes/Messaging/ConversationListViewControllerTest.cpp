@@ -190,6 +190,8 @@ TEST_F(ConversationListTest, ARowOpensTheKitsConversationScreenWithTheRowsTarget
     };
     for (const Row& r : {Row{1, 3, "800001", "珠宝设计交流群"}, Row{2, 1, "562310", "广州番禺铂雅首饰厂"}}) {
         SCOPED_TRACE(r.targetId);
+        const int unread = VXIMClient::sharedVXIMClient().getUnreadCount(
+            static_cast<VXConversationType>(r.type), r.targetId);
         ASSERT_TRUE(driver.selectRow(list->conversationListTableView, 0, r.index));
         driver.settle();
         auto navigation = driver.navigationController();
@@ -200,6 +202,10 @@ TEST_F(ConversationListTest, ARowOpensTheKitsConversationScreenWithTheRowsTarget
         EXPECT_EQ(opened->targetId(), r.targetId);
         EXPECT_EQ(opened->userName(), r.title);
         EXPECT_EQ(opened->title(), r.title);
+        // The row's unread count, with both unread icons on.
+        EXPECT_EQ(opened->unReadMessage(), unread);
+        EXPECT_TRUE(opened->enableNewComingMessageIcon());
+        EXPECT_TRUE(opened->enableUnreadMessageIcon());
         navigation->popViewControllerAnimated(false);
         driver.settle();
     }

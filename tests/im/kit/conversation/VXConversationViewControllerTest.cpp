@@ -5,26 +5,27 @@
 #include <thread>
 
 #include "im/client/VXImageMessage.h"
+#include "im/client/VXInformationNotificationMessage.h"
 #include "im/client/VXLocationMessage.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/client/VXVoiceMessage.h"
-#include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXAttributedLabel.h"
 #include "im/kit/conversation/VXContentView.h"
+#include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/conversation/VXImageMessageCell.h"
 #include "im/kit/conversation/VXImagePreviewController.h"
 #include "im/kit/conversation/VXLocationMessageCell.h"
-#include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXLocationViewController.h"
 #include "im/kit/conversation/VXMessageCell.h"
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
 #include "im/kit/conversation/VXTextMessageCell.h"
+#include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/core/VXIM.h"
@@ -43,83 +44,18 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-using clienttest::kGroup;
-using clienttest::kPeer;
-using clienttest::kUser;
+using conversationtest::ConversationScreenTest;
+using conversationtest::kGroup;
+using conversationtest::kPeer;
+using conversationtest::kUser;
+using conversationtest::picture;
+using conversationtest::record;
 using Messages = VXIMClient::VXMessageList;
-
-std::shared_ptr<const ui::Image> picture(double width, double height) {
-    return ui::Image::withColor(ui::Color::rgb255(40, 120, 200), ui::Size{width, height});
-}
-
-// A message record as the store hands it out, for rows built without the store.
-std::shared_ptr<VXMessage> record(unsigned direction, std::shared_ptr<VXMessageContent> content, int64_t time,
-                                  int64_t messageId, unsigned type = VXConversationTypePrivate) {
-    auto message = VXMessage::initWithType(static_cast<VXConversationType>(type), std::string(kPeer),
-                                           static_cast<VXMessageDirection>(direction), messageId, std::move(content));
-    message->senderUserId = direction == VXMessageDirectionSend ? kUser : kPeer;
-    message->sentTime = time;
-    message->receivedTime = time;
-    message->sentStatus = VXSentStatusSent;
-    return message;
-}
-
-class ConversationScreenTest : public clienttest::SignedInClientTest {
-  protected:
-    void SetUp() override {
-        SignedInClientTest::SetUp();
-        if (HasFatalFailure()) return;
-        signIn();
-    }
-    void TearDown() override {
-        VXIM::sharedVXIM().setEnableReadReceipt(false);
-        VXIM::sharedVXIM().setShowUnkownMessage(false);
-        if (window_) window_->setRootViewController(nullptr);
-        window_.reset();
-        driver_.settle();
-        SignedInClientTest::TearDown();
-    }
-
-    std::shared_ptr<VXConversationViewController> open(unsigned type, const std::string& targetId) {
-        auto screen = std::make_shared<VXConversationViewController>();
-        screen->setConversationType(type);
-        screen->setTargetId(targetId);
-        window_ = std::make_shared<ui::Window>();
-        auto root = std::make_shared<ui::ViewController>();
-        nav_ = ui::NavigationController::withRootViewController(root);
-        window_->setRootViewController(nav_);
-        window_->makeKeyAndVisible();
-        nav_->pushViewController(screen, false);
-        driver_.settle();
-        return screen;
-    }
-    // Replaces the rows with models of the records (oldest first), entered as history is, decides
-    // their time stamps and shows them.
-    static void show(VXConversationViewController& screen, const std::vector<std::shared_ptr<VXMessage>>& records) {
-        screen.conversationDataRepository().clear();
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            screen.pushOldMessageModel(VXMessageModel::modelWithMessage(**it));
-        }
-        screen.figureOutAllConversationDataRepository();
-        screen.conversationMessageCollectionView()->reloadData();
-        screen.conversationMessageCollectionView()->layoutIfNeeded();
-    }
-    static std::shared_ptr<VXMessageBaseCell> cellAt(VXConversationViewController& screen, int row) {
-        auto list = screen.conversationMessageCollectionView();
-        const auto path = ui::IndexPath::forItem(row, 0);
-        list->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
-        list->layoutIfNeeded();
-        return std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(path));
-    }
-
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::NavigationController> nav_;
-    ui::testing::Driver driver_;
-};
 
 TEST_F(ConversationScreenTest, TheNewestStoredPageShowsOldestFirstWithTheFirstRowStamped) {
     for (int i = 0; i < 12; ++i) {
@@ -154,6 +90,7 @@ TEST_F(ConversationScreenTest, OnlyStoredContentsOnceEachAndUnknownKindsWhenShow
     const std::vector<Case> cases{
         {"stored text", VXTextMessage::messageWithContent("好"), 40, false, true},
         {"the same message again", VXTextMessage::messageWithContent("好"), 40, false, false},
+        {"stored notice", VXInformationNotificationMessage::notificationWithMessage("已加为好友", ""), 45, false, true},
         {"status signal", std::make_shared<VXStatusMessage>(), 41, false, false},
         {"never stored", std::make_shared<VXOldMessageNotificationMessage>(), 42, false, false},
         {"unknown kind, hidden", nullptr, 43, false, false},

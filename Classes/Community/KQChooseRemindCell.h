@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Classes/Community/KQRemindFansModel.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace ui {
+class TableView;
+}  // namespace ui
+
+// A friend of the mention chooser: portrait, name and signature, checked while chosen.
+class KQChooseRemindCell : public ui::TableViewCell {
+  public:
+    static constexpr const char* kReuseIdentifier = "remindCell";
+
+    KQChooseRemindCell();
+    std::string className() const override { return "KQChooseRemindCell"; }
+
+    // A free cell of the table, or a new one.
+    static std::shared_ptr<KQChooseRemindCell> cellWithTableView(ui::TableView& table);
+
+    void setModel(const KQRemindFansModel& model);
+    [[nodiscard]] const KQRemindFansModel& model() const { return model_; }
+
+  private:
+    KQRemindFansModel model_;
+};

@@ -1,0 +1,137 @@
+#include "Classes/Community/StatusUtil.h"
+
+#include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+bool statusUtilMayGo(const std::optional<double>& last) {
+    if (!last) return true;
+    const double since = base::Clock::uptime() - *last;
+    if (since > 0 && since < StatusUtil::kInterval) {
+        KQProgressHUD::showError(StatusUtil::kTooSoonText);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StatusUtil& StatusUtil::shareInstance() {
+    static StatusUtil instance;
+    return instance;
+}
+
+bool StatusUtil::canSendStatus() const {
+    return statusUtilMayGo(lastStatus_);
+}
+
+bool StatusUtil::canSendReply() const {
+    return statusUtilMayGo(lastReply_);
+}
+
+void StatusUtil::updateLastSendStatusTimestamp() {
+    lastStatus_ = base::Clock::uptime();
+}
+
+void StatusUtil::updateLastSendReplyTimestamp() {
+    lastReply_ = base::Clock::uptime();
+}
+
+void StatusUtil::reset() {
+    lastStatus_.reset();
+    lastReply_.reset();
+}
+
+std::string StatusUtil::counterText(size_t length) {
+    return base::text::format("%zu/%zu", length, kTextLimit);
+}
+
+void StatusUtil::limitText(PlaceholderTextView& text, ui::Label& counter) {
+    size_t length = base::text::utf16Length(text.text());
+    if (length > kTextLimit) {
+        text.setText(base::text::utf16Prefix(text.text(), kTextLimit));
+        length = base::text::utf16Length(text.text());
+    }
+    counter.setText(counterText(length));
+}
+
+void StatusUtil::addSendButton(ui::ViewController& screen, std::function<void()> send) {
+    screen.navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        kSendTitle, [send = std::move(send)](ui::BarButtonItem&) { send(); }, ui::BarButtonItemStyle::Done));
+}
+
+StatusUtil::WritingField StatusUtil::addWritingField(ui::View& parent, const std::string& placeholder,
+                                                     const std::string& counterOutlet,
+                                                     std::weak_ptr<ui::TextViewDelegate> delegate) {
+    constexpr double margin = 10, textHeight = 110, counterHeight = 20;
+    const double width = parent.bounds().width();
+    auto text =
+        std::make_shared<PlaceholderTextView>(ui::Rect::make(margin, margin, width - 2 * margin, textHeight));
+    text->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    text->setPlaceholder(placeholder);
+    text->setAccessibilityLabel("textView");
+    text->setDelegate(std::move(delegate));
+    parent.addSubview(text);
+    auto counter =
+        std::make_shared<ui::Label>(ui::Rect::make(width - 90, margin + textHeight, 80, counterHeight));
+    counter->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    counter->setFont(ui::Font::systemFont(12));
+    counter->setTextAlignment(ui::TextAlignment::Right);
+    counter->setAccessibilityLabel(counterOutlet);
+    counter->setText(counterText(0));
+    parent.addSubview(counter);
+    return {text, counter};
+}
+
+std::vector<std::string> StatusUtil::mentionedIds(const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    std::vector<std::string> ids;
+    for (const auto& slot : slots)
+        if (slot && slot->tag() != 0) ids.push_back(std::to_string(slot->tag()));
+    return ids;
+}
+
+std::string StatusUtil::beRemindUserId(const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    std::string joined;
+    for (const auto& id : mentionedIds(slots)) joined += (joined.empty() ? "" : ",") + id;
+    return joined;
+}
+
+void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
+                                  const std::vector<KQRemindFansModel>& chosen) {
+    for (const auto& slot : slots) {
+        if (!slot) continue;
+        slot->setImage(nullptr);
+        slot->setTag(0);
+    }
+    for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
+        if (!slots[i]) continue;
+        slots[i]->setTag(int(chosen[i].fansId));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
+                                                     ui::ControlStateNormal);
+    }
+}
+
+void StatusUtil::chooseReminder(ui::ViewController& screen,
+                                const std::vector<std::shared_ptr<ui::Button>>& slots) {
+    auto navigation = screen.navigationController();
+    if (!navigation) return;
+    auto chooser = std::make_shared<KQChooseRemindController>();
+    chooser->setSelectedArr(mentionedIds(slots));
+    std::vector<std::weak_ptr<ui::Button>> weakSlots(slots.begin(), slots.end());
+    chooser->setRefreshBlock([weakSlots](const std::vector<KQRemindFansModel>& chosen) {
+        std::vector<std::shared_ptr<ui::Button>> live;
+        for (const auto& slot : weakSlots) live.push_back(slot.lock());
+        fillMentionSlots(live, chosen);
+    });
+    navigation->pushViewController(chooser, true);
+}

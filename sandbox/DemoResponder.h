@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sandbox {
+
+class MessageService;
+
+// The demo company's side of a talk: every text the demo seeker sends it is answered, after a
+// delay, with the next line of its replies (from the first again after the last). The answer
+// goes out as the company's own message, so that a client of the company sees it too.
+//
+// Its thread waits for the answers' times; stop() (or the destructor) ends it, dropping what is
+// still waiting. Construct after the service is installed, stop before the service goes.
+class DemoResponder {
+  public:
+    struct Options {
+        std::string seeker = "238514";
+        std::string company = "561207";
+        std::vector<std::string> replies;
+        double delaySeconds = 1;
+    };
+
+    DemoResponder(MessageService& messages, Options options);
+    ~DemoResponder();
+    DemoResponder(const DemoResponder&) = delete;
+    DemoResponder& operator=(const DemoResponder&) = delete;
+
+    // Reads {"replies": [text, ...]}; an empty list when the file is missing. False with
+    // `error` set when the file cannot be read as that.
+    [[nodiscard]] static bool readReplies(const std::string& file, std::vector<std::string>& replies,
+                                          std::string* error);
+
+    void stop();
+    // Answers sent so far.
+    [[nodiscard]] size_t answered() const;
+
+  private:
+    void onPublish(const std::string& from, const std::string& to, const std::string& classname);
+    void run();
+
+    using Clock = std::chrono::steady_clock;
+    MessageService& messages_;
+    const Options options_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Clock::time_point> due_;
+    size_t nextReply_ = 0;
+    size_t answered_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace sandbox

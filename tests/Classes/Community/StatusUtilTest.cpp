@@ -1,0 +1,96 @@
+#include "Classes/Community/StatusUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "tests/Classes/Community/CommunityViewsTesting.h"
+
+namespace {
+
+class StatusUtilTest : public kqx::testing::CommunityViewsTest {
+  protected:
+    void SetUp() override {
+        CommunityViewsTest::SetUp();
+        StatusUtil::shareInstance().reset();
+    }
+};
+
+std::string repeatedLetters(size_t count) {
+    return std::string(count, 'a');
+}
+
+std::string repeatedHanzi(size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += "金";
+    return text;
+}
+
+}  // namespace
+
+// Each kind keeps its own clock, and only a success moves it.
+TEST_F(StatusUtilTest, ARecentSuccessOfTheSameKindRefusesUntilTenSecondsPassed) {
+    auto& util = StatusUtil::shareInstance();
+    EXPECT_TRUE(util.canSendStatus());
+    EXPECT_TRUE(util.canSendReply());
+    util.updateLastSendStatusTimestamp();
+    EXPECT_TRUE(util.canSendReply());
+    base::Clock::advance(4);
+    EXPECT_FALSE(util.canSendStatus());
+    EXPECT_TRUE(hudShows(StatusUtil::kTooSoonText));
+    base::Clock::advance(6);
+    EXPECT_TRUE(util.canSendStatus());
+
+    util.updateLastSendReplyTimestamp();
+    base::Clock::advance(9.5);
+    EXPECT_FALSE(util.canSendReply());
+    EXPECT_TRUE(util.canSendStatus());
+}
+
+TEST_F(StatusUtilTest, TheTextIsCutAtOneHundredFortyUnitsWithoutHalvingACharacter) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string kept;
+        const char* counter;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "", "0/140"},
+        {"exactly 140", repeatedLetters(140), repeatedLetters(140), "140/140"},
+        {"150 pasted", repeatedLetters(150), repeatedLetters(140), "140/140"},
+        {"emoji across the limit", repeatedLetters(139) + "😀", repeatedLetters(139), "139/140"},
+        {"emoji at the limit", repeatedLetters(138) + "😀b", repeatedLetters(138) + "😀", "140/140"},
+        {"141 Chinese characters", repeatedHanzi(141), repeatedHanzi(140), "140/140"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceholderTextView text;
+        ui::Label counter;
+        text.setText(c.typed);
+        StatusUtil::limitText(text, counter);
+        EXPECT_EQ(text.text(), c.kept);
+        EXPECT_EQ(counter.text(), c.counter);
+    }
+}
+
+TEST_F(StatusUtilTest, MentionSlotsRefillFromTheChosenAndEmptyTheRest) {
+    std::vector<std::shared_ptr<ui::Button>> slots;
+    for (size_t i = 0; i < StatusUtil::kMentionSlots; ++i) slots.push_back(std::make_shared<ui::Button>());
+    EXPECT_EQ(StatusUtil::beRemindUserId(slots), "");
+
+    StatusUtil::fillMentionSlots(slots, {{.fansId = 561207}, {.fansId = 300101}, {.fansId = 300102}});
+    EXPECT_EQ(StatusUtil::mentionedIds(slots), (std::vector<std::string>{"561207", "300101", "300102"}));
+    EXPECT_EQ(StatusUtil::beRemindUserId(slots), "561207,300101,300102");
+
+    // Fewer chosen the next time: the trailing slots are empty again.
+    StatusUtil::fillMentionSlots(slots, {{.fansId = 300102}});
+    EXPECT_EQ(StatusUtil::beRemindUserId(slots), "300102");
+    StatusUtil::fillMentionSlots(slots, {});
+    EXPECT_TRUE(StatusUtil::mentionedIds(slots).empty());
+}
