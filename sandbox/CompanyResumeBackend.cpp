@@ -396,9 +396,10 @@ nlohmann::json collectionCVInfos(const Context& context) {
     const std::string userId = context.request.valueOr("CollectionUserId");
     if (!context.data.resumes.count(userId)) return envelope("0", "该简历不存在");
     auto& collected = context.data.collectedResumes[context.account->userId()];
-    if (std::find(collected.begin(), collected.end(), userId) != collected.end())
+    if (std::any_of(collected.begin(), collected.end(),
+                    [&](const auto& entry) { return entry.userId == userId; }))
         return envelope("0", "您已收藏过该简历");
-    collected.push_back(userId);
+    collected.push_back({userId, context.data.clock.now()});
     return envelope("1", "收藏成功");
 }
 

@@ -313,6 +313,7 @@ std::vector<EndpointTable> allEndpoints() {
         messagingContactsEndpoints(),
         communityEndpoints(),
         companyResumeEndpoints(),
+        companyResumeSearchEndpoints(),
     };
 }
 
@@ -404,6 +405,7 @@ bool DemoBackend::load(std::string* error) {
     seedFavourites(*data_);
     seedResumes(*data_);
     seedApplications(*data_);
+    seedCollectedResumes(*data_);
     return true;
 }
 

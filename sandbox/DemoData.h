@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -190,9 +191,15 @@ struct DemoData {
     // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
     std::map<std::string, std::vector<nlohmann::json>> applicationStates;
     std::map<std::string, std::vector<nlohmann::json>> hrLetters;
-    // By company id, the user ids of the resumes it collected, in the order collected
-    // (CompanyResumeBackend.cpp).
-    std::map<std::string, std::vector<std::string>> collectedResumes;
+    // By company id, the resumes it collected, in the order collected (CompanyResumeBackend.cpp,
+    // CompanyResumeSearchBackend.cpp); applications.json seeds the demo company's.
+    struct CollectedResume {
+        std::string userId;
+        int64_t time = 0;  // milliseconds since 1970, by `clock`
+        // A seeded one counts from the world's start instead, which a test's clock may move.
+        std::optional<int64_t> hoursBeforeStart;
+    };
+    std::map<std::string, std::vector<CollectedResume>> collectedResumes;
 
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
@@ -289,6 +296,10 @@ nlohmann::json* ownPosition(const Context& context, const std::string& id);
 EndpointTable companyProfileEndpoints();
 // A moment as the answers' `timeFlag` writes it: "yyyy-MM-dd HH:mm:ss", local time.
 std::string timeFlagText(int64_t millis);
+// Whether a pay ("a-b元/月", "面议" ...) passes the search's pay headers as SearchJobOffersMore
+// reads them; nullopt when a header does not read.
+std::optional<bool> payrollMatches(const std::string& payroll, const std::string& monthly,
+                                   const std::string& daily, const std::string& hourly);
 // The positions with these ids as the lists receive them (their companies' fields, the caller's
 // marks), in the same order; null for an id that names no position (JobSearchBackend.cpp).
 std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids);
@@ -359,6 +370,10 @@ EndpointTable resumeStateEndpoints();
 // Gives the demo seekers the applications, states and letters of applications.json; each
 // application is an applied-position mark as well (ResumeStateBackend.cpp).
 void seedApplications(DemoData& data);
+// Gives the demo company the collected resumes of applications.json ("collected").
+void seedCollectedResumes(DemoData& data);
+// MyCollectionCVInfos, DelMyCollectionCVInfos and SearchCVInformation.
+EndpointTable companyResumeSearchEndpoints();
 
 // The moment `days` after today's date by the demo clock (negative: before) at the local time
 // "HH:mm[:ss]"; when an application's state last moved; when its interview is; each from the

@@ -570,6 +570,26 @@ std::vector<nlohmann::json> companyPositionItems(const Context& context, const s
     return items;
 }
 
+std::optional<bool> payrollMatches(const std::string& payroll, const std::string& monthly,
+                                   const std::string& daily, const std::string& hourly) {
+    const auto monthlyFilter = payFilter(monthly);
+    const auto dailyFilter = payFilter(daily);
+    const auto hourlyFilter = payFilter(hourly);
+    if (!monthlyFilter || !dailyFilter || !hourlyFilter) return std::nullopt;
+    const Pay pay = payOf(payroll);
+    switch (pay.kind) {
+        case PayKind::Monthly:
+            return monthlyFilter->admits(pay);
+        case PayKind::Daily:
+            return dailyFilter->admits(pay);
+        case PayKind::Hourly:
+            return hourlyFilter->admits(pay);
+        case PayKind::Unknown:
+            return true;
+    }
+    return true;
+}
+
 std::string timeFlagText(int64_t millis) {
     return localTimeText(millis);
 }

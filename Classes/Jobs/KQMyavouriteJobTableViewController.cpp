@@ -110,11 +110,9 @@ void KQMyavouriteJobTableViewController::tableViewDidSelectRowAtIndexPath(ui::Ta
 void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    auto item = rows_.recordAt(indexPath);
+    auto item = rows_.removeRow(tableView, indexPath);
     if (!item) return;
     const auto row = static_cast<size_t>(indexPath.row);
-    rows_.records.erase(rows_.records.begin() + indexPath.row);
-    tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("PositionManagementId", item->ID.value_or(""));
@@ -134,8 +132,5 @@ void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtInde
 }
 
 void KQMyavouriteJobTableViewController::restore(std::shared_ptr<KQSearResultModel> item, size_t row) {
-    // Rows removed meanwhile may have moved its place up.
-    const size_t at = std::min(row, rows_.records.size());
-    rows_.records.insert(rows_.records.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-    tableView()->insertRowsAtIndexPaths({{0, static_cast<int>(at)}}, ui::TableViewRowAnimation::Fade);
+    rows_.restoreRow(*tableView(), std::move(item), row);
 }

@@ -22,6 +22,9 @@ Choices:
   five days after today), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after
   the interview, 9 not suitable after hiring. About ten are not viewed yet; past interviews are
   partly evaluated by the company.
+- applications.json "collected": the resumes the demo company collected, 25 of the forty (not the
+  first), each
+  "HoursAgo" hours before the demo world started (two at the same hour, to page by time).
 """
 import json
 import os
@@ -209,6 +212,14 @@ def main(folder):
     with open(apps_path, encoding="utf-8") as f:
         apps = json.load(f)
     apps["applications"] = [a for a in apps["applications"] if a["UserId"] == DEMO_SEEKER] + applications
+    # Drawn after everything else, so the resumes and applications do not depend on it.
+    collectors = random.Random(40)
+    # 238601 is left out: the demo collects it anew.
+    picked = collectors.sample(range(1, 40), 25)
+    hours = sorted(collectors.sample(range(1, 24 * 60), 24))
+    hours.insert(5, hours[5])
+    apps["collected"] = [{"CompanyId": COMPANY,
+                          "items": [{"UserId": str(238601 + i), "HoursAgo": h} for i, h in zip(picked, hours)]}]
     with open(apps_path, "w", encoding="utf-8") as f:
         json.dump(apps, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -68,6 +69,22 @@ class KQRecordDataSource {
         table.deselectRowAtIndexPath(indexPath, rows_.deselectAnimated);
         auto record = recordAt(indexPath);
         if (record && rows_.select) rows_.select(record, indexPath);
+    }
+
+    // Takes a row out of the list and the table at once (fading); nullptr outside the list.
+    std::shared_ptr<Record> removeRow(ui::TableView& table, const ui::IndexPath& indexPath) {
+        auto record = recordAt(indexPath);
+        if (!record) return nullptr;
+        records.erase(records.begin() + indexPath.row);
+        table.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
+        return record;
+    }
+
+    // Puts a removed record back at its row; rows removed meanwhile may have moved its place up.
+    void restoreRow(ui::TableView& table, std::shared_ptr<Record> record, std::size_t row) {
+        const std::size_t at = std::min(row, records.size());
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+        table.insertRowsAtIndexPaths({{0, static_cast<int>(at)}}, ui::TableViewRowAnimation::Fade);
     }
 
   private:
