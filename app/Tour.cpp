@@ -77,6 +77,7 @@ int Tour::run() {
     companyPositionsSteps();
     companyCentreSteps();
     companyProfileSteps();
+    companyTalentSteps();
     companyInvitationSteps();
 
     app_.reset();
