@@ -130,7 +130,7 @@ void Tour::companyTalentSteps() {
                        driver_.findByClassName("KQInterviewInfoView") != nullptr;
             }))
             return why("the interview did not show");
-        driver_.scroll(page->scrollView(), 400);
+        driver_.scroll(page->scrollView(), 2000);
         driver_.settle(1);
         return true;
     });
