@@ -79,6 +79,7 @@ int Tour::run() {
     companyPositionsSteps();
     companyCentreSteps();
     companyProfileSteps();
+    companyTalentSteps();
     companyInvitationSteps();
 
     app_.reset();

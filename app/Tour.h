@@ -170,6 +170,14 @@ class Tour {
     // the recruiter's letter sent; the seeker's arranged interview moved from interview
     // management's resume.
     void companyInvitationSteps();
+    // The signed-in company's popular talent from the home: the action bar's menu, the
+    // invitation overlay with its chooser and date picker, sent; the candidate as the applicant
+    // lists push it, evaluated with three and a half stars, and hired after the bar's question.
+    void companyTalentSteps();
+    // On an invitation form: the first position not offered yet picked in the chooser on top;
+    // the date picker on screen set daysAhead from today at clockTime ("HH:mm") and confirmed.
+    bool chooseOpenInvitePosition();
+    bool confirmInvitationTime(int daysAhead, const char* clockTime);
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
     // taken, uploaded and shown.
     void companyCentreSteps();

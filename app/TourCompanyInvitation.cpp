@@ -44,21 +44,33 @@ std::shared_ptr<Screen> invitationTop(const ui::testing::Driver& driver) {
     return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
 }
 
-// The picker on screen set two days from now at 10:00 and confirmed.
-bool confirmInvitationTime(ui::testing::Driver& driver) {
+}  // namespace
+
+bool Tour::confirmInvitationTime(int daysAhead, const char* clockTime) {
     auto picker =
-        std::dynamic_pointer_cast<KKDateTimePicker>(driver.findByClassName("KKDateTimePicker", true));
+        std::dynamic_pointer_cast<KKDateTimePicker>(driver_.findByClassName("KKDateTimePicker", true));
     if (!picker) return false;
-    const auto day = base::dates::format(base::Date{base::Clock::now() + 2 * 24 * 3600}, "yyyy-MM-dd");
-    const auto time = base::dates::parse(day + " 10:00", KQInviteView::kTimeFormat);
+    const auto day =
+        base::dates::format(base::Date{base::Clock::now() + daysAhead * 24 * 3600}, "yyyy-MM-dd");
+    const auto time = base::dates::parse(day + " " + clockTime, KQInviteView::kTimeFormat);
     if (!time) return false;
     picker->picker->setDate(time->secondsSince1970);
-    if (!driver.tap(picker->toolbar()->viewForItem(4))) return false;
-    driver.settle(1);
+    if (!driver_.tap(picker->toolbar()->viewForItem(4))) return false;
+    driver_.settle(1);
     return true;
 }
 
-}  // namespace
+bool Tour::chooseOpenInvitePosition() {
+    auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
+    if (!chooser) return false;
+    int open = -1;
+    for (size_t row = 0; row < chooser->dataArr().size() && open < 0; ++row)
+        if (chooser->dataArr()[row]->canInvite()) open = static_cast<int>(row);
+    if (open < 0) return why("every position was offered already");
+    if (!driver_.selectRow(chooser->tableView(), 0, open)) return false;
+    driver_.settle(1);
+    return true;
+}
 
 void Tour::companyInvitationSteps() {
     std::weak_ptr<KQResumeInfoController> adPage;
@@ -101,14 +113,7 @@ void Tour::companyInvitationSteps() {
         return chooser && waitFor([&] { return !chooser->dataArr().empty(); }) && (driver_.settle(1), true);
     });
     step("company-invite-form-time", [&] {
-        auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
-        if (!chooser) return false;
-        int open = -1;
-        for (size_t row = 0; row < chooser->dataArr().size() && open < 0; ++row)
-            if (chooser->dataArr()[row]->canInvite()) open = static_cast<int>(row);
-        if (open < 0) return why("every position was offered already");
-        if (!driver_.selectRow(chooser->tableView(), 0, open)) return false;
-        driver_.settle(1);
+        if (!chooseOpenInvitePosition()) return false;
         auto page = plainPage.lock();
         if (!page || invitationTop<KQResumeInfoController>(driver_) != page) return false;
         if (!driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true))) return false;
@@ -117,7 +122,7 @@ void Tour::companyInvitationSteps() {
     });
     step("company-invite-form-filled", [&] {
         auto page = plainPage.lock();
-        if (!page || !confirmInvitationTime(driver_)) return false;
+        if (!page || !confirmInvitationTime(2, "10:00")) return false;
         auto form = page->inviteView();
         return form && !form->inviteTime()->text().empty() && !form->invitePost()->text().empty();
     });
@@ -153,7 +158,7 @@ void Tour::companyInvitationSteps() {
             driver_.settle(1);
         }
         if (!driver_.tap(driver_.findByAccessibilityLabel("timeBtn", true)) ||
-            !confirmInvitationTime(driver_))
+            !confirmInvitationTime(2, "10:00"))
             return why("no time was chosen");
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
         auto shown = adPage.lock();
@@ -203,7 +208,7 @@ void Tour::companyInvitationSteps() {
     step("company-interview-rescheduled", [&] {
         auto page = managed.lock();
         if (!page || !driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true)) ||
-            !confirmInvitationTime(driver_))
+            !confirmInvitationTime(2, "10:00"))
             return why("no new time was chosen");
         const std::string time = page->inviteView()->inviteTime()->text();
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
