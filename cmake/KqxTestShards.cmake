@@ -20,10 +20,16 @@ if(NOT result EQUAL 0)
 endif()
 
 # Test names are the indented lines; disabled tests do not run and are not counted.
+# Tests named RealTime... measure speech or timing against the wall clock: they run in a
+# ctest entry of their own that runs alone (RUN_SERIAL), as a loaded machine starves them.
 string(REGEX MATCHALL "\n  [^\n]+" names "\n${listing}")
 set(count 0)
+set(real_time 0)
 foreach(line IN LISTS names)
-  if(NOT line MATCHES "^\n  DISABLED_")
+  if(line MATCHES "^\n  DISABLED_")
+  elseif(line MATCHES "^\n  RealTime")
+    math(EXPR real_time "${real_time} + 1")
+  else()
     math(EXPR count "${count} + 1")
   endif()
 endforeach()
@@ -43,6 +49,16 @@ foreach(index RANGE ${last})
     "set_tests_properties([==[${test}]==] PROPERTIES\n"
     "  WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]\n"
     "  TIMEOUT ${TIMEOUT}\n"
-    "  ENVIRONMENT \"GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}\")\n")
+    "  ENVIRONMENT \"GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};GTEST_FILTER=-*.RealTime*\")\n")
 endforeach()
+if(real_time GREATER 0)
+  set(test "${NAME}[real-time]")
+  string(APPEND script
+    "add_test([==[${test}]==] [==[${EXECUTABLE}]==])\n"
+    "set_tests_properties([==[${test}]==] PROPERTIES\n"
+    "  WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]\n"
+    "  TIMEOUT ${TIMEOUT}\n"
+    "  RUN_SERIAL TRUE\n"
+    "  ENVIRONMENT \"GTEST_FILTER=*.RealTime*\")\n")
+endif()
 file(WRITE "${CTEST_FILE}" "${script}")

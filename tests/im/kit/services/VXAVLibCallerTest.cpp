@@ -194,6 +194,8 @@ TEST_F(VXAVLibCallerTest, ARelayThatIsNoUsableAddressAndPortGetsNothing) {
         {"127.0.0.1", -1},
         {"127.0.0.1", 65536 + relay.port()},
     };
+    // The shared engine keeps the counts of the last call an earlier test of this process made.
+    const size_t sentBefore = kits::VoiceEngine::shared().counters().sent;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address + ":" + std::to_string(c.port));
         EXPECT_EQ(bridge.createAvLibLinkWithUserId("238514", "voip-1", c.address, c.port), -1);
@@ -202,7 +204,7 @@ TEST_F(VXAVLibCallerTest, ARelayThatIsNoUsableAddressAndPortGetsNothing) {
         EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const std::string& call) {
             return call.rfind("UMCS_Transport_Start", 0) == 0;
         }));
-        EXPECT_EQ(kits::VoiceEngine::shared().counters().sent, 0u);
+        EXPECT_EQ(kits::VoiceEngine::shared().counters().sent, sentBefore);
     }
 }
 

@@ -628,7 +628,7 @@ SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneS
     return quality;
 }
 
-TEST_F(VoIPCallScreensTest, ARealCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+TEST_F(VoIPCallScreensTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
     const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
     const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
     const std::string companyHome = kqx::testing::sandboxHome() + "/company";
