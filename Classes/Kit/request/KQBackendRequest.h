@@ -99,14 +99,14 @@ struct KQRequest {
     std::string action;
     KQRequestHeaders headers;
     // A multipart/form-data POST carrying these parts in order; none: a POST without body.
-    std::optional<std::vector<net::FilePart>> parts;
+    std::optional<std::vector<net::FilePart>> parts = std::nullopt;
     // The status that counts as accepted.
     std::string acceptedStatus = KQStatus::kAccepted;
     // Shown in the busy HUD while the call runs, and hidden when it ends (even when the
     // screen is gone); none: no HUD.
-    std::optional<std::string> busyText;
+    std::optional<std::string> busyText = std::nullopt;
     // Set: one request at a time per screen, action and this record.
-    std::optional<std::string> oneAtATime;
+    std::optional<std::string> oneAtATime = std::nullopt;
 };
 
 class KQBackendRequest {
