@@ -38,6 +38,15 @@ public:
         return double(logical.height) / PANGO_SCALE;
     }
 
+    // The laid-out height of text at another font size and width, which stay set for the
+    // next calls.
+    double height(std::string_view text, double fontSize, double width) {
+        pango_font_description_set_absolute_size(font_, fontSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout_, font_);
+        pango_layout_set_width(layout_, int(width * PANGO_SCALE));
+        return height(text);
+    }
+
 private:
     PangoFontMap* map_;
     PangoContext* context_;

@@ -4,7 +4,6 @@
 // laying out the same display texts with Pango in the same fonts and widths. The layout may
 // cost at most 2 times that floor.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "Classes/Community/KQStatusFrame.h"
 #include "Classes/Community/KQStatusModel.h"
+#include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/RecordMapper.h"
 
@@ -133,32 +133,15 @@ std::vector<ShownText> floorTexts() {
 void BM_ParseAndPangoFloor(benchmark::State& state) {
     const std::string& text = answerText();
     const auto texts = floorTexts();
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei");
-    PangoLayout* layout = pango_layout_new(context);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    kqx::bench::PangoFloor pango(13, kTextWidth);
     for (auto _ : state) {
         const nlohmann::json answer = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(answer);
         double total = 0;
-        for (const auto& shown : texts) {
-            pango_font_description_set_absolute_size(font, shown.size * PANGO_SCALE);
-            pango_layout_set_font_description(layout, font);
-            pango_layout_set_width(layout, int(shown.width * PANGO_SCALE));
-            pango_layout_set_text(layout, shown.text.data(), int(shown.text.size()));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            total += double(logical.height) / PANGO_SCALE;
-        }
+        for (const auto& shown : texts) total += pango.height(shown.text, shown.size, shown.width);
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kStatuses);
-    g_object_unref(layout);
-    pango_font_description_free(font);
-    g_object_unref(context);
-    g_object_unref(map);
 }
 BENCHMARK(BM_ParseAndPangoFloor)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
