@@ -234,17 +234,22 @@ TEST_F(VoIPCallScreensTest, OutgoingCallEndsInTheTextOfItsFailure) {
         const char* name;
         std::optional<int32_t> callStatus;
         const char* alert;
+        std::optional<std::string> raw = std::nullopt;
     } cases[] = {
         {"callee offline", 401, "VoIP_Offline"},
         {"callee talking", 404, "VoIP_Talking"},
         {"server busy", 503, "VoIP_Net_busy"},
         {"no reply", std::nullopt, "ConnectionIsNotReachable"},
+        // 200 without the session and relay it must carry: the start fails with -5.
+        {"unreadable reply", std::nullopt, "ConnectionIsNotReachable", std::string("\0\0\0\xC8", 4)},
     };
     voip::testing::setTimeoutSeconds(0.3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sandbox::VoiceCallServer::ReplyScript script;
-        if (c.callStatus) {
+        if (c.raw) {
+            script.raw = c.raw;
+        } else if (c.callStatus) {
             script.status = *c.callStatus;
         } else {
             script.silent = true;
@@ -257,6 +262,37 @@ TEST_F(VoIPCallScreensTest, OutgoingCallEndsInTheTextOfItsFailure) {
         EXPECT_TRUE(waitForScreen(""));
     }
     EXPECT_TRUE(sentCallContents().empty());
+}
+
+// The invitation itself refused by the messaging service: the media set up for it is torn
+// down and the call ended at the call server before the alert says why.
+TEST_F(VoIPCallScreensTest, AnInvitationTheServiceRefusesEndsTheCallThenSaysWhy) {
+    struct Case {
+        const char* name;
+        bool blacklisted;
+        std::optional<uint16_t> refusal;
+        const char* alert;
+    } cases[] = {
+        {"the company blacklisted the seeker", true, std::nullopt, "VoIP_Rejected_By_Blacklist"},
+        {"another refusal", false, sandbox::MessageService::kForbidden, "VoIP_CallingFailed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool blacklisted = c.blacklisted;
+        messages_.setBlacklistLookup([blacklisted](const std::string& userId) {
+            return blacklisted && userId == kPeer ? std::vector<std::string>{kUser} : std::vector<std::string>{};
+        });
+        messages_.setPublishRefusal(c.refusal);
+        const size_t endsBefore = endRequests();
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitForAlert(c.alert));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == endsBefore + 1; }));
+        EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+        ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+        EXPECT_TRUE(waitForScreen(""));
+    }
+    messages_.setBlacklistLookup(nullptr);
+    messages_.setPublishRefusal(std::nullopt);
 }
 
 TEST_F(VoIPCallScreensTest, MediaWithoutAnOwnAddressEndsTheCallBeforeAnyoneIsInvited) {
