@@ -595,9 +595,40 @@ struct SpeechQuality {
     double medianLatency = 0;
 };
 
-SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard,
-                              size_t segment) {
+// The products of part against heard at the shift in [low, high] where their normalised
+// correlation is largest.
+struct FineMatch {
+    double product = 0, partEnergy = 0, heardEnergy = 0;
+};
+FineMatch bestFineMatch(const int16_t* part, size_t length, const std::vector<int16_t>& heard, size_t low,
+                        size_t high) {
+    FineMatch best;
+    double bestCorrelation = -2;
+    for (size_t lag = low; lag <= high && lag + length <= heard.size(); ++lag) {
+        FineMatch match;
+        for (size_t i = 0; i < length; ++i) {
+            const double a = part[i], b = heard[lag + i];
+            match.product += a * b;
+            match.partEnergy += a * a;
+            match.heardEnergy += b * b;
+        }
+        const double correlation = match.partEnergy > 0 && match.heardEnergy > 0
+                                       ? match.product / std::sqrt(match.partEnergy * match.heardEnergy)
+                                       : -1;
+        if (correlation > bestCorrelation) bestCorrelation = correlation, best = match;
+    }
+    return best;
+}
+
+SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
     constexpr double kRate = device::kCallSampleRate;
+    // Half-second segments find the time from saying to playing steadily; within one, the
+    // playout may slip by a frame or two (a concealed frame, a thread the machine stalled), so
+    // the correlation takes each tenth of a second at its own shift within two frames of its
+    // segment's.
+    constexpr size_t kSegment = 8000;
+    constexpr size_t kPiece = 1600;
+    constexpr size_t kSlip = 2 * device::kCallFrameSamples;
     // A caller plays from its own set-up on, before the other side says anything.
     std::erase_if(heard.frames,
                   [&](const device::CallAudioFrame& frame) { return frame.time < microphoneStart; });
@@ -626,24 +657,26 @@ SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphon
     double product = 0, saidEnergy = 0, heardEnergy = 0;
     std::vector<double> latencies;
     // The first segment may begin before the first sound was said.
-    for (size_t from = start + segment;
-         from + segment <= said.size() && from + segment + kMaxLag <= timeline.size(); from += segment) {
+    for (size_t from = start + kSegment;
+         from + kSegment <= said.size() && from + kSegment + kMaxLag <= timeline.size(); from += kSegment) {
         const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(from),
-                                        said.begin() + static_cast<std::ptrdiff_t>(from + segment));
+                                        said.begin() + static_cast<std::ptrdiff_t>(from + kSegment));
         const std::vector<int16_t> window(
             timeline.begin() + static_cast<std::ptrdiff_t>(from),
-            timeline.begin() + static_cast<std::ptrdiff_t>(from + segment + kMaxLag));
+            timeline.begin() + static_cast<std::ptrdiff_t>(from + kSegment + kMaxLag));
         double energy = 0;
         for (int16_t sample : part) energy += double(sample) * sample;
-        if (energy / segment < 1e4) continue;  // a pause between words aligns on nothing
+        if (energy / kSegment < 1e4) continue;  // a pause between words aligns on nothing
         const size_t lag = kqx::testing::bestAlignment(part, window, kMaxLag).lag;
-        const size_t middle = from + segment / 2;
+        const size_t middle = from + kSegment / 2;
         latencies.push_back(playedAt(middle + lag) - (microphoneStart + double(middle) / kRate));
-        for (size_t i = 0; i < part.size(); ++i) {
-            const double a = part[i], b = window[i + lag];
-            product += a * b;
-            saidEnergy += a * a;
-            heardEnergy += b * b;
+        for (size_t piece = 0; piece + kPiece <= kSegment; piece += kPiece) {
+            const size_t at = piece + lag;
+            const auto match = bestFineMatch(part.data() + piece, kPiece, window, at > kSlip ? at - kSlip : 0,
+                                             at + kSlip);
+            product += match.product;
+            saidEnergy += match.partEnergy;
+            heardEnergy += match.heardEnergy;
         }
     }
     SpeechQuality quality;
@@ -656,18 +689,11 @@ SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphon
     return quality;
 }
 
-// Half-second segments give the latency steadily; a quarter second follows a playout that
-// slipped by a frame more closely for the correlation.
 SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
-    SpeechQuality quality = speechQualityIn(said, microphoneStart, heard, 8000);
-    quality.correlation = speechQualityIn(said, microphoneStart, std::move(heard), 4000).correlation;
-    return quality;
+    return speechQualityIn(said, microphoneStart, std::move(heard));
 }
 
-// Not run by default: one run in seven or so measures the seeker's voice at the company at
-// 0.83 to 0.84, even with nothing else running, so the measurement of what a side heard is
-// not yet steady enough for the suite. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(VoIPCallScreensTest, DISABLED_RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+TEST_F(VoIPCallScreensTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
     const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
     const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
     const std::string companyHome = kqx::testing::sandboxHome() + "/company";
@@ -719,6 +745,7 @@ TEST_F(VoIPCallScreensTest, DISABLED_RealTimeCallBetweenTwoProcessesCarriesEachV
                 seekerCounters.played);
     std::printf("company heard the seeker: correlation %.3f, latency median %.0f ms\n", atCompany.correlation,
                 atCompany.medianLatency * 1000);
+    std::printf("seeker's own voice in what it heard: correlation %.3f\n", seekerOwn.correlation);
     EXPECT_GE(atSeeker.correlation, 0.85);
     EXPECT_GE(atCompany.correlation, 0.85);
     EXPECT_LT(seekerOwn.correlation, 0.5);
