@@ -693,27 +693,62 @@ SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneS
     return speechQualityIn(said, microphoneStart, std::move(heard));
 }
 
-TEST_F(VoIPCallScreensTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
-    const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
-    const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
-    const std::string companyHome = kqx::testing::sandboxHome() + "/company";
-    ASSERT_TRUE(base::files::createDirectories(companyHome));
-    const std::string heardFile = companyHome + "/heard.wav";
-    kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
-                                                         {"device.callMicrophone", seekerVoice}});
-    // The company finds the messaging and the voice-call server through one navigation.
-    navigation_->setVoipServer(voip_.voice.controlAddress());
-    kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
-                                        "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
-                                        "--navi", navigation_->url(), "--serve", "--answer-after", "1",
-                                        "--say", companyVoice, "--heard", heardFile});
-    ASSERT_TRUE(company.started());
-    ASSERT_EQ(company.waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+// The seeker in this process calls the company, played by kqx-call in a process of its own
+// (serving, answering after 1 s, saying its clip, writing what it hears), through the sandbox.
+class RealTimeCallTest : public VoIPCallScreensTest {
+  protected:
+    void SetUp() override {
+        VoIPCallScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        companyHome_ = kqx::testing::sandboxHome() + "/company";
+        ASSERT_TRUE(base::files::createDirectories(companyHome_));
+        heardFile_ = companyHome_ + "/heard.wav";
+        // The company finds the messaging and the voice-call server through one navigation.
+        navigation_->setVoipServer(voip_.voice.controlAddress());
+        settings_.emplace(
+            nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
+                           {"device.callMicrophone", kqx::testing::voiceFixturePath("seeker-voice.wav")}});
+    }
+    void TearDown() override {
+        company_.reset();
+        VoIPCallScreensTest::TearDown();
+        settings_.reset();
+    }
+    // Starts the company with these further options and calls it: the talking screen shows
+    // on both sides with one session.
+    void callTheCompanyProcess(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> command = {"/usr/bin/env", "KQX_HOME=" + companyHome_, KQX_CALL_EXECUTABLE,
+                                            "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
+                                            "--navi", navigation_->url(), "--serve", "--answer-after", "1",
+                                            "--say", kqx::testing::voiceFixturePath("company-voice.wav"),
+                                            "--heard", heardFile_};
+        command.insert(command.end(), options.begin(), options.end());
+        company_ = std::make_unique<kqx::testing::ChildProcess>(command);
+        ASSERT_TRUE(company_->started());
+        ASSERT_EQ(company_->waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+        const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
+        EXPECT_EQ(company_->waitForOutput(std::regex("session (\\S+)")), session);
+    }
+    // The finishes of a hang-up either side sent to userId.
+    size_t finishesTo(const std::string& userId) const {
+        const auto sent = sentCallContents();
+        return static_cast<size_t>(std::count(
+            sent.begin(), sent.end(), callContent("VX:VoipFinishMsg", {{"toId", userId}, {"finish_state", 0}})));
+    }
 
-    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
-    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
-    const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
-    EXPECT_EQ(company.waitForOutput(std::regex("session (\\S+)")), session);
+    std::optional<kqx::testing::SettingsOverride> settings_;
+    std::string companyHome_;
+    std::string heardFile_;
+    std::unique_ptr<kqx::testing::ChildProcess> company_;
+};
+
+TEST_F(RealTimeCallTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+    callTheCompanyProcess();
+    if (HasFatalFailure()) return;
+    auto& company = *company_;
+    const std::string heardFile = heardFile_;
 
     // Both talk until the company's clip has played here in full, and a second more.
     auto& engine = kits::VoiceEngine::shared();
@@ -753,10 +788,74 @@ TEST_F(VoIPCallScreensTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToThe
     EXPECT_LE(atCompany.medianLatency, 0.150);
     EXPECT_LE(seekerCounters.concealed * 20, seekerCounters.played);
     // One finish, from the side that hung up.
-    const auto sent = sentCallContents();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(),
-                         callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})),
-              1);
+    EXPECT_EQ(finishesTo(kPeer), 1u);
+    EXPECT_EQ(finishesTo(kUser), 0u);
+}
+
+// The largest sample of what was heard between two times (0 when nothing was).
+int16_t loudestHeardBetween(const HeardSpeech& heard, double from, double to) {
+    int16_t loudest = 0;
+    for (const auto& frame : heard.frames) {
+        if (frame.time < from || frame.time > to) continue;
+        for (int16_t sample : frame.samples) loudest = std::max<int16_t>(loudest, int16_t(std::abs(sample)));
+    }
+    return loudest;
+}
+
+// The root mean square of a clip between two times of its speaker's timeline.
+double saidLoudnessBetween(const std::vector<int16_t>& said, double microphoneStart, double from, double to) {
+    const auto at = [&](double time) {
+        return std::min(said.size(), static_cast<size_t>(std::max(0.0, time - microphoneStart) * 16000));
+    };
+    double energy = 0;
+    for (size_t i = at(from); i < at(to); ++i) energy += double(said[i]) * said[i];
+    return at(to) > at(from) ? std::sqrt(energy / double(at(to) - at(from))) : 0;
+}
+
+TEST_F(RealTimeCallTest, RealTimeMuteSilencesTheSeekerUntilUnmutedAndTheCompanyHangsUp) {
+    // The seeker says its clip twice, so that it still speaks when unmuted.
+    auto seekerSaid = kqx::testing::voiceFixture("seeker-voice.wav");
+    seekerSaid.insert(seekerSaid.end(), seekerSaid.begin(), seekerSaid.end());
+    const std::string twice = companyHome_ + "/seeker-twice.wav";
+    ASSERT_TRUE(base::files::writeAtomically(twice, device::pcm::waveFile(seekerSaid, device::kCallSampleRate)));
+    // Overrides replace each other: the navigation goes along.
+    kqx::testing::SettingsOverride microphone(
+        nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()}, {"device.callMicrophone", twice}});
+    callTheCompanyProcess({"--hang-up-after", "5"});
+    if (HasFatalFailure()) return;
+    auto& engine = kits::VoiceEngine::shared();
+    auto talking = screen<VXVoIPAcceptViewController>();
+    // Half a second into the talk, muted for a second, then heard again.
+    const size_t playedAtTalk = engine.counters().played;
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= playedAtTalk + 25; }));
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    const double mutedAt = device::callAudioTime();
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= playedAtTalk + 75; }));
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    const double unmutedAt = device::callAudioTime();
+    const double seekerMicrophoneStart = engine.microphoneStartTime();
+    std::printf("muted %.2f s to %.2f s into the seeker's clip\n", mutedAt - seekerMicrophoneStart,
+                unmutedAt - seekerMicrophoneStart);
+
+    // The company hangs up: the seeker's talk closes without a finish of its own.
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(company_->waitForOutput(std::regex("(screen none)")));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2; }));
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+    EXPECT_EQ(company_->stopWith(SIGTERM), 0);
+    EXPECT_EQ(finishesTo(kUser), 1u);
+    EXPECT_EQ(finishesTo(kPeer), 0u);
+
+    // What the company heard: nothing while muted (once what was under way has played out),
+    // the seeker's voice again after, wherever the clip speaks.
+    const auto companyHeard = heardFromFiles(heardFile_, heardFile_ + ".times");
+    constexpr double kUnderWay = 0.3;
+    ASSERT_GT(saidLoudnessBetween(seekerSaid, seekerMicrophoneStart, mutedAt, unmutedAt), 1000);
+    ASSERT_GT(saidLoudnessBetween(seekerSaid, seekerMicrophoneStart, unmutedAt, unmutedAt + 1), 1000);
+    EXPECT_GT(loudestHeardBetween(companyHeard, mutedAt - 1, mutedAt), 300);
+    EXPECT_LT(loudestHeardBetween(companyHeard, mutedAt + kUnderWay, unmutedAt), 300);
+    EXPECT_GT(loudestHeardBetween(companyHeard, unmutedAt + kUnderWay, unmutedAt + 1 + kUnderWay), 300);
 }
 
 #endif
