@@ -92,7 +92,9 @@ bool runTestInChild(const std::string& test, const std::vector<std::string>& env
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0) return false;
-    std::vector<std::string> command = {"/usr/bin/env"};
+    // The child runs the one test it is named, whatever share or filter ctest gave this one.
+    std::vector<std::string> command = {"/usr/bin/env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
+                                        "-u", "GTEST_FILTER", "-u", "GTEST_SHARD_STATUS_FILE"};
     command.insert(command.end(), environment.begin(), environment.end());
     command.push_back(std::string(self, static_cast<size_t>(length)));
     command.push_back("--gtest_filter=" + test);
