@@ -72,6 +72,7 @@ int Tour::run() {
     conversationInputSteps();
     conversationListSteps();
     seekerChatSteps();
+    seekerChatMediaSteps();
     voiceCallSteps();
     seekerOwnPages();
 
