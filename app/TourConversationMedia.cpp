@@ -23,6 +23,7 @@
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -71,6 +72,8 @@ void Tour::seekerChatMediaSteps() {
     };
 
     step("seeker-chat-image-sent", [&] {
+        // The edit menu of the steps before goes with their screen.
+        ui::MenuController::sharedMenuController().setMenuVisible(false, false);
         if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return false;
         KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
         driver_.settle(1);
