@@ -236,6 +236,11 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
          << (written ? file : std::string("(no picture)")) << std::endl;
 }
 
+ui::Point Tour::windowCentre(const ui::View& view) {
+    const ui::Rect b = view.bounds();
+    return view.convertPointToView({b.midX(), b.midY()}, nullptr);
+}
+
 bool Tour::why(const std::string& reason) {
     out_ << "step " << twoDigits(steps_) << ": " << reason << std::endl;
     return false;

@@ -193,6 +193,8 @@ class Tour {
     bool waitFor(const std::function<bool()>& condition, double timeout);
     // A step's reason for failing, printed under the step about to be written; false.
     bool why(const std::string& reason);
+    // Where a finger goes to press the view: its centre, in window coordinates.
+    static ui::Point windowCentre(const ui::View& view);
     [[nodiscard]] std::string rootClassName() const;
     [[nodiscard]] std::string topScreenClassName() const;
     bool selectTab(size_t index);

@@ -83,11 +83,6 @@ std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController
     return nullptr;
 }
 
-ui::Point windowCentre(const ui::View& view) {
-    const ui::Rect b = view.bounds();
-    return view.convertPointToView({b.midX(), b.midY()}, nullptr);
-}
-
 }  // namespace
 
 void Tour::conversationInputSteps() {

@@ -45,11 +45,6 @@ size_t rowsOf(const VXConversationViewController& screen, size_t from, bool sent
     return count;
 }
 
-ui::Point centreInWindow(const ui::View& view) {
-    const ui::Rect b = view.bounds();
-    return view.convertPointToView({b.midX(), b.midY()}, nullptr);
-}
-
 }  // namespace
 
 void Tour::seekerChatMediaSteps() {
@@ -105,7 +100,7 @@ void Tour::seekerChatMediaSteps() {
     step("seeker-chat-recording", [&] {
         if (!screen || !driver_.tap(bar()->switchButton())) return false;
         driver_.settle(0.5);
-        finger = driver_.pressAt(centreInWindow(*bar()->recordButton()));
+        finger = driver_.pressAt(windowCentre(*bar()->recordButton()));
         driver_.settle(3);
         auto overlay = screen->voiceCaptureControl();
         return finger && overlay && overlay->superview();
