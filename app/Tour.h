@@ -138,6 +138,9 @@ class Tour {
     // From the chat tab, the demo company's conversation: an older page, a text sent with
     // return, the company's answer and its edit menu.
     void seekerChatSteps();
+    // Then through the bar and the plugin board: two album photos and a voice message sent and
+    // answered, a place chosen on the map and sent, a photo taken and sent.
+    void seekerChatMediaSteps();
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
@@ -190,6 +193,8 @@ class Tour {
     bool waitFor(const std::function<bool()>& condition, double timeout);
     // A step's reason for failing, printed under the step about to be written; false.
     bool why(const std::string& reason);
+    // Where a finger goes to press the view: its centre, in window coordinates.
+    static ui::Point windowCentre(const ui::View& view);
     [[nodiscard]] std::string rootClassName() const;
     [[nodiscard]] std::string topScreenClassName() const;
     bool selectTab(size_t index);
