@@ -8,6 +8,7 @@
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
+#include "Classes/Talent/KQSearchResumeController.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "tests/support/PageNamesTesting.h"
 
@@ -34,6 +35,7 @@ std::vector<PageRow> pageRows() {
         {"interview management's resume", withResumeRecord<KQInterviewManageResumeController>,
          "面试管理中的简历详情页"},
         {"interview letter", withResumeRecord<KQInterviewInviteController>, "面试邀请页"},
+        {"resume search entry", makeScreen<KQSearchResumeController>, "企业搜索简历页"},
     };
 }
 
