@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Classes/Jobs/KQMoreFilterController.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
@@ -25,6 +24,7 @@
 #include "Classes/Kit/widgets/KQFilterBar.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -36,9 +36,6 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-
-constexpr double kSearchFieldWidth = 285;
-constexpr double kSearchFieldHeight = 32;
 
 KQPagePolicy searchResultsPolicy() {
     return KQPagePolicy{
@@ -183,25 +180,12 @@ void KQSearchResultController::buildButtonBars(ui::View& root) {
 }
 
 void KQSearchResultController::setupNaviBar() {
-    auto field = KQZhaopinSearchTextView::loadFromNib();
-    if (!field) return;
-    field->setBounds(ui::Rect::make(0, 0, kSearchFieldWidth, kSearchFieldHeight));
-    field->setTargetVC(weak_from_this().lock());
-    if (auto text = field->searchTextField()) {
-        text->setPlaceholder("搜索职位");
-        text->placeholderColor = ui::Color::white();
-        text->returnKeyType = ui::ReturnKeyType::Search;
-    }
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    field->searchKeyWordBlock = [weak](const std::string& keyword) {
-        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-        if (!screen) return;
-        screen->searchModel_->keyWord = keyword;
-        screen->resetList();
-        if (auto view = screen->searchTextView()) view->setOrigSearchText(keyword);
-    };
-    navigationItem().titleView = field;
-    searchTextView_ = field;
+    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
+        *this, "搜索职位", ui::ReturnKeyType::Search,
+        base::whileAlive(*this, [](KQSearchResultController& screen, const std::string& keyword) {
+            screen.searchModel_->keyWord = keyword;
+            screen.resetList();
+        }));
 }
 
 void KQSearchResultController::initFilter() {
@@ -218,19 +202,9 @@ void KQSearchResultController::initFilter() {
     const auto bounds = root.bounds();
     const double top = kFilterBarHeight;
     const double footerTop = bounds.height() - kButtonBarHeight;
-    auto place = [&](const std::shared_ptr<ui::ViewController>& panel, double bottom) {
-        if (!panel) return;
-        addChildViewController(panel);
-        auto panelView = panel->view();
-        panelView->setFrame(ui::Rect::make(0, top, bounds.width(), bottom - top));
-        panelView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        panelView->setHidden(true);
-        root.addSubview(panelView);
-        panel->didMoveToParentViewController(this);
-    };
-    place(sort, bounds.height());
-    place(salary, footerTop);
-    place(more, footerTop);
+    KQFilterBar::embedPanel(*this, sort, top, bounds.height());
+    KQFilterBar::embedPanel(*this, salary, top, footerTop);
+    KQFilterBar::embedPanel(*this, more, top, footerTop);
     // The OK button lets both panels write, so both see the record from the start: an OK of a
     // panel never opened then writes back what the record holds (the job type copied above).
     if (salary) salary->setModel(model_);
@@ -292,9 +266,7 @@ void KQSearchResultController::resetList() {
 }
 
 void KQSearchResultController::showKeyword() {
-    auto field = searchTextView();
-    auto text = field ? field->searchTextField() : nullptr;
-    if (text) text->setText(searchModel_->keyWord.value_or(""));
+    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
 }
 
 KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
@@ -329,11 +301,7 @@ void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope,
                                                           : "没有找到此类工作哦");
     searchModel_->positionNum = count;
     saveSearchModle();
-    if (auto field = searchTextView(); field && field->postCountLabel()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "共%i个职位", static_cast<int>(searchModel_->positionNum));
-        field->postCountLabel()->setText(text);
-    }
+    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
 }
 
 void KQSearchResultController::saveSearchModle() {
@@ -496,9 +464,7 @@ void KQSearchResultController::highlightTab(std::optional<Tab> tab) {
 }
 
 void KQSearchResultController::setSwipeBack(bool enabled) {
-    auto navigation = navigationController();
-    if (!navigation) return;
-    if (auto gesture = navigation->interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
+    KQFilterBar::setSwipeBack(*this, enabled);
 }
 
 void KQSearchResultController::hideFilterView() {

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
@@ -17,6 +15,7 @@
 #include "Classes/Talent/KQResumeMoreFilterController.h"
 #include "Classes/Talent/KQSearchResumeResultCell.h"
 #include "Classes/Talent/KQWorkExperienceFilterController.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -106,25 +105,12 @@ void KQSearchResumeResultController::viewDidLoad() {
 }
 
 void KQSearchResumeResultController::setupSearchField() {
-    auto field = KQZhaopinSearchTextView::loadFromNib();
-    if (!field) return;
-    field->setBounds(ui::Rect::make(0, 0, 285, 32));
-    field->setTargetVC(weak_from_this().lock());
-    if (auto text = field->searchTextField()) {
-        text->setPlaceholder("搜索简历");
-        text->placeholderColor = ui::Color::white();
-        text->returnKeyType = ui::ReturnKeyType::Done;
-    }
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    field->searchKeyWordBlock = [weak](const std::string& keyword) {
-        auto screen = std::static_pointer_cast<KQSearchResumeResultController>(weak.lock());
-        if (!screen) return;
-        screen->searchModel_->keyWord = keyword;
-        screen->resetList();
-        if (auto view = screen->searchTextView()) view->setOrigSearchText(keyword);
-    };
-    navigationItem().titleView = field;
-    searchTextView_ = field;
+    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
+        *this, "搜索简历", ui::ReturnKeyType::Done,
+        base::whileAlive(*this, [](KQSearchResumeResultController& screen, const std::string& keyword) {
+            screen.searchModel_->keyWord = keyword;
+            screen.resetList();
+        }));
 }
 
 void KQSearchResumeResultController::buildLayout() {
@@ -193,19 +179,9 @@ void KQSearchResumeResultController::initFilter() {
 
     auto& root = *view();
     const auto bounds = root.bounds();
-    auto place = [&](const std::shared_ptr<ui::ViewController>& panel, double bottom) {
-        if (!panel) return;
-        addChildViewController(panel);
-        auto panelView = panel->view();
-        panelView->setFrame(ui::Rect::make(0, kFilterBarHeight, bounds.width(), bottom - kFilterBarHeight));
-        panelView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        panelView->setHidden(true);
-        root.addSubview(panelView);
-        panel->didMoveToParentViewController(this);
-    };
-    place(work, bounds.height());
-    place(education, bounds.height());
-    place(more, bounds.height() - kFooterHeight);
+    KQFilterBar::embedPanel(*this, work, kFilterBarHeight, bounds.height());
+    KQFilterBar::embedPanel(*this, education, kFilterBarHeight, bounds.height());
+    KQFilterBar::embedPanel(*this, more, kFilterBarHeight, bounds.height() - kFooterHeight);
     workExperienceFilterController_ = work;
     educationFilterController_ = education;
     resumeMoreFilterController_ = more;
@@ -246,9 +222,7 @@ void KQSearchResumeResultController::resetList() {
 }
 
 void KQSearchResumeResultController::showKeyword() {
-    auto field = searchTextView();
-    auto text = field ? field->searchTextField() : nullptr;
-    if (text) text->setText(searchModel_->keyWord.value_or(""));
+    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
 }
 
 KQPagedList::ExtraFields KQSearchResumeResultController::searchFields() const {
@@ -280,11 +254,7 @@ void KQSearchResumeResultController::firstPageAnswered(const nlohmann::json& env
         KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
                                                           : "没有找到此类简历哦");
     saveSearchModle(count);
-    if (auto field = searchTextView(); field && field->postCountLabel()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "共%i个职位", static_cast<int>(searchModel_->positionNum));
-        field->postCountLabel()->setText(text);
-    }
+    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
 }
 
 void KQSearchResumeResultController::saveSearchModle(int32_t count) {
@@ -368,9 +338,7 @@ void KQSearchResumeResultController::hideFilterView() {
 }
 
 void KQSearchResumeResultController::setSwipeBack(bool enabled) {
-    auto navigation = navigationController();
-    if (!navigation) return;
-    if (auto gesture = navigation->interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
+    KQFilterBar::setSwipeBack(*this, enabled);
 }
 
 void KQSearchResumeResultController::okSelection() {

@@ -8,9 +8,12 @@
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 
 namespace {
 
@@ -125,4 +128,23 @@ std::shared_ptr<ui::View> KQFilterBar::confirmBar(ui::View& root, double top, do
     okButton->setBackgroundColor(KQThemeColor());
     okButton->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleLeftMargin);
     return footer;
+}
+
+void KQFilterBar::embedPanel(ui::ViewController& host, const std::shared_ptr<ui::ViewController>& panel,
+                             double top, double bottom) {
+    if (!panel) return;
+    host.addChildViewController(panel);
+    auto panelView = panel->view();
+    auto& root = *host.view();
+    panelView->setFrame(ui::Rect::make(0, top, root.bounds().width(), bottom - top));
+    panelView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    panelView->setHidden(true);
+    root.addSubview(panelView);
+    panel->didMoveToParentViewController(&host);
+}
+
+void KQFilterBar::setSwipeBack(ui::ViewController& screen, bool enabled) {
+    auto navigation = screen.navigationController();
+    if (!navigation) return;
+    if (auto gesture = navigation->interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
 }

@@ -11,6 +11,7 @@ class Control;
 class ImageView;
 class Label;
 class View;
+class ViewController;
 }  // namespace ui
 
 // The bars around a results list's filter panels (the position and the resume results): the tab
@@ -46,6 +47,13 @@ class KQFilterBar {
                       std::function<void(ui::Control&)> nearby);
     // Highlights the title and arrow of the tab at `open` (none when it is out of range).
     static void highlight(const std::vector<TabViews>& tabs, int open);
+    // Makes panel a child of host with its view laid over host's from top down to bottom, hidden
+    // until its tab opens it. Nothing for a null panel.
+    static void embedPanel(ui::ViewController& host, const std::shared_ptr<ui::ViewController>& panel,
+                           double top, double bottom);
+    // While a panel is open the navigation's back swipe is off, so that a swipe over the panel
+    // does not leave the screen.
+    static void setSwipeBack(ui::ViewController& screen, bool enabled);
     // The reset and confirm bar ("footer2View", hidden): root's width, from top down `height`,
     // kept at the bottom of root.
     static std::shared_ptr<ui::View> confirmBar(ui::View& root, double top, double height,
