@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,10 +66,14 @@ class KQSearchResumeControllerTest : public kqx::testing::AccountScreensTest {
         return navigation ? navigation->topViewController() : nullptr;
     }
 
-    // Searches from the form and returns the results it opened.
+    // Searches from the form and returns the results it opened, once their first page was
+    // answered.
     std::shared_ptr<KQSearchResumeResultController> search() {
+        const size_t asked = requestCount("SearchCVInformation");
         EXPECT_TRUE(tap("searchBtn"));
         driver.settle();
+        EXPECT_TRUE(waitForRequest("SearchCVInformation", asked + 1));
+        EXPECT_TRUE(allAnswersLanded());
         return std::dynamic_pointer_cast<KQSearchResumeResultController>(top());
     }
 
@@ -77,14 +82,19 @@ class KQSearchResumeControllerTest : public kqx::testing::AccountScreensTest {
         driver.settle(1.5);
     }
 
-    // A search typed into the entry, answered with count hits as the results' first page records
-    // it, then back on the entry.
-    void searchAndStore(const std::string& keyword, int count) {
+    // A search typed into the entry, its first page answered by the demo backend (the results
+    // then store it in the history), then back on the entry. The count it was stored with.
+    int searchAndStore(const std::string& keyword) {
         type("searTextField", keyword);
         auto results = search();
-        ASSERT_NE(results, nullptr);
-        results->saveSearchModle(count);
+        EXPECT_NE(results, nullptr);
+        if (!results) return -1;
+        const int count = results->searchModel()->positionNum;
         back();
+        return count;
+    }
+    static std::string historyRow(const std::string& keyword, int count) {
+        return "\"" + keyword + "\"+不限+不限+不限 约" + std::to_string(count) + "个职位";
     }
 
     std::shared_ptr<KKAreaPicker> areaPicker() {
@@ -253,25 +263,28 @@ TEST_F(KQSearchResumeControllerTest, TheTimeRowTakesTheChoosersWindowAndTheButto
 
 TEST_F(KQSearchResumeControllerTest, TheHistoryKeepsTheLastFiveSearchesNewestFirst) {
     auto entry = openEntry();
-    for (const char* keyword : {"一", "二", "三", "四", "五"}) searchAndStore(keyword, 3);
-    const Strings five = {"\"五\"+不限+不限+不限 约3个职位", "\"四\"+不限+不限+不限 约3个职位",
-                          "\"三\"+不限+不限+不限 约3个职位", "\"二\"+不限+不限+不限 约3个职位",
-                          "\"一\"+不限+不限+不限 约3个职位"};
-    EXPECT_EQ(historyRows(*entry), five);
+    const std::vector<std::string> keywords = {"微镶工", "珠宝鉴定师", "珠宝销售", "首饰设计师", "抛光工"};
+    std::map<std::string, int> counts;
+    for (const auto& keyword : keywords) counts[keyword] = searchAndStore(keyword);
+    for (const auto& [keyword, count] : counts) EXPECT_GT(count, 0) << keyword;
+    EXPECT_EQ(historyRows(*entry),
+              (Strings{historyRow("抛光工", counts["抛光工"]), historyRow("首饰设计师", counts["首饰设计师"]),
+                       historyRow("珠宝销售", counts["珠宝销售"]), historyRow("珠宝鉴定师", counts["珠宝鉴定师"]),
+                       historyRow("微镶工", counts["微镶工"])}));
     expectFooterListing(*entry, true);
 
     // The third again: still five, that one first.
-    searchAndStore("三", 7);
+    EXPECT_EQ(searchAndStore("珠宝销售"), counts["珠宝销售"]);
     EXPECT_EQ(historyRows(*entry),
-              (Strings{"\"三\"+不限+不限+不限 约7个职位", "\"五\"+不限+不限+不限 约3个职位",
-                       "\"四\"+不限+不限+不限 约3个职位", "\"二\"+不限+不限+不限 约3个职位",
-                       "\"一\"+不限+不限+不限 约3个职位"}));
-    // A sixth drops the oldest; a search the backend refused is stored with no hits.
-    searchAndStore("六", 0);
+              (Strings{historyRow("珠宝销售", counts["珠宝销售"]), historyRow("抛光工", counts["抛光工"]),
+                       historyRow("首饰设计师", counts["首饰设计师"]), historyRow("珠宝鉴定师", counts["珠宝鉴定师"]),
+                       historyRow("微镶工", counts["微镶工"])}));
+    // A sixth drops the oldest; one the backend refused for finding nothing is stored with 0.
+    EXPECT_EQ(searchAndStore("没有这种简历"), 0);
     EXPECT_EQ(historyRows(*entry),
-              (Strings{"\"六\"+不限+不限+不限 约0个职位", "\"三\"+不限+不限+不限 约7个职位",
-                       "\"五\"+不限+不限+不限 约3个职位", "\"四\"+不限+不限+不限 约3个职位",
-                       "\"二\"+不限+不限+不限 约3个职位"}));
+              (Strings{historyRow("没有这种简历", 0), historyRow("珠宝销售", counts["珠宝销售"]),
+                       historyRow("抛光工", counts["抛光工"]), historyRow("首饰设计师", counts["首饰设计师"]),
+                       historyRow("珠宝鉴定师", counts["珠宝鉴定师"])}));
     EXPECT_EQ(KQSearchHistory::read(KQSearchHistory::resumeHistoryPath()).size(), 5u);
     // The resume history is its own: the position history stays empty.
     EXPECT_TRUE(KQSearchHistory::read(KQSearchHistory::positionHistoryPath()).empty());
@@ -290,11 +303,19 @@ TEST_F(KQSearchResumeControllerTest, ARowOpensTheResultsWithThatStoredRecord) {
     ASSERT_TRUE(driver.tap(driver.findByText("实习")));
     ASSERT_TRUE(driver.selectRow(entry->tableView(), 0, 0));
     driver.settle();
+    ASSERT_TRUE(waitForRequest("SearchCVInformation"));
+    ASSERT_TRUE(allAnswersLanded());
     auto results = std::dynamic_pointer_cast<KQSearchResumeResultController>(top());
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->searchModel(), entry->dataArr()[0]);
     EXPECT_NE(results->searchModel(), entry->searchModel());
     EXPECT_EQ(criteriaText(*results->searchModel()), "起版师|南山区|近一月|兼职");
+    const auto sent = backend->lastRequest("SearchCVInformation");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->valueOr("PostName"), "起版师");
+    EXPECT_EQ(sent->valueOr("PostCity"), "南山区");
+    EXPECT_EQ(sent->valueOr("RecentlyTime"), "30");
+    EXPECT_EQ(sent->valueOr("JobType"), "兼职");
     EXPECT_FALSE(entry->searTextField()->isFirstResponder());
 }
 
