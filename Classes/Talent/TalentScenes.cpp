@@ -5,6 +5,7 @@
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"
+#include "Classes/Talent/KQResumeSearchFilters.h"
 #include "Classes/Talent/KQSearchResumeCell.h"
 #include "Classes/Talent/KQSearchResumeController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
@@ -20,4 +21,5 @@ void registerTalentScenes() {
     KQSelfIntroductionView::registerNib();
     KQPositonRecieveResumeController::registerStoryboard();
     KQInviteView::registerNib();
+    registerResumeSearchFilterScenes();
 }
