@@ -4,8 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/Talent/KQAllResumeListViewController.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
+#include "Classes/Talent/KQInterviewListViewController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
+#include "Classes/Talent/KQPendingListViewController.h"
+#include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/TalentScenes.h"
@@ -34,6 +38,10 @@ std::vector<PageRow> pageRows() {
         {"interview management's resume", withResumeRecord<KQInterviewManageResumeController>,
          "面试管理中的简历详情页"},
         {"interview letter", withResumeRecord<KQInterviewInviteController>, "面试邀请页"},
+        {"pending resumes", makeScreen<KQPendingListViewController>, "待处理列表页"},
+        {"all resumes", makeScreen<KQAllResumeListViewController>, "简历库列表页"},
+        {"interviews by day", makeScreen<KQInterviewListViewController>, "企业面试列表页"},
+        {"a position's resumes", makeScreen<KQPositonRecieveResumeController>, "某职位收到的简历页"},
     };
 }
 
