@@ -12,8 +12,8 @@
 #include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/lists/KQRecordTableController.h"
 #include "Classes/Kit/models/KQShowsPositionResumes.h"
+#include "Classes/Talent/KQPositonRecieveResumeCell.h"
 
-class KQPositonRecieveResumeCell;
 struct KQReceiveResumeModel;
 
 // The resumes received for one of the company's positions ("收到的简历"), the initial scene of

@@ -11,8 +11,8 @@
 
 #include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/lists/KQRecordTableController.h"
+#include "Classes/Talent/KQCommonResumeManageCell.h"
 
-class KQCommonResumeManageCell;
 struct KQCommonResumeManageCellModel;
 
 // What the company's pending and all-resumes lists share: ten resumes a page from

@@ -1,5 +1,7 @@
 #include "Classes/Talent/TalentScenes.h"
 
+#include "Classes/Talent/KQApplicantManageController.h"
+#include "Classes/Talent/KQInterviewManageController.h"
 #include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
@@ -20,4 +22,6 @@ void registerTalentScenes() {
     KQSelfIntroductionView::registerNib();
     KQPositonRecieveResumeController::registerStoryboard();
     KQInviteView::registerNib();
+    KQInterviewManageController::registerScene();
+    KQApplicantManageController::registerScene();
 }

@@ -278,9 +278,13 @@ TEST_F(KQPositonManageControllerTest, ReceivedResumesCountComesBackWithoutAReloa
     driver.settle();
     EXPECT_EQ(list->dataArr()[1]->NewCount, "3");
 
+    // A count the screen hands over shows at once (offline: the screen itself reports none).
+    failToAnswer("MemberContacts", "GetResumePersonalInfo");
     ASSERT_TRUE(driver.tap(cellAt(*list, 1)->goResumeBtn()));
     resumes = std::dynamic_pointer_cast<KQPositonRecieveResumeController>(
         driver.navigationController()->topViewController());
+    ASSERT_TRUE(waitForRequest("GetResumePersonalInfo", 3));
+    ASSERT_TRUE(allAnswersLanded());
     resumes->needsRefreshData()(2);
     ASSERT_TRUE(driver.tapBack());
     driver.settle();

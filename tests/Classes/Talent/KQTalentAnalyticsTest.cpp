@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "Classes/Talent/KQAllResumeListViewController.h"
+#include "Classes/Talent/KQApplicantChooseItemController.h"
+#include "Classes/Talent/KQApplicantManageController.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewListViewController.h"
+#include "Classes/Talent/KQInterviewManageChooseItemController.h"
+#include "Classes/Talent/KQInterviewManageController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQPendingListViewController.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
@@ -42,6 +46,10 @@ std::vector<PageRow> pageRows() {
         {"all resumes", makeScreen<KQAllResumeListViewController>, "简历库列表页"},
         {"interviews by day", makeScreen<KQInterviewListViewController>, "企业面试列表页"},
         {"a position's resumes", makeScreen<KQPositonRecieveResumeController>, "某职位收到的简历页"},
+        {"interview management", makeScreen<KQInterviewManageController>, "面试管理页"},
+        {"interview filter", makeScreen<KQInterviewManageChooseItemController>, "面试管理条件筛选页"},
+        {"applicant management", makeScreen<KQApplicantManageController>, "求职者管理页"},
+        {"applicant filter", makeScreen<KQApplicantChooseItemController>, "求职者管理条件筛选页"},
     };
 }
 
