@@ -25,6 +25,16 @@
 
 namespace {
 constexpr const char* kInterviewDayResumeType = "2";
+const ui::Color kDayNormalColour = ui::Color::white(153 / 255.0);
+const ui::Color kDaySelectedColour = ui::Color::white(51 / 255.0);
+
+// A day button selected or not, with its title's colour.
+void markDay(ui::Button& button, bool selected) {
+    button.setSelected(selected);
+    for (const auto& subview : button.subviews())
+        if (auto title = std::dynamic_pointer_cast<ui::Label>(subview))
+            title->setTextColor(selected ? kDaySelectedColour : kDayNormalColour);
+}
 }  // namespace
 
 KQInterviewListViewController::KQInterviewListViewController()
@@ -184,13 +194,12 @@ void KQInterviewListViewController::buildStrip() {
         auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(x, 0, width - 1, height));
         button->setTag(static_cast<int>(i));
         button->setAccessibilityLabel("day" + std::to_string(i));
-        button->titleLabel()->setNumberOfLines(2);
-        button->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
-        button->titleLabel()->setFont(ui::Font::systemFont(12));
-        button->setTitle(dateArr_[i]);
-        button->setTitleColor(ui::Color::white(153 / 255.0));
-        button->setTitleColor(ui::Color::white(102 / 255.0), ui::ControlStateHighlighted);
-        button->setTitleColor(ui::Color::white(51 / 255.0), ui::ControlStateSelected);
+        // The day's two lines are a label of their own: the button's title lays out one line.
+        auto title = KQFormControls::label(*button, "dayTitle", button->bounds(), 12, kDayNormalColour,
+                                           ui::TextAlignment::Center);
+        title->setNumberOfLines(2);
+        title->setText(dateArr_[i]);
+        title->setUserInteractionEnabled(false);
         button->addTarget(this, ui::ControlEventTouchUpInside,
                           KQFormControls::action(*this, &KQInterviewListViewController::click));
         strip->addSubview(button);
@@ -225,7 +234,7 @@ void KQInterviewListViewController::selectedItem() {
     const int index = static_cast<int>(std::lround(strip->contentOffset().x / dayWidth()));
     for (const auto& subview : strip->subviews())
         if (auto button = std::dynamic_pointer_cast<ui::Button>(subview))
-            button->setSelected(button->tag() == index);
+            markDay(*button, button->tag() == index);
     showDay(index);
 }
 

@@ -12,6 +12,7 @@
 namespace {
 constexpr double kApplicantCellInset = 15;
 constexpr double kApplicantTimeWidth = 60;
+constexpr size_t kApplicantMinuteLength = 16;  // "yyyy-MM-dd HH:mm"
 }  // namespace
 
 KQRecieveResumeCell::KQRecieveResumeCell(std::string reuseIdentifier)
@@ -32,7 +33,9 @@ void KQRecieveResumeCell::build() {
 }
 
 std::string KQRecieveResumeCell::timeText(const std::optional<std::string>& createDateTime) {
-    const auto at = base::dates::parse(createDateTime.value_or(""), "yyyy-MM-dd HH:mm");
+    // Seconds after the minute, as the backend writes them, are not read.
+    const auto at =
+        base::dates::parse(createDateTime.value_or("").substr(0, kApplicantMinuteLength), "yyyy-MM-dd HH:mm");
     if (!at) return "";
     return base::dates::format(*at, Extension::isToday(*at) ? "HH:mm" : "MM-dd");
 }

@@ -23,7 +23,8 @@ class KQRecieveResumeCell : public ui::TableViewCell {
     static std::shared_ptr<KQRecieveResumeCell> make(std::string reuseIdentifier = kReuseIdentifier);
     std::string className() const override { return "KQRecieveResumeCell"; }
 
-    // "yyyy-MM-dd HH:mm" written "HH:mm" today, else "MM-dd"; empty when it does not read so.
+    // "yyyy-MM-dd HH:mm" (seconds after it ignored) written "HH:mm" today, else "MM-dd"; empty
+    // when it does not read so.
     [[nodiscard]] static std::string timeText(const std::optional<std::string>& createDateTime);
 
     void setModel(std::shared_ptr<KQReceiveResumeModel> model);

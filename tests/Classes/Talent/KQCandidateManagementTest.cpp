@@ -427,6 +427,7 @@ TEST_F(KQCandidateManagementTest, AnApplicationsTimeIsItsHourTodayElseItsDay) {
     } cases[] = {
         {today + " 09:05", "09:05"},
         {"2021-03-07 18:30", "03-07"},
+        {"2021-03-07 18:30:15", "03-07"},
         {"2021-03-07", ""},
         {std::nullopt, ""},
     };
