@@ -6,6 +6,7 @@
 #include "app/Tour.h"
 
 #include <memory>
+#include <utility>
 
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Company/KQPositonManageController.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 namespace kqx::app {
 
@@ -247,17 +249,33 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(0.5);
         if (!driver_.tap(page->inviteBtn())) return why("the invite button took no tap");
         driver_.settle(1);
-        if (!page->inviteView() ||
-            !driver_.tap(driver_.findByAccessibilityLabel("selectInvitePostBtn", true)))
-            return false;
+        auto form = page->inviteView();
+        // The form looks up the position applied for, under the busy HUD.
+        if (!form || !waitFor(managementIdle)) return false;
         driver_.settle(1);
-        auto chooser = managementTop<KQChooseInvitePositonController>(driver_);
-        if (!chooser || !waitFor([&] { return managementIdle() && !chooser->dataArr().empty(); }))
-            return why("the positions to offer did not come");
-        if (!chooseOpenInvitePosition()) return why("no position to offer");
+        if (form->invitePost()->text().empty()) {
+            if (!driver_.tap(driver_.findByAccessibilityLabel("selectInvitePostBtn", true))) return false;
+            driver_.settle(1);
+            auto chooser = managementTop<KQChooseInvitePositonController>(driver_);
+            if (!chooser || !waitFor([&] { return managementIdle() && !chooser->dataArr().empty(); }))
+                return why("the positions to offer did not come");
+            if (!chooseOpenInvitePosition()) return why("no position to offer");
+        }
         if (!driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true))) return false;
         driver_.settle(1);
-        return confirmInvitationTime(4, "11:00");
+        if (!confirmInvitationTime(4, "11:00")) return why("no time was chosen");
+        // What the position left open is typed; the number again in digits alone.
+        const std::pair<std::shared_ptr<ui::TextField>, const char*> typed[] = {
+            {form->contactPerson(), "王经理"},
+            {form->contactTel(), "13900139000"},
+            {form->inviteAddress(), "深圳市罗湖区水贝"}};
+        for (const auto& [field, text] : typed) {
+            if (!field->text().empty() && field != form->contactTel()) continue;
+            if (!driver_.tap(field) || !driver_.clearText() || !driver_.typeText(text))
+                return why("a field took no typing");
+        }
+        driver_.settle(0.5);
+        return !form->invitePost()->text().empty() && !form->inviteTime()->text().empty();
     });
     step("company-applicant-invited", [&] {
         auto page = info.lock();
