@@ -231,6 +231,7 @@ void Tour::companyResumeManagementSteps() {
                (driver_.settle(1), true);
     });
     std::weak_ptr<KQResumeInfoController> info;
+    int invitedRow = -1;
     step("company-applicant-invite-form", [&] {
         auto list = applicants.lock();
         if (!list) return false;
@@ -241,6 +242,7 @@ void Tour::companyResumeManagementSteps() {
                 break;
             }
         if (row < 0 || !driver_.selectRow(list->tableView(), 0, row)) return why("no applicant to invite");
+        invitedRow = row;
         driver_.settle(1);
         auto page = managementTop<KQResumeInfoController>(driver_);
         info = page;
@@ -289,15 +291,13 @@ void Tour::companyResumeManagementSteps() {
         if (!driver_.tapBack()) return false;
         driver_.settle(1);
         auto list = applicants.lock();
-        auto page = info.lock();
-        if (!list || !page || managementTop<KQApplicantManageController>(driver_) != list) return false;
-        for (size_t i = 0; i < list->dataArr().size(); ++i) {
-            if (list->dataArr()[i] != page->model()) continue;
-            auto cell = std::dynamic_pointer_cast<KQRecieveResumeCell>(
-                list->tableView()->cellForRowAtIndexPath({0, static_cast<int>(i)}));
-            return cell && cell->name()->textColor() == ui::Color::lightGray();
-        }
-        return why("the invited applicant is not listed");
+        if (!list || invitedRow < 0 || managementTop<KQApplicantManageController>(driver_) != list)
+            return false;
+        // The row's record is the one the info page marked.
+        auto cell = std::dynamic_pointer_cast<KQRecieveResumeCell>(
+            list->tableView()->cellForRowAtIndexPath({0, invitedRow}));
+        return cell && list->dataArr()[static_cast<size_t>(invitedRow)]->IsInvite &&
+               cell->name()->textColor() == ui::Color::lightGray();
     });
 }
 
