@@ -82,6 +82,7 @@ int Tour::run() {
     companyProfileSteps();
     companyTalentSteps();
     companyInvitationSteps();
+    companyResumeManagementSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);

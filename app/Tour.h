@@ -179,6 +179,12 @@ class Tour {
     void companyTalentSteps();
     // On an invitation form: the first position not offered yet picked in the chooser on top;
     // the date picker on screen set daysAhead from today at clockTime ("HH:mm") and confirmed.
+    // The signed-in company's candidates: resume management from the centre's pending counter
+    // (pending, a day of the interview strip, all resumes, a row's details); a posted position's
+    // received resumes, one opened and the count written back; interview management with its
+    // position chooser, the call's question and a row's resume; applicant management filtered and
+    // one applicant invited from the info page.
+    void companyResumeManagementSteps();
     bool chooseOpenInvitePosition();
     bool confirmInvitationTime(int daysAhead, const char* clockTime);
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo

@@ -1,5 +1,7 @@
 #include "Classes/Talent/TalentScenes.h"
 
+#include "Classes/Talent/KQApplicantManageController.h"
+#include "Classes/Talent/KQInterviewManageController.h"
 #include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
@@ -22,4 +24,6 @@ void registerTalentScenes() {
     KQPositonRecieveResumeController::registerStoryboard();
     KQInviteView::registerNib();
     registerResumeSearchFilterScenes();
+    KQInterviewManageController::registerScene();
+    KQApplicantManageController::registerScene();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
