@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusFrame.h"
 #include "Classes/Community/KQStatusModel.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Foundation/KQADView.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
@@ -28,6 +30,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -99,6 +102,16 @@ class KQStatuesTableViewControllerTest : public kqx::testing::CommunityViewsTest
     }
 
     std::string sent(const std::string& header) { return sentValue(kFeedPage, header); }
+
+    // A touch on the navigation bar's left or right item, where the bar shows it.
+    bool tapBarItem(bool left) {
+        auto bar = driver.navigationController()->navigationBar();
+        const auto views = left ? bar->leftItemViews() : bar->rightItemViews();
+        if (views.empty()) return false;
+        const auto& view = views.front();
+        return driver.tapAt(
+            view->convertPointToView({view->bounds().width() / 2, view->bounds().height() / 2}, nullptr));
+    }
 
     static std::string leftIcon(Feed& feed) {
         auto item = feed.navigationItem().leftBarButtonItem();
@@ -531,4 +544,49 @@ TEST_F(KQStatuesTableViewControllerTest, AReplyLandsOnItsStatusAfterTheRowsMoved
     EXPECT_FALSE(window->isKeyboardVisible());
     EXPECT_GE(bar->convertRectToView(bar->bounds(), nullptr).y(),
               feed->view()->convertRectToView(feed->view()->bounds(), nullptr).maxY());
+}
+
+TEST_F(KQStatuesTableViewControllerTest, AVisitorReadsTheFeedButItsButtonsAskForALogin) {
+    signInAsVisitor();
+    struct Case {
+        const char* name;
+        std::function<void(Feed&)> tap;
+    } cases[] = {
+        {"compose", [this](Feed& feed) { ASSERT_TRUE(driver.tap(feed.sendStatusButton())); }},
+        {"messages", [this](Feed&) { ASSERT_TRUE(tapBarItem(true)); }},
+        {"tags", [this](Feed&) { ASSERT_TRUE(tapBarItem(false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto feed = openFeed(feedRows(3, 1, "T1"));
+        EXPECT_EQ(feed->statuses().numberOfRows(), 3);
+        // The poll's answer may have swapped the messages button: the bar shows the new one.
+        ASSERT_TRUE(allAnswersLanded());
+        c.tap(*feed);
+        driver.settle();
+        EXPECT_EQ(driver.navigationController()->topViewController()->className(), "KQLoginViewController");
+    }
+}
+
+// Tag management opened from the feed hands its saved tags to the strip.
+TEST_F(KQStatuesTableViewControllerTest, TagManagementSavesIntoTheStrip) {
+    auto feed = openFeed(feedRows(3, 1, "T1"));
+    ASSERT_TRUE(tapBarItem(false));
+    driver.settle();
+    auto manage = std::dynamic_pointer_cast<KQTagsManageViewController>(
+        driver.navigationController()->topViewController());
+    ASSERT_TRUE(manage);
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_EQ(manage->data().size(), 2u);
+    // The seeker's last own tag goes to the others.
+    ASSERT_TRUE(driver.selectItem(manage->tagsCollectionView(), 0, int(manage->data()[0].size()) - 1));
+    driver.settle();
+    const size_t kept = manage->data()[0].size();
+    manage->navigationItem().rightBarButtonItem()->press();
+    ASSERT_TRUE(waitForRequest(KQTagsManageViewController::kSaveAction));
+    ASSERT_TRUE(allAnswersLanded());
+    driver.settle();
+    EXPECT_EQ(driver.navigationController()->topViewController(), feed);
+    EXPECT_EQ(feed->navTagsCollectionViewController()->data.size(), kept);
+    EXPECT_EQ(feed->selectedTagId(), "1");
 }
