@@ -92,6 +92,7 @@ TEST_F(KQSelectStatusTagsViewControllerTest, OkHandsBackTheMarkedTagsInListOrder
         EXPECT_EQ(marks(*chooser), c.shownBeforeTaps);
         for (int item : c.taps) ASSERT_TRUE(driver.selectItem(chooser->tagsCollectionView(), 0, item));
         driver.settle();
+        (void)driver.snapshot("status-tags-chooser");
         chooser->navigationItem().rightBarButtonItem()->press();
         driver.settle();
         EXPECT_EQ(handedMask, c.expectedMask);
@@ -142,6 +143,7 @@ TEST_F(KQSelectStatusTagsViewControllerTest, TheWritingScreensOpenItAndTakeItsCh
         auto label = std::dynamic_pointer_cast<ui::Label>(driver.findByAccessibilityLabel("tagNames"));
         ASSERT_TRUE(label);
         EXPECT_EQ(label->text(), "招聘求职/设计灵感");
+        (void)driver.snapshot(std::string("writing-with-tags-") + c.name);
         // Opened again, the choice comes marked.
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("selectTags", true)));
         driver.settle();

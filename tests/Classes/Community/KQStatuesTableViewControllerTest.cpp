@@ -312,17 +312,40 @@ TEST_F(KQStatuesTableViewControllerTest, AnAnswerForTheTagBeforeIsDropped) {
     EXPECT_EQ(feed->pages().anchor(), "B1");
 }
 
-TEST_F(KQStatuesTableViewControllerTest, EachTagHasItsBanner) {
+// The demo has ads for every tag but "招聘求职" (4).
+TEST_F(KQStatuesTableViewControllerTest, EachTagHasItsBannerOrNone) {
+    struct Case {
+        const char* name;
+        int item;
+        const char* tag;
+        bool banner;
+    } cases[] = {
+        {"the first tag", -1, "1", true},
+        {"another tag with its ads", 1, "2", true},
+        {"a tag without ads", 2, "4", false},
+        {"ads again", 3, "8", true},
+    };
     auto feed = openFeed(feedRows(3, 1, "T1"));
-    ASSERT_TRUE(feed->adView());
-    EXPECT_EQ(feed->adView()->type(), "2");
-    EXPECT_EQ(feed->adView()->orderID(), "1");
-    ASSERT_TRUE(driver.selectItem(feed->navTagsCollectionViewController()->collectionView(), 0, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.item >= 0)
+            ASSERT_TRUE(
+                driver.selectItem(feed->navTagsCollectionViewController()->collectionView(), 0, c.item));
+        ASSERT_TRUE(waitFor([&] { return feed->adView() && !feed->adView()->isLoading(); }));
+        driver.settle(0);
+        EXPECT_EQ(feed->adView()->type(), "2");
+        EXPECT_EQ(feed->adView()->orderID(), c.tag);
+        auto header = feed->tableView()->tableHeaderView();
+        EXPECT_EQ(header != nullptr, c.banner);
+        if (header) {
+            EXPECT_EQ(header, feed->adView());
+            EXPECT_DOUBLE_EQ(header->frame().height(), KQADView::heightWithWidth(375));
+        }
+    }
     ASSERT_TRUE(allAnswersLanded());
-    driver.settle(0);
-    EXPECT_EQ(feed->adView()->orderID(), "2");
-    auto header = feed->tableView()->tableHeaderView();
-    EXPECT_TRUE(header == nullptr || header == feed->adView());
+    ASSERT_TRUE(waitFor([&] { return feed->adView()->adImg() && feed->adView()->adImg()->image(); }));
+    driver.settle();
+    (void)driver.snapshot("feed-tag-with-banner");
 }
 
 TEST_F(KQStatuesTableViewControllerTest, ThePollCountsSinceTheLastVisitAndSetsTheIconAndTheBadge) {
@@ -544,6 +567,14 @@ TEST_F(KQStatuesTableViewControllerTest, AReplyLandsOnItsStatusAfterTheRowsMoved
     EXPECT_FALSE(window->isKeyboardVisible());
     EXPECT_GE(bar->convertRectToView(bar->bounds(), nullptr).y(),
               feed->view()->convertRectToView(feed->view()->bounds(), nullptr).maxY());
+
+    // Dragging the list puts the keyboard down as well.
+    asked->replyBlock(asked, 1, KQStatusModel::kCommentOnStatus);
+    driver.settle();
+    ASSERT_TRUE(window->isKeyboardVisible());
+    ASSERT_TRUE(driver.scroll(feed->tableView(), 120));
+    driver.settle();
+    EXPECT_FALSE(window->isKeyboardVisible());
 }
 
 TEST_F(KQStatuesTableViewControllerTest, AVisitorReadsTheFeedButItsButtonsAskForALogin) {

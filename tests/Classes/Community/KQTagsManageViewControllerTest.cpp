@@ -138,6 +138,7 @@ TEST_F(KQTagsManageViewControllerTest, TapsMoveTagsToTheEndOfTheOtherSectionButF
     driver.settle();
     EXPECT_EQ(ids(*screen), (Sections{{"1", "4", "8"}, {"16", "2"}}));
     EXPECT_EQ(shownNames(*screen), (Sections{{"热门", "招聘求职", "设计灵感"}, {"门店活动", "珠宝资讯"}}));
+    (void)driver.snapshot("tags-manage-after-taps");
 }
 
 TEST_F(KQTagsManageViewControllerTest, ATagIsDraggedOnlyIntoTheOwnSectionAndNeverBeforeAForcedOne) {
