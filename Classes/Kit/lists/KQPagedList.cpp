@@ -243,7 +243,8 @@ void KQPagedList::failed(const Ask& ask) {
         if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
         endHeader(false);
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
-        KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        // Rows asked for above the listed ones: the list is still there to read.
+        if (!ask.newRows) KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
         return;
     }
     moreInFlight_ = false;

@@ -117,7 +117,7 @@ struct KQPagePolicy {
 // - a refresh or reset drops the answers of every request sent before it; a footer left
 //   spinning by such a request ends with the first page's outcome (a reset ends it at once);
 // - a first page that does not arrive lays the no-network placeholder over the screen's view
-//   and the next page that comes lifts it.
+//   (not a "new" page: the rows below it still stand) and the next page that comes lifts it.
 //
 // Requests go through KQBackendRequest with the account's fields, the screen's leading fields,
 // the paging fields and the screen's trailing fields, in that order. Answers reach the list only
