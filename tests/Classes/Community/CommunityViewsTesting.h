@@ -47,6 +47,8 @@ class CommunityViewsTest : public AccountScreensTest {
     // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
     // put over it, mapped as a list maps it.
     static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
+    // The same status as the service sends it, with the fields of extra put over it.
+    static nlohmann::json statusRecord(const nlohmann::json& extra);
 
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);

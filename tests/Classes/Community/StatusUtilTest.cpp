@@ -8,6 +8,7 @@
 
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Reset.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/Classes/Community/CommunityViewsTesting.h"
@@ -93,4 +94,14 @@ TEST_F(StatusUtilTest, MentionSlotsRefillFromTheChosenAndEmptyTheRest) {
     EXPECT_EQ(StatusUtil::beRemindUserId(slots), "300102");
     StatusUtil::fillMentionSlots(slots, {});
     EXPECT_TRUE(StatusUtil::mentionedIds(slots).empty());
+}
+
+// A test that posted leaves no wait to the next one in its process.
+TEST_F(StatusUtilTest, TheResetForTestsForgetsThePosts) {
+    auto& util = StatusUtil::shareInstance();
+    util.updateLastSendStatusTimestamp();
+    util.updateLastSendReplyTimestamp();
+    base::resetForTests();
+    EXPECT_TRUE(util.canSendStatus());
+    EXPECT_TRUE(util.canSendReply());
 }
