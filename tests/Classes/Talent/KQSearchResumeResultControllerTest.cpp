@@ -24,6 +24,7 @@
 #include "Classes/Talent/KQResumeSearchFilters.h"
 #include "Classes/Talent/KQSearchResumeController.h"
 #include "Classes/Talent/KQWorkExperienceFilterController.h"
+#include "platform/base/Clock.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationServices.h"
 #include "platform/ui/Button.h"
