@@ -81,6 +81,7 @@ int Tour::run() {
     companyProfileSteps();
     companyTalentSteps();
     companyInvitationSteps();
+    companyResumeResultsSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);
