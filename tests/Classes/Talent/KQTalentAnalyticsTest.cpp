@@ -9,6 +9,7 @@
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
+#include "Classes/Talent/KQSearchResumeController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "tests/support/PageNamesTesting.h"
@@ -36,6 +37,7 @@ std::vector<PageRow> pageRows() {
         {"interview management's resume", withResumeRecord<KQInterviewManageResumeController>,
          "面试管理中的简历详情页"},
         {"interview letter", withResumeRecord<KQInterviewInviteController>, "面试邀请页"},
+        {"resume search entry", makeScreen<KQSearchResumeController>, "企业搜索简历页"},
         {"resume search results", makeScreen<KQSearchResumeResultController>, "简历搜索结果页"},
         {"collected resumes", makeScreen<KQCollectResumeController>, "收藏的简历页"},
     };
