@@ -151,7 +151,7 @@ void Tour::companyResumeResultsSteps() {
         driver_.settle(1);
         auto navigation = driver_.navigationController();
         auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(navigation->topViewController());
-        return details && details->model() == record && record->isRead;
+        return details && details->model() && details->model()->UserId == record->UserId && record->isRead;
     });
     step("company-resume-smart-search", [&] { return openResumeResultsFromHome("recommendResume"); });
 }

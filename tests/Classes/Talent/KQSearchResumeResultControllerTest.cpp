@@ -602,7 +602,9 @@ TEST_F(KQSearchResumeResultControllerTest, ARowOpensTheCandidatesResumeMarkedRea
     auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(
         driver.navigationController()->topViewController());
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->model(), record);
+    // The row's resume (the page may replace the record with the one it loads).
+    ASSERT_NE(details->model(), nullptr);
+    EXPECT_EQ(details->model()->UserId, record->UserId);
     EXPECT_TRUE(record->isRead);
 }
 
