@@ -9,6 +9,7 @@
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "Classes/Talent/KQEducationFilterController.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeMoreFilterController.h"
 #include "Classes/Talent/KQSearchResumeResultController.h"
@@ -151,6 +152,14 @@ void Tour::companyResumeResultsSteps() {
         driver_.settle(1);
         auto navigation = driver_.navigationController();
         auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(navigation->topViewController());
+        // The page's own load done: its action bar offers what the company may do.
+        if (!waitFor([&] {
+                auto bar = details ? details->bottomView() : nullptr;
+                auto main = bar ? bar->mainButton() : nullptr;
+                return main && !main->currentTitle().value_or("").empty();
+            }))
+            return why("the resume did not load");
+        driver_.settle(0.5);
         return details && details->model() && details->model()->UserId == record->UserId && record->isRead;
     });
     step("company-resume-smart-search", [&] { return openResumeResultsFromHome("recommendResume"); });
