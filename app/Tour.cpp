@@ -82,6 +82,7 @@ int Tour::run() {
     companyProfileSteps();
     companyTalentSteps();
     companyInvitationSteps();
+    companyResumeResultsSteps();
     companyResumeManagementSteps();
 
     app_.reset();

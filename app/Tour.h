@@ -177,6 +177,12 @@ class Tour {
     // invitation overlay with its chooser and date picker, sent; the candidate as the applicant
     // lists push it, evaluated with three and a half stars, and hired after the bar's question.
     void companyTalentSteps();
+    // The signed-in company's resume search results: the home's popular talents, each filter panel
+    // chosen or confirmed with a slider moved, nearby on, a keyword in the bar, a candidate; the
+    // home's one-tap smart search.
+    void companyResumeResultsSteps();
+    // The home tab's link of that action opens the resume results, which answer with resumes.
+    bool openResumeResultsFromHome(const char* action);
     // On an invitation form: the first position not offered yet picked in the chooser on top;
     // the date picker on screen set daysAhead from today at clockTime ("HH:mm") and confirmed.
     // The signed-in company's candidates: resume management from the centre's pending counter

@@ -63,6 +63,8 @@ void KQSearchResumeResultCell::setModel(std::shared_ptr<KQReceiveResumeModel> mo
     if (auto tag = workYears()) tag->setTitle(record.WorkYears.value_or(""));
     if (auto tag = educationalBackground()) tag->setTitle(record.EducationalBackground.value_or(""));
     if (auto tag = salary()) tag->setTitle(record.FormatSalary().value_or(""));
+    // The tags' widths follow their titles.
+    setNeedsLayout();
 }
 
 void KQSearchResumeResultCell::layoutSubviews() {
@@ -78,9 +80,13 @@ void KQSearchResumeResultCell::layoutSubviews() {
     if (auto label = age()) label->setFrame(ui::Rect::make(left + 104, 30, 44, 18));
     if (auto label = city()) label->setFrame(ui::Rect::make(left + 148, 30, std::max(0.0, width - 148), 18));
     if (auto label = introduction()) label->setFrame(ui::Rect::make(left, 50, width, 18));
+    // Each tag at least its width, wider for a longer title (an area with its province) so that
+    // its text shows whole.
     double x = kResultCellInset;
     for (const auto& tag : {postCity(), workYears(), educationalBackground(), salary()}) {
-        if (tag) tag->setFrame(ui::Rect::make(x, 84, kResultTagWidth, 24));
-        x += kResultTagWidth + 6;
+        if (!tag) continue;
+        const double tagWidth = std::max(kResultTagWidth, tag->sizeThatFits({content.width(), 24}).width);
+        tag->setFrame(ui::Rect::make(x, 84, tagWidth, 24));
+        x += tagWidth + 6;
     }
 }

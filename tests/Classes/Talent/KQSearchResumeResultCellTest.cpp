@@ -53,4 +53,35 @@ TEST(KQSearchResumeResultCellTest, ShowsTheResumesFieldsAndTagsAndForgetsTheLast
     EXPECT_EQ(cell->age()->text(), "0岁");
 }
 
+TEST(KQSearchResumeResultCellTest, EachTagIsWideEnoughForItsWholeTitleAndNoneOverlaps) {
+    const struct {
+        const char* area;
+        const char* workYears;
+    } cases[] = {
+        {"深圳", "1年"},
+        {"广东省-深圳市", "应届毕业生"},
+        {"广西壮族自治区-桂林市", "10年以上"},
+    };
+    auto cell = KQSearchResumeResultCell::make();
+    cell->setFrame(ui::Rect::make(0, 0, 375, KQSearchResumeResultCell::kRowHeight));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        auto record = std::make_shared<KQReceiveResumeModel>(
+            base::recordFromJson<KQReceiveResumeModel>({{"Area", c.area},
+                                                        {"WorkYears", c.workYears},
+                                                        {"EducationalBackground", "本科"},
+                                                        {"Salary", "面议"}}));
+        cell->setModel(record);
+        cell->layoutIfNeeded();
+        double right = 0;
+        for (const auto& tag :
+             {cell->postCity(), cell->workYears(), cell->educationalBackground(), cell->salary()}) {
+            const auto frame = tag->frame();
+            EXPECT_GE(frame.width(), tag->sizeThatFits({375, 24}).width);
+            EXPECT_GE(frame.minX(), right);
+            right = frame.maxX();
+        }
+    }
+}
+
 }  // namespace

@@ -603,7 +603,9 @@ TEST_F(KQSearchResumeResultControllerTest, ARowOpensTheCandidatesResumeMarkedRea
     auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(
         driver.navigationController()->topViewController());
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->model(), record);
+    // The row's resume (the page may replace the record with the one it loads).
+    ASSERT_NE(details->model(), nullptr);
+    EXPECT_EQ(details->model()->UserId, record->UserId);
     EXPECT_TRUE(record->isRead);
 }
 
@@ -843,17 +845,34 @@ TEST_F(KQSearchResumeResultControllerTest, TheFurtherPanelsNearbyOrderSearchesTh
     EXPECT_EQ(screen->searchModel()->SerachArea, "");
 }
 
-TEST_F(KQSearchResumeResultControllerTest, LeavingBeforeTheFixEndsLocating) {
-    device::LocationServices::setNoFix();
-    auto screen = openAnswered(criteria("全部"));
-    ASSERT_NE(screen, nullptr);
-    push(std::make_shared<ui::ViewController>());
-    // The receiver finds the sky only once the screen is covered.
-    device::LocationServices::setFix(kFixLatitude, kFixLongitude);
-    driver.settle();
-    base::Clock::advance(device::Geocoder::kLookupDelay);
-    ASSERT_TRUE(allAnswersLanded());
-    EXPECT_TRUE(screen->SerachArea().empty());
+TEST_F(KQSearchResumeResultControllerTest, LeavingOrADenialBeforeTheFixEndsLocating) {
+    struct Case {
+        const char* name;
+        std::function<void()> beforeTheFix;
+    } cases[] = {
+        {"covered by another screen", [this] { push(std::make_shared<ui::ViewController>()); }},
+        // Services turned off while updating fail the manager with a denial (code 1).
+        {"a denial while updating",
+         [this] {
+             device::LocationServices::setEnabled(false);
+             driver.settle();
+             device::LocationServices::setEnabled(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device::LocationServices::setNoFix();
+        auto screen = openAnswered(criteria("全部"));
+        ASSERT_NE(screen, nullptr);
+        c.beforeTheFix();
+        driver.settle();
+        // The receiver finds the sky only now.
+        device::LocationServices::setFix(kFixLatitude, kFixLongitude);
+        driver.settle();
+        base::Clock::advance(device::Geocoder::kLookupDelay);
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_TRUE(screen->SerachArea().empty());
+    }
 }
 
 }  // namespace
