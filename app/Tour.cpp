@@ -70,6 +70,7 @@ int Tour::run() {
     seekerMessagesSynced();
     conversationCellsSteps();
     conversationInputSteps();
+    customerServiceSteps();
     conversationListSteps();
     seekerChatSteps();
     voiceCallSteps();

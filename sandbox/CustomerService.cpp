@@ -14,7 +14,7 @@ std::string robotKnowledgeId(uint32_t serial) {
 }
 
 // The text of a text message's body; empty for anything else.
-std::string textOf(const std::string& content) {
+std::string customerServiceTextOf(const std::string& content) {
     const auto body = nlohmann::json::parse(content, nullptr, false);
     return body.is_object() && body.contains("content") && body["content"].is_string()
                ? body["content"].get<std::string>()
@@ -97,7 +97,7 @@ struct CustomerService::State {
         std::lock_guard<std::mutex> guard(lock);
         const auto found = sessions.find(userId);
         if (found == sessions.end()) return std::nullopt;
-        const std::string text = textOf(content);
+        const std::string text = customerServiceTextOf(content);
         const bool agent = found->second.agent;
         const std::string name = agent ? script.agentName : script.robotName;
         nlohmann::json answer{{"content", (agent ? "客服已收到：" : "机器人回复：") + text},
@@ -113,7 +113,7 @@ struct CustomerService::State {
         std::lock_guard<std::mutex> guard(lock);
         const auto found = sessions.find(userId);
         if (script.farewell.empty() || found == sessions.end() ||
-            textOf(content).find(script.farewell) == std::string::npos) {
+            customerServiceTextOf(content).find(script.farewell) == std::string::npos) {
             return std::nullopt;
         }
         nlohmann::json end = {{"code", 0}, {"cid", found->second.sessionId}};

@@ -26,7 +26,6 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 class VXConversationCollectionViewHeader;
-class VXCustomServiceMessageModel;
 struct VXDiscussion;
 class VXImageMessage;
 class VXMessage;
