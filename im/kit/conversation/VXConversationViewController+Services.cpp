@@ -25,10 +25,6 @@ auto whileServiceScreenLives(const std::weak_ptr<ui::ViewController>& weakScreen
 
 // --- Customer service
 
-void VXConversationViewController::resetBottomBarStatus() {
-    if (currentBottomBarStatus_ != 0) animationLayoutBottomBarWithStatus(0, true);
-}
-
 void VXConversationViewController::startCustomServiceSession() {
     if (conversationType_ != VXConversationTypeCustomerService) return;
     chatSessionInputBarControl()->setInputBarType(VXChatSessionInputBarTypeDefault, 8);
