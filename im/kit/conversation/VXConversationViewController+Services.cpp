@@ -6,47 +6,32 @@
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Text.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
-
-namespace {
-
-// The session's callbacks come on the main queue; a screen already gone hears nothing.
-template <class Run>
-auto whileServiceScreenLives(const std::weak_ptr<ui::ViewController>& weakScreen, Run run) {
-    return [weakScreen, run = std::move(run)](auto&&... arguments) {
-        if (auto screen = std::static_pointer_cast<VXConversationViewController>(weakScreen.lock())) {
-            run(*screen, std::forward<decltype(arguments)>(arguments)...);
-        }
-    };
-}
-
-}  // namespace
 
 // --- Customer service
 
 void VXConversationViewController::startCustomServiceSession() {
     if (conversationType_ != VXConversationTypeCustomerService) return;
     chatSessionInputBarControl()->setInputBarType(VXChatSessionInputBarTypeDefault, 8);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // The session's handlers come on the main queue; a screen already gone hears nothing.
     VXIMClient::sharedVXIMClient().startCustomService(
         targetId_,
-        whileServiceScreenLives(weakSelf,
-                                [](VXConversationViewController& self, const VXCustomServiceConfig& config) {
-                                    self.config_ = config;
-                                    self.csEnterDate_ = base::Date::now();
-                                }),
-        whileServiceScreenLives(
-            weakSelf,
-            [](VXConversationViewController& self, int, const std::optional<std::string>& message) {
-                const std::string text = message && !message->empty()
-                                             ? *message
-                                             : VXKitLocalizedString("StartCustomerServiceFailure");
-                self.customServiceWarning(text, true, false, false);
-            }),
-        whileServiceScreenLives(weakSelf, [](VXConversationViewController& self,
-                                             int mode) { self.onCustomServiceModeType(mode); }),
-        whileServiceScreenLives(weakSelf, [](VXConversationViewController& self, const std::string& message) {
+        base::whileAlive(*this,
+                         [](VXConversationViewController& self, const VXCustomServiceConfig& config) {
+                             self.config_ = config;
+                             self.csEnterDate_ = base::Date::now();
+                         }),
+        base::whileAlive(*this,
+                         [](VXConversationViewController& self, int, const std::optional<std::string>& message) {
+                             const std::string text = message && !message->empty()
+                                                          ? *message
+                                                          : VXKitLocalizedString("StartCustomerServiceFailure");
+                             self.customServiceWarning(text, true, false, false);
+                         }),
+        base::whileAlive(*this, [](VXConversationViewController& self, int mode) { self.onCustomServiceModeType(mode); }),
+        base::whileAlive(*this, [](VXConversationViewController& self, const std::string& message) {
             // The library names the end ("客服会话已结束!" when the service gave no text).
             self.customServiceWarning(message, true, true, true);
         }));
