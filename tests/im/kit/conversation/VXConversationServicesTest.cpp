@@ -174,6 +174,7 @@ TEST_F(ServiceScreenTest, AFailedStartWarnsWithItsTextAndLeavesWithoutRatingOrEn
     struct Case {
         sandbox::CustomerService::Script script;
         std::string warning;
+        bool offline = false;  // the hand-shake cannot go out: the library gives no text
     };
     sandbox::CustomerService::Script refused;
     refused.handShakeAccepted = false;
@@ -182,11 +183,14 @@ TEST_F(ServiceScreenTest, AFailedStartWarnsWithItsTextAndLeavesWithoutRatingOrEn
     refusedSilently.handShakeAccepted = false;
     sandbox::CustomerService::Script blacklisted;
     blacklisted.blacklisted = true;
-    const std::vector<Case> cases{
-        {refused, "客服暂未上班"}, {refusedSilently, "连接客服失败!"}, {blacklisted, "你已被加入黑名单"}};
+    const std::vector<Case> cases{{refused, "客服暂未上班"},
+                                  {refusedSilently, "连接客服失败!"},
+                                  {blacklisted, "你已被加入黑名单"},
+                                  {{}, "连接客服失败，请稍后再试", true}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.warning);
         service_.setScript(tc.script);
+        if (tc.offline) client().disconnect();
         const size_t endsBefore = sent("VX:CsSp");
         auto screen = open(VXConversationTypeCustomerService, kService);
         ASSERT_TRUE(waitFor([&] { return driver_.hasText(tc.warning); }));
