@@ -73,6 +73,7 @@ int Tour::run() {
     customerServiceSteps();
     conversationListSteps();
     seekerChatSteps();
+    seekerChatMediaSteps();
     voiceCallSteps();
     seekerOwnPages();
 

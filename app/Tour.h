@@ -141,6 +141,9 @@ class Tour {
     // From the chat tab, the demo company's conversation: an older page, a text sent with
     // return, the company's answer and its edit menu.
     void seekerChatSteps();
+    // Then through the bar and the plugin board: two album photos and a voice message sent and
+    // answered, a place chosen on the map and sent, a photo taken and sent.
+    void seekerChatMediaSteps();
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();

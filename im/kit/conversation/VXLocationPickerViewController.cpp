@@ -299,11 +299,6 @@ void VXLocationPickerViewController::tableViewDidSelectRowAtIndexPath(ui::TableV
 
 // --- Location
 
-bool VXLocationPickerViewController::isAuthorized(device::AuthorizationStatus status) {
-    return status == device::AuthorizationStatus::AuthorizedAlways ||
-           status == device::AuthorizationStatus::AuthorizedWhenInUse;
-}
-
 void VXLocationPickerViewController::startStandardUpdates() {
     if (!locationManager_) {
         locationManager_ = device::LocationManager::create();
@@ -316,19 +311,11 @@ void VXLocationPickerViewController::startStandardUpdates() {
 }
 
 void VXLocationPickerViewController::startTrackingLocation() {
-    if (!locationManager_) return;
-    const auto status = device::LocationManager::authorizationStatus();
-    if (status == device::AuthorizationStatus::NotDetermined) {
-        locationManager_->requestWhenInUseAuthorization();
-    } else if (isAuthorized(status)) {
-        locationManager_->startUpdatingLocation();
-    }
+    if (locationManager_) locationManager_->startTrackingWhenInUse();
 }
 
 void VXLocationPickerViewController::stopTrackingLocation() {
-    if (locationManager_ && isAuthorized(device::LocationManager::authorizationStatus())) {
-        locationManager_->stopUpdatingLocation();
-    }
+    if (locationManager_) locationManager_->stopTrackingWhenInUse();
 }
 
 void VXLocationPickerViewController::appSuspend() {
@@ -341,11 +328,7 @@ void VXLocationPickerViewController::appResume() {
 
 void VXLocationPickerViewController::didChangeAuthorizationStatus(device::LocationManager& manager,
                                                                   device::AuthorizationStatus status) {
-    if (status == device::AuthorizationStatus::NotDetermined) {
-        manager.requestWhenInUseAuthorization();
-    } else if (isAuthorized(status)) {
-        startTrackingLocation();
-    }
+    manager.followAuthorizationChange(status);
 }
 
 void VXLocationPickerViewController::didUpdateLocations(device::LocationManager&,

@@ -156,7 +156,6 @@ class VXLocationPickerViewController : public VXBaseViewController,
   private:
     void installResultHandler();
     void placeAnnotationLayer();
-    [[nodiscard]] static bool isAuthorized(device::AuthorizationStatus status);
     [[nodiscard]] static double contentLeftBelow(const ui::ScrollView& scrollView);
 
     std::shared_ptr<VXLocationPickerViewControllerDataSource> dataSource_;
