@@ -70,10 +70,10 @@ int Tour::run() {
     seekerMessagesSynced();
     conversationCellsSteps();
     conversationInputSteps();
-    customerServiceSteps();
     conversationListSteps();
     seekerChatSteps();
     seekerChatMediaSteps();
+    customerServiceSteps();
     voiceCallSteps();
     seekerOwnPages();
 

@@ -132,9 +132,6 @@ class Tour {
     // the recording overlay, the emoji and plugin boards, the photo picker with the demo
     // albums, and a picture message's preview pinched and saved.
     void conversationInputSteps();
-    // The customer service as the service rows open it: its robot with the agent switch and an
-    // answer's rating buttons, the agent, the session ended by the service, four stars.
-    void customerServiceSteps();
     // The seeker's chat tab: the conversation list, the demo group pinned in its settings and
     // first in the list, the red bar while the network is gone and after it is back.
     void conversationListSteps();
@@ -144,6 +141,9 @@ class Tour {
     // Then through the bar and the plugin board: two album photos and a voice message sent and
     // answered, a place chosen on the map and sent, a photo taken and sent.
     void seekerChatMediaSteps();
+    // The customer service as the service rows open it: its robot with the agent switch and an
+    // answer's rating buttons, the agent, the session ended by the service, four stars.
+    void customerServiceSteps();
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
