@@ -73,6 +73,7 @@ int Tour::run() {
     conversationListSteps();
     seekerChatSteps();
     seekerChatMediaSteps();
+    customerServiceSteps();
     voiceCallSteps();
     seekerOwnPages();
 

@@ -141,6 +141,9 @@ class Tour {
     // Then through the bar and the plugin board: two album photos and a voice message sent and
     // answered, a place chosen on the map and sent, a photo taken and sent.
     void seekerChatMediaSteps();
+    // The customer service as the service rows open it: its robot with the agent switch and an
+    // answer's rating buttons, the agent, the session ended by the service, four stars.
+    void customerServiceSteps();
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();

@@ -9,6 +9,18 @@
 namespace sandbox {
 namespace {
 
+std::string robotKnowledgeId(uint32_t serial) {
+    return "kb-" + std::to_string(serial);
+}
+
+// The text of a text message's body; empty for anything else.
+std::string customerServiceTextOf(const std::string& content) {
+    const auto body = nlohmann::json::parse(content, nullptr, false);
+    return body.is_object() && body.contains("content") && body["content"].is_string()
+               ? body["content"].get<std::string>()
+               : std::string();
+}
+
 bool isServiceTopic(const std::string& topic) {
     return topic == "pcMsgP" || topic == "pcMsgN" || topic == "pcMsgS";
 }
@@ -85,14 +97,28 @@ struct CustomerService::State {
         std::lock_guard<std::mutex> guard(lock);
         const auto found = sessions.find(userId);
         if (found == sessions.end()) return std::nullopt;
-        const auto body = nlohmann::json::parse(content, nullptr, false);
-        const std::string text =
-            body.is_object() && body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>()
-                                                                                          : std::string();
+        const std::string text = customerServiceTextOf(content);
         const bool agent = found->second.agent;
         const std::string name = agent ? script.agentName : script.robotName;
-        return nlohmann::json{{"content", (agent ? "客服已收到：" : "机器人回复：") + text},
+        nlohmann::json answer{{"content", (agent ? "客服已收到：" : "机器人回复：") + text},
                               {"user", {{"id", serviceId}, {"name", name}}}};
+        // The robot's answers ask to be rated, each by the knowledge entry it came from.
+        if (!agent)
+            answer["extra"] = nlohmann::json{{"robotEva", true}, {"sid", robotKnowledgeId(++counter)}}.dump();
+        return answer;
+    }
+
+    // The end of the user's session when the text says good-bye (the service's own end, code 0).
+    std::optional<nlohmann::json> farewell(const std::string& userId, const std::string& content) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto found = sessions.find(userId);
+        if (script.farewell.empty() || found == sessions.end() ||
+            customerServiceTextOf(content).find(script.farewell) == std::string::npos) {
+            return std::nullopt;
+        }
+        nlohmann::json end = {{"code", 0}, {"cid", found->second.sessionId}};
+        sessions.erase(found);
+        return end;
     }
 
     MessagingServer::PublishReply ownReply() {
@@ -176,6 +202,7 @@ void CustomerService::install(MessagingServer& server) {
         reply.after = [state, user, content, stored] {
             if (stored) stored();
             if (auto answer = state->answerText(user, content)) state->push(user, "VX:TxtMsg", *answer);
+            if (auto end = state->farewell(user, content)) state->push(user, "VX:CsEnd", *end);
         };
         return reply;
     });

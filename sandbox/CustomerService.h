@@ -14,13 +14,16 @@ namespace sandbox {
 // The demo customer service behind one customer-service id (conversation type 5). It answers
 // the client's session contents as the service does: the hand-shake "VX:CsHs" with
 // "VX:CsHsR", the request for a human agent "VX:CSCha" with "VX:CsChaR", texts as the robot or
-// the agent serving the user's session; "VX:CsSp" ends the session and "VX:CsEva" ratings are
+// the agent serving the user's session (the robot's answers ask to be rated: their extra is
+// {"robotEva":true,"sid":<knowledge id>}); "VX:CsSp" ends the session and "VX:CsEva" ratings are
 // kept. Tests script it (Script) and make it send "VX:CsUpdate" and "VX:CsEnd". Texts go on to
 // the server's message route (stored as any message); the session contents are never stored.
 // Thread-safe; nothing a client sends is logged.
 class CustomerService {
   public:
     static constexpr const char* kDemoServiceId = "kf-jewellery";
+    // The id the app's service rows (personal centres, help) open the customer service with.
+    static constexpr const char* kAppServiceId = "HRHI0732657834317";
     // The conversation type of its messages.
     static constexpr int kConversationType = 5;
 
@@ -37,6 +40,8 @@ class CustomerService {
         bool agentsFree = true;    // a request for an agent is taken
         bool blockOnSwitch = false;  // a request for an agent is refused: the user is blocked
         std::string agentName = "客服小王";
+        // A text holding it is answered, then the service ends the session ("" never ends).
+        std::string farewell = "再见";
     };
 
     // What a user sent to the service, in order.

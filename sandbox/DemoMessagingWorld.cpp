@@ -111,6 +111,8 @@ bool DemoMessagingWorld::start(std::string* error) {
     // The demo customer service answers in front of the message route.
     customerService_ = std::make_unique<CustomerService>();
     customerService_->install(*messaging_);
+    appCustomerService_ = std::make_unique<CustomerService>(CustomerService::kAppServiceId);
+    appCustomerService_->install(*messaging_);
     if (messaging_->start() < 0) return fail("cannot start the messaging service");
     navigation_ = std::make_unique<NavigationServer>(NavigationServer::Options{
         "127.0.0.1", options_.firstPort, messaging_->address(), files_->address()});

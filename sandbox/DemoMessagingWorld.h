@@ -21,9 +21,10 @@ class VoiceCallServer;
 // The demo messaging service beside the demo backend, one world with it: the demo group and
 // chatroom, the demo messages of messages.json and conversations.json, the accounts' messaging
 // tokens and user data from accounts.json, the file-storage server for media holding the
-// files of files/ (named in the demo bodies as "{files}/<path>"), the customer service, and the
-// navigation server naming the protocol server and the file server. kqx-sandbox runs it; tests
-// that walk the whole app start it in-process.
+// files of files/ (named in the demo bodies as "{files}/<path>"), the customer service (under
+// its demo id and the id the app's service rows use), and the navigation server naming the
+// protocol server and the file server. kqx-sandbox runs it; tests that walk the whole app
+// start it in-process.
 class DemoMessagingWorld {
   public:
     struct Options {
@@ -74,6 +75,7 @@ class DemoMessagingWorld {
     std::unique_ptr<MessageService> messages_;
     std::unique_ptr<AccountService> accounts_;
     std::unique_ptr<CustomerService> customerService_;
+    std::unique_ptr<CustomerService> appCustomerService_;
     std::unique_ptr<FileStorageServer> files_;
     std::unique_ptr<FileService> fileService_;
     std::unique_ptr<MessagingServer> messaging_;

@@ -45,6 +45,8 @@ std::string publicServiceMenuJson(const std::string& serviceId, const std::strin
                         {"name", "行业知识"},
                         {"type", 0},
                         {"children", nlohmann::ordered_json::array({page("jobs-jade", 3), page("jobs-gold", 1)})}});
+        // A button: the service hears its id, no page opens.
+        menu.push_back({{"id", "jobs-subscribe"}, {"name", "订阅职位"}, {"type", 2}});
     } else if (serviceId == "kqx-news") {
         menu.push_back(page("news-gold", 1));
         menu.push_back(page("news-jade", 3));

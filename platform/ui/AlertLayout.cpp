@@ -133,6 +133,36 @@ std::shared_ptr<View> makeAlertBox(const Rect& bounds, const std::string& title,
     return box;
 }
 
+std::shared_ptr<View> makeContentBox(const Rect& bounds, const std::shared_ptr<View>& content,
+                                     const std::vector<AlertButton>& buttons) {
+    const Size size = content ? content->frame().size : Size{kAlertWidth, 0};
+    const double width = std::max(size.width, 1.0);
+    auto box = std::make_shared<BoxView>(Rect::make(0, 0, width, 100));
+    box->setBackgroundColor(Color::white(0.97));
+    box->layer().cornerRadius = 12;
+    box->setClipsToBounds(true);
+    if (content) {
+        content->setFrame(Rect::make(0, 0, size.width, size.height));
+        box->addSubview(content);
+    }
+    double y = size.height;
+    if (!buttons.empty()) {
+        const double part = width / double(buttons.size());
+        box->addSubview(separator(Rect::make(0, y, width, 0.5)));
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            auto b = makeButton(buttons[i], box.get());
+            b->setFrame(Rect::make(part * double(i), y, part, kButtonHeight));
+            box->addSubview(b);
+            if (i > 0) box->addSubview(separator(Rect::make(part * double(i), y, 0.5, kButtonHeight)));
+        }
+        y += kButtonHeight;
+    }
+    box->setFrame(Rect::make(bounds.midX() - width / 2, std::max(20.0, bounds.midY() - y / 2), width, y));
+    box->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
+                             AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
+    return box;
+}
+
 std::shared_ptr<View> makeSheetBox(const Rect& bounds, const std::string& title, const std::string& message,
                                    const std::vector<AlertButton>& buttons, const AlertButton* cancel) {
     const double margin = 8;

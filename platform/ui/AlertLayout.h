@@ -33,6 +33,10 @@ inline constexpr double kButtonHeight = 44;
 std::shared_ptr<View> makeAlertBox(const Rect& bounds, const std::string& title, const std::string& message,
                                    const std::vector<std::shared_ptr<View>>& fields,
                                    const std::vector<AlertButton>& buttons);
+// A centred box as wide as the owner's content view: the content at its top, the buttons
+// below it side by side in equal parts, in the given order.
+std::shared_ptr<View> makeContentBox(const Rect& bounds, const std::shared_ptr<View>& content,
+                                     const std::vector<AlertButton>& buttons);
 // An action sheet at the bottom of bounds: the title and message, the buttons, and the
 // cancel button apart below them.
 std::shared_ptr<View> makeSheetBox(const Rect& bounds, const std::string& title, const std::string& message,

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "sandbox/BackendCipher.h"
+#include "sandbox/CustomerService.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/MessageService.h"
 #include "sandbox/payloads.pb.h"
@@ -250,6 +251,49 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
     }
     EXPECT_EQ(own, 1);
     world.stop();
+}
+
+// The next message the service pushed to the client: its class name and body.
+std::pair<std::string, nlohmann::json> servicePush(Client& client) {
+    const auto push = client.push();
+    const auto message = testing::decoded<vexaro::DownStreamMessage>(push.payload);
+    return {message.classname(), nlohmann::json::parse(message.content(), nullptr, false)};
+}
+
+TEST_F(DemoMessagingWorldTest, TheCustomerServiceAnswersUnderBothIdsRatesItsRobotAndEndsOnAGoodBye) {
+    for (const char* service : {CustomerService::kDemoServiceId, CustomerService::kAppServiceId}) {
+        SCOPED_TRACE(service);
+        ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("", "VX:CsHs")).status, 0);
+        const auto [shakeName, shake] = servicePush(*seeker);
+        EXPECT_EQ(shakeName, "VX:CsHsR");
+        EXPECT_EQ(shake.value("status", 0), 1);
+        const std::string sessionId = shake["data"].value("sid", "");
+
+        // Each robot answer names the knowledge entry it is rated by.
+        std::set<std::string> knowledgeIds;
+        for (const char* question : {"金价怎么算？", "戒指尺寸"}) {
+            ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText(question)).status, 0);
+            const auto [name, answer] = servicePush(*seeker);
+            EXPECT_EQ(name, "VX:TxtMsg");
+            EXPECT_EQ(answer.value("content", ""), std::string("机器人回复：") + question);
+            const auto extra = nlohmann::json::parse(answer.value("extra", ""), nullptr, false);
+            ASSERT_TRUE(extra.is_object());
+            EXPECT_EQ(extra.value("robotEva", false), true);
+            knowledgeIds.insert(extra.value("sid", ""));
+        }
+        EXPECT_EQ(knowledgeIds.size(), 2u);
+        EXPECT_FALSE(knowledgeIds.count(""));
+
+        // A good-bye is answered, then the service ends the session.
+        ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("谢谢，再见")).status, 0);
+        EXPECT_EQ(servicePush(*seeker).first, "VX:TxtMsg");
+        const auto [endName, end] = servicePush(*seeker);
+        EXPECT_EQ(endName, "VX:CsEnd");
+        EXPECT_EQ(end.value("code", -1), 0);
+        EXPECT_EQ(end.value("cid", ""), sessionId);
+        // Without a session nothing answers: the next push read is the next hand-shake's.
+        ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("还在吗？")).status, 0);
+    }
 }
 
 // A call invitation is a private message like any other: the callee's blacklist refuses it.

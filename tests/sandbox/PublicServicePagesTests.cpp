@@ -21,18 +21,26 @@ class PublicServicePagesTest : public sandbox::testing::DemoServerTest {
 TEST_F(PublicServicePagesTest, EveryMenuPageOfTheDemoServicesIsServedWithItsTitle) {
     const std::string root = "http://127.0.0.1:" + std::to_string(port_);
     std::vector<std::string> urls;
+    std::vector<std::string> buttons;
     for (const char* service : {"kqx-jobs", "kqx-news"}) {
         const auto menu = nlohmann::json::parse(publicServiceMenuJson(service, root));
         ASSERT_TRUE(menu.is_array() && !menu.empty()) << service;
         for (const auto& item : menu) {
             const auto& items = item.value("type", -1) == 0 ? item.at("children") : nlohmann::json::array({item});
             for (const auto& page : items) {
+                // A button item sends its id and opens no page.
+                if (page.at("type") == 2) {
+                    EXPECT_FALSE(page.contains("url"));
+                    buttons.push_back(page.at("id").get<std::string>());
+                    continue;
+                }
                 EXPECT_EQ(page.at("type"), 1);
                 urls.push_back(page.at("url").get<std::string>());
             }
         }
     }
     EXPECT_EQ(urls.size(), 5u);
+    EXPECT_EQ(buttons, std::vector<std::string>{"jobs-subscribe"});
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         ASSERT_EQ(url.rfind(root, 0), 0u);

@@ -170,6 +170,7 @@ void VXConversationViewController::viewDidLoad() {
     if (conversationType_ == VXConversationTypeChatroom) joinChatRoom();
     observeUserInfoRefreshes();
     layoutBottomBarWithStatus(0);
+    startCustomServiceSession();
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     navigationItem().setRightBarButtonItem(
@@ -1314,13 +1315,6 @@ void VXConversationViewController::deleteMessage(const std::shared_ptr<VXMessage
         }
         list->reloadData();
     }
-}
-
-// --- Article cells
-
-void VXConversationViewController::didTapUrlInPublicServiceMessageCell(
-    const std::string& url, const std::shared_ptr<VXMessageModel>& model) {
-    didTapUrlInMessageCell(url, model);
 }
 
 void VXConversationViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "im/client/VXCustomServiceSession.h"
 #include "im/client/VXMessagingTypes.h"
 #include "im/client/VXTypingStatusService.h"
 #include "im/kit/conversation/VXAlbumListViewController.h"
@@ -18,7 +19,11 @@
 #include "im/kit/conversation/VXPluginBoardView.h"
 #include "im/kit/conversation/VXVoiceCaptureControl.h"
 #include "im/kit/core/VXBaseViewController.h"
+#include "im/kit/services/VXAdminEvaluationView.h"
+#include "im/kit/services/VXCSAlertView.h"
 #include "im/kit/services/VXPublicServiceMessageCellDelegate.h"
+#include "im/kit/services/VXRobotEvaluationView.h"
+#include "platform/base/Date.h"
 #include "platform/device/ImagePickerController.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -72,7 +77,10 @@ class VXConversationViewController : public VXBaseViewController,
                                      public VXVoiceCaptureControlDelegate,
                                      public VXAlbumListViewControllerDelegate,
                                      public device::ImagePickerControllerDelegate,
-                                     public VXLocationPickerViewControllerDelegate {
+                                     public VXLocationPickerViewControllerDelegate,
+                                     public VXCSAlertViewDelegate,
+                                     public VXAdminEvaluationViewDelegate,
+                                     public VXRobotEvaluationViewDelegate {
   public:
     // The rows' reuse identifiers, one per content class the screen shows itself.
     static constexpr const char* kTextCellIdentifier = "vxtextCellIndentifier";
@@ -461,6 +469,50 @@ class VXConversationViewController : public VXBaseViewController,
     // While the screen shows: the voice player's end of a message, and the typing service.
     void observeWhileShowing(bool showing);
 
+    // Customer and public service
+    // Customer service (type 5): the session starts when the view loads; its modes shape the
+    // bar, its warnings show in csAlertView, and leaving asks for a rating once the session
+    // ran over kCustomServiceRatingAfter with someone serving. Every way out leaves as the
+    // back button does.
+    static constexpr double kCustomServiceRatingAfter = 60;
+    // Who serves now: 0 nobody (or not known), 1 a human agent, 2 the robot.
+    static constexpr int32_t kServiceStatusNone = 0;
+    static constexpr int32_t kServiceStatusHuman = 1;
+    static constexpr int32_t kServiceStatusRobot = 2;
+    // The flags a warning keeps in its view tag.
+    static constexpr int kWarningQuit = 1;
+    static constexpr int kWarningEvaluate = 2;
+    static constexpr int kWarningSuspend = 4;
+    [[nodiscard]] const std::optional<VXCustomServiceConfig>& config() const { return config_; }
+    [[nodiscard]] const std::optional<base::Date>& csEnterDate() const { return csEnterDate_; }
+    [[nodiscard]] int32_t currentServiceStatus() const { return currentServiceStatus_; }
+    // The warning last shown, kept after it closed.
+    [[nodiscard]] const std::shared_ptr<VXCSAlertView>& csAlertView() const { return csAlertView_; }
+    // The service's mode (0 none, 1 robot, 2 human, 3 robot with the switch): status and bar.
+    void onCustomServiceModeType(int mode);
+    void didTouchRobotSwitchButton(bool switched) override;
+    // true: the robot bar with its switch; false: the ordinary bar.
+    void switchRobotInputType(bool robot);
+    void didTapCustomServiceRobotResoluved(const std::shared_ptr<VXMessageModel>& model,
+                                           bool resolved) override;
+    void customServiceWarning(const std::string& warning, bool quitAfterWarning, bool needEvaluate,
+                              bool needSuspend);
+    void willCSAlertViewDismiss(VXCSAlertView& view) override;
+    void suspendCustomService();
+    void leftCustomServiceWithEvaluate(bool evaluate);
+    void commentCustomerServiceAndQuit(int32_t serviceStatus);
+    void customServiceLeftCurrentViewController();
+    void adminEvaluateViewCancel(VXAdminEvaluationView& view) override;
+    void adminEvaluateViewDidEvaluateValue(VXAdminEvaluationView& view, int32_t value) override;
+    void robotEvaluateViewCancel(VXRobotEvaluationView& view) override;
+    void robotEvaluateViewDidEvaluateValue(VXRobotEvaluationView& view, bool resolved) override;
+    // A public service's menu item: a page item opens its page; page and button items send
+    // their command to the service (not stored, not listed).
+    void onPublicServiceMenuItemSelected(const VXPublicServiceMenuItem& item) override;
+    // An article's page goes on this screen's own navigation stack.
+    void didTapImageTxtMsgCell(const std::string& url,
+                               const std::shared_ptr<ui::ViewController>& webViewController);
+
   protected:
     // Shows a screen over this one in a new navigation controller, with this screen's bar.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen);
@@ -490,6 +542,7 @@ class VXConversationViewController : public VXBaseViewController,
     void joinChatRoom();
     void sendReadReceiptForLastReceived();
     void setUpPublicService();
+    void startCustomServiceSession();
     [[nodiscard]] std::shared_ptr<VXMessageModel> makeDivider(int64_t messageIdBelow) const;
     void scrollAfterOlderPage(size_t pageSize);
     void observeUserInfoRefreshes();
@@ -549,6 +602,12 @@ class VXConversationViewController : public VXBaseViewController,
     // Sending
     bool enableSaveNewPhotoToLocalSystem_ = false;
     bool isTakeNewPhoto_ = false;
+
+    // Customer service
+    std::optional<VXCustomServiceConfig> config_;
+    std::optional<base::Date> csEnterDate_;
+    int32_t currentServiceStatus_ = kServiceStatusNone;
+    std::shared_ptr<VXCSAlertView> csAlertView_;
 
     // Receiving
     std::optional<std::vector<int>> displayConversationTypeArray_;

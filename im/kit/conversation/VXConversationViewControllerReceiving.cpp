@@ -232,7 +232,7 @@ void VXConversationViewController::notifyUpdateUnreadMessageCount() {
             auto owner = receivingScreen(target);
             if (!owner) return;
             if (owner->conversationType() == VXConversationTypeCustomerService) {
-                owner->leftBarButtonItemPressed();
+                owner->customServiceLeftCurrentViewController();
             } else {
                 owner->backButtonPressed();
             }

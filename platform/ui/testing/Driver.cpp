@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/CustomAlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
@@ -597,6 +598,8 @@ std::vector<std::string> Driver::alertButtonTitles() const {
     std::vector<std::string> titles;
     auto alert = topmostAlertView();
     if (!alert) return titles;
+    // A custom box's content may hold buttons of its own (stars, choices): only its row counts.
+    if (auto* box = dynamic_cast<CustomAlertView*>(alert.get())) return box->buttonTitles();
     std::vector<View*> all;
     collect(*alert, all);
     for (View* v : all)
@@ -625,7 +628,10 @@ bool Driver::pressAlertButtonAtIndex(int index) {
         title = a->buttonTitleAtIndex(index);
     else if (auto* s = dynamic_cast<ActionSheet*>(alert.get()))
         title = s->buttonTitleAtIndex(index);
-    else if (auto c = std::dynamic_pointer_cast<AlertController>(alert->viewDelegate())) {
+    else if (auto* box = dynamic_cast<CustomAlertView*>(alert.get())) {
+        if (index < 0 || size_t(index) >= box->buttonTitles().size()) return false;
+        title = box->buttonTitles()[size_t(index)];
+    } else if (auto c = std::dynamic_pointer_cast<AlertController>(alert->viewDelegate())) {
         if (index < 0 || size_t(index) >= c->actions().size()) return false;
         title = c->actions()[size_t(index)]->title();
     }

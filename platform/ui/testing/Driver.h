@@ -95,7 +95,7 @@ class Driver {
     // The front navigation bar's back button, else its first left item (the app's own
     // "back" items).
     bool tapBack();
-    // The topmost alert view, action sheet or alert controller: taps its button.
+    // The topmost alert view, action sheet, alert controller or custom alert: taps its button.
     bool pressAlertButton(const std::string& title);
     // By the alert's own numbering (an alert controller: the index of its action).
     bool pressAlertButtonAtIndex(int index);

@@ -521,10 +521,19 @@ TEST_F(ConversationScreenTest, TheBarSitsUnderTheListAndTheBoardsWaitHiddenBelow
         EXPECT_EQ(bar->clientView(), root);
         EXPECT_EQ(bar->contextView(), root);
         EXPECT_EQ(screen->conversationMessageCollectionView()->frame().maxY(), bar->frame().minY());
-        // The plain bar in the first style: voice switch, text, emoji and plus, left to right.
-        const std::vector<std::shared_ptr<ui::View>> order{
-            std::static_pointer_cast<ui::View>(bar->switchButton()), std::static_pointer_cast<ui::View>(bar->inputTextView()),
-            std::static_pointer_cast<ui::View>(bar->emojiButton()), std::static_pointer_cast<ui::View>(bar->additionalButton())};
+        // The plain bar in the first style: voice switch, text, emoji and plus, left to right. A
+        // customer service starts with text and emoji only, until its mode is known.
+        const bool textAndEmojiOnly = c.type == VXConversationTypeCustomerService;
+        std::vector<std::shared_ptr<ui::View>> order{
+            std::static_pointer_cast<ui::View>(bar->switchButton()),
+            std::static_pointer_cast<ui::View>(bar->inputTextView()),
+            std::static_pointer_cast<ui::View>(bar->emojiButton()),
+            std::static_pointer_cast<ui::View>(bar->additionalButton())};
+        if (textAndEmojiOnly) {
+            EXPECT_EQ(bar->switchButton()->frame().width(), 0);
+            EXPECT_EQ(bar->additionalButton()->frame().width(), 0);
+            order = {order[1], order[2]};
+        }
         for (size_t i = 0; i < order.size(); ++i) {
             EXPECT_FALSE(order[i]->isHidden());
             EXPECT_GT(order[i]->frame().width(), 0);
