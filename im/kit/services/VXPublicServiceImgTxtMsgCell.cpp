@@ -116,7 +116,9 @@ void VXPublicServiceImgTxtMsgCell::setDataModel(const std::shared_ptr<VXMessageM
     contentLabel_->setText(texts.digest);
     contentLabel_->setFrame(ui::Rect::make(10, y, texts.digestSize.width, texts.digestHeight()));
     const double readAllTop = texts.readAllTop();
-    line_->setFrame(ui::Rect::make(12, readAllTop - 4, contentView()->frame().width() - 72, 1));
+    // The content view takes the cell's width only when laid out, after binding: the cell's
+    // own width is the one it will have.
+    line_->setFrame(ui::Rect::make(12, readAllTop - 4, std::max(0.0, width - 72), 1));
     readallLabel_->setText(texts.readAll);
     readallLabel_->setFrame(ui::Rect::make(10, readAllTop, texts.readAllSize.width, texts.readAllHeight()));
     arrow_->setFrame(ui::Rect::make(width - 66, readAllTop + texts.readAllHeight() / 2 - 4, 8, 8));

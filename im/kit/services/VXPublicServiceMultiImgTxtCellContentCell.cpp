@@ -37,7 +37,6 @@ void VXPublicServiceMultiImgTxtCellContentCell::layOutArticle(const VXRichConten
     setFrame(ui::Rect::make(frame().x(), frame().y(), frame().width(), 70));
     line()->setHidden(!isShowline);
     if (isShowline) {
-        line()->setFrame(ui::Rect::make(0, headerImageView()->frame().height() + 10,
-                                        contentView()->frame().width() + 20, 1));
+        line()->setFrame(ui::Rect::make(0, headerImageView()->frame().height() + 10, rowWidth() + 20, 1));
     }
 }

@@ -36,5 +36,5 @@ void VXPublicServiceMultiImgTxtCellHeaderCell::layOutArticle(const VXRichContent
     const double caption = std::clamp(measured, kArticleCaptionMinHeight, kArticleHeaderPictureHeight);
     headerLabel()->setFrame(ui::Rect::make(10, kArticleHeaderRowHeight - caption - 10,
                                            headerImageView()->frame().width(), caption));
-    line()->setFrame(ui::Rect::make(0, kArticleHeaderRowHeight + 2, contentView()->frame().width() + 20, 1));
+    line()->setFrame(ui::Rect::make(0, kArticleHeaderRowHeight + 2, rowWidth() + 20, 1));
 }

@@ -511,6 +511,8 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
     auto card = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cellAt(*screen, 1));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->titleLabel()->text(), "珠宝设计大赛报名开始");
+    // Bound before the list lays its content out, the separator still spans the card.
+    EXPECT_DOUBLE_EQ(card->line()->frame().width(), width - 72);
 
     // A tap opens the article, its escapes kept; an article without an address opens nothing.
     ASSERT_TRUE(driver_.tap(card->container()));

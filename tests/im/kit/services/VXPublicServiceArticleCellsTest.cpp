@@ -109,7 +109,7 @@ TEST_F(PublicServiceArticleCellsTest, ASingleArticleCardStacksItsPartsAndDropsTh
     EXPECT_DOUBLE_EQ(date.y(), title.maxY() + 13);
     EXPECT_EQ(picture, ui::Rect::make(10, date.maxY() + 8, kWidth - 68, 200));
     EXPECT_DOUBLE_EQ(digest.y(), picture.maxY() + 8);
-    EXPECT_EQ(line, ui::Rect::make(12, digest.maxY() + 4, card->contentView()->frame().width() - 72, 1));
+    EXPECT_EQ(line, ui::Rect::make(12, digest.maxY() + 4, kWidth - 72, 1));
     EXPECT_DOUBLE_EQ(readAll.y(), digest.maxY() + 8);
     EXPECT_EQ(arrow, ui::Rect::make(kWidth - 66, readAll.midY() - 4, 8, 8));
     EXPECT_NE(card->arrow()->image(), nullptr);
