@@ -127,6 +127,7 @@ class ChatSide {
     }
     [[nodiscard]] std::string text(int n) const { return prefix_ + " #" + std::to_string(n); }
     [[nodiscard]] int typed() const { return typed_; }
+    [[nodiscard]] int tappedMarks() const { return tappedMarks_; }
     [[nodiscard]] size_t rows() const { return screen_->conversationDataRepository().size(); }
 
   private:
@@ -163,6 +164,7 @@ class ChatSide {
             // The mark shows a moment after the row turned failed.
             if (cell->messageFailedStatusView()->isHidden()) return;
             ASSERT_TRUE(driver_.tap(cell->messageFailedStatusView())) << driver_.dump();
+            ++tappedMarks_;
             return;
         }
     }
@@ -171,6 +173,7 @@ class ChatSide {
     const std::string otherPrefix_;
     const std::string other_;
     int typed_ = 0;
+    int tappedMarks_ = 0;
     std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>();
     std::shared_ptr<ui::NavigationController> nav_ =
         ui::NavigationController::withRootViewController(std::make_shared<ui::ViewController>());
@@ -297,6 +300,7 @@ TEST_F(VXConversationReliabilityTest, TypedTextsSurviveRandomCutsExactlyOnceOnBo
     const auto companyTimes = expectEachTextOnce(companyReport, kCompanyTexts, kSeekerTexts, "the company");
     EXPECT_EQ(seekerTimes, companyTimes);
     RecordProperty("cuts", server_.cutsMade());
+    RecordProperty("failed marks tapped here", seeker.tappedMarks());
 }
 
 // The company's side of the test above, in the child it starts; skipped anywhere else.
