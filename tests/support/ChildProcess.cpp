@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 extern char** environ;
 
@@ -84,6 +85,23 @@ int ChildProcess::stopWith(int signal, double seconds) {
         readOutput(0.05);
     }
     return -1;
+}
+
+bool runTestInChild(const std::string& test, const std::vector<std::string>& environment, std::string* output,
+                    double seconds) {
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return false;
+    std::vector<std::string> command = {"/usr/bin/env"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(std::string(self, static_cast<size_t>(length)));
+    command.push_back("--gtest_filter=" + test);
+    ChildProcess child(command);
+    if (!child.started()) return false;
+    const bool ended = child.waitForOutput(std::regex("\\[  (PASSED|FAILED)  \\]"), seconds).has_value();
+    const int status = child.stopWith(0, seconds);
+    if (output) *output = child.output();
+    return ended && status == 0 && child.output().find("[  PASSED  ] 1 test") != std::string::npos;
 }
 
 }  // namespace kqx::testing

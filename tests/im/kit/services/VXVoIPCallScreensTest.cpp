@@ -858,6 +858,111 @@ TEST_F(RealTimeCallTest, RealTimeMuteSilencesTheSeekerUntilUnmutedAndTheCompanyH
     EXPECT_GT(loudestHeardBetween(companyHeard, unmutedAt + kUnderWay, unmutedAt + 1 + kUnderWay), 300);
 }
 
+// How well heard carries said, by half-second segments of said from `from` to `to` (in
+// samples), each found in heard within `reach` samples either way of its own place: the
+// normalised cross-correlation over all of them.
+double carriedSpeech(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t from, size_t to,
+                     size_t reach) {
+    constexpr size_t kSegment = 8000;
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    for (size_t at = from; at + kSegment <= std::min(to, said.size()); at += kSegment) {
+        const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(at),
+                                        said.begin() + static_cast<std::ptrdiff_t>(at + kSegment));
+        double energy = 0;
+        for (int16_t sample : part) energy += double(sample) * sample;
+        if (energy / kSegment < 1e4) continue;  // a pause aligns on nothing
+        const size_t start = at > reach ? at - reach : 0;
+        const size_t end = std::min(heard.size(), at + kSegment + reach);
+        if (end < start + kSegment) continue;
+        const std::vector<int16_t> window(heard.begin() + static_cast<std::ptrdiff_t>(start),
+                                          heard.begin() + static_cast<std::ptrdiff_t>(end));
+        const size_t lag = kqx::testing::bestAlignment(part, window, window.size() - kSegment).lag;
+        // As speechQualityIn: each tenth of a second within two frames of its segment's shift.
+        constexpr size_t kPiece = 1600, kSlip = 2 * device::kCallFrameSamples;
+        for (size_t piece = 0; piece + kPiece <= kSegment; piece += kPiece) {
+            const size_t near = piece + lag;
+            const auto match = bestFineMatch(part.data() + piece, kPiece, window, near > kSlip ? near - kSlip : 0,
+                                             near + kSlip);
+            product += match.product;
+            saidEnergy += match.partEnergy;
+            heardEnergy += match.heardEnergy;
+        }
+    }
+    return saidEnergy > 0 && heardEnergy > 0 ? product / std::sqrt(saidEnergy * heardEnergy) : 0;
+}
+
+// Both parties as kqx-call processes on the system audio backend, through SDL's disk driver:
+// each one's input file is its microphone and its output file its speaker. What one says
+// reaches the other's output: by half-second segments, correlated at 0.5 or more, while its
+// own output does not carry it (below 0.35; it measures about 0.2). The file-to-file path
+// measures 0.85 to 0.95, and down to 0.7 on a machine running six times as many threads as
+// it has cores, against 0.97 for the engines' own speakers: the devices' blocks (the input's
+// 16 ms, the output's 21 ms) cut into the speech where the machine runs a block late.
+TEST_F(RealTimeCallTest, RealTimeCallThroughTheSoundDevicesCarriesEachInputToTheOthersOutput) {
+    // Each says its clip three times over, so that it still speaks once the other listens.
+    const auto thrice = [](std::vector<int16_t> clip) {
+        const auto once = clip;
+        for (int i = 0; i < 2; ++i) clip.insert(clip.end(), once.begin(), once.end());
+        return clip;
+    };
+    const auto seekerSaid = thrice(kqx::testing::voiceFixture("seeker-voice.wav"));
+    const auto companySaid = thrice(kqx::testing::voiceFixture("company-voice.wav"));
+    const std::string folder = kqx::testing::sandboxHome() + "/sound-devices";
+    ASSERT_TRUE(base::files::createDirectories(folder + "/seeker"));
+    ASSERT_TRUE(base::files::createDirectories(folder + "/company"));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/seeker/in.raw",
+                                             device::pcm::bytesOf(seekerSaid.data(), seekerSaid.size())));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/company/in.raw",
+                                             device::pcm::bytesOf(companySaid.data(), companySaid.size())));
+    // Only the two children take the sound devices; this process keeps the stand-in.
+    const std::string settings = folder + "/settings.json";
+    ASSERT_TRUE(base::files::writeAtomically(
+        settings, nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()}, {"device.audio", "system"}}.dump()));
+    const auto party = [&](const std::string& name, const std::string& token, std::vector<std::string> options) {
+        const std::string home = folder + "/" + name;
+        std::vector<std::string> command = {"/usr/bin/env", "KQX_HOME=" + home, "KQX_SETTINGS=" + settings,
+                                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + home + "/out.raw",
+                                            "SDL_DISKAUDIOFILEIN=" + home + "/in.raw", KQX_CALL_EXECUTABLE,
+                                            "--token", token, "--app-key", kqx::testing::kVoipTestAppKey,
+                                            "--navi", navigation_->url()};
+        command.insert(command.end(), options.begin(), options.end());
+        return std::make_unique<kqx::testing::ChildProcess>(command);
+    };
+    auto company = party("company", "token-561207", {"--serve", "--answer-after", "1"});
+    ASSERT_TRUE(company->started());
+    ASSERT_EQ(company->waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+    auto seeker = party("seeker", "token-238514", {"--call", kPeer, "--hang-up-after", "8"});
+    ASSERT_TRUE(seeker->started());
+    EXPECT_TRUE(seeker->waitForOutput(std::regex("(screen VXVoIPAcceptViewController)"), 60));
+    // The seeker hangs up and leaves; the company's talk closes.
+    EXPECT_EQ(seeker->stopWith(0, 60), 0) << seeker->output();
+    EXPECT_TRUE(company->waitForOutput(std::regex("(screen none)")));
+    EXPECT_EQ(company->stopWith(SIGTERM), 0);
+
+    // The outputs at 48 kHz, every third sample: 16 kHz as said.
+    const auto heardAt16k = [&](const std::string& name) {
+        const std::string bytes = base::files::read(folder + "/" + name + "/out.raw").value_or("");
+        std::vector<int16_t> heard;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 6)
+            heard.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 static_cast<uint8_t>(bytes[i + 1]) << 8));
+        return heard;
+    };
+    const auto atCompany = heardAt16k("company");
+    const auto atSeeker = heardAt16k("seeker");
+    // From the third to the seventh second of each clip: both listen by then, and talk on.
+    constexpr size_t kFrom = 3 * 16000, kTo = 7 * 16000, kReach = 6 * 16000;
+    const double seekerToCompany = carriedSpeech(seekerSaid, atCompany, kFrom, kTo, kReach);
+    const double companyToSeeker = carriedSpeech(companySaid, atSeeker, kFrom, kTo, kReach);
+    const double seekerToItself = carriedSpeech(seekerSaid, atSeeker, kFrom, kTo, kReach);
+    std::printf("through the sound devices: the company heard the seeker at %.3f, the seeker the company at "
+                "%.3f, the seeker itself at %.3f\n",
+                seekerToCompany, companyToSeeker, seekerToItself);
+    EXPECT_GE(seekerToCompany, 0.5);
+    EXPECT_GE(companyToSeeker, 0.5);
+    EXPECT_LT(seekerToItself, 0.35);
+}
+
 #endif
 
 }  // namespace
