@@ -247,13 +247,12 @@ class VXConversationReliabilityTest : public conversationtest::ConversationScree
 TEST_F(VXConversationReliabilityTest, TypedTextsSurviveRandomCutsExactlyOnceOnBothScreens) {
     ChatSide seeker(clienttest::kPeer, kSeekerTexts, kCompanyTexts);
     const std::string stopFile = kqx::testing::sandboxHome() + "/stop-the-company";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // The child runs only its own test, unsharded.
-    kqx::testing::ChildProcess company({"/usr/bin/env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
-                                        "-u", "GTEST_FILTER", "-u", "GTEST_OUTPUT",
-                                        std::string(kChatPeerNaviVariable) + "=" + navigation_->url(),
-                                        std::string(kChatPeerStopVariable) + "=" + stopFile, self,
-                                        "--gtest_filter=VXConversationReliabilityPeer.*"});
+    // The child runs only its own test.
+    const auto command = kqx::testing::testInChildCommand(
+        "VXConversationReliabilityPeer.*", {std::string(kChatPeerNaviVariable) + "=" + navigation_->url(),
+                                            std::string(kChatPeerStopVariable) + "=" + stopFile});
+    ASSERT_FALSE(command.empty());
+    kqx::testing::ChildProcess company(command);
     ASSERT_TRUE(company.started());
     // The cuts begin once both are connected: a connect is not what this test is about.
     ASSERT_TRUE(company.waitForOutput(std::regex("\nchat connected\n"), kChatStallLimit)) << company.output();
