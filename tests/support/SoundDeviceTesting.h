@@ -52,4 +52,27 @@ inline void expectClipInDeviceOutput(const std::vector<int16_t>& output, const s
     for (size_t i = 0; i < said.size(); ++i) ASSERT_NEAR(output[at + i * factor], said[i], 1) << i;
 }
 
+// The strength of one frequency in the samples (Goertzel), per sample.
+inline double toneStrength(const std::vector<int16_t>& samples, double hz, double rate) {
+    const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (int16_t x : samples) {
+        const double s0 = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return samples.empty() ? 0 : std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(samples.size());
+}
+
+// Raw 16-bit samples of a tone (an input file for SDL's disk driver).
+inline std::string rawTone(double hz, double rate, double seconds, double amplitude = 10000) {
+    std::string bytes;
+    for (size_t i = 0; i < static_cast<size_t>(rate * seconds); ++i) {
+        const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
+        bytes.push_back(static_cast<char>(static_cast<uint16_t>(v) & 0xFF));
+        bytes.push_back(static_cast<char>(static_cast<uint16_t>(v) >> 8));
+    }
+    return bytes;
+}
+
 }  // namespace kqx::testing

@@ -27,18 +27,6 @@ namespace {
 // the child runs one test of the SystemAudioChild suite, which does nothing elsewhere.
 constexpr const char* kChildFolder = "KQX_SYSTEM_AUDIO_CHILD";
 
-// The strength of one frequency in the samples (Goertzel), per sample.
-double toneStrength(const std::vector<int16_t>& samples, double hz, double rate) {
-    const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);
-    double s1 = 0, s2 = 0;
-    for (int16_t x : samples) {
-        const double s0 = x + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(samples.size());
-}
-
 class FinishRecorder : public device::AudioPlayerDelegate {
   public:
     void audioPlayerDidFinishPlaying(device::AudioPlayer&, bool successfully) override { finished = successfully; }
@@ -103,11 +91,7 @@ TEST_F(SystemAudioDriverTest, AVoiceMessagePlaysThroughTheOutputSampleForSampleA
 
 TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     // The input device's file at the recording's rate: a second of a 1-kHz tone.
-    std::string tone;
-    for (int i = 0; i < 8000; ++i) {
-        const auto v = static_cast<int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * i / 8000.0)));
-        tone += device::pcm::bytesOf(&v, 1);
-    }
+    const std::string tone = kqx::testing::rawTone(1000, 8000, 1.0);
     const std::string input = folder_ + "/tone.raw";
     ASSERT_TRUE(base::files::writeAtomically(input, tone));
     ASSERT_TRUE(runChild("RecordsTheInput", "disk", input)) << output_;
@@ -115,8 +99,8 @@ TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     ASSERT_TRUE(clip);
     ASSERT_GE(clip->samples.size(), 4000u);
     const std::vector<int16_t> part(clip->samples.begin(), clip->samples.begin() + 4000);
-    EXPECT_GT(toneStrength(part, 1000, 8000), 2000);
-    EXPECT_LT(toneStrength(part, 440, 8000), 200);
+    EXPECT_GT(kqx::testing::toneStrength(part, 1000, 8000), 2000);
+    EXPECT_LT(kqx::testing::toneStrength(part, 440, 8000), 200);
 }
 
 TEST_F(SystemAudioDriverTest, WithoutADeviceTheAppSaysSoOnceAndRunsOnTheStandIn) {

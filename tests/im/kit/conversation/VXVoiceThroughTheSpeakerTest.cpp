@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "im/client/VXAMRDataConverter.h"
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXVoiceMessageCell.h"
 #include "im/kit/conversation/VXVoicePlayer.h"
+#include "im/kit/conversation/VXVoiceRecorder.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/RunLoop.h"
@@ -41,6 +43,28 @@ TEST(VoiceThroughTheSpeakerTest, AReceivedVoiceMessageTappedPlaysThroughTheOutpu
     EXPECT_EQ(played->samples.size(), 16000u);
     kqx::testing::expectClipInDeviceOutput(
         kqx::testing::rawDeviceSamples(base::files::read(folder + "/out.raw").value_or("")), played->samples, 6);
+}
+
+// A voice message recorded from the input (a file of a 1-kHz tone for SDL's disk driver):
+// the clip it carries, through AMR and back, holds that tone.
+TEST(VoiceThroughTheSpeakerTest, ARecordingFromTheInputGivesAVoiceMessageWithItsTone) {
+    const std::string folder = kqx::testing::sandboxHome() + "/voice-input";
+    ASSERT_TRUE(base::files::createDirectories(folder));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/tone.raw", kqx::testing::rawTone(1000, 8000, 3.0)));
+    kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
+    std::string output;
+    ASSERT_TRUE(kqx::testing::runTestInChild(
+        "VoiceThroughTheSpeakerChild.RecordsAVoiceMessage",
+        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder + "/out.raw",
+         "SDL_DISKAUDIOFILEIN=" + folder + "/tone.raw", std::string(kVoiceOutputChildFolder) + "=" + folder},
+        &output))
+        << output;
+    const auto clip = device::pcm::read(base::files::read(folder + "/decoded.wav").value_or(""));
+    ASSERT_TRUE(clip);
+    ASSERT_GE(clip->samples.size(), 8000u);
+    const std::vector<int16_t> second(clip->samples.begin() + 1000, clip->samples.begin() + 7000);
+    EXPECT_GT(kqx::testing::toneStrength(second, 1000, 8000), 1000);
+    EXPECT_LT(kqx::testing::toneStrength(second, 440, 8000), 200);
 }
 
 class VoiceThroughTheSpeakerChild : public ConversationScreenFixture {
@@ -80,6 +104,25 @@ TEST_F(VoiceThroughTheSpeakerChild, TapsAReceivedVoiceMessage) {
     auto& player = VXVoicePlayer::defaultPlayer();
     ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return player.isPlaying(); }, 30));
     EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return !player.isPlaying(); }, 60));
+}
+
+TEST_F(VoiceThroughTheSpeakerChild, RecordsAVoiceMessage) {
+    base::Clock::useReal();
+    auto& recorder = VXVoiceRecorder::defaultVoiceRecorder();
+    ASSERT_TRUE(recorder.startRecordWithObserver({}));
+    ASSERT_TRUE(base::RunLoop::main().runUntil(
+        [&] { return recorder.recorder() && recorder.recorder()->currentTime() >= 1.5; }, 60));
+    std::string recording;
+    recorder.stopRecord([&](const std::string& data, double) { recording = data; });
+    ASSERT_FALSE(recording.empty());
+    // As the message carries it: AMR, then back to the WAVE data a player gets.
+    auto& converter = VXAMRDataConverter::sharedAMRDataConverter();
+    const auto amr = converter.encodeWAVEToAMR(recording, 1, 16);
+    ASSERT_TRUE(amr);
+    const auto decoded = converter.decodeAMRToWAVE(*amr);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(base::files::writeAtomically(std::string(std::getenv(kVoiceOutputChildFolder)) + "/decoded.wav",
+                                             *decoded));
 }
 
 }  // namespace
