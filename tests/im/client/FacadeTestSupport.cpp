@@ -119,7 +119,8 @@ void VXIMClientFixture::TearDown() {
     // What the engine's last answers posted to the main queue runs before the servers go.
     base::RunLoop::main().runUntilIdle();
     Vexaro::MessageStore::Instance().Close();
-    navigation_->stop();
+    // A SetUp that stopped early (skipped, or failed) made no navigation server.
+    if (navigation_) navigation_->stop();
     files_.stop();
     server_.stop();
 }
