@@ -71,12 +71,15 @@ class VoiceThroughTheSpeakerChild : public ConversationScreenFixture {
   protected:
     void SetUp() override {
         if (!std::getenv(kVoiceOutputChildFolder)) GTEST_SKIP() << "run by VoiceThroughTheSpeakerTest in a child";
+        set_ = true;
         ConversationScreenFixture::SetUp();
     }
     void TearDown() override {
+        if (!set_) return;  // skipped: nothing was set up
         if (!base::Clock::isManual()) base::Clock::useManual();
         ConversationScreenFixture::TearDown();
     }
+    bool set_ = false;
 };
 
 TEST_F(VoiceThroughTheSpeakerChild, TapsAReceivedVoiceMessage) {
