@@ -2,6 +2,8 @@
 // unread flag, history and single reads, updates and counts.
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "im/engine/ConversationType.h"
 #include "im/engine/EngineText.h"
 #include "im/engine/MessageStore.h"
@@ -134,14 +136,15 @@ bool MessageStore::LoadHistoryMessages(const std::string& targetId, int32_t type
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || count <= 0) return false;
 
-    int64_t bound = 0;
-    if (oldestMessageId == -1) {
-        auto newest = Cached("SELECT MAX(send_time) FROM VXT_MESSAGE");
-        bound = (newest.step() ? newest.int64At(0) : 0) + 1;
-    } else {
+    // The newest page has no anchor: bounds above every row, so that the talk's index alone
+    // finds the page (the newest time of the whole store would cost a walk over every row).
+    int64_t bound = std::numeric_limits<int64_t>::max();
+    int64_t anchorId = std::numeric_limits<int64_t>::max();
+    if (oldestMessageId != -1) {
         auto anchor = Cached("SELECT send_time FROM VXT_MESSAGE WHERE id=?");
         if (!anchor.bind(1, oldestMessageId).step()) return false;
         bound = anchor.int64At(0);
+        anchorId = oldestMessageId;
     }
     // Messages that share the anchor's send time but are older by id still belong to
     // the next page: paging by time alone would skip them for good.
@@ -151,7 +154,6 @@ bool MessageStore::LoadHistoryMessages(const std::string& targetId, int32_t type
     if (!objectName.empty()) sql += " AND clazz_name=?";
     sql += " ORDER BY send_time DESC, id DESC LIMIT ?";
     auto query = Cached(sql);
-    const int64_t anchorId = oldestMessageId == -1 ? 0 : oldestMessageId;
     query.bind(1, targetId).bind(2, type).bind(3, bound).bind(4, bound).bind(5, anchorId);
     int next = 6;
     if (!objectName.empty()) query.bind(next++, objectName);

@@ -40,9 +40,12 @@ inline constexpr const char* kMessageIndexSql =
 // Every received message is checked for an earlier copy by its UID.
 inline constexpr const char* kMessageUIdIndexSql =
     "CREATE INDEX IF NOT EXISTS vxt_muid ON VXT_MESSAGE (extra_column5)";
-// Marking a conversation read touches only its unread messages, found through this.
+// Marking a conversation read touches only its unread messages, found through these: the
+// counted ones by their flag, the unseen ones (counted or not) by their read status. Two
+// statements, run together.
 inline constexpr const char* kMessageUnreadIndexSql =
-    "CREATE INDEX IF NOT EXISTS vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1)";
+    "CREATE INDEX IF NOT EXISTS vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1);"
+    "CREATE INDEX IF NOT EXISTS vxt_mread ON VXT_MESSAGE (target_id, category_id, read_status)";
 
 // Numbers written in decimal and separated by ","; being numbers only, such a list may
 // stand in SQL text.

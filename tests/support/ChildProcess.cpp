@@ -87,17 +87,26 @@ int ChildProcess::stopWith(int signal, double seconds) {
     return -1;
 }
 
-bool runTestInChild(const std::string& test, const std::vector<std::string>& environment, std::string* output,
-                    double seconds) {
+std::vector<std::string> testInChildCommand(const std::string& test,
+                                            const std::vector<std::string>& environment) {
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return false;
-    // The child runs the one test it is named, whatever share or filter ctest gave this one.
+    if (length <= 0) return {};
+    // What ctest hands this program (its shard, its filter, its report file) would make the
+    // child run another test, or none.
     std::vector<std::string> command = {"/usr/bin/env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
-                                        "-u", "GTEST_FILTER", "-u", "GTEST_SHARD_STATUS_FILE"};
+                                        "-u", "GTEST_FILTER", "-u", "GTEST_OUTPUT", "-u",
+                                        "GTEST_SHARD_STATUS_FILE"};
     command.insert(command.end(), environment.begin(), environment.end());
     command.push_back(std::string(self, static_cast<size_t>(length)));
     command.push_back("--gtest_filter=" + test);
+    return command;
+}
+
+bool runTestInChild(const std::string& test, const std::vector<std::string>& environment, std::string* output,
+                    double seconds) {
+    const auto command = testInChildCommand(test, environment);
+    if (command.empty()) return false;
     ChildProcess child(command);
     if (!child.started()) return false;
     const bool ended = child.waitForOutput(std::regex("\\[  (PASSED|FAILED)  \\]"), seconds).has_value();

@@ -41,6 +41,12 @@ class ChildProcess {
     std::string output_;
 };
 
+// The command that runs one test of this test program (its full name, "Suite.Name", or a
+// pattern) in a child process whose environment adds these variables ("NAME=value"), whatever
+// shard or filter this process was given; empty when this program's path cannot be read.
+std::vector<std::string> testInChildCommand(const std::string& test,
+                                            const std::vector<std::string>& environment);
+
 // Runs one test of this test program (its full name, "Suite.Name") in a child process whose
 // environment adds these variables ("NAME=value"): for what reads its environment once, when
 // it starts (SDL's drivers). Whether the child's test passed; *output gets what it printed.

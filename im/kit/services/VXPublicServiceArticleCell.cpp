@@ -1,7 +1,6 @@
 #include "im/kit/services/VXPublicServiceArticleCell.h"
 
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Label.h"
 
 VXPublicServiceArticleCell::VXPublicServiceArticleCell(ui::Rect frame) : VXMessageBaseCell(frame) {
     container_ = std::make_shared<ui::View>();
@@ -9,9 +8,6 @@ VXPublicServiceArticleCell::VXPublicServiceArticleCell(ui::Rect frame) : VXMessa
     container_->layer().cornerRadius = 4;
     container_->setClipsToBounds(true);
     baseContentView()->addSubview(container_);
-    titleLabel_ = std::make_shared<ui::Label>();
-    titleLabel_->setNumberOfLines(0);
-    container_->addSubview(titleLabel_);
 }
 
 void VXPublicServiceArticleCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {

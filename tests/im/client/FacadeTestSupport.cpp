@@ -87,8 +87,6 @@ sandbox::MessagingServer::Options VXIMClientFixture::MessagingServerOptions() {
 }
 
 void VXIMClientFixture::SetUp() {
-    timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
-    Vexaro::ResetNavigationRetryForTests();
     messages_.install(server_);
     InstallServices();
     ASSERT_GT(server_.start(), 0);
@@ -96,14 +94,23 @@ void VXIMClientFixture::SetUp() {
     navigation_ = std::make_unique<sandbox::NavigationServer>(
         sandbox::NavigationServer::Options{"127.0.0.1", 0, server_.address(), files_.address()});
     ASSERT_GT(navigation_->start(), 0);
+    InitFacadeAt(navigation_->url());
+}
 
+void VXIMClientFixture::InitFacadeAt(const std::string& navigationUrl) {
+    timings_ = enginetest::SteppingClock::LoopbackTimings(engineClock_);
+    Vexaro::ResetNavigationRetryForTests();
     client().init(kAppKey);
-    PointEngineAtSandbox();
+    PointEngineAt(navigationUrl);
     client().setVXConnectionStatusChangeDelegate(statuses_);
 }
 
 void VXIMClientFixture::PointEngineAtSandbox() {
-    Vexaro::ConnectionManager::SetNavigationUrl(navigation_->url());
+    PointEngineAt(navigation_->url());
+}
+
+void VXIMClientFixture::PointEngineAt(const std::string& navigationUrl) {
+    Vexaro::ConnectionManager::SetNavigationUrl(navigationUrl);
     if (Vexaro::CClient* engine = Vexaro::CClient::Global()) engine->SetTimings(timings_);
 }
 
@@ -112,7 +119,8 @@ void VXIMClientFixture::TearDown() {
     // What the engine's last answers posted to the main queue runs before the servers go.
     base::RunLoop::main().runUntilIdle();
     Vexaro::MessageStore::Instance().Close();
-    navigation_->stop();
+    // A SetUp that stopped early (skipped, or failed) made no navigation server.
+    if (navigation_) navigation_->stop();
     files_.stop();
     server_.stop();
 }

@@ -77,6 +77,11 @@ class VXIMClientFixture : public ::testing::Test {
 
     // Points the engine at the sandbox and hands it the test's timings (after every init).
     void PointEngineAtSandbox();
+    // The same for a navigation server elsewhere (another process's).
+    void PointEngineAt(const std::string& navigationUrl);
+    // What SetUp does once the servers run: the facade initialised with the test's timings
+    // and statuses_ as its status delegate, its engine pointed at the navigation server.
+    void InitFacadeAt(const std::string& navigationUrl);
     // Calls connectWithToken with handlers feeding a new outcome.
     std::shared_ptr<ConnectOutcome> Connect(const std::string& token);
     // Connects and waits for the outcome; the user id, or nothing on failure.

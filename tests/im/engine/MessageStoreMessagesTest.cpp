@@ -1,6 +1,7 @@
 // Stored messages: the insert rules, history, updates and counts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -225,6 +226,32 @@ TEST_F(StoredMessages, HistoryFromTheNewestOnAnEmptyStoreIsFalse) {
     EXPECT_FALSE(store.LoadHistoryMessages("peer", 1, "", -1, 20, page, count));
     EXPECT_EQ(count, -5);
     EXPECT_EQ(page, nullptr);
+}
+
+// A send time as large as it can be (a peer's clock gone wild, stored as given) leaves every
+// talk's newest page whole, its own talk's included, where it is the newest.
+TEST_F(StoredMessages, TheNewestPageOfATalkIsWholeWhateverTheLargestStoredSendTime) {
+    const struct {
+        const char* name;
+        const char* farTalk;
+        size_t pageSize;
+    } cases[] = {
+        {"in another talk", "far-peer", 3},
+        {"in the talk itself", "peer", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.ClearMessages("peer", 1));
+        for (int64_t time : {1000, 2000, 3000}) ASSERT_GT(Receive("peer", 1, "peer", time), 0);
+        const int64_t far = Receive(c.farTalk, 1, c.farTalk, std::numeric_limits<int64_t>::max());
+        ASSERT_GT(far, 0);
+        std::unique_ptr<MessageRecord[]> page;
+        int count = 0;
+        ASSERT_TRUE(store.LoadHistoryMessages("peer", 1, "", -1, 10, page, count));
+        ASSERT_EQ(static_cast<size_t>(count), c.pageSize);
+        EXPECT_EQ(page[0].messageId == far, std::string(c.farTalk) == "peer");
+        EXPECT_EQ(page[count - 1].sentTime, 1000);
+    }
 }
 
 TEST_F(StoredMessages, HistoryPagesReturnEveryMessageOnceNewestFirstEvenWithEqualSendTimes) {

@@ -58,16 +58,29 @@ void ExpectCurrentSchema(const std::string& path) {
         EXPECT_EQ(raw.Columns(name), columns) << name;
     }
     EXPECT_EQ(raw.Tables(), tables);
-    EXPECT_EQ(raw.Indexes(), (Columns{"vxt_mi", "vxt_muid", "vxt_munread"}));
+    EXPECT_EQ(raw.Indexes(), (Columns{"vxt_mi", "vxt_mread", "vxt_muid", "vxt_munread"}));
     EXPECT_EQ(raw.Rows("PRAGMA index_info(vxt_mi)").size(), 3u);
-    // Marking a talk read finds its unread messages through the index, not by a scan.
-    std::string plan;
-    for (const auto& row :
-         raw.Rows("EXPLAIN QUERY PLAN UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id='1' "
-                  "AND category_id=1 AND extra_column1=0")) {
-        for (const auto& column : row) plan += column + " ";
+    // Marking a talk read finds its unread messages through an index, not by a walk over the
+    // whole talk: both of its statements.
+    const struct {
+        const char* condition;
+        const char* index;
+    } markReadCases[] = {
+        {"extra_column1=0", "vxt_munread"},
+        {"read_status=0", "vxt_mread"},
+    };
+    for (const auto& c : markReadCases) {
+        SCOPED_TRACE(c.condition);
+        std::string plan;
+        for (const auto& row : raw.Rows(std::string("EXPLAIN QUERY PLAN UPDATE VXT_MESSAGE SET extra_column1=1 "
+                                                    "WHERE target_id='1' AND category_id=1 AND ") +
+                                        c.condition)) {
+            for (const auto& column : row) plan += column + " ";
+        }
+        EXPECT_NE(plan.find(std::string("USING INDEX ") + c.index + " (target_id=? AND category_id=? AND"),
+                  std::string::npos)
+            << plan;
     }
-    EXPECT_NE(plan.find("vxt_munread"), std::string::npos) << plan;
     EXPECT_EQ(raw.Rows("SELECT database_version,sdk_version FROM VXT_VERSION"),
               (std::vector<Columns>{{"1.2000", "2000"}}));
 }

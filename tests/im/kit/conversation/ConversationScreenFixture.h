@@ -48,6 +48,26 @@ inline std::shared_ptr<VXMessage> record(unsigned direction, std::shared_ptr<VXM
     return message;
 }
 
+// The row's cell, scrolled into view.
+inline std::shared_ptr<VXMessageBaseCell> cellOfRow(VXConversationViewController& screen, int row) {
+    auto list = screen.conversationMessageCollectionView();
+    const auto path = ui::IndexPath::forItem(row, 0);
+    list->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+    list->layoutIfNeeded();
+    return std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(path));
+}
+
+// A screen noting every message its hook was asked to list, and listing it (main thread).
+class HookNotingScreen : public VXConversationViewController {
+  public:
+    std::shared_ptr<VXMessage> willAppendAndDisplayMessage(
+        const std::shared_ptr<VXMessage>& message) override {
+        hooked.push_back(message);
+        return message;
+    }
+    std::vector<std::shared_ptr<VXMessage>> hooked;
+};
+
 // The cell notifications the screen posted, with the clock's uptime of each.
 class CellNotices {
   public:
@@ -143,13 +163,8 @@ class ConversationScreenFixture : public clienttest::SignedInClientTest {
         screen.conversationMessageCollectionView()->reloadData();
         screen.conversationMessageCollectionView()->layoutIfNeeded();
     }
-    // The row's cell, scrolled into view.
     static std::shared_ptr<VXMessageBaseCell> cellAt(VXConversationViewController& screen, int row) {
-        auto list = screen.conversationMessageCollectionView();
-        const auto path = ui::IndexPath::forItem(row, 0);
-        list->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
-        list->layoutIfNeeded();
-        return std::dynamic_pointer_cast<VXMessageBaseCell>(list->cellForItemAtIndexPath(path));
+        return cellOfRow(screen, row);
     }
     // Stores count texts from the other side of a private conversation, oldest first; their ids.
     static std::vector<int64_t> storeTexts(int count, const std::string& targetId = kStranger,

@@ -22,6 +22,7 @@
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXTipMessageCell.h"
 #include "im/kit/core/VXUserInfoCache.h"
+#include "im/kit/services/VXPublicServiceArticleRowCell.h"
 #include "im/kit/services/VXPublicServiceImgTxtMsgCell.h"
 #include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
 #include "platform/base/Date.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/TableView.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -483,7 +485,16 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
     EXPECT_DOUBLE_EQ(rows[0]->cellSize.height, 305 + 20 + 30);
     auto cards = std::dynamic_pointer_cast<VXPublicServiceMultiImgTxtCell>(cellAt(*screen, 0));
     ASSERT_NE(cards, nullptr);
-    EXPECT_EQ(cards->titleLabel()->text(), "金价周报");
+    // The first article's row of the card now showing in row 0.
+    auto firstRow = [&] {
+        auto shown = std::dynamic_pointer_cast<VXPublicServiceMultiImgTxtCell>(cellAt(*screen, 0));
+        return shown ? std::dynamic_pointer_cast<VXPublicServiceArticleRowCell>(
+                           shown->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)))
+                     : nullptr;
+    };
+    auto header = firstRow();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->headerLabel()->text(), "金价周报");
     EXPECT_EQ(cards->container()->frame(), ui::Rect::make(24, 5, width - 48, 300));
     // One article: its measured parts and the 200-point picture, 10 below the card.
     auto text = [&](const std::string& s, double size, double within) {
@@ -500,6 +511,8 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
     auto card = std::dynamic_pointer_cast<VXPublicServiceImgTxtMsgCell>(cellAt(*screen, 1));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->titleLabel()->text(), "珠宝设计大赛报名开始");
+    // Bound before the list lays its content out, the separator still spans the card.
+    EXPECT_DOUBLE_EQ(card->line()->frame().width(), width - 72);
 
     // A tap opens the article, its escapes kept; an article without an address opens nothing.
     ASSERT_TRUE(driver_.tap(card->container()));
@@ -509,7 +522,9 @@ TEST_F(ConversationCellEventsTest, ArticleCardsShowTheirTitleAndOpenTheirArticle
     EXPECT_EQ(web->url(), "https://news.example.com/contest?id=%E7%8F%A0");
     nav_->popViewControllerAnimated(false);
     driver_.settle(1);
-    ASSERT_TRUE(driver_.tap(cards->container()));
+    header = firstRow();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(driver_.tap(header));
     driver_.settle(1);
     web = std::dynamic_pointer_cast<VXPublicServiceWebViewController>(nav_->topViewController());
     ASSERT_NE(web, nullptr);

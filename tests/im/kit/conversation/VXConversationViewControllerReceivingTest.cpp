@@ -4,6 +4,7 @@
 
 #include "im/client/VXEngineListenerBridge.h"
 #include "im/client/VXMessage.h"
+#include "im/client/VXMessageContent.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXVoiceMessage.h"
 #include "im/kit/conversation/VXConversationViewController.h"
@@ -18,6 +19,13 @@ namespace {
 
 using clienttest::kPeer;
 using conversationtest::CellNotices;
+
+// An app's own status content (flag 16), which the library hands on without storing it.
+class TalkPresenceStatus : public VXStatusMessage {
+    VX_MESSAGE_CONTENT_CLASS(TalkPresenceStatus)
+  public:
+    static std::string getObjectName() { return "KQ:Presence"; }
+};
 
 class ConversationReceivingTest : public conversationtest::ConversationScreenFixture {
   protected:
@@ -105,19 +113,55 @@ TEST_F(ConversationReceivingTest, OnlyTheLastMessageOfADeliveryIsReceipted) {
     }
 }
 
+// Scrolled up, with receipts and the new-message count on: a stored text of the talk is listed,
+// receipted and counted; a command (flag 0) and a status (flag 16) of the talk reach the hook
+// but are neither listed, receipted nor counted; another talk's text does not reach the screen.
 TEST_F(ConversationReceivingTest, UnstoredContentsAndOtherTalksAreNotListed) {
-    auto screen = open(VXConversationTypePrivate, kPeer);
+    struct Case {
+        const char* name;
+        std::function<void()> push;
+        const char* hookedObject;  // what reaches the hook, or null
+        size_t more;               // rows, receipts and the count
+    };
+    const std::vector<Case> cases = {
+        {"a text of the talk (flag 3)", [&] { pushText("会列出来"); }, "VX:TxtMsg", 1},
+        {"a command (flag 0)",
+         [&] { push(message(kPeer, 1, "VX:CmdMsg", R"({"name":"refresh","data":"x"})")); }, "VX:CmdMsg", 0},
+        {"a status (flag 16)",
+         [&] { push(message(kPeer, 1, "KQ:Presence", R"({"online":true})")); }, "KQ:Presence", 0},
+        {"another talk's text", [&] { pushText("别的对话", "1003"); }, nullptr, 0},
+    };
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_NE(client().insertMessage(
+                      VXConversationTypePrivate, kPeer, std::string(kPeer), 0,
+                      VXTextMessage::messageWithContent("第" + std::to_string(i) + "条\n第二行")),
+                  nullptr);
+    }
+    client().registerMessageType<TalkPresenceStatus>();
+    auto screen = open<conversationtest::HookNotingScreen>(VXConversationTypePrivate, kPeer);
     VXIM::sharedVXIM().setEnableReadReceipt(true);
-    const size_t rows = screen->conversationDataRepository().size();
-    const size_t receipts = receiptsSent();
-    // Flag 0: a command.
-    push(message(kPeer, 1, "VX:CmdMsg", R"({"name":"refresh","data":"x"})"));
-    // Another talk's text.
-    pushText("别的对话", "1003");
-    barrier();
-    driver_.settle(0);
-    EXPECT_EQ(screen->conversationDataRepository().size(), rows);
-    EXPECT_EQ(receiptsSent(), receipts);
+    screen->setEnableNewComingMessageIcon(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->conversationMessageCollectionView()->setContentOffset({0, 0});
+        ASSERT_FALSE(screen->isAtTheBottomOfTableView());
+        const size_t rows = screen->conversationDataRepository().size();
+        const size_t receipts = receiptsSent();
+        const int count = screen->unreadNewMsgCount();
+        screen->hooked.clear();
+        c.push();
+        barrier();
+        driver_.settle(0);
+        if (c.hookedObject) {
+            ASSERT_TRUE(waitFor([&] { return !screen->hooked.empty(); }));
+            EXPECT_EQ(screen->hooked.front()->objectName.value_or(""), c.hookedObject);
+            ASSERT_TRUE(waitFor([&] { return receiptsSent() == receipts + c.more; }));
+        }
+        EXPECT_EQ(screen->hooked.size(), c.hookedObject ? 1u : 0u);
+        EXPECT_EQ(screen->conversationDataRepository().size(), rows + c.more);
+        EXPECT_EQ(receiptsSent(), receipts + c.more);
+        EXPECT_EQ(screen->unreadNewMsgCount(), count + static_cast<int>(c.more));
+    }
 }
 
 TEST_F(ConversationReceivingTest, AListOverThreeHundredRowsDropsItsOldestTwoHundredBeforeAppending) {

@@ -251,6 +251,8 @@ TEST_F(ConversationSendingTest, AppUploadFailsWithoutAnOverrideAndGoesOutThrough
     const auto progress = notices_.of(sent->messageId, CONVERSATION_CELL_STATUS_SEND_PROGRESS);
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0].progress, 50);
+    // The hook hears on the thread that reported the outcome, which may come after the row turned.
+    ASSERT_TRUE(waitFor([&] { return screen->outcomes().size() == 2; }));
     EXPECT_EQ(screen->outcomes().back().status, 0);
 }
 
