@@ -38,6 +38,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/AlertWindow.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Storyboard.h"
@@ -125,6 +126,8 @@ class KQCompanyProfileTableViewControllerTest : public kqx::testing::AccountScre
     void backToCentre() {
         auto navigation = driver.navigationController();
         navigation->popToRootViewControllerAnimated(false);
+        // The customer service here has no messaging connection: its warning goes with it.
+        while (ui::AlertWindow::showing() && driver.pressAlertButtonAtIndex(0)) driver.settle();
         ASSERT_TRUE(allAnswersLanded());
         screen->tableView()->setContentOffset({0, 0});
         driver.settle();
