@@ -12,6 +12,7 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
+#include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -70,6 +71,9 @@ void KQComposeStatusController::viewDidLoad() {
             x, y + double(i / 5) * (kComposePhotoSide + 4), kComposePhotoSide, kComposePhotoSide));
         slot->setAccessibilityLabel("PhotoBtn" + std::to_string(i));
         slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        slot->addTarget(this, ui::ControlEventTouchUpInside,
+                        [run = KQFormControls::action(*this, &KQComposeStatusController::choosePhoto)](
+                            ui::Control&) { run(); });
         root->addSubview(slot);
         PhotoBtn.push_back(slot);
     }
@@ -94,6 +98,17 @@ void KQComposeStatusController::textViewDidChange(ui::TextView&) {
     auto text = placeHolderTextView.lock();
     auto counter = charaCount.lock();
     if (text && counter) StatusUtil::limitText(*text, *counter);
+}
+
+void KQComposeStatusController::choosePhoto() {
+    std::weak_ptr<KQComposeStatusController> weakSelf =
+        std::static_pointer_cast<KQComposeStatusController>(shared_from_this());
+    device::PhotoPickerViewController::MultipleSelection selection{
+        .minimumCount = 1, .maximumCount = int(kPhotoSlots), .selected = photosArray_};
+    selection.didSelectAssets = [weakSelf](std::vector<device::PhotoAsset> chosen) {
+        if (auto self = weakSelf.lock()) self->setPhotos(std::move(chosen));
+    };
+    device::PhotoPickerViewController::presentFrom(shared_from_this(), std::move(selection));
 }
 
 void KQComposeStatusController::setPhotos(std::vector<device::PhotoAsset> assets) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Classes/Community/KQStatusFrameBase.h"
 
@@ -10,6 +11,9 @@ class KQStatusFrame : public KQStatusFrameBase {
   public:
     // Stores the status and recomputes every rectangle.
     void setStatus(std::shared_ptr<KQStatusModel> status);
+    // One new record per status, in the same order, each laid out for its status.
+    [[nodiscard]] static std::vector<std::shared_ptr<KQStatusFrame>> stausFramesWithStatuses(
+        const std::vector<std::shared_ptr<KQStatusModel>>& statuses);
 
     ui::Rect showAllBtnF;
 };

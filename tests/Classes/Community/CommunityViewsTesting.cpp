@@ -18,7 +18,7 @@ void CommunityViewsTest::SetUp() {
     registerCommunityScenes();
 }
 
-std::shared_ptr<KQStatusModel> CommunityViewsTest::status(const nlohmann::json& extra) {
+nlohmann::json CommunityViewsTest::statusRecord(const nlohmann::json& extra) {
     nlohmann::json record = {
         {"ID", "9001"},
         {"UserId", "561207"},
@@ -42,7 +42,19 @@ std::shared_ptr<KQStatusModel> CommunityViewsTest::status(const nlohmann::json& 
           {{"ID", 2}, {"Content", "@王五(300102):多少钱"}, {"CreateDateTime", "10:45"}}}},
     };
     for (const auto& [key, value] : extra.items()) record[key] = value;
-    return std::make_shared<KQStatusModel>(base::recordFromJson<KQStatusModel>(record));
+    return record;
+}
+
+std::shared_ptr<KQStatusModel> CommunityViewsTest::status(const nlohmann::json& extra) {
+    return std::make_shared<KQStatusModel>(base::recordFromJson<KQStatusModel>(statusRecord(extra)));
+}
+
+nlohmann::json CommunityViewsTest::statusPage(int rows, int firstId, const std::string& timeFlag) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < rows; ++i) list.push_back(statusRecord({{"ID", std::to_string(firstId + i)}}));
+    nlohmann::json answer = sandbox::envelope("1", "", std::move(list));
+    if (!timeFlag.empty()) answer["timeFlag"] = timeFlag;
+    return answer;
 }
 
 std::shared_ptr<ui::ViewController> CommunityViewsTest::host(const std::shared_ptr<ui::View>& view) {

@@ -47,6 +47,11 @@ class CommunityViewsTest : public AccountScreensTest {
     // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
     // put over it, mapped as a list maps it.
     static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
+    // The record status() maps.
+    static nlohmann::json statusRecord(const nlohmann::json& extra);
+    // An accepted list answer of `rows` such statuses with the ids firstId onwards ("9001" ...),
+    // carrying timeFlag when it is not empty.
+    static nlohmann::json statusPage(int rows, int firstId, const std::string& timeFlag = "");
 
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);
