@@ -6,6 +6,7 @@
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQChooseRemindController.h"
 #include "Classes/Community/KQComposeStatusController.h"
+#include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQZhuanFaController.h"
@@ -32,6 +33,7 @@ std::vector<PageRow> communityPageRows() {
         {"comment reply", makeScreen<KQSkipCommentReplyController>, "回复评论页"},
         {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
         {"compose", makeScreen<KQComposeStatusController>, "发动态页"},
+        {"personal home page", makeScreen<KQPersonalHomePageController>, "个人主页"},
     };
 }
 
