@@ -148,6 +148,17 @@ class Tour {
     void communityStatusSteps();
     // The seeker visitor's status menu: sharing alone.
     void visitorStatusMenuStep();
+    // The community's lists and authoring, pushed on the feed tab: the demo company's home page
+    // and the seeker's own, the reply screen, a status composed with its choosers and posted,
+    // a repost.
+    void communityFeedSteps();
+    void communityHomePageSteps();
+    void communityReplyScreenStep();
+    void communityComposeSteps();
+    void communityRepostStep();
+    // The demo albums copied into the photo library (each album a folder, every photo also in
+    // the camera roll); false when none could be.
+    static bool fillPhotoLibrary();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

@@ -84,30 +84,6 @@ void layOutBottom(VXConversationViewController& screen, int status) {
     screen.scrollToBottomAnimated(false);
 }
 
-// The demo albums, copied into the photo library's folder inside the app's home: each album
-// as a folder, and every picture in the library's own folder as a camera roll holds them.
-bool fillPhotoLibrary() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path source = KQX_DEMO_PHOTOS_DIR;
-    const fs::path library = device::PhotoLibrary::folder();
-    fs::create_directories(library, ec);
-    int copied = 0;
-    for (const auto& album : fs::directory_iterator(source, ec)) {
-        if (!album.is_directory()) continue;
-        fs::create_directories(library / album.path().filename(), ec);
-        for (const auto& photo : fs::directory_iterator(album.path(), ec)) {
-            if (!photo.is_regular_file()) continue;
-            fs::copy_file(photo.path(), library / album.path().filename() / photo.path().filename(),
-                          fs::copy_options::overwrite_existing, ec);
-            if (ec) return false;
-            fs::copy_file(photo.path(), library / photo.path().filename(), fs::copy_options::overwrite_existing, ec);
-            if (ec) return false;
-            ++copied;
-        }
-    }
-    return copied > 0;
-}
 
 // The cell of the conversation's newest picture message, scrolled into view.
 std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController& screen) {
@@ -129,6 +105,31 @@ ui::Point windowCentre(const ui::View& view) {
 }
 
 }  // namespace
+
+// The demo albums, copied into the photo library's folder inside the app's home: each album
+// as a folder, and every picture in the library's own folder as a camera roll holds them.
+bool Tour::fillPhotoLibrary() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source = KQX_DEMO_PHOTOS_DIR;
+    const fs::path library = device::PhotoLibrary::folder();
+    fs::create_directories(library, ec);
+    int copied = 0;
+    for (const auto& album : fs::directory_iterator(source, ec)) {
+        if (!album.is_directory()) continue;
+        fs::create_directories(library / album.path().filename(), ec);
+        for (const auto& photo : fs::directory_iterator(album.path(), ec)) {
+            if (!photo.is_regular_file()) continue;
+            fs::copy_file(photo.path(), library / album.path().filename() / photo.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+            fs::copy_file(photo.path(), library / photo.path().filename(), fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+            ++copied;
+        }
+    }
+    return copied > 0;
+}
 
 void Tour::conversationInputSteps() {
     std::shared_ptr<ui::NavigationController> chat;
