@@ -14,11 +14,13 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -65,6 +67,17 @@ void KQReplyView::registerNib() {
     if (!ui::Nib::isRegistered(kNibName)) ui::Nib::registerNib(kNibName, buildReplyViewNib);
 }
 
+std::shared_ptr<KQReplyView> KQReplyView::addResting(ui::View& host) {
+    registerNib();
+    auto reply = std::dynamic_pointer_cast<KQReplyView>(ui::Nib::loadNibNamed(kNibName));
+    if (!reply) return nullptr;
+    const ui::Rect bounds = host.bounds();
+    reply->setFrame(ui::Rect::make(0, bounds.height(), bounds.width(), kHeight));
+    reply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    host.addSubview(reply);
+    return reply;
+}
+
 std::string KQReplyView::placeholderFor(const KQStatusModel& status, int64_t commentRow) {
     if (commentRow == KQStatusModel::kCommentOnStatus) return kCommentPlaceholder;
     if (commentRow < 0 || size_t(commentRow) >= status.TOPReviewList.size()) return kReplyPlaceholder;
@@ -75,6 +88,28 @@ std::string KQReplyView::placeholderFor(const KQStatusModel& status, int64_t com
     const size_t nameStart = replyViewFirstCharacterBytes(content);
     if (open < nameStart) return kReplyPlaceholder;
     return kReplyPlaceholder + content.substr(nameStart, open - nameStart);
+}
+
+void KQReplyView::prepare(std::shared_ptr<KQStatusModel> status, int64_t row, int64_t commentRow) {
+    if (!status) return;
+    if (auto field = textView.lock()) {
+        field->setPlaceholder(placeholderFor(*status, commentRow));
+        field->becomeFirstResponder();
+    }
+    setTag(static_cast<int>(row));
+    setRowNum(commentRow);
+    setModel(std::move(status));
+}
+
+void KQReplyView::followKeyboard(const ui::View& host, const base::Notification& notification) {
+    if (auto window = host.window()) window->setBackgroundColor(ui::Color::white());
+    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
+    const ui::Rect end = notification.value<ui::Rect>("endFrame");
+    const bool leaving = end.y() >= ui::Screen::main().bounds().height();
+    const double offset = leaving ? 0 : end.y() - kTopBarsHeight - kHeight - host.bounds().height();
+    auto self = std::static_pointer_cast<KQReplyView>(shared_from_this());
+    ui::View::animate(duration,
+                      [self, offset] { self->setTransform(ui::AffineTransform::translation(0, offset)); });
 }
 
 void KQReplyView::send() {

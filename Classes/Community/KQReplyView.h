@@ -8,6 +8,9 @@
 
 class PlaceholderTextView;
 struct KQStatusModel;
+namespace base {
+struct Notification;
+}
 namespace ui {
 class Button;
 }
@@ -28,11 +31,16 @@ class KQReplyView : public ui::View {
     static constexpr const char* kSendingText = "正在发送";
     // The comments a status shows under it in a list.
     static constexpr size_t kShownComments = 5;
+    // The navigation and status bars above the screens that hold the bar.
+    static constexpr double kTopBarsHeight = 64;
 
     using ui::View::View;
     std::string className() const override { return "KQReplyView"; }
     // Registers the nib (repeating is harmless).
     static void registerNib();
+    // A bar of the nib added to host, resting just below its bottom edge (and staying there as
+    // the host is laid out) until the keyboard lifts it.
+    static std::shared_ptr<KQReplyView> addResting(ui::View& host);
 
     // The placeholder for a comment on status (commentRow KQStatusModel::kCommentOnStatus) or
     // a reply to its comment commentRow: "回复" and the commenter's name, the comment's text
@@ -43,6 +51,16 @@ class KQReplyView : public ui::View {
     void setModel(std::shared_ptr<KQStatusModel> model) { model_ = std::move(model); }
     [[nodiscard]] int64_t rowNum() const { return rowNum_; }
     void setRowNum(int64_t rowNum) { rowNum_ = rowNum; }
+
+    // Moves the bar with the keyboard the notification announces: its bottom edge on the
+    // keyboard's top edge while the keyboard is up, back to where it rests (its host's bottom
+    // edge; the host starts under the 64-point bars) when the keyboard goes. The window behind
+    // the keyboard turns white.
+    void followKeyboard(const ui::View& host, const base::Notification& notification);
+
+    // Points the bar at the status (commentRow one of its comments, or
+    // KQStatusModel::kCommentOnStatus) shown at row, with its placeholder, and raises the keyboard.
+    void prepare(std::shared_ptr<KQStatusModel> status, int64_t row, int64_t commentRow);
 
     void sendBtnClick() { send(); }
     // Sends the text as a comment on the model (rowNum KQStatusModel::kCommentOnStatus) or a

@@ -51,14 +51,7 @@ void KQStatusDetailController::viewDidLoad() {
     root->addSubview(table);
     tableView_ = table;
 
-    KQReplyView::registerNib();
-    if (auto reply = std::dynamic_pointer_cast<KQReplyView>(ui::Nib::loadNibNamed(KQReplyView::kNibName))) {
-        // Rests just below the view's bottom edge until the keyboard lifts it.
-        reply->setFrame(ui::Rect::make(0, bounds.height(), bounds.width(), KQReplyView::kHeight));
-        reply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-        root->addSubview(reply);
-        replyView_ = reply;
-    }
+    replyView_ = KQReplyView::addResting(*root);
 
     getData();
     std::weak_ptr<KQStatusDetailController> weakSelf = self;
@@ -127,15 +120,7 @@ void KQStatusDetailController::installBlocks(KQStatusModel& status) {
     status.replyBlock = [weakSelf](const std::shared_ptr<KQStatusModel>& asked, int64_t row,
                                    int64_t comment) {
         auto screen = weakSelf.lock();
-        auto reply = screen ? screen->replyView() : nullptr;
-        if (!reply || !asked) return;
-        if (auto field = reply->textView.lock()) {
-            field->setPlaceholder(KQReplyView::placeholderFor(*asked, comment));
-            field->becomeFirstResponder();
-        }
-        reply->setTag(int(row));
-        reply->setRowNum(comment);
-        reply->setModel(asked);
+        if (auto reply = screen ? screen->replyView() : nullptr) reply->prepare(asked, row, comment);
     };
     status.deleteStatusBlock = [weakSelf](const std::string& statusId) {
         auto screen = weakSelf.lock();
@@ -156,16 +141,7 @@ void KQStatusDetailController::viewDidDisappear(bool animated) {
 }
 
 void KQStatusDetailController::keyboardDidChangeFrame(const base::Notification& notification) {
-    auto reply = replyView();
-    if (!reply) return;
-    if (auto window = view()->window()) window->setBackgroundColor(ui::Color::white());
-    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
-    const ui::Rect end = notification.value<ui::Rect>("endFrame");
-    double offset = end.y() - kTopBarsHeight - KQReplyView::kHeight - view()->bounds().height();
-    // The keyboard leaving: the bar goes back below the view.
-    if (offset == -KQReplyView::kHeight) offset = 0;
-    ui::View::animate(duration,
-                      [reply, offset] { reply->setTransform(ui::AffineTransform::translation(0, offset)); });
+    if (auto reply = replyView()) reply->followKeyboard(*view(), notification);
 }
 
 int KQStatusDetailController::tableViewNumberOfRowsInSection(ui::TableView&, int) {

@@ -44,8 +44,6 @@ class KQStatusDetailController : public ui::ViewController,
     static constexpr const char* kBusyText = "正在加载数据";
     static constexpr const char* kRefusedText = "暂时没有新的动态哦，请稍后再试";
     static constexpr const char* kDeletedText = "删除成功";
-    // The navigation and status bars above the view.
-    static constexpr double kTopBarsHeight = 64;
 
     using RefreshDataBlock =
         std::function<void(const std::shared_ptr<KQStatusModel>&, const std::optional<ui::IndexPath>&)>;

@@ -23,10 +23,10 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
+#include "Classes/Kit/widgets/KQRotationTimer.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Date.h"
 #include "platform/base/Text.h"
-#include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -122,9 +122,7 @@ std::string KQSearchPositionViewController::searchHistoryPath() {
 
 KQSearchPositionViewController::KQSearchPositionViewController() = default;
 
-KQSearchPositionViewController::~KQSearchPositionViewController() {
-    if (pollTimer_) pollTimer_->invalidate();
-}
+KQSearchPositionViewController::~KQSearchPositionViewController() = default;
 
 const std::shared_ptr<KQSearchPositonModel>& KQSearchPositionViewController::searchModel() {
     if (!searchModel_) searchModel_ = std::make_shared<KQSearchPositonModel>();
@@ -304,16 +302,8 @@ void KQSearchPositionViewController::checkNews() {
         return;
     }
     setupUnreadCount();
-    if (pollTimer_) pollTimer_->invalidate();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    pollTimer_ = base::Timer::scheduled(
-        kPollInterval, true,
-        [weakSelf](base::Timer& timer) {
-            auto self = std::static_pointer_cast<KQSearchPositionViewController>(weakSelf.lock());
-            if (!self) return timer.invalidate();
-            self->setupUnreadCount();
-        },
-        base::RunLoopMode::Common);
+    pollTimer_ = std::make_unique<KQRotationTimer>(
+        weak_from_this(), [this] { setupUnreadCount(); }, base::RunLoopMode::Common, kPollInterval);
 }
 
 void KQSearchPositionViewController::setupUnreadCount() {

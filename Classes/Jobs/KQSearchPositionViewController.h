@@ -16,11 +16,9 @@
 
 struct KQSearchPositonModel;
 class KQExchangeImageTitleButton;
+class KQRotationTimer;
 class KQZhaopinSearchTextView;
 
-namespace base {
-class Timer;
-}
 namespace ui {
 class Button;
 class TableView;
@@ -105,7 +103,7 @@ class KQSearchPositionViewController : public ui::ViewController,
     [[nodiscard]] double searchHistoryTableViewHeight() const { return searchHistoryTableViewHeight_; }
     [[nodiscard]] const std::shared_ptr<KQSearchPositonModel>& searchModel();
     // The poll timer while it runs.
-    [[nodiscard]] const std::shared_ptr<base::Timer>& pollTimer() const { return pollTimer_; }
+    [[nodiscard]] const std::unique_ptr<KQRotationTimer>& pollTimer() const { return pollTimer_; }
 
     // Actions.
     void areaBtnClick(ui::Button& sender);
@@ -157,5 +155,5 @@ class KQSearchPositionViewController : public ui::ViewController,
     double collectionViewHeight_ = 0;
     double searchHistoryTableViewHeight_ = kHistoryRowHeight;
     std::shared_ptr<KQSearchPositonModel> searchModel_;
-    std::shared_ptr<base::Timer> pollTimer_;
+    std::unique_ptr<KQRotationTimer> pollTimer_;
 };

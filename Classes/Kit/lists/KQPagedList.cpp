@@ -73,6 +73,7 @@ void KQPagedList::start() {
 void KQPagedList::reset() {
     ++generation_;
     anchor_.clear();
+    newRowsAnchor_.clear();
     pageIndex_ = 0;
     newPage_ = 1;
     firstInFlight_ = false;
@@ -94,7 +95,8 @@ void KQPagedList::refresh() {
     firstInFlight_ = true;
     if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::showMessage(policy_.busyText);
     const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
-    send({true, anchored && !anchor_.empty(), anchored ? newPage_ : 1});
+    const bool newRows = anchored && !newRowsAnchor().empty();
+    send({true, newRows, !anchored || (newRows && policy_.newRowsOwnAnchor) ? 1 : newPage_});
 }
 
 void KQPagedList::loadMore() {
@@ -128,7 +130,8 @@ void KQPagedList::send(const Ask& ask) {
     const ExtraFields fields = hooks_.fields ? hooks_.fields() : ExtraFields{};
     const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
     const std::string operateType = ask.newRows ? "new" : "more";
-    auto sent = headers(policy_, fields, operateType, anchored ? anchor_ : std::string(), ask.page);
+    const std::string anchor = !anchored ? std::string() : ask.newRows ? newRowsAnchor() : anchor_;
+    auto sent = headers(policy_, fields, operateType, anchor, ask.page);
     std::weak_ptr<ui::ViewController> alive = owner_;
     const uint64_t generation = generation_;
     // The list lives inside its owner: while the owner lives, so does the list.
@@ -171,9 +174,7 @@ void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
     const bool carried = KQBackendRequest::accepted(envelope) || !policy_.onlyAcceptedCarryPage;
     std::size_t rows = 0;
     if (carried) {
-        if (policy_.style == KQPagePolicy::Style::AnchorTime &&
-            (ask.first || !policy_.anchorFromFirstPageOnly))
-            anchor_ = KQBackendRequest::text(envelope, "timeFlag");
+        if (policy_.style == KQPagePolicy::Style::AnchorTime) takeAnchor(ask, envelope);
         static const nlohmann::json kNoRecords;
         auto records = envelope.find("userInfo");
         const auto placement = !ask.first    ? Placement::Back
@@ -192,11 +193,12 @@ void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
     // Before the rows come in: a footer that comes into view asks for the next page at once.
     if (auto more = footer()) {
         if (more->isRefreshing()) more->endRefreshing();
-        if (ask.first && carried) more->resetNoMoreData();
+        // New rows on top leave the footer as it was: the older pages are what it loads.
+        if (ask.first && carried && !ask.newRows) more->resetNoMoreData();
         const auto& refusal = ask.first ? policy_.refusedFirst : policy_.refusedNext;
-        bool ends = !carried && refusal.endsList;
+        bool ends = !carried && refusal.endsList && !ask.newRows;
         if (policy_.end == KQPagePolicy::End::ShortPage)
-            ends = ends || (carried && rows < static_cast<std::size_t>(policy_.pageSize));
+            ends = ends || (carried && !ask.newRows && rows < static_cast<std::size_t>(policy_.pageSize));
         else if (hooks_.rowCount)
             ends = ends || hooks_.rowCount() >=
                                static_cast<std::size_t>(std::max(
@@ -204,6 +206,17 @@ void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
         if (ends) more->endRefreshingWithNoMoreData();
     }
     if (auto table = table_.lock()) table->reloadData();
+}
+
+void KQPagedList::takeAnchor(const Ask& ask, const nlohmann::json& envelope) {
+    std::string timeFlag = KQBackendRequest::text(envelope, "timeFlag");
+    if (policy_.newRowsOwnAnchor) {
+        if (!ask.first) return;
+        if (!ask.newRows) anchor_ = timeFlag;
+        newRowsAnchor_ = std::move(timeFlag);
+    } else if (ask.first || !policy_.anchorFromFirstPageOnly) {
+        anchor_ = std::move(timeFlag);
+    }
 }
 
 void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
@@ -220,6 +233,9 @@ void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
             break;
         case KQRefusalNotice::NoMoreData:
             KQProgressHUD::showMessageWithoutImage(kPagedListNoMoreText);
+            break;
+        case KQRefusalNotice::Text:
+            KQProgressHUD::showMessageWithoutImage(refusal.text);
             break;
     }
 }

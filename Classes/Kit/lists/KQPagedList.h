@@ -28,6 +28,8 @@ enum class KQRefusalNotice {
     Message,
     // "没有更多数据了" without an icon.
     NoMoreData,
+    // The refusal's own text (KQPagePolicy::Refusal::text) without an icon.
+    Text,
 };
 
 // How one list screen pages through one backend action. Each screen is a table of these
@@ -48,7 +50,8 @@ struct KQPagePolicy {
     };
     // When the footer shows that there is no more data.
     enum class End {
-        // An accepted page with fewer than pageSize rows.
+        // An accepted page with fewer than pageSize rows; not a "new" page, which says nothing
+        // of the older ones.
         ShortPage,
         // The list holding the answer's `Count` rows or more, after any answer (a refused one
         // and one without a count read a Count of 0, so they end the list).
@@ -69,8 +72,11 @@ struct KQPagePolicy {
         KQRefusalNotice notice = KQRefusalNotice::Nothing;
         // The listed rows go (a first page only).
         bool emptiesList = false;
-        // The footer shows that there is no more data.
+        // The footer shows that there is no more data. A "new" page never closes it: the
+        // older pages are still there to load.
         bool endsList = false;
+        // What KQRefusalNotice::Text shows.
+        std::string text;
     };
 
     KQService service = KQService::Center;
@@ -82,6 +88,10 @@ struct KQPagePolicy {
     // AnchorTime: every further page asks for the list as it stood at the first page's time
     // (else each accepted page moves the anchor to its own timeFlag).
     bool anchorFromFirstPageOnly = false;
+    // AnchorTime: "new" pages keep an anchor of their own. Each asks for page 1 after the
+    // latest accepted first or "new" page's timeFlag and moves only that anchor, so further
+    // pages go on from the first page since the last reset whatever refreshes came between.
+    bool newRowsOwnAnchor = false;
     int pageSize = 20;
     End end = End::ShortPage;
     // Whether only an answer with status "1" carries a page; otherwise every answer does, and
@@ -171,8 +181,13 @@ class KQPagedList {
     [[nodiscard]] int32_t nextPage() const { return pageIndex_ + 1; }
     // The page an anchored first page asks for.
     [[nodiscard]] int32_t newPage() const { return newPage_; }
-    // The `timeFlag` of the latest accepted answer (anchored lists).
+    // The `timeFlag` of the latest accepted answer (anchored lists); with newRowsOwnAnchor the
+    // first page's since the last reset.
     [[nodiscard]] const std::string& anchor() const { return anchor_; }
+    // The anchor a "new" page is sent with.
+    [[nodiscard]] const std::string& newRowsAnchor() const {
+        return policy_.newRowsOwnAnchor ? newRowsAnchor_ : anchor_;
+    }
     [[nodiscard]] bool loadingFirstPage() const { return firstInFlight_; }
     [[nodiscard]] bool loadingMore() const { return moreInFlight_; }
     [[nodiscard]] const KQPagePolicy& policy() const { return policy_; }
@@ -198,6 +213,7 @@ class KQPagedList {
     void answered(const Ask& ask, const nlohmann::json& envelope);
     void failed(const Ask& ask);
     void refused(const Ask& ask, const nlohmann::json& envelope);
+    void takeAnchor(const Ask& ask, const nlohmann::json& envelope);
     void endFooter(const nlohmann::json& envelope, bool carried, std::size_t rowsOnPage);
     void endHeader(bool answered);
     void installHeader();
@@ -214,6 +230,8 @@ class KQPagedList {
     int32_t pageIndex_ = 0;
     int32_t newPage_ = 1;
     std::string anchor_;
+    // newRowsOwnAnchor: the latest accepted first or "new" page's timeFlag.
+    std::string newRowsAnchor_;
     bool firstInFlight_ = false;
     bool moreInFlight_ = false;
 };

@@ -4,17 +4,25 @@
 #include "platform/ui/View.h"
 
 KQRotationTimer::KQRotationTimer(const std::shared_ptr<ui::View>& view, Step step, base::RunLoopMode mode,
-                                 double interval) {
-    std::weak_ptr<ui::View> weak = view;
+                                 double interval)
+    : KQRotationTimer(
+          std::weak_ptr<const void>(view),
+          [weak = std::weak_ptr<ui::View>(view), step = std::move(step)] {
+              if (auto target = weak.lock()) step(*target);
+          },
+          mode, interval) {}
+
+KQRotationTimer::KQRotationTimer(std::weak_ptr<const void> owner, std::function<void()> step,
+                                 base::RunLoopMode mode, double interval) {
     timer_ = base::Timer::scheduledOn(
         base::RunLoop::main(), interval, true,
-        [weak, step = std::move(step)](base::Timer& timer) {
-            auto target = weak.lock();
-            if (!target) {
+        [owner = std::move(owner), step = std::move(step)](base::Timer& timer) {
+            auto alive = owner.lock();
+            if (!alive) {
                 timer.invalidate();
                 return;
             }
-            step(*target);
+            step();
         },
         mode);
 }

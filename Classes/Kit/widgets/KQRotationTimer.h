@@ -12,10 +12,10 @@ namespace ui {
 class View;
 }
 
-// The repeating timer of a rotating view (the ad banner, the carousels of the home tabs): every
-// interval it runs the view's next step on the main run loop. It holds the view weakly, so a
-// view that is gone stops it at its next tick; the view keeps it as a member, so that releasing
-// the view (its screen popped) ends it at once.
+// The repeating timer of a rotating view (the ad banner, the carousels of the home tabs) and of
+// a tab root's poll: every interval it runs the next step on the main run loop. It holds its
+// view or screen weakly, so one that is gone stops it at its next tick; the owner keeps it as a
+// member, so that releasing the owner (its screen popped, its tab bar replaced) ends it at once.
 //
 //     timer_ = KQRotationTimer::every(*this, &KQADView::changeAD);
 class KQRotationTimer {
@@ -27,6 +27,9 @@ class KQRotationTimer {
     // view is dragged; a Common one does not.
     KQRotationTimer(const std::shared_ptr<ui::View>& view, Step step,
                     base::RunLoopMode mode = base::RunLoopMode::Default, double interval = kInterval);
+    // Any owner held weakly (a screen): step runs only while it lives, so it may use the owner.
+    KQRotationTimer(std::weak_ptr<const void> owner, std::function<void()> step, base::RunLoopMode mode,
+                    double interval);
     ~KQRotationTimer();
     KQRotationTimer(const KQRotationTimer&) = delete;
     KQRotationTimer& operator=(const KQRotationTimer&) = delete;

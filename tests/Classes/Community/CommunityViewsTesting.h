@@ -47,7 +47,7 @@ class CommunityViewsTest : public AccountScreensTest {
     // A status of 561207 (id "9001", not followed, two comments) with the fields of extra
     // put over it, mapped as a list maps it.
     static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
-    // The record status() maps.
+    // The same status as the service sends it, with the fields of extra put over it.
     static nlohmann::json statusRecord(const nlohmann::json& extra);
     // An accepted list answer of `rows` such statuses with the ids firstId onwards ("9001" ...),
     // carrying timeFlag when it is not empty.

@@ -309,6 +309,22 @@ TEST_F(KQPagedListTest, EveryPolicyPagesByItsRules) {
          {{Act::Open, rows(20, 1, 50, "T1"), "1", kMore, kNone, 20, State::Idle, 1},
           {Act::Refresh, rows(2, 100, 50, "T2"), "2", "new", "T1", 22, State::Idle, 1},
           {Act::More, rows(20, 21, 50, "T3"), "2", kMore, "T2", 42, State::Idle, 2}}},
+        {"new rows on an anchor of their own: page 1 on top, the footer left as it was, further "
+         "pages on the first page's anchor",
+         with(policyOf(Style::AnchorTime, End::ShortPage, FirstPage::PullHeader),
+              [](auto& p) {
+                  p.newRowsOwnAnchor = true;
+                  p.refusedFirst = {.notice = KQRefusalNotice::Text, .endsList = true, .text = "没有新的"};
+              }),
+         {{Act::Open, rows(20, 1, std::nullopt, "T1"), "1", kMore, kNone, 20, State::Idle, 1},
+          {Act::Refresh, rows(3, 100, std::nullopt, "T2"), "1", "new", "T1", 23, State::Idle, 1, nullptr,
+           false, false, "r100"},
+          {Act::Refresh, kRefused, "1", "new", "T2", 23, State::Idle, 1, "没有新的"},
+          {Act::More, rows(20, 21, std::nullopt, "T3"), "2", kMore, "T1", 43, State::Idle, 2},
+          {Act::Refresh, rows(1, 200, std::nullopt, "T4"), "1", "new", "T2", 44, State::Idle, 2},
+          {Act::More, rows(4, 41, std::nullopt, "T5"), "3", kMore, "T1", 48, State::NoMoreData, 3},
+          {Act::Refresh, rows(2, 300, std::nullopt, "T6"), "1", "new", "T4", 50, State::NoMoreData, 3},
+          {Act::Reset, kRefused, "1", kMore, kNone, 50, State::NoMoreData, 0, "没有新的"}}},
         {"a refused first page without a count: a count of 0 ends the empty list",
          anchored,
          {{Act::Open, kRefused, "1", kMore, kNone, 0, State::NoMoreData, 0}}},
