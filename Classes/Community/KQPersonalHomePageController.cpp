@@ -5,10 +5,6 @@
 #include "Classes/Community/KQHomePageHeaderModel.h"
 #include "Classes/Community/KQHomePageToolBar.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
-#include "Classes/Community/KQStatusCell.h"
-#include "Classes/Community/KQStatusFrame.h"
-#include "Classes/Community/KQStatusModel.h"
-#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Nib.h"
@@ -43,32 +39,16 @@ void KQPersonalHomePageController::registerStoryboard() {
 }
 
 KQPersonalHomePageController::KQPersonalHomePageController()
-    : rows_({.reuseIdentifier = KQStatusCell::kReuseIdentifier,
-             .make = [] { return std::make_shared<KQStatusCell>(); },
-             .bind =
-                 [](KQStatusCell& cell, const std::shared_ptr<KQStatusFrame>& frame,
-                    const ui::IndexPath& indexPath) {
-                     cell.setBackgroundColor(ui::Color::white());
-                     frame->tag = indexPath.row;
-                     cell.setStatusFrame(frame);
-                 }}),
+    // The head leaves out the level mark: the page's header shows it.
+    : list_({.isHomePage = true, .whiteCells = true}),
       pages_(homePageStatusesPolicy(),
              {.fields =
                   [this] {
                       return KQPagedList::ExtraFields{{{"ToUserId", homeID_}}, {}};
                   },
-              .take =
-                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
-                      std::vector<std::shared_ptr<KQStatusModel>> statuses;
-                      for (auto& status : base::recordsFromJson<KQStatusModel>(userInfo)) {
-                          // The head leaves out the level mark: the page's header shows it.
-                          status.isHomePage = true;
-                          statuses.push_back(std::make_shared<KQStatusModel>(std::move(status)));
-                      }
-                      return KQPlaceRecords(rows_.records, KQStatusFrame::stausFramesWithStatuses(statuses),
-                                            placement);
-                  },
-              .rowCount = [this] { return rows_.records.size(); },
+              .take = [this](const nlohmann::json& userInfo,
+                             KQPagedList::Placement placement) { return list_.take(userInfo, placement); },
+              .rowCount = [this] { return list_.statusFrames().size(); },
               .answered = [this](const nlohmann::json& envelope, bool,
                                  bool carried) { answered(envelope, carried); }}) {}
 
@@ -104,15 +84,19 @@ void KQPersonalHomePageController::setupTableView() {
     tableView_ = table;
     pages_.attach(*this, table);
 
-    if (ownPage) return;
-    KQHomePageToolBar::registerNib();
-    if (auto bar = std::dynamic_pointer_cast<KQHomePageToolBar>(
-            ui::Nib::loadNibNamed(KQHomePageToolBar::kNibName))) {
-        bar->setFrame(ui::Rect::make(0, bounds.height() - kToolBarHeight, bounds.width(), kToolBarHeight));
-        bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-        root->addSubview(bar);
-        toolBar_ = bar;
+    if (!ownPage) {
+        KQHomePageToolBar::registerNib();
+        if (auto bar = std::dynamic_pointer_cast<KQHomePageToolBar>(
+                ui::Nib::loadNibNamed(KQHomePageToolBar::kNibName))) {
+            bar->setFrame(
+                ui::Rect::make(0, bounds.height() - kToolBarHeight, bounds.width(), kToolBarHeight));
+            bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+            root->addSubview(bar);
+            toolBar_ = bar;
+        }
     }
+    // Over the tool bar, resting out of sight below the view until the keyboard lifts it.
+    list_.attach(*this, table);
 }
 
 void KQPersonalHomePageController::answered(const nlohmann::json& envelope, bool carried) {
@@ -127,16 +111,24 @@ void KQPersonalHomePageController::answered(const nlohmann::json& envelope, bool
 // --- Rows
 
 int KQPersonalHomePageController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return rows_.numberOfRows();
+    return list_.numberOfRows();
 }
 
 std::shared_ptr<ui::TableViewCell> KQPersonalHomePageController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    return rows_.cellForRow(tableView, indexPath);
+    return list_.cellForRow(tableView, indexPath);
 }
 
 std::optional<double> KQPersonalHomePageController::tableViewHeightForRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    auto frame = rows_.recordAt(indexPath);
-    return frame ? std::optional<double>(frame->cellHeight) : std::nullopt;
+    return list_.heightForRow(indexPath);
+}
+
+void KQPersonalHomePageController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                    const ui::IndexPath& indexPath) {
+    list_.didSelectRow(tableView, indexPath);
+}
+
+void KQPersonalHomePageController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    list_.willBeginDragging();
 }

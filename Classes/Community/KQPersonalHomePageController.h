@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Community/KQStatusList.h"
 #include "Classes/Kit/lists/KQPagedList.h"
-#include "Classes/Kit/lists/KQRecordDataSource.h"
 #include "Classes/Kit/models/KQShowsHomePage.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -17,7 +17,6 @@
 
 class KQHomePageToolBar;
 class KQPersonalPageHeader;
-class KQStatusCell;
 class KQStatusFrame;
 struct KQHomePageHeaderModel;
 namespace ui {
@@ -28,8 +27,9 @@ class TableView;
 // statuses, newest first, ten a page on the anchor of the latest page that came. Another
 // user's page has the follow, chat and shield bar at the bottom; one's own has none. The
 // footer closes once the list holds the answer's `count` (a refused or count-less answer
-// reads 0). Screens below this subsystem make it through the storyboard of its own name,
-// which holds nothing else. Closed to visitors. Main thread only.
+// reads 0). Rows open the detail page and take the reply bar as the feed's do. Screens below
+// this subsystem make it through the storyboard of its own name, which holds nothing else.
+// Closed to visitors. Main thread only.
 class KQPersonalHomePageController : public ui::ViewController,
                                      public KQShowsHomePage,
                                      public ui::TableViewDataSource,
@@ -62,8 +62,9 @@ class KQPersonalHomePageController : public ui::ViewController,
     [[nodiscard]] const std::string& creatDateTime() const { return pages_.anchor(); }
 
     [[nodiscard]] const std::vector<std::shared_ptr<KQStatusFrame>>& statusFrames() const {
-        return rows_.records;
+        return list_.statusFrames();
     }
+    [[nodiscard]] const KQStatusList& statusList() const { return list_; }
     [[nodiscard]] std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
     [[nodiscard]] std::shared_ptr<KQPersonalPageHeader> pageHeaderView() const {
         return pageHeaderView_.lock();
@@ -76,13 +77,15 @@ class KQPersonalHomePageController : public ui::ViewController,
         ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
   private:
     void setupTableView();
     void answered(const nlohmann::json& envelope, bool carried);
 
     std::string homeID_;
-    KQRecordDataSource<KQStatusFrame, KQStatusCell> rows_;
+    KQStatusList list_;
     KQPagedList pages_;
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<KQPersonalPageHeader> pageHeaderView_;

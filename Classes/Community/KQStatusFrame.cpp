@@ -11,15 +11,3 @@ void KQStatusFrame::setStatus(std::shared_ptr<KQStatusModel> status) {
     seperateF = ui::Rect::make(0, showAllBtnF.maxY(), W, 10);
     cellHeight = seperateF.maxY();
 }
-
-std::vector<std::shared_ptr<KQStatusFrame>> KQStatusFrame::stausFramesWithStatuses(
-    const std::vector<std::shared_ptr<KQStatusModel>>& statuses) {
-    std::vector<std::shared_ptr<KQStatusFrame>> frames;
-    frames.reserve(statuses.size());
-    for (const auto& status : statuses) {
-        auto frame = std::make_shared<KQStatusFrame>();
-        frame->setStatus(status);
-        frames.push_back(std::move(frame));
-    }
-    return frames;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "Classes/Community/KQStatusFrameBase.h"
 
@@ -11,9 +10,6 @@ class KQStatusFrame : public KQStatusFrameBase {
   public:
     // Stores the status and recomputes every rectangle.
     void setStatus(std::shared_ptr<KQStatusModel> status);
-    // One new record per status, in the same order, each laid out for its status.
-    [[nodiscard]] static std::vector<std::shared_ptr<KQStatusFrame>> stausFramesWithStatuses(
-        const std::vector<std::shared_ptr<KQStatusModel>>& statuses);
 
     ui::Rect showAllBtnF;
 };

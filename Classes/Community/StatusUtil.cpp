@@ -5,6 +5,7 @@
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Reset.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
@@ -27,8 +28,13 @@ bool statusUtilMayGo(const std::optional<double>& last) {
 }  // namespace
 
 StatusUtil& StatusUtil::shareInstance() {
-    static StatusUtil instance;
-    return instance;
+    // Every test starts with no post or reply behind it.
+    static StatusUtil* instance = [] {
+        auto* made = new StatusUtil();
+        base::registerReset([made] { made->reset(); });
+        return made;
+    }();
+    return *instance;
 }
 
 bool StatusUtil::canSendStatus() const {

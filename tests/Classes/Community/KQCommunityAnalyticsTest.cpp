@@ -5,9 +5,11 @@
 
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
@@ -34,6 +36,8 @@ std::vector<PageRow> communityPageRows() {
         {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
         {"compose", makeScreen<KQComposeStatusController>, "发动态页"},
         {"personal home page", makeScreen<KQPersonalHomePageController>, "个人主页"},
+        {"collected statuses", makeScreen<KQCollectedStatusController>, "收藏的动态列表页"},
+        {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
     };
 }
 

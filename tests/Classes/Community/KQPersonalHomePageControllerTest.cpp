@@ -22,34 +22,11 @@
 
 namespace {
 
+using kqx::testing::kStatusListFailed;
+using kqx::testing::StatusListAnswer;
+using kqx::testing::statusRefusal;
+using kqx::testing::statusRows;
 using HomePageFooter = ui::RefreshState;
-
-// What GetMyDynamic answers in one step.
-struct HomePageAnswer {
-    enum Kind { Rows, Refused, Failed } kind = Rows;
-    int rows = 0;
-    std::optional<int> count;
-    std::string timeFlag;
-    int firstId = 9001;
-};
-
-HomePageAnswer homeRows(int rows, int count, std::string timeFlag, int firstId = 9001) {
-    return {HomePageAnswer::Rows, rows, count, std::move(timeFlag), firstId};
-}
-HomePageAnswer homeRefused(std::optional<int> count = std::nullopt) {
-    return {HomePageAnswer::Refused, 0, count, "", 0};
-}
-const HomePageAnswer kHomeFailed{HomePageAnswer::Failed, 0, std::nullopt, "", 0};
-
-struct HomePageStep {
-    bool more;  // the footer starts (else the page opens)
-    HomePageAnswer answer;
-    const char* pageIndex;
-    const char* createDateTime;
-    size_t listed;
-    HomePageFooter footer;
-    const char* hud = nullptr;  // a text the HUD shows then
-};
 
 class KQPersonalHomePageControllerTest : public kqx::testing::CommunityViewsTest {
   protected:
@@ -77,18 +54,16 @@ class KQPersonalHomePageControllerTest : public kqx::testing::CommunityViewsTest
         answer["fansNum"] = 12;
     }
 
-    void script(const HomePageAnswer& answer) {
-        sandbox::RawAnswer raw{503, "unavailable"};
-        if (answer.kind != HomePageAnswer::Failed) {
-            nlohmann::json envelope = answer.kind == HomePageAnswer::Rows
-                                          ? statusPage(answer.rows, answer.firstId, answer.timeFlag)
-                                          : sandbox::envelope("0", kRefusal);
-            if (answer.count) envelope["count"] = *answer.count;
-            addOwner(envelope);
-            raw = {200, backend->encodeAnswer(envelope)};
-        }
-        backend->handleRaw(kCommunity, KQPersonalHomePageController::kAction,
-                           [raw](const sandbox::BackendRequest&) { return raw; });
+    const kqx::testing::StatusListPaging paging{.action = KQPersonalHomePageController::kAction,
+                                                .lowerCamelKeys = true,
+                                                .pageSize = "10",
+                                                .countKey = "count",
+                                                .leading = {{"ToUserId", kCompanyId}},
+                                                .decorate = addOwner};
+    void script(const StatusListAnswer& answer) { scriptStatusList(paging, answer); }
+    // n statuses of a list of total statuses.
+    static StatusListAnswer homeRows(int n, int total, std::string timeFlag, int firstId = 9001) {
+        return statusRows(n, std::move(timeFlag), firstId, total);
     }
 };
 
@@ -126,7 +101,7 @@ TEST_F(KQPersonalHomePageControllerTest, PagesTenAtATimeOnTheLatestAnchorUntilTh
     using F = HomePageFooter;
     struct Case {
         const char* name;
-        std::vector<HomePageStep> steps;
+        std::vector<kqx::testing::StatusListStep> steps;
     };
     const Case cases[] = {
         {"no statuses: count 0 closes the footer",
@@ -138,45 +113,28 @@ TEST_F(KQPersonalHomePageControllerTest, PagesTenAtATimeOnTheLatestAnchorUntilTh
           {true, homeRows(10, 25, "T2", 9101), "2", "T1", 20, F::Idle},
           {true, homeRows(5, 25, "T3", 9201), "3", "T2", 25, F::NoMoreData}}},
         {"a refused first page without a count closes the footer",
-         {{false, homeRefused(), "1", "", 0, F::NoMoreData}}},
-        {"a refused first page with a count leaves it open", {{false, homeRefused(5), "1", "", 0, F::Idle}}},
+         {{false, statusRefusal(), "1", "", 0, F::NoMoreData}}},
+        {"a refused first page with a count leaves it open",
+         {{false, statusRefusal(5), "1", "", 0, F::Idle}}},
         {"a refused later page says why; the next pull asks for the same page",
          {{false, homeRows(10, 30, "T1"), "1", "", 10, F::Idle},
-          {true, homeRefused(30), "2", "T1", 10, F::Idle, kRefusal},
+          {true, statusRefusal(30), "2", "T1", 10, F::Idle, kRefusal},
           {true, homeRows(10, 30, "T2", 9101), "2", "T1", 20, F::Idle}}},
         {"a later page that does not come only stops the footer",
          {{false, homeRows(10, 30, "T1"), "1", "", 10, F::Idle},
-          {true, kHomeFailed, "2", "T1", 10, F::Idle},
+          {true, kStatusListFailed, "2", "T1", 10, F::Idle},
           {true, homeRows(10, 30, "T2", 9101), "2", "T1", 20, F::Idle}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::shared_ptr<KQPersonalHomePageController> page;
-        int number = 0;
-        for (const auto& step : c.steps) {
-            SCOPED_TRACE("step " + std::to_string(++number));
-            script(step.answer);
-            const size_t asked = requestCount(KQPersonalHomePageController::kAction);
-            if (step.more)
-                page->tableView()->refreshFooter()->beginRefreshing();
-            else
+        runStatusListSteps(
+            paging, c.steps,
+            [&] {
                 page = open(kCompanyId);
-            ASSERT_TRUE(waitForRequest(KQPersonalHomePageController::kAction, asked + 1));
-            ASSERT_TRUE(allAnswersLanded());
-            const auto sent = *backend->lastRequest(KQPersonalHomePageController::kAction);
-            EXPECT_EQ(sent.valueOr("ToUserId"), kCompanyId);
-            EXPECT_EQ(sent.valueOr("operateType"), "more");
-            EXPECT_EQ(sent.valueOr("createDateTime", "(absent)"), step.createDateTime);
-            EXPECT_EQ(sent.valueOr("pageIndex"), step.pageIndex);
-            EXPECT_EQ(sent.valueOr("pageSize"), "10");
-            for (const char* upper : {"OperateType", "CreateDateTime", "PageIndex", "PageSize"})
-                EXPECT_FALSE(rawHeader(sent, upper).has_value()) << upper;
-            EXPECT_EQ(page->statusFrames().size(), step.listed);
-            EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), static_cast<int>(step.listed));
-            EXPECT_EQ(page->tableView()->refreshFooter()->state(), step.footer);
-            if (step.hud) EXPECT_TRUE(waitForHud(step.hud));
-            EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
-        }
+                return page->tableView();
+            },
+            [&] { return page->statusFrames().size(); });
         show(std::make_shared<ui::ViewController>());
     }
 }
@@ -198,7 +156,7 @@ TEST_F(KQPersonalHomePageControllerTest, TheHeaderShowsTheOwnerAndTheRowsLeaveOu
 }
 
 TEST_F(KQPersonalHomePageControllerTest, ARefusedFirstPageKeepsTheHeaderAsItWas) {
-    script(homeRefused(5));
+    script(statusRefusal(5));
     auto page = open(kCompanyId);
     ASSERT_TRUE(allAnswersLanded());
     ASSERT_NE(page->pageHeaderView(), nullptr);

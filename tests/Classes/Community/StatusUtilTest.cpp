@@ -8,6 +8,7 @@
 
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Reset.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/Classes/Community/CommunityViewsTesting.h"
@@ -51,6 +52,16 @@ TEST_F(StatusUtilTest, ARecentSuccessOfTheSameKindRefusesUntilTenSecondsPassed) 
     base::Clock::advance(9.5);
     EXPECT_FALSE(util.canSendReply());
     EXPECT_TRUE(util.canSendStatus());
+}
+
+// A post or reply of one test does not hold back the next test's.
+TEST_F(StatusUtilTest, TheResetBetweenTestsForgetsTheLastPostAndReply) {
+    auto& util = StatusUtil::shareInstance();
+    util.updateLastSendStatusTimestamp();
+    util.updateLastSendReplyTimestamp();
+    base::resetForTests();
+    EXPECT_TRUE(util.canSendStatus());
+    EXPECT_TRUE(util.canSendReply());
 }
 
 TEST_F(StatusUtilTest, TheTextIsCutAtOneHundredFortyUnitsWithoutHalvingACharacter) {
