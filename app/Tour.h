@@ -9,6 +9,7 @@
 
 class KQCompanyProfileTableViewController;
 class KQSearchPositionViewController;
+class KQStatuesTableViewController;
 
 namespace kqx::app {
 
@@ -152,10 +153,16 @@ class Tour {
     // and the seeker's own, the reply screen, a status composed with its choosers and posted,
     // a repost.
     void communityFeedSteps();
+    void communityFeedListSteps();
+    void communityCollectedStep();
     void communityHomePageSteps();
     void communityReplyScreenStep();
     void communityComposeSteps();
     void communityRepostStep();
+    // The seeker visitor's feed, filled, and its compose button, which asks for a login.
+    void visitorFeedSteps();
+    // The feed tab selected and its stack back at the feed; nullptr when it is not there.
+    std::shared_ptr<KQStatuesTableViewController> feedTab();
     // The demo albums copied into the photo library (each album a folder, every photo also in
     // the camera roll); false when none could be.
     static bool fillPhotoLibrary();

@@ -1,18 +1,27 @@
-// The tour's second community segment, for the signed-in seeker: the demo company's home page
-// and the seeker's own; a comment answered on the reply screen; a status composed with a link,
-// three demo photos from the picker, two mentions from the chooser and tags, then posted; a
-// repost. For the seeker visitor: composing asks for a login.
+// The tour's second community segment, for the signed-in seeker: the feed with its banner,
+// another tag, more loaded, the reply bar up and the comment on top; the demo company's home
+// page and the seeker's own; the collected statuses and a comment answered on the reply screen;
+// a status composed with a link, three demo photos from the picker, two mentions from the
+// chooser and tags, posted and first in the feed; a repost. For the seeker visitor: the feed
+// filled, and composing asks for a login.
 #include <memory>
 #include <string>
 
 #include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQHomePageToolBar.h"
+#include "Classes/Community/KQNavTagsCollectionViewController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
+#include "Classes/Community/KQReplyView.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
+#include "Classes/Community/KQStatusCell.h"
 #include "Classes/Community/KQStatusFrame.h"
+#include "Classes/Community/KQStatusList.h"
 #include "Classes/Community/KQStatusModel.h"
+#include "Classes/Community/KQStatusToolBar.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "app/Tour.h"
@@ -21,6 +30,8 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -50,13 +61,114 @@ device::PhotoPickerViewController* shownPhotoPicker(ui::ViewController& screen) 
                : nullptr;
 }
 
+std::shared_ptr<KQStatusCell> feedTourCell(KQStatuesTableViewController& feed, int row) {
+    auto table = feed.tableView();
+    return table ? std::dynamic_pointer_cast<KQStatusCell>(
+                       table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)))
+                 : nullptr;
+}
+
 }  // namespace
 
+std::shared_ptr<KQStatuesTableViewController> Tour::feedTab() {
+    if (!selectTab(kFeedTourTab)) return nullptr;
+    auto navigation = driver_.navigationController();
+    if (!navigation) return nullptr;
+    navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
+    return std::dynamic_pointer_cast<KQStatuesTableViewController>(navigation->topViewController());
+}
+
 void Tour::communityFeedSteps() {
+    communityFeedListSteps();
     communityHomePageSteps();
+    communityCollectedStep();
     communityReplyScreenStep();
     communityComposeSteps();
     communityRepostStep();
+}
+
+void Tour::communityFeedListSteps() {
+    std::shared_ptr<KQStatuesTableViewController> feed;
+    step("community-feed", [&] {
+        feed = feedTab();
+        if (!feed) return why("the feed tab has no feed");
+        if (!waitFor([&] { return feed->statuses().numberOfRows() > 0; })) return why("no statuses came");
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        return feed->adView() != nullptr && feed->selectedTagId().has_value();
+    });
+    step("community-feed-other-tag", [&] {
+        auto tags = feed ? feed->navTagsCollectionViewController() : nullptr;
+        if (!tags || tags->data.size() < 2) return why("fewer than two tags");
+        const std::string before = feed->selectedTagId().value_or("");
+        if (!driver_.selectItem(tags->collectionView(), 0, 1)) return false;
+        driver_.settle(0.5);
+        if (!waitFor(
+                [&] { return feed->statuses().numberOfRows() > 0 && !feed->pages().loadingFirstPage(); }))
+            return why("the tag's statuses did not come");
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        return feed->selectedTagId() != before;
+    });
+    step("community-feed-more", [&] {
+        // Back to the first tag, whose statuses fill more than a page.
+        auto tags = feed ? feed->navTagsCollectionViewController() : nullptr;
+        if (!tags || !driver_.selectItem(tags->collectionView(), 0, 0)) return false;
+        if (!waitFor(
+                [&] { return feed->statuses().numberOfRows() > 0 && !feed->pages().loadingFirstPage(); }))
+            return why("the first tag's statuses did not come back");
+        const int before = feed->statuses().numberOfRows();
+        auto table = feed->tableView();
+        table->refreshFooter()->beginRefreshing();
+        if (!waitFor([&] { return !feed->pages().loadingMore(); })) return why("the next page did not come");
+        driver_.settle(0.5);
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(feed->statuses().numberOfRows() - 1, 0),
+                                      ui::TableViewScrollPosition::Bottom, false);
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        return feed->statuses().numberOfRows() > before;
+    });
+    step("community-feed-reply-bar", [&] {
+        auto table = feed ? feed->tableView() : nullptr;
+        if (!table) return false;
+        table->setContentOffset({0, 0}, false);
+        driver_.settle(0.5);
+        auto cell = feedTourCell(*feed, 0);
+        auto comment = cell ? cell->toolbar.lock()->commentBtn.lock() : nullptr;
+        if (!comment || !driver_.tap(comment)) return why("no comment button on the first row");
+        driver_.settle(1);
+        auto bar = feed->statuses().replyView();
+        return bar && bar->textView.lock()->isFirstResponder() && feed->view()->window()->isKeyboardVisible();
+    });
+    step("community-feed-commented", [&] {
+        auto bar = feed ? feed->statuses().replyView() : nullptr;
+        if (!bar || !driver_.typeText("款式很新，周末去店里看看")) return false;
+        auto status = bar->model();
+        bar->sendBtnClick();
+        if (!waitFor([&] {
+                return status && !status->TOPReviewList.empty() &&
+                       status->TOPReviewList.front().Content.ends_with("款式很新，周末去店里看看");
+            }))
+            return why("the comment did not come back");
+        driver_.settle(1);
+        return !feed->view()->window()->isKeyboardVisible();
+    });
+}
+
+void Tour::communityCollectedStep() {
+    step("community-collected", [&] {
+        // As the status messages' fifth row opens it.
+        auto collected = std::make_shared<KQCollectedStatusController>();
+        if (!pushOnMeTab(collected)) return false;
+        if (!waitFor([&] { return !collected->statusFrames().empty(); }))
+            return why("nothing collected came");
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        return driver_.hasText(KQCollectedStatusController::kTitle);
+    });
+    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
 }
 
 void Tour::communityHomePageSteps() {
@@ -105,8 +217,13 @@ void Tour::communityReplyScreenStep() {
 void Tour::communityComposeSteps() {
     std::shared_ptr<KQComposeStatusController> compose;
     step("community-compose", [&] {
-        compose = std::make_shared<KQComposeStatusController>();
-        if (!pushOnTab(kFeedTourTab, compose)) return false;
+        auto feed = feedTab();
+        auto button = feed ? feed->sendStatusButton() : nullptr;
+        if (!button || !driver_.tap(button)) return why("no compose button on the feed");
+        driver_.settle(1);
+        compose = std::dynamic_pointer_cast<KQComposeStatusController>(
+            driver_.navigationController()->topViewController());
+        if (!compose) return why("the compose screen did not open");
         auto text = compose->placeHolderTextView.lock();
         if (!text || !driver_.tap(text) || !driver_.typeText("新款古法金手镯到店，欢迎来看")) return false;
         auto link = compose->url.lock();
@@ -166,22 +283,41 @@ void Tour::communityComposeSteps() {
     });
     driver_.pressAlertButton(KQComposeStatusController::kAlertButton);
     driver_.settle(1);
-    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
-    driver_.settle(0.5);
+    step("community-compose-first-in-feed", [&] {
+        auto feed = feedTab();
+        auto table = feed ? feed->tableView() : nullptr;
+        if (!table || !table->refreshHeader()) return false;
+        table->setContentOffset({0, 0}, false);
+        table->refreshHeader()->beginRefreshing();
+        if (!waitFor(
+                [&] { return !feed->pages().loadingFirstPage() && !table->refreshHeader()->isRefreshing(); }))
+            return why("the pull did not end");
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        auto first = feed->statuses().statusAt(0);
+        return first && first->UserId == kFeedTourSeekerId && first->DynamicPic.size() == 3;
+    });
 }
 
 void Tour::communityRepostStep() {
     step("community-repost", [&] {
-        auto screen = std::make_shared<KQZhuanFaController>();
-        auto status = std::make_shared<KQStatusModel>();
-        status->ID = kFeedTourRepostedId;
-        status->SourceDynamicId = kFeedTourRepostedId;
-        status->UserId = kDemoCompanyId;
-        status->UserName = "金辉珠宝";
-        status->DynamicType = "2";
-        status->setDynamicConyent("新款古法黄金手镯上架");
-        screen->setModel(status);
-        if (!pushOnTab(kFeedTourTab, screen)) return false;
+        auto feed = feedTab();
+        if (!feed) return false;
+        // The demo company's status, as its row's repost button opens it.
+        std::optional<int> row;
+        for (int i = 0; i < feed->statuses().numberOfRows() && !row; ++i)
+            if (feed->statuses().statusAt(i)->ID == kFeedTourRepostedId) row = i;
+        if (!row) return why("the company's status is not in the feed");
+        feed->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(*row, 0),
+                                                  ui::TableViewScrollPosition::Top, false);
+        driver_.settle(0.5);
+        auto cell = feedTourCell(*feed, *row);
+        auto repost = cell ? cell->toolbar.lock()->zhuanfaBtn.lock() : nullptr;
+        if (!repost || !driver_.tap(repost)) return why("no repost button");
+        driver_.settle(1);
+        auto screen = std::dynamic_pointer_cast<KQZhuanFaController>(
+            driver_.navigationController()->topViewController());
+        if (!screen) return why("the repost screen did not open");
         auto text = screen->textView.lock();
         if (!text || (!text->isFirstResponder() && !driver_.tap(text))) return false;
         if (!driver_.typeText("很漂亮，转给大家看看")) return why("the repost does not take text");
@@ -189,8 +325,35 @@ void Tour::communityRepostStep() {
         driver_.settle(0.5);
         return screen->charaCount.lock()->text() == "10/140";
     });
+    step("community-repost-sent", [&] {
+        if (!driver_.tapText("发送")) return false;
+        if (!waitFor([&] { return topScreenClassName() == "KQStatuesTableViewController"; }))
+            return why("the repost screen stayed");
+        driver_.settle(1);
+        return true;
+    });
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
     driver_.settle(0.5);
+}
+
+void Tour::visitorFeedSteps() {
+    step("seeker-visitor-feed", [&] {
+        auto feed = feedTab();
+        if (!feed) return why("the feed tab has no feed");
+        if (!waitFor([&] { return feed->statuses().numberOfRows() > 0; })) return why("no statuses came");
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(1);
+        return true;
+    });
+    step("seeker-visitor-compose-login", [&] {
+        auto feed = feedTab();
+        auto button = feed ? feed->sendStatusButton() : nullptr;
+        if (!button || !driver_.tap(button)) return why("no compose button on the feed");
+        driver_.settle(1.5);
+        return topScreenClassName() == "KQLoginViewController";
+    });
+    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(1);
 }
 
 }  // namespace kqx::app
