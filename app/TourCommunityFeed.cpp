@@ -4,7 +4,9 @@
 // a status composed with a link, three demo photos from the picker, two mentions from the
 // chooser and tags, posted and first in the feed; a repost. For the seeker visitor: the feed
 // filled, and composing asks for a login.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Community/KQChooseRemindController.h"
@@ -23,12 +25,14 @@
 #include "Classes/Community/KQStatusModel.h"
 #include "Classes/Community/KQStatusToolBar.h"
 #include "Classes/Community/KQZhuanFaController.h"
+#include "Classes/Community/StatusUtil.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "app/Tour.h"
 #include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -43,10 +47,12 @@ constexpr size_t kFeedTourTab = 3;
 constexpr const char* kFeedTourSeekerId = "238514";
 // The demo photos the compose step ticks in the picker's camera roll.
 constexpr const char* kFeedTourPhotos[] = {"ring_01.jpg", "necklace_02.jpg", "ear_03.jpg"};
-// The demo company's status the seeker reposts, and the seeker's own status a comment of which
-// the reply screen answers.
-constexpr const char* kFeedTourRepostedId = "9102";
+// The seeker's own status a comment of which the reply screen answers.
 constexpr const char* kFeedTourAnsweredStatusId = "9101";
+// The tags whose feeds the tour shows: 珠宝资讯, which the composed status carries, and 设计灵感,
+// whose statuses fill more than a page.
+constexpr const char* kFeedTourNewsTag = "2";
+constexpr const char* kFeedTourDesignTag = "8";
 
 std::shared_ptr<KQPersonalHomePageController> homePageOf(const std::string& userId) {
     auto page = std::make_shared<KQPersonalHomePageController>();
@@ -66,6 +72,22 @@ std::shared_ptr<KQStatusCell> feedTourCell(KQStatuesTableViewController& feed, i
     return table ? std::dynamic_pointer_cast<KQStatusCell>(
                        table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)))
                  : nullptr;
+}
+
+// The strip's tag of that id chosen, and its first page in.
+bool chooseFeedTourTag(ui::testing::Driver& driver, KQStatuesTableViewController& feed,
+                       const std::string& tagId,
+                       const std::function<bool(const std::function<bool()>&)>& waitFor) {
+    auto tags = feed.navTagsCollectionViewController();
+    if (!tags) return false;
+    for (size_t i = 0; i < tags->data.size(); ++i) {
+        if (tags->data[i].TagId != tagId) continue;
+        if (feed.selectedTagId() != tagId && !driver.selectItem(tags->collectionView(), 0, int(i)))
+            return false;
+        return waitFor(
+            [&] { return feed.statuses().numberOfRows() > 0 && !feed.pages().loadingFirstPage(); });
+    }
+    return false;
 }
 
 }  // namespace
@@ -89,7 +111,10 @@ void Tour::communityFeedSteps() {
 }
 
 void Tour::communityFeedListSteps() {
+    const auto waitForAnswer = [this](const std::function<bool()>& condition) { return waitFor(condition); };
     std::shared_ptr<KQStatuesTableViewController> feed;
+    // An edit menu left from the conversations would cover the feed.
+    ui::MenuController::sharedMenuController().setMenuVisible(false);
     step("community-feed", [&] {
         feed = feedTab();
         if (!feed) return why("the feed tab has no feed");
@@ -112,22 +137,21 @@ void Tour::communityFeedListSteps() {
         return feed->selectedTagId() != before;
     });
     step("community-feed-more", [&] {
-        // Back to the first tag, whose statuses fill more than a page.
-        auto tags = feed ? feed->navTagsCollectionViewController() : nullptr;
-        if (!tags || !driver_.selectItem(tags->collectionView(), 0, 0)) return false;
-        if (!waitFor(
-                [&] { return feed->statuses().numberOfRows() > 0 && !feed->pages().loadingFirstPage(); }))
-            return why("the first tag's statuses did not come back");
+        // The design tag, whose statuses fill more than a page.
+        if (!feed || !chooseFeedTourTag(driver_, *feed, kFeedTourDesignTag, waitForAnswer))
+            return why("the design tag's statuses did not come");
         const int before = feed->statuses().numberOfRows();
         auto table = feed->tableView();
         table->refreshFooter()->beginRefreshing();
-        if (!waitFor([&] { return !feed->pages().loadingMore(); })) return why("the next page did not come");
+        if (!waitFor(
+                [&] { return !feed->pages().loadingMore() && feed->statuses().numberOfRows() > before; }))
+            return why("the next page did not come");
         driver_.settle(0.5);
         table->scrollToRowAtIndexPath(ui::IndexPath::forRow(feed->statuses().numberOfRows() - 1, 0),
                                       ui::TableViewScrollPosition::Bottom, false);
         waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
         driver_.settle(1);
-        return feed->statuses().numberOfRows() > before;
+        return true;
     });
     step("community-feed-reply-bar", [&] {
         auto table = feed ? feed->tableView() : nullptr;
@@ -272,7 +296,8 @@ void Tour::communityComposeSteps() {
         compose->setTags(6, "珠宝资讯/招聘求职");
         driver_.settle(0.5);
         return topScreenClassName() == "KQComposeStatusController" &&
-               compose->iconBtn[1]->currentBackgroundImage() != nullptr && !compose->nameMutableArr().empty();
+               StatusUtil::beRemindUserId(compose->iconBtn).find(',') != std::string::npos &&
+               compose->nameMutableArr().size() == 3;
     });
     step("community-compose-posted", [&] {
         if (!compose || !driver_.tapText("发送")) return false;
@@ -284,14 +309,14 @@ void Tour::communityComposeSteps() {
     driver_.pressAlertButton(KQComposeStatusController::kAlertButton);
     driver_.settle(1);
     step("community-compose-first-in-feed", [&] {
+        // It leads the feeds of its tags.
         auto feed = feedTab();
-        auto table = feed ? feed->tableView() : nullptr;
-        if (!table || !table->refreshHeader()) return false;
-        table->setContentOffset({0, 0}, false);
-        table->refreshHeader()->beginRefreshing();
-        if (!waitFor(
-                [&] { return !feed->pages().loadingFirstPage() && !table->refreshHeader()->isRefreshing(); }))
-            return why("the pull did not end");
+        const auto waitForAnswer = [this](const std::function<bool()>& condition) {
+            return waitFor(condition);
+        };
+        if (!feed || !chooseFeedTourTag(driver_, *feed, kFeedTourNewsTag, waitForAnswer))
+            return why("the news tag's statuses did not come");
+        feed->tableView()->setContentOffset({0, 0}, false);
         waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
         driver_.settle(1);
         auto first = feed->statuses().statusAt(0);
@@ -303,11 +328,11 @@ void Tour::communityRepostStep() {
     step("community-repost", [&] {
         auto feed = feedTab();
         if (!feed) return false;
-        // The demo company's status, as its row's repost button opens it.
+        // Another user's status, as its row's repost button opens it.
         std::optional<int> row;
         for (int i = 0; i < feed->statuses().numberOfRows() && !row; ++i)
-            if (feed->statuses().statusAt(i)->ID == kFeedTourRepostedId) row = i;
-        if (!row) return why("the company's status is not in the feed");
+            if (feed->statuses().statusAt(i)->UserId != kFeedTourSeekerId) row = i;
+        if (!row) return why("no status of another user in the feed");
         feed->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(*row, 0),
                                                   ui::TableViewScrollPosition::Top, false);
         driver_.settle(0.5);

@@ -117,7 +117,11 @@ void KQComposeStatusController::setPhotos(std::vector<device::PhotoAsset> assets
     nameMutableArr_.clear();
     for (const auto& slot : PhotoBtn) slot->setImage(nullptr);
     for (size_t i = 0; i < photosArray_.size(); ++i) {
-        if (i < PhotoBtn.size()) PhotoBtn[i]->setImage(device::PhotoLibrary::thumbnail(photosArray_[i]));
+        // A thumbnail is larger than its slot: it is cut to the slot's square.
+        auto thumbnail = i < PhotoBtn.size() ? device::PhotoLibrary::thumbnail(photosArray_[i]) : nullptr;
+        if (thumbnail)
+            PhotoBtn[i]->setImage(
+                thumbnail->scaledToFillAndCropped({kComposePhotoSide, kComposePhotoSide}, 2));
         nameMutableArr_.push_back(base::text::format("status%zu.jpeg", i));
     }
 }

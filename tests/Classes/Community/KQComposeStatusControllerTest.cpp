@@ -245,6 +245,9 @@ TEST_F(KQComposeStatusControllerTest, APhotoSlotOpensThePickerWithTheChosenTicke
     EXPECT_EQ(screen->photosArray()[0].fileName, "b_necklace.jpg");
     EXPECT_EQ(screen->photosArray()[1].fileName, "a_ring.jpg");
     EXPECT_EQ(screen->nameMutableArr(), (std::vector<std::string>{"status0.jpeg", "status1.jpeg"}));
-    EXPECT_NE(screen->PhotoBtn[1]->imageForState(ui::ControlStateNormal), nullptr);
+    const auto shown = screen->PhotoBtn[1]->imageForState(ui::ControlStateNormal);
+    ASSERT_NE(shown, nullptr);
+    // The photo fills its slot and no more.
+    EXPECT_EQ(shown->size(), screen->PhotoBtn[1]->frame().size);
     EXPECT_EQ(screen->PhotoBtn[2]->imageForState(ui::ControlStateNormal), nullptr);
 }
