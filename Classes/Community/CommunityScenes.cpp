@@ -11,11 +11,13 @@
 #include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQReplyView.h"
+#include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusHeadView.h"
 #include "Classes/Community/KQStatusMessageController.h"
 #include "Classes/Community/KQStatusToolBar.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Community/KQZhuanfaZanView.h"
 #include "Classes/Community/RecommendedRewardsViewController.h"
 #include "Classes/Community/WealthDetailsViewController.h"
@@ -39,6 +41,8 @@ void registerCommunityScenes() {
     KQReplyView::registerNib();
     KQStatusMessageController::registerScene();
     KQNavTagsCollectionViewController::registerScene();
+    KQTagsManageViewController::registerScene();
+    KQSelectStatusTagsViewController::registerScene();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

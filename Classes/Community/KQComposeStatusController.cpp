@@ -63,6 +63,7 @@ void KQComposeStatusController::viewDidLoad() {
     tags->setAccessibilityLabel("tagNames");
     root->addSubview(tags);
     tagNames = tags;
+    StatusUtil::addTagsButton(*root, tags->frame(), [this] { selectTags(); });
     y += 24 + kComposeMargin;
 
     for (size_t i = 0; i < kPhotoSlots; ++i) {
@@ -133,6 +134,13 @@ void KQComposeStatusController::setTags(int64_t mask, const std::string& names) 
 
 void KQComposeStatusController::setMentions(const std::vector<KQRemindFansModel>& chosen) {
     StatusUtil::fillMentionSlots(iconBtn, chosen);
+}
+
+void KQComposeStatusController::selectTags() {
+    StatusUtil::chooseTags(*this, tagsId_,
+                           [](ui::ViewController& screen, int64_t mask, const std::string& names) {
+                               static_cast<KQComposeStatusController&>(screen).setTags(mask, names);
+                           });
 }
 
 void KQComposeStatusController::chooseReminder() {

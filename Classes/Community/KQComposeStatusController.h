@@ -67,6 +67,8 @@ class KQComposeStatusController : public ui::ViewController,
 
     void send();
     void chooseReminder();
+    // Opens the status tag chooser with the chosen tags marked.
+    void selectTags();
     void chooseReminderFrom(ui::Button& slot);
     void finishInput();
     [[nodiscard]] bool isSending() const { return sending_; }

@@ -6,6 +6,7 @@
 
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQNavTagsCollectionViewController.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Foundation/KQADView.h"
 #include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
 #include "Classes/Kit/models/KQAccount.h"
@@ -250,7 +251,17 @@ void KQStatuesTableViewController::goMSG() {
 }
 
 void KQStatuesTableViewController::goTagsManage() {
-    pushScene(kTagsManageStoryboard, kTagsManageScene);
+    auto board = ui::Storyboard::storyboardWithName(KQTagsManageViewController::kStoryboard);
+    auto manage = std::dynamic_pointer_cast<KQTagsManageViewController>(
+        board ? board->instantiateViewControllerWithIdentifier(KQTagsManageViewController::kScene) : nullptr);
+    auto navigation = navigationController();
+    if (!manage || !navigation) return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    manage->saveSuccessBlock = [weakSelf](const std::vector<KQStatusTagModel>& tags, int64_t mask) {
+        if (auto self = std::static_pointer_cast<KQStatuesTableViewController>(weakSelf.lock()))
+            self->tagsSaved(tags, mask);
+    };
+    navigation->pushViewController(manage, true);
 }
 
 void KQStatuesTableViewController::goAddStatus() {

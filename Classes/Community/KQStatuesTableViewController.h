@@ -58,8 +58,6 @@ class KQStatuesTableViewController : public ui::ViewController,
     // The scenes the buttons open.
     static constexpr const char* kMessagesStoryboard = "StatusMessage";
     static constexpr const char* kMessagesScene = "KQStatusMessageController";
-    static constexpr const char* kTagsManageStoryboard = "KQTagsManage";
-    static constexpr const char* kTagsManageScene = "KQTagsManageViewController";
 
     // Makes this screen the initial scene of its storyboard.
     static void registerStoryboard();

@@ -61,6 +61,7 @@ void KQZhuanFaController::viewDidLoad() {
     auto tags = repostLabel(ui::Rect::make(kRepostMargin, y, width - 2 * kRepostMargin, 24), "tagNames", 14);
     root->addSubview(tags);
     tagNames = tags;
+    StatusUtil::addTagsButton(*root, tags->frame(), [this] { selectTags(); });
     y += 24 + kRepostMargin;
 
     for (size_t i = 0; i < StatusUtil::kMentionSlots; ++i) {
@@ -102,6 +103,13 @@ void KQZhuanFaController::textViewDidChange(ui::TextView&) {
     auto text = textView.lock();
     auto counter = charaCount.lock();
     if (text && counter) StatusUtil::limitText(*text, *counter);
+}
+
+void KQZhuanFaController::selectTags() {
+    StatusUtil::chooseTags(*this, tagsId_,
+                           [](ui::ViewController& screen, int64_t mask, const std::string& names) {
+                               static_cast<KQZhuanFaController&>(screen).setTags(mask, names);
+                           });
 }
 
 void KQZhuanFaController::chooseReminder() {

@@ -49,6 +49,8 @@ class KQZhuanFaController : public ui::ViewController, public ui::TextViewDelega
 
     void send();
     void chooseReminder();
+    // Opens the status tag chooser with the chosen tags marked.
+    void selectTags();
     void chooseReminderFrom(ui::Button& slot);
     void finishInput();
 

@@ -1,6 +1,8 @@
 #include "Classes/Community/StatusUtil.h"
 
 #include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQSelectStatusTagsViewController.h"
+#include "Classes/Community/KQStatusModel.h"
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
@@ -9,8 +11,10 @@
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -28,11 +32,11 @@ bool statusUtilMayGo(const std::optional<double>& last) {
 }  // namespace
 
 StatusUtil& StatusUtil::shareInstance() {
-    // Every test starts with no post or reply behind it.
     static StatusUtil* instance = [] {
-        auto* made = new StatusUtil();
-        base::registerReset([made] { made->reset(); });
-        return made;
+        auto* keeper = new StatusUtil();
+        // Each test starts without a recent post, whatever an earlier test sent.
+        base::registerReset([keeper] { keeper->reset(); });
+        return keeper;
     }();
     return *instance;
 }
@@ -140,4 +144,42 @@ void StatusUtil::chooseReminder(ui::ViewController& screen,
         fillMentionSlots(live, chosen);
     });
     navigation->pushViewController(chooser, true);
+}
+
+void StatusUtil::chooseTags(
+    ui::ViewController& screen, int64_t mask,
+    std::function<void(ui::ViewController& screen, int64_t mask, const std::string& names)> chosen) {
+    auto board = ui::Storyboard::storyboardWithName(KQSelectStatusTagsViewController::kStoryboard);
+    auto chooser = std::dynamic_pointer_cast<KQSelectStatusTagsViewController>(
+        board ? board->instantiateViewControllerWithIdentifier(KQSelectStatusTagsViewController::kScene)
+              : nullptr);
+    auto navigation = screen.navigationController();
+    if (!chooser || !navigation) return;
+    chooser->selectedTagsId = mask;
+    std::weak_ptr<ui::ViewController> weakScreen = screen.weak_from_this();
+    chooser->selectedBlock = [weakScreen, chosen = std::move(chosen)](int64_t chosenMask,
+                                                                      const std::string& names) {
+        if (auto owner = weakScreen.lock(); owner && chosen) chosen(*owner, chosenMask, names);
+    };
+    navigation->pushViewController(chooser, true);
+}
+
+std::shared_ptr<ui::Button> StatusUtil::addTagsButton(ui::View& parent, const ui::Rect& tagLine,
+                                                      std::function<void()> action) {
+    constexpr double kWidth = 72;
+    auto button = std::make_shared<ui::Button>(
+        ui::Rect::make(tagLine.maxX() - kWidth, tagLine.y(), kWidth, tagLine.height()));
+    button->setAccessibilityLabel("selectTags");
+    button->setTitle(kTagsButtonTitle);
+    button->titleLabel()->setFont(ui::Font::systemFont(13));
+    button->setTitleColor(KQStatusModel::mentionColor());
+    button->layer().borderWidth = 0.5;
+    button->layer().borderColor = KQStatusModel::mentionColor();
+    button->layer().cornerRadius = 4;
+    button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    button->addTarget(&parent, ui::ControlEventTouchUpInside, [action = std::move(action)](ui::Control&) {
+        if (action) action();
+    });
+    parent.addSubview(button);
+    return button;
 }

@@ -76,6 +76,16 @@ class StatusUtil {
     static void chooseReminder(ui::ViewController& screen,
                                const std::vector<std::shared_ptr<ui::Button>>& slots);
 
+    // Pushes the status tag chooser over screen with the tags of mask marked; its "确定" hands
+    // chosen the mask and the names it joined (not called while screen is gone).
+    static void chooseTags(
+        ui::ViewController& screen, int64_t mask,
+        std::function<void(ui::ViewController& screen, int64_t mask, const std::string& names)> chosen);
+    // The button at the right end of a writing screen's tag line that opens the chooser.
+    static std::shared_ptr<ui::Button> addTagsButton(ui::View& parent, const ui::Rect& tagLine,
+                                                     std::function<void()> action);
+    static constexpr const char* kTagsButtonTitle = "选择标签";
+
   private:
     // Nothing sent yet is no wait at all, whatever the uptime.
     std::optional<double> lastStatus_;

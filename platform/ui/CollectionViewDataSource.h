@@ -35,6 +35,12 @@ class CollectionViewDataSource {
     }
     virtual void collectionViewMoveItemAtIndexPathToIndexPath(CollectionView& collectionView,
                                                               const IndexPath& from, const IndexPath& to) {}
+    // A reorderable layout's drop: whether the item picked up at from may take the place of the
+    // item at to.
+    virtual bool collectionViewItemAtIndexPathCanMoveToIndexPath(CollectionView& collectionView,
+                                                                 const IndexPath& from, const IndexPath& to) {
+        return true;
+    }
 };
 
 }  // namespace ui

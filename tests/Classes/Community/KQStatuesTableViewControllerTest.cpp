@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusFrame.h"
 #include "Classes/Community/KQStatusModel.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Foundation/KQADView.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
@@ -28,6 +30,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -99,6 +102,16 @@ class KQStatuesTableViewControllerTest : public kqx::testing::CommunityViewsTest
     }
 
     std::string sent(const std::string& header) { return sentValue(kFeedPage, header); }
+
+    // A touch on the navigation bar's left or right item, where the bar shows it.
+    bool tapBarItem(bool left) {
+        auto bar = driver.navigationController()->navigationBar();
+        const auto views = left ? bar->leftItemViews() : bar->rightItemViews();
+        if (views.empty()) return false;
+        const auto& view = views.front();
+        return driver.tapAt(
+            view->convertPointToView({view->bounds().width() / 2, view->bounds().height() / 2}, nullptr));
+    }
 
     static std::string leftIcon(Feed& feed) {
         auto item = feed.navigationItem().leftBarButtonItem();
@@ -299,17 +312,40 @@ TEST_F(KQStatuesTableViewControllerTest, AnAnswerForTheTagBeforeIsDropped) {
     EXPECT_EQ(feed->pages().anchor(), "B1");
 }
 
-TEST_F(KQStatuesTableViewControllerTest, EachTagHasItsBanner) {
+// The demo has ads for every tag but "招聘求职" (4).
+TEST_F(KQStatuesTableViewControllerTest, EachTagHasItsBannerOrNone) {
+    struct Case {
+        const char* name;
+        int item;
+        const char* tag;
+        bool banner;
+    } cases[] = {
+        {"the first tag", -1, "1", true},
+        {"another tag with its ads", 1, "2", true},
+        {"a tag without ads", 2, "4", false},
+        {"ads again", 3, "8", true},
+    };
     auto feed = openFeed(feedRows(3, 1, "T1"));
-    ASSERT_TRUE(feed->adView());
-    EXPECT_EQ(feed->adView()->type(), "2");
-    EXPECT_EQ(feed->adView()->orderID(), "1");
-    ASSERT_TRUE(driver.selectItem(feed->navTagsCollectionViewController()->collectionView(), 0, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.item >= 0)
+            ASSERT_TRUE(
+                driver.selectItem(feed->navTagsCollectionViewController()->collectionView(), 0, c.item));
+        ASSERT_TRUE(waitFor([&] { return feed->adView() && !feed->adView()->isLoading(); }));
+        driver.settle(0);
+        EXPECT_EQ(feed->adView()->type(), "2");
+        EXPECT_EQ(feed->adView()->orderID(), c.tag);
+        auto header = feed->tableView()->tableHeaderView();
+        EXPECT_EQ(header != nullptr, c.banner);
+        if (header) {
+            EXPECT_EQ(header, feed->adView());
+            EXPECT_DOUBLE_EQ(header->frame().height(), KQADView::heightWithWidth(375));
+        }
+    }
     ASSERT_TRUE(allAnswersLanded());
-    driver.settle(0);
-    EXPECT_EQ(feed->adView()->orderID(), "2");
-    auto header = feed->tableView()->tableHeaderView();
-    EXPECT_TRUE(header == nullptr || header == feed->adView());
+    ASSERT_TRUE(waitFor([&] { return feed->adView()->adImg() && feed->adView()->adImg()->image(); }));
+    driver.settle();
+    (void)driver.snapshot("feed-tag-with-banner");
 }
 
 TEST_F(KQStatuesTableViewControllerTest, ThePollCountsSinceTheLastVisitAndSetsTheIconAndTheBadge) {
@@ -531,4 +567,57 @@ TEST_F(KQStatuesTableViewControllerTest, AReplyLandsOnItsStatusAfterTheRowsMoved
     EXPECT_FALSE(window->isKeyboardVisible());
     EXPECT_GE(bar->convertRectToView(bar->bounds(), nullptr).y(),
               feed->view()->convertRectToView(feed->view()->bounds(), nullptr).maxY());
+
+    // Dragging the list puts the keyboard down as well.
+    asked->replyBlock(asked, 1, KQStatusModel::kCommentOnStatus);
+    driver.settle();
+    ASSERT_TRUE(window->isKeyboardVisible());
+    ASSERT_TRUE(driver.scroll(feed->tableView(), 120));
+    driver.settle();
+    EXPECT_FALSE(window->isKeyboardVisible());
+}
+
+TEST_F(KQStatuesTableViewControllerTest, AVisitorReadsTheFeedButItsButtonsAskForALogin) {
+    signInAsVisitor();
+    struct Case {
+        const char* name;
+        std::function<void(Feed&)> tap;
+    } cases[] = {
+        {"compose", [this](Feed& feed) { ASSERT_TRUE(driver.tap(feed.sendStatusButton())); }},
+        {"messages", [this](Feed&) { ASSERT_TRUE(tapBarItem(true)); }},
+        {"tags", [this](Feed&) { ASSERT_TRUE(tapBarItem(false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto feed = openFeed(feedRows(3, 1, "T1"));
+        EXPECT_EQ(feed->statuses().numberOfRows(), 3);
+        // The poll's answer may have swapped the messages button: the bar shows the new one.
+        ASSERT_TRUE(allAnswersLanded());
+        c.tap(*feed);
+        driver.settle();
+        EXPECT_EQ(driver.navigationController()->topViewController()->className(), "KQLoginViewController");
+    }
+}
+
+// Tag management opened from the feed hands its saved tags to the strip.
+TEST_F(KQStatuesTableViewControllerTest, TagManagementSavesIntoTheStrip) {
+    auto feed = openFeed(feedRows(3, 1, "T1"));
+    ASSERT_TRUE(tapBarItem(false));
+    driver.settle();
+    auto manage = std::dynamic_pointer_cast<KQTagsManageViewController>(
+        driver.navigationController()->topViewController());
+    ASSERT_TRUE(manage);
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_EQ(manage->data().size(), 2u);
+    // The seeker's last own tag goes to the others.
+    ASSERT_TRUE(driver.selectItem(manage->tagsCollectionView(), 0, int(manage->data()[0].size()) - 1));
+    driver.settle();
+    const size_t kept = manage->data()[0].size();
+    manage->navigationItem().rightBarButtonItem()->press();
+    ASSERT_TRUE(waitForRequest(KQTagsManageViewController::kSaveAction));
+    ASSERT_TRUE(allAnswersLanded());
+    driver.settle();
+    EXPECT_EQ(driver.navigationController()->topViewController(), feed);
+    EXPECT_EQ(feed->navTagsCollectionViewController()->data.size(), kept);
+    EXPECT_EQ(feed->selectedTagId(), "1");
 }

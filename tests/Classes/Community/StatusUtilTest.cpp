@@ -54,16 +54,6 @@ TEST_F(StatusUtilTest, ARecentSuccessOfTheSameKindRefusesUntilTenSecondsPassed) 
     EXPECT_TRUE(util.canSendStatus());
 }
 
-// A post or reply of one test does not hold back the next test's.
-TEST_F(StatusUtilTest, TheResetBetweenTestsForgetsTheLastPostAndReply) {
-    auto& util = StatusUtil::shareInstance();
-    util.updateLastSendStatusTimestamp();
-    util.updateLastSendReplyTimestamp();
-    base::resetForTests();
-    EXPECT_TRUE(util.canSendStatus());
-    EXPECT_TRUE(util.canSendReply());
-}
-
 TEST_F(StatusUtilTest, TheTextIsCutAtOneHundredFortyUnitsWithoutHalvingACharacter) {
     struct Case {
         const char* name;
@@ -104,4 +94,14 @@ TEST_F(StatusUtilTest, MentionSlotsRefillFromTheChosenAndEmptyTheRest) {
     EXPECT_EQ(StatusUtil::beRemindUserId(slots), "300102");
     StatusUtil::fillMentionSlots(slots, {});
     EXPECT_TRUE(StatusUtil::mentionedIds(slots).empty());
+}
+
+// A test that posted leaves no wait to the next one in its process.
+TEST_F(StatusUtilTest, TheResetForTestsForgetsThePosts) {
+    auto& util = StatusUtil::shareInstance();
+    util.updateLastSendStatusTimestamp();
+    util.updateLastSendReplyTimestamp();
+    base::resetForTests();
+    EXPECT_TRUE(util.canSendStatus());
+    EXPECT_TRUE(util.canSendReply());
 }
