@@ -159,6 +159,8 @@ class Tour {
     void communityReplyScreenStep();
     void communityComposeSteps();
     void communityRepostStep();
+    // Tag management from the feed: an own tag dragged ahead of another, saved.
+    void communityTagsReorderedStep();
     // The seeker visitor's feed, filled, and its compose button, which asks for a login.
     void visitorFeedSteps();
     // The feed tab selected and its stack back at the feed; nullptr when it is not there.

@@ -17,6 +17,7 @@
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQReplyView.h"
+#include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusCell.h"
@@ -24,12 +25,14 @@
 #include "Classes/Community/KQStatusList.h"
 #include "Classes/Community/KQStatusModel.h"
 #include "Classes/Community/KQStatusToolBar.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "Classes/Community/StatusUtil.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "app/Tour.h"
 #include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
@@ -108,6 +111,7 @@ void Tour::communityFeedSteps() {
     communityReplyScreenStep();
     communityComposeSteps();
     communityRepostStep();
+    communityTagsReorderedStep();
 }
 
 void Tour::communityFeedListSteps() {
@@ -287,15 +291,34 @@ void Tour::communityComposeSteps() {
         driver_.settle(0.5);
         return chooser->selectedCount() == 2 && driver_.hasText("确定(2/10)");
     });
-    step("community-compose-filled", [&] {
+    step("community-compose-tag-chooser", [&] {
         auto chooser = std::dynamic_pointer_cast<KQChooseRemindController>(
             driver_.navigationController()->topViewController());
         if (!chooser) return false;
         chooser->comfirm();
         driver_.settle(1);
-        compose->setTags(6, "珠宝资讯/招聘求职");
+        compose->selectTags();
+        driver_.settle(1);
+        auto tags = std::dynamic_pointer_cast<KQSelectStatusTagsViewController>(
+            driver_.navigationController()->topViewController());
+        if (!tags || !waitFor([&] { return !tags->data.empty(); })) return why("no tags to choose");
         driver_.settle(0.5);
-        return topScreenClassName() == "KQComposeStatusController" &&
+        for (size_t i = 0; i < tags->data.size(); ++i) {
+            const std::string& id = tags->data[i].TagId;
+            if ((id == kFeedTourNewsTag || id == "4") &&
+                !driver_.selectItem(tags->tagsCollectionView(), 0, int(i)))
+                return why("a tag does not take a tap");
+        }
+        driver_.settle(0.5);
+        return tags->selectedTagsId == 6;
+    });
+    step("community-compose-filled", [&] {
+        auto tags = std::dynamic_pointer_cast<KQSelectStatusTagsViewController>(
+            driver_.navigationController()->topViewController());
+        if (!tags) return false;
+        tags->ok();
+        driver_.settle(1);
+        return topScreenClassName() == "KQComposeStatusController" && compose->tagsId() == 6 &&
                StatusUtil::beRemindUserId(compose->iconBtn).find(',') != std::string::npos &&
                compose->nameMutableArr().size() == 3;
     });
@@ -354,6 +377,43 @@ void Tour::communityRepostStep() {
         if (!driver_.tapText("发送")) return false;
         if (!waitFor([&] { return topScreenClassName() == "KQStatuesTableViewController"; }))
             return why("the repost screen stayed");
+        driver_.settle(1);
+        return true;
+    });
+    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
+}
+
+void Tour::communityTagsReorderedStep() {
+    std::shared_ptr<KQTagsManageViewController> manage;
+    step("community-tags-reordered", [&] {
+        auto feed = feedTab();
+        if (!feed) return false;
+        feed->goTagsManage();
+        driver_.settle(1);
+        manage = std::dynamic_pointer_cast<KQTagsManageViewController>(
+            driver_.navigationController()->topViewController());
+        if (!manage || !waitFor([&] { return manage->data().size() == 2 && manage->data()[0].size() >= 3; }))
+            return why("the tags did not come");
+        driver_.settle(0.5);
+        // The last own tag dragged before the one ahead of it.
+        const int last = int(manage->data()[0].size()) - 1;
+        const std::string moved = manage->data()[0][size_t(last)].TagId;
+        auto collection = manage->tagsCollectionView();
+        auto carried = collection->cellForItemAtIndexPath(ui::IndexPath::forItem(last, 0));
+        auto target = collection->cellForItemAtIndexPath(ui::IndexPath::forItem(last - 1, 0));
+        if (!carried || !target) return false;
+        const ui::Point drop = target->convertPointToView(
+            {target->bounds().width() / 2, target->bounds().height() / 2}, nullptr);
+        if (!driver_.pressAndSlide(carried, drop, 0.6)) return why("the tag did not move");
+        driver_.settle(1);
+        return manage->data()[0][size_t(last - 1)].TagId == moved;
+    });
+    step("community-tags-saved", [&] {
+        if (!manage) return false;
+        manage->saveTags();
+        if (!waitFor([&] { return topScreenClassName() == "KQStatuesTableViewController"; }))
+            return why("tag management stayed");
         driver_.settle(1);
         return true;
     });

@@ -8,9 +8,11 @@
 #include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
@@ -38,6 +40,8 @@ std::vector<PageRow> communityPageRows() {
         {"personal home page", makeScreen<KQPersonalHomePageController>, "个人主页"},
         {"collected statuses", makeScreen<KQCollectedStatusController>, "收藏的动态列表页"},
         {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
+        {"tag management", makeScreen<KQTagsManageViewController>, "动态标签管理页"},
+        {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
     };
 }
 
