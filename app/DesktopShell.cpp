@@ -12,6 +12,7 @@
 #include "app/AppLaunch.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/device/SystemAudio.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
@@ -217,6 +218,9 @@ class Shell {
 int runDesktop() {
     Shell shell;
     if (!shell.open()) return 1;
+    // In the window the app sounds and listens as a phone does, unless "device.audio" says
+    // otherwise or there is no sound device.
+    device::setDefaultAudioBackend(device::AudioBackend::System);
     base::RunLoop::main();
     auto app = launchApp();
     const int code = shell.run();

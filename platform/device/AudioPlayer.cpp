@@ -67,12 +67,14 @@ AudioPlayer::AudioPlayer(pcm::Clip clip) : clip_(std::move(clip)) {}
 AudioPlayer::~AudioPlayer() {
     if (blockTimer_) blockTimer_->invalidate();
     if (endTimer_) endTimer_->invalidate();
+    if (deviceStream_) deviceStream_->stop();
 }
 
 bool AudioPlayer::play() {
     if (playing_) return true;
     const auto total = static_cast<int64_t>(clip_.frames());
     if (total == 0 && !clip_.cutShort) return false;
+    if (audioBackend() == AudioBackend::System && playOnDevice()) return true;
     if (emitted_ == 0) {
         loopsLeft_ = numberOfLoops_;
         std::lock_guard lock(output().mutex);
@@ -92,7 +94,49 @@ bool AudioPlayer::play() {
     return true;
 }
 
+bool AudioPlayer::playOnDevice() {
+    auto stream = SystemAudio::shared().openOutput(clip_.sampleRate, clip_.channels);
+    if (!stream) return false;
+    loopsLeft_ = numberOfLoops_;
+    playing_ = true;
+    emitted_ = 0;
+    deviceStream_ = stream;
+    stream->setVolume(volume_);
+    stream->append(clip_.samples);
+    std::weak_ptr<AudioPlayer> weak = weak_from_this();
+    stream->finish([weak, stream] {
+        if (auto self = weak.lock(); self && self->deviceStream_ == stream) self->deviceFinished();
+    });
+    return true;
+}
+
+void AudioPlayer::deviceFinished() {
+    deviceStream_.reset();
+    playing_ = false;
+    if (clip_.cutShort) {
+        if (auto delegate = delegate_.lock())
+            delegate->audioPlayerDecodeErrorDidOccur(*this,
+                                                     {kDataCutShort, "the data ends before its chunk does"});
+        return;
+    }
+    if (loopsLeft_ != 0) {
+        const int left = loopsLeft_ > 0 ? loopsLeft_ - 1 : loopsLeft_;
+        if (playOnDevice()) {
+            loopsLeft_ = left;
+            return;
+        }
+    }
+    if (auto delegate = delegate_.lock()) delegate->audioPlayerDidFinishPlaying(*this, true);
+}
+
 void AudioPlayer::stop() {
+    if (deviceStream_) {
+        deviceStream_->stop();
+        deviceStream_.reset();
+        playing_ = false;
+        emitted_ = 0;
+        return;
+    }
     if (blockTimer_) blockTimer_->invalidate();
     if (endTimer_) endTimer_->invalidate();
     if (playing_) emitUpTo(framesDue());
@@ -101,6 +145,7 @@ void AudioPlayer::stop() {
 }
 
 double AudioPlayer::currentTime() const {
+    if (deviceStream_) return static_cast<double>(deviceStream_->playedFrames()) / clip_.sampleRate;
     if (!playing_) return static_cast<double>(emitted_) / clip_.sampleRate;
     return std::min(base::Clock::uptime() - startUptime_, duration());
 }

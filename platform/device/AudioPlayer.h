@@ -7,6 +7,7 @@
 
 #include "platform/device/AudioSession.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/device/SystemAudio.h"
 
 namespace base {
 class Timer;
@@ -24,8 +25,10 @@ class AudioPlayerDelegate {
     virtual void audioPlayerDecodeErrorDidOccur(AudioPlayer& player, const AudioSessionError& error) {}
 };
 
-// Plays WAVE and CAF files of 16-bit PCM, and MP3 files. There is no speaker: the samples go, as the clock
-// passes, into the process's audio output, which tests read. A data chunk that promises more
+// Plays WAVE and CAF files of 16-bit PCM, and MP3 files. On the stand-in audio backend the
+// samples go, as the clock passes, into the process's audio output, which tests read; on the
+// system backend they go to the machine's output, and the end is reported when the device has
+// played the last sample. A data chunk that promises more
 // than the data holds plays what there is and fails with a decode error when the player
 // reaches its end. A player that goes away stops. Main thread only.
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
@@ -59,6 +62,9 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
     [[nodiscard]] int64_t framesDue() const;
     void emitUpTo(int64_t frames);
     void reachEnd();
+    // Through the machine's output (the system audio backend); false when it does not open.
+    bool playOnDevice();
+    void deviceFinished();
 
     pcm::Clip clip_;
     std::weak_ptr<AudioPlayerDelegate> delegate_;
@@ -70,6 +76,7 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
     int64_t emitted_ = 0;  // frames of the present pass sent to the output
     std::shared_ptr<base::Timer> blockTimer_;
     std::shared_ptr<base::Timer> endTimer_;
+    std::shared_ptr<SystemAudio::OutputStream> deviceStream_;  // while playing on the device
 };
 
 // One pass of samples into the output, in the order played.

@@ -43,6 +43,7 @@ AudioRecorder::AudioRecorder(std::string path, AudioRecordSettings settings)
     : path_(std::move(path)), settings_(settings) {}
 
 AudioRecorder::~AudioRecorder() {
+    if (capture_) capture_->stop();
     if (blockTimer_) blockTimer_->invalidate();
     if (file_) std::fclose(file_);
 }
@@ -67,7 +68,13 @@ bool AudioRecorder::record() {
     const bool allowed = AudioSession::sharedInstance().recordPermission() == RecordPermission::Granted;
     const std::string source = allowed ? base::Settings::string("device.microphone", "tone") : "silence";
     wave_.reset();
-    if (source == "tone") {
+    captured_.clear();
+    capture_ = allowed && audioBackend() == AudioBackend::System
+                   ? SystemAudio::shared().openCapture(static_cast<int>(std::lround(settings_.sampleRate)))
+                   : nullptr;
+    if (capture_) {
+        // The machine's input is the source.
+    } else if (source == "tone") {
         toneHz_ = base::Settings::number("device.microphoneToneHz", 440);
         toneAmplitude_ =
             32767.0 * std::pow(10.0, base::Settings::number("device.microphoneToneLevel", -20) / 20);
@@ -100,6 +107,8 @@ void AudioRecorder::stop() {
     blockTimer_->invalidate();
     blockTimer_.reset();
     bool ok = writeUpTo(framesDue());
+    if (capture_) capture_->stop();
+    capture_.reset();
     if (ok) {
         const std::string header =
             pcm::cafHeader(settings_.sampleRate, 1, static_cast<uint64_t>(written_) * 2);
@@ -118,10 +127,17 @@ bool AudioRecorder::deleteRecording() {
 }
 
 double AudioRecorder::currentTime() const {
-    return recording_ ? base::Clock::uptime() - startUptime_ : 0;
+    if (!recording_) return 0;
+    if (capture_) return static_cast<double>(capture_->capturedFrames()) / settings_.sampleRate;
+    return base::Clock::uptime() - startUptime_;
 }
 
 int64_t AudioRecorder::framesDue() const {
+    if (capture_) {
+        const std::vector<int16_t> taken = capture_->take();
+        captured_.insert(captured_.end(), taken.begin(), taken.end());
+        return static_cast<int64_t>(captured_.size());
+    }
     return std::llround(currentTime() * settings_.sampleRate);
 }
 
@@ -129,7 +145,9 @@ std::vector<int16_t> AudioRecorder::samples(int64_t from, int64_t to) const {
     std::vector<int16_t> out;
     out.reserve(static_cast<size_t>(std::max<int64_t>(0, to - from)));
     for (int64_t i = from; i < to; ++i) {
-        if (wave_) {
+        if (capture_ || !captured_.empty()) {
+            out.push_back(i < static_cast<int64_t>(captured_.size()) ? captured_[static_cast<size_t>(i)] : 0);
+        } else if (wave_) {
             out.push_back(i < static_cast<int64_t>(wave_->size()) ? (*wave_)[static_cast<size_t>(i)] : 0);
         } else {
             const double phase =
@@ -151,6 +169,8 @@ bool AudioRecorder::writeUpTo(int64_t frames) {
 }
 
 void AudioRecorder::fail(const std::string& why) {
+    if (capture_) capture_->stop();
+    capture_.reset();
     blockTimer_->invalidate();  // kept until the recorder goes: its handler may be running
     std::fclose(file_);
     file_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device/AudioSession.h"
+#include "platform/device/SystemAudio.h"
 
 namespace base {
 class Timer;
@@ -39,7 +40,9 @@ class AudioRecorderDelegate {
 };
 
 // Records "the microphone" into a CAF file ("desc", "free" and "data" chunks) of 16-bit
-// little-endian PCM. There is no microphone: the setting "device.microphone" names the
+// little-endian PCM. On the system audio backend that is the machine's default input, at the
+// recording's rate, and the recording's time is what it captured. On the stand-in there is no
+// microphone: the setting "device.microphone" names the
 // source, "tone" (the default: a sine of "device.microphoneToneHz", 440, at
 // "device.microphoneToneLevel" dB, -20, where 0 is a full-scale sine), "silence", or a WAVE
 // file of 16-bit PCM at the recording's rate, mono (a path in the app's sandbox folder or
@@ -100,6 +103,9 @@ class AudioRecorder : public std::enable_shared_from_this<AudioRecorder> {
     int64_t written_ = 0;  // frames in the file
     double averagePower_ = -160;
     std::optional<std::vector<int16_t>> wave_;  // the WAVE source's samples; tone or silence without
+    // The machine's input (the system audio backend) and all it captured for this recording.
+    std::shared_ptr<SystemAudio::CaptureStream> capture_;
+    mutable std::vector<int16_t> captured_;
     double toneAmplitude_ = 0;
     double toneHz_ = 0;
     std::FILE* file_ = nullptr;

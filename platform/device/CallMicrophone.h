@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,14 @@ struct CallAudioFrame {
 // Monotonic seconds of the steady clock: the time call audio frames carry.
 [[nodiscard]] double callAudioTime();
 
-// The microphone of a voice call. There is none: the setting "device.callMicrophone" names a
+// Held while a call microphone takes the machine's input; ends the capture when the last
+// copy of the microphone goes.
+struct CallCapture;
+
+// The microphone of a voice call. On the system audio backend, unless the setting below names
+// a file, it is the machine's default input at 16 kHz: each frame is the next 20 ms captured
+// (silence where the input has not delivered them yet). Otherwise there is none: the setting
+// "device.callMicrophone" names a
 // WAVE file of 16-bit PCM, 16 kHz, mono (absolute, or under the app's sandbox folder), whose
 // samples it yields frame by frame, then silence. Without the setting it yields silence; a
 // file that cannot be read or has another format yields silence too, and error() says why,
@@ -45,6 +53,8 @@ class CallMicrophone {
     [[nodiscard]] const std::string& error() const { return error_; }
 
   private:
+    std::shared_ptr<CallCapture> capture_;
+    std::vector<int16_t> captured_;  // taken from the input, not yet in a frame
     std::vector<int16_t> samples_;
     size_t framesTaken_ = 0;
     double firstFrameTime_ = 0;

@@ -10,11 +10,17 @@ namespace device {
 CallSpeaker::CallSpeaker() {
     const std::string named = base::Settings::string("device.callSpeakerFile");
     if (!named.empty()) file_ = base::paths::named(named);
+    if (audioBackend() == AudioBackend::System) output_ = SystemAudio::shared().openOutput(kCallSampleRate, 1);
+}
+
+CallSpeaker::~CallSpeaker() {
+    if (output_) output_->stop();
 }
 
 void CallSpeaker::play(std::vector<int16_t> samples) {
     CallAudioFrame frame{callAudioTime(), std::move(samples)};
     frame.samples.resize(kCallFrameSamples, 0);
+    if (output_) output_->append(frame.samples);
     std::lock_guard lock(mutex_);
     frames_.push_back(std::move(frame));
 }

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "platform/device/CallMicrophone.h"
+#include "platform/device/SystemAudio.h"
 
 namespace device {
 
-// The earpiece or loudspeaker of a voice call. There is none: the frames played are kept for
+// The earpiece or loudspeaker of a voice call. On the system audio backend the frames go to
+// the machine's default output too (earpiece and loudspeaker alike: a desktop has one). The
+// frames played are kept for
 // whoever reads them (tests, diagnostics), and, when the setting "device.callSpeakerFile"
 // names a file when the speaker is made, written there as a 16-kHz mono WAVE file by
 // writeFile(). Thread-safe: the call's playout thread plays while others read.
@@ -30,8 +33,12 @@ class CallSpeaker {
     bool writeFile() const;
 
     CallSpeaker();
+    ~CallSpeaker();
+    CallSpeaker(const CallSpeaker&) = delete;
+    CallSpeaker& operator=(const CallSpeaker&) = delete;
 
   private:
+    std::shared_ptr<SystemAudio::OutputStream> output_;
     mutable std::mutex mutex_;
     std::vector<CallAudioFrame> frames_;  // guarded by mutex_
     std::string file_;

@@ -8,6 +8,7 @@
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/device/SystemAudio.h"
 
 namespace device {
 namespace {
@@ -55,10 +56,34 @@ std::optional<double> record(SystemSoundID id) {
     return sound.duration;
 }
 
+// The file of a created sound, "" for the system's own and unknown ids.
+std::string createdSoundFile(SystemSoundID id) {
+    SoundState& s = soundState();
+    std::lock_guard lock(s.mutex);
+    auto it = s.created.find(id);
+    return it == s.created.end() ? std::string() : it->second.file;
+}
+
+// On the system audio backend a created sound plays through the machine's output: true when
+// it does, and `played` runs once the device has played it.
+bool playOnDevice(SystemSoundID id, std::function<void()> played) {
+    if (audioBackend() != AudioBackend::System) return false;
+    const std::string file = createdSoundFile(id);
+    if (file.empty()) return false;
+    auto contents = base::files::read(file);
+    auto clip = contents ? pcm::read(*contents) : std::nullopt;
+    if (!clip) return false;
+    auto stream = SystemAudio::shared().openOutput(clip->sampleRate, clip->channels);
+    if (!stream) return false;
+    stream->append(clip->samples);
+    stream->finish(std::move(played));
+    return true;
+}
+
 }  // namespace
 
 void SystemSound::playSystemSound(SystemSoundID id) {
-    (void)record(id);
+    if (record(id)) playOnDevice(id, nullptr);
 }
 
 void SystemSound::vibrate() {
@@ -86,8 +111,9 @@ std::optional<SystemSoundID> SystemSound::createSystemSound(const std::string& p
 
 void SystemSound::playSystemSoundWithCompletion(SystemSoundID id, std::function<void()> completion) {
     auto duration = record(id);
-    if (!duration || !completion) return;
-    base::mainQueue().asyncAfter(*duration, std::move(completion));
+    if (!duration) return;
+    if (playOnDevice(id, completion)) return;
+    if (completion) base::mainQueue().asyncAfter(*duration, std::move(completion));
 }
 
 bool SystemSound::disposeSystemSound(SystemSoundID id) {

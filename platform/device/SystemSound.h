@@ -20,8 +20,9 @@ struct PlayedSystemSound {
     std::string file;  // the file of a sound made with createSystemSound, else ""
 };
 
-// System sounds and vibration. There is no speaker to drive: every sound is recorded in a
-// list that tests and diagnostics read. Thread-safe.
+// System sounds and vibration. Every sound is recorded in a list that tests and diagnostics
+// read; on the system audio backend a sound made from a file also plays through the machine's
+// output (the system's own sounds and vibration have nothing to play). Thread-safe.
 class SystemSound {
   public:
     static void playSystemSound(SystemSoundID id);

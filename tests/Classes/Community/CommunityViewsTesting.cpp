@@ -8,6 +8,7 @@
 #include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "sandbox/BackendServer.h"
 
@@ -164,6 +165,11 @@ bool CommunityViewsTest::waitForFailureNotice(CommunityAnswer answer) {
     if (answer == CommunityAnswer::Refused) return waitForHud(kRefusal);
     if (answer == CommunityAnswer::NoNetwork) return waitForHud(KQProgressHUD::kNotNetWorkText);
     return true;
+}
+
+void CommunityViewsTest::popScreen() {
+    driver.navigationController()->popViewControllerAnimated(false);
+    driver.settle(1.1);
 }
 
 std::string CommunityViewsTest::sentValue(const std::string& action, const std::string& header) {

@@ -123,6 +123,9 @@ class CommunityViewsTest : public AccountScreensTest {
     // Whether the HUD says what the case's answer should make it say: kRefusal for a refusal,
     // the no-network notice without network.
     bool waitForFailureNotice(CommunityAnswer answer);
+    // Pops the top screen and lets pass the second after which the navigation controller
+    // hides whatever HUD shows, so that it cannot take a notice the next case waits for.
+    void popScreen();
     // The deciphered header of the last request of action ("" when none).
     std::string sentValue(const std::string& action, const std::string& header);
 

@@ -194,7 +194,6 @@ TEST_F(KQChooseRemindControllerTest, ARefusedListStaysEmptyAndNoNetworkShowsTheP
             placeholder |= view->className() == "NoNetWorkView";
         EXPECT_EQ(placeholder, c.answer == CommunityAnswer::NoNetwork);
         EXPECT_FALSE(hudShows(kRefusal));
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }

@@ -173,8 +173,7 @@ TEST_F(KQComposeStatusControllerTest, ARefusalOrFailureKeepsEverythingAndStartsN
         EXPECT_EQ(screen->tagsId(), 5);
         EXPECT_EQ(StatusUtil::beRemindUserId(screen->iconBtn), "561207,300101");
         EXPECT_TRUE(StatusUtil::shareInstance().canSendStatus());
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }
 

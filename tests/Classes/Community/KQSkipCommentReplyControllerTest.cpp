@@ -46,8 +46,7 @@ class KQSkipCommentReplyControllerTest : public kqx::testing::CommunityViewsTest
         driver.settle();
     }
     void back() {
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 };
 

@@ -63,8 +63,7 @@ class KQStatusDetailControllerTest : public kqx::testing::CommunityViewsTest {
             page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     }
     void back() {
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
     bool placeholderOver(const std::shared_ptr<KQStatusDetailController>& page) {
         for (const auto& view : page->view()->subviews())

@@ -120,8 +120,7 @@ TEST_F(KQZhuanFaControllerTest, ARefusalOrAFailureKeepsEverything) {
         EXPECT_EQ(screen->textView.lock()->text(), "好看");
         EXPECT_EQ(screen->tagsId(), 2);
         EXPECT_EQ(StatusUtil::beRemindUserId(screen->iconBtn), "300102");
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }
 

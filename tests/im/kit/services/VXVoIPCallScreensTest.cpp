@@ -234,17 +234,22 @@ TEST_F(VoIPCallScreensTest, OutgoingCallEndsInTheTextOfItsFailure) {
         const char* name;
         std::optional<int32_t> callStatus;
         const char* alert;
+        std::optional<std::string> raw = std::nullopt;
     } cases[] = {
         {"callee offline", 401, "VoIP_Offline"},
         {"callee talking", 404, "VoIP_Talking"},
         {"server busy", 503, "VoIP_Net_busy"},
         {"no reply", std::nullopt, "ConnectionIsNotReachable"},
+        // 200 without the session and relay it must carry: the start fails with -5.
+        {"unreadable reply", std::nullopt, "ConnectionIsNotReachable", std::string("\0\0\0\xC8", 4)},
     };
     voip::testing::setTimeoutSeconds(0.3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sandbox::VoiceCallServer::ReplyScript script;
-        if (c.callStatus) {
+        if (c.raw) {
+            script.raw = c.raw;
+        } else if (c.callStatus) {
             script.status = *c.callStatus;
         } else {
             script.silent = true;
@@ -257,6 +262,37 @@ TEST_F(VoIPCallScreensTest, OutgoingCallEndsInTheTextOfItsFailure) {
         EXPECT_TRUE(waitForScreen(""));
     }
     EXPECT_TRUE(sentCallContents().empty());
+}
+
+// The invitation itself refused by the messaging service: the media set up for it is torn
+// down and the call ended at the call server before the alert says why.
+TEST_F(VoIPCallScreensTest, AnInvitationTheServiceRefusesEndsTheCallThenSaysWhy) {
+    struct Case {
+        const char* name;
+        bool blacklisted;
+        std::optional<uint16_t> refusal;
+        const char* alert;
+    } cases[] = {
+        {"the company blacklisted the seeker", true, std::nullopt, "VoIP_Rejected_By_Blacklist"},
+        {"another refusal", false, sandbox::MessageService::kForbidden, "VoIP_CallingFailed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool blacklisted = c.blacklisted;
+        messages_.setBlacklistLookup([blacklisted](const std::string& userId) {
+            return blacklisted && userId == kPeer ? std::vector<std::string>{kUser} : std::vector<std::string>{};
+        });
+        messages_.setPublishRefusal(c.refusal);
+        const size_t endsBefore = endRequests();
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitForAlert(c.alert));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == endsBefore + 1; }));
+        EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+        ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+        EXPECT_TRUE(waitForScreen(""));
+    }
+    messages_.setBlacklistLookup(nullptr);
+    messages_.setPublishRefusal(std::nullopt);
 }
 
 TEST_F(VoIPCallScreensTest, MediaWithoutAnOwnAddressEndsTheCallBeforeAnyoneIsInvited) {
@@ -559,9 +595,40 @@ struct SpeechQuality {
     double medianLatency = 0;
 };
 
-SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard,
-                              size_t segment) {
+// The products of part against heard at the shift in [low, high] where their normalised
+// correlation is largest.
+struct FineMatch {
+    double product = 0, partEnergy = 0, heardEnergy = 0;
+};
+FineMatch bestFineMatch(const int16_t* part, size_t length, const std::vector<int16_t>& heard, size_t low,
+                        size_t high) {
+    FineMatch best;
+    double bestCorrelation = -2;
+    for (size_t lag = low; lag <= high && lag + length <= heard.size(); ++lag) {
+        FineMatch match;
+        for (size_t i = 0; i < length; ++i) {
+            const double a = part[i], b = heard[lag + i];
+            match.product += a * b;
+            match.partEnergy += a * a;
+            match.heardEnergy += b * b;
+        }
+        const double correlation = match.partEnergy > 0 && match.heardEnergy > 0
+                                       ? match.product / std::sqrt(match.partEnergy * match.heardEnergy)
+                                       : -1;
+        if (correlation > bestCorrelation) bestCorrelation = correlation, best = match;
+    }
+    return best;
+}
+
+SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
     constexpr double kRate = device::kCallSampleRate;
+    // Half-second segments find the time from saying to playing steadily; within one, the
+    // playout may slip by a frame or two (a concealed frame, a thread the machine stalled), so
+    // the correlation takes each tenth of a second at its own shift within two frames of its
+    // segment's.
+    constexpr size_t kSegment = 8000;
+    constexpr size_t kPiece = 1600;
+    constexpr size_t kSlip = 2 * device::kCallFrameSamples;
     // A caller plays from its own set-up on, before the other side says anything.
     std::erase_if(heard.frames,
                   [&](const device::CallAudioFrame& frame) { return frame.time < microphoneStart; });
@@ -590,24 +657,26 @@ SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphon
     double product = 0, saidEnergy = 0, heardEnergy = 0;
     std::vector<double> latencies;
     // The first segment may begin before the first sound was said.
-    for (size_t from = start + segment;
-         from + segment <= said.size() && from + segment + kMaxLag <= timeline.size(); from += segment) {
+    for (size_t from = start + kSegment;
+         from + kSegment <= said.size() && from + kSegment + kMaxLag <= timeline.size(); from += kSegment) {
         const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(from),
-                                        said.begin() + static_cast<std::ptrdiff_t>(from + segment));
+                                        said.begin() + static_cast<std::ptrdiff_t>(from + kSegment));
         const std::vector<int16_t> window(
             timeline.begin() + static_cast<std::ptrdiff_t>(from),
-            timeline.begin() + static_cast<std::ptrdiff_t>(from + segment + kMaxLag));
+            timeline.begin() + static_cast<std::ptrdiff_t>(from + kSegment + kMaxLag));
         double energy = 0;
         for (int16_t sample : part) energy += double(sample) * sample;
-        if (energy / segment < 1e4) continue;  // a pause between words aligns on nothing
+        if (energy / kSegment < 1e4) continue;  // a pause between words aligns on nothing
         const size_t lag = kqx::testing::bestAlignment(part, window, kMaxLag).lag;
-        const size_t middle = from + segment / 2;
+        const size_t middle = from + kSegment / 2;
         latencies.push_back(playedAt(middle + lag) - (microphoneStart + double(middle) / kRate));
-        for (size_t i = 0; i < part.size(); ++i) {
-            const double a = part[i], b = window[i + lag];
-            product += a * b;
-            saidEnergy += a * a;
-            heardEnergy += b * b;
+        for (size_t piece = 0; piece + kPiece <= kSegment; piece += kPiece) {
+            const size_t at = piece + lag;
+            const auto match = bestFineMatch(part.data() + piece, kPiece, window, at > kSlip ? at - kSlip : 0,
+                                             at + kSlip);
+            product += match.product;
+            saidEnergy += match.partEnergy;
+            heardEnergy += match.heardEnergy;
         }
     }
     SpeechQuality quality;
@@ -620,38 +689,66 @@ SpeechQuality speechQualityIn(const std::vector<int16_t>& said, double microphon
     return quality;
 }
 
-// Half-second segments give the latency steadily; a quarter second follows a playout that
-// slipped by a frame more closely for the correlation.
 SpeechQuality speechQuality(const std::vector<int16_t>& said, double microphoneStart, HeardSpeech heard) {
-    SpeechQuality quality = speechQualityIn(said, microphoneStart, heard, 8000);
-    quality.correlation = speechQualityIn(said, microphoneStart, std::move(heard), 4000).correlation;
-    return quality;
+    return speechQualityIn(said, microphoneStart, std::move(heard));
 }
 
-// Not run by default: one run in seven or so measures the seeker's voice at the company at
-// 0.83 to 0.84, even with nothing else running, so the measurement of what a side heard is
-// not yet steady enough for the suite. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(VoIPCallScreensTest, DISABLED_RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
-    const std::string seekerVoice = kqx::testing::voiceFixturePath("seeker-voice.wav");
-    const std::string companyVoice = kqx::testing::voiceFixturePath("company-voice.wav");
-    const std::string companyHome = kqx::testing::sandboxHome() + "/company";
-    ASSERT_TRUE(base::files::createDirectories(companyHome));
-    const std::string heardFile = companyHome + "/heard.wav";
-    kqx::testing::SettingsOverride voices(nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
-                                                         {"device.callMicrophone", seekerVoice}});
-    // The company finds the messaging and the voice-call server through one navigation.
-    navigation_->setVoipServer(voip_.voice.controlAddress());
-    kqx::testing::ChildProcess company({"/usr/bin/env", "KQX_HOME=" + companyHome, KQX_CALL_EXECUTABLE,
-                                        "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
-                                        "--navi", navigation_->url(), "--serve", "--answer-after", "1",
-                                        "--say", companyVoice, "--heard", heardFile});
-    ASSERT_TRUE(company.started());
-    ASSERT_EQ(company.waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+// The seeker in this process calls the company, played by kqx-call in a process of its own
+// (serving, answering after 1 s, saying its clip, writing what it hears), through the sandbox.
+class RealTimeCallTest : public VoIPCallScreensTest {
+  protected:
+    void SetUp() override {
+        VoIPCallScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        companyHome_ = kqx::testing::sandboxHome() + "/company";
+        ASSERT_TRUE(base::files::createDirectories(companyHome_));
+        heardFile_ = companyHome_ + "/heard.wav";
+        // The company finds the messaging and the voice-call server through one navigation.
+        navigation_->setVoipServer(voip_.voice.controlAddress());
+        settings_.emplace(
+            nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()},
+                           {"device.callMicrophone", kqx::testing::voiceFixturePath("seeker-voice.wav")}});
+    }
+    void TearDown() override {
+        company_.reset();
+        VoIPCallScreensTest::TearDown();
+        settings_.reset();
+    }
+    // Starts the company with these further options and calls it: the talking screen shows
+    // on both sides with one session.
+    void callTheCompanyProcess(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> command = {"/usr/bin/env", "KQX_HOME=" + companyHome_, KQX_CALL_EXECUTABLE,
+                                            "--token", "token-561207", "--app-key", kqx::testing::kVoipTestAppKey,
+                                            "--navi", navigation_->url(), "--serve", "--answer-after", "1",
+                                            "--say", kqx::testing::voiceFixturePath("company-voice.wav"),
+                                            "--heard", heardFile_};
+        command.insert(command.end(), options.begin(), options.end());
+        company_ = std::make_unique<kqx::testing::ChildProcess>(command);
+        ASSERT_TRUE(company_->started());
+        ASSERT_EQ(company_->waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+        VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
+        ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+        const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
+        EXPECT_EQ(company_->waitForOutput(std::regex("session (\\S+)")), session);
+    }
+    // The finishes of a hang-up either side sent to userId.
+    size_t finishesTo(const std::string& userId) const {
+        const auto sent = sentCallContents();
+        return static_cast<size_t>(std::count(
+            sent.begin(), sent.end(), callContent("VX:VoipFinishMsg", {{"toId", userId}, {"finish_state", 0}})));
+    }
 
-    VXIM::sharedVXIM().startVoIPCallWithTargetId(kPeer);
-    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
-    const std::string session = screen<VXVoIPAcceptViewController>()->sessionId();
-    EXPECT_EQ(company.waitForOutput(std::regex("session (\\S+)")), session);
+    std::optional<kqx::testing::SettingsOverride> settings_;
+    std::string companyHome_;
+    std::string heardFile_;
+    std::unique_ptr<kqx::testing::ChildProcess> company_;
+};
+
+TEST_F(RealTimeCallTest, RealTimeCallBetweenTwoProcessesCarriesEachVoiceToTheOther) {
+    callTheCompanyProcess();
+    if (HasFatalFailure()) return;
+    auto& company = *company_;
+    const std::string heardFile = heardFile_;
 
     // Both talk until the company's clip has played here in full, and a second more.
     auto& engine = kits::VoiceEngine::shared();
@@ -683,6 +780,7 @@ TEST_F(VoIPCallScreensTest, DISABLED_RealTimeCallBetweenTwoProcessesCarriesEachV
                 seekerCounters.played);
     std::printf("company heard the seeker: correlation %.3f, latency median %.0f ms\n", atCompany.correlation,
                 atCompany.medianLatency * 1000);
+    std::printf("seeker's own voice in what it heard: correlation %.3f\n", seekerOwn.correlation);
     EXPECT_GE(atSeeker.correlation, 0.85);
     EXPECT_GE(atCompany.correlation, 0.85);
     EXPECT_LT(seekerOwn.correlation, 0.5);
@@ -690,10 +788,179 @@ TEST_F(VoIPCallScreensTest, DISABLED_RealTimeCallBetweenTwoProcessesCarriesEachV
     EXPECT_LE(atCompany.medianLatency, 0.150);
     EXPECT_LE(seekerCounters.concealed * 20, seekerCounters.played);
     // One finish, from the side that hung up.
-    const auto sent = sentCallContents();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(),
-                         callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}})),
-              1);
+    EXPECT_EQ(finishesTo(kPeer), 1u);
+    EXPECT_EQ(finishesTo(kUser), 0u);
+}
+
+// The largest sample of what was heard between two times (0 when nothing was).
+int16_t loudestHeardBetween(const HeardSpeech& heard, double from, double to) {
+    int16_t loudest = 0;
+    for (const auto& frame : heard.frames) {
+        if (frame.time < from || frame.time > to) continue;
+        for (int16_t sample : frame.samples) loudest = std::max<int16_t>(loudest, int16_t(std::abs(sample)));
+    }
+    return loudest;
+}
+
+// The root mean square of a clip between two times of its speaker's timeline.
+double saidLoudnessBetween(const std::vector<int16_t>& said, double microphoneStart, double from, double to) {
+    const auto at = [&](double time) {
+        return std::min(said.size(), static_cast<size_t>(std::max(0.0, time - microphoneStart) * 16000));
+    };
+    double energy = 0;
+    for (size_t i = at(from); i < at(to); ++i) energy += double(said[i]) * said[i];
+    return at(to) > at(from) ? std::sqrt(energy / double(at(to) - at(from))) : 0;
+}
+
+TEST_F(RealTimeCallTest, RealTimeMuteSilencesTheSeekerUntilUnmutedAndTheCompanyHangsUp) {
+    // The seeker says its clip twice, so that it still speaks when unmuted.
+    auto seekerSaid = kqx::testing::voiceFixture("seeker-voice.wav");
+    seekerSaid.insert(seekerSaid.end(), seekerSaid.begin(), seekerSaid.end());
+    const std::string twice = companyHome_ + "/seeker-twice.wav";
+    ASSERT_TRUE(base::files::writeAtomically(twice, device::pcm::waveFile(seekerSaid, device::kCallSampleRate)));
+    // Overrides replace each other: the navigation goes along.
+    kqx::testing::SettingsOverride microphone(
+        nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()}, {"device.callMicrophone", twice}});
+    callTheCompanyProcess({"--hang-up-after", "5"});
+    if (HasFatalFailure()) return;
+    auto& engine = kits::VoiceEngine::shared();
+    auto talking = screen<VXVoIPAcceptViewController>();
+    // Half a second into the talk, muted for a second, then heard again.
+    const size_t playedAtTalk = engine.counters().played;
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= playedAtTalk + 25; }));
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    const double mutedAt = device::callAudioTime();
+    ASSERT_TRUE(waitFor([&] { return engine.counters().played >= playedAtTalk + 75; }));
+    ASSERT_TRUE(driver_.tap(talking->muteButton()));
+    const double unmutedAt = device::callAudioTime();
+    const double seekerMicrophoneStart = engine.microphoneStartTime();
+    std::printf("muted %.2f s to %.2f s into the seeker's clip\n", mutedAt - seekerMicrophoneStart,
+                unmutedAt - seekerMicrophoneStart);
+
+    // The company hangs up: the seeker's talk closes without a finish of its own.
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(company_->waitForOutput(std::regex("(screen none)")));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2; }));
+    EXPECT_FALSE(engine.isInited());
+    EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+    EXPECT_EQ(company_->stopWith(SIGTERM), 0);
+    EXPECT_EQ(finishesTo(kUser), 1u);
+    EXPECT_EQ(finishesTo(kPeer), 0u);
+
+    // What the company heard: nothing while muted (once what was under way has played out),
+    // the seeker's voice again after, wherever the clip speaks.
+    const auto companyHeard = heardFromFiles(heardFile_, heardFile_ + ".times");
+    constexpr double kUnderWay = 0.3;
+    ASSERT_GT(saidLoudnessBetween(seekerSaid, seekerMicrophoneStart, mutedAt, unmutedAt), 1000);
+    ASSERT_GT(saidLoudnessBetween(seekerSaid, seekerMicrophoneStart, unmutedAt, unmutedAt + 1), 1000);
+    EXPECT_GT(loudestHeardBetween(companyHeard, mutedAt - 1, mutedAt), 300);
+    EXPECT_LT(loudestHeardBetween(companyHeard, mutedAt + kUnderWay, unmutedAt), 300);
+    EXPECT_GT(loudestHeardBetween(companyHeard, unmutedAt + kUnderWay, unmutedAt + 1 + kUnderWay), 300);
+}
+
+// How well heard carries said, by half-second segments of said from `from` to `to` (in
+// samples), each found in heard within `reach` samples either way of its own place: the
+// normalised cross-correlation over all of them.
+double carriedSpeech(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t from, size_t to,
+                     size_t reach) {
+    constexpr size_t kSegment = 8000;
+    double product = 0, saidEnergy = 0, heardEnergy = 0;
+    for (size_t at = from; at + kSegment <= std::min(to, said.size()); at += kSegment) {
+        const std::vector<int16_t> part(said.begin() + static_cast<std::ptrdiff_t>(at),
+                                        said.begin() + static_cast<std::ptrdiff_t>(at + kSegment));
+        double energy = 0;
+        for (int16_t sample : part) energy += double(sample) * sample;
+        if (energy / kSegment < 1e4) continue;  // a pause aligns on nothing
+        const size_t start = at > reach ? at - reach : 0;
+        const size_t end = std::min(heard.size(), at + kSegment + reach);
+        if (end < start + kSegment) continue;
+        const std::vector<int16_t> window(heard.begin() + static_cast<std::ptrdiff_t>(start),
+                                          heard.begin() + static_cast<std::ptrdiff_t>(end));
+        const size_t lag = kqx::testing::bestAlignment(part, window, window.size() - kSegment).lag;
+        // As speechQualityIn: each tenth of a second within two frames of its segment's shift.
+        constexpr size_t kPiece = 1600, kSlip = 2 * device::kCallFrameSamples;
+        for (size_t piece = 0; piece + kPiece <= kSegment; piece += kPiece) {
+            const size_t near = piece + lag;
+            const auto match = bestFineMatch(part.data() + piece, kPiece, window, near > kSlip ? near - kSlip : 0,
+                                             near + kSlip);
+            product += match.product;
+            saidEnergy += match.partEnergy;
+            heardEnergy += match.heardEnergy;
+        }
+    }
+    return saidEnergy > 0 && heardEnergy > 0 ? product / std::sqrt(saidEnergy * heardEnergy) : 0;
+}
+
+// Both parties as kqx-call processes on the system audio backend, through SDL's disk driver:
+// each one's input file is its microphone and its output file its speaker. What one says
+// reaches the other's output: by half-second segments, correlated at 0.5 or more, while its
+// own output does not carry it (below 0.35; it measures about 0.2). The file-to-file path
+// measures 0.85 to 0.95, and down to 0.7 on a machine running six times as many threads as
+// it has cores, against 0.97 for the engines' own speakers: the devices' blocks (the input's
+// 16 ms, the output's 21 ms) cut into the speech where the machine runs a block late.
+TEST_F(RealTimeCallTest, RealTimeCallThroughTheSoundDevicesCarriesEachInputToTheOthersOutput) {
+    // Each says its clip three times over, so that it still speaks once the other listens.
+    const auto thrice = [](std::vector<int16_t> clip) {
+        const auto once = clip;
+        for (int i = 0; i < 2; ++i) clip.insert(clip.end(), once.begin(), once.end());
+        return clip;
+    };
+    const auto seekerSaid = thrice(kqx::testing::voiceFixture("seeker-voice.wav"));
+    const auto companySaid = thrice(kqx::testing::voiceFixture("company-voice.wav"));
+    const std::string folder = kqx::testing::sandboxHome() + "/sound-devices";
+    ASSERT_TRUE(base::files::createDirectories(folder + "/seeker"));
+    ASSERT_TRUE(base::files::createDirectories(folder + "/company"));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/seeker/in.raw",
+                                             device::pcm::bytesOf(seekerSaid.data(), seekerSaid.size())));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/company/in.raw",
+                                             device::pcm::bytesOf(companySaid.data(), companySaid.size())));
+    // Only the two children take the sound devices; this process keeps the stand-in.
+    const std::string settings = folder + "/settings.json";
+    ASSERT_TRUE(base::files::writeAtomically(
+        settings, nlohmann::json{{"vexaro.navigationUrl", voip_.navigation.url()}, {"device.audio", "system"}}.dump()));
+    const auto party = [&](const std::string& name, const std::string& token, std::vector<std::string> options) {
+        const std::string home = folder + "/" + name;
+        std::vector<std::string> command = {"/usr/bin/env", "KQX_HOME=" + home, "KQX_SETTINGS=" + settings,
+                                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + home + "/out.raw",
+                                            "SDL_DISKAUDIOFILEIN=" + home + "/in.raw", KQX_CALL_EXECUTABLE,
+                                            "--token", token, "--app-key", kqx::testing::kVoipTestAppKey,
+                                            "--navi", navigation_->url()};
+        command.insert(command.end(), options.begin(), options.end());
+        return std::make_unique<kqx::testing::ChildProcess>(command);
+    };
+    auto company = party("company", "token-561207", {"--serve", "--answer-after", "1"});
+    ASSERT_TRUE(company->started());
+    ASSERT_EQ(company->waitForOutput(std::regex("connected user (\\d+)")), kPeer);
+    auto seeker = party("seeker", "token-238514", {"--call", kPeer, "--hang-up-after", "8"});
+    ASSERT_TRUE(seeker->started());
+    EXPECT_TRUE(seeker->waitForOutput(std::regex("(screen VXVoIPAcceptViewController)"), 60));
+    // The seeker hangs up and leaves; the company's talk closes.
+    EXPECT_EQ(seeker->stopWith(0, 60), 0) << seeker->output();
+    EXPECT_TRUE(company->waitForOutput(std::regex("(screen none)")));
+    EXPECT_EQ(company->stopWith(SIGTERM), 0);
+
+    // The outputs at 48 kHz, every third sample: 16 kHz as said.
+    const auto heardAt16k = [&](const std::string& name) {
+        const std::string bytes = base::files::read(folder + "/" + name + "/out.raw").value_or("");
+        std::vector<int16_t> heard;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 6)
+            heard.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 static_cast<uint8_t>(bytes[i + 1]) << 8));
+        return heard;
+    };
+    const auto atCompany = heardAt16k("company");
+    const auto atSeeker = heardAt16k("seeker");
+    // From the third to the seventh second of each clip: both listen by then, and talk on.
+    constexpr size_t kFrom = 3 * 16000, kTo = 7 * 16000, kReach = 6 * 16000;
+    const double seekerToCompany = carriedSpeech(seekerSaid, atCompany, kFrom, kTo, kReach);
+    const double companyToSeeker = carriedSpeech(companySaid, atSeeker, kFrom, kTo, kReach);
+    const double seekerToItself = carriedSpeech(seekerSaid, atSeeker, kFrom, kTo, kReach);
+    std::printf("through the sound devices: the company heard the seeker at %.3f, the seeker the company at "
+                "%.3f, the seeker itself at %.3f\n",
+                seekerToCompany, companyToSeeker, seekerToItself);
+    EXPECT_GE(seekerToCompany, 0.5);
+    EXPECT_GE(companyToSeeker, 0.5);
+    EXPECT_LT(seekerToItself, 0.35);
 }
 
 #endif
