@@ -32,14 +32,16 @@ constexpr const char* kChildFolder = "KQX_SYSTEM_AUDIO_CHILD";
 std::vector<int16_t> voiceMessageSamples() {
     std::vector<int16_t> samples(16000);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(3000 + std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / 8000.0)));
+        samples[i] = static_cast<int16_t>(
+            3000 + std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / 8000.0)));
     return samples;
 }
 
 std::vector<int16_t> rawSamples(const std::string& bytes) {
     std::vector<int16_t> samples(bytes.size() / 2);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                          static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     return samples;
 }
 
@@ -57,13 +59,16 @@ double toneStrength(const std::vector<int16_t>& samples, double hz, double rate)
 
 class FinishRecorder : public device::AudioPlayerDelegate {
   public:
-    void audioPlayerDidFinishPlaying(device::AudioPlayer&, bool successfully) override { finished = successfully; }
+    void audioPlayerDidFinishPlaying(device::AudioPlayer&, bool successfully) override {
+        finished = successfully;
+    }
     bool finished = false;
 };
 
 TEST(SystemAudioTest, ResamplingByAWholeFactorKeepsEverySourceSampleInPlace) {
     std::vector<int16_t> clip;
-    for (int i = 0; i < 800; ++i) clip.push_back(static_cast<int16_t>(9000 * std::sin(i * 0.7) + (i % 7) * 100));
+    for (int i = 0; i < 800; ++i)
+        clip.push_back(static_cast<int16_t>(9000 * std::sin(i * 0.7) + (i % 7) * 100));
     for (const double from : {8000.0, 16000.0}) {
         SCOPED_TRACE(from);
         const auto up = device::resampleLinear(clip, from, device::SystemAudio::kOutputRate);
@@ -100,11 +105,14 @@ class SystemAudioDriverTest : public ::testing::Test {
         const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
         if (length <= 0) return false;
         kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
-        kqx::testing::ChildProcess child({"/usr/bin/env", "SDL_AUDIODRIVER=" + driver,
-                                          "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
-                                          "SDL_DISKAUDIOFILEIN=" + (input.empty() ? folder_ + "/none.raw" : input),
-                                          std::string(kChildFolder) + "=" + folder_, std::string(self, size_t(length)),
-                                          "--gtest_filter=SystemAudioChild." + test});
+        // Under ctest this test runs as one shard of several: the child runs its one test whole.
+        kqx::testing::ChildProcess child(
+            {"/usr/bin/env", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_TOTAL_SHARDS", "-u",
+             "GTEST_SHARD_STATUS_FILE", "SDL_AUDIODRIVER=" + driver,
+             "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
+             "SDL_DISKAUDIOFILEIN=" + (input.empty() ? folder_ + "/none.raw" : input),
+             std::string(kChildFolder) + "=" + folder_, std::string(self, size_t(length)),
+             "--gtest_filter=SystemAudioChild." + test});
         if (!child.started()) return false;
         const bool ended = child.waitForOutput(std::regex("\\[  (PASSED|FAILED)  \\]"), 120).has_value();
         const int status = child.stopWith(0, 60);
@@ -132,7 +140,8 @@ TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     // The input device's file at the recording's rate: a second of a 1-kHz tone.
     std::string tone;
     for (int i = 0; i < 8000; ++i) {
-        const auto v = static_cast<int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * i / 8000.0)));
+        const auto v =
+            static_cast<int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * i / 8000.0)));
         tone += device::pcm::bytesOf(&v, 1);
     }
     const std::string input = folder_ + "/tone.raw";
