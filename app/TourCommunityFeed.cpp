@@ -310,7 +310,9 @@ void Tour::communityComposeSteps() {
                 return why("a tag does not take a tap");
         }
         driver_.settle(0.5);
-        return tags->selectedTagsId == 6;
+        int chosen = 0;
+        for (const auto& tag : tags->data) chosen += tag.isSelected ? 1 : 0;
+        return chosen == 2;
     });
     step("community-compose-filled", [&] {
         auto tags = std::dynamic_pointer_cast<KQSelectStatusTagsViewController>(
