@@ -73,6 +73,7 @@ int Tour::run() {
     conversationInputSteps();
     conversationListSteps();
     seekerChatSteps();
+    seekerChatMediaSteps();
     voiceCallSteps();
     seekerOwnPages();
 
@@ -82,6 +83,7 @@ int Tour::run() {
     companyProfileSteps();
     companyTalentSteps();
     companyInvitationSteps();
+    companyResumeManagementSteps();
 
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);
@@ -234,6 +236,11 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
     if (!ok || !written) ++failures_;
     out_ << "step " << twoDigits(steps_) << " " << (ok ? "ok    " : "FAILED") << " " << name << " -> "
          << (written ? file : std::string("(no picture)")) << std::endl;
+}
+
+ui::Point Tour::windowCentre(const ui::View& view) {
+    const ui::Rect b = view.bounds();
+    return view.convertPointToView({b.midX(), b.midY()}, nullptr);
 }
 
 bool Tour::why(const std::string& reason) {

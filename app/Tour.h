@@ -139,6 +139,9 @@ class Tour {
     // From the chat tab, the demo company's conversation: an older page, a text sent with
     // return, the company's answer and its edit menu.
     void seekerChatSteps();
+    // Then through the bar and the plugin board: two album photos and a voice message sent and
+    // answered, a place chosen on the map and sent, a photo taken and sent.
+    void seekerChatMediaSteps();
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
@@ -196,6 +199,12 @@ class Tour {
     void companyTalentSteps();
     // On an invitation form: the first position not offered yet picked in the chooser on top;
     // the date picker on screen set daysAhead from today at clockTime ("HH:mm") and confirmed.
+    // The signed-in company's candidates: resume management from the centre's pending counter
+    // (pending, a day of the interview strip, all resumes, a row's details); a posted position's
+    // received resumes, one opened and the count written back; interview management with its
+    // position chooser, the call's question and a row's resume; applicant management filtered and
+    // one applicant invited from the info page.
+    void companyResumeManagementSteps();
     bool chooseOpenInvitePosition();
     bool confirmInvitationTime(int daysAhead, const char* clockTime);
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
@@ -210,6 +219,8 @@ class Tour {
     bool waitFor(const std::function<bool()>& condition, double timeout);
     // A step's reason for failing, printed under the step about to be written; false.
     bool why(const std::string& reason);
+    // Where a finger goes to press the view: its centre, in window coordinates.
+    static ui::Point windowCentre(const ui::View& view);
     [[nodiscard]] std::string rootClassName() const;
     [[nodiscard]] std::string topScreenClassName() const;
     bool selectTab(size_t index);

@@ -2,12 +2,13 @@
 // action bar and the bar's menu, the invitation overlay with its position chooser and date
 // picker, the invitation sent and the bar turned to hiring; the same candidate pushed as the
 // applicant lists do, with the interview shown, evaluated with three and a half stars, and
-// hired after the bar's question.
+// its course opened, hired after the bar's question.
 #include "app/Tour.h"
 
 #include "Classes/Company/KQCompanyHomePage.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/RatingBar.h"
+#include "Classes/Resume/KQResumeCourseView.h"
 #include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQEditInterviewEvaluationView.h"
 #include "Classes/Talent/KQInterviewEvaluation.h"
@@ -30,7 +31,6 @@ namespace {
 
 // The second popular talent: not the demo seeker, whose applications later steps use.
 constexpr int kTalentRow = 1;
-constexpr const char* kTalentTelephone = "075582345678";
 constexpr const char* kTalentEvaluation = "作品集扎实，沟通顺畅";
 
 template <class Screen>
@@ -99,12 +99,6 @@ void Tour::companyTalentSteps() {
     step("company-talent-invited", [&] {
         auto page = homePage.lock();
         if (!page || !confirmInvitationTime(3, "15:00")) return false;
-        // The form takes digits alone: the position's number is typed again without its hyphen.
-        auto form = page->bottomView()->inviteView();
-        if (!form || !driver_.tap(form->contactTel()) || !driver_.clearText() ||
-            !driver_.typeText(kTalentTelephone))
-            return why("the telephone took no typing");
-        driver_.settle(0.5);
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
         if (!waitFor([&] { return talentMainTitle(*page) == "录用"; }))
             return why("the invitation did not go");
@@ -172,6 +166,19 @@ void Tour::companyTalentSteps() {
         driver_.scroll(page->scrollView(), 2000);
         driver_.settle(1);
         return block->ratingBar()->rating() == 3.5f && block->textLabel()->text() == kTalentEvaluation;
+    });
+    step("company-talent-course", [&] {
+        auto page = listPage.lock();
+        auto course = page ? std::dynamic_pointer_cast<KQResumeCourseView>(
+                                 driver_.findByClassName("KQResumeCourseView", false))
+                           : nullptr;
+        if (!course || !driver_.tap(course->switchBtn())) return why("the course did not open");
+        if (!waitFor([&] { return course->resumeCourseArr() && !course->resumeCourseArr()->empty(); }))
+            return why("the course listed no steps");
+        driver_.settle(1);
+        driver_.scroll(page->scrollView(), 2000);
+        driver_.settle(1);
+        return driver_.hasText("邀请面试");
     });
     step("company-talent-hire-question", [&] {
         auto page = listPage.lock();

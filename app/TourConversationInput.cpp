@@ -2,8 +2,7 @@
 // two lines and in voice mode, the recording overlay near its limit, the emoji board on both
 // pages, the plugin board, the photo picker (albums, a grid, photos chosen, the alert at the
 // tenth, a photo previewed under the finger) and the image preview of a picture message,
-// pinched and saved to the photo library. Until the screen moves between bar, keyboard and
-// boards itself, the tour lays the boards, the overlay and the picker out as it will.
+// pinched and saved to the photo library. The bar's buttons and the plugin items bring each up.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,7 +13,6 @@
 #include "app/Tour.h"
 #include "im/client/VXImageMessage.h"
 #include "im/kit/conversation/VXAlbumListViewController.h"
-#include "im/kit/conversation/VXAssetHelper.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
@@ -27,14 +25,12 @@
 #include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXVoiceCaptureControl.h"
 #include "im/kit/core/VXKitUtility.h"
-#include "platform/base/Queue.h"
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -48,43 +44,6 @@ constexpr const char* kTwoLineText = "您好，我对贵公司的珠宝设计师
 // Where the recording overlay is pictured: 8 seconds before the 60-second limit.
 constexpr double kRecordedSeconds = 52;
 
-// The bottom of the screen as it will be laid out with nothing (0), the plugin board (2) or
-// the emoji board (3) under the bar: the shown board at the bottom edge, the bar on top of it,
-// the list ending at the bar.
-void layOutBottom(VXConversationViewController& screen, int status) {
-    auto bar = screen.chatSessionInputBarControl();
-    bar->inputTextView()->resignFirstResponder();
-    auto emoji = screen.emojiBoardView();
-    auto plugins = screen.pluginBoardView();
-    emoji->setHidden(status != 3);
-    plugins->setHidden(status != 2);
-    const double bottom = screen.getBoardViewBottonOriginY();
-    const double width = screen.view()->bounds().width();
-    double boardHeight = 0;
-    if (status == 2 || status == 3) {
-        boardHeight = VXConversationViewController::kBoardHeight;
-        const ui::Rect shown = ui::Rect::make(0, bottom - boardHeight, width, boardHeight);
-        if (status == 3) {
-            emoji->setFrame(shown);
-        } else {
-            plugins->setFrame(shown);
-        }
-    }
-    bar->emojiButton()->setImage(VXKitUtility::imageNamed(
-        status == 3 ? "chat_setmode_key_btn_normal" : "chatting_biaoqing_btn_normal", kVexaroResourceBundle));
-    ui::Rect frame = bar->frame();
-    frame.origin.y = bottom - frame.height() - boardHeight;
-    bar->setOriginalPositionY(bottom - VXConversationViewController::kInputBarHeight - boardHeight);
-    bar->setCurrentPositionY(frame.origin.y);
-    bar->setFrame(frame);
-    auto list = screen.conversationMessageCollectionView();
-    ui::Rect listFrame = list->frame();
-    listFrame.size.height = std::max(0.0, frame.origin.y - listFrame.origin.y);
-    list->setFrame(listFrame);
-    screen.scrollToBottomAnimated(false);
-}
-
-
 // The cell of the conversation's newest picture message, scrolled into view.
 std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController& screen) {
     auto list = screen.conversationMessageCollectionView();
@@ -97,11 +56,6 @@ std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController
         return std::dynamic_pointer_cast<VXImageMessageCell>(list->cellForItemAtIndexPath(path));
     }
     return nullptr;
-}
-
-ui::Point windowCentre(const ui::View& view) {
-    const ui::Rect b = view.bounds();
-    return view.convertPointToView({b.midX(), b.midY()}, nullptr);
 }
 
 }  // namespace
@@ -123,7 +77,8 @@ bool Tour::fillPhotoLibrary() {
             fs::copy_file(photo.path(), library / album.path().filename() / photo.path().filename(),
                           fs::copy_options::overwrite_existing, ec);
             if (ec) return false;
-            fs::copy_file(photo.path(), library / photo.path().filename(), fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(photo.path(), library / photo.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
             if (ec) return false;
             ++copied;
         }
@@ -134,7 +89,6 @@ bool Tour::fillPhotoLibrary() {
 void Tour::conversationInputSteps() {
     std::shared_ptr<ui::NavigationController> chat;
     std::shared_ptr<VXConversationViewController> screen;
-    std::shared_ptr<VXVoiceCaptureControl> overlay;
     std::optional<int> heldFinger;
     std::shared_ptr<VXAlbumListViewController> albums;
     std::shared_ptr<VXImagePickerViewController> picker;
@@ -147,7 +101,8 @@ void Tour::conversationInputSteps() {
         driver_.settle(1);
         screen = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
         if (!screen || !driver_.tap(bar()->inputTextView()) || !driver_.typeText(kTwoLineText)) return false;
-        bar()->inputTextView()->resignFirstResponder();
+        // The bar collapses to the bottom edge and the keyboard goes.
+        screen->resetBottomBarStatus();
         driver_.settle(0.5);
         return bar()->frame().height() == 69 && bar()->frame().maxY() == screen->view()->bounds().height();
     });
@@ -161,27 +116,27 @@ void Tour::conversationInputSteps() {
         // The finger holds the record button while the overlay counts towards the limit.
         heldFinger = driver_.pressAt(windowCentre(*bar()->recordButton()));
         if (!heldFinger) return false;
-        const ui::Rect screenBounds = ui::Screen::main().bounds();
-        overlay = std::make_shared<VXVoiceCaptureControl>(
-            ui::Rect::make(0, 20, screenBounds.width(), screenBounds.height()));
-        overlay->startRecord();
         driver_.settle(kRecordedSeconds);
-        return overlay->superview() && !overlay->escapeTimeLabel()->isHidden() &&
+        auto overlay = screen->voiceCaptureControl();
+        return overlay && overlay->superview() && !overlay->escapeTimeLabel()->isHidden() &&
                overlay->escapeTimeLabel()->text() == "8";
     });
     step("seeker-emoji-board", [&] {
-        if (overlay) overlay->cancelRecord();
-        overlay.reset();
-        if (heldFinger) driver_.lift(*heldFinger);
+        // Slid off the button and let go: the recording is cancelled.
+        if (heldFinger) {
+            driver_.slideTo(*heldFinger, {20, 100});
+            driver_.lift(*heldFinger);
+        }
         heldFinger.reset();
         driver_.settle(0.5);
         // The emoji button leaves voice mode; the board comes up under the bar.
         if (!screen || !driver_.tap(bar()->emojiButton())) return false;
-        layOutBottom(*screen, 3);
+        driver_.settle(0.5);
         auto board = screen->emojiBoardView();
         return bar()->recordButton()->isHidden() && !board->isHidden() &&
+               screen->currentBottomBarStatus() == 3 &&
                board->frame().maxY() == screen->view()->bounds().height() &&
-               bar()->frame().maxY() == board->frame().minY();
+               bar()->frame().maxY() == board->frame().minY() && !screen->voiceCaptureControl()->superview();
     });
     step("seeker-emoji-board-page-2", [&] {
         if (!screen) return false;
@@ -200,35 +155,27 @@ void Tour::conversationInputSteps() {
     });
     step("seeker-plugin-board", [&] {
         if (!screen || !driver_.tap(bar()->additionalButton())) return false;
-        layOutBottom(*screen, 2);
+        driver_.settle(0.5);
         auto board = screen->pluginBoardView();
         return !board->isHidden() && screen->emojiBoardView()->isHidden() && board->allItems().size() == 4 &&
                bar()->frame().maxY() == board->frame().minY();
     });
     step("seeker-album-list", [&] {
         if (!screen || !fillPhotoLibrary()) return false;
-        // As the album plugin opens it: every group of the library first, newest on top, then
-        // the list presented in its own navigation.
-        albums = std::make_shared<VXAlbumListViewController>();
-        auto navigation = ui::NavigationController::withRootViewController(albums);
-        std::weak_ptr<VXConversationViewController> presenter = screen;
-        std::weak_ptr<VXAlbumListViewController> list = albums;
-        VXAssetHelper::shareAssetHelper().getGroupsWithALAssetsGroupType(
-            VXAssetsGroupAll, [list, navigation, presenter](std::shared_ptr<VXAssetsGroup> group, bool*) {
-                auto shown = list.lock();
-                if (group && shown) {
-                    shown->libraryList.insert(shown->libraryList.begin(), group);
-                    return;
-                }
-                base::mainQueue().async([navigation, presenter] {
-                    if (auto conversation = presenter.lock()) conversation->presentViewController(navigation, true);
-                });
-            });
+        // The album item: every group of the library, newest on top, in a navigation of its own.
+        if (!driver_.tapText(VXKitLocalizedString("Album"))) return false;
         driver_.settle(1);
-        return screen->presentedViewController() == navigation && albums->libraryList.size() >= 4;
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(chat->presentedViewController());
+        albums =
+            navigation
+                ? std::dynamic_pointer_cast<VXAlbumListViewController>(navigation->viewControllers().front())
+                : nullptr;
+        return albums && albums->libraryList.size() >= 4;
     });
     step("seeker-album-grid", [&] {
-        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (10)")) return false;
+        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (10)"))
+            return false;
         driver_.settle(1);
         picker = std::dynamic_pointer_cast<VXImagePickerViewController>(
             albums->navigationController()->topViewController());
@@ -240,7 +187,8 @@ void Tour::conversationInputSteps() {
             if (!driver_.selectItem(picker->collectionView(), 0, item)) return false;
         }
         driver_.settle();
-        return picker->collectionView()->indexPathsForSelectedItems().size() == 3 && picker->btnSend()->isEnabled();
+        return picker->collectionView()->indexPathsForSelectedItems().size() == 3 &&
+               picker->btnSend()->isEnabled();
     });
     step("seeker-album-max-alert", [&] {
         if (!picker) return false;
@@ -264,16 +212,18 @@ void Tour::conversationInputSteps() {
     });
     step("seeker-image-preview", [&] {
         if (!screen) return false;
-        screen->dismissViewControllerAnimated(false);
+        chat->dismissViewControllerAnimated(false);
         driver_.settle(1);
         picker.reset();
         albums.reset();
-        layOutBottom(*screen, 0);
+        screen->resetBottomBarStatus();
+        driver_.settle(0.5);
         auto cell = newestImageCell(*screen);
         if (!cell || !driver_.tap(cell->pictureView())) return false;
         driver_.settle(1);
         auto shown = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
-        preview = shown ? std::dynamic_pointer_cast<VXImagePreviewController>(shown->topViewController()) : nullptr;
+        preview =
+            shown ? std::dynamic_pointer_cast<VXImagePreviewController>(shown->topViewController()) : nullptr;
         return preview && waitFor([&] { return preview->imageView() && preview->imageView()->image(); }) &&
                preview->imageView()->image()->pixelWidth() >= 1000;
     });
@@ -291,10 +241,13 @@ void Tour::conversationInputSteps() {
     });
 
     // The chat tab back at its root for the steps that follow, whatever happened above.
-    if (overlay) overlay->cancelRecord();
-    if (heldFinger) driver_.lift(*heldFinger);
+    if (heldFinger) {
+        driver_.slideTo(*heldFinger, {20, 100});
+        driver_.lift(*heldFinger);
+    }
     if (driver_.topmostAlertView()) driver_.pressAlertButton(VXKitLocalizedString("OK"));
     if (screen && screen->presentedViewController()) screen->dismissViewControllerAnimated(false);
+    if (chat && chat->presentedViewController()) chat->dismissViewControllerAnimated(false);
     if (chat) chat->popToRootViewControllerAnimated(false);
     driver_.settle(0.5);
 }

@@ -101,7 +101,7 @@ nlohmann::json offerItem(const Context& context, const nlohmann::json& record) {
             {"Welfare", fields::textOrNumber(record, "Welfare")},
             {"ExperienceYear", fields::textOrNumber(record, "ExperienceYear")},
             {"PostEmail", orCompany("PostEmail", "Email")},
-            {"PostPhone", orCompany("PostPhone", "Tel")},
+            {"PostPhone", positionPhone(record, company)},
             {"JobDescription", fields::textOrNumber(record, "JobDescription")},
             {"Requirements", fields::textOrNumber(record, "Requirements")},
             {"PostStatus", stateOf(record)},

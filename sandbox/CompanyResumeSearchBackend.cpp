@@ -7,6 +7,9 @@
 //                           company home shows them), "一键智搜" the resumes whose intended
 //                           position is one the caller's positions are named
 //       PostCity            a part of the resume's intended area (one trailing "省"/"市" dropped)
+//       RecentlyTime        updated within that many days before the sandbox started
+//                           (resumes.json "UpdatedDaysAgo"; a resume without it counts as
+//                           updated then)
 //       Gender, EducationalBackground, WorkYears, JobType
 //                           the same option text as the resume's
 //       MonPayroll, DayPayroll, HourPayroll
@@ -24,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -125,13 +129,20 @@ nlohmann::json searchCVInformation(const Context& context) {
         {"EducationalBackground", "EducationalBackground"},
         {"WorkYears", "WorkYears"},
         {"JobType", "JobType"}};
-    std::set<std::string> wanted;
-    if (keyword == kPopularTalents) {
-        if (const nlohmann::json* seeds = fileArray(context, "resumes.json", "resumes"))
-            for (const auto& seed : *seeds)
-                if (seed.is_object() && seed.value("popular", false))
-                    wanted.insert(fields::textOrNumber(seed, "UserId"));
+    std::optional<long> withinDays;
+    if (const std::string recently = request.valueOr("RecentlyTime"); !recently.empty()) {
+        withinDays = wholeNumber(recently);
+        if (!withinDays || *withinDays < 0) return envelope("0", "发布时间有误");
     }
+    std::set<std::string> wanted;
+    std::map<std::string, long> updatedDaysAgo;
+    if (const nlohmann::json* seeds = fileArray(context, "resumes.json", "resumes"))
+        for (const auto& seed : *seeds) {
+            if (!seed.is_object()) continue;
+            const std::string userId = fields::textOrNumber(seed, "UserId");
+            if (keyword == kPopularTalents && seed.value("popular", false)) wanted.insert(userId);
+            updatedDaysAgo[userId] = fields::number(seed, "UpdatedDaysAgo");
+        }
     std::set<std::string> ownPositionNames;
     if (keyword == kSmartSearch)
         for (const auto& item : companyPositionItems(context, context.account->userId()))
@@ -149,6 +160,10 @@ nlohmann::json searchCVInformation(const Context& context) {
             continue;
         if (keyword == kPopularTalents && !wanted.count(userId)) continue;
         if (keyword == kSmartSearch && !ownPositionNames.count(intended)) continue;
+        if (withinDays) {
+            const auto updated = updatedDaysAgo.find(userId);
+            if (updated != updatedDaysAgo.end() && updated->second > *withinDays) continue;
+        }
         const std::string resumeArea = fields::textOrNumber(record, "Area");
         if (!area.empty() && resumeArea.find(area) == std::string::npos) continue;
         // Nearby: the resume's area lies in the searcher's ("广东省-深圳市" in "广东省-深圳市-福田区")

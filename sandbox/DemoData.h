@@ -303,6 +303,9 @@ std::optional<bool> payrollMatches(const std::string& payroll, const std::string
 // The positions with these ids as the lists receive them (their companies' fields, the caller's
 // marks), in the same order; null for an id that names no position (JobSearchBackend.cpp).
 std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids);
+// The numbers a position gives for contact: its own, else its company's "Tel" (a position posted
+// without numbers of its own takes its company's).
+std::string positionPhone(const nlohmann::json& position, const nlohmann::json* company);
 // Favourite positions and the read count of a position (FavouritesBackend.cpp).
 EndpointTable favouritesEndpoints();
 // Gives the demo users the favourites of favourites.json, stamped that many hours before the demo

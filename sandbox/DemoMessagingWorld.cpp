@@ -136,7 +136,7 @@ bool DemoMessagingWorld::start(std::string* error) {
     if (replyDelaySeconds_) {
         DemoResponder::Options answers;
         answers.delaySeconds = *replyDelaySeconds_;
-        if (!DemoResponder::readReplies(options_.dataFolder + "/replies.json", answers.replies, &reason))
+        if (!DemoResponder::readAnswers(options_.dataFolder + "/replies.json", answers, &reason))
             return fail(reason);
         responder_ = std::make_unique<DemoResponder>(*messages_, std::move(answers));
     }

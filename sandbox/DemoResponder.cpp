@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "sandbox/BackendCipher.h"
 
 #include "sandbox/MessageService.h"
 
@@ -21,25 +24,44 @@ DemoResponder::~DemoResponder() {
     stop();
 }
 
-bool DemoResponder::readReplies(const std::string& file, std::vector<std::string>& replies,
-                                std::string* error) {
-    replies.clear();
+bool DemoResponder::readAnswers(const std::string& file, Options& options, std::string* error) {
+    options.replies.clear();
     std::error_code missing;
     if (!std::filesystem::exists(file, missing)) return true;
     std::ifstream in(file);
     const auto document = nlohmann::json::parse(in, nullptr, false);
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = file + ": " + why;
+        options.replies.clear();
+        options.imageReply.clear();
+        options.voiceClip.clear();
+        return false;
+    };
     if (document.is_discarded() || !document.is_object() || !document.contains("replies") ||
         !document["replies"].is_array()) {
-        if (error) *error = file + ": expected {\"replies\": [text, ...]}";
-        return false;
+        return fail("expected {\"replies\": [text, ...]}");
     }
     for (const auto& line : document["replies"]) {
-        if (!line.is_string()) {
-            if (error) *error = file + ": every reply must be a text";
-            replies.clear();
-            return false;
+        if (!line.is_string()) return fail("every reply must be a text");
+        options.replies.push_back(line.get<std::string>());
+    }
+    if (document.contains("imageReply")) {
+        if (!document["imageReply"].is_string()) return fail("the image reply must be a text");
+        options.imageReply = document["imageReply"].get<std::string>();
+    }
+    if (document.contains("voiceReply")) {
+        const auto& voice = document["voiceReply"];
+        if (!voice.is_object() || !voice.contains("file") || !voice["file"].is_string() ||
+            !voice.contains("duration") || !voice["duration"].is_number_integer()) {
+            return fail("the voice reply must be {\"file\": path, \"duration\": seconds}");
         }
-        replies.push_back(line.get<std::string>());
+        const auto clip = std::filesystem::path(file).parent_path() / voice["file"].get<std::string>();
+        std::ifstream bytes(clip, std::ios::binary);
+        std::ostringstream read;
+        read << bytes.rdbuf();
+        if (!bytes || read.str().rfind("#!AMR\n", 0) != 0) return fail(clip.string() + " is no AMR file");
+        options.voiceClip = read.str();
+        options.voiceClipSeconds = voice["duration"].get<int>();
     }
     return true;
 }
@@ -61,14 +83,23 @@ size_t DemoResponder::answered() const {
 }
 
 void DemoResponder::onPublish(const std::string& from, const std::string& to, const std::string& classname) {
-    if (from != options_.seeker || to != options_.company || classname != "VX:TxtMsg") return;
-    if (options_.replies.empty()) return;
+    if (from != options_.seeker || to != options_.company) return;
+    Answer answer;
+    if (classname == "VX:TxtMsg" && !options_.replies.empty()) {
+        answer = Answer::Text;
+    } else if (classname == "VX:ImgMsg" && !options_.imageReply.empty()) {
+        answer = Answer::Image;
+    } else if (classname == "VX:VcMsg" && !options_.voiceClip.empty()) {
+        answer = Answer::Voice;
+    } else {
+        return;
+    }
     const auto delay =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.delaySeconds));
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (stopping_) return;
-        due_.push_back(Clock::now() + delay);
+        due_.push_back({Clock::now() + delay, answer});
     }
     wake_.notify_all();
 }
@@ -80,17 +111,27 @@ void DemoResponder::run() {
             wake_.wait(lock);
             continue;
         }
-        const auto when = due_.front();
-        if (Clock::now() < when) {
-            wake_.wait_until(lock, when);
+        const Due next = due_.front();
+        if (Clock::now() < next.when) {
+            wake_.wait_until(lock, next.when);
             continue;
         }
         due_.pop_front();
-        const std::string line = options_.replies[nextReply_];
-        nextReply_ = (nextReply_ + 1) % options_.replies.size();
+        std::string classname = "VX:TxtMsg";
+        nlohmann::json content;
+        if (next.answer == Answer::Voice) {
+            classname = "VX:VcMsg";
+            content = {{"content", BackendCipher::base64Encode(options_.voiceClip)},
+                       {"duration", options_.voiceClipSeconds}};
+        } else if (next.answer == Answer::Image) {
+            content = {{"content", options_.imageReply}};
+        } else {
+            content = {{"content", options_.replies[nextReply_]}};
+            nextReply_ = (nextReply_ + 1) % options_.replies.size();
+        }
         lock.unlock();
-        const bool sent = messages_.sendPrivateAs(options_.company, options_.seeker, "VX:TxtMsg",
-                                                  nlohmann::json{{"content", line}}.dump());
+        const bool sent =
+            messages_.sendPrivateAs(options_.company, options_.seeker, classname, content.dump());
         lock.lock();
         if (sent) ++answered_;
     }

@@ -14,8 +14,9 @@ namespace sandbox {
 class MessageService;
 
 // The demo company's side of a talk: every text the demo seeker sends it is answered, after a
-// delay, with the next line of its replies (from the first again after the last). The answer
-// goes out as the company's own message, so that a client of the company sees it too.
+// delay, with the next line of its replies (from the first again after the last); a picture with
+// the image reply (a text) and a voice message with the voice clip, when the options hold them.
+// The answer goes out as the company's own message, so that a client of the company sees it too.
 //
 // Its thread waits for the answers' times; stop() (or the destructor) ends it, dropping what is
 // still waiting. Construct after the service is installed, stop before the service goes.
@@ -25,6 +26,9 @@ class DemoResponder {
         std::string seeker = "238514";
         std::string company = "561207";
         std::vector<std::string> replies;
+        std::string imageReply;  // empty: pictures are not answered
+        std::string voiceClip;   // AMR-NB file; empty: voice messages are not answered
+        int voiceClipSeconds = 0;
         double delaySeconds = 1;
     };
 
@@ -33,10 +37,10 @@ class DemoResponder {
     DemoResponder(const DemoResponder&) = delete;
     DemoResponder& operator=(const DemoResponder&) = delete;
 
-    // Reads {"replies": [text, ...]}; an empty list when the file is missing. False with
-    // `error` set when the file cannot be read as that.
-    [[nodiscard]] static bool readReplies(const std::string& file, std::vector<std::string>& replies,
-                                          std::string* error);
+    // Reads {"replies": [text, ...], "imageReply": text, "voiceReply": {"file": path relative to
+    // the file's folder, "duration": seconds}} into the options (the last two optional); nothing
+    // when the file is missing. False with `error` set when the file cannot be read as that.
+    [[nodiscard]] static bool readAnswers(const std::string& file, Options& options, std::string* error);
 
     void stop();
     // Answers sent so far.
@@ -47,11 +51,16 @@ class DemoResponder {
     void run();
 
     using Clock = std::chrono::steady_clock;
+    enum class Answer { Text, Image, Voice };
+    struct Due {
+        Clock::time_point when;
+        Answer answer;
+    };
     MessageService& messages_;
     const Options options_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Clock::time_point> due_;
+    std::deque<Due> due_;
     size_t nextReply_ = 0;
     size_t answered_ = 0;
     bool stopping_ = false;

@@ -249,7 +249,7 @@ nlohmann::json listItem(const Context& context, const Position& position) {
     }
     item["CompanyEmail"] = text(company, "Email");
     item["PostEmail"] = text(company, "Email");
-    item["PostPhone"] = text(company, "Tel");
+    item["PostPhone"] = positionPhone(*position.record, &company);
     item["IsSecrecy"] = false;
     item["CompanyUrl"] = text(company, "CompanyUrl");
     const std::string userId = context.account ? context.account->userId() : std::string();
@@ -552,6 +552,12 @@ std::vector<nlohmann::json> positionListItems(const Context& context, const std:
         items.push_back(position ? listItem(context, *position) : nlohmann::json());
     }
     return items;
+}
+
+std::string positionPhone(const nlohmann::json& position, const nlohmann::json* company) {
+    std::string own = fields::textOrNumber(position, "PostPhone");
+    if (!own.empty() || !company) return own;
+    return fields::textOrNumber(*company, "Tel");
 }
 
 EndpointTable jobSearchEndpoints() {

@@ -86,7 +86,7 @@ nlohmann::json positionDetails(const Context& context) {
     }
     details["Path"] = text(*company, "CompanyUrl");
     details["PostEmail"] = text(*company, "Email");
-    details["PostPhone"] = text(*company, "Tel");
+    details["PostPhone"] = positionPhone(*position, company);
     // The company's own place when the position names none.
     for (const char* key : {"Latitude", "Longitude"}) {
         if (text(details, key).empty()) details[key] = text(*company, key);

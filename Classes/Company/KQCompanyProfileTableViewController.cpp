@@ -18,6 +18,7 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
+#include "Classes/Kit/models/KQShowsCandidateManagement.h"
 #include "Classes/Kit/models/KQShowsFollowList.h"
 #include "Classes/Kit/models/KQShowsHomePage.h"
 #include "Classes/Kit/models/KQShowsResumeManagement.h"
@@ -91,6 +92,11 @@ void KQCompanyProfileTableViewController::registerStoryboard() {
     // The rows of the contact details and the authentication open their scenes by segue.
     ui::Storyboard::registerSegue(kStoryboard, kContactSegue, kContactSegue);
     ui::Storyboard::registerSegue(kStoryboard, kAuthenSegue, kAuthenSegue);
+    // The candidate screens are the talent subsystem's scenes of this storyboard.
+    ui::Storyboard::registerSegue(kStoryboard, KQShowsCandidateManagement::kInterviewScene,
+                                  KQShowsCandidateManagement::kInterviewScene);
+    ui::Storyboard::registerSegue(kStoryboard, KQShowsCandidateManagement::kApplicantScene,
+                                  KQShowsCandidateManagement::kApplicantScene);
 }
 
 KQCompanyProfileTableViewController::KQCompanyProfileTableViewController()
@@ -256,6 +262,8 @@ void KQCompanyProfileTableViewController::buildSections() {
     addStaticCell(positions, kPositionRowHeight);
     addStaticCell(captionCell("联系方式"))->segueIdentifier = kContactSegue;
     addStaticCell(captionCell("资质认证"))->segueIdentifier = kAuthenSegue;
+    addStaticCell(captionCell("面试管理"))->segueIdentifier = KQShowsCandidateManagement::kInterviewScene;
+    addStaticCell(captionCell("求职者管理"))->segueIdentifier = KQShowsCandidateManagement::kApplicantScene;
 
     addStaticSection();
     for (const char* caption : {"疯狂抽奖", "使用帮助", "意见反馈", "联系客服", "分享应用", "关于宽桥轩"})

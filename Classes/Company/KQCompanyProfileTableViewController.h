@@ -32,7 +32,8 @@ class View;
 // The scene's sections and rows:
 //   0: resume management (applyMessage) | the three counters (pending, interviews, all)
 //   1: company information | position management and the position refresh | contact details
-//      (segue kContactSegue) | qualification authentication (segue kAuthenSegue)
+//      (segue kContactSegue) | qualification authentication (segue kAuthenSegue) | interview
+//      management and applicant management (segues of KQShowsCandidateManagement's scenes)
 //   2: lottery | help | feedback | customer service | share the app | about
 // The counters, the two halves of the position row and the header's parts are controls of
 // their own (outlet names as accessibility labels).

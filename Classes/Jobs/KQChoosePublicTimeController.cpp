@@ -2,13 +2,14 @@
 
 #include <memory>
 
-#include "Classes/Jobs/KQSearchPositionController.h"
+#include "Classes/Kit/models/KQTakesPublicTime.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
-void KQChoosePublicTimeController::registerScene() {
-    ui::Storyboard::registerScene(kStoryboard, kScene,
+void KQChoosePublicTimeController::registerScene(const std::string& storyboard, const std::string& segue) {
+    ui::Storyboard::registerScene(storyboard, kScene,
                                   [] { return std::make_shared<KQChoosePublicTimeController>(); });
+    if (!segue.empty()) ui::Storyboard::registerSegue(storyboard, segue, kScene);
 }
 
 // The windows; the results read them as a number of days.
@@ -21,5 +22,5 @@ void KQChoosePublicTimeController::viewDidLoad() {
 }
 
 void KQChoosePublicTimeController::chooseOption(ui::ViewController& below, const std::string& option) {
-    if (auto* form = dynamic_cast<KQSearchPositionController*>(&below)) form->setTime(option);
+    if (auto* form = dynamic_cast<KQTakesPublicTime*>(&below)) form->setTime(option);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Jobs/KQFilterOptionButton.h"
+#include "Classes/Jobs/KQFilterButtonGroupCell.h"
 #include "Classes/Kit/forms/KQArrayConst.h"
 #include "Classes/Kit/models/KQShaixuanModel.h"
 #include "platform/ui/Button.h"
@@ -13,64 +13,6 @@
 #include "platform/ui/TableViewCell.h"
 
 namespace {
-
-// A group's row: its caption, then its buttons in rows of four across the width.
-class ButtonGroupCell : public ui::TableViewCell {
-  public:
-    static constexpr int kColumns = 4;
-    static constexpr double kMargin = 15;
-    static constexpr double kGap = 10;
-    static constexpr double kCaptionTop = 10;
-    static constexpr double kCaptionHeight = 20;
-    static constexpr double kBottom = 12;
-
-    // Built once the cell is owned, so that its own content lies above the standard labels.
-    static std::shared_ptr<ButtonGroupCell> make(const std::string& caption,
-                                                 const std::vector<std::string>& titles) {
-        auto cell = std::make_shared<ButtonGroupCell>();
-        cell->build(caption, titles);
-        return cell;
-    }
-
-    void build(const std::string& caption, const std::vector<std::string>& titles) {
-        selectionStyle = ui::TableViewCellSelectionStyle::None;
-        auto& content = *contentView();
-        captionLabel = std::make_shared<ui::Label>();
-        captionLabel->setFont(ui::Font::systemFont(14));
-        captionLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
-        captionLabel->setText(caption);
-        content.addSubview(captionLabel);
-        for (const std::string& title : titles) {
-            auto button = KQFilterOptionButton::withTitle(title);
-            content.addSubview(button);
-            buttons.push_back(button);
-        }
-    }
-
-    // The row's height for n buttons.
-    static double heightFor(size_t count) {
-        const size_t rows = (count + kColumns - 1) / kColumns;
-        return kCaptionTop + kCaptionHeight + kGap + double(rows) * KQFilterOptionButton::kHeight +
-               double(rows > 0 ? rows - 1 : 0) * kGap + kBottom;
-    }
-
-    void layoutSubviews() override {
-        ui::TableViewCell::layoutSubviews();
-        const double width = contentView()->bounds().width();
-        captionLabel->setFrame(ui::Rect::make(kMargin, kCaptionTop, width - 2 * kMargin, kCaptionHeight));
-        const double buttonWidth = std::max(0.0, (width - 2 * kMargin - (kColumns - 1) * kGap) / kColumns);
-        const double top = kCaptionTop + kCaptionHeight + kGap;
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const double column = double(i % kColumns), row = double(i / kColumns);
-            buttons[i]->setFrame(ui::Rect::make(kMargin + column * (buttonWidth + kGap),
-                                                top + row * (KQFilterOptionButton::kHeight + kGap),
-                                                buttonWidth, KQFilterOptionButton::kHeight));
-        }
-    }
-
-    std::shared_ptr<ui::Label> captionLabel;
-    std::vector<std::shared_ptr<KQFilterOptionButton>> buttons;
-};
 
 // "不限" and then the options.
 std::vector<std::string> anyAnd(std::vector<std::string> options) {
@@ -120,8 +62,8 @@ void KQMoreFilterController::viewDidLoad() {
     std::weak_ptr<KQMoreFilterController> weakSelf =
         std::static_pointer_cast<KQMoreFilterController>(shared_from_this());
     for (const Row& row : rows) {
-        auto cell = addStaticCell(ButtonGroupCell::make(row.caption, row.titles),
-                                  ButtonGroupCell::heightFor(row.titles.size()));
+        auto cell = addStaticCell(KQFilterButtonGroupCell::make(row.caption, row.titles),
+                                  KQFilterButtonGroupCell::heightFor(row.titles.size()));
         Group& group = groups_[row.index];
         for (const auto& button : cell->buttons) {
             button->addTarget(this, ui::ControlEventTouchUpInside,
@@ -135,8 +77,7 @@ void KQMoreFilterController::viewDidLoad() {
 }
 
 void KQMoreFilterController::select(GroupIndex index, ui::Button& button) {
-    for (const auto& other : buttons(index)) other->setSelected(false);
-    button.setSelected(true);
+    KQFilterButtonGroupCell::choose(buttons(index), button);
     groups_[index].text = button.currentTitle();
 }
 
@@ -156,13 +97,7 @@ void KQMoreFilterController::setModel(std::shared_ptr<KQShaixuanModel> model) {
         Group& group = groups_[i];
         std::optional<std::string>& value = (*model_).*group.field;
         if (!value || value->empty()) value = kAny;
-        bool matched = false;
-        for (const auto& button : buttons(GroupIndex(i))) {
-            const bool match = button->titleForState(ui::ControlStateNormal) == *value;
-            button->setSelected(match);
-            matched = matched || match;
-        }
-        if (matched) group.text = *value;
+        if (KQFilterButtonGroupCell::selectTitled(buttons(GroupIndex(i)), *value)) group.text = *value;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/Jobs/KQSalaryRanges.h"
 #include "platform/ui/RangeSlider.h"
 #include "platform/ui/TableViewController.h"
 
@@ -29,11 +30,7 @@ class KQSalaryRangeController : public ui::TableViewController, public ui::Range
     static void registerScene();
 
     // The sliders' scales and steps.
-    struct Scale {
-        double lower;
-        double upper;
-        double step;
-    };
+    using Scale = KQSalaryRanges::Scale;
     static constexpr Scale kMonthlyScale{0, 30, 1};  // thousands of yuan a month
     static constexpr Scale kDailyScale{0, 500, 10};  // yuan a day
     static constexpr Scale kHourlyScale{0, 100, 1};  // yuan an hour
@@ -59,55 +56,44 @@ class KQSalaryRangeController : public ui::TableViewController, public ui::Range
     void rangeSliderDidChange(ui::RangeSlider& slider, double selectedMinimum,
                               double selectedMaximum) override;
 
-    [[nodiscard]] std::shared_ptr<ui::Button> monthlyBtn() const { return pays_[kMonthly].button.lock(); }
-    [[nodiscard]] std::shared_ptr<ui::Button> dailyBtn() const { return pays_[kDaily].button.lock(); }
-    [[nodiscard]] std::shared_ptr<ui::Button> hourlyBtn() const { return pays_[kHourly].button.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::Button> monthlyBtn() const {
+        return ranges_.button(KQSalaryRanges::kMonthly);
+    }
+    [[nodiscard]] std::shared_ptr<ui::Button> dailyBtn() const {
+        return ranges_.button(KQSalaryRanges::kDaily);
+    }
+    [[nodiscard]] std::shared_ptr<ui::Button> hourlyBtn() const {
+        return ranges_.button(KQSalaryRanges::kHourly);
+    }
     [[nodiscard]] std::shared_ptr<ui::RangeSlider> monthlySalaryRangeSlider() const {
-        return pays_[kMonthly].slider.lock();
+        return ranges_.slider(KQSalaryRanges::kMonthly);
     }
     [[nodiscard]] std::shared_ptr<ui::RangeSlider> dailySalaryRangeSlider() const {
-        return pays_[kDaily].slider.lock();
+        return ranges_.slider(KQSalaryRanges::kDaily);
     }
     [[nodiscard]] std::shared_ptr<ui::RangeSlider> hourlySalaryRangeSlider() const {
-        return pays_[kHourly].slider.lock();
+        return ranges_.slider(KQSalaryRanges::kHourly);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> monthlySalaryLeftMark() const {
-        return pays_[kMonthly].leftMark.lock();
+        return ranges_.leftMark(KQSalaryRanges::kMonthly);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> monthlySalaryRightMark() const {
-        return pays_[kMonthly].rightMark.lock();
+        return ranges_.rightMark(KQSalaryRanges::kMonthly);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryLeftMark() const {
-        return pays_[kDaily].leftMark.lock();
+        return ranges_.leftMark(KQSalaryRanges::kDaily);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> dailySalaryRightMark() const {
-        return pays_[kDaily].rightMark.lock();
+        return ranges_.rightMark(KQSalaryRanges::kDaily);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> hourlySalaryLeftMark() const {
-        return pays_[kHourly].leftMark.lock();
+        return ranges_.leftMark(KQSalaryRanges::kHourly);
     }
     [[nodiscard]] std::shared_ptr<ui::Button> hourlySalaryRightMark() const {
-        return pays_[kHourly].rightMark.lock();
+        return ranges_.rightMark(KQSalaryRanges::kHourly);
     }
 
   private:
-    enum PayIndex { kMonthly, kDaily, kHourly };
-    // One pay kind: its record field, its switch, slider and marks, and what a slider value is
-    // worth in yuan.
-    struct Pay {
-        std::optional<std::string> KQShaixuanModel::*field;
-        double yuanPerUnit;
-        std::weak_ptr<ui::Button> button;
-        std::weak_ptr<ui::RangeSlider> slider;
-        std::weak_ptr<ui::Button> leftMark;
-        std::weak_ptr<ui::Button> rightMark;
-    };
-
-    void show(Pay& pay, const std::optional<std::string>& value);
-    [[nodiscard]] static std::string valueOf(const Pay& pay);
-    void placeAllMarks();
-    void placeMarks(const Pay& pay);
-
     std::shared_ptr<KQShaixuanModel> model_;
-    std::array<Pay, 3> pays_;
+    KQSalaryRanges ranges_;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Classes/Jobs/KQMoreFilterController.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
@@ -22,8 +21,10 @@
 #include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "Classes/Kit/models/KQShaixuanModel.h"
 #include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQFilterBar.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -35,26 +36,6 @@
 #include "platform/ui/TextField.h"
 
 namespace {
-
-constexpr double kSearchFieldWidth = 285;
-constexpr double kSearchFieldHeight = 32;
-constexpr double kTabImageSide = 12;
-
-// Option texts meaning "any" are sent as empty texts.
-std::string optionHeader(const std::optional<std::string>& value) {
-    if (!value || *value == "不限") return {};
-    return *value;
-}
-
-// The publication-time window as the backend counts it, in days.
-std::string recentlyTime(const std::optional<std::string>& publicTime) {
-    if (publicTime == "不限") return {};
-    if (publicTime == "近三天") return "3";
-    if (publicTime == "近一周") return "7";
-    if (publicTime == "近两周") return "15";
-    if (publicTime == "近一月") return "30";
-    return "60";
-}
 
 KQPagePolicy searchResultsPolicy() {
     return KQPagePolicy{
@@ -68,25 +49,6 @@ KQPagePolicy searchResultsPolicy() {
         .refusedFirst = {.notice = KQRefusalNotice::Nothing},
         .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
     };
-}
-
-// The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in
-// the theme colour while it is open.
-std::shared_ptr<const ui::Image> tabArrow(const ui::Color& color, bool up) {
-    constexpr int kScale = 2;
-    const int width = static_cast<int>(kTabImageSide * kScale), height = width / 2;
-    const auto byte = [](double v) {
-        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-    };
-    const uint32_t pixel = 0xFF000000u | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-    for (int y = 0; y < height; ++y) {
-        // Rows narrow towards the point.
-        const int fromPoint = up ? y : height - 1 - y;
-        for (int x = height - 1 - fromPoint; x <= height + fromPoint && x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = pixel;
-    }
-    return ui::Image::fromPixels(width, height, std::move(pixels), kScale);
 }
 
 }  // namespace
@@ -164,75 +126,23 @@ void KQSearchResultController::buildLayout() {
 }
 
 void KQSearchResultController::buildFilterBar(ui::View& root) {
-    const double width = root.bounds().width();
-    auto bar = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kFilterBarHeight));
-    bar->setAccessibilityLabel("headerView");
-    bar->setBackgroundColor(ui::Color::white());
-    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    root.addSubview(bar);
-    headerView_ = bar;
-
-    auto line = std::make_shared<ui::View>(ui::Rect::make(0, kFilterBarHeight - 0.5, width, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
-    line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    bar->addSubview(line);
-
-    // Three tabs (label and arrow) and the nearby switch share the bar in four equal parts.
-    const double part = width / 4;
-    auto down = tabArrow(ui::Color::rgb255(153, 153, 153), false);
-    auto up = tabArrow(KQThemeColor(), true);
-    struct TabSpec {
-        const char* action;
-        const char* labelOutlet;
-        const char* imageOutlet;
-        const char* title;
-        void (KQSearchResultController::*method)();
-        std::weak_ptr<ui::Label>* label;
-        std::weak_ptr<ui::ImageView>* image;
-    };
-    const TabSpec tabs[] = {
-        {"orderBy", "orderbyLabel", "orderbyImg", kDefaultOrderName, &KQSearchResultController::orderBy,
-         &orderbyLabel_, &orderbyImg_},
-        {"SalaryRange", "xinzhiLabel", "xinzhiImg", "薪资", &KQSearchResultController::SalaryRange,
-         &xinzhiLabel_, &xinzhiImg_},
-        {"MoreScreening", "gengduoLabel", "gengduoImg", "更多", &KQSearchResultController::MoreScreening,
-         &gengduoLabel_, &gengduoImg_},
-    };
-    double x = 0;
-    for (const auto& spec : tabs) {
-        auto tab =
-            KQFormControls::button(*bar, spec.action, ui::Rect::make(x, 0, part, kFilterBarHeight - 0.5), "",
-                                   KQFormControls::action(*this, spec.method));
-        auto label = KQFormControls::label(
-            *tab, spec.labelOutlet, ui::Rect::make(4, 0, part - kTabImageSide - 12, kFilterBarHeight - 0.5),
-            14, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Right);
-        label->setText(spec.title);
-        label->setHighlightedTextColor(KQThemeColor());
-        label->setUserInteractionEnabled(false);
-        auto image = std::make_shared<ui::ImageView>(
-            ui::Rect::make(part - kTabImageSide - 6, (kFilterBarHeight - kTabImageSide / 2) / 2,
-                           kTabImageSide, kTabImageSide / 2));
-        image->setAccessibilityLabel(spec.imageOutlet);
-        image->setImage(down);
-        image->setHighlightedImage(up);
-        tab->addSubview(image);
-        *spec.label = label;
-        *spec.image = image;
-        x += part;
-    }
-
-    auto nearby =
-        ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(x, 0, width - x, kFilterBarHeight - 0.5));
-    nearby->setAccessibilityLabel("nearbyBtn");
-    nearby->setTitle("附近");
-    nearby->setTitle("附近 ✓", ui::ControlStateSelected);
-    nearby->setTitleColor(ui::Color::rgb255(51, 51, 51));
-    nearby->setTitleColor(KQThemeColor(), ui::ControlStateSelected);
-    nearby->titleLabel()->setFont(ui::Font::systemFont(14));
-    nearby->addTarget(this, ui::ControlEventTouchUpInside,
-                      KQFormControls::action(*this, &KQSearchResultController::clickNearbyBtn));
-    bar->addSubview(nearby);
-    nearbyBtn_ = nearby;
+    auto views =
+        KQFilterBar::make(root, kFilterBarHeight,
+                          {{"orderBy", "orderbyLabel", "orderbyImg", kDefaultOrderName,
+                            KQFormControls::action(*this, &KQSearchResultController::orderBy)},
+                           {"SalaryRange", "xinzhiLabel", "xinzhiImg", "薪资",
+                            KQFormControls::action(*this, &KQSearchResultController::SalaryRange)},
+                           {"MoreScreening", "gengduoLabel", "gengduoImg", "更多",
+                            KQFormControls::action(*this, &KQSearchResultController::MoreScreening)}},
+                          KQFormControls::action(*this, &KQSearchResultController::clickNearbyBtn));
+    headerView_ = views.bar;
+    orderbyLabel_ = views.tabs[0].label;
+    orderbyImg_ = views.tabs[0].image;
+    xinzhiLabel_ = views.tabs[1].label;
+    xinzhiImg_ = views.tabs[1].image;
+    gengduoLabel_ = views.tabs[2].label;
+    gengduoImg_ = views.tabs[2].image;
+    nearbyBtn_ = views.nearby;
 }
 
 void KQSearchResultController::buildButtonBars(ui::View& root) {
@@ -263,47 +173,19 @@ void KQSearchResultController::buildButtonBars(ui::View& root) {
     apply->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleLeftMargin);
 
     // Reset and OK of the salary and more panels, over the button bar while one of them is open.
-    auto footer = std::make_shared<ui::View>(barFrame);
-    footer->setAccessibilityLabel("footer2View");
-    footer->setBackgroundColor(ui::Color::white());
-    footer->setAutoresizingMask(atBottom);
-    footer->setHidden(true);
-    root.addSubview(footer);
-    footer2View_ = footer;
-    auto reset =
-        KQFormControls::button(*footer, "reSelection", ui::Rect::make(0, 0, half, kButtonBarHeight), "重置",
-                               KQFormControls::action(*this, &KQSearchResultController::reSelection));
-    reset->setTitleColor(ui::Color::rgb255(51, 51, 51));
-    reset->setBackgroundColor(ui::Color::rgb255(238, 238, 238));
-    reset->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleRightMargin);
-    auto ok =
-        KQFormControls::button(*footer, "okSelection", ui::Rect::make(half, 0, half, kButtonBarHeight),
-                               "确定", KQFormControls::action(*this, &KQSearchResultController::okSelection));
-    ok->setTitleColor(ui::Color::white());
-    ok->setBackgroundColor(KQThemeColor());
-    ok->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleLeftMargin);
+    footer2View_ =
+        KQFilterBar::confirmBar(root, barFrame.minY(), kButtonBarHeight,
+                                KQFormControls::action(*this, &KQSearchResultController::reSelection),
+                                KQFormControls::action(*this, &KQSearchResultController::okSelection));
 }
 
 void KQSearchResultController::setupNaviBar() {
-    auto field = KQZhaopinSearchTextView::loadFromNib();
-    if (!field) return;
-    field->setBounds(ui::Rect::make(0, 0, kSearchFieldWidth, kSearchFieldHeight));
-    field->setTargetVC(weak_from_this().lock());
-    if (auto text = field->searchTextField()) {
-        text->setPlaceholder("搜索职位");
-        text->placeholderColor = ui::Color::white();
-        text->returnKeyType = ui::ReturnKeyType::Search;
-    }
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    field->searchKeyWordBlock = [weak](const std::string& keyword) {
-        auto screen = std::static_pointer_cast<KQSearchResultController>(weak.lock());
-        if (!screen) return;
-        screen->searchModel_->keyWord = keyword;
-        screen->resetList();
-        if (auto view = screen->searchTextView()) view->setOrigSearchText(keyword);
-    };
-    navigationItem().titleView = field;
-    searchTextView_ = field;
+    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
+        *this, "搜索职位", ui::ReturnKeyType::Search,
+        base::whileAlive(*this, [](KQSearchResultController& screen, const std::string& keyword) {
+            screen.searchModel_->keyWord = keyword;
+            screen.resetList();
+        }));
 }
 
 void KQSearchResultController::initFilter() {
@@ -320,19 +202,9 @@ void KQSearchResultController::initFilter() {
     const auto bounds = root.bounds();
     const double top = kFilterBarHeight;
     const double footerTop = bounds.height() - kButtonBarHeight;
-    auto place = [&](const std::shared_ptr<ui::ViewController>& panel, double bottom) {
-        if (!panel) return;
-        addChildViewController(panel);
-        auto panelView = panel->view();
-        panelView->setFrame(ui::Rect::make(0, top, bounds.width(), bottom - top));
-        panelView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        panelView->setHidden(true);
-        root.addSubview(panelView);
-        panel->didMoveToParentViewController(this);
-    };
-    place(sort, bounds.height());
-    place(salary, footerTop);
-    place(more, footerTop);
+    KQFilterBar::embedPanel(*this, sort, top, bounds.height());
+    KQFilterBar::embedPanel(*this, salary, top, footerTop);
+    KQFilterBar::embedPanel(*this, more, top, footerTop);
     // The OK button lets both panels write, so both see the record from the start: an OK of a
     // panel never opened then writes back what the record holds (the job type copied above).
     if (salary) salary->setModel(model_);
@@ -394,9 +266,7 @@ void KQSearchResultController::resetList() {
 }
 
 void KQSearchResultController::showKeyword() {
-    auto field = searchTextView();
-    auto text = field ? field->searchTextField() : nullptr;
-    if (text) text->setText(searchModel_->keyWord.value_or(""));
+    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
 }
 
 KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
@@ -404,17 +274,17 @@ KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
     const auto& filters = *model_;
     KQPagedList::ExtraFields fields;
     fields.leading = {
-        {"PostName", criteria.keyWord == "全部" ? std::string() : criteria.keyWord},
-        {"PostCity", optionHeader(criteria.area)},
-        {"RecentlyTime", recentlyTime(criteria.publicTime)},
-        {"ExperienceYear", optionHeader(filters.experience)},
-        {"AcademicRequirements", optionHeader(filters.education)},
+        {"PostName", criteria.keywordHeader()},
+        {"PostCity", KQShaixuanModel::optionHeader(criteria.area)},
+        {"RecentlyTime", criteria.recentlyTimeHeader()},
+        {"ExperienceYear", KQShaixuanModel::optionHeader(filters.experience)},
+        {"AcademicRequirements", KQShaixuanModel::optionHeader(filters.education)},
         {"MonPayroll", filters.MonPayroll},
         {"DayPayroll", filters.DayPayroll},
         {"HourPayroll", filters.HourPayroll},
-        {"CompanySize", optionHeader(filters.guiMo)},
-        {"JobType", optionHeader(filters.workType)},
-        {"CompanyType", optionHeader(filters.xingZhi)},
+        {"CompanySize", KQShaixuanModel::optionHeader(filters.guiMo)},
+        {"JobType", KQShaixuanModel::optionHeader(filters.workType)},
+        {"CompanyType", KQShaixuanModel::optionHeader(filters.xingZhi)},
     };
     fields.trailing = {
         {"Latitude", criteria.Latitude},
@@ -431,11 +301,7 @@ void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope,
                                                           : "没有找到此类工作哦");
     searchModel_->positionNum = count;
     saveSearchModle();
-    if (auto field = searchTextView(); field && field->postCountLabel()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "共%i个职位", static_cast<int>(searchModel_->positionNum));
-        field->postCountLabel()->setText(text);
-    }
+    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
 }
 
 void KQSearchResultController::saveSearchModle() {
@@ -592,28 +458,13 @@ void KQSearchResultController::openTab(Tab tab) {
 }
 
 void KQSearchResultController::highlightTab(std::optional<Tab> tab) {
-    const std::pair<Tab, std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::ImageView>>> tabs[] = {
-        {Tab::Sort, {orderbyLabel(), orderbyImg()}},
-        {Tab::Salary, {xinzhiLabel(), xinzhiImg()}},
-        {Tab::More, {gengduoLabel(), gengduoImg()}},
-    };
-    for (const auto& [which, views] : tabs) {
-        const bool on = tab == which;
-        if (views.first) {
-            views.first->setHighlighted(on);
-            views.first->setNeedsDisplay();
-        }
-        if (views.second) {
-            views.second->setHighlighted(on);
-            views.second->setNeedsDisplay();
-        }
-    }
+    KQFilterBar::highlight(
+        {{orderbyLabel(), orderbyImg()}, {xinzhiLabel(), xinzhiImg()}, {gengduoLabel(), gengduoImg()}},
+        tab ? static_cast<int>(*tab) : -1);
 }
 
 void KQSearchResultController::setSwipeBack(bool enabled) {
-    auto navigation = navigationController();
-    if (!navigation) return;
-    if (auto gesture = navigation->interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
+    KQFilterBar::setSwipeBack(*this, enabled);
 }
 
 void KQSearchResultController::hideFilterView() {

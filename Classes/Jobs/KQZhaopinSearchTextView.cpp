@@ -71,6 +71,35 @@ std::shared_ptr<KQZhaopinSearchTextView> KQZhaopinSearchTextView::loadFromNib() 
     return std::dynamic_pointer_cast<KQZhaopinSearchTextView>(ui::Nib::loadNibNamed(kNibName));
 }
 
+std::shared_ptr<KQZhaopinSearchTextView> KQZhaopinSearchTextView::installAsTitleView(
+    ui::ViewController& host, const std::string& placeholder, ui::ReturnKeyType returnKey,
+    std::function<void(const std::string&)> search) {
+    auto field = loadFromNib();
+    if (!field) return nullptr;
+    field->setBounds(ui::Rect::make(0, 0, 285, 32));
+    field->setTargetVC(host.shared_from_this());
+    if (auto text = field->searchTextField()) {
+        text->setPlaceholder(placeholder);
+        text->placeholderColor = ui::Color::white();
+        text->returnKeyType = returnKey;
+    }
+    std::weak_ptr<KQZhaopinSearchTextView> weakField = field;
+    field->searchKeyWordBlock = [weakField, search = std::move(search)](const std::string& keyword) {
+        if (search) search(keyword);
+        if (auto view = weakField.lock()) view->setOrigSearchText(keyword);
+    };
+    host.navigationItem().titleView = field;
+    return field;
+}
+
+void KQZhaopinSearchTextView::showSearchText(const std::string& text) {
+    if (auto field = searchTextField()) field->setText(text);
+}
+
+void KQZhaopinSearchTextView::showCount(int count) {
+    if (auto label = postCountLabel()) label->setText(base::text::format("共%i个职位", count));
+}
+
 void KQZhaopinSearchTextView::editBegin() {
     if (isSearchStatus_) return;
     isSearchStatus_ = true;

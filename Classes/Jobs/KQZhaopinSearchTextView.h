@@ -38,9 +38,19 @@ class KQZhaopinSearchTextView : public ui::View,
 
     // The nib's last top-level object.
     [[nodiscard]] static std::shared_ptr<KQZhaopinSearchTextView> loadFromNib();
+    // The results screens' title field: from the nib, 285 by 32, the navigation item's title view
+    // of host (its target screen), the placeholder in white. A confirmed keyword goes to search
+    // (which must not hold host strongly), and the field shows it again once editing ends.
+    static std::shared_ptr<KQZhaopinSearchTextView> installAsTitleView(
+        ui::ViewController& host, const std::string& placeholder, ui::ReturnKeyType returnKey,
+        std::function<void(const std::string&)> search);
 
     [[nodiscard]] std::shared_ptr<ui::TextField> searchTextField() const { return searchTextField_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Label> postCountLabel() const { return postCountLabel_.lock(); }
+    // Shows the text in the field.
+    void showSearchText(const std::string& text);
+    // Shows a search's count of hits in the count label ("共%i个职位").
+    void showCount(int count);
 
     void setTargetVC(const std::shared_ptr<ui::ViewController>& targetVC) { targetVC_ = targetVC; }
     [[nodiscard]] std::shared_ptr<ui::ViewController> targetVC() const { return targetVC_.lock(); }

@@ -18,6 +18,10 @@ void KQResumeStateViewController::registerScene() {
     KQWaitInterviewListController::registerScene();
 }
 
+KQResumeStateViewController::KQResumeStateViewController()
+    : tabs_(3, &KQResumeStateViewController::makeList,
+            [this](const std::shared_ptr<ui::View>& listView, int index) { placeList(listView, index); }) {}
+
 void KQResumeStateViewController::viewDidLoad() {
     setTitle(kTitle);
     auto& root = *view();
@@ -38,23 +42,16 @@ void KQResumeStateViewController::viewDidLoad() {
         button->setTitleColor(ui::Color::rgb255(250, 100, 40), ui::ControlStateSelected);
         button->addTarget(this, ui::ControlEventTouchUpInside,
                           KQFormControls::action(*this, &KQResumeStateViewController::tabClick));
-        tabBtns_.push_back(button);
+        tabs_.addButton(button);
     }
-    for (const auto& button : tabBtns_) {
-        if (button->tag() != initViewIndex_) continue;
-        tabClick(*button);
-        break;
-    }
+    tabs_.select(*this, initViewIndex_);
 }
 
 void KQResumeStateViewController::tabClick(ui::Button& sender) {
-    if (sender.isSelected()) return;
-    for (const auto& button : tabBtns_) button->setSelected(false);
-    sender.setSelected(true);
-    switchToTab(sender.tag());
+    tabs_.tabClick(*this, sender);
 }
 
-std::shared_ptr<ui::ViewController> KQResumeStateViewController::makeList(int index) const {
+std::shared_ptr<ui::ViewController> KQResumeStateViewController::makeList(int index) {
     switch (index) {
         case kBeViewed: return std::make_shared<KQBeViewedListController>();
         case kInterviews: {
@@ -67,28 +64,11 @@ std::shared_ptr<ui::ViewController> KQResumeStateViewController::makeList(int in
     }
 }
 
-void KQResumeStateViewController::switchToTab(int index) {
-    if (index < 0 || index >= static_cast<int>(views_.size())) return;
-    for (const auto& built : views_)
-        if (built) built->setHidden(true);
-    if (!views_[static_cast<size_t>(index)]) {
-        auto list = makeList(index);
-        if (!list) return;
-        addChildViewController(list);
-        auto& root = *view();
-        const double top = (cutView() ? cutView()->frame().maxY() : 0) + (index == kInterviews ? kInterviewListOffset : 0);
-        auto listView = list->view();
-        listView->setFrame(ui::Rect::make(0, top, root.bounds().width(), root.bounds().height() - top));
-        listView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        root.insertSubview(listView, 0);
-        list->didMoveToParentViewController(this);
-        // Built while the screen shows: it comes into view now, as the screen's own appearance
-        // would have told it.
-        if (isVisible()) {
-            list->beginAppearance(true, false);
-            list->endAppearance(false);
-        }
-        views_[static_cast<size_t>(index)] = listView;
-    }
-    views_[static_cast<size_t>(index)]->setHidden(false);
+void KQResumeStateViewController::placeList(const std::shared_ptr<ui::View>& listView, int index) {
+    auto& root = *view();
+    const double top =
+        (cutView() ? cutView()->frame().maxY() : 0) + (index == kInterviews ? kInterviewListOffset : 0);
+    listView->setFrame(ui::Rect::make(0, top, root.bounds().width(), root.bounds().height() - top));
+    listView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    root.insertSubview(listView, 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/Kit/models/KQShowsResumeStates.h"
+#include "Classes/Kit/widgets/KQTabbedChildren.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -25,6 +26,7 @@ class KQResumeStateViewController : public ui::ViewController, public KQShowsRes
     // Makes the screen and the interview list's scene known to the storyboard.
     static void registerScene();
 
+    KQResumeStateViewController();
     std::string className() const override { return "KQResumeStateViewController"; }
     void viewDidLoad() override;
 
@@ -35,17 +37,16 @@ class KQResumeStateViewController : public ui::ViewController, public KQShowsRes
     // already selected.
     void tabClick(ui::Button& sender);
 
-    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& tabBtns() const { return tabBtns_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& tabBtns() const { return tabs_.buttons(); }
     [[nodiscard]] std::shared_ptr<ui::View> cutView() const { return cutView_.lock(); }
     // The list views by tab; nullptr while a tab's list has not been built.
-    [[nodiscard]] const std::vector<std::shared_ptr<ui::View>>& views() const { return views_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::View>>& views() const { return tabs_.views(); }
 
   private:
-    void switchToTab(int index);
-    [[nodiscard]] std::shared_ptr<ui::ViewController> makeList(int index) const;
+    [[nodiscard]] static std::shared_ptr<ui::ViewController> makeList(int index);
+    void placeList(const std::shared_ptr<ui::View>& listView, int index);
 
     int initViewIndex_ = kBeViewed;
-    std::vector<std::shared_ptr<ui::Button>> tabBtns_;
     std::weak_ptr<ui::View> cutView_;
-    std::vector<std::shared_ptr<ui::View>> views_ = std::vector<std::shared_ptr<ui::View>>(3);
+    KQTabbedChildren tabs_;
 };

@@ -38,11 +38,18 @@ struct KQCommonResumeManageCellModel {
     [[nodiscard]] std::string cityText() const;
     // "HH时mm分" for a change today, else "MM月dd日"; empty when UpdateDate cannot be read.
     [[nodiscard]] std::string timeText() const;
+    // The interview's time of day, "HH:mm" (the interview-day list); empty when UpdateDate cannot be read.
+    [[nodiscard]] std::string timeOfDayText() const;
     // "【DisposeStatus】".
     [[nodiscard]] std::string statusText() const;
 
     // The part of a "-"-joined region after its last "-", read before the first blank.
     [[nodiscard]] static std::string regionPartAfterLastDash(const std::string& region);
+    // "男" for "1", else "女"; "【state】". For the other resume records' rows alike.
+    [[nodiscard]] static std::string genderTextOf(const std::optional<std::string>& gender);
+    [[nodiscard]] static std::string statusTextOf(const std::optional<std::string>& disposeStatus);
+    // The part before its first "-" (the province), read before the first blank.
+    [[nodiscard]] static std::string regionPartBeforeFirstDash(const std::string& region);
 };
 
 BOOST_DESCRIBE_STRUCT(KQCommonResumeManageCellModel, (),

@@ -48,6 +48,7 @@ class KQResumeDetailsController : public ui::ViewController,
     [[nodiscard]] bool isShowInterviewInfo() const { return isShowInterviewInfo_; }
     // Called after a change of the bar has reloaded the page.
     void setNeedsRefreshData(std::function<void()> block) { needsRefreshData_ = std::move(block); }
+    [[nodiscard]] const std::function<void()>& needsRefreshData() const { return needsRefreshData_; }
     [[nodiscard]] double footerViewHeight() const { return footerViewHeight_; }
 
     // The title by whose resume it is.

@@ -25,7 +25,7 @@ void KQSearchResumeCell::registerNib() {
 std::shared_ptr<KQSearchResumeCell> KQSearchResumeCell::cellWithTableView(ui::TableView& table) {
     auto cell = std::dynamic_pointer_cast<KQSearchResumeCell>(
         table.dequeueReusableCellWithIdentifier(KQSearchHistoryCell::kReuseIdentifier));
-    return cell ? cell : make(ui::TableViewCellStyle::Subtitle, kOwnReuseIdentifier);
+    return cell ? cell : make(ui::TableViewCellStyle::Value1, kOwnReuseIdentifier);
 }
 
 std::shared_ptr<KQSearchResumeCell> KQSearchResumeCell::make(ui::TableViewCellStyle style,

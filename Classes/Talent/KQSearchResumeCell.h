@@ -21,7 +21,7 @@ class KQSearchResumeCell : public ui::TableViewCell, public KQShowsSearchCriteri
 
     // Makes the nib known (repeating is harmless).
     static void registerNib();
-    // A "SearchResumeCell" of the table, else a new subtitle-style cell.
+    // A "SearchResumeCell" of the table, else a new value-1 style cell.
     static std::shared_ptr<KQSearchResumeCell> cellWithTableView(ui::TableView& table);
     static std::shared_ptr<KQSearchResumeCell> make(ui::TableViewCellStyle style,
                                                     std::string reuseIdentifier);

@@ -1,19 +1,51 @@
 #include "Classes/Talent/KQSearchResumeResultController.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "Classes/Jobs/KQZhaopinSearchTextView.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
+#include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQSearchHistory.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "Classes/Kit/models/KQShaixuanModel.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Talent/KQEducationFilterController.h"
+#include "Classes/Talent/KQResumeDetailsController.h"
+#include "Classes/Talent/KQResumeMoreFilterController.h"
+#include "Classes/Talent/KQSearchResumeResultCell.h"
+#include "Classes/Talent/KQWorkExperienceFilterController.h"
+#include "platform/base/WhileAlive.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
 namespace {
 
-constexpr double kSearchFieldHeight = 44;
+KQPagePolicy resumeSearchPolicy() {
+    return KQPagePolicy{
+        .action = "SearchCVInformation",
+        .style = KQPagePolicy::Style::AnchorTime,
+        .pageSize = KQSearchResumeResultController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        // An answered list has no pull-to-refresh until the next search.
+        .firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered,
+        // A refused first page says why by its Count: the screen's own step.
+        .refusedFirst = {.notice = KQRefusalNotice::Nothing},
+        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
+    };
+}
+
+// A tab's title: the chosen option, or the tab's name while any is chosen.
+std::string resumeTabTitle(const std::optional<std::string>& chosen, const char* name) {
+    const std::string text = KQShaixuanModel::optionHeader(chosen);
+    return text.empty() ? name : text;
+}
 
 }  // namespace
 
@@ -22,62 +54,363 @@ void KQSearchResumeResultController::registerScene() {
                                   [] { return std::make_shared<KQSearchResumeResultController>(); });
 }
 
-void KQSearchResumeResultController::viewDidLoad() {
-    setTitle("搜索结果");
-    auto& root = *view();
-    root.setBackgroundColor(ui::Color::white());
-    const double width = root.bounds().width();
-
-    // The search field (class suggestions while typing) takes this place when it exists.
-    auto host = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kSearchFieldHeight));
-    host->setAccessibilityLabel("searchFieldHost");
-    host->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    root.addSubview(host);
-    searchFieldHost_ = host;
-
-    auto notice =
-        KQFormControls::label(root, "notice", ui::Rect::make(15, kSearchFieldHeight + 20, width - 30, 40), 15,
-                              ui::Color::gray(), ui::TextAlignment::Center);
-    notice->setText("简历搜索即将开放");
-    notice->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    notice_ = notice;
-
-    takeCriteria();
-    addSearchField();
-    std::fprintf(stderr, "resume search: the resume list comes with the talent screens\n");
+std::optional<std::string> KQSearchResumeResultController::pageName() const {
+    return kPageName;
 }
 
-void KQSearchResumeResultController::takeCriteria() {
+KQSearchResumeResultController::KQSearchResumeResultController()
+    : rows_({.reuseIdentifier = KQSearchResumeResultCell::kReuseIdentifier,
+             .make = [] { return KQSearchResumeResultCell::make(); },
+             .bind = [](KQSearchResumeResultCell& cell, const std::shared_ptr<KQReceiveResumeModel>& record,
+                        const ui::IndexPath&) { cell.setModel(record); },
+             .rowHeight = KQSearchResumeResultCell::kRowHeight,
+             .select =
+                 [this](const std::shared_ptr<KQReceiveResumeModel>& record, const ui::IndexPath&) {
+                     record->isRead = true;
+                     auto details = std::make_shared<KQResumeDetailsController>();
+                     details->setModel(record);
+                     if (auto navigation = navigationController())
+                         navigation->pushViewController(details, true);
+                 }}),
+      pages_(resumeSearchPolicy(),
+             {.fields = [this] { return searchFields(); },
+              .take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                      return KQTakeRecords(rows_.records, userInfo, placement);
+                  },
+              .rowCount = [this] { return rows_.records.size(); },
+              .answered =
+                  [this](const nlohmann::json& envelope, bool firstPage, bool carried) {
+                      if (firstPage) firstPageAnswered(envelope, carried);
+                  }}) {}
+
+KQSearchResumeResultController::~KQSearchResumeResultController() = default;
+
+// --- Loading
+
+void KQSearchResumeResultController::viewDidLoad() {
+    if (!searchModel_) searchModel_ = std::make_shared<KQSearchPositonModel>();
+    setupSearchField();
     model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
-    if (!searchModel_) return;
+    model_->workType = searchModel_->jobType;
     searchModel_->shortenArea();
+    buildLayout();
+    pages_.attach(*this, tableView());
     searchModel_->SearchType = "1";
     searchModel_->SerachArea = "";
-    model_->workType = searchModel_->jobType;
+    showKeyword();
+    pages_.start();
+    updateLocation();
+    initFilter();
 }
 
-void KQSearchResumeResultController::addSearchField() {
-    auto field = KQZhaopinSearchTextView::loadFromNib();
-    if (!field) return;
-    field->setBounds(ui::Rect::make(0, 0, 285, 32));
-    field->setTargetVC(weak_from_this().lock());
-    if (auto text = field->searchTextField()) {
-        text->setPlaceholder("搜索简历");
-        text->placeholderColor = ui::Color::white();
-        text->returnKeyType = ui::ReturnKeyType::Done;
-        if (searchModel_) text->setText(searchModel_->keyWord.value_or(""));
-    }
-    // Until the resume list exists, a chosen keyword only stays in the field.
-    std::weak_ptr<KQZhaopinSearchTextView> weakField = field;
-    field->searchKeyWordBlock = [weakField](const std::string& keyword) {
-        if (auto view = weakField.lock()) view->setOrigSearchText(keyword);
+void KQSearchResumeResultController::setupSearchField() {
+    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
+        *this, "搜索简历", ui::ReturnKeyType::Done,
+        base::whileAlive(*this, [](KQSearchResumeResultController& screen, const std::string& keyword) {
+            screen.searchModel_->keyWord = keyword;
+            screen.resetList();
+        }));
+}
+
+void KQSearchResumeResultController::buildLayout() {
+    auto& root = *view();
+    root.setBackgroundColor(ui::Color::white());
+    const auto bounds = root.bounds();
+
+    auto table = std::make_shared<ui::TableView>(
+        ui::Rect::make(0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight));
+    table->setAccessibilityLabel("tableView");
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    auto self = std::static_pointer_cast<KQSearchResumeResultController>(shared_from_this());
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setTableFooterView(std::make_shared<ui::View>());
+    root.addSubview(table);
+    tableView_ = table;
+
+    auto bar = KQFilterBar::make(
+        root, kFilterBarHeight,
+        {{"selectedWorkExperience", "workExperienceLab", "workExperienceImg", kWorkExperienceTitle,
+          KQFormControls::action(*this, &KQSearchResumeResultController::selectedWorkExperience)},
+         {"selectedEducation", "educationLab", "educationImg", kEducationTitle,
+          KQFormControls::action(*this, &KQSearchResumeResultController::selectedEducation)},
+         {"selectedMoreScreening", "moreScreeningLab", "moreScreeningImg", kMoreScreeningTitle,
+          KQFormControls::action(*this, &KQSearchResumeResultController::selectedMoreScreening)}},
+        KQFormControls::action(*this, &KQSearchResumeResultController::clickNearbyBtn));
+    headerView_ = bar.bar;
+    tabs_ = bar.tabs;
+    nearbyBtn_ = bar.nearby;
+
+    footer2View_ =
+        KQFilterBar::confirmBar(root, bounds.height() - kFooterHeight, kFooterHeight,
+                                KQFormControls::action(*this, &KQSearchResumeResultController::reSelection),
+                                KQFormControls::action(*this, &KQSearchResumeResultController::okSelection));
+}
+
+void KQSearchResumeResultController::initFilter() {
+    auto board = ui::Storyboard::storyboardWithName(kStoryboard);
+    auto make = [&](const char* scene) {
+        return board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
     };
-    navigationItem().titleView = field;
-    searchTextView_ = field;
+    auto work = std::dynamic_pointer_cast<KQWorkExperienceFilterController>(
+        make(KQWorkExperienceFilterController::kScene));
+    auto education =
+        std::dynamic_pointer_cast<KQEducationFilterController>(make(KQEducationFilterController::kScene));
+    auto more =
+        std::dynamic_pointer_cast<KQResumeMoreFilterController>(make(KQResumeMoreFilterController::kScene));
+
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto retitleAndConfirm = [weak] {
+        if (auto screen = std::static_pointer_cast<KQSearchResumeResultController>(weak.lock())) {
+            screen->retitleTabs();
+            screen->okSelection();
+        }
+    };
+    if (work) work->setSelectedItemBlock(retitleAndConfirm);
+    if (education) education->setSelectedItemBlock(retitleAndConfirm);
+    if (more) {
+        more->setSelectedNearbyBlock([weak] {
+            auto screen = std::static_pointer_cast<KQSearchResumeResultController>(weak.lock());
+            return screen && screen->takeNearbyArea();
+        });
+    }
+    retitleTabs();
+
+    auto& root = *view();
+    const auto bounds = root.bounds();
+    KQFilterBar::embedPanel(*this, work, kFilterBarHeight, bounds.height());
+    KQFilterBar::embedPanel(*this, education, kFilterBarHeight, bounds.height());
+    KQFilterBar::embedPanel(*this, more, kFilterBarHeight, bounds.height() - kFooterHeight);
+    workExperienceFilterController_ = work;
+    educationFilterController_ = education;
+    resumeMoreFilterController_ = more;
+    if (auto footer = footer2View()) {
+        footer->setHidden(true);
+        root.bringSubviewToFront(footer.get());
+    }
+}
+
+void KQSearchResumeResultController::retitleTabs() {
+    if (auto label = workExperienceLab())
+        label->setText(resumeTabTitle(model_->experience, kWorkExperienceTitle));
+    if (auto label = educationLab()) label->setText(resumeTabTitle(model_->education, kEducationTitle));
+}
+
+// --- Appearing
+
+void KQSearchResumeResultController::viewWillAppear(bool) {
+    if (isNeedRefresh_) {
+        isNeedRefresh_ = false;
+        resetList();
+    }
+}
+
+void KQSearchResumeResultController::viewWillDisappear(bool) {
+    locating_.stop();
+}
+
+// --- The list
+
+void KQSearchResumeResultController::resetList() {
+    rows_.records.clear();
+    auto table = tableView();
+    if (!table) return;
+    table->reloadData();
+    showKeyword();
+    pages_.reset();
+}
+
+void KQSearchResumeResultController::showKeyword() {
+    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
+}
+
+KQPagedList::ExtraFields KQSearchResumeResultController::searchFields() const {
+    const auto& criteria = *searchModel_;
+    const auto& filters = *model_;
+    KQPagedList::ExtraFields fields;
+    fields.leading = {
+        {"PostName", criteria.keywordHeader()},
+        {"PostCity", KQShaixuanModel::optionHeader(criteria.area)},
+        {"RecentlyTime", criteria.recentlyTimeHeader()},
+        {"Gender", filters.gender.value_or("")},
+        {"EducationalBackground", KQShaixuanModel::optionHeader(filters.education)},
+        {"WorkYears", KQShaixuanModel::optionHeader(filters.experience)},
+        {"MonPayroll", filters.MonPayroll},
+        {"DayPayroll", filters.DayPayroll},
+        {"HourPayroll", filters.HourPayroll},
+        {"JobType", KQShaixuanModel::optionHeader(filters.workType)},
+    };
+    fields.trailing = {
+        {"SerachArea", criteria.SerachArea},
+        {"SearchType", criteria.SearchType},
+    };
+    return fields;
+}
+
+void KQSearchResumeResultController::firstPageAnswered(const nlohmann::json& envelope, bool accepted) {
+    const int count = KQBackendRequest::count(envelope);
+    if (!accepted)
+        KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
+                                                          : "没有找到此类简历哦");
+    saveSearchModle(count);
+    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
 }
 
 void KQSearchResumeResultController::saveSearchModle(int32_t count) {
     if (!searchModel_) return;
     searchModel_->positionNum = count;
     KQSearchHistory::add(*searchModel_, KQSearchHistory::resumeHistoryPath());
+}
+
+// --- Rows
+
+int KQSearchResumeResultController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return rows_.numberOfRows();
+}
+
+std::shared_ptr<ui::TableViewCell> KQSearchResumeResultController::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    return rows_.cellForRow(tableView, indexPath);
+}
+
+std::optional<double> KQSearchResumeResultController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                       const ui::IndexPath&) {
+    return rows_.heightForRow();
+}
+
+void KQSearchResumeResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) {
+    rows_.didSelectRow(tableView, indexPath);
+}
+
+// --- Filter bar
+
+void KQSearchResumeResultController::selectedWorkExperience() {
+    openTab(kWorkTab);
+}
+
+void KQSearchResumeResultController::selectedEducation() {
+    openTab(kEducationTab);
+}
+
+void KQSearchResumeResultController::selectedMoreScreening() {
+    openTab(kMoreTab);
+}
+
+void KQSearchResumeResultController::openTab(TabIndex tab) {
+    if (tabs_[tab].image && tabs_[tab].image->isHighlighted()) {
+        hideFilterView();
+        return;
+    }
+    auto work = workExperienceFilterController();
+    auto education = educationFilterController();
+    auto more = resumeMoreFilterController();
+    if (tab == kWorkTab && work) work->setModel(model_);
+    if (tab == kEducationTab && education) education->setModel(model_);
+    if (tab == kMoreTab && more) {
+        more->setModel(model_);
+        more->setSearchModel(searchModel_);
+    }
+    const std::pair<std::shared_ptr<ui::ViewController>, TabIndex> panels[] = {
+        {work, kWorkTab}, {education, kEducationTab}, {more, kMoreTab}};
+    for (const auto& [panel, which] : panels)
+        if (panel) panel->view()->setHidden(which != tab);
+    if (auto footer = footer2View()) footer->setHidden(tab != kMoreTab);
+    setSwipeBack(false);
+    KQFilterBar::highlight(tabs_, tab);
+}
+
+void KQSearchResumeResultController::closePanels() {
+    if (auto footer = footer2View()) footer->setHidden(true);
+    setSwipeBack(true);
+    for (const std::shared_ptr<ui::ViewController>& panel :
+         {std::static_pointer_cast<ui::ViewController>(workExperienceFilterController()),
+          std::static_pointer_cast<ui::ViewController>(educationFilterController()),
+          std::static_pointer_cast<ui::ViewController>(resumeMoreFilterController())}) {
+        if (panel) panel->view()->setHidden(true);
+    }
+}
+
+void KQSearchResumeResultController::hideFilterView() {
+    closePanels();
+    KQFilterBar::highlight(tabs_, -1);
+}
+
+void KQSearchResumeResultController::setSwipeBack(bool enabled) {
+    KQFilterBar::setSwipeBack(*this, enabled);
+}
+
+void KQSearchResumeResultController::okSelection() {
+    closePanels();
+    if (auto more = resumeMoreFilterController()) more->ok();
+    KQFilterBar::highlight(tabs_, -1);
+    resetList();
+}
+
+void KQSearchResumeResultController::reSelection() {
+    model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
+    searchModel_->SearchType = "1";
+    searchModel_->SerachArea = "";
+    if (auto more = resumeMoreFilterController()) {
+        more->setModel(model_);
+        more->setSearchModel(searchModel_);
+    }
+    retitleTabs();
+}
+
+// --- Nearby
+
+void KQSearchResumeResultController::clickNearbyBtn(ui::Button& sender) {
+    if (sender.isSelected()) {
+        searchModel_->SearchType = "1";
+        searchModel_->SerachArea = "";
+        sender.setSelected(false);
+        resetList();
+        return;
+    }
+    if (SerachArea_.empty()) {
+        KQProgressHUD::showError(kNoLocationText);
+        return;
+    }
+    searchModel_->SearchType = "2";
+    searchModel_->SerachArea = SerachArea_;
+    sender.setSelected(true);
+    resetList();
+}
+
+bool KQSearchResumeResultController::takeNearbyArea() {
+    searchModel_->SerachArea = SerachArea_;
+    if (!SerachArea_.empty()) return true;
+    KQProgressHUD::showError(kNoLocationText);
+    return false;
+}
+
+void KQSearchResumeResultController::updateLocation() {
+    locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(
+        std::static_pointer_cast<KQSearchResumeResultController>(shared_from_this())));
+}
+
+void KQSearchResumeResultController::didChangeAuthorizationStatus(device::LocationManager&,
+                                                                  device::AuthorizationStatus status) {
+    locating_.didChangeAuthorizationStatus(status);
+}
+
+void KQSearchResumeResultController::didFailWithError(device::LocationManager& manager,
+                                                      const device::LocationError& error) {
+    locating_.didFailWithError(manager, error);
+}
+
+void KQSearchResumeResultController::didUpdateLocations(device::LocationManager& manager,
+                                                        const std::vector<device::Location>& locations) {
+    if (locations.empty() || located_) return;
+    located_ = true;
+    manager.stopUpdatingLocation();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    geocoder_.reverseGeocodeLocation(
+        locations.back(), [weak](const std::vector<device::Placemark>& found, const auto&) {
+            auto screen = std::static_pointer_cast<KQSearchResumeResultController>(weak.lock());
+            if (screen && !found.empty())
+                screen->SerachArea_ = KQLocationUpdates::formattedAddress(found.front());
+        });
 }

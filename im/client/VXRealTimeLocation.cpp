@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kMachineName = "vx_location_share_name";
 
-bool authorized(device::AuthorizationStatus status) {
-    return status == device::AuthorizationStatus::AuthorizedAlways ||
-           status == device::AuthorizationStatus::AuthorizedWhenInUse;
-}
-
 }  // namespace
 
 std::shared_ptr<VXRealTimeLocation> VXRealTimeLocation::realTimeLocationWithType(
@@ -40,7 +35,7 @@ VXRealTimeLocation::VXRealTimeLocation(Passkey, VXConversationType conversationT
 VXRealTimeLocation::~VXRealTimeLocation() {
     // Without the hop: nothing may reach this share any more.
     if (locationManager_) {
-        if (authorized(device::LocationManager::authorizationStatus())) locationManager_->stopUpdatingLocation();
+        locationManager_->stopTrackingWhenInUse();
         locationManager_.reset();
     }
     if (refreshTimer_) refreshTimer_->invalidate();
@@ -548,20 +543,12 @@ void VXRealTimeLocation::stopUpdateLocation() {
 }
 
 void VXRealTimeLocation::startTrackingLocation() {
-    if (!locationManager_) return;
-    const auto status = device::LocationManager::authorizationStatus();
-    if (status == device::AuthorizationStatus::NotDetermined) {
-        locationManager_->requestWhenInUseAuthorization();
-    } else if (authorized(status)) {
-        locationManager_->startUpdatingLocation();
-    }
     // Refused or restricted: no updates, no error; the share keeps its state.
+    if (locationManager_) locationManager_->startTrackingWhenInUse();
 }
 
 void VXRealTimeLocation::stopTrackingLocation() {
-    if (locationManager_ && authorized(device::LocationManager::authorizationStatus())) {
-        locationManager_->stopUpdatingLocation();
-    }
+    if (locationManager_) locationManager_->stopTrackingWhenInUse();
 }
 
 void VXRealTimeLocation::startRefreshTimer() {
@@ -612,11 +599,7 @@ void VXRealTimeLocation::didFailWithError(device::LocationManager&, const device
 }
 
 void VXRealTimeLocation::didChangeAuthorizationStatus(device::LocationManager&, device::AuthorizationStatus status) {
-    if (status == device::AuthorizationStatus::NotDetermined) {
-        if (locationManager_) locationManager_->requestWhenInUseAuthorization();
-    } else if (authorized(status)) {
-        startTrackingLocation();
-    }
+    if (locationManager_) locationManager_->followAuthorizationChange(status);
 }
 
 // --- Observers (work queue)

@@ -110,15 +110,17 @@ bool AudioPlayer::playOnDevice() {
     return true;
 }
 
+bool AudioPlayer::reportedCutShort() {
+    if (!clip_.cutShort) return false;
+    if (auto delegate = delegate_.lock())
+        delegate->audioPlayerDecodeErrorDidOccur(*this, {kDataCutShort, "the data ends before its chunk does"});
+    return true;
+}
+
 void AudioPlayer::deviceFinished() {
     deviceStream_.reset();
     playing_ = false;
-    if (clip_.cutShort) {
-        if (auto delegate = delegate_.lock())
-            delegate->audioPlayerDecodeErrorDidOccur(*this,
-                                                     {kDataCutShort, "the data ends before its chunk does"});
-        return;
-    }
+    if (reportedCutShort()) return;
     if (loopsLeft_ != 0) {
         const int left = loopsLeft_ > 0 ? loopsLeft_ - 1 : loopsLeft_;
         if (playOnDevice()) {
@@ -170,12 +172,7 @@ void AudioPlayer::reachEnd() {
     blockTimer_->invalidate();
     playing_ = false;
     emitted_ = 0;
-    if (clip_.cutShort) {
-        if (auto delegate = delegate_.lock())
-            delegate->audioPlayerDecodeErrorDidOccur(*this,
-                                                     {kDataCutShort, "the data ends before its chunk does"});
-        return;
-    }
+    if (reportedCutShort()) return;
     if (loopsLeft_ != 0) {
         if (loopsLeft_ > 0) --loopsLeft_;
         const int left = loopsLeft_;

@@ -65,6 +65,8 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
     // Through the machine's output (the system audio backend); false when it does not open.
     bool playOnDevice();
     void deviceFinished();
+    // At the end of a clip cut short: tells the delegate of the decode error (true).
+    bool reportedCutShort();
 
     pcm::Clip clip_;
     std::weak_ptr<AudioPlayerDelegate> delegate_;

@@ -49,4 +49,17 @@ Coordinate2D ChinaDatum::wgsToGcj(Coordinate2D wgs) {
     return {lat + dLat, lon + dLon};
 }
 
+Coordinate2D ChinaDatum::gcjToWgs(Coordinate2D gcj) {
+    if (isOutOfChina(gcj)) return gcj;
+    // The offset changes slowly with the position: a few steps of taking the offset found at
+    // the guess back off the map's point settle far below a centimetre.
+    Coordinate2D wgs = gcj;
+    for (int step = 0; step < 4; ++step) {
+        const Coordinate2D shown = wgsToGcj(wgs);
+        wgs.latitude += gcj.latitude - shown.latitude;
+        wgs.longitude += gcj.longitude - shown.longitude;
+    }
+    return wgs;
+}
+
 }  // namespace device

@@ -14,6 +14,8 @@ class ChinaDatum {
     // Points exactly on a bound count as inside.
     [[nodiscard]] static bool isOutOfChina(Coordinate2D coordinate);
     [[nodiscard]] static Coordinate2D wgsToGcj(Coordinate2D wgs);
+    // The receiver's coordinate of a point of the map (within a millionth of a degree).
+    [[nodiscard]] static Coordinate2D gcjToWgs(Coordinate2D gcj);
     // The offsets in metres-like units before scaling, for x = lon - 105 and y = lat - 35.
     [[nodiscard]] static double latitudeOffset(double x, double y);
     [[nodiscard]] static double longitudeOffset(double x, double y);

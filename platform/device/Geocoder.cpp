@@ -32,9 +32,11 @@ GeocoderPlace makePlace(const std::string& name, double latitude, double longitu
 }
 
 std::vector<GeocoderPlace> builtInPlaces() {
+    // The default fix (水贝) lies in three places: the quarter, its district and the city.
     return {
         makePlace("水贝", 22.5470, 114.1220, 3'000, "广东省", "深圳市", "罗湖区",
                   "中国广东省深圳市罗湖区水贝"),
+        makePlace("罗湖区", 22.5485, 114.1315, 8'000, "广东省", "深圳市", "罗湖区", "中国广东省深圳市罗湖区"),
         makePlace("科技园", 22.5400, 113.9500, 3'000, "广东省", "深圳市", "南山区",
                   "中国广东省深圳市南山区科技园"),
         makePlace("深圳市", 22.5431, 114.0579, 40'000, "广东省", "深圳市", "", "中国广东省深圳市"),
@@ -148,9 +150,8 @@ void Geocoder::reverseGeocodeLocation(const Location& location, CompletionHandle
     std::vector<Placemark> found;
     if (location.coordinate.isValid()) {
         for (const GeocoderPlace& place : candidates) {
-            if (place.placemark.location.distanceFromLocation(location) > place.radius) continue;
-            found.push_back(place.placemark);
-            break;  // the smallest place holding the point
+            if (place.placemark.location.distanceFromLocation(location) <= place.radius)
+                found.push_back(place.placemark);
         }
     }
     answer(std::move(found), std::move(completion));

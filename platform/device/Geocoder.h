@@ -33,8 +33,8 @@ struct Placemark {
     AddressDictionary addressDictionary;
 };
 
-// A place of the geocoder's table: reverse geocoding finds the smallest place whose circle
-// holds the point.
+// A place of the geocoder's table: reverse geocoding finds every place whose circle holds the
+// point, the smallest first.
 struct GeocoderPlace {
     Placemark placemark;
     double radius = 0;  // metres around placemark.location
@@ -52,12 +52,12 @@ struct GeocodeError {
 };
 
 // Addresses for coordinates and back, from a small table of places instead of a service:
-// the built-in table (Shenzhen's jewellery and technology districts, Shenzhen, Guangzhou,
-// Beijing, Shanghai), or the JSON file named by the setting "device.placesFile" (an array
-// of {"name", "latitude", "longitude", "radius", "country", "state", "city",
-// "subLocality", "formattedAddress"}), or what a test sets. Coordinates are WGS-84.
-// Main thread only; one request at a time; answers come on the main queue a moment later,
-// never to a geocoder that is gone.
+// the built-in table (Shenzhen's jewellery quarter and its district, the technology district,
+// Shenzhen, Guangzhou, Beijing, Shanghai), or the JSON file named by the setting
+// "device.placesFile" (an array of {"name", "latitude", "longitude", "radius", "country",
+// "state", "city", "subLocality", "formattedAddress"}), or what a test sets. Coordinates are
+// WGS-84. Main thread only; one request at a time; answers come on the main queue a moment
+// later, never to a geocoder that is gone.
 class Geocoder {
   public:
     // placemarks is empty exactly when error is set.

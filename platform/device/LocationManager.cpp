@@ -93,6 +93,27 @@ void LocationManager::stopUpdatingLocation() {
     pending_.reset();
 }
 
+void LocationManager::startTrackingWhenInUse() {
+    const AuthorizationStatus status = authorizationStatus();
+    if (status == AuthorizationStatus::NotDetermined) {
+        requestWhenInUseAuthorization();
+    } else if (isAuthorized(status)) {
+        startUpdatingLocation();
+    }
+}
+
+void LocationManager::stopTrackingWhenInUse() {
+    if (isAuthorized(authorizationStatus())) stopUpdatingLocation();
+}
+
+void LocationManager::followAuthorizationChange(AuthorizationStatus status) {
+    if (status == AuthorizationStatus::NotDetermined) {
+        requestWhenInUseAuthorization();
+    } else if (isAuthorized(status)) {
+        startTrackingWhenInUse();
+    }
+}
+
 bool LocationManager::isUpdatingLocation() const {
     return updating_;
 }

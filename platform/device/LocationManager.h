@@ -92,6 +92,14 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
     void stopUpdatingLocation();
     [[nodiscard]] bool isUpdatingLocation() const;
 
+    // The when-in-use flow of a client that follows the user. Start: not determined asks the
+    // user (when-in-use), authorised (always or when in use) starts updating, refused or
+    // restricted does nothing. Stop: stops updating while authorised. An authorisation change
+    // asks again while not determined and starts once authorised.
+    void startTrackingWhenInUse();
+    void stopTrackingWhenInUse();
+    void followAuthorizationChange(AuthorizationStatus status);
+
     // The last fix reported to this manager.
     [[nodiscard]] std::optional<Location> location() const;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/base/Queue.h"
@@ -31,6 +32,26 @@ std::vector<int16_t> mixedDown(const std::vector<int16_t>& samples, int channels
         mono[frame] = static_cast<int16_t>(sum / channels);
     }
     return mono;
+}
+
+// The default output or input, mono 16-bit at the rate, running; 0 (said on stderr) when it
+// does not open. SDL converts whatever the device really takes.
+SDL_AudioDeviceID openDevice(bool capture, int rate, Uint16 samples, SDL_AudioCallback callback, void* userdata) {
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = samples;
+    want.callback = callback;
+    want.userdata = userdata;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+    if (!device) {
+        std::fprintf(stderr, "audio: the %s does not open (%s)\n", capture ? "input" : "output", SDL_GetError());
+        return 0;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return device;
 }
 
 }  // namespace
@@ -281,10 +302,29 @@ bool SystemAudio::isUsable() {
     if (state_->driver.empty() || state_->driver == "dummy") {
         std::fprintf(stderr, "audio: no sound device (driver \"%s\"); sounds go to the stand-in\n",
                      state_->driver.c_str());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     state_->usable = true;
+    // The devices' threads end, and SDL's audio lets go of what it holds, before the process.
+    std::atexit([] { SystemAudio::shared().shutDown(); });
     return true;
+}
+
+void SystemAudio::shutDown() {
+    SDL_AudioDeviceID output = 0, capture = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->usable) return;
+        state_->usable = false;
+        state_->outputs.clear();
+        state_->captures.clear();
+        std::swap(output, state_->output);
+        std::swap(capture, state_->capture);
+    }
+    if (output) SDL_CloseAudioDevice(output);
+    if (capture) SDL_CloseAudioDevice(capture);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::string SystemAudio::driverName() {
@@ -297,20 +337,8 @@ std::shared_ptr<SystemAudio::OutputStream> SystemAudio::openOutput(double sample
     if (!isUsable() || sampleRate <= 0 || channels <= 0) return nullptr;
     std::lock_guard lock(state_->mutex);
     if (!state_->output) {
-        SDL_AudioSpec want{};
-        want.freq = kOutputRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = kOutputBufferSamples;
-        want.callback = &State::mixInto;
-        want.userdata = state_.get();
-        SDL_AudioSpec have{};
-        state_->output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!state_->output) {
-            std::fprintf(stderr, "audio: the output does not open (%s)\n", SDL_GetError());
-            return nullptr;
-        }
-        SDL_PauseAudioDevice(state_->output, 0);
+        state_->output = openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state_.get());
+        if (!state_->output) return nullptr;
     }
     auto stream = std::make_shared<State::Output>();
     stream->state = state_;
@@ -340,21 +368,9 @@ std::shared_ptr<SystemAudio::CaptureStream> SystemAudio::openCapture(int sampleR
     if (!isUsable() || sampleRate <= 0) return nullptr;
     std::lock_guard lock(state_->mutex);
     if (!state_->capture) {
-        SDL_AudioSpec want{};
-        want.freq = sampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = kCaptureBufferSamples;
-        want.callback = &State::captureFrom;
-        want.userdata = state_.get();
-        SDL_AudioSpec have{};
-        state_->capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-        if (!state_->capture) {
-            std::fprintf(stderr, "audio: the input does not open (%s)\n", SDL_GetError());
-            return nullptr;
-        }
+        state_->capture = openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state_.get());
+        if (!state_->capture) return nullptr;
         state_->captureRate = sampleRate;
-        SDL_PauseAudioDevice(state_->capture, 0);
     }
     auto stream = std::make_shared<State::Capture>();
     stream->state = state_;

@@ -74,6 +74,10 @@ class SystemAudio {
     // nullptr when the input cannot be opened.
     std::shared_ptr<CaptureStream> openCapture(int sampleRate);
 
+    // Closes both devices and lets SDL's audio go; nothing plays or records after. Runs at
+    // the process's exit.
+    void shutDown();
+
     // Closes the output now if nothing plays; what the idle time calls.
     void closeIdleOutput();
     [[nodiscard]] bool isOutputOpen() const;

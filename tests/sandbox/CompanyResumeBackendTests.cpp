@@ -403,6 +403,20 @@ TEST_F(CompanyResumeBackendTest, BothHalvesOfAnEvaluationAreKept) {
     EXPECT_EQ(call("RefuseInterview", {{"PositionId", past}}, kSeeker)["status"], "0");
 }
 
+TEST_F(CompanyResumeBackendTest, TheDemoSeekerHasAPastInterviewTheCompanyEvaluated) {
+    const char* evaluated = "810063";
+    const auto interviews = resume(kSeeker, evaluated)["userInfo"].back()["intervieInfo"];
+    ASSERT_EQ(interviews.size(), 1u);
+    EXPECT_EQ(interviews[0]["EnterpriseScore"], "8");
+    EXPECT_FALSE(interviews[0]["EnterprisesEvaluation"].get<std::string>().empty());
+    // The seeker reads the same interview, not yet evaluated from its side.
+    const auto seekers =
+        call("GetPersonalResumeDetails", {{"ToUserId", kSeeker}, {"PositionId", evaluated}}, kSeeker);
+    ASSERT_EQ(seekers["status"], "1");
+    EXPECT_EQ(seekers["userInfo"][0]["PersonalScore"], "");
+    EXPECT_EQ(seekers["userInfo"][0]["InterViewContactPhone"], "075582345678");
+}
+
 TEST_F(CompanyResumeBackendTest, AResumeIsCollectedOncePerCompany) {
     EXPECT_EQ(call("CollectionCVInfos", {{"CollectionUserId", "238601"}})["status"], "1");
     const auto again = call("CollectionCVInfos", {{"CollectionUserId", "238601"}});

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -163,6 +165,44 @@ TEST_F(CompanyResumeSearchBackendTest, TheSearchHonoursEachHeader) {
         for (const auto& earlier : userIdsOf(all)) EXPECT_NE(id, earlier);
 
     EXPECT_EQ(call("SearchCVInformation", {{"PageIndex", "1"}}, testing::kSeeker)["status"], "0");
+}
+
+// The time windows count back from the sandbox's start to each resume's last update.
+TEST_F(CompanyResumeSearchBackendTest, ATimeWindowKeepsTheResumesUpdatedWithinItsDays) {
+    std::ifstream file(kqx::testing::demoDataFolder() + "/resumes.json");
+    const auto seeds = nlohmann::json::parse(file, nullptr, false)["resumes"];
+    ASSERT_TRUE(seeds.is_array());
+    const int total = search({})["Count"];
+    int previous = 0;
+    for (const int days : {3, 7, 15, 30, 60}) {
+        SCOPED_TRACE(days);
+        int older = 0;
+        std::set<std::string> outside;
+        for (const auto& seed : seeds)
+            if (seed.value("UpdatedDaysAgo", 0) > days) {
+                ++older;
+                outside.insert(seed["UserId"].get<std::string>());
+            }
+        std::vector<std::string> found;
+        for (const char* page : {"1", "2", "3"})
+            for (const auto& id : userIdsOf(search({{"RecentlyTime", std::to_string(days)}}, page)))
+                found.push_back(id);
+        const auto answer = search({{"RecentlyTime", std::to_string(days)}});
+        ASSERT_EQ(answer["status"], "1");
+        EXPECT_EQ(answer["Count"].get<int>(), total - older);
+        EXPECT_EQ(found.size(), std::size_t(total - older));
+        for (const auto& id : found) EXPECT_EQ(outside.count(id), 0u) << id;
+        // Each window leaves some out and keeps more than the one before.
+        EXPECT_GT(older, 0);
+        EXPECT_GT(answer["Count"].get<int>(), previous);
+        previous = answer["Count"];
+    }
+    for (const char* bad : {"abc", "-1", "7天"}) {
+        SCOPED_TRACE(bad);
+        const auto refused = search({{"RecentlyTime", bad}});
+        EXPECT_EQ(refused["status"], "0");
+        EXPECT_FALSE(refused["message"].get<std::string>().empty());
+    }
 }
 
 TEST_F(CompanyResumeSearchBackendTest, HiddenPhoneNumbersStayHidden) {

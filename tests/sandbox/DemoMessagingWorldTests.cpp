@@ -175,7 +175,7 @@ std::string demoTalkText(const std::string& text, const std::string& classname =
     return message.SerializeAsString();
 }
 
-TEST(DemoMessagingWorldAnswers, TheCompanyAnswersEachTextOfTheSeekerWithTheNextReplySeenByBothSides) {
+TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSeenByBothSides) {
     DemoMessagingWorld world({kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:1"});
     world.setReplyDelay(0);
     std::string error;
@@ -197,26 +197,47 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersEachTextOfTheSeekerWithTheNextR
     }
     EXPECT_GE(talk, 25);
 
-    const auto replies = nlohmann::json::parse(
-        std::ifstream(std::filesystem::path(kqx::testing::demoDataFolder()) / "replies.json"))["replies"];
-    ASSERT_GE(replies.size(), 2u);
-    // A picture is not answered; each text is, in order.
-    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("", "VX:ImgMsg")).status, 0);
-    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("您好")).status, 0);
-    EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText("请问地址在哪？")).status, 0);
-    std::vector<std::string> answers;
-    for (int notices = 0; answers.size() < 2 && notices < 10; ++notices) {
-        seeker.notice();
-        const auto page = seeker.pull(syncTime);
-        for (const auto& message : page.list()) {
-            syncTime = std::max(syncTime, message.datatime());
-            if (message.fromuserid() != testing::kCompany || message.direction() != 0) continue;
-            answers.push_back(nlohmann::json::parse(message.content())["content"].get<std::string>());
+    const std::filesystem::path data{kqx::testing::demoDataFolder()};
+    const auto answersFile = nlohmann::json::parse(std::ifstream(data / "replies.json"));
+    const auto& replies = answersFile["replies"];
+    ASSERT_GE(replies.size(), 3u);
+    const std::string clip = fileBytes(data / answersFile["voiceReply"]["file"].get<std::string>());
+    ASSERT_GT(amrFrames(clip), 0);
+    struct Case {
+        const char* classname;
+        std::string said;
+        std::string answerClass;
+        std::string answer;  // the answer's "content"
+    };
+    const std::vector<Case> cases{
+        {"VX:ImgMsg", "", "VX:TxtMsg", answersFile["imageReply"].get<std::string>()},
+        {"VX:TxtMsg", "您好", "VX:TxtMsg", replies[0].get<std::string>()},
+        {"VX:VcMsg", "", "VX:VcMsg", BackendCipher::base64Encode(clip)},
+        {"VX:TxtMsg", "请问地址在哪？", "VX:TxtMsg", replies[1].get<std::string>()},
+        // A place is not answered: the text after it gets the next line.
+        {"VX:LBSMsg", "", "", ""},
+        {"VX:TxtMsg", "好的", "VX:TxtMsg", replies[2].get<std::string>()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classname);
+        EXPECT_EQ(seeker.send("ppMsgP", testing::kCompany, demoTalkText(c.said, c.classname)).status, 0);
+        if (c.answerClass.empty()) continue;
+        // Each answer before the next message: the order is the talk's.
+        std::vector<std::pair<std::string, nlohmann::json>> answers;
+        for (int notices = 0; answers.empty() && notices < 10; ++notices) {
+            seeker.notice();
+            const auto page = seeker.pull(syncTime);
+            for (const auto& message : page.list()) {
+                syncTime = std::max(syncTime, message.datatime());
+                if (message.fromuserid() != testing::kCompany || message.direction() != 0) continue;
+                answers.emplace_back(message.classname(), nlohmann::json::parse(message.content()));
+            }
         }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].first, c.answerClass);
+        EXPECT_EQ(answers[0].second["content"].get<std::string>(), c.answer);
+        if (c.answerClass == "VX:VcMsg") EXPECT_EQ(answers[0].second["duration"], amrFrames(clip) / 50);
     }
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0], replies[0].get<std::string>());
-    EXPECT_EQ(answers[1], replies[1].get<std::string>());
 
     // The company's own stream holds its answers as its own messages.
     int own = 0;

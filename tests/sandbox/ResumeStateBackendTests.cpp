@@ -66,10 +66,10 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     for (int page = 1; page <= 3; ++page) {
         const auto answer = states("3", page);
         ASSERT_EQ(answer["status"], "1");
-        EXPECT_EQ(answer["userInfo"].size(), page < 3 ? 10u : 5u);
+        EXPECT_EQ(answer["userInfo"].size(), page < 3 ? 10u : 6u);
         for (const auto& row : answer["userInfo"]) all.push_back(row);
     }
-    ASSERT_EQ(all.size(), 25u);
+    ASSERT_EQ(all.size(), 26u);
     std::set<std::string> positions;
     for (size_t i = 0; i < all.size(); ++i) {
         const auto& row = all[i];
@@ -82,7 +82,7 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
         EXPECT_EQ(row["OperateDate"].get<std::string>().size(), 19u);
         if (i > 0) EXPECT_GE(all[i - 1]["OperateDate"].get<std::string>(), row["OperateDate"].get<std::string>());
     }
-    EXPECT_EQ(positions.size(), 25u);
+    EXPECT_EQ(positions.size(), 26u);
 
     const auto viewed = states("1", 1, 100);
     for (const auto& row : viewed["userInfo"]) EXPECT_NE(row["Status"], "1");
@@ -166,7 +166,7 @@ TEST_F(ResumeStateBackendTest, AppliedPositionsAndLettersComeAsTheirListsRead) {
     }
     Values second = first;
     second[2].second = "2";
-    EXPECT_EQ(call("MyReceiveCV", second, kSeeker, "userPwd")["userInfo"].size(), 5u);
+    EXPECT_EQ(call("MyReceiveCV", second, kSeeker, "userPwd")["userInfo"].size(), 6u);
 
     const auto letters = call("GetHRLetter", first, kSeeker, "userPwd");
     ASSERT_EQ(letters["status"], "1");

@@ -26,6 +26,7 @@
 #include "platform/base/Settings.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "sandbox/BackendCipher.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
@@ -191,6 +192,18 @@ size_t AccountScreensTest::requestCount(const std::string& action) {
 
 bool AccountScreensTest::waitForRequest(const std::string& action, size_t count) {
     return waitFor([&] { return requestCount(action) >= count; });
+}
+
+std::vector<std::string> AccountScreensTest::headerNames(const sandbox::BackendRequest& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.rawHeaders)
+        if (request.has(name)) names.push_back(name);
+    return names;
+}
+
+void AccountScreensTest::dragToEnd(const std::shared_ptr<ui::ScrollView>& list) {
+    if (list->contentOffset().y > 300) driver.scroll(list, -300);
+    driver.scroll(list, list->maxContentOffset().y - list->contentOffset().y);
 }
 
 std::optional<std::string> AccountScreensTest::rawHeader(const sandbox::BackendRequest& request,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +17,10 @@
 #include "tests/support/BackendTestServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitLimits.h"
+
+namespace ui {
+class ScrollView;
+}
 
 namespace sandbox {
 class DemoBackend;
@@ -100,6 +105,11 @@ class AccountScreensTest : public ::testing::Test {
     // The header's value as it travelled (nullopt when absent).
     static std::optional<std::string> rawHeader(const sandbox::BackendRequest& request,
                                                 const std::string& name);
+
+    // The names of the request's headers that are not the transport's own, in the order sent.
+    static std::vector<std::string> headerNames(const sandbox::BackendRequest& request);
+    // Drags a list to its end from a little above it, as a finger asking for more does.
+    void dragToEnd(const std::shared_ptr<ui::ScrollView>& list);
 
     std::string rootClassName() const;
     static std::string titleOf(const std::shared_ptr<ui::View>& view);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 extern char** environ;
 
@@ -84,6 +85,25 @@ int ChildProcess::stopWith(int signal, double seconds) {
         readOutput(0.05);
     }
     return -1;
+}
+
+bool runTestInChild(const std::string& test, const std::vector<std::string>& environment, std::string* output,
+                    double seconds) {
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return false;
+    // The child runs the one test it is named, whatever share or filter ctest gave this one.
+    std::vector<std::string> command = {"/usr/bin/env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
+                                        "-u", "GTEST_FILTER", "-u", "GTEST_SHARD_STATUS_FILE"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(std::string(self, static_cast<size_t>(length)));
+    command.push_back("--gtest_filter=" + test);
+    ChildProcess child(command);
+    if (!child.started()) return false;
+    const bool ended = child.waitForOutput(std::regex("\\[  (PASSED|FAILED)  \\]"), seconds).has_value();
+    const int status = child.stopWith(0, seconds);
+    if (output) *output = child.output();
+    return ended && status == 0 && child.output().find("[  PASSED  ] 1 test") != std::string::npos;
 }
 
 }  // namespace kqx::testing

@@ -41,4 +41,10 @@ class ChildProcess {
     std::string output_;
 };
 
+// Runs one test of this test program (its full name, "Suite.Name") in a child process whose
+// environment adds these variables ("NAME=value"): for what reads its environment once, when
+// it starts (SDL's drivers). Whether the child's test passed; *output gets what it printed.
+bool runTestInChild(const std::string& test, const std::vector<std::string>& environment, std::string* output,
+                    double seconds = 120);
+
 }  // namespace kqx::testing

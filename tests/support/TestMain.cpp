@@ -20,13 +20,14 @@ const char* __tsan_default_suppressions() {
     return "race:libfontconfig.so.1\n"
            "race:libpangoft2-1.0.so.0\n";
 }
-// Caches that the font and text libraries keep for the life of the process.
+// Caches that the font and text libraries, and SDL's audio, keep for the life of the process.
 const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
            "leak:libpango\n"
            "leak:libharfbuzz\n"
            "leak:libglib\n"
-           "leak:libgobject\n";
+           "leak:libgobject\n"
+           "leak:libSDL2\n";
 }
 }
 

@@ -36,13 +36,14 @@
 #include "tools/kqx-im/Output.h"
 
 // The call screens lay out text: the font libraries keep caches for the life of the process,
-// which a sanitizer build must not report as leaks at exit. Nothing calls it in other builds.
+// as SDL's audio does, which a sanitizer build must not report as leaks at exit. Nothing calls it in other builds.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
            "leak:libpango\n"
            "leak:libharfbuzz\n"
            "leak:libglib\n"
-           "leak:libgobject\n";
+           "leak:libgobject\n"
+           "leak:libSDL2\n";
 }
 
 namespace {

@@ -28,6 +28,8 @@ Choices:
 - Areas are "province-city district" ("广东-深圳 福田区"); coordinates are BD-09, most
   positions in the company's own district and within a few kilometres of it, the others in
   neighbouring districts of the same city.
+- Contact numbers ("PostPhone") are the company's "Tel" as the posting form accepts them:
+  digits only, several joined by "、" (a landline's "-" goes).
 - Publication 0 to 74 days before the start, so that every time window of the search form
   (3, 7, 15, 30, 60 days) keeps some positions and leaves some out.
 """
@@ -122,8 +124,15 @@ POSTED = {
     "810054": {"PostStatus": "2", "ReadCount": 21},
     "810008": {"PostStatus": "1", "ReadCount": 30, "JobType": "实习"},
     "810012": {"PostStatus": "1", "ReadCount": 52,
-               "PostPhone": "0755-82345678、13900139000", "PostEmail": "hr@jinhui-jewellery.example.com"},
+               "PostPhone": "075582345678、13900139000", "PostEmail": "hr@jinhui-jewellery.example.com"},
 }
+
+
+def posting_phone(company):
+    """The company's numbers as the posting form takes them (digits, several joined by "、"):
+    the position form starts from the company's "Tel" and accepts nothing else."""
+    numbers = ("".join(c for c in part if c.isdigit()) for part in company.get("Tel", "").split("、"))
+    return "、".join(number for number in numbers if number)
 
 
 def make(companies):
@@ -163,6 +172,7 @@ def make(companies):
                 "Welfare": ",".join(rng.sample(WELFARE, rng.randint(2, 5))),
                 "JobDescription": duties,
                 "Requirements": needs,
+                "PostPhone": posting_phone(company),
                 "IsNeedCall": rng.random() < 0.1,
                 "DaysAgo": rng.randint(0, 74),
             })

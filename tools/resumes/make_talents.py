@@ -22,6 +22,8 @@ Choices:
   five days after today), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after
   the interview, 9 not suitable after hiring. About ten are not viewed yet; past interviews are
   partly evaluated by the company.
+- "UpdatedDaysAgo": when each resume (the demo seeker's too) was last updated, in whole days
+  before the sandbox starts; the company's resume search filters by it.
 - applications.json "collected": the resumes the demo company collected, 25 of the forty (not the
   first), each
   "HoursAgo" hours before the demo world started (two at the same hour, to page by time).
@@ -78,6 +80,10 @@ SEEKER_TEXTS = {1: "简历已投递", 2: "简历被查看", 3: "简历被查看"
 CROWDED_POSITION = "810021"
 CROWDED_STATES = [4] * 12 + [2, 3, 3, 6, 7, 2, 3, 8, 9, 5]
 CROWDED_INTERVIEW_DAY = 1
+# Days since a resume's last update: every window of the search (3, 7, 15, 30, 60 days) keeps some
+# resumes and leaves some out.
+UPDATE_DAYS = [0, 1, 2, 4, 6, 9, 12, 20, 25, 40, 55, 70, 90]
+DEMO_SEEKER_UPDATED_DAYS_AGO = 1
 CONTACTS = ["王经理", "陈主管", "李小姐", "赵经理"]
 ADDRESS = "广东省深圳市罗湖区水贝珠宝产业园B座8楼"
 
@@ -203,6 +209,12 @@ def main(folder):
         made.append(resume)
         write_png(os.path.join(folder, "web", "Portraits", user + ".png"), 96, 96, portrait(index, female))
         applications.append({"UserId": user, "items": items_of[index]})
+    # When each resume was last updated, in whole days before the sandbox starts (the resume
+    # search's time windows read it); drawn on its own, so that nothing above depends on it.
+    updates = random.Random(42)
+    kept[0]["UpdatedDaysAgo"] = DEMO_SEEKER_UPDATED_DAYS_AGO
+    for resume in made:
+        resume["UpdatedDaysAgo"] = updates.choice(UPDATE_DAYS)
     resumes["resumes"] = kept + made
     with open(resumes_path, "w", encoding="utf-8") as f:
         json.dump(resumes, f, ensure_ascii=False, indent=1)

@@ -86,7 +86,22 @@ void KQPagedList::reset() {
     start();
 }
 
+void KQPagedList::moveTo(Position position) {
+    ++generation_;
+    pageIndex_ = position.pageIndex;
+    newPage_ = position.newPage;
+    anchor_ = std::move(position.anchor);
+    firstInFlight_ = false;
+    moreInFlight_ = false;
+    if (auto pull = header(); pull && pull->isRefreshing()) pull->endRefreshing();
+    if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
+}
+
 void KQPagedList::refresh() {
+    if (hooks_.mayAsk && !hooks_.mayAsk(true)) {
+        if (auto pull = header(); pull && pull->isRefreshing()) pull->endRefreshing();
+        return;
+    }
     // Whatever is on its way is for the list as it was: its answer is dropped, and a footer
     // spinning for it ends with this page's outcome. (Ending it now would let the header's
     // scrolling start the footer again before the first page has come.)
@@ -104,6 +119,10 @@ void KQPagedList::loadMore() {
     // The first page decides what the next one is: its outcome ends the footer, and the next
     // load-more asks.
     if (firstInFlight_) return;
+    if (hooks_.mayAsk && !hooks_.mayAsk(false)) {
+        if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
+        return;
+    }
     moreInFlight_ = true;
     send({false, false, nextPage()});
 }
@@ -112,6 +131,7 @@ KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const
                                                const std::string& operateType,
                                                const std::string& createDateTime, int32_t page) {
     auto sent = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), policy.passwordHeader);
+    if (!sent.empty()) sent.front().first = policy.userIdHeader;
     const bool lower = policy.lowerCamelPagingKeys;
     Fields paging;
     if (policy.style != KQPagePolicy::Style::PageIndex) {
@@ -246,7 +266,8 @@ void KQPagedList::failed(const Ask& ask) {
         if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
         endHeader(false);
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
-        KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        // Rows asked for above the listed ones: the list is still there to read.
+        if (!ask.newRows) KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
         return;
     }
     moreInFlight_ = false;

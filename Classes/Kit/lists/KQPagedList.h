@@ -84,6 +84,8 @@ struct KQPagePolicy {
     std::string action;
     // The password header of the account's fields ("userPwd", or "LoginPwd" for some actions).
     std::string passwordHeader = "userPwd";
+    // The account's id header ("userId", or "CompanyId" for the company's received resumes).
+    std::string userIdHeader = "userId";
     Style style = Style::PageIndexMore;
     // AnchorTime: every further page asks for the list as it stood at the first page's time
     // (else each accepted page moves the anchor to its own timeFlag).
@@ -123,7 +125,7 @@ struct KQPagePolicy {
 // - a refresh or reset drops the answers of every request sent before it; a footer left
 //   spinning by such a request ends with the first page's outcome (a reset ends it at once);
 // - a first page that does not arrive lays the no-network placeholder over the screen's view
-//   and the next page that comes lifts it.
+//   (not a "new" page: the rows below it still stand) and the next page that comes lifts it.
 //
 // Requests go through KQBackendRequest with the account's fields, the screen's leading fields,
 // the paging fields and the screen's trailing fields, in that order. Answers reach the list only
@@ -153,6 +155,17 @@ class KQPagedList {
         // After every answer that was not dropped, once its rows were taken and before the
         // table reloads: the screen's own steps (titles, counts, history).
         std::function<void(const nlohmann::json& envelope, bool firstPage, bool carried)> answered;
+        // Whether a request may go now (null: always). When it may not, nothing is sent and the
+        // header's or footer's spinning ends; the screen says why.
+        std::function<bool(bool firstPage)> mayAsk;
+    };
+
+    // Where a list stands in its pages. A screen that shows several lists in turn on one table
+    // (the days of a strip) keeps one per list and moves between them.
+    struct Position {
+        int32_t pageIndex = 0;
+        int32_t newPage = 1;
+        std::string anchor;
     };
 
     KQPagedList(KQPagePolicy policy, Hooks hooks);
@@ -174,6 +187,13 @@ class KQPagedList {
     void refresh();
     // The next page (the footer's action).
     void loadMore();
+
+    // Where the list stands now, to be taken up again by moveTo.
+    [[nodiscard]] Position position() const { return {pageIndex_, newPage_, anchor_}; }
+    // Takes up a list kept aside (a fresh Position: one never loaded). Answers on their way are
+    // for the list left: they are dropped, and a spinning header or footer ends. The footer's
+    // no-more-data state is the screen's to set.
+    void moveTo(Position position);
 
     // The last page that came through load-more (1 once a first page came; 0 before).
     [[nodiscard]] int32_t pageIndex() const { return pageIndex_; }

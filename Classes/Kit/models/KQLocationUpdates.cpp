@@ -59,3 +59,16 @@ std::string KQLocationUpdates::cityOf(const device::Placemark& place) {
         name.erase(name.size() - suffix.size());
     return name;
 }
+
+std::string KQLocationUpdates::formattedAddress(const device::Placemark& place) {
+    const auto& address = place.addressDictionary;
+    std::string text = address.State;
+    auto append = [&text](const std::string& piece) {
+        if (piece.empty()) return;
+        if (!text.empty()) text += "-";
+        text += piece;
+    };
+    if (address.City != address.State) append(address.City);
+    append(address.SubLocality);
+    return text;
+}

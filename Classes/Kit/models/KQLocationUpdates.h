@@ -42,6 +42,11 @@ class KQLocationUpdates {
     // administrative area, without a final "市" ("深圳市" is listed and shown as "深圳").
     [[nodiscard]] static std::string cityOf(const device::Placemark& place);
 
+    // A located placemark's address as province, city and district joined by "-": its state, then
+    // its city when that differs from the state, then its district, each only when not empty (a
+    // municipality gives state and district).
+    [[nodiscard]] static std::string formattedAddress(const device::Placemark& place);
+
   private:
     void startUpdatingForAWhile();
 

@@ -43,6 +43,22 @@ struct KQSearchPositonModel {
         if (dash != std::string::npos) area = area->substr(dash + 1);
     }
 
+    // The keyword as the search requests send it: "全部" is no keyword.
+    [[nodiscard]] std::optional<std::string> keywordHeader() const {
+        return keyWord == "全部" ? std::optional<std::string>(std::string()) : keyWord;
+    }
+
+    // The publication-time window as the backend counts it, in days: empty for "不限", "60" for
+    // "近两月" and for any other value or none.
+    [[nodiscard]] std::string recentlyTimeHeader() const {
+        if (publicTime == "不限") return {};
+        if (publicTime == "近三天") return "3";
+        if (publicTime == "近一周") return "7";
+        if (publicTime == "近两周") return "15";
+        if (publicTime == "近一月") return "30";
+        return "60";
+    }
+
     // A coordinate as `Longitude` and `Latitude` hold it.
     [[nodiscard]] static std::string coordinateText(double degrees) {
         char text[64];

@@ -23,6 +23,12 @@ struct KQShaixuanModel {
     std::optional<std::string> DayPayroll;
     std::optional<std::string> HourPayroll;
 
+    // An option field as the search requests send it: absent, empty and "不限" (any) are empty.
+    [[nodiscard]] static std::string optionHeader(const std::optional<std::string>& value) {
+        if (!value || *value == "不限") return {};
+        return *value;
+    }
+
     // The pay filters every results screen starts with, and what a reset leaves.
     [[nodiscard]] static KQShaixuanModel withAnyPayroll() {
         KQShaixuanModel model;

@@ -265,6 +265,16 @@ void VXChatSessionInputBarControl::applyTextHeight(double height) {
     if (auto d = delegate()) d->chatSessionInputBarControlContentSizeChanged(frame());
 }
 
+void VXChatSessionInputBarControl::fitTextHeightToContent() {
+    const double height = contentBasedTextHeight();
+    inputTextview_height_ = height;
+    if (inputTextView_) {
+        const ui::Rect t = inputTextView_->frame();
+        inputTextView_->setFrame(ui::Rect::make(t.x(), kTextTop, t.width(), height));
+    }
+    applyTextHeight(height);
+}
+
 void VXChatSessionInputBarControl::resetToBaseHeight() {
     inputTextview_height_ = kTextHeightOneLine;
     if (inputTextView_) {

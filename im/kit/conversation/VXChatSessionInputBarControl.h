@@ -140,6 +140,13 @@ class VXChatSessionInputBarControl : public ui::View,
     // The text height's rules: the content-based height of the text view (36 to 70), and the
     // size of text in the system font of fontSize within maxSize, rounded up.
     [[nodiscard]] double contentBasedTextHeight() const;
+    // The text view takes the content-based height (text written in code tells the bar
+    // nothing); the bar follows upward and reports its frame.
+    void fitTextHeightToContent();
+    // One line again: the text view 36 high, the bar 50 at originalPositionY; reported.
+    void resetToBaseHeight();
+    // Scrolls the text view so that the caret's line shows (the text stays within its end).
+    void keepCaretVisible(ui::TextView& view);
     static ui::Size TextViewAutoCalculateRectWith(const std::string& text, double fontSize, ui::Size maxSize);
 
     // Text view delegate.
@@ -157,9 +164,7 @@ class VXChatSessionInputBarControl : public ui::View,
     void configInputContainerView();
     void setLayoutForInputContainerView(int style);
     void changeInputViewFrame(const std::string& text, ui::TextRange range);
-    void keepCaretVisible(ui::TextView& view);
     void applyTextHeight(double height);
-    void resetToBaseHeight();
     void updateSwitchButtonImages();
     std::shared_ptr<ui::Label> newLine() const;
     void registerForNotifications();

@@ -10,12 +10,16 @@
 
 #include "im/client/VXMessagingTypes.h"
 #include "im/client/VXTypingStatusService.h"
+#include "im/kit/conversation/VXAlbumListViewController.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXEmojiBoardView.h"
+#include "im/kit/conversation/VXLocationPickerViewController.h"
 #include "im/kit/conversation/VXMessageCellDelegate.h"
 #include "im/kit/conversation/VXPluginBoardView.h"
+#include "im/kit/conversation/VXVoiceCaptureControl.h"
 #include "im/kit/core/VXBaseViewController.h"
 #include "im/kit/services/VXPublicServiceMessageCellDelegate.h"
+#include "platform/device/ImagePickerController.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -30,6 +34,7 @@ class VXMessageModel;
 class VXUploadImageStatusListener;
 
 namespace base {
+class DelayedCall;
 struct Notification;
 }
 
@@ -63,7 +68,11 @@ class VXConversationViewController : public VXBaseViewController,
                                      public VXChatSessionInputBarControlDelegate,
                                      public VXEmojiViewDelegate,
                                      public VXPluginBoardViewDelegate,
-                                     public VXTypingStatusDelegate {
+                                     public VXTypingStatusDelegate,
+                                     public VXVoiceCaptureControlDelegate,
+                                     public VXAlbumListViewControllerDelegate,
+                                     public device::ImagePickerControllerDelegate,
+                                     public VXLocationPickerViewControllerDelegate {
   public:
     // The rows' reuse identifiers, one per content class the screen shows itself.
     static constexpr const char* kTextCellIdentifier = "vxtextCellIndentifier";
@@ -311,8 +320,69 @@ class VXConversationViewController : public VXBaseViewController,
     void didTapUrlInPublicServiceMessageCell(const std::string& url,
                                              const std::shared_ptr<VXMessageModel>& model) override;
 
-    // --- Plugin board: its items' actions come with the screens they open.
-    void pluginBoardViewClickedItemWithTag(VXPluginBoardView& pluginBoardView, int tag) override {}
+    // --- Input: keyboard, bar buttons, emoji board, recording and plugins (+Input.cpp)
+    // Status 4 first turns the bar to voice mode, then lays out as 0.
+    void setChatSessionInputBarStatus(int64_t status, bool animated);
+    // Collapses the bar unless it already is.
+    void resetBottomBarStatus();
+    // Only while the text view is first responder; the keyboard's own animation carries it.
+    void keyboardWillShowWithFrame(ui::Rect keyboardFrame) override;
+    void keyboardWillHide() override;
+    void chatSessionInputBarControlContentSizeChanged(ui::Rect frame) override;
+    void didTouchSwitchButton(bool switched) override;
+    void didTouchEmojiButton(ui::Button& sender) override;
+    void didTouchAddtionalButton(ui::Button& sender) override;
+    void didTouchPubSwitchButton(bool switched) override;
+    void didTouchRecordButon(ui::Button& sender, unsigned event) override;
+    // An emoji goes to the end of the text (not the caret) while the text stays under
+    // kMaxInputTextLength; nullopt deletes backwards.
+    void didTouchEmojiView(VXEmojiBoardView& emojiView,
+                           const std::optional<std::string>& touchedEmoji) override;
+    void didSendButtonEvent(VXEmojiBoardView& emojiView, ui::Button& sendButton) override;
+    static constexpr size_t kMaxInputTextLength = 5000;  // UTF-16 units
+    // Recording: touch down starts, a release inside ends kRecordEndDelay later, outside
+    // cancels; the overlay's time-out sends at the limit.
+    static constexpr double kRecordEndDelay = 0.4;
+    static constexpr double kMinVoiceDuration = 1.0;
+    static constexpr double kTooShortNoticeSeconds = 1.0;
+    void onBeginRecordEvent();
+    void onEndRecordEvent();
+    void onCancelRecordEvent();
+    void dragEnterRecordEvent();
+    void dragExitRecordEvent();
+    void destoryVoiceCaptureControl();
+    void VXVoiceCaptureControlTimeout(double maxDuration) override;
+    [[nodiscard]] const std::shared_ptr<VXVoiceCaptureControl>& voiceCaptureControl() const {
+        return voiceCaptureControl_;
+    }
+    [[nodiscard]] bool isAudioRecoderTimeOut() const { return isAudioRecoderTimeOut_; }
+    // Passed on to VXIM, which every message cell reads.
+    void setMessageAvatarStyle(int style);
+    void setMessagePortraitSize(ui::Size size);
+    bool collectionViewShouldHighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override {
+        return false;
+    }
+    // The plugin board's items: unknown tags do nothing.
+    void pluginBoardViewClickedItemWithTag(VXPluginBoardView& pluginBoardView, int tag) override;
+    void openSystemAlbum();
+    void openSystemCamera();
+    void openLocationPicker();
+    void openVoIP();
+    // The chosen images go one by one, kAlbumImageInterval apart on the clock.
+    static constexpr double kAlbumImageInterval = 0.5;
+    void albumListViewControllerSelectedImages(VXAlbumListViewController& albumList,
+                                               const std::vector<std::shared_ptr<const ui::Image>>& images,
+                                               bool isSendFullImage) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(device::ImagePickerController& picker,
+                                                            const device::ImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(device::ImagePickerController& picker) override;
+    void locationPickerDidSelectLocation(VXLocationPickerViewController& picker,
+                                         device::Coordinate2D location, const std::string& locationName,
+                                         const std::shared_ptr<const ui::Image>& mapScreenShot) override;
+    // The camera while it shows.
+    [[nodiscard]] const std::shared_ptr<device::ImagePickerController>& curPicker() const {
+        return curPicker_;
+    }
 
     // Sending
     // Every send of the screen (return key, voice, camera, album, location, resend) goes through
@@ -467,6 +537,14 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<VXChatSessionInputBarControl> chatSessionInputBarControl_;
     std::shared_ptr<VXEmojiBoardView> emojiBoardView_;
     std::shared_ptr<VXPluginBoardView> pluginBoardView_;
+
+    // Input
+    bool isIgnoreKeyboardHide_ = false;
+    bool isAudioRecoderTimeOut_ = false;
+    std::shared_ptr<VXVoiceCaptureControl> voiceCaptureControl_;
+    std::shared_ptr<base::DelayedCall> pendingRecordEnd_;  // the end of a released recording
+    std::shared_ptr<device::ImagePickerController> curPicker_;
+    void sendAlbumImages(std::vector<std::shared_ptr<const ui::Image>> images, size_t next, bool full);
 
     // Sending
     bool enableSaveNewPhotoToLocalSystem_ = false;

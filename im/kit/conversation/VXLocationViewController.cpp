@@ -30,16 +30,8 @@ void VXLocationViewController::viewDidLoad() {
 }
 
 void VXLocationViewController::configureNavigationBar() {
-    auto back = std::make_shared<ui::Button>(ui::Rect::make(0, 6, 42, 23), ui::ButtonType::Custom);
-    auto arrow = std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("navigator_btn_back", "Vexaro.bundle"));
-    arrow->setFrame(ui::Rect::make(-10, 0, 22, 22));
-    back->addSubview(arrow);
-    auto text = std::make_shared<ui::Label>(ui::Rect::make(12, 0, 40, 22));
-    text->setText(VXKitLocalizedString("Back"));
-    text->setFont(ui::Font::systemFont(15));
-    text->setBackgroundColor(ui::Color::clear());
-    text->setTextColor(VXIM::sharedVXIM().globalNavigationBarTintColor());
-    back->addSubview(text);
+    auto back = VXKitUtility::makeBackButton(VXKitLocalizedString("Back"), 40,
+                                             VXIM::sharedVXIM().globalNavigationBarTintColor());
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     back->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
         if (auto self = std::static_pointer_cast<VXLocationViewController>(weak.lock()))

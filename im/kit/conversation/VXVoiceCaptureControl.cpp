@@ -42,6 +42,9 @@ VXVoiceCaptureControl::VXVoiceCaptureControl(ui::Rect frame) : ui::View(frame) {
     base::NotificationCenter::defaultCenter().addObserver(
         this, ui::kApplicationDidEnterBackgroundNotification, [this](const base::Notification&) { handleAppSuspend(); });
     setBackgroundColor(ui::Color::clear());
+    // A picture of the recording only: touches go on to the record button below, so that a
+    // new press right after a release still reaches it.
+    setUserInteractionEnabled(false);
 
     contentView_ = std::make_shared<ui::View>(ui::Rect::make(0, 0, kPanelSize, kPanelSize));
     contentView_->setCenter({bounds().width() / 2, bounds().height() / 2});

@@ -18,7 +18,11 @@
 #include "platform/base/Date.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 namespace {
 
@@ -119,6 +123,22 @@ std::shared_ptr<const ui::Image> VXKitUtility::imageNamed(const std::string& nam
 
 std::shared_ptr<const ui::Image> VXKitUtility::createImageWithColor(const ui::Color& color) {
     return ui::Image::withColor(color, {1, 1});
+}
+
+std::shared_ptr<ui::Button> VXKitUtility::makeBackButton(const std::string& title, double titleWidth,
+                                                         const ui::Color& color) {
+    auto button =
+        std::make_shared<ui::Button>(ui::Rect::make(0, 6, titleWidth + 2, 23), ui::ButtonType::Custom);
+    auto arrow = std::make_shared<ui::ImageView>(imageNamed("navigator_btn_back", "Vexaro.bundle"));
+    arrow->setFrame(ui::Rect::make(-10, 0, 22, 22));
+    button->addSubview(arrow);
+    auto label = std::make_shared<ui::Label>(ui::Rect::make(12, 0, titleWidth, 22));
+    label->setText(title);
+    label->setFont(ui::Font::systemFont(15));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextColor(color);
+    button->addSubview(label);
+    return button;
 }
 
 std::optional<std::string> VXKitUtility::formatMessage(const VXMessageContent* content) {

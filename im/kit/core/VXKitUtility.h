@@ -11,6 +11,7 @@
 class VXMessage;
 class VXMessageContent;
 namespace ui {
+class Button;
 class Image;
 struct Color;
 }  // namespace ui
@@ -35,6 +36,10 @@ class VXKitUtility {
     static std::shared_ptr<const ui::Image> imageNamed(const std::string& name, const std::string& bundleName);
     // 1 x 1 point of the colour.
     static std::shared_ptr<const ui::Image> createImageWithColor(const ui::Color& color);
+    // The kit's back button for a bar's left item: the "navigator_btn_back" arrow and the title
+    // in the system font of 15 and the colour, the label titleWidth wide (the button 2 wider).
+    static std::shared_ptr<ui::Button> makeBackButton(const std::string& title, double titleWidth,
+                                                      const ui::Color& color);
 
     // The one-line digest of a content; nullopt for none (a discussion event of no known type).
     static std::optional<std::string> formatMessage(const VXMessageContent* content);

@@ -32,16 +32,7 @@ void VXSettingViewController::viewDidLoad() {
     if (auto nav = navigationController()) nav->navigationBar()->setTintColor(ui::Color::white());
     navigationItem().title = VXKitLocalizedString("Setting");
 
-    auto back = std::make_shared<ui::Button>(ui::Rect::make(0, 6, 87, 23));
-    auto backImage = std::make_shared<ui::ImageView>(VXKitUtility::imageNamed("navigator_btn_back", "Vexaro.bundle"));
-    backImage->setFrame(ui::Rect::make(-10, 0, 22, 22));
-    back->addSubview(backImage);
-    auto backText = std::make_shared<ui::Label>(ui::Rect::make(12, 0, 85, 22));
-    backText->setText(VXKitLocalizedString("Back"));
-    backText->setFont(ui::Font::systemFont(15));
-    backText->setTextColor(ui::Color::white());
-    backText->setBackgroundColor(ui::Color::clear());
-    back->addSubview(backText);
+    auto back = VXKitUtility::makeBackButton(VXKitLocalizedString("Back"), 85, ui::Color::white());
     WeakScreen weak = weak_from_this();
     back->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
         if (auto s = lockScreen(weak))

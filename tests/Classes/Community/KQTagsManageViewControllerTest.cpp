@@ -166,8 +166,7 @@ TEST_F(KQTagsManageViewControllerTest, ATagIsDraggedOnlyIntoTheOwnSectionAndNeve
         driver.settle();
         EXPECT_EQ(ids(*screen), c.after);
         EXPECT_EQ(shownNames(*screen).size(), 2u);
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }
 
@@ -209,8 +208,7 @@ TEST_F(KQTagsManageViewControllerTest, ARefusedOrFailedSaveKeepsTheScreenAndStor
         EXPECT_EQ(saves, 0);
         EXPECT_TRUE(KQStatusTagModel::storedOrder(kSeekerId).empty());
         EXPECT_EQ(driver.navigationController()->topViewController(), screen);
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }
 
@@ -227,7 +225,6 @@ TEST_F(KQTagsManageViewControllerTest, SaveWithoutAListSendsNothing) {
         tapSave(*screen);
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(requestCount(Manage::kSaveAction), 0u);
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
+        popScreen();
     }
 }

@@ -396,6 +396,8 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
         {"company information", row(1, 0), "KQCompanyInfoEditController", -1},
         {"contact details", row(1, 2), "ContactStandIn", -1},
         {"authentication", row(1, 3), "AuthenStandIn", -1},
+        {"interview management", row(1, 4), "KQInterviewManageController", -1},
+        {"applicant management", row(1, 5), "KQApplicantManageController", -1},
         {"lottery", row(2, 0), "CrazyLotteryViewController", -1},
         {"help", row(2, 1), "KQHelpViewController", -1},
         {"feedback", row(2, 2), "KQAdviseController", -1},

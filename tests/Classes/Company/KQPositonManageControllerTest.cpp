@@ -249,19 +249,42 @@ TEST_F(KQPositonManageControllerTest, ReceivedResumesCountComesBackWithoutAReloa
     auto cell = cellAt(*list, 1);
     const std::string id = cell->model()->ID;
     const size_t loads = requestCount("GetJobOffers");
+    // Offline, the screen loads no resumes, so leaving it tells nothing.
+    failToAnswer("MemberContacts", "GetResumePersonalInfo");
     ASSERT_TRUE(driver.tap(cell->goResumeBtn()));
     EXPECT_EQ(topClassName(), "KQPositonRecieveResumeController");
     auto resumes = std::dynamic_pointer_cast<KQPositonRecieveResumeController>(
         driver.navigationController()->topViewController());
     EXPECT_EQ(resumes->ID(), id);
     ASSERT_TRUE(resumes->needsRefreshData());
-    // The empty screen loads no resumes, so leaving it tells nothing.
+    ASSERT_TRUE(waitForRequest("GetResumePersonalInfo"));
+    ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(driver.tapBack());
     EXPECT_EQ(list->dataArr()[1]->NewCount, cell->model()->NewCount);
 
+    // Three unread resumes loaded: leaving writes 3.
+    backend->handle("MemberContacts", "GetResumePersonalInfo", [](const sandbox::BackendRequest&) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int i = 0; i < 5; ++i)
+            rows.push_back({{"UserId", std::to_string(i)}, {"EnterpriseUnreadStatus", i < 3}});
+        auto answer = sandbox::envelope("1", "", rows);
+        answer["timeFlag"] = "2026-12-02 09:00:00";
+        return answer;
+    });
+    ASSERT_TRUE(driver.tap(cellAt(*list, 1)->goResumeBtn()));
+    ASSERT_TRUE(waitForRequest("GetResumePersonalInfo", 2));
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(driver.tapBack());
+    driver.settle();
+    EXPECT_EQ(list->dataArr()[1]->NewCount, "3");
+
+    // A count the screen hands over shows at once (offline: the screen itself reports none).
+    failToAnswer("MemberContacts", "GetResumePersonalInfo");
     ASSERT_TRUE(driver.tap(cellAt(*list, 1)->goResumeBtn()));
     resumes = std::dynamic_pointer_cast<KQPositonRecieveResumeController>(
         driver.navigationController()->topViewController());
+    ASSERT_TRUE(waitForRequest("GetResumePersonalInfo", 3));
+    ASSERT_TRUE(allAnswersLanded());
     resumes->needsRefreshData()(2);
     ASSERT_TRUE(driver.tapBack());
     driver.settle();

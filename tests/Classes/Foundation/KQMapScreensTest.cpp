@@ -217,8 +217,9 @@ TEST_F(KQMapScreensTest, ASearchFillsRowsAndPinsAndAFailedOneKeepsThem) {
     driver.settle(1);
     EXPECT_FALSE(driver.hasText("查找中"));
     auto map = screen->mapView();
-    EXPECT_EQ(rowTexts(*screen->tableView()), (std::vector<std::string>{"水贝", "深圳市", "科技园"}));
-    EXPECT_EQ(pinTitles(*map), (std::vector<std::string>{"水贝", "深圳市", "科技园"}));
+    EXPECT_EQ(rowTexts(*screen->tableView()),
+              (std::vector<std::string>{"水贝", "罗湖区", "深圳市", "科技园"}));
+    EXPECT_EQ(pinTitles(*map), (std::vector<std::string>{"水贝", "罗湖区", "深圳市", "科技园"}));
     for (const auto& pin : map->annotations()) {
         EXPECT_FALSE(map->viewForAnnotation(pin.get())->canShowCallout());
         EXPECT_TRUE(map->region().contains(pin->coordinate())) << pin->title();
@@ -228,18 +229,18 @@ TEST_F(KQMapScreensTest, ASearchFillsRowsAndPinsAndAFailedOneKeepsThem) {
     EXPECT_EQ(screen->address()->text(), "深圳市");
 
     // A row: its short address, and the map goes there.
-    ASSERT_TRUE(driver.selectRow(screen->tableView(), 0, 2));
+    ASSERT_TRUE(driver.selectRow(screen->tableView(), 0, 3));
     driver.settle(1);
     EXPECT_EQ(screen->address()->text(), "科技园");
-    expectNear(map->centerCoordinate(), screen->mapItems()[2].placemark.location.coordinate);
+    expectNear(map->centerCoordinate(), screen->mapItems()[3].placemark.location.coordinate);
 
     type("address", "火星");
     ASSERT_TRUE(driver.typeText("\n"));
     driver.settle(0.5);
     EXPECT_TRUE(hudShows("没有找到此地址"));
-    EXPECT_EQ(rowTexts(*screen->tableView()).size(), 3u);
-    EXPECT_EQ(map->annotations().size(), 3u);
-    expectNear(map->centerCoordinate(), screen->mapItems()[2].placemark.location.coordinate);
+    EXPECT_EQ(rowTexts(*screen->tableView()).size(), 4u);
+    EXPECT_EQ(map->annotations().size(), 4u);
+    expectNear(map->centerCoordinate(), screen->mapItems()[3].placemark.location.coordinate);
 }
 
 TEST_F(KQMapScreensTest, ARegionTextSearchesAtOnceAndOneItemCentresTheMap) {

@@ -153,7 +153,7 @@ TEST_F(KQApplicationRecordsTest, TheDemoSeekersSecondPageOfRecordsIsShortAndEnds
     EXPECT_EQ(sent.back().valueOr("OperateType"), "more");
     EXPECT_EQ(sent.back().valueOr("CreateDateTime", "(absent)"), "");
     EXPECT_EQ(screen->PageIndex(), 2);
-    EXPECT_EQ(screen->dataArr().size(), 25u);
+    EXPECT_EQ(screen->dataArr().size(), 26u);
     EXPECT_EQ(footerState(screen), ui::RefreshState::NoMoreData);
     // Each application is a position of the job search's world.
     for (const auto& record : screen->dataArr()) {

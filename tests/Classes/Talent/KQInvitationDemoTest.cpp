@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
@@ -99,6 +100,36 @@ TEST_F(KQInvitationDemoTest, AnInlineInvitationReachesTheSeekersInterviewList) {
             EXPECT_EQ(KQBackendRequest::text(row, "InterViewTime").substr(0, 16), "2026/12/22 15:00");
         }
     EXPECT_TRUE(listed);
+}
+
+// The form fills the numbers from the chosen position and checks them as typed ones: the demo's
+// positions give numbers the check takes, so an invitation goes without retyping them.
+TEST_F(KQInvitationDemoTest, EveryDemoPositionsNumbersPassTheFormAsTheChooserFillsThem) {
+    show(std::make_shared<ui::ViewController>());
+    auto page = std::make_shared<KQResumeInfoController>();
+    page->setModel(candidate());
+    push(page);
+    page->invite();
+    driver.settle();
+    ASSERT_TRUE(tap("selectInvitePostBtn"));
+    driver.settle();
+    auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
+        driver.navigationController()->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(positionsAnswered());
+    ASSERT_FALSE(chooser->dataArr().empty());
+    for (const auto& offered : chooser->dataArr()) {
+        SCOPED_TRACE(offered->ID.value_or(""));
+        EXPECT_TRUE(Des::isValidateTelList(offered->PostPhone.value_or("")));
+    }
+    auto position = chooseOpenPosition();
+    ASSERT_NE(position, nullptr);
+    auto form = page->inviteView();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->contactTel()->text(), position->PostPhone.value_or(""));
+    form->inviteTime()->setText("2026-12-22 16:00");
+    ASSERT_TRUE(tap("sendBtn"));
+    EXPECT_TRUE(waitForHud(KQInviteView::kSentText));
 }
 
 TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
@@ -46,6 +47,8 @@ constexpr const char* kInvitedPosition = "810002";
 constexpr const char* kViewedPosition = "810019";
 // A pool application the company evaluated (hired, 238605 to 810026).
 constexpr const char* kEvaluatedPosition = "810026";
+// An open position of the demo company.
+constexpr const char* kOpenPosition = "810001";
 
 class KQResumeDetailsPageTest : public kqx::testing::AccountScreensTest {
   protected:
@@ -261,6 +264,49 @@ TEST_F(KQResumeDetailsPageTest, AHiddenNumberShowsToNoCompanyOrVisitorButToItsOw
     head->setHidesSecretPhone(false);
     head->setModel(model);
     EXPECT_EQ(head->phone()->text(), "13800000000");
+}
+
+// A talent met on the home has no application; inviting it from the page makes one, and the page
+// the lists push for it then shows that application's course, invitation first.
+TEST_F(KQResumeDetailsPageTest, ATalentInvitedFromThePageShowsItsCourseOnceOpened) {
+    auto home = open({"", record("238602"), "", false});
+    ASSERT_NE(home, nullptr);
+    home->bottomView()->invite();
+    driver.settle();
+    auto form = home->bottomView()->inviteView();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(allAnswersLanded());
+    form->postID = kOpenPosition;
+    form->invitePost()->setText("微镶工");
+    form->contactPerson()->setText("王经理");
+    form->inviteTime()->setText("2026-12-20 15:00");
+    form->contactTel()->setText("075582345678");
+    form->inviteAddress()->setText("水贝");
+    form->send();
+    ASSERT_TRUE(waitFor([&] { return home->model() && home->model()->Status.value_or("") == "4"; }));
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_EQ(home->model()->PositionId.value_or(""), kOpenPosition);
+
+    auto listed = open({"", std::make_shared<KQReceiveResumeModel>(*home->model()), kOpenPosition, true});
+    ASSERT_NE(listed, nullptr);
+    auto course = blockOf<KQResumeCourseView>(*listed);
+    ASSERT_NE(course, nullptr);
+    // Closed at first: its heading alone, nothing asked.
+    EXPECT_FALSE(course->resumeCourseArr().has_value());
+    EXPECT_EQ(requestCount("GetResumeCourse"), 0u);
+    driver.scroll(listed->scrollView(), 2000);
+    driver.settle();
+    ASSERT_TRUE(driver.tap(course->switchBtn()));
+    ASSERT_TRUE(waitFor([&] { return course->resumeCourseArr().has_value(); }));
+    const auto sent = backend->lastRequest("GetResumeCourse");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->valueOr("ToUserId"), "238602");
+    EXPECT_EQ(sent->valueOr("PositionId"), kOpenPosition);
+    const auto& steps = *course->resumeCourseArr();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front()->OperationName.value_or(""), "邀请面试");
+    driver.settle();
+    EXPECT_TRUE(driver.hasText("邀请面试"));
 }
 
 TEST_F(KQResumeDetailsPageTest, ARefusedFirstLoadStaysEmptyAndOfflineKeepsThePage) {

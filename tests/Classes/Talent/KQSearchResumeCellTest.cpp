@@ -77,10 +77,10 @@ TEST_F(KQSearchResumeCellTest, AHistoryRowShowsTheQuotedKeywordItsCriteriaAndThe
     EXPECT_EQ(cell->model(), rows->entries[0]);
 }
 
-TEST_F(KQSearchResumeCellTest, WithoutAReusableRowTheCellIsMadeInSubtitleStyleAndStillShowsTheSearch) {
+TEST_F(KQSearchResumeCellTest, WithoutAReusableRowTheCellIsMadeInValue1StyleAndStillShowsTheSearch) {
     auto cell = KQSearchResumeCell::cellWithTableView(*table);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->style(), ui::TableViewCellStyle::Subtitle);
+    EXPECT_EQ(cell->style(), ui::TableViewCellStyle::Value1);
     EXPECT_EQ(cell->reuseIdentifier(), "KQSearchResumeCell");
     cell->setModel(search("金饰", "广州", "近三天", "兼职", 3));
     EXPECT_EQ(cell->history()->text(), "\"金饰\"+广州+近三天+兼职");

@@ -38,45 +38,53 @@ Location at(double latitude, double longitude) {
     return location;
 }
 
-TEST(GeocoderTest, ReverseGeocodingFindsTheSmallestPlaceHoldingThePoint) {
+TEST(GeocoderTest, ReverseGeocodingFindsEveryPlaceHoldingThePointTheSmallestFirst) {
     const struct {
         const char* name;
         Location location;
-        const char* placemarkName;  // nullptr: no result
+        std::vector<std::string> placemarkNames;  // empty: no result
         const char* locality;
         const char* subLocality;
     } cases[] = {
-        {"the jewellery district", at(22.5470, 114.1220), "水贝", "深圳市", "罗湖区"},
-        {"elsewhere in Shenzhen", at(22.6000, 114.0000), "深圳市", "深圳市", ""},
-        {"a municipality", at(39.91, 116.40), "北京市", "北京市", ""},
-        {"the open sea", at(10.0, 130.0), nullptr, "", ""},
-        {"an invalid coordinate", at(95.0, 0.0), nullptr, "", ""},
+        {"the default fix in the jewellery quarter",
+         at(22.5470, 114.1220),
+         {"水贝", "罗湖区", "深圳市"},
+         "深圳市",
+         "罗湖区"},
+        {"past the quarter's edge", at(22.5470, 114.1600), {"罗湖区", "深圳市"}, "深圳市", "罗湖区"},
+        {"elsewhere in Shenzhen", at(22.6000, 114.0000), {"深圳市"}, "深圳市", ""},
+        {"a municipality", at(39.91, 116.40), {"北京市"}, "北京市", ""},
+        {"the open sea", at(10.0, 130.0), {}, "", ""},
+        {"an invalid coordinate", at(95.0, 0.0), {}, "", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Geocoder geocoder;
         GeocodeAnswer answer;
         geocoder.reverseGeocodeLocation(c.location, recordGeocodeInto(answer));
-        EXPECT_TRUE(geocoder.isGeocoding()) << c.name;
+        EXPECT_TRUE(geocoder.isGeocoding());
         base::RunLoop::main().runUntilIdle();
-        EXPECT_FALSE(answer.called) << c.name << ": a lookup takes a moment";
+        EXPECT_FALSE(answer.called) << "a lookup takes a moment";
         settle();
-        ASSERT_TRUE(answer.called) << c.name;
-        EXPECT_FALSE(geocoder.isGeocoding()) << c.name;
-        if (!c.placemarkName) {
-            EXPECT_TRUE(answer.placemarks.empty()) << c.name;
-            ASSERT_TRUE(answer.error.has_value()) << c.name;
-            EXPECT_EQ(answer.error->code, GeocodeErrorNoResult) << c.name;
+        ASSERT_TRUE(answer.called);
+        EXPECT_FALSE(geocoder.isGeocoding());
+        if (c.placemarkNames.empty()) {
+            EXPECT_TRUE(answer.placemarks.empty());
+            ASSERT_TRUE(answer.error.has_value());
+            EXPECT_EQ(answer.error->code, GeocodeErrorNoResult);
             continue;
         }
-        ASSERT_EQ(answer.placemarks.size(), 1u) << c.name;
-        EXPECT_FALSE(answer.error.has_value()) << c.name;
+        EXPECT_FALSE(answer.error.has_value());
+        std::vector<std::string> names;
+        for (const Placemark& mark : answer.placemarks) names.push_back(mark.name);
+        EXPECT_EQ(names, c.placemarkNames);
+        // Callers that read one place read the first: the most specific.
         const Placemark& mark = answer.placemarks[0];
-        EXPECT_EQ(mark.name, c.placemarkName) << c.name;
-        EXPECT_EQ(mark.locality, c.locality) << c.name;
-        EXPECT_EQ(mark.addressDictionary.City, c.locality) << c.name;
-        EXPECT_EQ(mark.addressDictionary.SubLocality, c.subLocality) << c.name;
-        EXPECT_EQ(mark.addressDictionary.Country, "中国") << c.name;
-        ASSERT_EQ(mark.addressDictionary.FormattedAddressLines.size(), 1u) << c.name;
+        EXPECT_EQ(mark.locality, c.locality);
+        EXPECT_EQ(mark.addressDictionary.City, c.locality);
+        EXPECT_EQ(mark.addressDictionary.SubLocality, c.subLocality);
+        EXPECT_EQ(mark.addressDictionary.Country, "中国");
+        ASSERT_EQ(mark.addressDictionary.FormattedAddressLines.size(), 1u);
     }
 }
 
@@ -92,7 +100,7 @@ TEST(GeocoderTest, ForwardGeocodingMatchesNamesAndAddresses) {
     GeocodeAnswer broad;
     geocoder.geocodeAddressString("广东省", recordGeocodeInto(broad));
     settle();
-    EXPECT_EQ(broad.placemarks.size(), 4u) << "everything in the province, the smallest first";
+    EXPECT_EQ(broad.placemarks.size(), 5u) << "everything in the province, the smallest first";
     EXPECT_EQ(broad.placemarks.front().name, "水贝");
 
     for (const char* text : {"", "火星"}) {

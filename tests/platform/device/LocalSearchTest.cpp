@@ -49,8 +49,8 @@ TEST(LocalSearchTest, EveryWordMustBeInTheNameOrAddressAndTheNearestComeFirst) {
         std::vector<std::string> names;
     } cases[] = {
         {"广东省深圳市罗湖区 水贝", {22.54, 114.12}, {"水贝"}},
-        {" 深圳", {22.54, 113.95}, {"科技园", "深圳市", "水贝"}},
-        {"深圳", {22.55, 114.12}, {"水贝", "深圳市", "科技园"}},
+        {" 深圳", {22.54, 113.95}, {"科技园", "深圳市", "水贝", "罗湖区"}},
+        {"深圳", {22.55, 114.12}, {"水贝", "罗湖区", "深圳市", "科技园"}},
         {"北京市", {22.55, 114.12}, {"北京市"}},
     };
     for (const auto& c : cases) {
@@ -69,7 +69,8 @@ TEST(LocalSearchTest, ItemsAreInTheMapsDatumAndTheBoundingRegionHoldsThemAll) {
         EXPECT_TRUE(response->boundingRegion.contains(item.placemark.location.coordinate));
         EXPECT_FALSE(item.isCurrentLocation);
     }
-    const MapItem& shuibei = response->mapItems.back();
+    const MapItem& shuibei = response->mapItems[response->mapItems.size() - 2];
+    ASSERT_EQ(shuibei.name, "水贝");
     const Coordinate2D gcj = ChinaDatum::wgsToGcj({22.5470, 114.1220});
     EXPECT_DOUBLE_EQ(shuibei.placemark.location.coordinate.latitude, gcj.latitude);
     EXPECT_DOUBLE_EQ(shuibei.placemark.location.coordinate.longitude, gcj.longitude);

@@ -295,3 +295,46 @@ TEST(LocationTest, DistanceAlongTheGreatCircle) {
 }
 
 }  // namespace
+
+// A client that follows the user, as the location picker and the shared location do.
+struct FollowingDelegate : LocationManagerDelegate {
+    void didChangeAuthorizationStatus(LocationManager& manager, AuthorizationStatus status) override {
+        manager.followAuthorizationChange(status);
+    }
+};
+
+TEST(LocationManagerTest, TheWhenInUseFlowAsksUpdatesWhenAllowedAndStopsOnlyWhatItStarted) {
+    const struct {
+        const char* what;
+        AuthorizationStatus status;
+        AuthorizationStatus answer;
+        bool updating;
+    } cases[] = {
+        {"asked and allowed", AuthorizationStatus::NotDetermined, AuthorizationStatus::AuthorizedWhenInUse,
+         true},
+        {"asked, never answered", AuthorizationStatus::NotDetermined, AuthorizationStatus::NotDetermined,
+         false},
+        {"asked and refused", AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false},
+        {"always", AuthorizationStatus::AuthorizedAlways, AuthorizationStatus::AuthorizedAlways, true},
+        {"when in use", AuthorizationStatus::AuthorizedWhenInUse, AuthorizationStatus::AuthorizedWhenInUse,
+         true},
+        {"refused", AuthorizationStatus::Denied, AuthorizationStatus::Denied, false},
+        {"restricted", AuthorizationStatus::Restricted, AuthorizationStatus::Restricted, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        base::resetForTests();
+        LocationServices::setStatus(c.status);
+        LocationServices::setAnswer(c.answer);
+        settle();
+        auto delegate = std::make_shared<FollowingDelegate>();
+        auto manager = LocationManager::create();
+        manager->setDelegate(delegate);
+        manager->startTrackingWhenInUse();
+        settle();
+        EXPECT_EQ(manager->isUpdatingLocation(), c.updating);
+        EXPECT_EQ(manager->location().has_value(), c.updating);
+        manager->stopTrackingWhenInUse();
+        EXPECT_FALSE(manager->isUpdatingLocation());
+    }
+}

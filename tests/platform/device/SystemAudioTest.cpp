@@ -1,7 +1,6 @@
 #include "platform/device/SystemAudio.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "platform/device/PcmFiles.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"
+#include "tests/support/SoundDeviceTesting.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -27,48 +27,15 @@ namespace {
 // the child runs one test of the SystemAudioChild suite, which does nothing elsewhere.
 constexpr const char* kChildFolder = "KQX_SYSTEM_AUDIO_CHILD";
 
-// A 2.0-s voice message at 8 kHz: a tone over an offset, so that its first sample is not 0
-// and it can be found in the device's output among the silence around it.
-std::vector<int16_t> voiceMessageSamples() {
-    std::vector<int16_t> samples(16000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(
-            3000 + std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / 8000.0)));
-    return samples;
-}
-
-std::vector<int16_t> rawSamples(const std::string& bytes) {
-    std::vector<int16_t> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                          static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    return samples;
-}
-
-// The strength of one frequency in the samples (Goertzel), per sample.
-double toneStrength(const std::vector<int16_t>& samples, double hz, double rate) {
-    const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);
-    double s1 = 0, s2 = 0;
-    for (int16_t x : samples) {
-        const double s0 = x + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(samples.size());
-}
-
 class FinishRecorder : public device::AudioPlayerDelegate {
   public:
-    void audioPlayerDidFinishPlaying(device::AudioPlayer&, bool successfully) override {
-        finished = successfully;
-    }
+    void audioPlayerDidFinishPlaying(device::AudioPlayer&, bool successfully) override { finished = successfully; }
     bool finished = false;
 };
 
 TEST(SystemAudioTest, ResamplingByAWholeFactorKeepsEverySourceSampleInPlace) {
     std::vector<int16_t> clip;
-    for (int i = 0; i < 800; ++i)
-        clip.push_back(static_cast<int16_t>(9000 * std::sin(i * 0.7) + (i % 7) * 100));
+    for (int i = 0; i < 800; ++i) clip.push_back(static_cast<int16_t>(9000 * std::sin(i * 0.7) + (i % 7) * 100));
     for (const double from : {8000.0, 16000.0}) {
         SCOPED_TRACE(from);
         const auto up = device::resampleLinear(clip, from, device::SystemAudio::kOutputRate);
@@ -101,23 +68,13 @@ class SystemAudioDriverTest : public ::testing::Test {
     }
     // Runs the child test with the driver and the system backend; whether it passed.
     bool runChild(const std::string& test, const std::string& driver, const std::string& input = {}) {
-        char self[4096] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (length <= 0) return false;
         kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
-        // Under ctest this test runs as one shard of several: the child runs its one test whole.
-        kqx::testing::ChildProcess child(
-            {"/usr/bin/env", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_TOTAL_SHARDS", "-u",
-             "GTEST_SHARD_STATUS_FILE", "SDL_AUDIODRIVER=" + driver,
-             "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
+        return kqx::testing::runTestInChild(
+            "SystemAudioChild." + test,
+            {"SDL_AUDIODRIVER=" + driver, "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
              "SDL_DISKAUDIOFILEIN=" + (input.empty() ? folder_ + "/none.raw" : input),
-             std::string(kChildFolder) + "=" + folder_, std::string(self, size_t(length)),
-             "--gtest_filter=SystemAudioChild." + test});
-        if (!child.started()) return false;
-        const bool ended = child.waitForOutput(std::regex("\\[  (PASSED|FAILED)  \\]"), 120).has_value();
-        const int status = child.stopWith(0, 60);
-        output_ = child.output();
-        return ended && status == 0 && output_.find("[  PASSED  ] 1 test") != std::string::npos;
+             std::string(kChildFolder) + "=" + folder_},
+            &output_);
     }
     std::string folder_;
     std::string output_;
@@ -127,23 +84,14 @@ TEST_F(SystemAudioDriverTest, AVoiceMessagePlaysThroughTheOutputSampleForSampleA
     ASSERT_TRUE(runChild("PlaysAVoiceMessage", "disk")) << output_;
     // The device's file: silence while open, the message at 48 kHz; every sixth sample from
     // its first is the message as it was.
-    const auto out = rawSamples(base::files::read(folder_ + "/out.raw").value_or(""));
-    const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
-    ASSERT_NE(first, out.end());
-    const auto said = voiceMessageSamples();
-    const auto at = static_cast<size_t>(first - out.begin());
-    ASSERT_GE(out.size(), at + (said.size() - 1) * 6 + 1);
-    for (size_t i = 0; i < said.size(); ++i) ASSERT_NEAR(out[at + i * 6], said[i], 1) << i;
+    kqx::testing::expectClipInDeviceOutput(
+        kqx::testing::rawDeviceSamples(base::files::read(folder_ + "/out.raw").value_or("")),
+        kqx::testing::soundDeviceVoiceMessage(), 6);
 }
 
 TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     // The input device's file at the recording's rate: a second of a 1-kHz tone.
-    std::string tone;
-    for (int i = 0; i < 8000; ++i) {
-        const auto v =
-            static_cast<int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * i / 8000.0)));
-        tone += device::pcm::bytesOf(&v, 1);
-    }
+    const std::string tone = kqx::testing::rawTone(1000, 8000, 1.0);
     const std::string input = folder_ + "/tone.raw";
     ASSERT_TRUE(base::files::writeAtomically(input, tone));
     ASSERT_TRUE(runChild("RecordsTheInput", "disk", input)) << output_;
@@ -151,8 +99,8 @@ TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     ASSERT_TRUE(clip);
     ASSERT_GE(clip->samples.size(), 4000u);
     const std::vector<int16_t> part(clip->samples.begin(), clip->samples.begin() + 4000);
-    EXPECT_GT(toneStrength(part, 1000, 8000), 2000);
-    EXPECT_LT(toneStrength(part, 440, 8000), 200);
+    EXPECT_GT(kqx::testing::toneStrength(part, 1000, 8000), 2000);
+    EXPECT_LT(kqx::testing::toneStrength(part, 440, 8000), 200);
 }
 
 TEST_F(SystemAudioDriverTest, WithoutADeviceTheAppSaysSoOnceAndRunsOnTheStandIn) {
@@ -184,7 +132,7 @@ class SystemAudioChild : public ::testing::Test {
 
 TEST_F(SystemAudioChild, PlaysAVoiceMessage) {
     ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
-    auto player = device::AudioPlayer::createWithData(device::pcm::waveFile(voiceMessageSamples(), 8000));
+    auto player = device::AudioPlayer::createWithData(device::pcm::waveFile(kqx::testing::soundDeviceVoiceMessage(), 8000));
     ASSERT_TRUE(player);
     auto delegate = std::make_shared<FinishRecorder>();
     player->setDelegate(delegate);
@@ -222,7 +170,7 @@ TEST_F(SystemAudioChild, RunsOnTheStandIn) {
     EXPECT_EQ(std::distance(std::sregex_iterator(said.begin(), said.end(), line), std::sregex_iterator()), 1)
         << said;
     // A sound still plays, into the stand-in's output.
-    auto player = device::AudioPlayer::createWithData(device::pcm::waveFile(voiceMessageSamples(), 8000));
+    auto player = device::AudioPlayer::createWithData(device::pcm::waveFile(kqx::testing::soundDeviceVoiceMessage(), 8000));
     ASSERT_TRUE(player);
     auto delegate = std::make_shared<FinishRecorder>();
     player->setDelegate(delegate);

@@ -320,6 +320,7 @@ TEST_F(KQPagedListTest, EveryPolicyPagesByItsRules) {
           {Act::Refresh, rows(3, 100, std::nullopt, "T2"), "1", "new", "T1", 23, State::Idle, 1, nullptr,
            false, false, "r100"},
           {Act::Refresh, kRefused, "1", "new", "T2", 23, State::Idle, 1, "没有新的"},
+          {Act::Refresh, kFailed, "1", "new", "T2", 23, State::Idle, 1, nullptr, false},
           {Act::More, rows(20, 21, std::nullopt, "T3"), "2", kMore, "T1", 43, State::Idle, 2},
           {Act::Refresh, rows(1, 200, std::nullopt, "T4"), "1", "new", "T2", 44, State::Idle, 2},
           {Act::More, rows(4, 41, std::nullopt, "T5"), "3", kMore, "T1", 48, State::NoMoreData, 3},

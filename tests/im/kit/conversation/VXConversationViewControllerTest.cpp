@@ -533,12 +533,12 @@ TEST_F(ConversationScreenTest, TheBarSitsUnderTheListAndTheBoardsWaitHiddenBelow
         EXPECT_TRUE(bar->recordButton()->isHidden());
         EXPECT_TRUE(bar->inputTextView()->editable);
         EXPECT_EQ(screen->chatSessionInputBarControl(), bar);
-        // Typed text wrapping onto a second line grows the bar upward from the view's bottom.
+        // Typed text wrapping onto a second line grows the bar upward from the keyboard's top.
         if (c.type == VXConversationTypePrivate) {
             ASSERT_TRUE(driver_.tap(bar->inputTextView()));
             ASSERT_TRUE(driver_.typeText("您好，我对贵公司的珠宝设计师职位很感兴趣"));
             driver_.settle();
-            EXPECT_EQ(bar->frame(), ui::Rect::make(0, height - 69, width, 69));
+            EXPECT_EQ(bar->frame(), ui::Rect::make(0, height - ui::Window::kKeyboardHeight - 69, width, 69));
             bar->inputTextView()->resignFirstResponder();
         }
 

@@ -937,7 +937,7 @@ TEST_F(RealTimeCallTest, RealTimeCallThroughTheSoundDevicesCarriesEachInputToThe
     // The seeker hangs up and leaves; the company's talk closes.
     EXPECT_EQ(seeker->stopWith(0, 60), 0) << seeker->output();
     EXPECT_TRUE(company->waitForOutput(std::regex("(screen none)")));
-    EXPECT_EQ(company->stopWith(SIGTERM), 0);
+    EXPECT_EQ(company->stopWith(SIGTERM), 0) << company->output();
 
     // The outputs at 48 kHz, every third sample: 16 kHz as said.
     const auto heardAt16k = [&](const std::string& name) {
