@@ -52,6 +52,7 @@ int Tour::run() {
     seekerVisitorHome();
     visitorApplyStep();
     visitorStatusMenuStep();
+    visitorFeedSteps();
 
     freshLaunch("fresh-launch-company");
     walkWelcomePages();

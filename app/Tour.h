@@ -9,6 +9,7 @@
 
 class KQCompanyProfileTableViewController;
 class KQSearchPositionViewController;
+class KQStatuesTableViewController;
 
 namespace kqx::app {
 
@@ -154,6 +155,25 @@ class Tour {
     void communityStatusSteps();
     // The seeker visitor's status menu: sharing alone.
     void visitorStatusMenuStep();
+    // The community's lists and authoring, pushed on the feed tab: the demo company's home page
+    // and the seeker's own, the reply screen, a status composed with its choosers and posted,
+    // a repost.
+    void communityFeedSteps();
+    void communityFeedListSteps();
+    void communityCollectedStep();
+    void communityHomePageSteps();
+    void communityReplyScreenStep();
+    void communityComposeSteps();
+    void communityRepostStep();
+    // Tag management from the feed: an own tag dragged ahead of another, saved.
+    void communityTagsReorderedStep();
+    // The seeker visitor's feed, filled, and its compose button, which asks for a login.
+    void visitorFeedSteps();
+    // The feed tab selected and its stack back at the feed; nullptr when it is not there.
+    std::shared_ptr<KQStatuesTableViewController> feedTab();
+    // The demo albums copied into the photo library (each album a folder, every photo also in
+    // the camera roll); false when none could be.
+    static bool fillPhotoLibrary();
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

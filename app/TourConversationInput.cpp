@@ -44,31 +44,6 @@ constexpr const char* kTwoLineText = "您好，我对贵公司的珠宝设计师
 // Where the recording overlay is pictured: 8 seconds before the 60-second limit.
 constexpr double kRecordedSeconds = 52;
 
-// The demo albums, copied into the photo library's folder inside the app's home: each album
-// as a folder, and every picture in the library's own folder as a camera roll holds them.
-bool fillPhotoLibrary() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path source = KQX_DEMO_PHOTOS_DIR;
-    const fs::path library = device::PhotoLibrary::folder();
-    fs::create_directories(library, ec);
-    int copied = 0;
-    for (const auto& album : fs::directory_iterator(source, ec)) {
-        if (!album.is_directory()) continue;
-        fs::create_directories(library / album.path().filename(), ec);
-        for (const auto& photo : fs::directory_iterator(album.path(), ec)) {
-            if (!photo.is_regular_file()) continue;
-            fs::copy_file(photo.path(), library / album.path().filename() / photo.path().filename(),
-                          fs::copy_options::overwrite_existing, ec);
-            if (ec) return false;
-            fs::copy_file(photo.path(), library / photo.path().filename(), fs::copy_options::overwrite_existing, ec);
-            if (ec) return false;
-            ++copied;
-        }
-    }
-    return copied > 0;
-}
-
 // The cell of the conversation's newest picture message, scrolled into view.
 std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController& screen) {
     auto list = screen.conversationMessageCollectionView();
@@ -84,6 +59,32 @@ std::shared_ptr<VXImageMessageCell> newestImageCell(VXConversationViewController
 }
 
 }  // namespace
+
+// The demo albums, copied into the photo library's folder inside the app's home: each album
+// as a folder, and every picture in the library's own folder as a camera roll holds them.
+bool Tour::fillPhotoLibrary() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source = KQX_DEMO_PHOTOS_DIR;
+    const fs::path library = device::PhotoLibrary::folder();
+    fs::create_directories(library, ec);
+    int copied = 0;
+    for (const auto& album : fs::directory_iterator(source, ec)) {
+        if (!album.is_directory()) continue;
+        fs::create_directories(library / album.path().filename(), ec);
+        for (const auto& photo : fs::directory_iterator(album.path(), ec)) {
+            if (!photo.is_regular_file()) continue;
+            fs::copy_file(photo.path(), library / album.path().filename() / photo.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+            fs::copy_file(photo.path(), library / photo.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+            ++copied;
+        }
+    }
+    return copied > 0;
+}
 
 void Tour::conversationInputSteps() {
     std::shared_ptr<ui::NavigationController> chat;
@@ -173,7 +174,8 @@ void Tour::conversationInputSteps() {
         return albums && albums->libraryList.size() >= 4;
     });
     step("seeker-album-grid", [&] {
-        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (10)")) return false;
+        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (10)"))
+            return false;
         driver_.settle(1);
         picker = std::dynamic_pointer_cast<VXImagePickerViewController>(
             albums->navigationController()->topViewController());
@@ -185,7 +187,8 @@ void Tour::conversationInputSteps() {
             if (!driver_.selectItem(picker->collectionView(), 0, item)) return false;
         }
         driver_.settle();
-        return picker->collectionView()->indexPathsForSelectedItems().size() == 3 && picker->btnSend()->isEnabled();
+        return picker->collectionView()->indexPathsForSelectedItems().size() == 3 &&
+               picker->btnSend()->isEnabled();
     });
     step("seeker-album-max-alert", [&] {
         if (!picker) return false;
@@ -219,7 +222,8 @@ void Tour::conversationInputSteps() {
         if (!cell || !driver_.tap(cell->pictureView())) return false;
         driver_.settle(1);
         auto shown = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
-        preview = shown ? std::dynamic_pointer_cast<VXImagePreviewController>(shown->topViewController()) : nullptr;
+        preview =
+            shown ? std::dynamic_pointer_cast<VXImagePreviewController>(shown->topViewController()) : nullptr;
         return preview && waitFor([&] { return preview->imageView() && preview->imageView()->image(); }) &&
                preview->imageView()->image()->pixelWidth() >= 1000;
     });

@@ -47,6 +47,7 @@ void Tour::seekerOwnPages() {
     resumeStateSteps();
     publicServiceSteps();
     communityStatusSteps();
+    communityFeedSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

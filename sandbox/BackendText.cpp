@@ -149,6 +149,18 @@ std::string localTimeText(int64_t millis, const char* format) {
     return std::string(buffer, length);
 }
 
+std::string shortTimeText(int64_t millis, int64_t now) {
+    const std::string day = localTimeText(millis, "%Y-%m-%d");
+    const std::string today = localTimeText(now, "%Y-%m-%d");
+    if (day == today) return localTimeText(millis, "%H:%M");
+    // Noon of now's day less a day is on the day before, whatever the clocks did overnight.
+    const auto midnight = localMillis(today);
+    if (midnight && day == localTimeText(*midnight + 12 * 3600 * 1000 - 24 * 3600 * 1000, "%Y-%m-%d"))
+        return "昨天";
+    if (day.substr(0, 4) == today.substr(0, 4)) return localTimeText(millis, "%m-%d");
+    return localTimeText(millis, "%Y");
+}
+
 std::optional<int64_t> localMillis(std::string_view value) {
     const std::string text(value);
     std::tm local{};

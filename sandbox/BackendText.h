@@ -30,6 +30,9 @@ namespace sandbox {
 // std::strftime writes it: "yyyy-MM-dd HH:mm:ss" by default.
 inline constexpr const char* kLocalDateTime = "%Y-%m-%d %H:%M:%S";
 [[nodiscard]] std::string localTimeText(int64_t millis, const char* format = kLocalDateTime);
+// A moment as narrow lists show it beside a line, against `now` (both in local time): "HH:mm"
+// on now's day, "昨天" the day before, "MM-dd" earlier in now's year, else "yyyy".
+[[nodiscard]] std::string shortTimeText(int64_t millis, int64_t now);
 // "yyyy-MM-dd HH:mm:ss", or "yyyy-MM-dd" for its midnight, read as local time; nullopt for
 // anything else (other forms, out-of-range fields, trailing text).
 [[nodiscard]] std::optional<int64_t> localMillis(std::string_view value);

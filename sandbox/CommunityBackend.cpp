@@ -183,11 +183,18 @@ nlohmann::json communityCommentRecord(const Context& context, long id, const std
                                       const std::string& content, int64_t time) {
     return {{"ID", id},
             {"Content", mentionOf(context, author) + ":" + content},
-            {"CreateDateTime", timeFlagText(time)}};
+            // The lists show it in a column a few characters wide.
+            {"CreateDateTime", shortTimeText(time, context.data.clock.now())}};
 }
 
+// A comment as the lists receive it, and when it was written.
+struct CommunityComment {
+    nlohmann::json record;
+    int64_t time;
+};
+
 // The comments of a status, newest first: those written here, then the data's.
-std::vector<nlohmann::json> communityComments(const Context& context, const nlohmann::json& seed) {
+std::vector<CommunityComment> communityComments(const Context& context, const nlohmann::json& seed) {
     std::vector<std::pair<long, nlohmann::json>> comments;  // minutes ago, comment
     long nextId = number(seed, "ID") * 1000;
     if (auto it = seed.find("comments"); it != seed.end() && it->is_array()) {
@@ -208,16 +215,19 @@ std::vector<nlohmann::json> communityComments(const Context& context, const nloh
                                              {"Content", "第" + std::to_string(generated - i) + "条评论"}});
     std::stable_sort(comments.begin(), comments.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<nlohmann::json> out;
+    std::vector<CommunityComment> out;
     if (auto added = context.data.community.comments.find(textOrNumber(seed, "ID"));
         added != context.data.community.comments.end()) {
         for (auto it = added->second.rbegin(); it != added->second.rend(); ++it)
-            out.push_back(communityCommentRecord(context, it->id, it->userId, it->content, it->time));
+            out.push_back(
+                {communityCommentRecord(context, it->id, it->userId, it->content, it->time), it->time});
     }
     const int64_t start = context.data.clock.startedAt();
-    for (auto& [minutesAgo, comment] : comments)
-        out.push_back(communityCommentRecord(context, ++nextId, comment["UserId"], comment["Content"],
-                                             start - minutesAgo * 60 * 1000));
+    for (auto& [minutesAgo, comment] : comments) {
+        const int64_t time = start - minutesAgo * 60 * 1000;
+        out.push_back(
+            {communityCommentRecord(context, ++nextId, comment["UserId"], comment["Content"], time), time});
+    }
     return out;
 }
 
@@ -251,7 +261,7 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
     for (const auto& reposter : reposters) reposterList.push_back(mentionOf(context, reposter));
     nlohmann::json shownComments = nlohmann::json::array();
     for (size_t i = 0; i < comments.size() && long(i) < commentLimit; ++i)
-        shownComments.push_back(comments[i]);
+        shownComments.push_back(comments[i].record);
 
     std::string forwardingText, sourceId = id;
     nlohmann::json forwardingPics = nlohmann::json::array();
@@ -622,9 +632,9 @@ nlohmann::json getMessageCount(const Context& context) {
         }
         if (!own) continue;
         for (const auto& comment : communityComments(context, *seed)) {
-            const std::string content = comment["Content"];
-            const auto time = localMillis(comment["CreateDateTime"].get<std::string>());
-            if (time && *time > *since &&
+            const std::string content = comment.record["Content"];
+            // The visit's time is written to the second: so are the comments' compared with it.
+            if (comment.time / 1000 * 1000 > *since &&
                 !content.starts_with("@" + communityUser(context, viewer)->name + mention))
                 ++reviews;
         }
@@ -709,8 +719,8 @@ nlohmann::json replyDynamic(const Context& context) {
     const auto reviewId = wholeNumber(context.request.valueOr("ReviewId"));
     if (!reviewId) return envelope("0", "评论不存在");
     for (const auto& comment : communityComments(context, *seed)) {
-        if (comment["ID"] != *reviewId) continue;
-        const std::string answered = comment["Content"];
+        if (comment.record["ID"] != *reviewId) continue;
+        const std::string answered = comment.record["Content"];
         return addComment(context, id, "回复" + answered.substr(0, answered.find(':')) + ":" + content);
     }
     return envelope("0", "评论不存在");

@@ -12,6 +12,7 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
+#include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -71,6 +72,9 @@ void KQComposeStatusController::viewDidLoad() {
             x, y + double(i / 5) * (kComposePhotoSide + 4), kComposePhotoSide, kComposePhotoSide));
         slot->setAccessibilityLabel("PhotoBtn" + std::to_string(i));
         slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        slot->addTarget(this, ui::ControlEventTouchUpInside,
+                        [run = KQFormControls::action(*this, &KQComposeStatusController::choosePhoto)](
+                            ui::Control&) { run(); });
         root->addSubview(slot);
         PhotoBtn.push_back(slot);
     }
@@ -97,13 +101,28 @@ void KQComposeStatusController::textViewDidChange(ui::TextView&) {
     if (text && counter) StatusUtil::limitText(*text, *counter);
 }
 
+void KQComposeStatusController::choosePhoto() {
+    std::weak_ptr<KQComposeStatusController> weakSelf =
+        std::static_pointer_cast<KQComposeStatusController>(shared_from_this());
+    device::PhotoPickerViewController::MultipleSelection selection{
+        .minimumCount = 1, .maximumCount = int(kPhotoSlots), .selected = photosArray_};
+    selection.didSelectAssets = [weakSelf](std::vector<device::PhotoAsset> chosen) {
+        if (auto self = weakSelf.lock()) self->setPhotos(std::move(chosen));
+    };
+    device::PhotoPickerViewController::presentFrom(shared_from_this(), std::move(selection));
+}
+
 void KQComposeStatusController::setPhotos(std::vector<device::PhotoAsset> assets) {
     if (assets.size() > kPhotoSlots) assets.resize(kPhotoSlots);
     photosArray_ = std::move(assets);
     nameMutableArr_.clear();
     for (const auto& slot : PhotoBtn) slot->setImage(nullptr);
     for (size_t i = 0; i < photosArray_.size(); ++i) {
-        if (i < PhotoBtn.size()) PhotoBtn[i]->setImage(device::PhotoLibrary::thumbnail(photosArray_[i]));
+        // A thumbnail is larger than its slot: it is cut to the slot's square.
+        auto thumbnail = i < PhotoBtn.size() ? device::PhotoLibrary::thumbnail(photosArray_[i]) : nullptr;
+        if (thumbnail)
+            PhotoBtn[i]->setImage(
+                thumbnail->scaledToFillAndCropped({kComposePhotoSide, kComposePhotoSide}, 2));
         nameMutableArr_.push_back(base::text::format("status%zu.jpeg", i));
     }
 }

@@ -52,6 +52,9 @@ class KQComposeStatusController : public ui::ViewController,
     // without "://" gets "http://" in front.
     [[nodiscard]] static std::string contentText(const std::string& text, const std::string& link);
 
+    // Any photo slot: the library's photos, the chosen ones ticked, up to kPhotoSlots. "完成"
+    // replaces the photos with the ticked ones; cancel keeps them.
+    void choosePhoto();
     // The picker's selection: replaces every photo and file name (status0.jpeg first).
     void setPhotos(std::vector<device::PhotoAsset> assets);
     [[nodiscard]] const std::vector<device::PhotoAsset>& photosArray() const { return photosArray_; }

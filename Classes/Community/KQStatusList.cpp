@@ -9,6 +9,7 @@
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusFrame.h"
 #include "Classes/Community/KQStatusModel.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
@@ -49,10 +50,7 @@ std::size_t KQStatusList::take(const nlohmann::json& userInfo, KQPagedList::Plac
         frame->setStatus(std::move(status));
         page.push_back(std::move(frame));
     }
-    if (placement == KQPagedList::Placement::Replace) frames_.clear();
-    const auto at = placement == KQPagedList::Placement::Front ? frames_.begin() : frames_.end();
-    frames_.insert(at, page.begin(), page.end());
-    return page.size();
+    return KQPlaceRecords(frames_, std::move(page), placement);
 }
 
 void KQStatusList::clear() {

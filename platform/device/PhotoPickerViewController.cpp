@@ -1,35 +1,69 @@
 #include "platform/device/PhotoPickerViewController.h"
 
+#include <algorithm>
+
+#include "platform/base/Text.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 
 namespace device {
 
-PhotoPickerViewController::PhotoPickerViewController(Completion completion)
-    : completion_(std::move(completion)) {}
+namespace {
 
-std::shared_ptr<PhotoPickerViewController> PhotoPickerViewController::presentFrom(
-    const std::shared_ptr<ui::ViewController>& presenter, Completion completion) {
-    auto picker = std::make_shared<PhotoPickerViewController>(std::move(completion));
+std::shared_ptr<PhotoPickerViewController> presentPhotoPicker(
+    const std::shared_ptr<ui::ViewController>& presenter, std::shared_ptr<PhotoPickerViewController> picker) {
     if (presenter)
         presenter->presentViewController(ui::NavigationController::withRootViewController(picker), true);
     return picker;
 }
 
+// A bar item that calls a member of the picker while the picker lives.
+std::shared_ptr<ui::BarButtonItem> photoPickerBarItem(const std::string& title,
+                                                      PhotoPickerViewController& picker,
+                                                      void (PhotoPickerViewController::*member)()) {
+    std::weak_ptr<ui::ViewController> weakPicker = picker.weak_from_this();
+    return ui::BarButtonItem::withTitle(title, [weakPicker, member](ui::BarButtonItem&) {
+        if (auto self = std::static_pointer_cast<PhotoPickerViewController>(weakPicker.lock()))
+            ((*self).*member)();
+    });
+}
+
+}  // namespace
+
+PhotoPickerViewController::PhotoPickerViewController(Completion completion)
+    : completion_(std::move(completion)) {}
+
+PhotoPickerViewController::PhotoPickerViewController(MultipleSelection selection)
+    : multiple_(std::move(selection)) {}
+
+std::shared_ptr<PhotoPickerViewController> PhotoPickerViewController::presentFrom(
+    const std::shared_ptr<ui::ViewController>& presenter, Completion completion) {
+    return presentPhotoPicker(presenter, std::make_shared<PhotoPickerViewController>(std::move(completion)));
+}
+
+std::shared_ptr<PhotoPickerViewController> PhotoPickerViewController::presentFrom(
+    const std::shared_ptr<ui::ViewController>& presenter, MultipleSelection selection) {
+    return presentPhotoPicker(presenter, std::make_shared<PhotoPickerViewController>(std::move(selection)));
+}
+
 void PhotoPickerViewController::viewDidLoad() {
     setTitle(kTitle);
     view()->setBackgroundColor(ui::Color::white());
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::withTitle(kCancelTitle, [weakSelf](ui::BarButtonItem&) {
-            if (auto self = std::static_pointer_cast<PhotoPickerViewController>(weakSelf.lock()))
-                self->cancel();
-        }));
+    auto cancelItem = photoPickerBarItem(kCancelTitle, *this, &PhotoPickerViewController::cancel);
+    if (multiple_) {
+        navigationItem().setLeftBarButtonItem(cancelItem);
+        navigationItem().setRightBarButtonItem(
+            photoPickerBarItem(kDoneTitle, *this, &PhotoPickerViewController::done));
+    } else {
+        navigationItem().setRightBarButtonItem(cancelItem);
+    }
 
     scrollView_ = std::make_shared<ui::ScrollView>(view()->bounds());
     scrollView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -46,6 +80,14 @@ void PhotoPickerViewController::viewDidLoad() {
         empty->setTextColor(ui::Color::gray());
         scrollView_->addSubview(empty);
     }
+    if (!multiple_) return;
+    // The photos ticked before, as far as the library still shows them.
+    for (const PhotoAsset& asset : multiple_->selected) {
+        const bool shown = std::find(shown_.begin(), shown_.end(), asset) != shown_.end();
+        const bool twice = std::find(selected_.begin(), selected_.end(), asset) != selected_.end();
+        if (shown && !twice && int(selected_.size()) < multiple_->maximumCount) selected_.push_back(asset);
+    }
+    showSelection();
 }
 
 double PhotoPickerViewController::addSection(const std::string& title, const std::vector<PhotoAsset>& assets,
@@ -79,6 +121,20 @@ double PhotoPickerViewController::addSection(const std::string& title, const std
         });
         scrollView_->addSubview(thumbnail);
         shown_.push_back(asset);
+        if (multiple_) {
+            auto tick = std::make_shared<ui::Label>(
+                ui::Rect::make(thumbnail->frame().maxX() - kTickSide - 2, y + 2, kTickSide, kTickSide));
+            tick->setText(kTickMark);
+            tick->setTextAlignment(ui::TextAlignment::Center);
+            tick->setTextColor(ui::Color::white());
+            tick->setBackgroundColor(ui::Color::rgb255(9, 187, 7));
+            tick->layer().cornerRadius = kTickSide / 2;
+            tick->setClipsToBounds(true);
+            tick->setAccessibilityLabel(thumbnail->accessibilityLabel() + kTickSuffix);
+            tick->setHidden(true);
+            scrollView_->addSubview(tick);
+            ticks_.push_back(tick);
+        }
         if (++column == kColumns) {
             column = 0;
             y += side + kSpacing;
@@ -89,25 +145,76 @@ double PhotoPickerViewController::addSection(const std::string& title, const std
 }
 
 void PhotoPickerViewController::pick(const PhotoAsset& asset) {
-    auto picture = PhotoLibrary::image(asset);
-    if (!picture) {
-        finish(nullptr, std::nullopt);
+    if (multiple_ && multiple_->maximumCount == 1) {
+        finish([report = multiple_->didSelectAsset, asset] {
+            if (report) report(asset);
+        });
         return;
     }
-    finish(std::move(picture), asset);
+    if (multiple_) {
+        toggle(asset);
+        return;
+    }
+    auto picture = PhotoLibrary::image(asset);
+    finish([completion = std::move(completion_), picture,
+            asset = picture ? std::optional(asset) : std::nullopt] {
+        if (completion) completion(picture, asset);
+    });
+}
+
+void PhotoPickerViewController::toggle(const PhotoAsset& asset) {
+    auto ticked = std::find(selected_.begin(), selected_.end(), asset);
+    if (ticked != selected_.end()) {
+        selected_.erase(ticked);
+    } else if (int(selected_.size()) >= multiple_->maximumCount) {
+        ui::AlertView::make("", base::text::format(kTooManyFormat, multiple_->maximumCount), {},
+                            kTooManyButton)
+            ->show();
+        return;
+    } else {
+        selected_.push_back(asset);
+    }
+    showSelection();
+}
+
+void PhotoPickerViewController::showSelection() {
+    for (size_t i = 0; i < shown_.size() && i < ticks_.size(); ++i) {
+        if (auto tick = ticks_[i].lock())
+            tick->setHidden(std::find(selected_.begin(), selected_.end(), shown_[i]) == selected_.end());
+    }
+    auto doneItem = navigationItem().rightBarButtonItem();
+    if (!doneItem) return;
+    const int count = int(selected_.size());
+    doneItem->title = count == 0
+                          ? std::string(kDoneTitle)
+                          : base::text::format("%s(%d/%d)", kDoneTitle, count, multiple_->maximumCount);
+    doneItem->enabled = count >= multiple_->minimumCount;
+    // The bar reads its items when the screen comes on top; changed ones are shown by asking again.
+    if (auto navigation = navigationController()) navigation->navigationBar()->syncItems();
+}
+
+void PhotoPickerViewController::done() {
+    if (!multiple_ || int(selected_.size()) < multiple_->minimumCount) return;
+    finish([report = multiple_->didSelectAssets, chosen = selected_] {
+        if (report) report(chosen);
+    });
 }
 
 void PhotoPickerViewController::cancel() {
-    finish(nullptr, std::nullopt);
+    if (multiple_) {
+        finish([report = multiple_->didCancel] {
+            if (report) report();
+        });
+        return;
+    }
+    finish([completion = std::move(completion_)] {
+        if (completion) completion(nullptr, std::nullopt);
+    });
 }
 
-void PhotoPickerViewController::finish(std::shared_ptr<const ui::Image> image,
-                                       std::optional<PhotoAsset> asset) {
+void PhotoPickerViewController::finish(std::function<void()> done) {
     if (finished_) return;
     finished_ = true;
-    auto done = [completion = std::move(completion_), image = std::move(image), asset = std::move(asset)] {
-        if (completion) completion(image, asset);
-    };
     // The picker sits in a navigation controller of its own: that is what was presented.
     std::shared_ptr<ViewController> presented = navigationController();
     if (!presented) presented = shared_from_this();

@@ -21,6 +21,10 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     setBackgroundColor(Color::white());
     contentView_ = std::make_shared<View>(bounds());
     textLabel_ = std::make_shared<Label>();
+    // The built-in labels join the content view only when it is first asked for, above what a
+    // subclass put there while it was being made: they show text and take no touches, so the
+    // subclass's buttons under them keep theirs.
+    textLabel_->setUserInteractionEnabled(false);
     imageView_ = std::make_shared<ImageView>();
     switch (style_) {
         case TableViewCellStyle::Default:
@@ -42,6 +46,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
             detailTextLabel_->setFont(Font::systemFont(12));
             break;
     }
+    if (detailTextLabel_) detailTextLabel_->setUserInteractionEnabled(false);
 }
 
 TableViewCell::~TableViewCell() = default;

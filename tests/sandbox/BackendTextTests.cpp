@@ -58,6 +58,31 @@ TEST(BackendTextTest, LocalMomentsReadOnlyTheAnswersTwoFormsAndWriteBackTheSame)
     }
 }
 
+TEST(BackendTextTest, ShortTimesNameTheTimeTodayYesterdayTheDayThisYearElseTheYear) {
+    struct Case {
+        const char* moment;
+        const char* now;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-15 09:05:00", "2026-12-15 10:00:00", "09:05"},
+        {"2026-12-15 00:00:00", "2026-12-15 23:59:59", "00:00"},
+        {"2026-12-14 23:59:59", "2026-12-15 00:00:01", "昨天"},
+        {"2026-12-14 00:00:00", "2026-12-15 23:59:59", "昨天"},
+        {"2026-12-13 23:59:59", "2026-12-15 08:00:00", "12-13"},
+        {"2026-01-01 00:00:00", "2026-12-15 08:00:00", "01-01"},
+        {"2025-12-31 23:59:59", "2026-01-01 00:00:01", "昨天"},
+        {"2025-12-30 12:00:00", "2026-01-01 08:00:00", "2025"},
+        {"2026-12-15 10:01:00", "2026-12-15 10:00:00", "10:01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.moment) + " at " + c.now);
+        const auto moment = sandbox::localMillis(c.moment);
+        const auto now = sandbox::localMillis(c.now);
+        ASSERT_TRUE(moment && now);
+        EXPECT_EQ(sandbox::shortTimeText(*moment, *now), c.shown);
+    }
+}
+
 TEST(BackendTextTest, LocalTimeTextDropsTheMillisecondsAndTakesAnyFormat) {
     const auto morning = sandbox::localMillis("2026-03-01 08:05:09");
     ASSERT_TRUE(morning);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,21 @@ TEST_F(CommunityFeedBackendTest, TagsAreForcedChosenOrNotAndTheUnchosenMaskIsKep
     // Another user keeps every tag.
     EXPECT_EQ(tagIds(act("GetTagList", {}, kCompany)["myTagInfo"]),
               (std::vector<std::string>{"2", "4", "8", "16"}));
+}
+
+TEST_F(CommunityFeedBackendTest, CommentTimesComeShortForTheNarrowColumnBesideThem) {
+    ASSERT_EQ(act("ReviewDynamic", {{"DynamicId", "9102"}, {"GainedKnowledge", "好看"}})["status"], "1");
+    const auto comments = status("9102")["TOPReviewList"];
+    ASSERT_GE(comments.size(), 2u);
+    EXPECT_EQ(comments[0]["CreateDateTime"], localTimeText(now_.load(), "%H:%M"));
+    static const std::regex shortForm(R"(\d\d:\d\d|昨天|\d\d-\d\d|\d{4})");
+    static const std::regex timeOfDay(R"(\d\d:\d\d)");
+    for (const auto& comment : comments) {
+        const std::string shown = comment["CreateDateTime"];
+        EXPECT_TRUE(std::regex_match(shown, shortForm)) << shown;
+    }
+    // The oldest was written more than a day ago.
+    EXPECT_FALSE(std::regex_match(comments.back()["CreateDateTime"].get<std::string>(), timeOfDay));
 }
 
 TEST_F(CommunityFeedBackendTest, ACommentAndAReplyToItLeadTheStatusComments) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Classes/Kit/lists/KQFooterRefresh.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
@@ -131,13 +132,14 @@ KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const
                                                const std::string& createDateTime, int32_t page) {
     auto sent = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), policy.passwordHeader);
     if (!sent.empty()) sent.front().first = policy.userIdHeader;
+    const bool lower = policy.lowerCamelPagingKeys;
     Fields paging;
     if (policy.style != KQPagePolicy::Style::PageIndex) {
-        paging.emplace_back("OperateType", operateType);
-        paging.emplace_back("CreateDateTime", createDateTime);
+        paging.emplace_back(lower ? "operateType" : "OperateType", operateType);
+        paging.emplace_back(lower ? "createDateTime" : "CreateDateTime", createDateTime);
     }
-    paging.emplace_back("PageIndex", std::to_string(page));
-    paging.emplace_back("PageSize", std::to_string(policy.pageSize));
+    paging.emplace_back(lower ? "pageIndex" : "PageIndex", std::to_string(page));
+    paging.emplace_back(lower ? "pageSize" : "PageSize", std::to_string(policy.pageSize));
     const Fields& pagingFields = paging;
     for (const Fields* part : {&fields.leading, &pagingFields, &fields.trailing})
         for (const auto& [name, value] : *part) sent.emplace_back(name, value);
@@ -219,7 +221,8 @@ void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
             ends = ends || (carried && !ask.newRows && rows < static_cast<std::size_t>(policy_.pageSize));
         else if (hooks_.rowCount)
             ends = ends || hooks_.rowCount() >=
-                               static_cast<std::size_t>(std::max(0, KQBackendRequest::count(envelope)));
+                               static_cast<std::size_t>(std::max(
+                                   0, std::atoi(KQBackendRequest::text(envelope, policy_.countKey).c_str())));
         if (ends) more->endRefreshingWithNoMoreData();
     }
     if (auto table = table_.lock()) table->reloadData();

@@ -108,6 +108,12 @@ struct KQPagePolicy {
     bool failedNextShowsNotice = true;
     // Whether the list has a load-more footer at all (a one-page list has none).
     bool loadsMore = true;
+    // The paging fields' names start in lower case ("operateType", "createDateTime", "pageIndex",
+    // "pageSize"), as some actions read them.
+    bool lowerCamelPagingKeys = false;
+    // The key of the answer's total that End::ReachesCount reads (`Count`, or `count` for some
+    // actions).
+    std::string countKey = "Count";
 };
 
 // The page state of one list screen and its rules, as a member of the screen (composition):

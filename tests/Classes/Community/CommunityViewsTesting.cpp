@@ -9,6 +9,7 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "sandbox/BackendServer.h"
 
 namespace kqx::testing {
@@ -48,6 +49,69 @@ nlohmann::json CommunityViewsTest::statusRecord(const nlohmann::json& extra) {
 
 std::shared_ptr<KQStatusModel> CommunityViewsTest::status(const nlohmann::json& extra) {
     return std::make_shared<KQStatusModel>(base::recordFromJson<KQStatusModel>(statusRecord(extra)));
+}
+
+nlohmann::json CommunityViewsTest::statusPage(int rows, int firstId, const std::string& timeFlag) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < rows; ++i) list.push_back(statusRecord({{"ID", std::to_string(firstId + i)}}));
+    nlohmann::json answer = sandbox::envelope("1", "", std::move(list));
+    if (!timeFlag.empty()) answer["timeFlag"] = timeFlag;
+    return answer;
+}
+
+void CommunityViewsTest::scriptStatusList(const StatusListPaging& paging, const StatusListAnswer& answer) {
+    sandbox::RawAnswer raw{503, "unavailable"};
+    if (answer.kind != StatusListAnswer::Failed) {
+        nlohmann::json envelope = answer.kind == StatusListAnswer::Rows
+                                      ? statusPage(answer.rows, answer.firstId, answer.timeFlag)
+                                      : sandbox::envelope("0", kRefusal);
+        if (answer.count) envelope[paging.countKey] = *answer.count;
+        if (paging.decorate) paging.decorate(envelope);
+        raw = {200, backend->encodeAnswer(envelope)};
+    }
+    backend->handleRaw(kCommunity, paging.action, [raw](const sandbox::BackendRequest&) { return raw; });
+}
+
+void CommunityViewsTest::runStatusListSteps(const StatusListPaging& paging,
+                                            const std::vector<StatusListStep>& steps,
+                                            const std::function<std::shared_ptr<ui::TableView>()>& open,
+                                            const std::function<std::size_t()>& listed) {
+    const bool lower = paging.lowerCamelKeys;
+    const char* operateKey = lower ? "operateType" : "OperateType";
+    const char* createKey = lower ? "createDateTime" : "CreateDateTime";
+    const char* pageKey = lower ? "pageIndex" : "PageIndex";
+    const char* sizeKey = lower ? "pageSize" : "PageSize";
+    std::shared_ptr<ui::TableView> table;
+    int number = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(++number));
+        scriptStatusList(paging, step.answer);
+        const size_t asked = requestCount(paging.action);
+        if (step.more) {
+            ASSERT_NE(table, nullptr);
+            table->refreshFooter()->beginRefreshing();
+        } else {
+            KQProgressHUD::hideHUD();
+            table = open();
+        }
+        ASSERT_TRUE(waitForRequest(paging.action, asked + 1));
+        ASSERT_TRUE(allAnswersLanded());
+        const auto sent = *backend->lastRequest(paging.action);
+        for (const auto& [name, value] : paging.leading) EXPECT_EQ(sent.valueOr(name), value) << name;
+        EXPECT_EQ(sent.valueOr(operateKey), "more");
+        EXPECT_EQ(sent.valueOr(createKey, "(absent)"), step.createDateTime);
+        EXPECT_EQ(sent.valueOr(pageKey), step.pageIndex);
+        EXPECT_EQ(sent.valueOr(sizeKey), paging.pageSize);
+        // Only the list's own spelling of the paging keys travels.
+        for (const char* other :
+             {lower ? "PageIndex" : "pageIndex", lower ? "CreateDateTime" : "createDateTime"})
+            EXPECT_FALSE(rawHeader(sent, other).has_value()) << other;
+        EXPECT_EQ(listed(), step.listed);
+        EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int>(step.listed));
+        EXPECT_EQ(table->refreshFooter()->state(), step.footer);
+        if (step.hud) EXPECT_TRUE(waitForHud(step.hud));
+        EXPECT_EQ(driver.findByClassName("NoNetWorkView") != nullptr, step.placeholder);
+    }
 }
 
 std::shared_ptr<ui::ViewController> CommunityViewsTest::host(const std::shared_ptr<ui::View>& view) {

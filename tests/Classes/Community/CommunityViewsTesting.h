@@ -4,15 +4,23 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/Community/KQStatusModel.h"
+#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/AccountScreensFixture.h"
+
+namespace ui {
+class TableView;
+}
 
 namespace kqx::testing {
 
@@ -34,6 +42,49 @@ inline const std::vector<CommunityAnswerCase>& communityAnswers() {
     return cases;
 }
 
+// What a status list's action answers in one paging step.
+struct StatusListAnswer {
+    enum Kind { Rows, Refused, Failed } kind = Rows;
+    int rows = 0;
+    std::string timeFlag;
+    int firstId = 9001;
+    // The list's total, under the list's count key; absent when nullopt.
+    std::optional<int> count;
+};
+inline StatusListAnswer statusRows(int rows, std::string timeFlag, int firstId = 9001,
+                                   std::optional<int> count = std::nullopt) {
+    return {StatusListAnswer::Rows, rows, std::move(timeFlag), firstId, count};
+}
+inline StatusListAnswer statusRefusal(std::optional<int> count = std::nullopt) {
+    return {StatusListAnswer::Refused, 0, "", 0, count};
+}
+inline const StatusListAnswer kStatusListFailed{StatusListAnswer::Failed, 0, "", 0, std::nullopt};
+
+// One paging step of a status list: the screen opens (else its footer starts), the action
+// answers, and what was sent and what the list shows then.
+struct StatusListStep {
+    bool more;
+    StatusListAnswer answer;
+    const char* pageIndex;
+    const char* createDateTime;
+    std::size_t listed;
+    ui::RefreshState footer;
+    const char* hud = nullptr;  // a text the HUD shows then
+    bool placeholder = false;   // the no-network view lies over the screen
+};
+
+// How a status list's action names its paging fields and total.
+struct StatusListPaging {
+    std::string action;
+    bool lowerCamelKeys = false;
+    std::string pageSize;
+    std::string countKey;
+    // Sent before the paging fields, checked at every step.
+    std::vector<std::pair<std::string, std::string>> leading;
+    // Puts the screen's own fields into every scripted answer.
+    std::function<void(nlohmann::json& answer)> decorate;
+};
+
 // Community views on a plain screen of the key window's navigation stack, against the demo
 // backend on loopback; the community's scenes and nibs are registered.
 class CommunityViewsTest : public AccountScreensTest {
@@ -49,6 +100,17 @@ class CommunityViewsTest : public AccountScreensTest {
     static std::shared_ptr<KQStatusModel> status(const nlohmann::json& extra);
     // The same status as the service sends it, with the fields of extra put over it.
     static nlohmann::json statusRecord(const nlohmann::json& extra);
+    // An accepted list answer of `rows` such statuses with the ids firstId onwards ("9001" ...),
+    // carrying timeFlag when it is not empty.
+    static nlohmann::json statusPage(int rows, int firstId, const std::string& timeFlag = "");
+
+    // Scripts the list's action to answer as the step says.
+    void scriptStatusList(const StatusListPaging& paging, const StatusListAnswer& answer);
+    // Runs the steps of one list: open() pushes the screen and gives its table; listed() counts
+    // its rows.
+    void runStatusListSteps(const StatusListPaging& paging, const std::vector<StatusListStep>& steps,
+                            const std::function<std::shared_ptr<ui::TableView>()>& open,
+                            const std::function<std::size_t()>& listed);
 
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);

@@ -5,9 +5,14 @@
 
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQChooseRemindController.h"
+#include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
+#include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
@@ -32,6 +37,11 @@ std::vector<PageRow> communityPageRows() {
         {"comment reply", makeScreen<KQSkipCommentReplyController>, "回复评论页"},
         {"mention chooser", makeScreen<KQChooseRemindController>, "提醒好友看动态页"},
         {"compose", makeScreen<KQComposeStatusController>, "发动态页"},
+        {"personal home page", makeScreen<KQPersonalHomePageController>, "个人主页"},
+        {"collected statuses", makeScreen<KQCollectedStatusController>, "收藏的动态列表页"},
+        {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
+        {"tag management", makeScreen<KQTagsManageViewController>, "动态标签管理页"},
+        {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
     };
 }
 

@@ -13,6 +13,8 @@
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "platform/base/Clock.h"
 #include "platform/device/PhotoLibrary.h"
+#include "platform/device/PhotoPickerViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -200,4 +202,51 @@ TEST_F(KQComposeStatusControllerTest, TheDemoBackendTakesThePost) {
     tapSend();
     ASSERT_TRUE(waitForAlert(KQComposeStatusController::kSentText));
     EXPECT_EQ(backend->lastRequest(KQComposeStatusController::kAction)->files.size(), 3u);
+}
+
+TEST_F(KQComposeStatusControllerTest, APhotoSlotOpensThePickerWithTheChosenTickedAndDoneReplacesThem) {
+    auto screen = open();
+    screen->setPhotos({device::PhotoLibrary::assets()[2]});
+    const auto tick = [&](const char* file) {
+        return driver.findByAccessibilityLabel(std::string(file) +
+                                               device::PhotoPickerViewController::kTickSuffix);
+    };
+    const auto picker = [&] {
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        return navigation ? std::dynamic_pointer_cast<device::PhotoPickerViewController>(
+                                navigation->topViewController())
+                          : nullptr;
+    };
+
+    ASSERT_TRUE(driver.tap(screen->PhotoBtn[4]));
+    driver.settle();
+    ASSERT_NE(picker(), nullptr);
+    ASSERT_NE(tick("c_wide.jpg"), nullptr);
+    EXPECT_FALSE(tick("c_wide.jpg")->isHidden());
+    EXPECT_TRUE(tick("a_ring.jpg")->isHidden());
+    // Cancel keeps the photo chosen before.
+    ASSERT_TRUE(driver.tapText(device::PhotoPickerViewController::kCancelTitle));
+    driver.settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->photosArray().size(), 1u);
+
+    ASSERT_TRUE(driver.tap(screen->PhotoBtn[0]));
+    driver.settle();
+    ASSERT_NE(picker(), nullptr);
+    for (const char* file : {"c_wide.jpg", "b_necklace.jpg", "a_ring.jpg"})
+        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(file, true))) << file;
+    driver.settle();
+    picker()->done();
+    driver.settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    ASSERT_EQ(screen->photosArray().size(), 2u);
+    EXPECT_EQ(screen->photosArray()[0].fileName, "b_necklace.jpg");
+    EXPECT_EQ(screen->photosArray()[1].fileName, "a_ring.jpg");
+    EXPECT_EQ(screen->nameMutableArr(), (std::vector<std::string>{"status0.jpeg", "status1.jpeg"}));
+    const auto shown = screen->PhotoBtn[1]->imageForState(ui::ControlStateNormal);
+    ASSERT_NE(shown, nullptr);
+    // The photo fills its slot and no more.
+    EXPECT_EQ(shown->size(), screen->PhotoBtn[1]->frame().size);
+    EXPECT_EQ(screen->PhotoBtn[2]->imageForState(ui::ControlStateNormal), nullptr);
 }

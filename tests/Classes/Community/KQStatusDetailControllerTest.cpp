@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Community/KQDetailCommentCell.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQReplyView.h"
 #include "Classes/Community/KQStatusDetailCell.h"
@@ -19,6 +20,7 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -86,6 +88,17 @@ TEST_F(KQStatusDetailControllerTest, LoadsEveryCommentInOneAnswer) {
     auto cell = cellOf(page);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->tableView.lock()->numberOfRowsInSection(0), 300);
+    // The backend writes comment times short enough for their column: the newest of today, the
+    // oldest of days before.
+    for (const int row : {0, 299}) {
+        SCOPED_TRACE(row);
+        auto comment = std::dynamic_pointer_cast<KQDetailCommentCell>(
+            cell->tableView.lock()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+        ASSERT_NE(comment, nullptr);
+        const auto time = comment->timeLabel();
+        EXPECT_FALSE(time->text().empty());
+        EXPECT_LE(time->intrinsicContentSize().width, KQDetailCommentCell::kTimeWidth) << time->text();
+    }
     EXPECT_DOUBLE_EQ(page->tableView()->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(),
                      page->statusF()->cellHeight);
 }

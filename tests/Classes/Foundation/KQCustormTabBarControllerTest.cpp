@@ -240,6 +240,8 @@ TEST_F(KQCustormTabBarControllerTest, TouchingAButtonOrSelectingInCodeChangesThe
 TEST_F(KQCustormTabBarControllerTest, BadgesFollowTheUnreadCountKeeper) {
     signIn(kSeekerId, "0");
     auto tabs = showTabBar();
+    // The feed's first unread poll sets its count when it lands: it lands before the counts below.
+    ASSERT_TRUE(allAnswersLanded());
     auto& keeper = KQUnreadMessagesCount::shareInstance();
     keeper.setRecruitCount("1");
     keeper.setChatCount("12");

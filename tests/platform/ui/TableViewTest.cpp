@@ -606,6 +606,48 @@ TEST(TableView, AButtonInARowTakesItsTapAndADragFromItStillScrolls) {
     EXPECT_EQ(table->contentOffset().y, 100);
 }
 
+// A cell that puts a button into its content view while it is made: the cell's own labels,
+// which join the content view later and above it, do not take the button's tap.
+TEST(TableView, AButtonACellAddsWhenMadeTakesItsTapOverTheCellsOwnLabels) {
+    struct CellWithButton : TableViewCell {
+        explicit CellWithButton(TableViewCellStyle style) : TableViewCell(style, "withButton") {
+            auto made = std::make_shared<Button>(Rect::make(300, 5, 60, 34));
+            made->addTarget(this, ControlEventTouchUpInside, [this](Control&) { ++taps; });
+            contentView()->addSubview(made);
+        }
+        int taps = 0;
+    };
+    struct Rows : TableRows {
+        TableViewCellStyle style = TableViewCellStyle::Default;
+        std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView&, const IndexPath&) override {
+            return std::make_shared<CellWithButton>(style);
+        }
+    };
+    for (const auto style :
+         {TableViewCellStyle::Default, TableViewCellStyle::Value1, TableViewCellStyle::Subtitle}) {
+        SCOPED_TRACE(int(style));
+        auto window = std::make_shared<Window>();
+        auto table = std::make_shared<TableView>(Rect::make(0, 0, 375, 667));
+        auto rows = std::make_shared<Rows>();
+        rows->style = style;
+        rows->counts = {3};
+        window->addSubview(table);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->reloadData();
+        auto cell = std::static_pointer_cast<CellWithButton>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        window->touchBegan(1, {320, 20});
+        window->touchEnded(1, {320, 20});
+        EXPECT_EQ(cell->taps, 1);
+        EXPECT_TRUE(rows->log.empty());
+        // A tap beside the button still selects the row.
+        window->touchBegan(1, {100, 20});
+        window->touchEnded(1, {100, 20});
+        EXPECT_EQ(rows->log, (std::vector<std::string>{"willSelect 0-0", "didSelect 0-0"}));
+    }
+}
+
 // A cell's labels and image light with its selection and then hold again what their owner set:
 // a form's row icon stays lit through a tap, and a cell without a selection look leaves it alone.
 TEST(TableView, ACellsSelectionLookGivesBackTheHighlightsItsOwnerSet) {
