@@ -10,7 +10,6 @@ namespace device {
 CallSpeaker::CallSpeaker() {
     const std::string named = base::Settings::string("device.callSpeakerFile");
     if (!named.empty()) file_ = base::paths::named(named);
-    if (audioBackend() == AudioBackend::System) output_ = SystemAudio::shared().openOutput(kCallSampleRate, 1);
 }
 
 CallSpeaker::~CallSpeaker() {
@@ -20,8 +19,14 @@ CallSpeaker::~CallSpeaker() {
 void CallSpeaker::play(std::vector<int16_t> samples) {
     CallAudioFrame frame{callAudioTime(), std::move(samples)};
     frame.samples.resize(kCallFrameSamples, 0);
-    if (output_) output_->append(frame.samples);
     std::lock_guard lock(mutex_);
+    // The device opens with the first frame: a speaker made for a call that never plays
+    // (the engine keeps one between calls) holds no output open.
+    if (!outputChosen_) {
+        outputChosen_ = true;
+        if (audioBackend() == AudioBackend::System) output_ = SystemAudio::shared().openOutput(kCallSampleRate, 1);
+    }
+    if (output_) output_->append(frame.samples);
     frames_.push_back(std::move(frame));
 }
 

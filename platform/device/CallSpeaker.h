@@ -38,7 +38,8 @@ class CallSpeaker {
     CallSpeaker& operator=(const CallSpeaker&) = delete;
 
   private:
-    std::shared_ptr<SystemAudio::OutputStream> output_;
+    std::shared_ptr<SystemAudio::OutputStream> output_;  // guarded by mutex_, opened by the first play
+    bool outputChosen_ = false;                          // guarded by mutex_
     mutable std::mutex mutex_;
     std::vector<CallAudioFrame> frames_;  // guarded by mutex_
     std::string file_;

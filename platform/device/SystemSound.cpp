@@ -1,6 +1,7 @@
 #include "platform/device/SystemSound.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/base/Clock.h"
@@ -19,6 +20,8 @@ constexpr SystemSoundID kFirstCreatedID = 4096;
 struct CreatedSound {
     std::string file;
     double duration = 0;
+    // Its samples, read once when it was made: a message sound plays at every message.
+    std::shared_ptr<const pcm::Clip> clip;
 };
 
 struct SoundState {
@@ -56,22 +59,26 @@ std::optional<double> record(SystemSoundID id) {
     return sound.duration;
 }
 
-// The file of a created sound, "" for the system's own and unknown ids.
-std::string createdSoundFile(SystemSoundID id) {
+// The PCM of a CAF or RIFF WAVE file; nullopt for anything else.
+std::optional<pcm::Clip> readSoundFile(const std::string& path) {
+    if (path.empty() || base::files::isDirectory(path)) return std::nullopt;
+    auto contents = base::files::read(path);
+    return contents ? pcm::read(*contents) : std::nullopt;
+}
+
+// The sound of a created id; null for the system's own and unknown ids.
+std::shared_ptr<const pcm::Clip> createdSoundClip(SystemSoundID id) {
     SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     auto it = s.created.find(id);
-    return it == s.created.end() ? std::string() : it->second.file;
+    return it == s.created.end() ? nullptr : it->second.clip;
 }
 
 // On the system audio backend a created sound plays through the machine's output: true when
 // it does, and `played` runs once the device has played it.
 bool playOnDevice(SystemSoundID id, std::function<void()> played) {
     if (audioBackend() != AudioBackend::System) return false;
-    const std::string file = createdSoundFile(id);
-    if (file.empty()) return false;
-    auto contents = base::files::read(file);
-    auto clip = contents ? pcm::read(*contents) : std::nullopt;
+    const auto clip = createdSoundClip(id);
     if (!clip) return false;
     auto stream = SystemAudio::shared().openOutput(clip->sampleRate, clip->channels);
     if (!stream) return false;
@@ -91,21 +98,19 @@ void SystemSound::vibrate() {
 }
 
 std::optional<double> SystemSound::soundFileDuration(const std::string& path) {
-    if (path.empty() || base::files::isDirectory(path)) return std::nullopt;
-    auto contents = base::files::read(path);
-    if (!contents) return std::nullopt;
-    auto clip = pcm::read(*contents);
+    auto clip = readSoundFile(path);
     if (!clip) return std::nullopt;
     return clip->duration();
 }
 
 std::optional<SystemSoundID> SystemSound::createSystemSound(const std::string& path) {
-    auto duration = soundFileDuration(path);
-    if (!duration) return std::nullopt;
+    auto clip = readSoundFile(path);
+    if (!clip) return std::nullopt;
     SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     const SystemSoundID id = s.nextID++;
-    s.created[id] = {path, *duration};
+    const double duration = clip->duration();
+    s.created[id] = {path, duration, std::make_shared<const pcm::Clip>(std::move(*clip))};
     return id;
 }
 
