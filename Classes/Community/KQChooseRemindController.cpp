@@ -110,7 +110,8 @@ void KQChooseRemindController::getData(const std::string& userType) {
                                        if (record.fansId == wanted) record.isSelected = true;
                                }
                                (userType == "0" ? screen.dataArrP_ : screen.dataArrC_) = std::move(records);
-                               screen.showCount(int64_t(screen.selectedArr_.size()));
+                               // Choices made before this list came stay counted.
+                               screen.showCount(screen.selectedCount_);
                                if (auto table = screen.tableView.lock()) table->reloadData();
                            });
 }

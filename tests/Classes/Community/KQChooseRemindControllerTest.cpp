@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -196,4 +199,43 @@ TEST_F(KQChooseRemindControllerTest, ARefusedListStaysEmptyAndNoNetworkShowsTheP
         EXPECT_FALSE(hudShows(kRefusal));
         popScreen();
     }
+}
+
+// The companies may answer after persons were chosen: the count shown stays the one chosen,
+// not the preselection's again.
+TEST_F(KQChooseRemindControllerTest, AListLandingAfterChoicesKeepsTheirCount) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    backend->handleRaw(kCommunity, KQChooseRemindController::kAction,
+                       [this, gate](const sandbox::BackendRequest& request) {
+                           const std::string type = request.valueOr("userType");
+                           if (type == "1") {
+                               std::unique_lock lock(gate->mutex);
+                               gate->opened.wait_for(lock, std::chrono::seconds(int(kqx::testing::kCrossThreadLimit)),
+                                                     [&] { return gate->open; });
+                           }
+                           return sandbox::RawAnswer{200, backend->encodeAnswer(sandbox::envelope(
+                                                              "1", "", remindFriends(type)))};
+                       });
+    auto chooser = std::make_shared<KQChooseRemindController>();
+    chooser->setSelectedArr({"300102"});
+    push(chooser);
+    ASSERT_TRUE(waitFor([&] {
+        driver.settle(0.05);
+        return chooser->tableView.lock()->numberOfRowsInSection(0) == 8;
+    }));
+    for (int row : {0, 2}) ASSERT_TRUE(tapRow(chooser, row));
+    EXPECT_EQ(confirmTitle(chooser), "确定(3/10)");
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(confirmTitle(chooser), "确定(3/10)");
+    EXPECT_EQ(chooser->selectedCount(), 3);
 }

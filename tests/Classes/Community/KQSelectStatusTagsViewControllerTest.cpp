@@ -119,7 +119,7 @@ TEST_F(KQSelectStatusTagsViewControllerTest, TheWritingScreensOpenItAndTakeItsCh
     } cases[] = {
         {"compose", [] { return std::make_shared<KQComposeStatusController>(); }},
         {"repost",
-         [this] {
+         [] {
              auto repost = std::make_shared<KQZhuanFaController>();
              repost->setModel(status({}));
              return repost;
