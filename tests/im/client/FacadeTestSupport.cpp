@@ -1,5 +1,10 @@
 #include "tests/im/client/FacadeTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EngineSettings.h"
@@ -123,6 +128,27 @@ void VXIMClientFixture::TearDown() {
     if (navigation_) navigation_->stop();
     files_.stop();
     server_.stop();
+    ReleaseServerPort();
+}
+
+void VXIMClientFixture::StopServerKeepingItsPort() {
+    const int port = server_.port();
+    server_.stop();
+    heldPort_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(heldPort_, 0);
+    // The stopped server's closed connections may linger in TIME_WAIT on this port.
+    const int on = 1;
+    ::setsockopt(heldPort_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(heldPort_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << port;
+}
+
+void VXIMClientFixture::ReleaseServerPort() {
+    if (heldPort_ >= 0) ::close(heldPort_);
+    heldPort_ = -1;
 }
 
 void VXIMClientFixture::StopEngine() {

@@ -91,6 +91,11 @@ class VXIMClientFixture : public ::testing::Test {
     // Disconnects, uninitialises the engine (no listener is called afterwards) and waits until
     // its connection threads have ended.
     static void StopEngine();
+    // Stops server_ and keeps its port bound but not listening until ReleaseServerPort or the
+    // end of the test: the engine's connects are refused, and no other test process running
+    // alongside can start a server on that port that the engine would reach instead.
+    void StopServerKeepingItsPort();
+    void ReleaseServerPort();
 
     std::shared_ptr<enginetest::SteppingClock> engineClock_;
     Vexaro::EngineTimings timings_;
@@ -102,6 +107,7 @@ class VXIMClientFixture : public ::testing::Test {
 
   private:
     static sandbox::MessagingServer::Options MessagingServerOptions();
+    int heldPort_ = -1;
 };
 
 }  // namespace facadetest

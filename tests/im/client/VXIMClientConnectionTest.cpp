@@ -275,7 +275,7 @@ TEST_P(VXIMClientRetryTest, WaitsLongerAfterEachFailureAndStartsAgainAfterASucce
     VXLocalConfiguration::sharedInstance().setMaxReconnectTimer(GetParam());
     ASSERT_EQ(ConnectAndWait("token-a"), "1001");
     const int port = server_.port();
-    server_.stop();
+    StopServerKeepingItsPort();
 
     std::vector<double> delays;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -296,6 +296,7 @@ TEST_P(VXIMClientRetryTest, WaitsLongerAfterEachFailureAndStartsAgainAfterASucce
     const auto mask = Vexaro::EngineSettings::GetBodyMask();
     std::copy(mask.begin(), mask.end(), options.mask.begin());
     options.tokens = {{"token-a", "1001"}};
+    ReleaseServerPort();
     sandbox::MessagingServer revived(options);
     ASSERT_EQ(revived.start(), port);
     ASSERT_TRUE(WaitForRetry());
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Maximum, VXIMClientRetryTest, ::testing::Values(uint64_
 TEST_F(VXIMClientConnectionTest, AMaximumAnIntDoesNotHoldWaitsADay) {
     VXLocalConfiguration::sharedInstance().setMaxReconnectTimer(uint64_t{1} << 32);
     ASSERT_EQ(ConnectAndWait("token-a"), "1001");
-    server_.stop();
+    StopServerKeepingItsPort();
     std::vector<double> delays;
     for (int attempt = 0; attempt < 7; ++attempt) {
         ASSERT_TRUE(WaitForRetry()) << attempt;
