@@ -84,7 +84,9 @@ int Tour::run() {
     companyProfileSteps();
     companyTalentSteps();
     companyInvitationSteps();
+    companyResumeSearchSteps();
     companyResumeResultsSteps();
+    companyCollectedResumesSteps();
     companyResumeManagementSteps();
 
     app_.reset();

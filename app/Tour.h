@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/testing/Driver.h"
 
 class KQCompanyProfileTableViewController;
+class KQSearchFormController;
 class KQSearchPositionViewController;
 class KQStatuesTableViewController;
 
@@ -80,6 +82,11 @@ class Tour {
     // The position search form on the search tab: the area picker, the time screen and the
     // form with both chosen.
     void searchFormSteps();
+    // On the search form that form() gives, on top: the area picker with Guangdong and Shenzhen
+    // turned to, the time screen, then the form again with the last week chosen. Steps named
+    // prefix + "-area-picker", "-time-screen", "-time-chosen".
+    void searchFormChoiceSteps(const std::string& prefix,
+                               const std::function<std::shared_ptr<KQSearchFormController>()>& form);
     // The search tab: the seeker's unfolded class and history, the suggestions while typing and
     // the classifications; the company visitor's tab.
     void searchTabSteps();
@@ -204,6 +211,11 @@ class Tour {
     // chosen or confirmed with a slider moved, nearby on, a keyword in the bar, a candidate; the
     // home's one-tap smart search.
     void companyResumeResultsSteps();
+    // The signed-in company's resume search entry from the search tab's classifications: the
+    // area picker, the time screen, a job type, the results with their count, then the entry's
+    // history; "收藏", its collected resumes in edit mode and one swiped away.
+    void companyResumeSearchSteps();
+    void companyCollectedResumesSteps();
     // The home tab's link of that action opens the resume results, which answer with resumes.
     bool openResumeResultsFromHome(const char* action);
     // On an invitation form: the first position not offered yet picked in the chooser on top;
@@ -232,6 +244,12 @@ class Tour {
     static ui::Point windowCentre(const ui::View& view);
     [[nodiscard]] std::string rootClassName() const;
     [[nodiscard]] std::string topScreenClassName() const;
+    // The screen on top of the selected tab's navigation when it is a Screen, else nullptr.
+    template <class Screen>
+    [[nodiscard]] std::shared_ptr<Screen> topScreen() const {
+        auto navigation = driver_.navigationController();
+        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+    }
     bool selectTab(size_t index);
 
     std::string folder_;

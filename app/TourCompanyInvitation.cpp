@@ -38,12 +38,6 @@ constexpr const char* kInvitedSeekerId = "238514";
 // The demo seeker's application with an interview arranged today.
 constexpr const char* kArrangedPositionId = "810002";
 
-template <class Screen>
-std::shared_ptr<Screen> invitationTop(const ui::testing::Driver& driver) {
-    auto navigation = driver.navigationController();
-    return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
-}
-
 }  // namespace
 
 bool Tour::confirmInvitationTime(int daysAhead, const char* clockTime) {
@@ -61,7 +55,7 @@ bool Tour::confirmInvitationTime(int daysAhead, const char* clockTime) {
 }
 
 bool Tour::chooseOpenInvitePosition() {
-    auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
+    auto chooser = topScreen<KQChooseInvitePositonController>();
     if (!chooser) return false;
     int open = -1;
     for (size_t row = 0; row < chooser->dataArr().size() && open < 0; ++row)
@@ -82,10 +76,10 @@ void Tour::companyInvitationSteps() {
         driver_.settle(0.5);
         // As the home banner's resume advertisement does.
         KQADUtil::ADClickWithType("1", kInvitedSeekerId, navigation->topViewController());
-        if (!waitFor([&] { return invitationTop<KQResumeInfoController>(driver_) != nullptr; }))
+        if (!waitFor([&] { return topScreen<KQResumeInfoController>() != nullptr; }))
             return why("the advertisement opened no resume");
         driver_.settle(1);
-        adPage = invitationTop<KQResumeInfoController>(driver_);
+        adPage = topScreen<KQResumeInfoController>();
         return true;
     });
 
@@ -109,13 +103,13 @@ void Tour::companyInvitationSteps() {
         if (!page || !page->inviteView()) return false;
         if (!driver_.tap(driver_.findByAccessibilityLabel("selectInvitePostBtn", true))) return false;
         driver_.settle(1);
-        auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
+        auto chooser = topScreen<KQChooseInvitePositonController>();
         return chooser && waitFor([&] { return !chooser->dataArr().empty(); }) && (driver_.settle(1), true);
     });
     step("company-invite-form-time", [&] {
         if (!chooseOpenInvitePosition()) return false;
         auto page = plainPage.lock();
-        if (!page || invitationTop<KQResumeInfoController>(driver_) != page) return false;
+        if (!page || topScreen<KQResumeInfoController>() != page) return false;
         if (!driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true))) return false;
         driver_.settle(1);
         return driver_.findByClassName("KKDateTimePicker", true) != nullptr;
@@ -133,21 +127,21 @@ void Tour::companyInvitationSteps() {
         driver_.navigationController()->popViewControllerAnimated(false);
         driver_.settle(0.5);
         auto shown = adPage.lock();
-        if (!shown || invitationTop<KQResumeInfoController>(driver_) != shown) return false;
+        if (!shown || topScreen<KQResumeInfoController>() != shown) return false;
         auto item = shown->navigationItem().rightBarButtonItem();
         if (!item) return why("the page offers no invitation");
         item->press();
         driver_.settle(1);
-        auto letter = invitationTop<KQInterviewInviteController>(driver_);
+        auto letter = topScreen<KQInterviewInviteController>();
         return letter && !letter->chenghu()->text().empty();
     });
     step("company-resume-letter-sent", [&] {
-        auto letter = invitationTop<KQInterviewInviteController>(driver_);
+        auto letter = topScreen<KQInterviewInviteController>();
         if (!letter) return false;
         if (letter->positon()->text() == KQInterviewInviteController::kPositionPrompt) {
             if (!driver_.tap(driver_.findByAccessibilityLabel("positonBtn", true))) return false;
             driver_.settle(1);
-            auto chooser = invitationTop<KQChooseInvitePositonController>(driver_);
+            auto chooser = topScreen<KQChooseInvitePositonController>();
             if (!chooser || !waitFor([&] { return !chooser->dataArr().empty(); }))
                 return why("no positions to offer");
             for (size_t row = 0; row < chooser->dataArr().size(); ++row)
@@ -162,7 +156,7 @@ void Tour::companyInvitationSteps() {
             return why("no time was chosen");
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;
         auto shown = adPage.lock();
-        if (!waitFor([&] { return shown && invitationTop<KQResumeInfoController>(driver_) == shown; }))
+        if (!waitFor([&] { return shown && topScreen<KQResumeInfoController>() == shown; }))
             return why("the letter did not go");
         driver_.settle(0.3);
         return shown->model()->IsInvite && driver_.hasText("已邀请");

@@ -25,17 +25,6 @@
 
 namespace kqx::app {
 
-namespace {
-
-std::shared_ptr<KQSearchResumeResultController> resumeResultsOnTop(const ui::testing::Driver& driver) {
-    auto navigation = driver.navigationController();
-    return navigation
-               ? std::dynamic_pointer_cast<KQSearchResumeResultController>(navigation->topViewController())
-               : nullptr;
-}
-
-}  // namespace
-
 bool Tour::openResumeResultsFromHome(const char* action) {
     if (!selectTab(0)) return false;
     auto navigation = driver_.navigationController();
@@ -47,7 +36,7 @@ bool Tour::openResumeResultsFromHome(const char* action) {
     auto link = driver_.findByAccessibilityLabel(action, true);
     if (!link || !driver_.tap(link)) return why(std::string("the home has no visible ") + action);
     driver_.settle(0.5);
-    auto results = resumeResultsOnTop(driver_);
+    auto results = topScreen<KQSearchResumeResultController>();
     if (!results) return why("no resume results opened");
     if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; }))
         return why("the first page was not answered");
@@ -58,13 +47,13 @@ bool Tour::openResumeResultsFromHome(const char* action) {
 void Tour::companyResumeResultsSteps() {
     step("company-resume-results", [&] {
         if (!openResumeResultsFromHome("morePopular")) return false;
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         auto count = results->searchTextView()->postCountLabel();
         return count &&
                count->text() == "共" + std::to_string(results->searchModel()->positionNum) + "个职位";
     });
     step("company-resume-work-years", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results || !driver_.tap(driver_.findByAccessibilityLabel("selectedWorkExperience")))
             return false;
         driver_.settle(0.5);
@@ -72,7 +61,7 @@ void Tour::companyResumeResultsSteps() {
         return panel && !panel->view()->isHidden() && results->workExperienceImg()->isHighlighted();
     });
     step("company-resume-work-years-chosen", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         auto panel = results ? results->workExperienceFilterController() : nullptr;
         if (!panel) return false;
         // The graduates: the largest group of the talent pool.
@@ -85,14 +74,14 @@ void Tour::companyResumeResultsSteps() {
         return panel->view()->isHidden() && results->workExperienceLab()->text() == "应届毕业生";
     });
     step("company-resume-education", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results || !driver_.tap(driver_.findByAccessibilityLabel("selectedEducation"))) return false;
         driver_.settle(0.5);
         auto panel = results->educationFilterController();
         return panel && !panel->view()->isHidden();
     });
     step("company-resume-education-chosen", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         auto panel = results ? results->educationFilterController() : nullptr;
         if (!panel || !driver_.tap(panel->educationBtns()[0])) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
@@ -100,7 +89,7 @@ void Tour::companyResumeResultsSteps() {
         return panel->view()->isHidden();
     });
     step("company-resume-more-filters", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results || !driver_.tap(driver_.findByAccessibilityLabel("selectedMoreScreening"))) return false;
         driver_.settle(0.5);
         auto panel = results->resumeMoreFilterController();
@@ -117,14 +106,14 @@ void Tour::companyResumeResultsSteps() {
         return monthly->selectedMaximum() < monthly->maxValue() && !results->footer2View()->isHidden();
     });
     step("company-resume-more-confirmed", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results || !driver_.tap(driver_.findByAccessibilityLabel("okSelection"))) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
         return results->footer2View()->isHidden();
     });
     step("company-resume-nearby", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results) return false;
         if (!waitFor([&] { return !results->SerachArea().empty(); }))
             return why("the device was not located");
@@ -135,7 +124,7 @@ void Tour::companyResumeResultsSteps() {
                results->searchModel()->SerachArea == results->SerachArea();
     });
     step("company-resume-keyword", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         auto field = results ? results->searchTextView() : nullptr;
         if (!field || !driver_.tap(field->searchTextField())) return false;
         driver_.clearText();
@@ -145,7 +134,7 @@ void Tour::companyResumeResultsSteps() {
         return results->searchModel()->keyWord == "设计" && field->searchTextField()->text() == "设计";
     });
     step("company-resume-candidate", [&] {
-        auto results = resumeResultsOnTop(driver_);
+        auto results = topScreen<KQSearchResumeResultController>();
         if (!results || results->dataArr().empty()) return why("the keyword found no resume");
         auto record = results->dataArr().front();
         if (!driver_.selectRow(results->tableView(), 0, 0)) return false;

@@ -1,6 +1,6 @@
 // The tour's walk through the position search form of the signed-in seeker: the form pushed on
 // the search tab, the area picker over it, the time screen, and the form again with the chosen
-// area and time.
+// area and time; the same choices on any search form.
 #include "app/Tour.h"
 
 #include <memory>
@@ -62,7 +62,15 @@ void Tour::searchFormSteps() {
         // The results walked before this left their search in the history, with its clear button.
         return topScreenClassName() == "KQSearchPositionController" && driver_.hasText("清空搜索记录");
     });
-    step("search-form-area-picker", [&] {
+    searchFormChoiceSteps("search-form", [&] { return std::shared_ptr<KQSearchFormController>(weakForm.lock()); });
+    // The later segments start from the search tab's root again.
+    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(1);
+}
+
+void Tour::searchFormChoiceSteps(const std::string& prefix,
+                                 const std::function<std::shared_ptr<KQSearchFormController>()>& form) {
+    step(prefix + "-area-picker", [&] {
         auto area = driver_.findByAccessibilityLabel("areaRow");
         if (!area || !driver_.tap(area)) return false;
         driver_.settle(1);
@@ -70,7 +78,7 @@ void Tour::searchFormSteps() {
         return picker && pick(*picker, 0, "广东省") && pick(*picker, 1, "深圳市") &&
                driver_.hasText("省市区选择");
     });
-    step("search-form-time-screen", [&] {
+    step(prefix + "-time-screen", [&] {
         auto picker = shownAreaPicker();
         if (!picker || !driver_.tap(picker->toolbar()->viewForItem(4))) return false;
         driver_.settle(1);
@@ -79,19 +87,16 @@ void Tour::searchFormSteps() {
         driver_.settle(1);
         return topScreenClassName() == "KQChoosePublicTimeController" && driver_.hasText("近两月");
     });
-    step("search-form-time-chosen", [&] {
+    step(prefix + "-time-chosen", [&] {
         auto navigation = driver_.navigationController();
         auto times = std::dynamic_pointer_cast<KQChoosePublicTimeController>(
             navigation ? navigation->topViewController() : nullptr);
         if (!times || !driver_.selectRow(times->tableView(), 0, 2)) return false;
         driver_.settle(1);
-        auto form = weakForm.lock();
-        return form && topScreenClassName() == "KQSearchPositionController" &&
-               form->publicTime()->text() == "近一周" && form->area()->text() == "广东省-深圳市";
+        auto shown = form();
+        return shown && navigation->topViewController() == shown && shown->publicTime()->text() == "近一周" &&
+               shown->area()->text() == "广东省-深圳市";
     });
-    // The later segments start from the search tab's root again.
-    if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
-    driver_.settle(1);
 }
 
 }  // namespace kqx::app

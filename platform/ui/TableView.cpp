@@ -387,9 +387,27 @@ void TableView::recycleCell(const IndexPath& indexPath, const std::shared_ptr<Ta
     if (!cell->reuseIdentifier().empty()) reusePool_.put(cell->reuseIdentifier(), cell);
 }
 
-void TableView::configureCell(TableViewCell& cell) {
+void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath) {
     cell.setSeparator(separatorStyle, separatorColor, separatorInset);
     if (cell.isEditing() != editing_) cell.setEditing(editing_, false);
+    // While editing, a deletable row offers its delete control; it asks for the row the cell
+    // holds when tapped, which rows inserted or deleted above may have moved.
+    std::function<void()> onTap;
+    auto ds = dataSource();
+    auto d = tableDelegate();
+    if (editing_ && ds && ds->tableViewCanEditRowAtIndexPath(*this, indexPath) &&
+        (d ? d->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) : TableViewCellEditingStyle::Delete) ==
+            TableViewCellEditingStyle::Delete) {
+        std::weak_ptr<View> weakTable = weak_from_this();
+        std::weak_ptr<View> weakCell = cell.weak_from_this();
+        onTap = [weakTable, weakCell] {
+            auto table = std::static_pointer_cast<TableView>(weakTable.lock());
+            auto shown = std::static_pointer_cast<TableViewCell>(weakCell.lock());
+            if (!table || !shown) return;
+            if (auto path = table->indexPathForCell(shown.get())) table->showDeleteConfirmationForRow(*path);
+        };
+    }
+    cell.setEditingControl(std::move(onTap));
 }
 
 void TableView::tileOnce() {
@@ -433,7 +451,7 @@ void TableView::tileOnce() {
         auto cell = ds ? ds->tableViewCellForRowAtIndexPath(*this, p) : nullptr;
         if (!cell) cell = std::make_shared<TableViewCell>();
         if (indexPathForCell(cell.get())) cell = std::make_shared<TableViewCell>();  // one cell, one row
-        configureCell(*cell);
+        configureCell(*cell, p);
         cell->setFrame(r);
         cell->setSelected(selected_.count(p) > 0);
         if (backgroundView_)
@@ -672,7 +690,10 @@ void TableView::userSelect(const IndexPath& indexPath) {
 void TableView::setEditing(bool editing, bool animated) {
     editing_ = editing;
     hideDeleteConfirmation();
-    for (auto& [path, cell] : visibleCells_) cell->setEditing(editing, animated);
+    for (auto& [path, cell] : visibleCells_) {
+        cell->setEditing(editing, animated);
+        configureCell(*cell, path);
+    }
 }
 
 bool TableView::showDeleteConfirmationForRow(const IndexPath& indexPath) {

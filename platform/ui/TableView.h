@@ -198,7 +198,7 @@ class TableView : public ScrollView {
     void applyUpdates(std::vector<Update> updates);
     void userSelect(const IndexPath& indexPath);
     void commitDelete(const IndexPath& indexPath);
-    void configureCell(TableViewCell& cell);
+    void configureCell(TableViewCell& cell, const IndexPath& indexPath);
     // The table header or footer view: the one it replaces leaves, and the rows move to fit.
     void replaceTableEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
 

@@ -176,6 +176,44 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, std::functi
     layoutIfNeeded();
 }
 
+namespace {
+
+// The red disc with a white bar that marks a deletable row in editing mode.
+class DeleteControl : public Button {
+  public:
+    std::string className() const override { return "TableViewCellEditControl"; }
+    void draw(Canvas& canvas, const Rect& rect) const override {
+        constexpr double kDiameter = 22;
+        const Rect b = bounds();
+        const Rect disc = Rect::make(b.midX() - kDiameter / 2, b.midY() - kDiameter / 2, kDiameter, kDiameter);
+        canvas.fillEllipse(disc, Color::rgb255(255, 59, 48));
+        canvas.fillRect(Rect::make(disc.minX() + 5, disc.midY() - 1, kDiameter - 10, 2), Color::white());
+    }
+};
+
+constexpr double kEditingControlWidth = 38;
+
+}  // namespace
+
+void TableViewCell::setEditingControl(std::function<void()> onTap) {
+    if (!onTap) {
+        if (!editingControl_) return;
+        editingControl_->removeFromSuperview();
+        editingControl_.reset();
+    } else {
+        if (!editingControl_) {
+            editingControl_ = std::make_shared<DeleteControl>();
+            editingControl_->setAccessibilityLabel("删除控件");
+            addSubview(editingControl_);
+        }
+        editingControl_->removeTarget(this);
+        editingControl_->addTarget(this, ControlEventTouchUpInside,
+                                   [onTap = std::move(onTap)](Control&) { onTap(); });
+    }
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
 void TableViewCell::hideDeleteConfirmation() {
     if (!deleteButton_) return;
     deleteButton_->removeFromSuperview();
@@ -222,13 +260,15 @@ void TableViewCell::layoutSubviews() {
         deleteWidth = std::max(74.0, fit.width + 30);
         deleteButton_->setFrame(Rect::make(w - deleteWidth, 0, deleteWidth, h));
     }
+    const double indent = editingControl_ ? kEditingControlWidth : 0;
+    if (editingControl_) editingControl_->setFrame(Rect::make(-deleteWidth, 0, kEditingControlWidth, h));
     const double accessory = accessoryWidth();
     if (accessoryView_) {
         const Rect f = accessoryView_->frame();
         accessoryView_->setFrame(
             Rect::make(w - kMargin - f.width() - deleteWidth, (h - f.height()) / 2, f.width(), f.height()));
     }
-    contentView_->setFrame(Rect::make(-deleteWidth, 0, w - accessory, h));
+    contentView_->setFrame(Rect::make(indent - deleteWidth, 0, w - accessory - indent, h));
 
     const double right = w - accessory - (accessory > 0 ? 0 : kMargin);
     double x = kMargin;

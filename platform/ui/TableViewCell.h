@@ -73,6 +73,9 @@ class TableViewCell : public View {
     std::optional<EdgeInsets> separatorInset;
     EdgeInsets layoutMargins{8, 15, 8, 15};
 
+    // The round delete control at the row's left while the table edits a deletable row; a tap
+    // on it shows the delete button.
+    std::shared_ptr<Button> editingControl() const { return editingControl_; }
     // The swipe-to-delete button, while it shows.
     std::shared_ptr<Button> deleteConfirmationButton() const { return deleteButton_; }
     bool showingDeleteConfirmation() const { return deleteButton_ != nullptr; }
@@ -90,6 +93,8 @@ class TableViewCell : public View {
     // --- The table's side.
     void showDeleteConfirmation(const std::string& title, std::function<void()> onPress);
     void hideDeleteConfirmation();
+    // Shows the editing control calling onTap, or takes it away when onTap is empty.
+    void setEditingControl(std::function<void()> onTap);
     void setSeparator(TableViewCellSeparatorStyle style, const Color& color, const EdgeInsets& tableInset);
 
   private:
@@ -110,6 +115,7 @@ class TableViewCell : public View {
     std::shared_ptr<View> selectedBackgroundView_;
     std::shared_ptr<View> defaultSelectedBackground_;
     std::shared_ptr<Button> deleteButton_;
+    std::shared_ptr<Button> editingControl_;
     mutable bool installed_ = false;
     bool selected_ = false;
     bool highlighted_ = false;

@@ -33,6 +33,8 @@ struct TableRows : TableViewDataSource, TableViewDelegate {
     std::vector<std::string> log;
     bool refuseSelection = false;
     std::optional<std::string> deleteTitle;
+    // A row that cannot be deleted.
+    std::optional<int> fixedRow;
 
     int numberOfSectionsInTableView(TableView&) override { return int(counts.size()); }
     int tableViewNumberOfRowsInSection(TableView&, int s) override { return counts[size_t(s)]; }
@@ -50,6 +52,7 @@ struct TableRows : TableViewDataSource, TableViewDelegate {
     std::optional<std::string> tableViewTitleForHeaderInSection(TableView&, int s) override {
         return size_t(s) < titles.size() ? titles[size_t(s)] : std::nullopt;
     }
+    bool tableViewCanEditRowAtIndexPath(TableView&, const IndexPath& p) override { return p.row != fixedRow; }
     void tableViewCommitEditingStyleForRowAtIndexPath(TableView& table, TableViewCellEditingStyle style,
                                                       const IndexPath& p) override {
         log.push_back("commit " + str(p) + (style == TableViewCellEditingStyle::Delete ? " delete" : ""));
@@ -331,6 +334,46 @@ TEST(TableView, ATapWhileTheDeleteButtonShowsOnlyPutsItAway) {
     f.tap({100, 10});
     EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), std::nullopt);
     EXPECT_TRUE(f.rows->log.empty());
+}
+
+// Editing mode marks each deletable row with a delete control and moves its content aside; a
+// tap on the control shows that row's delete button, also after rows above it went.
+TEST(TableView, EditingModeGivesDeletableRowsAControlThatShowsTheirDeleteButton) {
+    TableViewFixture f({4});
+    f.rows->fixedRow = 3;
+    f.table->reloadData();
+    auto control = [&](int row) { return f.table->cellForRowAtIndexPath({0, row})->editingControl(); };
+    auto contentX = [&](int row) { return f.table->cellForRowAtIndexPath({0, row})->contentView()->frame().x(); };
+    EXPECT_EQ(control(0), nullptr);
+
+    f.table->setEditing(true, false);
+    for (int row : {0, 1, 2}) {
+        ASSERT_NE(control(row), nullptr) << row;
+        EXPECT_EQ(contentX(row), 38) << row;
+    }
+    EXPECT_EQ(control(3), nullptr);
+    EXPECT_EQ(contentX(3), 0);
+
+    auto tapControl = [&](int row) {
+        auto shown = control(row);
+        const Rect r = shown->convertRectToView(shown->bounds(), nullptr);
+        f.tap({r.midX(), r.midY()});
+    };
+    tapControl(1);
+    ASSERT_EQ(f.table->indexPathShowingDeleteConfirmation(), (IndexPath{0, 1}));
+    auto button = f.table->cellForRowAtIndexPath({0, 1})->deleteConfirmationButton();
+    const Rect r = button->convertRectToView(button->bounds(), nullptr);
+    f.tap({r.midX(), r.midY()});
+    EXPECT_EQ(f.rows->log, (std::vector<std::string>{"commit 0-1 delete"}));
+    tapControl(1);  // the row that moved up into its place
+    EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), (IndexPath{0, 1}));
+
+    f.table->setEditing(false, false);
+    for (int row : {0, 1, 2}) {
+        EXPECT_EQ(control(row), nullptr) << row;
+        EXPECT_EQ(contentX(row), 0) << row;
+    }
+    EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), std::nullopt);
 }
 
 TEST(TableView, HeaderAndFooterViewsAndTheSeparatorsBelowTheLastRow) {
