@@ -148,7 +148,8 @@ std::optional<CommunityUser> communityUser(const Context& context, const std::st
     if (const nlohmann::json* people = communityList(context.data, "people")) {
         for (const auto& person : *people)
             if (person.is_object() && textOrNumber(person, "UserId") == id)
-                return CommunityUser{text(person, "UserName"), hasPortrait(context, portraitPath) ? portraitPath : "",
+                return CommunityUser{text(person, "UserName"),
+                                     hasPortrait(context, portraitPath) ? portraitPath : "",
                                      text(person, "Signature"), text(person, "LevelName")};
     }
     return std::nullopt;

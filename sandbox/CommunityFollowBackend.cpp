@@ -104,7 +104,8 @@ std::vector<Row> followRows(const DemoData& data, const std::string& owner, bool
         const std::string other = fans ? follower : followed;
         int64_t time = 0;
         if (auto byUser = data.followedAt.find(follower); byUser != data.followedAt.end())
-            if (auto at = byUser->second.find(followed); at != byUser->second.end()) time = at->second.at(data.clock);
+            if (auto at = byUser->second.find(followed); at != byUser->second.end())
+                time = at->second.at(data.clock);
         rows.push_back({other, time});
         if (data.followsHeldTwice.count({follower, followed})) rows.push_back({other, time});
     };
@@ -134,7 +135,8 @@ nlohmann::json followList(const Context& context, bool fans) {
             {"id", wholeNumber(row.userId).value_or(0)},
             {"userName", user ? user->name : row.userId},
             {"signature", user ? user->signature : ""},
-            {"userHeadPath", user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
+            {"userHeadPath",
+             user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
             {"levelName", user ? user->levelName : ""},
             {"isAttention", relation(context.data, viewer, row.userId)},
             {"attentionId", fans ? "" : row.userId},
@@ -169,7 +171,8 @@ nlohmann::json getDynamicShield(const Context& context) {
         for (const auto& userId : it->second) {
             int64_t time = 0;
             if (times != data.community.shieldedAt.end())
-                if (auto at = times->second.find(userId); at != times->second.end()) time = at->second.at(data.clock);
+                if (auto at = times->second.find(userId); at != times->second.end())
+                    time = at->second.at(data.clock);
             rows.push_back({userId, time});
         }
     }
@@ -179,7 +182,8 @@ nlohmann::json getDynamicShield(const Context& context) {
         return nlohmann::json{
             {"userId", row.userId},
             {"userName", user ? user->name : row.userId},
-            {"userHeadPath", user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
+            {"userHeadPath",
+             user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
             {"signature", user ? user->signature : ""},
             {"createDateTime", timeFlagText(row.time)},
         };
@@ -218,7 +222,8 @@ void seedFollows(DemoData& data) {
             if (userId.empty() || followedId.empty() || userId == followedId) continue;
             data.followedUsers[userId].insert(followedId);
             data.followedAt[userId][followedId] = {0, number(seed, "HoursAgo")};
-            if (auto twice = seed.find("twice"); twice != seed.end() && twice->is_boolean() && twice->get<bool>())
+            if (auto twice = seed.find("twice");
+                twice != seed.end() && twice->is_boolean() && twice->get<bool>())
                 data.followsHeldTwice.insert({userId, followedId});
         }
     }

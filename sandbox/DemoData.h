@@ -126,7 +126,8 @@ struct DemoData {
     // Follows or unfollows followedId for userId, now.
     void setFollowing(const std::string& userId, const std::string& followedId, bool following) {
         if (following) {
-            if (followedUsers[userId].insert(followedId).second) followedAt[userId][followedId] = {clock.now(), {}};
+            if (followedUsers[userId].insert(followedId).second)
+                followedAt[userId][followedId] = {clock.now(), {}};
             return;
         }
         followedUsers[userId].erase(followedId);

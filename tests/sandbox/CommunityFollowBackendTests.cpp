@@ -52,8 +52,9 @@ class CommunityFollowBackendTest : public sandbox::testing::DemoServerTest {
                    viewer);
     }
     nlohmann::json shields(const std::string& page = "1", const std::string& anchor = "") {
-        return act(kShields,
-                   {{"OperateType", "more"}, {"CreateDateTime", anchor}, {"PageIndex", page}, {"PageSize", "20"}});
+        return act(
+            kShields,
+            {{"OperateType", "more"}, {"CreateDateTime", anchor}, {"PageIndex", page}, {"PageSize", "20"}});
     }
     // The listed users' ids, in order (the fans' or the followed users').
     static std::vector<std::string> ids(const nlohmann::json& answer, const char* key) {
@@ -131,7 +132,8 @@ TEST_F(CommunityFollowBackendTest, AFollowHeldTwiceGivesTwoRowsOfOneIdWithOneSta
     }
     EXPECT_EQ(twice, 2);
     // Following back changes both rows; the follow list of that fan shows the seeker twice.
-    ASSERT_EQ(act("AddOrDelAttention", {{"AttentionId", "238611"}, {"AttentionType", "1"}})["isAttention"], "3");
+    ASSERT_EQ(act("AddOrDelAttention", {{"AttentionId", "238611"}, {"AttentionType", "1"}})["isAttention"],
+              "3");
     const auto after = list(kFans, kSeeker, "0");
     for (const auto& row : after["userInfo"])
         if (row["fansId"] == "238611") EXPECT_EQ(row["isAttention"], "3");
@@ -154,7 +156,8 @@ TEST_F(CommunityFollowBackendTest, FollowsMadeAfterTheFirstPageWaitForTheNextFir
     const auto fresh = list(kFollows, kSeeker, "0");
     EXPECT_EQ(fresh["userInfo"][0]["attentionId"], "238620");
     EXPECT_EQ(fresh["userInfo"][0]["isAttention"], "3");
-    ASSERT_EQ(act("AddOrDelAttention", {{"AttentionId", "238620"}, {"AttentionType", "0"}})["isAttention"], "1");
+    ASSERT_EQ(act("AddOrDelAttention", {{"AttentionId", "238620"}, {"AttentionType", "0"}})["isAttention"],
+              "1");
     EXPECT_EQ(list(kFollows, kSeeker, "0")["count"], 8);
     // Another viewer sees its own relation to the same users.
     const auto seenByCompany = list(kFollows, kSeeker, "1", "1", "", kCompany);

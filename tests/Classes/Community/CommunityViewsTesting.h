@@ -83,6 +83,8 @@ struct StatusListPaging {
     std::vector<std::pair<std::string, std::string>> leading;
     // Puts the screen's own fields into every scripted answer.
     std::function<void(nlohmann::json& answer)> decorate;
+    // The list's own records for a page of `rows` from firstId on; statuses when null.
+    std::function<nlohmann::json(int rows, int firstId)> records;
 };
 
 // Community views on a plain screen of the key window's navigation stack, against the demo
