@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Community/KQUserRowLayout.h"
+
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
@@ -16,8 +18,6 @@
 
 namespace {
 
-constexpr double kPortraitSide = 50;
-constexpr double kTextLeft = 75;
 constexpr double kStateWidth = 70;
 constexpr double kStateHeight = 28;
 
@@ -72,20 +72,15 @@ std::shared_ptr<KQFocusAndFansCell> KQFocusAndFansCell::make() {
 
 void KQFocusAndFansCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    using namespace KQUserRowLayout;
     const ui::Rect bounds = contentView()->bounds();
-    const double textWidth = std::max(0.0, bounds.width() - kTextLeft - kStateWidth - 25);
-    if (auto view = icon.lock()) {
-        view->setFrame(
-            ui::Rect::make(15, (bounds.height() - kPortraitSide) / 2, kPortraitSide, kPortraitSide));
-        view->layer().cornerRadius = kPortraitSide / 2;
-        view->setClipsToBounds(true);
-    }
-    if (auto label = name.lock()) label->setFrame(ui::Rect::make(kTextLeft, 10, textWidth, 20));
-    if (auto label = levelName.lock()) label->setFrame(ui::Rect::make(kTextLeft, 31, textWidth, 15));
-    if (auto label = signature.lock()) label->setFrame(ui::Rect::make(kTextLeft, 47, textWidth, 15));
+    const double width = textWidth(bounds, kStateWidth);
+    if (auto view = icon.lock()) placePortrait(*view, bounds);
+    if (auto label = name.lock()) label->setFrame(ui::Rect::make(kTextLeft, 10, width, 20));
+    if (auto label = levelName.lock()) label->setFrame(ui::Rect::make(kTextLeft, 31, width, 15));
+    if (auto label = signature.lock()) label->setFrame(ui::Rect::make(kTextLeft, 47, width, 15));
     if (auto area = stateView.lock()) {
-        area->setFrame(ui::Rect::make(bounds.width() - kStateWidth - 15, (bounds.height() - kStateHeight) / 2,
-                                      kStateWidth, kStateHeight));
+        area->setFrame(buttonFrame(bounds, kStateWidth, kStateHeight));
         if (auto button = stateBtn.lock()) button->setFrame(area->bounds());
     }
 }

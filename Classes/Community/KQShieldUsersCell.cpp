@@ -1,6 +1,7 @@
 #include "Classes/Community/KQShieldUsersCell.h"
 
 #include "Classes/Community/KQShieldUser.h"
+#include "Classes/Community/KQUserRowLayout.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr double kPortraitSide = 50;
-constexpr double kTextLeft = 75;
 constexpr double kButtonWidth = 84;
 constexpr double kButtonHeight = 28;
 
@@ -64,19 +63,13 @@ std::shared_ptr<KQShieldUsersCell> KQShieldUsersCell::make() {
 
 void KQShieldUsersCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    using namespace KQUserRowLayout;
     const ui::Rect bounds = contentView()->bounds();
-    const double textWidth = std::max(0.0, bounds.width() - kTextLeft - kButtonWidth - 25);
-    if (auto view = icon.lock()) {
-        view->setFrame(
-            ui::Rect::make(15, (bounds.height() - kPortraitSide) / 2, kPortraitSide, kPortraitSide));
-        view->layer().cornerRadius = kPortraitSide / 2;
-        view->setClipsToBounds(true);
-    }
-    if (auto label = name.lock()) label->setFrame(ui::Rect::make(kTextLeft, 14, textWidth, 20));
-    if (auto label = signure.lock()) label->setFrame(ui::Rect::make(kTextLeft, 38, textWidth, 16));
-    if (auto button = shieldBtn.lock())
-        button->setFrame(ui::Rect::make(bounds.width() - kButtonWidth - 15,
-                                        (bounds.height() - kButtonHeight) / 2, kButtonWidth, kButtonHeight));
+    const double width = textWidth(bounds, kButtonWidth);
+    if (auto view = icon.lock()) placePortrait(*view, bounds);
+    if (auto label = name.lock()) label->setFrame(ui::Rect::make(kTextLeft, 14, width, 20));
+    if (auto label = signure.lock()) label->setFrame(ui::Rect::make(kTextLeft, 38, width, 16));
+    if (auto button = shieldBtn.lock()) button->setFrame(buttonFrame(bounds, kButtonWidth, kButtonHeight));
 }
 
 void KQShieldUsersCell::setModel(std::shared_ptr<KQShieldUsersModel> model) {
