@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include "Classes/Community/KQUserRowLayout.h"
 
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
@@ -126,7 +128,7 @@ void KQFocusAndFansCell::stateBtnClick() {
 }
 
 void KQFocusAndFansCell::addAttention() {
-    sendAttention(true);
+    sendAttention(model_, true);
 }
 
 void KQFocusAndFansCell::removeAttention() {
@@ -134,26 +136,31 @@ void KQFocusAndFansCell::removeAttention() {
     auto sheet = ui::ActionSheet::make(kConfirmTitle, std::weak_ptr<ui::ActionSheetDelegate>(self),
                                        std::string(kCancelTitle), std::string(kConfirmButtonTitle));
     sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    // The user asked about, even should the row show another by the time the sheet is answered.
+    unfollowAsked_ = model_;
     sheet->showInView(this);
 }
 
 void KQFocusAndFansCell::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
-    if (buttonIndex == actionSheet.destructiveButtonIndex()) confirmRemoveAttention();
+    if (buttonIndex == actionSheet.destructiveButtonIndex())
+        confirmRemoveAttention();
+    else
+        unfollowAsked_.reset();
 }
 
 void KQFocusAndFansCell::confirmRemoveAttention() {
-    sendAttention(false);
+    sendAttention(std::exchange(unfollowAsked_, nullptr), false);
 }
 
-void KQFocusAndFansCell::sendAttention(bool follow) {
+void KQFocusAndFansCell::sendAttention(const std::shared_ptr<KQFocusAndFansModel>& model, bool follow) {
     auto screen = ViewController::ViewController(*this);
-    if (!screen || !model_) return;
-    const std::string& userId = model_->attentionId.empty() ? model_->fansId : model_->attentionId;
+    if (!screen || !model) return;
+    const std::string& userId = model->attentionId.empty() ? model->fansId : model->attentionId;
     std::weak_ptr<KQFocusAndFansCell> weakCell =
         std::static_pointer_cast<KQFocusAndFansCell>(shared_from_this());
     (void)KQCompanyFollow::follow(
         *screen, userId, follow,
-        [weakCell, model = model_, changed = changeStateBlock_](const KQAnswer& answer) {
+        [weakCell, model, changed = changeStateBlock_](const KQAnswer& answer) {
             if (!answer.accepted()) return KQBackendRequest::end(answer);
             const std::string isAttention = KQBackendRequest::text(answer.envelope, "isAttention");
             // Without the new relation the row cannot say what holds now: it stays as it was.

@@ -62,9 +62,11 @@ class KQFocusAndFansCell : public ui::TableViewCell, public ui::ActionSheetDeleg
     void addAttention();
     void removeAttention();
     void confirmRemoveAttention();
-    void sendAttention(bool follow);
+    void sendAttention(const std::shared_ptr<KQFocusAndFansModel>& model, bool follow);
     void showState(const std::string& isAttention);
 
     std::shared_ptr<KQFocusAndFansModel> model_;
+    // The record whose unfollow the open sheet asks about.
+    std::shared_ptr<KQFocusAndFansModel> unfollowAsked_;
     ChangeStateBlock changeStateBlock_;
 };
