@@ -129,11 +129,7 @@ class KQFocusAndFansControllerTest : public kqx::testing::CommunityViewsTest {
 
 TEST_F(KQFocusAndFansControllerTest, PagesOnTheFirstAnchorUntilTheListHoldsItsCount) {
     const char* kNoMore = "没有更多数据了";
-    struct Case {
-        const char* name;
-        std::vector<kqx::testing::StatusListStep> steps;
-    };
-    const Case cases[] = {
+    const std::vector<kqx::testing::StatusListCase> cases = {
         {"pages go on from the first anchor until the rows reach count",
          {{false, statusRows(20, "T1", 1, 25), "1", "", 20, Footer::Idle},
           {true, statusRows(5, "T2", 21, 25), "2", "T1", 25, Footer::NoMoreData}}},
@@ -153,18 +149,7 @@ TEST_F(KQFocusAndFansControllerTest, PagesOnTheFirstAnchorUntilTheListHoldsItsCo
           {true, kStatusListFailed, "2", "T1", 20, Footer::Idle},
           {true, statusRows(20, "T2", 21, 40), "2", "T1", 40, Footer::NoMoreData}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::shared_ptr<KQFocusAndFansController> list;
-        runStatusListSteps(
-            paging, c.steps,
-            [&] {
-                list = open();
-                return list->tableView();
-            },
-            [&] { return list->dataArr().size(); });
-        show(std::make_shared<ui::ViewController>());
-    }
+    runStatusListCases<KQFocusAndFansController>(paging, cases, [this] { return open(); });
 }
 
 TEST_F(KQFocusAndFansControllerTest, TabsAskForTheirUserTypeAndTheShownTabSendsNothing) {

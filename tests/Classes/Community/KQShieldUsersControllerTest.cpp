@@ -89,11 +89,7 @@ class KQShieldUsersControllerTest : public kqx::testing::CommunityViewsTest {
 TEST_F(KQShieldUsersControllerTest, PagesTwentyAtATimeOnTheFirstAnchor) {
     const char* kNone = KQShieldUsersController::kNoneText;
     const char* kNoMore = "没有更多数据了";
-    struct Case {
-        const char* name;
-        std::vector<kqx::testing::StatusListStep> steps;
-    };
-    const Case cases[] = {
+    const std::vector<kqx::testing::StatusListCase> cases = {
         {"twenty, then an empty page ends the list",
          {{false, statusRows(20, "T1"), "1", "", 20, Footer::Idle},
           {true, statusRows(0, "T2"), "2", "T1", 20, Footer::NoMoreData}}},
@@ -110,23 +106,13 @@ TEST_F(KQShieldUsersControllerTest, PagesTwentyAtATimeOnTheFirstAnchor) {
           {true, kStatusListFailed, "2", "T1", 20, Footer::Idle},
           {true, statusRows(20, "T2", 9101), "2", "T1", 40, Footer::Idle}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::shared_ptr<KQShieldUsersController> screen;
-        runStatusListSteps(
-            paging, c.steps,
-            [&] {
-                screen = open();
-                return screen->tableView();
-            },
-            [&] { return screen->dataArr().size(); });
-        EXPECT_EQ(screen->title(), "屏蔽的人");
-        auto refresh = screen->navigationItem().rightBarButtonItem();
-        ASSERT_NE(refresh, nullptr);
-        EXPECT_EQ(refresh->title, "刷新");
-        EXPECT_EQ(refresh->style, ui::BarButtonItemStyle::Done);
-        show(std::make_shared<ui::ViewController>());
-    }
+    auto screen = runStatusListCases<KQShieldUsersController>(paging, cases, [this] { return open(); });
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), "屏蔽的人");
+    auto refresh = screen->navigationItem().rightBarButtonItem();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->title, "刷新");
+    EXPECT_EQ(refresh->style, ui::BarButtonItemStyle::Done);
 }
 
 TEST_F(KQShieldUsersControllerTest, TheButtonTurnsOnlyWhenTheBackendLiftsTheBlock) {
