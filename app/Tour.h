@@ -174,6 +174,9 @@ class Tour {
     void communityRepostStep();
     // Tag management from the feed: an own tag dragged ahead of another, saved.
     void communityTagsReorderedStep();
+    // Follows, fans and blocks, pushed on the feed tab: the blocked users with one lifted; from
+    // the own home page's header the follows on both tabs and the fans with the unfollow sheet.
+    void communityFollowSteps();
     // The seeker visitor's feed, filled, and its compose button, which asks for a login.
     void visitorFeedSteps();
     // The feed tab selected and its stack back at the feed; nullptr when it is not there.

@@ -123,33 +123,39 @@ void seedCommunity(DemoData& data) {
                 data.community.collected[userId].insert(id);
 }
 
-struct CommunityUser {
-    std::string name;
-    std::string portrait;  // a web file's path, or empty
-};
+bool hasPortrait(const Context& context, const std::string& portraitPath) {
+    return std::any_of(
+        context.data.webFiles.begin(), context.data.webFiles.end(),
+        [&](const DemoData::WebFile& file) { return file.controller + "/" + file.name == portraitPath; });
+}
+
+}  // namespace
 
 std::optional<CommunityUser> communityUser(const Context& context, const std::string& id) {
     if (id.empty()) return std::nullopt;
+    const std::string portraitPath = "Portraits/" + id + ".png";
     for (const auto& account : context.data.accounts) {
         if (account.userId() != id) continue;
-        const std::string portraitPath = "Portraits/" + id + ".png";
-        const bool hasPortrait = std::any_of(
-            context.data.webFiles.begin(), context.data.webFiles.end(),
-            [&](const DemoData::WebFile& file) { return file.controller + "/" + file.name == portraitPath; });
-        return CommunityUser{account.record.value("LoginName", id), hasPortrait ? portraitPath : ""};
+        return CommunityUser{account.record.value("LoginName", id),
+                             hasPortrait(context, portraitPath) ? portraitPath : "",
+                             account.record.value("Signature", ""), account.record.value("LevelName", "")};
     }
     if (const nlohmann::json* companies = fileArray(context, "companies.json", "companies")) {
         for (const auto& company : *companies)
             if (company.is_object() && text(company, "CompanyId") == id)
-                return CommunityUser{text(company, "CompanyName"), ""};
+                return CommunityUser{text(company, "CompanyName"), "", "", ""};
     }
     if (const nlohmann::json* people = communityList(context.data, "people")) {
         for (const auto& person : *people)
             if (person.is_object() && textOrNumber(person, "UserId") == id)
-                return CommunityUser{text(person, "UserName"), ""};
+                return CommunityUser{text(person, "UserName"),
+                                     hasPortrait(context, portraitPath) ? portraitPath : "",
+                                     text(person, "Signature"), text(person, "LevelName")};
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::string mentionOf(const Context& context, const std::string& id) {
     const auto user = communityUser(context, id);
@@ -385,12 +391,14 @@ nlohmann::json shieldAttention(const Context& context) {
     if (!communityUserExists(context, shieldedId) || shieldedId == context.account->userId())
         return envelope("0", "屏蔽的用户不存在");
     auto& shielded = context.data.community.shielded[context.account->userId()];
+    auto& shieldedAt = context.data.community.shieldedAt[context.account->userId()];
     if (type == "1") {
-        shielded.insert(shieldedId);
+        if (shielded.insert(shieldedId).second) shieldedAt[shieldedId] = {context.data.clock.now(), {}};
         return envelope("1", "已屏蔽");
     }
     if (type == "0") {
         shielded.erase(shieldedId);
+        shieldedAt.erase(shieldedId);
         return envelope("1", "已取消屏蔽");
     }
     return envelope("0", "屏蔽类型有误");
@@ -557,6 +565,8 @@ nlohmann::json getMyCollectDynamic(const Context& context) {
         "暂时没有收藏");
 }
 
+}  // namespace
+
 bool isCompanyId(const Context& context, const std::string& id) {
     for (const auto& account : context.data.accounts)
         if (account.userId() == id) return account.record.value("UserType", "0") != "0";
@@ -565,6 +575,8 @@ bool isCompanyId(const Context& context, const std::string& id) {
             if (company.is_object() && text(company, "CompanyId") == id) return true;
     return false;
 }
+
+namespace {
 
 // CommunityContacts/GetMyDynamic: the statuses of `ToUserId` with its page header.
 nlohmann::json getMyDynamic(const Context& context) {

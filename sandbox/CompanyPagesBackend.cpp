@@ -120,12 +120,8 @@ nlohmann::json addOrDelAttention(const Context& context) {
     if (!companyExists(context, followedId) && !communityUserExists(context, followedId))
         return envelope("0", "关注的用户不存在");
     const std::string userId = context.account->userId();
-    auto& followed = context.data.followedUsers[userId];
     if (type != "1" && type != "0") return envelope("0", "关注类型有误");
-    if (type == "1")
-        followed.insert(followedId);
-    else
-        followed.erase(followedId);
+    context.data.setFollowing(userId, followedId, type == "1");
     auto answer = envelope("1", type == "1" ? "关注成功" : "已取消关注");
     // The relation the follow lists show from now on: "1" not followed, "2" followed, "3" each other.
     answer["isAttention"] = type == "0" ? "1" : context.data.follows(followedId, userId) ? "3" : "2";

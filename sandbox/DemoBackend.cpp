@@ -314,6 +314,7 @@ std::vector<EndpointTable> allEndpoints() {
         communityEndpoints(),
         companyResumeEndpoints(),
         companyResumeSearchEndpoints(),
+        communityFollowEndpoints(),
     };
 }
 
@@ -406,6 +407,7 @@ bool DemoBackend::load(std::string* error) {
     seedResumes(*data_);
     seedApplications(*data_);
     seedCollectedResumes(*data_);
+    seedFollows(*data_);
     return true;
 }
 

@@ -108,6 +108,32 @@ struct DemoData {
         auto it = followedUsers.find(userId);
         return it != followedUsers.end() && it->second.count(followedId) > 0;
     }
+    // When a follow or a block was made: `time` (milliseconds since 1970, by `clock`), or for a
+    // seed of community.json that many hours before the world started, which a test's clock
+    // may move.
+    struct Moment {
+        int64_t time = 0;
+        std::optional<int64_t> hoursBeforeStart;
+        [[nodiscard]] int64_t at(const DemoClock& clock) const {
+            return hoursBeforeStart ? clock.startedAt() - *hoursBeforeStart * kHourMillis : time;
+        }
+    };
+    // By user id, then by followed id: when each follow of followedUsers was made.
+    std::map<std::string, std::map<std::string, Moment>> followedAt;
+    // Follows (user id, followed id) the service holds in two records of one id, as a double tap
+    // once left them: every list that holds one shows it twice.
+    std::set<std::pair<std::string, std::string>> followsHeldTwice;
+    // Follows or unfollows followedId for userId, now.
+    void setFollowing(const std::string& userId, const std::string& followedId, bool following) {
+        if (following) {
+            if (followedUsers[userId].insert(followedId).second)
+                followedAt[userId][followedId] = {clock.now(), {}};
+            return;
+        }
+        followedUsers[userId].erase(followedId);
+        followedAt[userId].erase(followedId);
+        followsHeldTwice.erase({userId, followedId});
+    }
 
     // The community's changing state; the statuses themselves are community.json's
     // (CommunityBackend.cpp).
@@ -117,8 +143,10 @@ struct DemoData {
         std::map<std::string, std::set<std::string>> likes;
         // By user id, the statuses the user collected.
         std::map<std::string, std::set<std::string>> collected;
-        // By user id, the users whose statuses the user no longer sees.
+        // By user id, the users whose statuses the user no longer sees, and when each was
+        // blocked (community.json's "shields", then ShieldAttention).
         std::map<std::string, std::set<std::string>> shielded;
+        std::map<std::string, std::map<std::string, Moment>> shieldedAt;
         // Statuses their authors deleted.
         std::set<std::string> deleted;
         // Reports sent: reporter, then what the report named.
@@ -344,6 +372,23 @@ void installCommunityPages(BackendServer& server, std::shared_ptr<DemoData> data
 // Whether the id names a person or company of the demo world who can be followed: an account,
 // a company of companies.json or a person of community.json (CommunityBackend.cpp).
 bool communityUserExists(const Context& context, const std::string& userId);
+// A user of the community as others see it: an account (its login name, signature, level and
+// portrait "Portraits/<id>.png"), a company of companies.json (its name) or a person of
+// community.json's "people" ("UserName", "Signature", "LevelName", the portrait when the data
+// has one); nullopt for any other id (CommunityBackend.cpp).
+struct CommunityUser {
+    std::string name;
+    std::string portrait;  // a web file's path, or empty
+    std::string signature;
+    std::string levelName;
+};
+std::optional<CommunityUser> communityUser(const Context& context, const std::string& id);
+// Whether the id is a company's: a company account or a company of companies.json.
+bool isCompanyId(const Context& context, const std::string& id);
+// The follow and fan lists and the blocked users (CommunityFollowBackend.cpp).
+EndpointTable communityFollowEndpoints();
+// Gives the demo users community.json's "follows" and "shields" (CommunityFollowBackend.cpp).
+void seedFollows(DemoData& data);
 
 // The messaging screens' look-ups of one user and one group by id, with the demo portraits
 // (MessagingContactsBackend.cpp).

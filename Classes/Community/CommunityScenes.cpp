@@ -12,6 +12,7 @@
 #include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQReplyView.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
+#include "Classes/Community/KQShieldUsersController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Community/KQStatusHeadView.h"
@@ -43,6 +44,7 @@ void registerCommunityScenes() {
     KQNavTagsCollectionViewController::registerScene();
     KQTagsManageViewController::registerScene();
     KQSelectStatusTagsViewController::registerScene();
+    KQShieldUsersController::registerScene();
     // The seeker's "me" tab holds the foundation's about page and feedback form as scenes, which
     // may have come first; they must not cost the tab its root.
     const char* profile = KQCustormTabBarController::kProfileStoryboard;

@@ -331,8 +331,10 @@ TEST_F(CommunityFeedBackendTest, HomePagesCollectionsAndFriendsComeFromTheSameSt
         for (const auto& user : answer["userInfo"]) ids.push_back(user["fansId"]);
         return ids;
     };
-    EXPECT_EQ(friends("0"), (std::vector<long>{880101, 880102, 880103, 880104}));
-    EXPECT_EQ(friends("1"), (std::vector<long>{561207, 562310, 563418}));
+    // community.json's friends, then the other users the seeker follows.
+    EXPECT_EQ(friends("0"), (std::vector<long>{880101, 880102, 880103, 880104, 238601, 238602, 238603, 238604,
+                                               238605, 238606, 238607, 238608}));
+    EXPECT_EQ(friends("1"), (std::vector<long>{561207, 562310, 563418, 564121, 564138, 564199, 564248}));
     EXPECT_EQ(act("GetMyFriendsUserInfo", {{"userType", "2"}})["status"], "0");
 }
 

@@ -11,13 +11,13 @@
 #include "platform/ui/ViewController.h"
 
 bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& userId, bool follow,
-                             std::function<void(const KQAnswer&)> completion) {
+                             std::function<void(const KQAnswer&)> completion, const std::string& busyText) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("AttentionId", userId);
     headers.emplace_back("AttentionType", follow ? "1" : "0");
     KQRequest request{KQService::Community, kController, kAction, std::move(headers)};
-    request.busyText = kBusyText;
+    request.busyText = busyText;
     // Keyed by the account followed: a list may follow several persons at once, but never one
     // twice.
     request.oneAtATime = userId;

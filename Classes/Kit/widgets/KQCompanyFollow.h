@@ -22,13 +22,14 @@ class KQCompanyFollow {
 
     KQCompanyFollow() = delete;
 
-    // The request alone: with the busy HUD, asks to follow (follow true, "1") or to unfollow
-    // ("0") the account userId (plain text; it is put in request form here). One request at a
-    // time per screen and account: while one for userId runs from screen, another is not sent
-    // and false comes back. completion gets the answer, on the main queue, while the screen
-    // lives. Sends for any account: the caller keeps visitors out.
+    // The request alone: with the busy HUD saying busyText, asks to follow (follow true, "1") or
+    // to unfollow ("0") the account userId (plain text; it is put in request form here). One
+    // request at a time per screen and account: while one for userId runs from screen, another
+    // is not sent and false comes back. completion gets the answer, on the main queue, while the
+    // screen lives. Sends for any account: the caller keeps visitors out.
     static bool follow(ui::ViewController& screen, const std::string& userId, bool follow,
-                       std::function<void(const KQAnswer&)> completion);
+                       std::function<void(const KQAnswer&)> completion,
+                       const std::string& busyText = kBusyText);
 
     // The follow button's action on screen. A visitor gets the login screen (the visitor gate of
     // the screen's navigation controller) and nothing is sent. Otherwise follows the company

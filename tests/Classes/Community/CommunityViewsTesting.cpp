@@ -62,9 +62,13 @@ nlohmann::json CommunityViewsTest::statusPage(int rows, int firstId, const std::
 void CommunityViewsTest::scriptStatusList(const StatusListPaging& paging, const StatusListAnswer& answer) {
     sandbox::RawAnswer raw{503, "unavailable"};
     if (answer.kind != StatusListAnswer::Failed) {
-        nlohmann::json envelope = answer.kind == StatusListAnswer::Rows
-                                      ? statusPage(answer.rows, answer.firstId, answer.timeFlag)
-                                      : sandbox::envelope("0", kRefusal);
+        nlohmann::json envelope = sandbox::envelope("0", kRefusal);
+        if (answer.kind == StatusListAnswer::Rows) {
+            envelope = paging.records
+                           ? sandbox::envelope("1", "", paging.records(answer.rows, answer.firstId))
+                           : statusPage(answer.rows, answer.firstId);
+            if (!answer.timeFlag.empty()) envelope["timeFlag"] = answer.timeFlag;
+        }
         if (answer.count) envelope[paging.countKey] = *answer.count;
         if (paging.decorate) paging.decorate(envelope);
         raw = {200, backend->encodeAnswer(envelope)};

@@ -73,6 +73,12 @@ struct StatusListStep {
     bool placeholder = false;   // the no-network view lies over the screen
 };
 
+// A named run of paging steps, on a screen of its own.
+struct StatusListCase {
+    const char* name;
+    std::vector<StatusListStep> steps;
+};
+
 // How a status list's action names its paging fields and total.
 struct StatusListPaging {
     std::string action;
@@ -83,6 +89,8 @@ struct StatusListPaging {
     std::vector<std::pair<std::string, std::string>> leading;
     // Puts the screen's own fields into every scripted answer.
     std::function<void(nlohmann::json& answer)> decorate;
+    // The list's own records for a page of `rows` from firstId on; statuses when null.
+    std::function<nlohmann::json(int rows, int firstId)> records;
 };
 
 // Community views on a plain screen of the key window's navigation stack, against the demo
@@ -111,6 +119,27 @@ class CommunityViewsTest : public AccountScreensTest {
     void runStatusListSteps(const StatusListPaging& paging, const std::vector<StatusListStep>& steps,
                             const std::function<std::shared_ptr<ui::TableView>()>& open,
                             const std::function<std::size_t()>& listed);
+
+    // Runs each case on a new screen that open() pushes (a list screen with tableView() and
+    // dataArr()), then puts a plain screen back at the root; returns the last case's screen.
+    template <class Screen>
+    std::shared_ptr<Screen> runStatusListCases(const StatusListPaging& paging,
+                                               const std::vector<StatusListCase>& cases,
+                                               const std::function<std::shared_ptr<Screen>()>& open) {
+        std::shared_ptr<Screen> screen;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            runStatusListSteps(
+                paging, c.steps,
+                [&] {
+                    screen = open();
+                    return screen->tableView();
+                },
+                [&] { return screen->dataArr().size(); });
+            show(std::make_shared<ui::ViewController>());
+        }
+        return screen;
+    }
 
     // A plain screen at the root of the window's navigation stack with view on its view.
     std::shared_ptr<ui::ViewController> host(const std::shared_ptr<ui::View>& view);

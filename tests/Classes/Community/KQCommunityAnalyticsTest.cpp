@@ -7,8 +7,10 @@
 #include "Classes/Community/KQChooseRemindController.h"
 #include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
+#include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
+#include "Classes/Community/KQShieldUsersController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
@@ -42,6 +44,8 @@ std::vector<PageRow> communityPageRows() {
         {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
         {"tag management", makeScreen<KQTagsManageViewController>, "动态标签管理页"},
         {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
+        {"follow and fan lists", makeScreen<KQFocusAndFansController>, "关注或粉丝页"},
+        {"blocked users", makeScreen<KQShieldUsersController>, "屏蔽的用户列表页"},
     };
 }
 
