@@ -9,10 +9,14 @@
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
+#include "Classes/Community/KQSkipCommentController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQStatusMessageController.h"
 #include "Classes/Community/KQTagsManageViewController.h"
+#include "Classes/Community/KQXSkipMentionsController.h"
+#include "Classes/Community/KQZanUserController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
@@ -42,6 +46,10 @@ std::vector<PageRow> communityPageRows() {
         {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
         {"tag management", makeScreen<KQTagsManageViewController>, "动态标签管理页"},
         {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
+        {"message centre", makeScreen<KQStatusMessageController>, "动态消息页"},
+        {"comment messages", makeScreen<KQSkipCommentController>, "消息-评论页"},
+        {"mention messages", makeScreen<KQXSkipMentionsController>, "消息-提醒页"},
+        {"like messages", makeScreen<KQZanUserController>, "消息-点赞页"},
     };
 }
 
