@@ -167,6 +167,9 @@ class Tour {
     void communityRepostStep();
     // Tag management from the feed: an own tag dragged ahead of another, saved.
     void communityTagsReorderedStep();
+    // The message centre from the feed's button, the comments received and given, a reply from
+    // a comment's header, the mentions and the likes.
+    void communityMessageSteps();
     // The seeker visitor's feed, filled, and its compose button, which asks for a login.
     void visitorFeedSteps();
     // The feed tab selected and its stack back at the feed; nullptr when it is not there.
