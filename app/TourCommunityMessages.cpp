@@ -62,15 +62,20 @@ void Tour::communityMessageSteps() {
 
     step("community-message-centre", [&] {
         auto feed = feedTab();
-        auto item = feed ? feed->navigationItem().leftBarButtonItem() : nullptr;
-        if (!item || !item->customView) return why("the feed has no message button");
+        if (!feed) return why("the feed tab has no feed");
         // As on a device that never showed the feed: the demo's messages all count as new.
         if (auto account = KQAccountTool::account())
             base::UserDefaults::suite(account->UserId)->removeObjectForKey(KQMessageCount::kLastOperateTimeKey);
-        if (!driver_.tap(item->customView)) return false;
-        driver_.settle(0.5);
-        centre = std::dynamic_pointer_cast<KQStatusMessageController>(driver_.navigationController()->topViewController());
-        if (!centre) return why("the message centre did not open");
+        // The feed's poll redraws the button when its answer comes: tap the one shown then.
+        auto opened = [&] {
+            centre = std::dynamic_pointer_cast<KQStatusMessageController>(
+                driver_.navigationController()->topViewController());
+            if (centre) return true;
+            auto item = feed->navigationItem().leftBarButtonItem();
+            if (item && item->customView && driver_.tap(item->customView)) driver_.settle(0.5);
+            return false;
+        };
+        if (!waitFor(opened)) return why("the message centre did not open");
         if (!waitFor([&] { return showsDot(centre->accessory_pinglun); })) return why("no new comments shown");
         driver_.settle(0.5);
         return showsDot(centre->accessory_mention) && showsDot(centre->accessory_zan);

@@ -5,6 +5,7 @@
 #include "Classes/Community/KQSkipMentionsModel.h"
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -38,19 +39,10 @@ std::shared_ptr<ui::View> buildCommentContentNib() {
 
     const double textX = kPortraitSide + 10;
     const double textWidth = width - 24 - textX - 8;
-    auto name = std::make_shared<ui::Label>(ui::Rect::make(textX, 8, textWidth, 18));
-    name->setAccessibilityLabel("name");
-    name->setFont(ui::Font::systemFont(14));
-    name->setTextColor(ui::Color::darkGray());
-    block->addSubview(name);
-    view->name = name;
-
-    auto content = std::make_shared<ui::Label>(ui::Rect::make(textX, 28, textWidth, 40));
-    content->setAccessibilityLabel("content");
-    content->setFont(ui::Font::systemFont(13));
-    content->setTextColor(ui::Color::gray());
+    view->name = KQFormControls::label(*block, "name", ui::Rect::make(textX, 8, textWidth, 18), 14, ui::Color::darkGray());
+    auto content =
+        KQFormControls::label(*block, "content", ui::Rect::make(textX, 28, textWidth, 40), 13, ui::Color::gray());
     content->setNumberOfLines(2);
-    block->addSubview(content);
     view->content = content;
     return view;
 }

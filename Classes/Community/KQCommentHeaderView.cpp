@@ -7,6 +7,7 @@
 #include "Classes/Community/KQStatusModel.h"
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr double kHeaderHeight = 50;
-
-std::shared_ptr<ui::Label> headerLabel(ui::View& parent, const char* outlet, const ui::Rect& frame, double size,
-                                       const ui::Color& color) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setAccessibilityLabel(outlet);
-    label->setFont(ui::Font::systemFont(size));
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
 
 std::shared_ptr<ui::View> buildCommentHeaderNib() {
     const double width = ui::Screen::main().bounds().size.width;
@@ -42,8 +33,8 @@ std::shared_ptr<ui::View> buildCommentHeaderNib() {
     });
     header->addSubview(icon);
     header->icon = icon;
-    header->name = headerLabel(*header, "name", ui::Rect::make(62, 8, width - 150, 18), 15, ui::Color::darkGray());
-    header->time = headerLabel(*header, "time", ui::Rect::make(62, 28, width - 150, 14), 11, ui::Color::gray());
+    header->name = KQFormControls::label(*header, "name", ui::Rect::make(62, 8, width - 150, 18), 15, ui::Color::darkGray());
+    header->time = KQFormControls::label(*header, "time", ui::Rect::make(62, 28, width - 150, 14), 11, ui::Color::gray());
 
     auto reply = std::make_shared<ui::View>(ui::Rect::make(width - 72, 12, 60, 26));
     reply->setAccessibilityLabel("replyView");

@@ -2,6 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Community/KQSkipCommentCell.h"
+#include "Classes/Community/KQSkipCommentFrame.h"
+#include "Classes/Community/KQSkipCommentModel.h"
+#include "Classes/Community/KQSkipMentionsCell.h"
+#include "Classes/Community/KQSkipMentionsFrames.h"
+#include "Classes/Community/KQSkipMentionsModel.h"
+#include "platform/base/RecordMapper.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -83,3 +90,37 @@ void KQMessageListController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
                                                                 const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
 }
+
+template <class Model, class Frame, class Cell>
+std::size_t KQFramedMessageListController<Model, Frame, Cell>::take(const nlohmann::json& userInfo,
+                                                                   KQPagedList::Placement placement) {
+    std::vector<std::shared_ptr<Frame>> page;
+    if (userInfo.is_array()) {
+        for (auto& record : base::recordsFromJson<Model>(userInfo)) {
+            auto model = std::make_shared<Model>(std::move(record));
+            didMap(*model);
+            page.push_back(std::make_shared<Frame>());
+            page.back()->setModel(std::move(model));
+        }
+    }
+    return placeEntries(dataArr_, std::move(page), placement);
+}
+
+template <class Model, class Frame, class Cell>
+std::shared_ptr<ui::TableViewCell> KQFramedMessageListController<Model, Frame, Cell>::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = Cell::cellWithTableView(tableView);
+    const std::size_t entry = entryIndex(indexPath);
+    if (entry < dataArr_.size()) cell->setModelF(dataArr_[entry]);
+    return cell;
+}
+
+template <class Model, class Frame, class Cell>
+std::optional<double> KQFramedMessageListController<Model, Frame, Cell>::tableViewHeightForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    const std::size_t entry = entryIndex(indexPath);
+    return entry < dataArr_.size() ? dataArr_[entry]->cellH : 0;
+}
+
+template class KQFramedMessageListController<KQSkipCommentModel, KQSkipCommentFrame, KQSkipCommentCell>;
+template class KQFramedMessageListController<KQSkipMentionsModel, KQSkipMentionsFrames, KQSkipMentionsCell>;

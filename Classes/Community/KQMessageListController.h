@@ -82,6 +82,30 @@ class KQMessageListController : public ui::TableViewController {
     KQPagedList pages_;
 };
 
+// A message list whose entries are laid out once when mapped (a Frame over each Model) and shown
+// by Cell, one section per entry; the table reads each entry's cellH.
+template <class Model, class Frame, class Cell>
+class KQFramedMessageListController : public KQMessageListController {
+  public:
+    using KQMessageListController::KQMessageListController;
+
+    [[nodiscard]] const std::vector<std::shared_ptr<Frame>>& dataArr() const { return dataArr_; }
+
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
+
+  protected:
+    [[nodiscard]] std::size_t entries() const override { return dataArr_.size(); }
+    std::size_t take(const nlohmann::json& userInfo, KQPagedList::Placement placement) override;
+    // A record as mapped, before it is laid out.
+    virtual void didMap(Model&) {}
+
+  private:
+    std::vector<std::shared_ptr<Frame>> dataArr_;
+};
+
 // Appends, puts in front of or replaces the entries of a list with a page's.
 template <class Entry>
 std::size_t placeEntries(std::vector<Entry>& list, std::vector<Entry> page, KQPagedList::Placement placement) {

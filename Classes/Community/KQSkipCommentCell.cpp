@@ -2,11 +2,11 @@
 
 #include "Classes/Community/KQCommentContentView.h"
 #include "Classes/Community/KQCommentHeaderView.h"
+#include "Classes/Community/KQMessageRowParts.h"
 #include "Classes/Community/KQSkipCommentFrame.h"
 #include "Classes/Community/KQSkipCommentModel.h"
 #include "Classes/Community/KQStatusTextView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -21,42 +21,23 @@ std::shared_ptr<ui::Label> separatorLine(const char* outlet) {
 }  // namespace
 
 KQSkipCommentCell::KQSkipCommentCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-    setBackgroundColor(ui::Color::white());
-    selectionStyle = ui::TableViewCellSelectionStyle::None;
+    KQMessageRowParts::setUpCell(*this);
     setupView();
 }
 
 std::shared_ptr<KQSkipCommentCell> KQSkipCommentCell::cellWithTableView(ui::TableView& table) {
-    if (auto cell =
-            std::dynamic_pointer_cast<KQSkipCommentCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier)))
-        return cell;
-    return std::make_shared<KQSkipCommentCell>();
+    return KQMessageRowParts::dequeue<KQSkipCommentCell>(table);
 }
 
 void KQSkipCommentCell::setupView() {
-    KQCommentHeaderView::registerNib();
-    KQCommentContentView::registerNib();
     auto content = contentView();
-    if (auto header = std::dynamic_pointer_cast<KQCommentHeaderView>(ui::Nib::loadNibNamed(KQCommentHeaderView::kNibName))) {
-        content->addSubview(header);
-        headerView = header;
-    }
-    auto text1 = std::make_shared<KQStatusTextView>();
-    text1->setAccessibilityLabel("contentTextView1");
-    content->addSubview(text1);
-    contentTextView1 = text1;
+    headerView = KQMessageRowParts::addHeader(*content);
+    contentTextView1 = KQMessageRowParts::addText(*content, "contentTextView1");
     auto line1 = separatorLine("seperateLine1");
     content->addSubview(line1);
     seperateLine1 = line1;
-    auto text2 = std::make_shared<KQStatusTextView>();
-    text2->setAccessibilityLabel("contentTextView2");
-    content->addSubview(text2);
-    contentTextView2 = text2;
-    if (auto status =
-            std::dynamic_pointer_cast<KQCommentContentView>(ui::Nib::loadNibNamed(KQCommentContentView::kNibName))) {
-        content->addSubview(status);
-        statusCommentView = status;
-    }
+    contentTextView2 = KQMessageRowParts::addText(*content, "contentTextView2");
+    statusCommentView = KQMessageRowParts::addStatusView(*content);
     auto line2 = separatorLine("seperateLine2");
     content->addSubview(line2);
     seperateLine2 = line2;

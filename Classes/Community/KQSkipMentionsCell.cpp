@@ -2,43 +2,27 @@
 
 #include "Classes/Community/KQCommentContentView.h"
 #include "Classes/Community/KQCommentHeaderView.h"
+#include "Classes/Community/KQMessageRowParts.h"
 #include "Classes/Community/KQSkipMentionsFrames.h"
 #include "Classes/Community/KQSkipMentionsModel.h"
 #include "Classes/Community/KQStatusTextView.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
 
 KQSkipMentionsCell::KQSkipMentionsCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-    setBackgroundColor(ui::Color::white());
-    selectionStyle = ui::TableViewCellSelectionStyle::None;
+    KQMessageRowParts::setUpCell(*this);
     setupView();
 }
 
 std::shared_ptr<KQSkipMentionsCell> KQSkipMentionsCell::cellWithTableView(ui::TableView& table) {
-    if (auto cell =
-            std::dynamic_pointer_cast<KQSkipMentionsCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier)))
-        return cell;
-    return std::make_shared<KQSkipMentionsCell>();
+    return KQMessageRowParts::dequeue<KQSkipMentionsCell>(table);
 }
 
 void KQSkipMentionsCell::setupView() {
-    KQCommentHeaderView::registerNib();
-    KQCommentContentView::registerNib();
     auto content = contentView();
-    if (auto header = std::dynamic_pointer_cast<KQCommentHeaderView>(ui::Nib::loadNibNamed(KQCommentHeaderView::kNibName))) {
-        content->addSubview(header);
-        headerView = header;
-    }
-    auto text = std::make_shared<KQStatusTextView>();
-    text->setAccessibilityLabel("contentTextView");
-    content->addSubview(text);
-    contentTextView = text;
-    if (auto status =
-            std::dynamic_pointer_cast<KQCommentContentView>(ui::Nib::loadNibNamed(KQCommentContentView::kNibName))) {
-        content->addSubview(status);
-        statusCommentView = status;
-    }
+    headerView = KQMessageRowParts::addHeader(*content);
+    contentTextView = KQMessageRowParts::addText(*content, "contentTextView");
+    statusCommentView = KQMessageRowParts::addStatusView(*content);
 }
 
 void KQSkipMentionsCell::setModelF(std::shared_ptr<KQSkipMentionsFrames> modelF) {

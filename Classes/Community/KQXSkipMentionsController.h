@@ -1,16 +1,17 @@
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "Classes/Community/KQMessageListController.h"
 
+class KQSkipMentionsCell;
 class KQSkipMentionsFrames;
+struct KQSkipMentionsModel;
 
 // "别人给我的提醒" (the statuses in which others mentioned the user) or "我给别人的提醒": the
 // mention messages of the message centre.
-class KQXSkipMentionsController : public KQMessageListController {
+class KQXSkipMentionsController
+    : public KQFramedMessageListController<KQSkipMentionsModel, KQSkipMentionsFrames, KQSkipMentionsCell> {
   public:
     static constexpr const char* kScene = "KQXSkipMentionsController";
     static constexpr const char* kAction = "GetDynamicRemind";
@@ -22,18 +23,4 @@ class KQXSkipMentionsController : public KQMessageListController {
 
     KQXSkipMentionsController();
     std::string className() const override { return "KQXSkipMentionsController"; }
-
-    [[nodiscard]] const std::vector<std::shared_ptr<KQSkipMentionsFrames>>& dataArr() const { return dataArr_; }
-
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
-                                                           const ui::IndexPath& indexPath) override;
-
-  protected:
-    [[nodiscard]] std::size_t entries() const override { return dataArr_.size(); }
-    std::size_t take(const nlohmann::json& userInfo, KQPagedList::Placement placement) override;
-
-  private:
-    std::vector<std::shared_ptr<KQSkipMentionsFrames>> dataArr_;
 };

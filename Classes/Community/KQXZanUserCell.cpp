@@ -2,6 +2,7 @@
 
 #include "Classes/Community/KQCommentContentView.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -11,16 +12,6 @@
 namespace {
 
 constexpr double kPortraitSide = 75;
-
-std::shared_ptr<ui::Label> zanLabel(ui::View& parent, const char* outlet, const ui::Rect& frame, double size,
-                                    const ui::Color& color) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setAccessibilityLabel(outlet);
-    label->setFont(ui::Font::systemFont(size));
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
 
 }  // namespace
 
@@ -43,9 +34,9 @@ KQXZanUserCell::KQXZanUserCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
     onTap(*liker, &KQXZanUserCell::goHomePage1);
     content->addSubview(liker);
     icon = liker;
-    name = zanLabel(*content, "name", ui::Rect::make(62, 12, width - 140, 18), 15, ui::Color::darkGray());
-    time = zanLabel(*content, "time", ui::Rect::make(62, 32, width - 140, 14), 11, ui::Color::gray());
-    auto liked = zanLabel(*content, "likedText", ui::Rect::make(width - 72, 12, 60, 18), 13, ui::Color::gray());
+    name = KQFormControls::label(*content, "name", ui::Rect::make(62, 12, width - 140, 18), 15, ui::Color::darkGray());
+    time = KQFormControls::label(*content, "time", ui::Rect::make(62, 32, width - 140, 14), 11, ui::Color::gray());
+    auto liked = KQFormControls::label(*content, "likedText", ui::Rect::make(width - 72, 12, 60, 18), 13, ui::Color::gray());
     liked->setText("赞了动态");
 
     auto block = std::make_shared<ui::View>(ui::Rect::make(12, 60, width - 24, kPortraitSide));
@@ -58,9 +49,9 @@ KQXZanUserCell::KQXZanUserCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
     block->addSubview(owner);
     fromIcon = owner;
     const double textX = kPortraitSide + 10;
-    fromName = zanLabel(*block, "fromName", ui::Rect::make(textX, 8, width - 24 - textX - 8, 18), 14,
+    fromName = KQFormControls::label(*block, "fromName", ui::Rect::make(textX, 8, width - 24 - textX - 8, 18), 14,
                         ui::Color::darkGray());
-    auto text = zanLabel(*block, "fromContent", ui::Rect::make(textX, 28, width - 24 - textX - 8, 40), 13,
+    auto text = KQFormControls::label(*block, "fromContent", ui::Rect::make(textX, 28, width - 24 - textX - 8, 40), 13,
                          ui::Color::gray());
     text->setNumberOfLines(2);
     fromContent = text;
