@@ -153,7 +153,7 @@ TEST_F(KQMessageListsTest, EveryReloadOfAnEndedListLoadsItsSecondPage) {
     struct Reload {
         const char* name;
         size_t list;
-        // "": the pull; else the menu's item.
+        // The view chosen in the menu (the one shown for the pull).
         bool mine;
         bool pull;
     };
@@ -175,7 +175,9 @@ TEST_F(KQMessageListsTest, EveryReloadOfAnEndedListLoadsItsSecondPage) {
         scriptStatusList(paging(list), statusRows(20, "T2", 9301));
         const size_t asked = requestCount(list.action);
         if (reload.pull) {
+            // The pull starts over at once: the rows go before the first page comes.
             table->refreshHeader()->beginRefreshing();
+            EXPECT_EQ(screen->numberOfEntries(), 0u);
         } else {
             choose(screen, reload.mine ? list.mine : list.others);
         }

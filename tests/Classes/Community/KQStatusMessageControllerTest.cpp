@@ -12,11 +12,13 @@
 #include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQMessageCount.h"
 #include "Classes/Community/KQShieldUsersController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQSkipCommentController.h"
 #include "Classes/Community/KQXSkipMentionsController.h"
 #include "Classes/Community/KQZanUserController.h"
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -163,4 +165,16 @@ TEST_F(KQStatusMessageControllerTest, RowsLeadToTheirListsAndATappedRowKeepsItsA
     }
     // Coming back asks nothing again.
     EXPECT_EQ(requestCount(KQMessageCount::kAction), 1u);
+}
+
+TEST_F(KQStatusMessageControllerTest, TheFeedsMessageButtonOpensTheCentre) {
+    auto feed = show(std::make_shared<KQStatuesTableViewController>());
+    ASSERT_TRUE(allAnswersLanded());
+    auto item = feed->navigationItem().leftBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(driver.tap(item->customView));
+    driver.settle();
+    auto centre = std::dynamic_pointer_cast<Screen>(driver.navigationController()->topViewController());
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(waitForRequest(KQMessageCount::kAction));
 }
