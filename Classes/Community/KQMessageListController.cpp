@@ -56,7 +56,10 @@ void KQMessageListController::viewDidLoad() {
     auto table = tableView();
     table->setAccessibilityLabel("tableView");
     table->setBackgroundColor(ui::Color::groupTableViewBackground());
-    table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    // Entries of their own sections stand apart by the sections' gap; rows of one section by a line.
+    table->separatorStyle = kind_.sectionPerEntry ? ui::TableViewCellSeparatorStyle::None
+                                                  : ui::TableViewCellSeparatorStyle::SingleLine;
+    table->separatorColor = ui::Color::groupTableViewBackground();
     pages_.attach(*this, table);
     pages_.start();
 }
