@@ -141,5 +141,27 @@ TEST_F(CommunityMessagesBackendTest, PagesStayOnTheFirstAnchorAndCountsFollowThe
     EXPECT_EQ(act("GetDynamicWatch", {{"CreateDateTime", "yesterday"}, {"watchType", "other"}})["status"], "0");
 }
 
+TEST_F(CommunityMessagesBackendTest, AReplyWrittenHereListsTheCommentItAnswers) {
+    const auto comment = act("ReviewDynamic", {{"DynamicId", "9105"}, {"GainedKnowledge", "学到了"}});
+    ASSERT_EQ(comment["status"], "1") << comment.dump();
+    now_ += 2000;
+    const auto reply = act("ReplyDynamic",
+                           {{"DynamicId", "9105"},
+                            {"ReviewId", std::to_string(comment["userInfo"].back()["ID"].get<long>())},
+                            {"ReplyContent", "欢迎常来"}},
+                           kCompany);
+    ASSERT_EQ(reply["status"], "1") << reply.dump();
+    const auto received = all("GetDynamicReview", "reviewType", "other");
+    ASSERT_EQ(received.size(), 24u);
+    EXPECT_EQ(received.front()["fromUserId"], kCompany);
+    EXPECT_EQ(received.front()["reviewContent"], "回复@林晓雨(238514):欢迎常来");
+    EXPECT_EQ(received.front()["otherReviewContent"], "@林晓雨(238514):学到了");
+    EXPECT_EQ(received.front()["dynamicId"], "9105");
+    // The seeker's own comment is one she gave.
+    const auto given = all("GetDynamicReview", "reviewType", "owner");
+    ASSERT_EQ(given.size(), 6u);
+    EXPECT_EQ(given.front()["reviewContent"], "学到了");
+}
+
 }  // namespace
 }  // namespace sandbox
