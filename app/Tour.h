@@ -174,6 +174,9 @@ class Tour {
     void communityRepostStep();
     // Tag management from the feed: an own tag dragged ahead of another, saved.
     void communityTagsReorderedStep();
+    // The message centre from the feed's button, the comments received and given, a reply from
+    // a comment's header, the mentions and the likes.
+    void communityMessageSteps();
     // Follows, fans and blocks, pushed on the feed tab: the blocked users with one lifted; from
     // the own home page's header the follows on both tabs and the fans with the unfollow sheet.
     void communityFollowSteps();

@@ -26,8 +26,9 @@
 //                                   refused. GetMyCollectDynamic pages the caller's collected ones
 //                                   the same way; GetMyDynamic those of `ToUserId` with lower-camel
 //                                   keys and the page header (counts, follow and shield state).
-// CommunityContacts/GetMessageCount `lastOperateTime`: mentions, comments on the caller's statuses
-//                                   and statuses of others since then.
+// CommunityContacts/GetMessageCount `lastOperateTime`: the mentions, comments and likes of the
+//                                   message lists (CommunityMessagesBackend.cpp) and statuses of
+//                                   others since then.
 // CommunityContacts/GetTagList, GetMyTagList, EditMyTag   "tags" (a bit per tag, forced ones
 //                                   always shown); the user keeps the mask of the tags not chosen,
 //                                   community.json's "hiddenTags" until saved.
@@ -54,6 +55,7 @@
 #include <vector>
 
 #include "sandbox/BackendCipher.h"
+#include "sandbox/CommunityWorld.h"
 #include "sandbox/DemoData.h"
 #include "sandbox/RecordFields.h"
 
@@ -193,46 +195,67 @@ nlohmann::json communityCommentRecord(const Context& context, long id, const std
             {"CreateDateTime", shortTimeText(time, context.data.clock.now())}};
 }
 
-// A comment as the lists receive it, and when it was written.
+// A comment as the lists receive it, and when it was written, by whom, what (after the
+// writer's mention) and the comment it answers (0: none).
 struct CommunityComment {
     nlohmann::json record;
     int64_t time;
+    std::string userId;
+    std::string content;
+    long answers = 0;
 };
 
-// The comments of a status, newest first: those written here, then the data's.
+// The comments of a status, newest first: those written here, then the data's. A data comment's
+// "Answers" is the index, in the status's "comments", of the comment it answers.
 std::vector<CommunityComment> communityComments(const Context& context, const nlohmann::json& seed) {
-    std::vector<std::pair<long, nlohmann::json>> comments;  // minutes ago, comment
+    struct Seeded {
+        long minutesAgo;
+        std::string userId;
+        std::string content;
+        long index;    // in "comments"; -1 for a generated one
+        long answers;  // index answered, or -1
+    };
+    std::vector<Seeded> comments;
     long nextId = number(seed, "ID") * 1000;
     if (auto it = seed.find("comments"); it != seed.end() && it->is_array()) {
+        long index = 0;
         for (const auto& comment : *it) {
+            const long at = index++;
             if (!comment.is_object()) continue;
-            comments.emplace_back(
-                number(comment, "MinutesAgo"),
-                nlohmann::json{{"UserId", textOrNumber(comment, "UserId")},
-                               {"Content", withWebAddresses(context, text(comment, "Content"))}});
+            const long answers = comment.contains("Answers") ? number(comment, "Answers") : -1;
+            comments.push_back({number(comment, "MinutesAgo"), textOrNumber(comment, "UserId"),
+                                withWebAddresses(context, text(comment, "Content")), at, answers});
         }
     }
     // Generated comments are older than the written ones, one a minute, by the status's likers.
     const long generated = number(seed, "generatedComments");
     const auto commenters = idList(seed, "likers");
     for (long i = 0; i < generated && !commenters.empty(); ++i)
-        comments.emplace_back(24 * 60 + i,
-                              nlohmann::json{{"UserId", commenters[size_t(i) % commenters.size()]},
-                                             {"Content", "第" + std::to_string(generated - i) + "条评论"}});
+        comments.push_back({24 * 60 + i, commenters[size_t(i) % commenters.size()],
+                            "第" + std::to_string(generated - i) + "条评论", -1, -1});
     std::stable_sort(comments.begin(), comments.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return a.minutesAgo < b.minutesAgo; });
     std::vector<CommunityComment> out;
     if (auto added = context.data.community.comments.find(textOrNumber(seed, "ID"));
         added != context.data.community.comments.end()) {
         for (auto it = added->second.rbegin(); it != added->second.rend(); ++it)
-            out.push_back(
-                {communityCommentRecord(context, it->id, it->userId, it->content, it->time), it->time});
+            out.push_back({communityCommentRecord(context, it->id, it->userId, it->content, it->time), it->time,
+                           it->userId, it->content, it->answers});
     }
     const int64_t start = context.data.clock.startedAt();
-    for (auto& [minutesAgo, comment] : comments) {
-        const int64_t time = start - minutesAgo * 60 * 1000;
-        out.push_back(
-            {communityCommentRecord(context, ++nextId, comment["UserId"], comment["Content"], time), time});
+    std::map<long, long> idOfIndex;
+    for (const auto& comment : comments) {
+        const int64_t time = start - comment.minutesAgo * 60 * 1000;
+        const long id = ++nextId;
+        if (comment.index >= 0) idOfIndex[comment.index] = id;
+        out.push_back({communityCommentRecord(context, id, comment.userId, comment.content, time), time,
+                       comment.userId, comment.content, comment.answers});
+    }
+    // The data names what a comment answers by its place: now that every comment has its id.
+    const size_t written = out.size() - comments.size();
+    for (size_t i = written; i < out.size(); ++i) {
+        auto found = idOfIndex.find(out[i].answers);
+        out[i].answers = found != idOfIndex.end() ? found->second : 0;
     }
     return out;
 }
@@ -347,10 +370,12 @@ nlohmann::json watchTopDynamic(const Context& context) {
     auto& likes = context.data.community.likes[id];
     if (before == "False") {
         likes.insert(context.account->userId());
+        context.data.community.likedAt[id][context.account->userId()] = context.data.clock.now();
         return envelope("1", "点赞成功");
     }
     if (before == "True") {
         likes.erase(context.account->userId());
+        context.data.community.likedAt[id].erase(context.account->userId());
         return envelope("1", "已取消点赞");
     }
     return envelope("0", "点赞参数有误");
@@ -624,38 +649,23 @@ nlohmann::json getMyDynamic(const Context& context) {
     return answer;
 }
 
-// CommunityContacts/GetMessageCount: what is new since `lastOperateTime` for the caller.
+// CommunityContacts/GetMessageCount: what is new since `lastOperateTime` for the caller: the
+// message lists' mentions, comments and likes, and statuses of others.
 nlohmann::json getMessageCount(const Context& context) {
     const std::string sinceText = context.request.valueOr("lastOperateTime", "1970-01-01");
     const auto since = localMillis(sinceText.empty() ? "1970-01-01" : sinceText);
     if (!since) return envelope("0", "时间参数有误");
     const std::string viewer = context.account->userId();
-    const std::string mention = "(" + viewer + ")";
-    long reminds = 0, reviews = 0, statuses = 0;
-    for (const nlohmann::json* seed : visibleStatuses(context)) {
-        const bool own = textOrNumber(*seed, "UserId") == viewer;
-        const bool recent = communityStatusTime(context.data, *seed) > *since;
-        if (!own && recent) {
+    long statuses = 0;
+    for (const nlohmann::json* seed : visibleStatuses(context))
+        if (textOrNumber(*seed, "UserId") != viewer && communityStatusTime(context.data, *seed) > *since)
             ++statuses;
-            const std::string reminded = "," + text(*seed, "BeRemindUserId") + ",";
-            if (text(*seed, "DynamicConyent").find(mention) != std::string::npos ||
-                reminded.find("," + viewer + ",") != std::string::npos)
-                ++reminds;
-        }
-        if (!own) continue;
-        for (const auto& comment : communityComments(context, *seed)) {
-            const std::string content = comment.record["Content"];
-            // The visit's time is written to the second: so are the comments' compared with it.
-            if (comment.time / 1000 * 1000 > *since &&
-                !content.starts_with("@" + communityUser(context, viewer)->name + mention))
-                ++reviews;
-        }
-    }
+    const CommunityMessageCounts counts = communityMessageCounts(context, *since);
     return envelope("1", "",
-                    nlohmann::json::array({{{"newRemindCount", reminds},
-                                            {"newReviewCount", reviews},
-                                            {"newWatchTopCount", 0},
-                                            {"newTotalCount", reminds + reviews},
+                    nlohmann::json::array({{{"newRemindCount", counts.reminds},
+                                            {"newReviewCount", counts.reviews},
+                                            {"newWatchTopCount", counts.likes},
+                                            {"newTotalCount", counts.reminds + counts.reviews + counts.likes},
                                             {"NewDynamicTotalCount", statuses}}}));
 }
 
@@ -700,10 +710,11 @@ nlohmann::json editMyTag(const Context& context) {
     return envelope("1", "保存成功");
 }
 
-nlohmann::json addComment(const Context& context, const std::string& statusId, const std::string& content) {
+nlohmann::json addComment(const Context& context, const std::string& statusId, const std::string& content,
+                          long answers = 0) {
     auto& community = context.data.community;
     DemoData::CommunityState::Comment comment{++community.nextCommentId, context.account->userId(), content,
-                                              context.data.clock.now()};
+                                              context.data.clock.now(), answers};
     community.comments[statusId].push_back(comment);
     return envelope("1", "评论成功",
                     nlohmann::json::array({communityCommentRecord(context, comment.id, comment.userId,
@@ -733,7 +744,7 @@ nlohmann::json replyDynamic(const Context& context) {
     for (const auto& comment : communityComments(context, *seed)) {
         if (comment.record["ID"] != *reviewId) continue;
         const std::string answered = comment.record["Content"];
-        return addComment(context, id, "回复" + answered.substr(0, answered.find(':')) + ":" + content);
+        return addComment(context, id, "回复" + answered.substr(0, answered.find(':')) + ":" + content, *reviewId);
     }
     return envelope("0", "评论不存在");
 }
@@ -992,6 +1003,53 @@ RawAnswer communityPhoto(DemoData& data, const std::string& dataFolder, const st
 
 bool communityUserExists(const Context& context, const std::string& userId) {
     return communityUser(context, userId).has_value();
+}
+
+std::optional<CommunityMember> communityMember(const Context& context, const std::string& id) {
+    auto user = communityUser(context, id);
+    if (!user) return std::nullopt;
+    return CommunityMember{user->name, user->portrait.empty() ? "" : webAddress(context.request, user->portrait)};
+}
+
+std::vector<const nlohmann::json*> communityStatusesSeen(const Context& context) {
+    return visibleStatuses(context);
+}
+
+int64_t communityPostedAt(const DemoData& data, const nlohmann::json& status) {
+    return communityStatusTime(data, status);
+}
+
+std::string communityStatusText(const Context& context, const nlohmann::json& status) {
+    return withWebAddresses(context, text(status, "DynamicConyent"));
+}
+
+std::vector<CommunityCommentEntry> communityCommentsOf(const Context& context, const nlohmann::json& status) {
+    std::vector<CommunityCommentEntry> entries;
+    for (auto& comment : communityComments(context, status))
+        entries.push_back({comment.record["ID"].get<long>(), std::move(comment.userId), std::move(comment.content),
+                           comment.time, comment.answers});
+    return entries;
+}
+
+std::vector<CommunityLike> communityLikesOf(const Context& context, const nlohmann::json& status) {
+    seedCommunity(context.data);
+    const std::string id = textOrNumber(status, "ID");
+    std::vector<CommunityLike> likes;
+    auto liked = context.data.community.likes.find(id);
+    if (liked == context.data.community.likes.end()) return likes;
+    const auto seeded = idList(status, "likers");
+    const auto given = context.data.community.likedAt.find(id);
+    const int64_t posted = communityStatusTime(context.data, status);
+    for (const auto& userId : liked->second) {
+        int64_t time = posted;
+        if (given != context.data.community.likedAt.end() && given->second.count(userId)) {
+            time = given->second.at(userId);
+        } else if (auto at = std::find(seeded.begin(), seeded.end(), userId); at != seeded.end()) {
+            time = std::min(posted + (at - seeded.begin() + 1) * 60 * 1000, context.data.clock.startedAt());
+        }
+        likes.push_back({userId, time});
+    }
+    return likes;
 }
 
 EndpointTable communityEndpoints() {

@@ -314,6 +314,7 @@ std::vector<EndpointTable> allEndpoints() {
         communityEndpoints(),
         companyResumeEndpoints(),
         companyResumeSearchEndpoints(),
+        communityMessagesEndpoints(),
         communityFollowEndpoints(),
     };
 }

@@ -141,6 +141,9 @@ struct DemoData {
         bool seeded = false;
         // By status id, who likes it: community.json's "likers", then the likes given here.
         std::map<std::string, std::set<std::string>> likes;
+        // By status id, when each like given here was given (milliseconds, by `clock`); the
+        // data's likes came a minute apart after their status, in "likers" order.
+        std::map<std::string, std::map<std::string, int64_t>> likedAt;
         // By user id, the statuses the user collected.
         std::map<std::string, std::set<std::string>> collected;
         // By user id, the users whose statuses the user no longer sees, and when each was
@@ -161,6 +164,7 @@ struct DemoData {
             std::string userId;
             std::string content;  // after the writer's mention
             int64_t time = 0;     // milliseconds since 1970, by `clock`
+            long answers = 0;     // the id of the comment a reply answers
         };
         std::map<std::string, std::vector<Comment>> comments;
         long nextCommentId = 500000000;
@@ -367,6 +371,8 @@ EndpointTable companyHomeEndpoints();
 // reporting (CommunityBackend.cpp); the page a shared status link opens and the status
 // pictures, scaled on request, from the data folder's "photos" (installCommunityPages).
 EndpointTable communityEndpoints();
+// The comment, mention and like messages (CommunityMessagesBackend.cpp).
+EndpointTable communityMessagesEndpoints();
 void installCommunityPages(BackendServer& server, std::shared_ptr<DemoData> data,
                            const std::string& dataFolder);
 // Whether the id names a person or company of the demo world who can be followed: an account,

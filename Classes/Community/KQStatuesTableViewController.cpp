@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Classes/Community/KQComposeStatusController.h"
+#include "Classes/Community/KQMessageCount.h"
 #include "Classes/Community/KQNavTagsCollectionViewController.h"
 #include "Classes/Community/KQTagsManageViewController.h"
 #include "Classes/Foundation/KQADView.h"
@@ -208,29 +209,12 @@ void KQStatuesTableViewController::checkNews() {
 }
 
 void KQStatuesTableViewController::setupUnreadCount() {
-    auto account = KQAccountTool::account();
-    if (!account) return;
-    const std::string since =
-        base::UserDefaults::suite(account->UserId)->stringForKey(kLastOperateTimeKey).value_or(kNeverVisited);
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("lastOperateTime", since);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Community, "CommunityContacts", kPollAction, headers,
-        [weakSelf](const nlohmann::json& envelope) {
-            // A refusal carries no counts: the button and the badge keep what they show.
-            if (!KQBackendRequest::accepted(envelope)) return;
-            const nlohmann::json record = KQBackendRequest::lastUserInfo(envelope);
-            const int64_t messages =
-                base::text::longLongValue(KQBackendRequest::text(record, "newTotalCount"));
-            const int64_t statuses =
-                base::text::longLongValue(KQBackendRequest::text(record, "NewDynamicTotalCount"));
-            if (auto self = std::static_pointer_cast<KQStatuesTableViewController>(weakSelf.lock()))
-                self->setMessageButton(messages != 0);
-            KQUnreadMessagesCount::shareInstance().setDynamicCount(
-                std::to_string(statuses != 0 ? messages + 1 : messages));
-        },
-        nullptr);
+    KQMessageCount::request([weakSelf](const KQMessageCount& counts) {
+        if (auto self = std::static_pointer_cast<KQStatuesTableViewController>(weakSelf.lock()))
+            self->setMessageButton(counts.newTotalCount != 0);
+        KQUnreadMessagesCount::shareInstance().setDynamicCount(counts.feedCount());
+    });
 }
 
 // --- Actions

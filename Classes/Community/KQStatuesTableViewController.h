@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Community/KQMessageCount.h"
 #include "Classes/Community/KQStatusList.h"
 #include "Classes/Community/KQStatusTagModel.h"
 #include "Classes/Kit/lists/KQPagedList.h"
@@ -41,13 +42,13 @@ class KQStatuesTableViewController : public ui::ViewController,
     static constexpr const char* kStoryboard = "KQStatuesTableViewController";
     static constexpr const char* kPageName = "动态列表页";
     static constexpr const char* kPageAction = "GetAllDynamic";
-    static constexpr const char* kPollAction = "GetMessageCount";
+    static constexpr const char* kPollAction = KQMessageCount::kAction;
     static constexpr int kPageSize = 10;
     static constexpr const char* kRefusedNewText = "暂时没有新的动态哦，请稍后再试";
     static constexpr const char* kRefusedMoreText = "没有更多动态了";
     // The per-user defaults key of the last visit, and what one who never came is asked with.
-    static constexpr const char* kLastOperateTimeKey = "KQDynamicLastOperateTime";
-    static constexpr const char* kNeverVisited = "1970-01-01";
+    static constexpr const char* kLastOperateTimeKey = KQMessageCount::kLastOperateTimeKey;
+    static constexpr const char* kNeverVisited = KQMessageCount::kNeverVisited;
     static constexpr double kPollInterval = 120;
     static constexpr const char* kMessageIcon = "status_msg";
     static constexpr const char* kNewMessageIcon = "status_new_message";

@@ -63,7 +63,9 @@ ui::View* KQPagedList::ownerView() const {
 // --- Asking
 
 void KQPagedList::start() {
-    auto pull = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ? nullptr : header();
+    const bool underHud = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ||
+                          policy_.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull;
+    auto pull = underHud ? nullptr : header();
     if (pull && !pull->isRefreshing())
         pull->beginRefreshing();  // its action asks
     else
@@ -108,10 +110,22 @@ void KQPagedList::refresh() {
     ++generation_;
     moreInFlight_ = false;
     firstInFlight_ = true;
-    if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::showMessage(policy_.busyText);
+    auto pull = header();
+    const bool pulled = pull && pull->isRefreshing();
+    const bool busyHud = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ||
+                         (policy_.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull && !pulled);
+    if (busyHud) KQProgressHUD::showMessage(policy_.busyText);
+    if (pulled && policy_.pullStartsOver) {
+        anchor_.clear();
+        newRowsAnchor_.clear();
+        newPage_ = 1;
+        pageIndex_ = 0;
+        if (hooks_.take) hooks_.take(nlohmann::json::array(), Placement::Replace);
+        if (auto table = table_.lock()) table->reloadData();
+    }
     const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
     const bool newRows = anchored && !newRowsAnchor().empty();
-    send({true, newRows, !anchored || (newRows && policy_.newRowsOwnAnchor) ? 1 : newPage_});
+    send({true, newRows, !anchored || (newRows && policy_.newRowsOwnAnchor) ? 1 : newPage_, busyHud});
 }
 
 void KQPagedList::loadMore() {
@@ -186,7 +200,7 @@ void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields
 void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
     if (ask.first) {
         firstInFlight_ = false;
-        if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
+        if (ask.busyHud) KQProgressHUD::hideHUD();
     } else {
         moreInFlight_ = false;
         KQProgressHUD::hideHUD();
@@ -263,7 +277,7 @@ void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
 void KQPagedList::failed(const Ask& ask) {
     if (ask.first) {
         firstInFlight_ = false;
-        if (policy_.firstPage == KQPagePolicy::FirstPage::BusyHud) KQProgressHUD::hideHUD();
+        if (ask.busyHud) KQProgressHUD::hideHUD();
         endHeader(false);
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
         // Rows asked for above the listed ones: the list is still there to read.

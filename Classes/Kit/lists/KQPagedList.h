@@ -66,6 +66,9 @@ struct KQPagePolicy {
         // Through a pull-to-refresh header that goes once a first page is answered (any answer)
         // and comes back with the next reset.
         PullHeaderUntilAnswered,
+        // Under the busy HUD saying busyText, and again by a pull of a header that stays on the
+        // list (without the HUD then).
+        BusyHudOrPull,
     };
     // What a refused page does to the list.
     struct Refusal {
@@ -90,6 +93,9 @@ struct KQPagePolicy {
     // AnchorTime: every further page asks for the list as it stood at the first page's time
     // (else each accepted page moves the anchor to its own timeFlag).
     bool anchorFromFirstPageOnly = false;
+    // AnchorTime: a pull starts the list over, as a reset does: the rows go at once and page 1
+    // is asked for with an empty anchor ("more"), never the rows newer than the anchor.
+    bool pullStartsOver = false;
     // AnchorTime: "new" pages keep an anchor of their own. Each asks for page 1 after the
     // latest accepted first or "new" page's timeFlag and moves only that anchor, so further
     // pages go on from the first page since the last reset whatever refreshes came between.
@@ -224,6 +230,7 @@ class KQPagedList {
         bool first;
         bool newRows;  // an anchored "new" first page
         int32_t page;
+        bool busyHud = false;  // sent under the busy HUD
     };
     [[nodiscard]] static KQBackendRequest::Headers headers(const KQPagePolicy& policy,
                                                            const ExtraFields& fields,

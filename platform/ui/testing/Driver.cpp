@@ -286,6 +286,8 @@ void Driver::touch(Window& window, Point from, Point to, int steps, double holdS
 
 bool Driver::tap(const std::shared_ptr<View>& view) {
     if (!view) return false;
+    // A bar item set since the last frame stands in its bar only after the next layout pass.
+    syncBars();
     const Rect shown = shownRect(*view);
     Window* window = windowForTouch(*view);
     if (shown.isEmpty() || !window) return false;

@@ -111,7 +111,11 @@ void CommunityViewsTest::runStatusListSteps(const StatusListPaging& paging,
              {lower ? "PageIndex" : "pageIndex", lower ? "CreateDateTime" : "createDateTime"})
             EXPECT_FALSE(rawHeader(sent, other).has_value()) << other;
         EXPECT_EQ(listed(), step.listed);
-        EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int>(step.listed));
+        // Rows in every section: some lists give each entry a section of its own.
+        int rows = 0;
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            rows += table->numberOfRowsInSection(section);
+        EXPECT_EQ(rows, static_cast<int>(step.listed));
         EXPECT_EQ(table->refreshFooter()->state(), step.footer);
         if (step.hud) EXPECT_TRUE(waitForHud(step.hud));
         EXPECT_EQ(driver.findByClassName("NoNetWorkView") != nullptr, step.placeholder);

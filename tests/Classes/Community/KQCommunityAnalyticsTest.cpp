@@ -11,10 +11,14 @@
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQShieldUsersController.h"
+#include "Classes/Community/KQSkipCommentController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
 #include "Classes/Community/KQStatusDetailController.h"
+#include "Classes/Community/KQStatusMessageController.h"
 #include "Classes/Community/KQTagsManageViewController.h"
+#include "Classes/Community/KQXSkipMentionsController.h"
+#include "Classes/Community/KQZanUserController.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "tests/support/PageNamesTesting.h"
 
@@ -46,6 +50,10 @@ std::vector<PageRow> communityPageRows() {
         {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
         {"follow and fan lists", makeScreen<KQFocusAndFansController>, "关注或粉丝页"},
         {"blocked users", makeScreen<KQShieldUsersController>, "屏蔽的用户列表页"},
+        {"message centre", makeScreen<KQStatusMessageController>, "动态消息页"},
+        {"comment messages", makeScreen<KQSkipCommentController>, "消息-评论页"},
+        {"mention messages", makeScreen<KQXSkipMentionsController>, "消息-提醒页"},
+        {"like messages", makeScreen<KQZanUserController>, "消息-点赞页"},
     };
 }
 
