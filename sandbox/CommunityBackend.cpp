@@ -130,13 +130,16 @@ struct CommunityUser {
 
 std::optional<CommunityUser> communityUser(const Context& context, const std::string& id) {
     if (id.empty()) return std::nullopt;
-    for (const auto& account : context.data.accounts) {
-        if (account.userId() != id) continue;
-        const std::string portraitPath = "Portraits/" + id + ".png";
-        const bool hasPortrait = std::any_of(
+    // The demo portrait's web file, "" when there is none.
+    auto portrait = [&] {
+        const std::string path = "Portraits/" + id + ".png";
+        const bool found = std::any_of(
             context.data.webFiles.begin(), context.data.webFiles.end(),
-            [&](const DemoData::WebFile& file) { return file.controller + "/" + file.name == portraitPath; });
-        return CommunityUser{account.record.value("LoginName", id), hasPortrait ? portraitPath : ""};
+            [&](const DemoData::WebFile& file) { return file.controller + "/" + file.name == path; });
+        return found ? path : std::string();
+    };
+    for (const auto& account : context.data.accounts) {
+        if (account.userId() == id) return CommunityUser{account.record.value("LoginName", id), portrait()};
     }
     if (const nlohmann::json* companies = fileArray(context, "companies.json", "companies")) {
         for (const auto& company : *companies)
@@ -148,6 +151,9 @@ std::optional<CommunityUser> communityUser(const Context& context, const std::st
             if (person.is_object() && textOrNumber(person, "UserId") == id)
                 return CommunityUser{text(person, "UserName"), ""};
     }
+    // The messaging contacts' users, who may be followed from their details page.
+    if (const nlohmann::json* profile = contactsProfile(context.data, id))
+        return CommunityUser{text(*profile, "UserName"), portrait()};
     return std::nullopt;
 }
 

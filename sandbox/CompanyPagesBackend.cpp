@@ -124,8 +124,11 @@ nlohmann::json addOrDelAttention(const Context& context) {
     if (type != "1" && type != "0") return envelope("0", "关注类型有误");
     if (type == "1")
         followed.insert(followedId);
-    else
+    else {
         followed.erase(followedId);
+        // Friends are those who follow each other: an unfollow ends a friendship.
+        endFriendship(context.data, userId, followedId);
+    }
     auto answer = envelope("1", type == "1" ? "关注成功" : "已取消关注");
     // The relation the follow lists show from now on: "1" not followed, "2" followed, "3" each other.
     answer["isAttention"] = type == "0" ? "1" : context.data.follows(followedId, userId) ? "3" : "2";
