@@ -68,6 +68,10 @@ class ChatDataSource : public KQChatService {
     void getGroupInfoWithGroupId(const std::string& groupId,
                                  std::function<void(std::shared_ptr<VXGroup>)> completion) override;
 
+    // The friend list's answer into both user caches, row by row (a row of an id cached already
+    // replaces it); a refused answer changes nothing. Main queue.
+    void takeFriends(const nlohmann::json& envelope);
+
     // Copies of the caches, and their entries one at a time (the screens that load users and
     // groups write here).
     [[nodiscard]] std::map<std::string, UserModel> userInfoDictionary() const;
@@ -90,8 +94,6 @@ class ChatDataSource : public KQChatService {
     // Whether the caches hold the user's entries: a reload made for another user (one signed out
     // while it ran) must not land in them.
     [[nodiscard]] bool cachesBelongTo(const std::optional<std::string>& userId) const;
-    // The friend answer's rows into both user caches.
-    void takeFriends(const nlohmann::json& envelope);
     // The file URL of the customer-service portrait; nullopt when the resources lack it.
     static std::optional<std::string> customerServicePortrait();
 

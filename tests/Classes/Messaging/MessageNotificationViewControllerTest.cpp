@@ -15,6 +15,7 @@
 #include "Classes/Messaging/NoticeTableViewCell.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -138,6 +139,9 @@ TEST_F(RequestsTest, EachRequestIsTwoRowsWithGapsBetweenThem) {
     notice = std::dynamic_pointer_cast<NoticeTableViewCell>(table.cellForRowAtIndexPath({0, 0}));
     EXPECT_EQ(notice->nameLab()->text(), "刘俊杰");
     EXPECT_EQ(notice->actionLab()->text(), "申请加入 翡翠鉴赏小组");
+    // The requester's portrait, drawn round.
+    EXPECT_TRUE(waitFor([&] { return notice->imgView()->image() != nullptr; }));
+    EXPECT_EQ(notice->imgView()->layer().cornerRadius, notice->imgView()->frame().size.width / 2);
     EXPECT_EQ(answerCell(*screen, 0)->groupID, "800002");
 }
 
