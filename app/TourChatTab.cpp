@@ -31,13 +31,6 @@ bool firstPortraitShows(MessageNotificationViewController& requests) {
     return notice && notice->imgView()->image() != nullptr;
 }
 
-std::string requestsIcon(KQChatViewController& tab) {
-    auto item = tab.navigationItem().leftBarButtonItem();
-    auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView) : nullptr;
-    auto image = button ? button->imageForState(ui::ControlStateNormal) : nullptr;
-    return image ? image->name() : "";
-}
-
 }  // namespace
 
 void Tour::chatTabSteps() {
@@ -53,7 +46,7 @@ void Tour::chatTabSteps() {
         if (!tab) return false;
         // The demo seeker has two friend requests and a join request waiting.
         return waitFor([&] {
-            return requestsIcon(*tab) == KQChatViewController::kNewRequestsIcon &&
+            return tab->requestsIconName() == KQChatViewController::kNewRequestsIcon &&
                    KQUnreadMessagesCount::shareInstance().chatCount() == "3" && driver_.badge(2).has_value();
         });
     });

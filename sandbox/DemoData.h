@@ -81,6 +81,12 @@ struct DemoData {
     // Told of every account a registration adds (its record), under `mutex`; the messaging
     // service beside the backend learns its token here (DemoBackend::setAccountAdded).
     std::function<void(const nlohmann::json& record)> accountAdded;
+    // Told of every group whose members an answer changed (its id, name and members), under
+    // `mutex`; the messaging service beside the backend keeps the same members
+    // (DemoBackend::setGroupChanged).
+    std::function<void(const std::string& groupId, const std::string& name,
+                       const std::vector<std::string>& members)>
+        groupChanged;
 
     // Now, and the moment the demo world started (the dates of its positions count back from
     // it); DemoBackend::setClock sets its source.

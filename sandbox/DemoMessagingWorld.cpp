@@ -177,6 +177,11 @@ void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
     if (!account.userId.empty()) accounts_->addUsers({account});
 }
 
+void DemoMessagingWorld::setGroup(const std::string& groupId, const std::string& name,
+                                  const std::vector<std::string>& members) {
+    if (groups_) groups_->setGroup(groupId, name, members);
+}
+
 void DemoMessagingWorld::stop() {
     if (responder_) responder_->stop();
     if (voiceCalls_) voiceCalls_->stop();

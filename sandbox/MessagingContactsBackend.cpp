@@ -336,6 +336,7 @@ nlohmann::json checkJoinApplication(const Context& context) {
         if (static_cast<long>(group->members.size()) >= std::atol(group->totalCount.c_str()) && !group->totalCount.empty())
             return envelope("0", "群成员已满");
         group->members.push_back(applicant);
+        if (context.data.groupChanged) context.data.groupChanged(group->id, group->name, group->members);
     }
     return envelope("1", *pass ? "已同意入群" : "已拒绝");
 }

@@ -16,6 +16,8 @@
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -126,6 +128,13 @@ void KQChatViewController::change(TabControlButton& sender) {
 std::shared_ptr<ui::View> KQChatViewController::createChatroomButton() const {
     auto& item = const_cast<KQChatViewController*>(this)->navigationItem();
     return item.rightBarButtonItem() ? item.rightBarButtonItem()->customView : nullptr;
+}
+
+std::string KQChatViewController::requestsIconName() const {
+    auto item = const_cast<KQChatViewController*>(this)->navigationItem().leftBarButtonItem();
+    auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView) : nullptr;
+    auto image = button ? button->imageForState(ui::ControlStateNormal) : nullptr;
+    return image ? image->name() : "";
 }
 
 void KQChatViewController::setRequestsIcon(const std::string& image) {

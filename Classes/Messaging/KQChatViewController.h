@@ -64,6 +64,8 @@ class KQChatViewController : public ui::ViewController, public KQCheckNews {
     [[nodiscard]] const std::vector<std::shared_ptr<ui::View>>& tabViews() const { return tabViews_; }
     // The last counts received; nullopt before the first good answer.
     [[nodiscard]] const std::optional<KQChatMsgCountModel>& chatMsgCountModel() const { return chatMsgCountModel_; }
+    // The image the request icon shows (kRequestsIcon or kNewRequestsIcon).
+    [[nodiscard]] std::string requestsIconName() const;
     // The right bar item's button.
     [[nodiscard]] std::shared_ptr<ui::View> createChatroomButton() const;
     // The hidden matching started after a password login; nullptr when none was.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sandbox/DemoBackend.h"
 #include "sandbox/GroupService.h"
 #include "tests/sandbox/DemoServerTest.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,6 +22,21 @@ constexpr int kGroupType = GroupService::kGroup;
 
 class MessagingContactsBackendTest : public sandbox::testing::DemoServerTest {
   protected:
+    // The groups the backend told the messaging service of, as it told them.
+    void prepare(DemoBackend& demo) override {
+        demo.setGroupChanged([this](const std::string& groupId, const std::string&,
+                                    const std::vector<std::string>& members) {
+            std::lock_guard lock(changedMutex_);
+            changed_[groupId] = members;
+        });
+    }
+    std::map<std::string, std::vector<std::string>> changedGroups() {
+        std::lock_guard lock(changedMutex_);
+        return changed_;
+    }
+    std::mutex changedMutex_;
+    std::map<std::string, std::vector<std::string>> changed_;
+
     // A contacts action as the user makes it, with plain header values.
     nlohmann::json contacts(const std::string& action, const std::vector<std::pair<std::string, std::string>>& values,
                             const std::string& caller = "238514") {
@@ -187,6 +204,8 @@ TEST_F(MessagingContactsBackendTest, AnAnsweredRequestMakesFriendsOrAMemberAndGo
     EXPECT_EQ(std::count(friends.begin(), friends.end(), "880103"), 0);
     auto group = contacts("GetChatGroupInfo", {{"groupId", "800002"}});
     EXPECT_EQ(group["userInfo"].at(0).value("ItemCount", ""), "3");
+    // The messaging service is told, so that the new member can write to the group.
+    EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601", "238604"}));
     EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0", "0"}));
     // Nothing left: clearing is refused.
     EXPECT_EQ(contacts("ClearGoodFriendsApplication", {}).value("status", ""), "0");

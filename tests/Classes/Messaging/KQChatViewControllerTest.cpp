@@ -52,12 +52,6 @@ class ChatTabTest : public AccountScreensTest {
         });
     }
 
-    static std::string requestsIcon(KQChatViewController& tab) {
-        auto item = tab.navigationItem().leftBarButtonItem();
-        auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView) : nullptr;
-        auto image = button ? button->imageForState(ui::ControlStateNormal) : nullptr;
-        return image ? image->name() : "";
-    }
 
     static std::optional<std::string> chatCount() { return KQUnreadMessagesCount::shareInstance().chatCount(); }
 };
@@ -112,7 +106,7 @@ TEST_F(ChatTabTest, TheCountChoosesTheRequestIconAndFeedsTheBadge) {
         answerCounts("0", "0", c.total);
         tab->checkNews();
         ASSERT_TRUE(waitFor([&] { return chatCount() == c.total; }));
-        EXPECT_EQ(requestsIcon(*tab), c.icon);
+        EXPECT_EQ(tab->requestsIconName(), c.icon);
         // The bar shows the new item, not the one it had when the tab came on top.
         EXPECT_TRUE(ui::testing::Driver::isVisible(*tab->navigationItem().leftBarButtonItem()->customView));
         EXPECT_EQ(tab->chatMsgCountModel()->MsgCount, c.total);
@@ -136,7 +130,7 @@ TEST_F(ChatTabTest, AFailedOrRefusedCountChangesNothing) {
         ASSERT_TRUE(waitForRequest("GetVexaroMsgCount", before + 1));
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(chatCount(), "7");
-        EXPECT_EQ(requestsIcon(*tab), KQChatViewController::kNewRequestsIcon);
+        EXPECT_EQ(tab->requestsIconName(), KQChatViewController::kNewRequestsIcon);
         EXPECT_EQ(tab->chatMsgCountModel()->JoinGroupCount, "2");
         EXPECT_TRUE(driver.hudTexts().empty());
     }
