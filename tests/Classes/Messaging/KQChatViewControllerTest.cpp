@@ -113,6 +113,20 @@ TEST_F(ChatTabTest, TheCountChoosesTheRequestIconAndFeedsTheBadge) {
     }
 }
 
+// This answer alone reads its status as a number: 1 written as a number counts too.
+TEST_F(ChatTabTest, TheCountsStatusIsReadAsANumber) {
+    auto tab = showChatTab();
+    ASSERT_TRUE(allAnswersLanded());
+    backend->handle("VexaroContacts", "GetVexaroMsgCount", [](const sandbox::BackendRequest&) {
+        auto answer = sandbox::envelope("1", "", nlohmann::json::array({{{"MsgCount", "5"}}}));
+        answer["status"] = 1;
+        return answer;
+    });
+    tab->checkNews();
+    ASSERT_TRUE(waitFor([&] { return chatCount() == "5"; }));
+    EXPECT_EQ(tab->requestsIconName(), KQChatViewController::kNewRequestsIcon);
+}
+
 TEST_F(ChatTabTest, AFailedOrRefusedCountChangesNothing) {
     auto tab = showChatTab();
     ASSERT_TRUE(allAnswersLanded());
