@@ -128,6 +128,18 @@ void ChatDataSource::getAllGroupData() {
 
 void ChatDataSource::getAllUserData() {
     const auto account = KQAccountTool::account();
+    // The customer service and oneself are there whatever the friends' answer brings. They go
+    // in before the request leaves: its answer lands on the main queue, and a friend row of the
+    // same id (oneself) must replace them, never be replaced by them.
+    for (const char* id : {kCustomerServiceId, kAppCustomerServiceId}) {
+        UserModel service;
+        service.FriendId = id;
+        service.FriendName = kCustomerServiceName;
+        service.FriendHeadPath = customerServicePortrait();
+        storeUser(service);
+    }
+    if (account) updateSelfUserModelWithAccount(*account);
+
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("name", std::string());
     ContactsRequests::appendWholeList(headers);
@@ -138,15 +150,6 @@ void ChatDataSource::getAllUserData() {
                                if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
                            },
                            nullptr);
-    // Without waiting for the friends: the customer service and oneself are always there.
-    for (const char* id : {kCustomerServiceId, kAppCustomerServiceId}) {
-        UserModel service;
-        service.FriendId = id;
-        service.FriendName = kCustomerServiceName;
-        service.FriendHeadPath = customerServicePortrait();
-        storeUser(service);
-    }
-    if (account) updateSelfUserModelWithAccount(*account);
 }
 
 void ChatDataSource::takeFriends(const nlohmann::json& envelope) {

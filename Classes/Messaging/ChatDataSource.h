@@ -50,8 +50,8 @@ class ChatDataSource : public KQChatService {
     // failure) they come as one page. Groups no longer listed stay.
     void getAllGroupData();
     // All friends of the stored account into both user caches, one page; the customer-service
-    // users and the signed-in user are stored at once, before the friends answer (which may
-    // replace them). A refused or failed answer changes nothing more.
+    // users and the signed-in user are stored first, without waiting for the friends' answer
+    // (whose rows replace them). A refused or failed answer changes nothing more.
     void getAllUserData();
     // The signed-in user, as the account describes it, into the user cache and the kit's user
     // cache.
