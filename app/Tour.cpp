@@ -76,6 +76,7 @@ int Tour::run() {
     seekerChatMediaSteps();
     customerServiceSteps();
     voiceCallSteps();
+    chatTabSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

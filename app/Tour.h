@@ -155,6 +155,9 @@ class Tour {
     // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
     // screen, the talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
+    // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
+    // its create button, the friend requests with one accepted, the join requests.
+    void chatTabSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,

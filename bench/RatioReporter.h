@@ -17,8 +17,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 seconds_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                realSeconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
         }
     }
     double seconds(const std::string& name) const {
@@ -26,8 +28,16 @@ public:
         return it == seconds_.end() ? 0 : it->second;
     }
 
+    // The median wall time, for work that crosses to other threads (whose processor time the
+    // measuring thread does not see).
+    double realSeconds(const std::string& name) const {
+        auto it = realSeconds_.find(name);
+        return it == realSeconds_.end() ? 0 : it->second;
+    }
+
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> realSeconds_;
 };
 
 }  // namespace kqx::bench

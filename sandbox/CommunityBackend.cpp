@@ -154,6 +154,9 @@ std::optional<CommunityUser> communityUser(const Context& context, const std::st
                                      hasPortrait(context, portraitPath) ? portraitPath : "",
                                      text(person, "Signature"), text(person, "LevelName")};
     }
+    // The messaging contacts' users, who may be followed from their details page.
+    if (const nlohmann::json* profile = contactsProfile(context.data, id))
+        return CommunityUser{text(*profile, "UserName"), portrait()};
     return std::nullopt;
 }
 

@@ -122,6 +122,8 @@ nlohmann::json addOrDelAttention(const Context& context) {
     const std::string userId = context.account->userId();
     if (type != "1" && type != "0") return envelope("0", "关注类型有误");
     context.data.setFollowing(userId, followedId, type == "1");
+    // Friends are those who follow each other: an unfollow ends a friendship.
+    if (type == "0") endFriendship(context.data, userId, followedId);
     auto answer = envelope("1", type == "1" ? "关注成功" : "已取消关注");
     // The relation the follow lists show from now on: "1" not followed, "2" followed, "3" each other.
     answer["isAttention"] = type == "0" ? "1" : context.data.follows(followedId, userId) ? "3" : "2";

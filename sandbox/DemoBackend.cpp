@@ -422,6 +422,13 @@ void DemoBackend::setAccountAdded(std::function<void(const nlohmann::json& recor
     data_->accountAdded = std::move(added);
 }
 
+void DemoBackend::setGroupChanged(std::function<void(const std::string& groupId, const std::string& name,
+                                                     const std::vector<std::string>& members)>
+                                      changed) {
+    std::lock_guard lock(data_->mutex);
+    data_->groupChanged = std::move(changed);
+}
+
 void DemoBackend::install(BackendServer& server) const {
     std::shared_ptr<DemoData> data = data_;
     auto notSignedIn = [] { return envelope("0", "用户验证失败"); };

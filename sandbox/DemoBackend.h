@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
@@ -46,6 +47,11 @@ class DemoBackend {
     // Called with the record of every account a registration adds, on the server's thread; it
     // must not call back into the backend.
     void setAccountAdded(std::function<void(const nlohmann::json& record)> added);
+    // Called (on a server thread) with a group whose members an answer changed: an accepted
+    // join request.
+    void setGroupChanged(std::function<void(const std::string& groupId, const std::string& name,
+                                            const std::vector<std::string>& members)>
+                             changed);
 
     // Registers every demo action on the server. The server may outlive this object.
     void install(BackendServer& server) const;

@@ -81,6 +81,12 @@ struct DemoData {
     // Told of every account a registration adds (its record), under `mutex`; the messaging
     // service beside the backend learns its token here (DemoBackend::setAccountAdded).
     std::function<void(const nlohmann::json& record)> accountAdded;
+    // Told of every group whose members an answer changed (its id, name and members), under
+    // `mutex`; the messaging service beside the backend keeps the same members
+    // (DemoBackend::setGroupChanged).
+    std::function<void(const std::string& groupId, const std::string& name,
+                       const std::vector<std::string>& members)>
+        groupChanged;
 
     // Now, and the moment the demo world started (the dates of its positions count back from
     // it); DemoBackend::setClock sets its source.
@@ -177,6 +183,42 @@ struct DemoData {
         std::map<std::string, std::string> photos;
     };
     CommunityState community;
+
+    // The messaging contacts' changing state, seeded from contacts.json and chatgroups.json on
+    // first use (MessagingContactsBackend.cpp).
+    struct ContactsState {
+        bool seeded = false;
+        // Each friendship once, the smaller id first.
+        std::set<std::pair<std::string, std::string>> friendships;
+        struct FriendRequest {
+            std::string from;
+            std::string to;
+            std::string verification;
+            int64_t time = 0;  // milliseconds since 1970, by `clock`
+        };
+        // Pending only; an answered or cleared request goes.
+        std::vector<FriendRequest> friendRequests;
+        struct Group {
+            std::string id;
+            std::string name;
+            std::string owner;
+            std::vector<std::string> members;  // in joining order, the owner among them
+            std::string totalCount;
+            std::string category;
+            std::string info;
+            std::string portrait;  // a web file, or ""
+            std::string date;
+        };
+        std::vector<Group> groups;
+        struct JoinRequest {
+            std::string userId;
+            std::string groupId;
+            std::string verification;
+            int64_t time = 0;  // milliseconds since 1970, by `clock`
+        };
+        std::vector<JoinRequest> joinRequests;
+    };
+    ContactsState contacts;
 
     // A comment on a position, with who voted it up (likes) and down (treads).
     struct PositionComment {
@@ -396,9 +438,15 @@ EndpointTable communityFollowEndpoints();
 // Gives the demo users community.json's "follows" and "shields" (CommunityFollowBackend.cpp).
 void seedFollows(DemoData& data);
 
-// The messaging screens' look-ups of one user and one group by id, with the demo portraits
-// (MessagingContactsBackend.cpp).
+// The IM-contacts world of the messaging screens: users, friends, groups, friend and join
+// requests (MessagingContactsBackend.cpp).
 EndpointTable messagingContactsEndpoints();
+// Ends the friendship of the two users, if they are friends (an unfollow of a friend does);
+// callers hold the data's mutex.
+void endFriendship(DemoData& data, const std::string& userId, const std::string& otherId);
+// The profile of contacts.json under that id (UserName, Signature, Land, LevelId); nullptr when
+// there is none.
+const nlohmann::json* contactsProfile(const DemoData& data, const std::string& userId);
 
 // The seeker's resume editors: personal information, job intention, education and work
 // experience, signature (ResumeBackend.cpp).

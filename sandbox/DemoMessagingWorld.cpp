@@ -49,6 +49,29 @@ bool putDemoFiles(FileStorageServer& server, const std::string& folder, std::str
     return !failure;
 }
 
+// The groups of the backend's contacts world (chatgroups.json), with their members; a missing
+// file adds none.
+bool seedGroups(GroupService& groups, const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) return true;
+    const auto file = nlohmann::json::parse(in, nullptr, false);
+    auto list = file.is_object() ? file.find("groups") : file.end();
+    if (file.is_discarded() || list == file.end() || !list->is_array()) {
+        *error = "cannot read the groups of " + path;
+        return false;
+    }
+    for (const auto& group : *list) {
+        if (!group.is_object()) continue;
+        std::vector<std::string> members;
+        if (auto ids = group.find("Members"); ids != group.end() && ids->is_array())
+            for (const auto& id : *ids)
+                if (id.is_string()) members.push_back(id.get<std::string>());
+        const std::string id = fields::text(group, "GroupId");
+        if (!id.empty()) groups.setGroup(id, fields::text(group, "GroupName"), members);
+    }
+    return true;
+}
+
 }  // namespace
 
 DemoMessagingWorld::DemoMessagingWorld(Options options) : options_(std::move(options)) {}
@@ -68,6 +91,7 @@ bool DemoMessagingWorld::start(std::string* error) {
     // discussions and chatrooms, the demo messages among them, reach the members it keeps.
     groups_ = std::make_unique<GroupService>();
     groups_->seedDemo();
+    if (!seedGroups(*groups_, options_.dataFolder + "/chatgroups.json", &reason)) return fail(reason);
     messages_ = std::make_unique<MessageService>();
     GroupService* groups = groups_.get();
     messages_->setMembersLookup(
@@ -151,6 +175,11 @@ void DemoMessagingWorld::addAccount(const nlohmann::json& record) {
                                 fields::text(record, "LoginName"), fields::text(record, "HeadPortraitPath")};
     messaging_->acceptToken(account.imToken, account.userId);
     if (!account.userId.empty()) accounts_->addUsers({account});
+}
+
+void DemoMessagingWorld::setGroup(const std::string& groupId, const std::string& name,
+                                  const std::vector<std::string>& members) {
+    if (groups_) groups_->setGroup(groupId, name, members);
 }
 
 void DemoMessagingWorld::stop() {

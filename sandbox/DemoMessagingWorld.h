@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
@@ -57,6 +58,8 @@ class DemoMessagingWorld {
     // An account the demo backend added while running (a registration, its login record):
     // its messaging token is accepted and its name known from now on.
     void addAccount(const nlohmann::json& record);
+    // The group now has exactly these members (the backend's contacts world changed it).
+    void setGroup(const std::string& groupId, const std::string& name, const std::vector<std::string>& members);
 
     [[nodiscard]] std::string navigationUrl() const;
     [[nodiscard]] std::string messagingAddress() const;

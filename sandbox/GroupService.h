@@ -41,7 +41,8 @@ class GroupService {
     GroupService& operator=(const GroupService&) = delete;
 
     // The demo group "800001" ("珠宝设计交流群": "238514", "561207", "69135588") and the
-    // demo chatroom "chatroom-gold" ("黄金行情聊天室", nobody in it).
+    // demo chatroom "chatroom-gold" ("黄金行情聊天室", nobody in it). The demo world adds every
+    // group of its chatgroups.json besides (DemoMessagingWorld).
     void seedDemo();
     // Server-side state for tests and demos: a group with exactly these members, a chatroom.
     void setGroup(const std::string& groupId, const std::string& name,

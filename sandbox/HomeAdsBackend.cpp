@@ -30,7 +30,7 @@ constexpr const char* kStatusTagAdsType = "2";
 
 // VexaroContacts/GetVexaroGroupAttachment: the ads of ads.json for whatever type and group are
 // asked (the demo has one group), beside an empty userInfo; the feed's type answers a tag that
-// "statusTagAds" lists with its ads there (an empty list: none). Image addresses and web-page targets (link type "3")
+// "statusTagAds" lists with its ads there, a type "typeAds" lists with its own (an empty list: none). Image addresses and web-page targets (link type "3")
 // name web files and become addresses on this server.
 nlohmann::json groupAttachment(const Context& context) {
     const std::string& type = context.request.value("typeId");
@@ -44,6 +44,9 @@ nlohmann::json groupAttachment(const Context& context) {
             if (auto byTag = root.find("statusTagAds"); byTag != root.end() && byTag->is_object())
                 if (auto list = byTag->find(group); list != byTag->end()) source = &*list;
         }
+        // A placement "typeAds" lists has its own ads there (an empty list: none).
+        if (auto byType = root.find("typeAds"); !source && byType != root.end() && byType->is_object())
+            if (auto list = byType->find(type); list != byType->end()) source = &*list;
         if (auto list = root.find("ads"); !source && list != root.end()) source = &*list;
     }
     if (source && source->is_array()) {

@@ -1,10 +1,21 @@
-// The demo backend's answers to the messaging screens' look-ups of one user and one group, as
-// the chat lists and message cells ask for names and portraits they do not have yet. A company
-// of companies.json that chats without an account of its own is known by its CompanyName.
+// The demo backend's IM-contacts world: users, friends, friend requests, groups and join
+// requests, as the app's messaging screens ask for them.
+//   contacts.json    {"users": [{"UserId", "UserName", "Signature", "Land", "LevelId"}],
+//                    "friends": [[user id, user id]], "friendRequests": [{"From", "To",
+//                    "Verification", "HoursAgo"}], "joinRequests": [{"UserId", "GroupId",
+//                    "Verification", "HoursAgo"}]}; the users of accounts.json and community.json
+//                    under the same ids and names, and more.
 //   chatgroups.json  {"groups": [{"GroupId", "GroupName", "Owner" (a user id), "Members": [user
-//                    ids], "TotalCount", "Category", "Info", "Portrait" (a web file, optional)}]}
-// The demo portraits are the web files "Portraits/<user id>.png"; an uploaded portrait of the
-// account comes first.
+//                    ids], "TotalCount", "Category", "Info", "Portrait" (a web file, optional),
+//                    "Date"}]}; the messaging service's groups too.
+// A company of companies.json that chats without an account of its own is known by its
+// CompanyName. The demo portraits are the web files "Portraits/<user id>.png"; an uploaded
+// portrait of the account comes first.
+//
+// Rules: only the addressee of a friend request answers it, and only a group's owner sees and
+// answers its join requests. An accepted request makes friends or a member; an answered or
+// cleared request goes. No answer carries a password or a phone number. Lists come in the order
+// they grew (requests newest first), `pageSize` up to 10000 (the app asks whole lists as one page).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,8 +29,14 @@ namespace sandbox {
 
 namespace {
 
+constexpr const char* kContactsFile = "contacts.json";
 constexpr const char* kGroupsFile = "chatgroups.json";
 constexpr const char* kCompaniesFile = "companies.json";
+constexpr const char* kOwnerPurview = "100";
+constexpr const char* kMemberPurview = "0";
+constexpr long kLargestPage = 10000;
+
+using Contacts = DemoData::ContactsState;
 
 bool hasWebFile(const DemoData& data, const std::string& path) {
     const auto slash = path.find('/');
@@ -36,15 +53,15 @@ std::string demoPortrait(const Context& context, const std::string& path) {
     return hasWebFile(context.data, path) ? webAddress(context.request, path) : std::string();
 }
 
-std::string userPortrait(const Context& context, const Account& account) {
-    const std::string uploaded = fields::textOrNumber(account.record, "HeadPortraitPath");
-    if (!uploaded.empty()) return uploaded;
-    return demoPortrait(context, "Portraits/" + account.userId() + ".png");
+const Account* accountOf(const DemoData& data, const std::string& userId) {
+    for (const auto& account : data.accounts)
+        if (!userId.empty() && account.userId() == userId) return &account;
+    return nullptr;
 }
 
 // The record of a data file's list whose id field holds the id; nullptr when there is none.
-const nlohmann::json* findContactRecord(const DemoData& data, const char* fileName, const char* listKey,
-                                        const char* idKey, const std::string& id) {
+const nlohmann::json* findRecord(const DemoData& data, const char* fileName, const char* listKey,
+                                 const char* idKey, const std::string& id) {
     auto file = data.files.find(fileName);
     if (file == data.files.end() || id.empty()) return nullptr;
     auto records = file->second.find(listKey);
@@ -55,56 +72,319 @@ const nlohmann::json* findContactRecord(const DemoData& data, const char* fileNa
     return nullptr;
 }
 
-// VexaroContacts/GetSingleUserInfo: clientUserId names the user looked up; its id, name and
-// portrait as one row. An account comes first, then a company of that id.
+const nlohmann::json* listOf(const DemoData& data, const char* fileName, const char* key) {
+    auto file = data.files.find(fileName);
+    if (file == data.files.end() || !file->second.is_object()) return nullptr;
+    auto list = file->second.find(key);
+    return list != file->second.end() && list->is_array() ? &*list : nullptr;
+}
+
+std::pair<std::string, std::string> friendshipKey(const std::string& a, const std::string& b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+int64_t hoursBefore(const DemoData& data, const nlohmann::json& record) {
+    const auto hours = record.contains("HoursAgo") && record["HoursAgo"].is_number() ? record["HoursAgo"].get<int64_t>() : 0;
+    return data.clock.startedAt() - hours * 3600 * 1000;
+}
+
+Contacts& contacts(DemoData& data) {
+    Contacts& state = data.contacts;
+    if (state.seeded) return state;
+    state.seeded = true;
+    if (const auto* groups = listOf(data, kGroupsFile, "groups")) {
+        for (const auto& record : *groups) {
+            if (!record.is_object()) continue;
+            Contacts::Group group{fields::textOrNumber(record, "GroupId"), fields::textOrNumber(record, "GroupName"),
+                                  fields::textOrNumber(record, "Owner")};
+            if (auto members = record.find("Members"); members != record.end() && members->is_array())
+                for (const auto& member : *members)
+                    if (member.is_string()) group.members.push_back(member.get<std::string>());
+            group.totalCount = fields::textOrNumber(record, "TotalCount");
+            group.category = fields::textOrNumber(record, "Category");
+            group.info = fields::textOrNumber(record, "Info");
+            group.portrait = fields::textOrNumber(record, "Portrait");
+            group.date = fields::textOrNumber(record, "Date");
+            if (!group.id.empty()) state.groups.push_back(std::move(group));
+        }
+    }
+    if (const auto* friends = listOf(data, kContactsFile, "friends")) {
+        for (const auto& pair : *friends)
+            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                state.friendships.insert(friendshipKey(pair[0].get<std::string>(), pair[1].get<std::string>()));
+    }
+    if (const auto* requests = listOf(data, kContactsFile, "friendRequests")) {
+        for (const auto& record : *requests)
+            if (record.is_object())
+                state.friendRequests.push_back({fields::textOrNumber(record, "From"), fields::textOrNumber(record, "To"),
+                                                fields::textOrNumber(record, "Verification"), hoursBefore(data, record)});
+    }
+    if (const auto* requests = listOf(data, kContactsFile, "joinRequests")) {
+        for (const auto& record : *requests)
+            if (record.is_object())
+                state.joinRequests.push_back({fields::textOrNumber(record, "UserId"), fields::textOrNumber(record, "GroupId"),
+                                              fields::textOrNumber(record, "Verification"), hoursBefore(data, record)});
+    }
+    return state;
+}
+
+Contacts::Group* findGroup(Contacts& state, const std::string& groupId) {
+    for (auto& group : state.groups)
+        if (!groupId.empty() && group.id == groupId) return &group;
+    return nullptr;
+}
+
+bool isMember(const Contacts::Group& group, const std::string& userId) {
+    return std::find(group.members.begin(), group.members.end(), userId) != group.members.end();
+}
+
+// A user's name: the account's, else contacts.json's, else the company's of that id; nullopt for
+// nobody of the demo world.
+std::optional<std::string> userName(const DemoData& data, const std::string& userId) {
+    if (const Account* account = accountOf(data, userId)) return fields::textOrNumber(account->record, "LoginName");
+    if (const nlohmann::json* profile = contactsProfile(data, userId)) return fields::textOrNumber(*profile, "UserName");
+    if (const nlohmann::json* company = findRecord(data, kCompaniesFile, "companies", "CompanyId", userId))
+        return fields::textOrNumber(*company, "CompanyName");
+    return std::nullopt;
+}
+
+std::string userPortrait(const Context& context, const std::string& userId) {
+    if (const Account* account = accountOf(context.data, userId)) {
+        const std::string uploaded = fields::textOrNumber(account->record, "HeadPortraitPath");
+        if (!uploaded.empty()) return uploaded;
+    }
+    return demoPortrait(context, "Portraits/" + userId + ".png");
+}
+
+nlohmann::json groupRow(const Context& context, const Contacts::Group& group) {
+    const bool owner = group.owner == context.account->userId();
+    return {{"GroupId", group.id},
+            {"GroupName", group.name},
+            {"Purview", owner ? kOwnerPurview : kMemberPurview},
+            {"ItemCount", std::to_string(group.members.size())},
+            {"TotalCount", group.totalCount},
+            {"Category", group.category},
+            {"Info", group.info},
+            {"GroupHeadPath", demoPortrait(context, group.portrait)},
+            {"CreateDateTime", group.date}};
+}
+
+// One page of rows by the request's `pageIndex` and `pageSize` (1 and 10 when absent), with
+// `Count`, all of them; a page past the end is an empty list.
+nlohmann::json page(const Context& context, const std::vector<nlohmann::json>& rows) {
+    const long index = std::max(1L, std::atol(context.request.valueOr("pageIndex", "1").c_str()));
+    const long size = std::clamp(static_cast<long>(std::atol(context.request.valueOr("pageSize", "10").c_str())), 1L, kLargestPage);
+    nlohmann::json list = nlohmann::json::array();
+    const size_t first = static_cast<size_t>((index - 1) * size);
+    for (size_t i = first; i < rows.size() && i < first + static_cast<size_t>(size); ++i) list.push_back(rows[i]);
+    auto answer = envelope("1", "", std::move(list));
+    answer["count"] = std::to_string(rows.size());
+    return answer;
+}
+
+// ---- Look-ups ----
+
+// VexaroContacts/GetSingleUserInfo: clientUserId names the user; id, name, portrait, and the
+// profile's signature, region and level.
 nlohmann::json singleUserInfo(const Context& context) {
     const std::string& wanted = context.request.value("clientUserId");
-    const Account* account = nullptr;
-    for (const auto& candidate : context.data.accounts) {
-        if (!wanted.empty() && candidate.userId() == wanted) account = &candidate;
+    const auto name = userName(context.data, wanted);
+    if (!name) return envelope("0", "该用户不存在");
+    nlohmann::json row{{"UserId", wanted}, {"UserName", *name}, {"HeadPortraitPath", userPortrait(context, wanted)}};
+    if (const nlohmann::json* profile = contactsProfile(context.data, wanted)) {
+        row["Signature"] = fields::textOrNumber(*profile, "Signature");
+        row["Land"] = fields::textOrNumber(*profile, "Land");
+        row["LevelId"] = fields::textOrNumber(*profile, "LevelId");
     }
-    if (!account) {
-        // A company of companies.json that has no account of its own but chats as the user of its id.
-        const nlohmann::json* company =
-            findContactRecord(context.data, kCompaniesFile, "companies", "CompanyId", wanted);
-        if (!company) return envelope("0", "该用户不存在");
-        return envelope("1", "",
-                        nlohmann::json::array({{{"UserId", wanted},
-                                                {"UserName", fields::textOrNumber(*company, "CompanyName")},
-                                                {"HeadPortraitPath", demoPortrait(context, "Portraits/" + wanted + ".png")}}}));
-    }
-    return envelope("1", "",
-                    nlohmann::json::array({{{"UserId", account->userId()},
-                                            {"UserName", fields::textOrNumber(account->record, "LoginName")},
-                                            {"HeadPortraitPath", userPortrait(context, *account)}}}));
+    return envelope("1", "", nlohmann::json::array({row}));
 }
 
 // VexaroContacts/GetChatGroupInfo: groupId names the group; one row under GroupModel's keys,
 // Purview "100" when the caller owns it.
 nlohmann::json chatGroupInfo(const Context& context) {
-    const nlohmann::json* group =
-        findContactRecord(context.data, kGroupsFile, "groups", "GroupId", context.request.value("groupId"));
+    const Contacts::Group* group = findGroup(contacts(context.data), context.request.value("groupId"));
     if (!group) return envelope("0", "该群组不存在");
-    auto members = group->find("Members");
-    const size_t memberCount = members != group->end() && members->is_array() ? members->size() : 0;
-    const bool owner = fields::textOrNumber(*group, "Owner") == context.account->userId();
-    return envelope("1", "",
-                    nlohmann::json::array({{{"GroupId", fields::textOrNumber(*group, "GroupId")},
-                                            {"GroupName", fields::textOrNumber(*group, "GroupName")},
-                                            {"Purview", owner ? "100" : "0"},
-                                            {"ItemCount", std::to_string(memberCount)},
-                                            {"TotalCount", fields::textOrNumber(*group, "TotalCount")},
-                                            {"Category", fields::textOrNumber(*group, "Category")},
-                                            {"Info", fields::textOrNumber(*group, "Info")},
-                                            {"GroupHeadPath", demoPortrait(context, fields::textOrNumber(*group, "Portrait"))}}}));
+    return envelope("1", "", nlohmann::json::array({groupRow(context, *group)}));
+}
+
+// ---- Groups and friends ----
+
+// VexaroContacts/SyncVexaroChatGroup: the messaging service keeps the same groups as this world
+// (both are seeded from chatgroups.json, and answers here change both), so nothing is left to
+// synchronise.
+nlohmann::json syncChatGroup(const Context&) {
+    return envelope("1", "同步成功");
+}
+
+// VexaroContacts/GetMyChatGroup: the groups the caller is a member of, in file order.
+nlohmann::json myChatGroups(const Context& context) {
+    std::vector<nlohmann::json> rows;
+    for (const auto& group : contacts(context.data).groups)
+        if (isMember(group, context.account->userId())) rows.push_back(groupRow(context, group));
+    return page(context, rows);
+}
+
+// VexaroContacts/GetMyGoodFriend: the caller's friends under UserModel's keys, by id; `name`, when given, keeps those whose name holds it.
+nlohmann::json myFriends(const Context& context) {
+    const std::string self = context.account->userId();
+    const std::string filter = context.request.valueOr("name");
+    std::vector<nlohmann::json> rows;
+    for (const auto& [a, b] : contacts(context.data).friendships) {
+        if (a != self && b != self) continue;
+        const std::string other = a == self ? b : a;
+        const std::string name = userName(context.data, other).value_or(other);
+        if (!filter.empty() && name.find(filter) == std::string::npos) continue;
+        rows.push_back({{"FriendId", other}, {"FriendName", name}, {"FriendHeadPath", userPortrait(context, other)}});
+    }
+    return page(context, rows);
+}
+
+// ---- Requests ----
+
+std::vector<const Contacts::FriendRequest*> friendRequestsTo(Contacts& state, const std::string& userId) {
+    std::vector<const Contacts::FriendRequest*> found;
+    for (const auto& request : state.friendRequests)
+        if (request.to == userId) found.push_back(&request);
+    std::stable_sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->time > b->time; });
+    return found;
+}
+
+std::vector<const Contacts::JoinRequest*> joinRequestsFor(Contacts& state, const std::string& ownerId) {
+    std::vector<const Contacts::JoinRequest*> found;
+    for (const auto& request : state.joinRequests) {
+        const Contacts::Group* group = findGroup(state, request.groupId);
+        if (group && group->owner == ownerId) found.push_back(&request);
+    }
+    std::stable_sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->time > b->time; });
+    return found;
+}
+
+// VexaroContacts/GetVexaroMsgCount: the caller's pending friend and join requests, one row.
+nlohmann::json msgCount(const Context& context) {
+    auto& state = contacts(context.data);
+    const size_t friends = friendRequestsTo(state, context.account->userId()).size();
+    const size_t joins = joinRequestsFor(state, context.account->userId()).size();
+    return envelope("1", "", nlohmann::json::array({{{"AddFriendCount", std::to_string(friends)},
+                                                     {"JoinGroupCount", std::to_string(joins)},
+                                                     {"MsgCount", std::to_string(friends + joins)}}}));
+}
+
+// VexaroContacts/GetGoodFriendsApplication: friend requests sent to the caller, newest first.
+nlohmann::json friendApplications(const Context& context) {
+    std::vector<nlohmann::json> rows;
+    for (const auto* request : friendRequestsTo(contacts(context.data), context.account->userId()))
+        rows.push_back({{"FromUserId", request->from},
+                        {"FromUserName", userName(context.data, request->from).value_or(request->from)},
+                        {"UserHeadPath", userPortrait(context, request->from)},
+                        {"Verification", request->verification},
+                        {"CreateDateTime", timeFlagText(request->time)}});
+    return page(context, rows);
+}
+
+// VexaroContacts/GetApplyForJoinGroupItems: requests to join the groups the caller owns.
+nlohmann::json joinApplications(const Context& context) {
+    auto& state = contacts(context.data);
+    std::vector<nlohmann::json> rows;
+    for (const auto* request : joinRequestsFor(state, context.account->userId()))
+        rows.push_back({{"UserId", request->userId},
+                        {"UserName", userName(context.data, request->userId).value_or(request->userId)},
+                        {"UserHeadPath", userPortrait(context, request->userId)},
+                        {"GroupId", request->groupId},
+                        {"GroupName", findGroup(state, request->groupId)->name},
+                        {"Verification", request->verification},
+                        {"CreateDateTime", timeFlagText(request->time)}});
+    return page(context, rows);
+}
+
+// The decision of an answer: "1" accept, "0" reject; nullopt for anything else.
+std::optional<bool> decision(const Context& context) {
+    const std::string& pass = context.request.value("isPass");
+    if (pass == "1") return true;
+    if (pass == "0") return false;
+    return std::nullopt;
+}
+
+// VexaroContacts/CheckGoodFriendsApplication: the addressee accepts or rejects fromUserId's
+// request.
+nlohmann::json checkFriendApplication(const Context& context) {
+    const auto pass = decision(context);
+    if (!pass) return envelope("0", "操作类型有误");
+    const std::string self = context.account->userId();
+    const std::string& from = context.request.value("fromUserId");
+    auto& requests = contacts(context.data).friendRequests;
+    const auto before = requests.size();
+    std::erase_if(requests, [&](const auto& request) { return request.from == from && request.to == self; });
+    if (requests.size() == before) return envelope("0", "该好友申请不存在或已处理");
+    if (*pass) context.data.contacts.friendships.insert(friendshipKey(self, from));
+    return envelope("1", *pass ? "已添加为好友" : "已拒绝");
+}
+
+// VexaroContacts/CheckJoinVexaroGroup: the group's owner accepts or rejects applyUserId's request.
+nlohmann::json checkJoinApplication(const Context& context) {
+    const auto pass = decision(context);
+    if (!pass) return envelope("0", "操作类型有误");
+    auto& state = contacts(context.data);
+    Contacts::Group* group = findGroup(state, context.request.value("groupId"));
+    if (!group) return envelope("0", "该群组不存在");
+    if (group->owner != context.account->userId()) return envelope("0", "只有群主可以审核入群申请");
+    const std::string& applicant = context.request.value("applyUserId");
+    const auto before = state.joinRequests.size();
+    std::erase_if(state.joinRequests,
+                  [&](const auto& request) { return request.userId == applicant && request.groupId == group->id; });
+    if (state.joinRequests.size() == before) return envelope("0", "该入群申请不存在或已处理");
+    if (*pass && !isMember(*group, applicant)) {
+        if (static_cast<long>(group->members.size()) >= std::atol(group->totalCount.c_str()) && !group->totalCount.empty())
+            return envelope("0", "群成员已满");
+        group->members.push_back(applicant);
+        if (context.data.groupChanged) context.data.groupChanged(group->id, group->name, group->members);
+    }
+    return envelope("1", *pass ? "已同意入群" : "已拒绝");
+}
+
+// VexaroContacts/ClearGoodFriendsApplication: every friend request to the caller goes; with
+// none there is nothing to clear, which is refused.
+nlohmann::json clearFriendApplications(const Context& context) {
+    const std::string self = context.account->userId();
+    const auto removed =
+        std::erase_if(contacts(context.data).friendRequests, [&](const auto& request) { return request.to == self; });
+    return removed ? envelope("1", "已清空") : envelope("0", "没有需要清空的申请");
+}
+
+// VexaroContacts/ClearJoinVexaroGroup: every request to join the caller's groups goes.
+nlohmann::json clearJoinApplications(const Context& context) {
+    auto& state = contacts(context.data);
+    const std::string self = context.account->userId();
+    const auto removed = std::erase_if(state.joinRequests, [&](const auto& request) {
+        const Contacts::Group* group = findGroup(state, request.groupId);
+        return group && group->owner == self;
+    });
+    return removed ? envelope("1", "已清空") : envelope("0", "没有需要清空的申请");
 }
 
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
+    {"VexaroContacts", "SyncVexaroChatGroup", Access::SignedIn, &syncChatGroup},
+    {"VexaroContacts", "GetMyChatGroup", Access::SignedIn, &myChatGroups},
+    {"VexaroContacts", "GetMyGoodFriend", Access::SignedIn, &myFriends},
+    {"VexaroContacts", "GetVexaroMsgCount", Access::SignedIn, &msgCount},
+    {"VexaroContacts", "GetGoodFriendsApplication", Access::SignedIn, &friendApplications},
+    {"VexaroContacts", "GetApplyForJoinGroupItems", Access::SignedIn, &joinApplications},
+    {"VexaroContacts", "CheckGoodFriendsApplication", Access::SignedIn, &checkFriendApplication},
+    {"VexaroContacts", "CheckJoinVexaroGroup", Access::SignedIn, &checkJoinApplication},
+    {"VexaroContacts", "ClearGoodFriendsApplication", Access::SignedIn, &clearFriendApplications},
+    {"VexaroContacts", "ClearJoinVexaroGroup", Access::SignedIn, &clearJoinApplications},
 };
 
 }  // namespace
+
+const nlohmann::json* contactsProfile(const DemoData& data, const std::string& userId) {
+    return findRecord(data, kContactsFile, "users", "UserId", userId);
+}
+
+void endFriendship(DemoData& data, const std::string& userId, const std::string& otherId) {
+    contacts(data).friendships.erase(friendshipKey(userId, otherId));
+}
 
 EndpointTable messagingContactsEndpoints() {
     return kMessagingContactsEndpoints;

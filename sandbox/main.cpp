@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
     }
     // One world: an account registered on the backend signs in to messaging with its token.
     demo.setAccountAdded([&messaging](const nlohmann::json& record) { messaging.addAccount(record); });
+    // And a member the backend lets into a group may write to it.
+    demo.setGroupChanged([&messaging](const std::string& groupId, const std::string& name,
+                                      const std::vector<std::string>& members) {
+        messaging.setGroup(groupId, name, members);
+    });
     std::printf("  %-10s %s (%zu messaging tokens)\n", "navigation", messaging.navigationUrl().c_str(),
                 messaging.tokenCount());
     std::printf("  %-10s %s\n", "messaging", messaging.messagingAddress().c_str());

@@ -4,20 +4,22 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Messaging/ContactsRequests.h"
 #include "im/client/VXGroup.h"
 #include "im/client/VXUserInfo.h"
 #include "im/kit/core/VXIM.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Reset.h"
 #include "platform/ui/AlertView.h"
 
 namespace {
-
-constexpr const char* kContactsController = "VexaroContacts";
 
 // The signed-in call's headers as the stored account gives them now, then the looked-up id.
 KQBackendRequest::Headers lookUpHeaders(const std::string& idHeader, const std::string& id) {
@@ -34,6 +36,9 @@ const nlohmann::json* firstRow(const nlohmann::json& envelope) {
     if (rows == envelope.end() || !rows->is_array() || rows->empty() || !rows->front().is_object()) return nullptr;
     return &rows->front();
 }
+
+using ContactsRequests::kController;
+using ContactsRequests::rowsOf;
 
 std::optional<std::string> textOf(const nlohmann::json& row, const std::string& key) {
     if (!row.contains(key)) return std::nullopt;
@@ -53,6 +58,7 @@ const std::shared_ptr<ChatDataSource>& ChatDataSource::sharedPointer() {
         base::registerReset([made] {
             std::lock_guard lock((*made)->mutex_);
             (*made)->pending_.reset();
+            (*made)->cacheOwner_.reset();
             (*made)->users_.clear();
             (*made)->groups_.clear();
         });
@@ -71,6 +77,13 @@ void ChatDataSource::connectWithAccount(const KQAccount& account) {
     {
         std::lock_guard lock(mutex_);
         pending_ = account;
+        // Another user's entries would tell this one what that user may do (a group's owner
+        // rights) until the reloads replace them: they go first. The same user keeps them.
+        if (cacheOwner_ != account.UserId) {
+            users_.clear();
+            groups_.clear();
+            cacheOwner_ = account.UserId;
+        }
     }
     // One alert per failed connect, whichever of the kit's failure reports comes (and however
     // many do).
@@ -82,9 +95,79 @@ void ChatDataSource::connectWithAccount(const KQAccount& account) {
     VXIM::sharedVXIM().connectWithToken(
         account.Token.value_or(""),
         [](const std::string&) {
-            // The reloads of all friends and groups come with the app's messaging screens.
+            auto& provider = shareInstance();
+            provider.getAllGroupData();
+            provider.getAllUserData();
         },
         [failed](int) { failed(); }, [failed] { failed(); });
+}
+
+void ChatDataSource::getAllGroupData() {
+    // One account for both requests: the one stored when the reload starts.
+    const auto account = KQAccountTool::account();
+    const auto headers = KQBackendRequest::accountHeaders(account.get());
+    auto listHeaders = headers;
+    ContactsRequests::appendWholeList(listHeaders);
+    const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
+    KQBackendRequest::post(
+        KQService::Contacts, kController, "SyncVexaroChatGroup", headers,
+        // The sync's status does not matter; that the backend answered does.
+        [listHeaders, owner](const nlohmann::json&) {
+            KQBackendRequest::post(KQService::Contacts, kController, "GetMyChatGroup", listHeaders,
+                                   [owner](const nlohmann::json& envelope) {
+                                       auto& provider = shareInstance();
+                                       if (!KQBackendRequest::accepted(envelope) || !provider.cachesBelongTo(owner))
+                                           return;
+                                       for (const auto* row : rowsOf(envelope))
+                                           provider.updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(*row));
+                                   },
+                                   nullptr);
+        },
+        nullptr);
+}
+
+void ChatDataSource::getAllUserData() {
+    const auto account = KQAccountTool::account();
+    // The customer service and oneself are there whatever the friends' answer brings. They go
+    // in before the request leaves: its answer lands on the main queue, and a friend row of the
+    // same id (oneself) must replace them, never be replaced by them.
+    for (const char* id : {kCustomerServiceId, kAppCustomerServiceId}) {
+        UserModel service;
+        service.FriendId = id;
+        service.FriendName = kCustomerServiceName;
+        service.FriendHeadPath = customerServicePortrait();
+        storeUser(service);
+    }
+    if (account) updateSelfUserModelWithAccount(*account);
+
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("name", std::string());
+    ContactsRequests::appendWholeList(headers);
+    const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
+    KQBackendRequest::post(KQService::Contacts, kController, "GetMyGoodFriend", headers,
+                           [owner](const nlohmann::json& envelope) {
+                               auto& provider = shareInstance();
+                               if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
+                           },
+                           nullptr);
+}
+
+void ChatDataSource::takeFriends(const nlohmann::json& envelope) {
+    if (!KQBackendRequest::accepted(envelope)) return;
+    // A friend row of an id already cached (oneself, the customer service) replaces it.
+    for (const auto* row : rowsOf(envelope)) storeUser(base::recordFromJson<UserModel>(*row));
+}
+
+bool ChatDataSource::cachesBelongTo(const std::optional<std::string>& userId) const {
+    std::lock_guard lock(mutex_);
+    // Before any connect the caches are nobody's in particular (screens of a signed-in user).
+    return !cacheOwner_ || cacheOwner_ == userId;
+}
+
+std::optional<std::string> ChatDataSource::customerServicePortrait() {
+    const auto path = base::Bundle::main().pathForResource(kCustomerServicePortrait);
+    if (!path) return std::nullopt;
+    return "file://" + std::filesystem::absolute(*path).lexically_normal().string();
 }
 
 void ChatDataSource::showConnectFailed() {
@@ -128,7 +211,7 @@ void ChatDataSource::getGroupInfoWithGroupId(const std::string& groupId,
 void ChatDataSource::fetchUser(const std::string& userId) {
     base::globalQueue().async([userId] {
         KQBackendRequest::post(
-            KQService::Contacts, kContactsController, "GetSingleUserInfo", lookUpHeaders("clientUserId", userId),
+            KQService::Contacts, kController, "GetSingleUserInfo", lookUpHeaders("clientUserId", userId),
             [](const nlohmann::json& envelope) {
                 const nlohmann::json* row = firstRow(envelope);
                 if (!row) return;
@@ -144,7 +227,7 @@ void ChatDataSource::fetchUser(const std::string& userId) {
 
 void ChatDataSource::fetchGroup(const std::string& groupId) {
     base::globalQueue().async([groupId] {
-        KQBackendRequest::post(KQService::Contacts, kContactsController, "GetChatGroupInfo",
+        KQBackendRequest::post(KQService::Contacts, kController, "GetChatGroupInfo",
                                lookUpHeaders("groupId", groupId),
                                [](const nlohmann::json& envelope) {
                                    const nlohmann::json* row = firstRow(envelope);

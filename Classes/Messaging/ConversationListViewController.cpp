@@ -2,6 +2,9 @@
 
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
+#include "Classes/Messaging/ChatDataSource.h"
+#include "Classes/Messaging/FriendConversationViewController.h"
+#include "Classes/Messaging/GroupConversationViewController.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Queue.h"
 #include "platform/base/WhileAlive.h"
@@ -73,11 +76,21 @@ void ConversationListViewController::willDisplayConversationTableCell(VXConversa
 void ConversationListViewController::onSelectedTableRow(unsigned, const std::shared_ptr<VXConversationModel>& model,
                                                         const ui::IndexPath&) {
     if (!model) return;
-    // The friend and group screens of the app build on the kit's conversation screen; until
-    // they come, every row opens the kit's screen with what they would be given.
-    auto conversation = std::make_shared<VXConversationViewController>();
+    const std::string targetId = model->targetId.value_or("");
+    std::shared_ptr<VXConversationViewController> conversation;
+    if (model->conversationType == kGroup) {
+        auto group = std::make_shared<GroupConversationViewController>();
+        // Owner rights only for a group the provider knows; an uncached one opens as a member's.
+        const auto cached = ChatDataSource::shareInstance().cachedGroup(targetId);
+        group->setPurview(cached ? cached->Purview : std::nullopt);
+        conversation = group;
+    } else if (model->conversationType == kPrivate) {
+        conversation = std::make_shared<FriendConversationViewController>();
+    } else {
+        conversation = std::make_shared<VXConversationViewController>();
+    }
     conversation->setConversationType(model->conversationType);
-    conversation->setTargetId(model->targetId.value_or(""));
+    conversation->setTargetId(targetId);
     conversation->setUserName(model->conversationTitle.value_or(""));
     conversation->setTitle(model->conversationTitle.value_or(""));
     // The screen offers the jump back to the first unread message and counts what arrives

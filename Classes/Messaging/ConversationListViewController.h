@@ -9,7 +9,8 @@ class KQHeaderRefresh;
 
 // The chat tab's list of private and group conversations: the kit's list with the app's empty
 // picture, plain rows (no separators below the last, no insets), pull-to-refresh, and the tab
-// bar's chat badge told after list changes. A row opens the conversation screen.
+// bar's chat badge told after list changes. A row opens the friend or group conversation screen
+// (the kit's for other types).
 class ConversationListViewController : public VXConversationListViewController {
   public:
     ConversationListViewController();

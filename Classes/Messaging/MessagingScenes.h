@@ -1,5 +1,8 @@
 #pragma once
 
-// Makes the app's messaging screens known by name: the chat tab's root.
-// Repeating it is harmless (a second launch in the same process, test fixtures).
+// The storyboard of the app's messaging screens: each scene by its class name.
+inline constexpr const char* kChatStoryboardName = "KQChat";
+
+// Makes the app's messaging screens known by name: the chat tab's root and the scenes of
+// "KQChat". Repeating it is harmless (a second launch in the same process, test fixtures).
 void registerMessagingScenes();

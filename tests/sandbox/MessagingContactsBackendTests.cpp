@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sandbox/DemoBackend.h"
 #include "sandbox/GroupService.h"
 #include "tests/sandbox/DemoServerTest.h"
 #include "tests/support/TestEnvironment.h"
@@ -19,6 +22,44 @@ constexpr int kGroupType = GroupService::kGroup;
 
 class MessagingContactsBackendTest : public sandbox::testing::DemoServerTest {
   protected:
+    // The groups the backend told the messaging service of, as it told them.
+    void prepare(DemoBackend& demo) override {
+        demo.setGroupChanged([this](const std::string& groupId, const std::string&,
+                                    const std::vector<std::string>& members) {
+            std::lock_guard lock(changedMutex_);
+            changed_[groupId] = members;
+        });
+    }
+    std::map<std::string, std::vector<std::string>> changedGroups() {
+        std::lock_guard lock(changedMutex_);
+        return changed_;
+    }
+    std::mutex changedMutex_;
+    std::map<std::string, std::vector<std::string>> changed_;
+
+    // A contacts action as the user makes it, with plain header values.
+    nlohmann::json contacts(const std::string& action, const std::vector<std::pair<std::string, std::string>>& values,
+                            const std::string& caller = "238514") {
+        httplib::Headers headers;
+        for (const auto& [name, value] : values) headers.emplace(name, sandbox::testing::requestForm(value));
+        return signedInCall("contacts", "VexaroContacts/" + action, headers, caller, "demo123");
+    }
+    // The whole list as the app asks it, one page.
+    nlohmann::json wholeList(const std::string& action, const std::string& caller = "238514") {
+        return contacts(action, {{"operateType", "more"}, {"createDateTime", ""}, {"pageIndex", "1"}, {"pageSize", "10000"}},
+                        caller);
+    }
+    static std::vector<std::string> column(const nlohmann::json& answer, const char* key) {
+        std::vector<std::string> values;
+        for (const auto& row : answer.value("userInfo", nlohmann::json::array())) values.push_back(row.value(key, ""));
+        return values;
+    }
+    std::vector<std::string> counts(const std::string& caller = "238514") {
+        const auto answer = contacts("GetVexaroMsgCount", {}, caller);
+        const auto& row = answer["userInfo"].back();
+        return {row.value("AddFriendCount", ""), row.value("JoinGroupCount", ""), row.value("MsgCount", "")};
+    }
+
     nlohmann::json lookUp(const std::string& action, const std::string& header, const std::string& id,
                           const std::string& caller = "238514", const std::string& password = "demo123") {
         return signedInCall("contacts", "VexaroContacts/" + action,
@@ -81,6 +122,152 @@ TEST_F(MessagingContactsBackendTest, TheDemoGroupIsTheMessagingServicesGroupWith
     auto sortedListed = listed;
     std::sort(sortedListed.begin(), sortedListed.end());
     EXPECT_EQ(seeded, sortedListed);
+}
+
+TEST_F(MessagingContactsBackendTest, TheDemoSeekersFriendsGroupsAndRequestsAgree) {
+    auto friends = wholeList("GetMyGoodFriend");
+    ASSERT_EQ(friends.value("status", ""), "1");
+    EXPECT_EQ(column(friends, "FriendId"), (std::vector<std::string>{"238601", "238602", "561207"}));
+    EXPECT_EQ(column(friends, "FriendName"), (std::vector<std::string>{"王婷", "李志强", "金辉珠宝"}));
+    EXPECT_TRUE(served(friends["userInfo"].at(0).value("FriendHeadPath", "")).has_value());
+
+    auto groups = wholeList("GetMyChatGroup");
+    EXPECT_EQ(column(groups, "GroupId"), (std::vector<std::string>{"800001", "800002"}));
+    EXPECT_EQ(column(groups, "Purview"), (std::vector<std::string>{"0", "100"}));
+
+    EXPECT_EQ(counts(), (std::vector<std::string>{"2", "1", "3"}));
+    auto asked = wholeList("GetGoodFriendsApplication");
+    EXPECT_EQ(column(asked, "FromUserId"), (std::vector<std::string>{"238603", "880103"})) << "newest first";
+    EXPECT_EQ(column(asked, "FromUserName"), (std::vector<std::string>{"张雅琪", "王芳"}));
+    auto joins = wholeList("GetApplyForJoinGroupItems");
+    EXPECT_EQ(column(joins, "UserId"), std::vector<std::string>{"238604"});
+    EXPECT_EQ(column(joins, "GroupName"), std::vector<std::string>{"翡翠鉴赏小组"});
+
+    // The profile comes with the single user; the company owns nothing and is asked nothing.
+    auto profile = contacts("GetSingleUserInfo", {{"clientUserId", "238603"}});
+    EXPECT_EQ(profile["userInfo"].at(0).value("LevelId", ""), "8");
+    EXPECT_EQ(profile["userInfo"].at(0).value("Land", ""), "江苏 苏州");
+    EXPECT_EQ(counts("561207"), (std::vector<std::string>{"0", "0", "0"}));
+    EXPECT_TRUE(wholeList("GetApplyForJoinGroupItems", "561207")["userInfo"].empty());
+}
+
+// One world: the people of the contacts are the accounts' and the community's under their names.
+TEST_F(MessagingContactsBackendTest, ContactsProfilesNameTheSameUsersAsTheOtherFiles) {
+    auto read = [](const std::string& name) {
+        std::ifstream in(kqx::testing::demoDataFolder() + "/" + name);
+        return nlohmann::json::parse(in);
+    };
+    const auto accounts = read("accounts.json");
+    const auto community = read("community.json");
+    const auto resumes = read("resumes.json");
+    const auto contactsFile = read("contacts.json");
+    std::map<std::string, std::string> known;
+    for (const auto& account : accounts["accounts"])
+        known[account["record"].value("UserId", "")] = account["record"].value("LoginName", "");
+    for (const auto& person : community["people"]) known[person.value("UserId", "")] = person.value("UserName", "");
+    for (const auto& resume : resumes["resumes"])
+        known.emplace(resume.value("UserId", ""), resume["personal"].value("RealName", ""));
+    for (const auto& user : contactsFile["users"]) {
+        const std::string id = user.value("UserId", "");
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(known.count(id));
+        EXPECT_EQ(user.value("UserName", ""), known[id]);
+    }
+}
+
+TEST_F(MessagingContactsBackendTest, AnAnsweredRequestMakesFriendsOrAMemberAndGoes) {
+    struct Case {
+        const char* action;
+        std::vector<std::pair<std::string, std::string>> values;
+        const char* listAction;
+        const char* listKey;
+        std::string requester;
+        bool accepted;
+    } cases[] = {
+        {"CheckGoodFriendsApplication", {{"isPass", "1"}, {"fromUserId", "238603"}}, "GetGoodFriendsApplication",
+         "FromUserId", "238603", true},
+        {"CheckGoodFriendsApplication", {{"isPass", "0"}, {"fromUserId", "880103"}}, "GetGoodFriendsApplication",
+         "FromUserId", "880103", false},
+        {"CheckJoinVexaroGroup", {{"isPass", "1"}, {"applyUserId", "238604"}, {"groupId", "800002"}},
+         "GetApplyForJoinGroupItems", "UserId", "238604", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.requester);
+        EXPECT_EQ(contacts(c.action, c.values).value("status", ""), "1");
+        const auto listed = column(wholeList(c.listAction), c.listKey);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.requester), 0);
+        // Answered once: a second answer finds nothing to answer.
+        EXPECT_EQ(contacts(c.action, c.values).value("status", ""), "0");
+    }
+    const auto friends = column(wholeList("GetMyGoodFriend"), "FriendId");
+    EXPECT_EQ(std::count(friends.begin(), friends.end(), "238603"), 1);
+    EXPECT_EQ(std::count(friends.begin(), friends.end(), "880103"), 0);
+    auto group = contacts("GetChatGroupInfo", {{"groupId", "800002"}});
+    EXPECT_EQ(group["userInfo"].at(0).value("ItemCount", ""), "3");
+    // The messaging service is told, so that the new member can write to the group.
+    EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601", "238604"}));
+    EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0", "0"}));
+    // Nothing left: clearing is refused.
+    EXPECT_EQ(contacts("ClearGoodFriendsApplication", {}).value("status", ""), "0");
+    EXPECT_EQ(contacts("ClearJoinVexaroGroup", {}).value("status", ""), "0");
+}
+
+TEST_F(MessagingContactsBackendTest, ClearingEmptiesOnlyTheCallersLists) {
+    EXPECT_EQ(contacts("ClearJoinVexaroGroup", {}, "561207").value("status", ""), "0");
+    EXPECT_EQ(contacts("ClearGoodFriendsApplication", {}).value("status", ""), "1");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"0", "1", "1"}));
+    EXPECT_EQ(contacts("ClearJoinVexaroGroup", {}).value("status", ""), "1");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0", "0"}));
+}
+
+// Only the addressee answers a friend request, only the owner sees and answers join requests,
+// and no answer carries a password or a phone number.
+TEST_F(MessagingContactsBackendTest, StrangersNeitherSeeNorAnswerOthersRequests) {
+    struct Refusal {
+        const char* action;
+        std::vector<std::pair<std::string, std::string>> values;
+        const char* caller;
+    } refusals[] = {
+        {"CheckGoodFriendsApplication", {{"isPass", "1"}, {"fromUserId", "238603"}}, "561207"},
+        {"CheckJoinVexaroGroup", {{"isPass", "1"}, {"applyUserId", "238604"}, {"groupId", "800002"}}, "561207"},
+        {"CheckJoinVexaroGroup", {{"isPass", "1"}, {"applyUserId", "238604"}, {"groupId", "800002"}}, "69135588"},
+        {"CheckGoodFriendsApplication", {{"isPass", "2"}, {"fromUserId", "238603"}}, "238514"},
+        {"CheckJoinVexaroGroup", {{"isPass", "1"}, {"applyUserId", "238604"}, {"groupId", "999"}}, "238514"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.action) + " by " + r.caller);
+        httplib::Headers headers;
+        for (const auto& [name, value] : r.values) headers.emplace(name, sandbox::testing::requestForm(value));
+        const auto answer = signedInCall("contacts", std::string("VexaroContacts/") + r.action, headers, r.caller,
+                                         std::string(r.caller) == "69135588" ? "908172k" : "demo123");
+        EXPECT_EQ(answer.value("status", ""), "0");
+        EXPECT_FALSE(answer.value("message", "").empty());
+    }
+    EXPECT_EQ(counts(), (std::vector<std::string>{"2", "1", "3"})) << "every request still waits";
+    for (const char* action : {"GetMyGoodFriend", "GetMyChatGroup", "GetGoodFriendsApplication",
+                               "GetApplyForJoinGroupItems", "GetVexaroMsgCount"}) {
+        const std::string body = wholeList(action).dump();
+        SCOPED_TRACE(action);
+        for (const char* secret : {"Phone", "passw", "Passwd", "13800138000", "demo123"})
+            EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_F(MessagingContactsBackendTest, UnfollowingAFriendEndsTheFriendship) {
+    const auto unfollow = signedInCall("community", "CommunityContacts/AddOrDelAttention",
+                                       {{"AttentionId", sandbox::testing::requestForm("238601")},
+                                        {"AttentionType", sandbox::testing::requestForm("0")}});
+    ASSERT_EQ(unfollow.value("status", ""), "1") << unfollow.dump();
+    EXPECT_EQ(column(wholeList("GetMyGoodFriend"), "FriendId"), (std::vector<std::string>{"238602", "561207"}));
+    EXPECT_EQ(column(wholeList("GetMyGoodFriend", "238601"), "FriendId"), std::vector<std::string>{});
+}
+
+TEST_F(MessagingContactsBackendTest, TheChatRoomConversationsPlacementHasNoAds) {
+    auto answer = contacts("GetVexaroGroupAttachment", {{"typeId", "7"}, {"groupId", "chatroom-gold"}});
+    ASSERT_EQ(answer.value("status", ""), "1");
+    EXPECT_TRUE(answer["attachment"].empty());
+    auto friendPlacement = contacts("GetVexaroGroupAttachment", {{"typeId", "5"}, {"groupId", "238601"}});
+    EXPECT_FALSE(friendPlacement["attachment"].empty());
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ void AccountScreensTest::SetUp() {
         folder, 0, "http://127.0.0.1:" + std::to_string(backend.port())});
     ASSERT_TRUE(messaging->start(&error)) << error;
     demo_->setAccountAdded([world = messaging.get()](const nlohmann::json& record) { world->addAccount(record); });
+    demo_->setGroupChanged([world = messaging.get()](const std::string& groupId, const std::string& name,
+                                                     const std::vector<std::string>& members) {
+        world->setGroup(groupId, name, members);
+    });
     Vexaro::ConnectionManager::SetNavigationUrl(messaging->navigationUrl());
     // As the launch starts the kit (a launch in the test starts it again with the same key).
     VXIM::sharedVXIM().initWithAppKey(base::Settings::string("vexaro.appKey", AppDelegate::kIMAppKey));
@@ -96,6 +100,7 @@ void AccountScreensTest::TearDown() {
     window.reset();
     stopMessagingEngine();
     demo_->setAccountAdded(nullptr);
+    demo_->setGroupChanged(nullptr);
     messaging.reset();
 }
 

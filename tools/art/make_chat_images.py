@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the chat tab's pictures as PNG files into resources/:
 
-    no_message   the empty conversation list: a light grey speech bubble with three dots
+    no_message           the empty conversation list: a light grey speech bubble with three dots
+    chat_createChatroom  the chat tab's create-chat-room button: a white bubble with a plus
+    portrait_kefu        the customer-service users' portrait in the app's own caches (the
+                         headset on green of the kit's list, as a plain file of the main bundle)
 
 Plain Python (zlib only), like make_tab_images.py:
     python3 tools/art/make_chat_images.py resources
@@ -13,10 +16,12 @@ sys.dont_write_bytecode = True  # keep the tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_nav_images import write_png  # noqa: E402
 from make_tab_images import disc, polyline, rounded_rect, union  # noqa: E402
+import make_conversation_list_images  # noqa: E402
 
 SCALE = 2
 SAMPLES = 4
 GREY = (200, 200, 204)
+WHITE = (255, 255, 255)
 
 
 def draw(path, width, height, shape, colour):
@@ -40,9 +45,21 @@ def no_message():
     return union(bubble, tail, dots)
 
 
+def create_chatroom():
+    # A bubble of 18 by 14 points with its tail at the lower left and a plus inside: 22 by 22.
+    bubble = rounded_rect(2, 3, 20, 17, 4, width=1.8)
+    tail = polyline([(6, 17), (4, 21), (10, 17)], width=1.8)
+    cross = union(polyline([(11, 6.5), (11, 13.5)], width=1.8), polyline([(7.5, 10), (14.5, 10)], width=1.8))
+    return union(bubble, tail, cross)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
     draw(os.path.join(folder, "no_message@2x.png"), 120, 92, no_message(), GREY)
+    draw(os.path.join(folder, "chat_createChatroom@2x.png"), 22, 22, create_chatroom(), WHITE)
+    for name, (width, height, pixel) in make_conversation_list_images.images():
+        if name == "portrait_kefu":
+            write_png(os.path.join(folder, "portrait_kefu.png"), width, height, pixel)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
 #include "Classes/Messaging/ChatDataSource.h"
+#include "Classes/Messaging/ConversationListViewController.h"
+#include "Classes/Messaging/GroupConversationViewController.h"
+#include "Classes/Messaging/KQChatMsgCountModel.h"
+#include "im/kit/core/VXConversationModel.h"
+#include "platform/ui/NavigationController.h"
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXGroup.h"
 #include "im/client/VXUserInfo.h"
@@ -155,6 +161,126 @@ TEST_F(ChatDataSourceTest, TheSignedInUserIsCachedAsTheStoredAccountDescribesIt)
     EXPECT_TRUE(kitCacheHoldsUser(kSeekerId));
 }
 
+// After the connect: the groups are synchronised, then listed whatever the sync answered; a sync
+// that never answers lists nothing.
+TEST_F(ChatDataSourceTest, TheGroupReloadSyncsThenListsUnlessTheSyncFailed) {
+    enum class Sync { AfterTheConnect, Refused, Failed };
+    signInAsSeeker();
+    for (Sync sync : {Sync::AfterTheConnect, Sync::Refused, Sync::Failed}) {
+        SCOPED_TRACE(static_cast<int>(sync));
+        answerAsDemo();
+        backend->clearRequests();
+        if (sync == Sync::Refused) refuse("VexaroContacts", "SyncVexaroChatGroup", "同步失败");
+        if (sync == Sync::Failed) failToAnswer("VexaroContacts", "SyncVexaroChatGroup");
+        if (sync == Sync::AfterTheConnect)
+            provider().connectWithAccount(account(kSeekerId, "token-238514"));
+        else
+            provider().getAllGroupData();
+        ASSERT_TRUE(waitForRequest("SyncVexaroChatGroup"));
+        ASSERT_TRUE(allAnswersLanded());
+        if (sync == Sync::Failed) {
+            EXPECT_EQ(requestCount("GetMyChatGroup"), 0u);
+            continue;
+        }
+        ASSERT_TRUE(waitForRequest("GetMyChatGroup"));
+        ASSERT_TRUE(allAnswersLanded());
+        const auto listed = backend->lastRequest("GetMyChatGroup");
+        EXPECT_EQ(headerNames(*listed), (std::vector<std::string>{"userId", "userPwd", "operateType", "createDateTime",
+                                                                  "pageIndex", "pageSize"}));
+        EXPECT_EQ(listed->valueOr("pageSize"), "10000");
+        EXPECT_EQ(provider().cachedGroup("800002")->Purview, "100");
+        EXPECT_NE(VXGroupCache::shareInstace().getGroupByGroupId("800001"), nullptr);
+        if (sync != Sync::AfterTheConnect) continue;
+        // Then the friends, asked as one page with an empty name.
+        ASSERT_TRUE(waitForRequest("GetMyGoodFriend"));
+        ASSERT_TRUE(allAnswersLanded());
+        const auto friends = backend->lastRequest("GetMyGoodFriend");
+        EXPECT_EQ(headerNames(*friends), (std::vector<std::string>{"userId", "userPwd", "name", "operateType",
+                                                                   "createDateTime", "pageIndex", "pageSize"}));
+        EXPECT_EQ(provider().cachedUser("238601")->FriendName, "王婷");
+    }
+}
+
+TEST_F(ChatDataSourceTest, TheCustomerServiceAndOneselfAreCachedEvenWhenTheFriendsFail) {
+    failToAnswer("VexaroContacts", "GetMyGoodFriend");
+    signInAsSeeker();
+    provider().connectWithAccount(account(kSeekerId, "token-238514"));
+    ASSERT_TRUE(waitForRequest("GetMyGoodFriend"));
+    ASSERT_TRUE(allAnswersLanded());
+    for (const char* id : {ChatDataSource::kCustomerServiceId, ChatDataSource::kAppCustomerServiceId}) {
+        SCOPED_TRACE(id);
+        const auto service = provider().cachedUser(id);
+        ASSERT_TRUE(service);
+        EXPECT_EQ(service->FriendName, "桥小宝");
+        const std::string portrait = service->FriendHeadPath.value_or("");
+        ASSERT_EQ(portrait.rfind("file:///", 0), 0u) << portrait;
+        EXPECT_TRUE(std::filesystem::exists(portrait.substr(7))) << portrait;
+        EXPECT_TRUE(kitCacheHoldsUser(id));
+    }
+    ASSERT_TRUE(provider().cachedUser(kSeekerId));
+    EXPECT_TRUE(kitCacheHoldsUser(kSeekerId));
+    EXPECT_FALSE(provider().cachedUser("238601"));
+}
+
+TEST_F(ChatDataSourceTest, AFriendRowOfOnesOwnIdReplacesTheAccountsEntry) {
+    backend->handle("VexaroContacts", "GetMyGoodFriend", [](const sandbox::BackendRequest&) {
+        return sandbox::envelope("1", "",
+                                 nlohmann::json::array({{{"FriendId", "238514"}, {"FriendName", "好友列表里的我"}},
+                                                        {{"FriendId", ChatDataSource::kCustomerServiceId},
+                                                         {"FriendName", "客服小桥"}}}));
+    });
+    signInAsSeeker();
+    provider().connectWithAccount(account(kSeekerId, "token-238514"));
+    ASSERT_TRUE(waitFor([] {
+        const auto self = ChatDataSource::shareInstance().cachedUser(kSeekerId);
+        return self && self->FriendName == "好友列表里的我";
+    }));
+    EXPECT_EQ(provider().cachedUser(ChatDataSource::kCustomerServiceId)->FriendName, "客服小桥");
+    EXPECT_EQ(VXUserInfoCache::sharedCache().fetchUserInfo(kSeekerId)->name(), "好友列表里的我");
+}
+
+// A's owner rights used to stand for B until B's own reload succeeded.
+TEST_F(ChatDataSourceTest, AnotherUsersConnectEmptiesTheCachesTheSameUserKeepsThem) {
+    signInAsSeeker();
+    provider().connectWithAccount(account(kSeekerId, "token-238514"));
+    ASSERT_TRUE(waitFor([] {
+        const auto group = ChatDataSource::shareInstance().cachedGroup("800002");
+        return group && group->Purview == "100";
+    }));
+    ASSERT_TRUE(allAnswersLanded());
+    const struct {
+        const char* userId;
+        bool keeps;
+    } cases[] = {{kSeekerId, true}, {kCompanyId, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userId);
+        refuse("VexaroContacts", "GetMyChatGroup", "请稍后再试");
+        const auto lists = requestCount("GetMyChatGroup");
+        signIn(c.userId, c.userId == std::string(kSeekerId) ? "0" : "1");
+        // The kit is connected already (a second connect changes nothing there); the provider
+        // takes the account and the group reload runs as after a connect.
+        provider().connectWithAccount(account(c.userId, std::string("token-") + c.userId));
+        provider().getAllGroupData();
+        ASSERT_TRUE(waitForRequest("GetMyChatGroup", lists + 1));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(provider().cachedGroup("800002").has_value(), c.keeps);
+
+        // The group's row opens its conversation with the rights the cache gives, none for B.
+        auto list = show(std::make_shared<ConversationListViewController>());
+        auto row = std::make_shared<VXConversationModel>();
+        row->conversationType = 3;
+        row->targetId = "800002";
+        row->conversationTitle = "翡翠鉴赏小组";
+        list->onSelectedTableRow(0, row, ui::IndexPath{});
+        driver.settle();
+        auto opened = std::dynamic_pointer_cast<GroupConversationViewController>(
+            driver.navigationController()->topViewController());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->purview(), c.keeps ? std::optional<std::string>("100") : std::nullopt);
+        answerAsDemo();
+    }
+}
+
 // The records turn into the kit's as they are, absent fields absent; the group's other fields
 // stay in the app.
 TEST(ChatModelsTest, RecordsTurnIntoTheKitsRecords) {
@@ -168,6 +294,23 @@ TEST(ChatModelsTest, RecordsTurnIntoTheKitsRecords) {
     EXPECT_EQ(info.userId(), "1");
     EXPECT_FALSE(info.storedName().has_value());
     EXPECT_EQ(info.portraitUri(), "p");
+}
+
+// The counts read as the platform reads text as a number: no pending request unless a positive
+// number leads.
+TEST(ChatModelsTest, RequestCountsReadTheirLeadingNumber) {
+    const struct {
+        std::optional<std::string> text;
+        long count;
+    } cases[] = {{"0", 0}, {std::nullopt, 0}, {"无", 0}, {"", 0}, {"3", 3}, {" 12条", 12}, {"-2", -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.value_or("(absent)"));
+        EXPECT_EQ(KQChatMsgCountModel::countOf(c.text), c.count);
+    }
+    const auto mapped = base::recordFromJson<KQChatMsgCountModel>(
+        nlohmann::json{{"AddFriendCount", 2}, {"JoinGroupCount", "1"}, {"MsgCount", "3"}});
+    EXPECT_EQ(mapped.AddFriendCount, "2");
+    EXPECT_EQ(KQChatMsgCountModel::countOf(mapped.MsgCount), 3);
 }
 
 }  // namespace

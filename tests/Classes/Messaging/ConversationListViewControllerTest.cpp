@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/ConversationListViewController.h"
+#include "Classes/Messaging/GroupConversationViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXIMClient.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXConversationCell.h"
+#include "im/kit/core/VXConversationModel.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -178,30 +181,47 @@ TEST_F(ConversationListTest, PullToRefreshClosesAtOnceAndTheReloadBringsTheStore
     EXPECT_TRUE(waitFor([&] { return redraws.load() >= 1; }));
 }
 
-TEST_F(ConversationListTest, ARowOpensTheKitsConversationScreenWithTheRowsTargetAndTitle) {
+TEST_F(ConversationListTest, ARowOpensTheScreenOfItsTypeWithTheRowsTargetTitleAndRights) {
     connectSeeker();
     auto list = showChatTab();
     ASSERT_TRUE(waitForTitles(*list, kDemoRows));
+    // The group's standing comes from the provider's cache, which the connect fills.
+    ASSERT_TRUE(waitFor([] { return ChatDataSource::shareInstance().cachedGroup("800001").has_value(); }));
     struct Row {
-        int index;
+        int index;  // -1: not a row of the list (a type it does not show), handed to the tap itself
         unsigned type;
         const char* targetId;
         const char* title;
+        const char* screen;
+        std::optional<std::string> purview;
     };
-    for (const Row& r : {Row{1, 3, "800001", "珠宝设计交流群"}, Row{2, 1, "562310", "广州番禺铂雅首饰厂"}}) {
+    for (const Row& r : {Row{1, 3, "800001", "珠宝设计交流群", "GroupConversationViewController", "0"},
+                         Row{2, 1, "562310", "广州番禺铂雅首饰厂", "FriendConversationViewController", std::nullopt},
+                         Row{-1, 5, "KEFU1444965268074", "桥小宝", "VXConversationViewController", std::nullopt}}) {
         SCOPED_TRACE(r.targetId);
         const int unread = VXIMClient::sharedVXIMClient().getUnreadCount(
             static_cast<VXConversationType>(r.type), r.targetId);
-        ASSERT_TRUE(driver.selectRow(list->conversationListTableView, 0, r.index));
+        if (r.index >= 0) {
+            ASSERT_TRUE(driver.selectRow(list->conversationListTableView, 0, r.index));
+        } else {
+            auto model = std::make_shared<VXConversationModel>();
+            model->conversationType = r.type;
+            model->targetId = r.targetId;
+            model->conversationTitle = r.title;
+            list->onSelectedTableRow(0, model, ui::IndexPath{});
+        }
         driver.settle();
         auto navigation = driver.navigationController();
         ASSERT_NE(navigation, nullptr);
         auto opened = std::dynamic_pointer_cast<VXConversationViewController>(navigation->topViewController());
         ASSERT_NE(opened, nullptr) << ::testing::PrintToString(driver.navigationStack());
+        EXPECT_EQ(opened->className(), r.screen);
         EXPECT_EQ(opened->conversationType(), r.type);
         EXPECT_EQ(opened->targetId(), r.targetId);
         EXPECT_EQ(opened->userName(), r.title);
         EXPECT_EQ(opened->title(), r.title);
+        if (auto group = std::dynamic_pointer_cast<GroupConversationViewController>(opened))
+            EXPECT_EQ(group->purview(), r.purview);
         // The row's unread count, with both unread icons on.
         EXPECT_EQ(opened->unReadMessage(), unread);
         EXPECT_TRUE(opened->enableNewComingMessageIcon());

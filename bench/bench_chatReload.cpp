@@ -1,0 +1,83 @@
+// The friends' reload after a connect: from the arrival of a 10,000-friend answer until the
+// kit's user cache holds the last friend (decoding, the provider's cache and the kit's), against
+// what any reader of that answer must do: decode it and map its rows into UserModels. The goal
+// is a ratio of at most 3, in wall time: the kit's cache lives on a queue of its own.
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Messaging/ChatDataSource.h"
+#include "Classes/Messaging/UserModel.h"
+#include "bench/RatioReporter.h"
+#include "im/kit/core/VXUserInfoCache.h"
+#include "platform/base/RecordMapper.h"
+#include "platform/base/Settings.h"
+
+namespace {
+
+constexpr int kFriends = 10000;
+
+std::string friendId(int index) {
+    return std::to_string(3000000 + index);
+}
+
+// The friend list as the backend writes it, enciphered with the transport key.
+const std::string& body() {
+    static const std::string enciphered = [] {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int i = 0; i < kFriends; ++i)
+            rows.push_back({{"FriendId", friendId(i)},
+                            {"FriendName", "好友 " + std::to_string(i) + " 珠宝设计"},
+                            {"FriendHeadPath", "http://127.0.0.1:18081/home/api/Portraits/" + friendId(i) + ".png"}});
+        const nlohmann::json answer = {{"status", "1"}, {"message", ""}, {"count", kFriends}, {"userInfo", rows}};
+        return Des::encryptWithContent(answer.dump(), 0, base::Settings::string("backend.cipherKey", "quorvale"));
+    }();
+    return enciphered;
+}
+
+void BM_DecodeAndMap(benchmark::State& state) {
+    const std::optional<std::string> cipherText = body();
+    for (auto _ : state) {
+        auto envelope = Des::dealWithData(cipherText);
+        if (!envelope) state.SkipWithError("the answer did not decode");
+        std::vector<UserModel> users;
+        users.reserve(kFriends);
+        for (const auto& row : (*envelope)["userInfo"]) users.push_back(base::recordFromJson<UserModel>(row));
+        benchmark::DoNotOptimize(users);
+    }
+}
+BENCHMARK(BM_DecodeAndMap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ProviderReload(benchmark::State& state) {
+    const std::optional<std::string> cipherText = body();
+    const std::string last = friendId(kFriends - 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        VXUserInfoCache::sharedCache().clearCache();
+        state.ResumeTiming();
+        auto envelope = Des::dealWithData(cipherText);
+        if (!envelope) state.SkipWithError("the answer did not decode");
+        ChatDataSource::shareInstance().takeFriends(*envelope);
+        if (!VXUserInfoCache::sharedCache().fetchUserInfo(last)) state.SkipWithError("the last friend is missing");
+    }
+}
+BENCHMARK(BM_ProviderReload)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kqx::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double baseline = reporter.realSeconds("BM_DecodeAndMap");
+    const double reload = reporter.realSeconds("BM_ProviderReload");
+    if (baseline > 0 && reload > 0)
+        std::printf("friends' reload / decode and map = %.2f (goal: at most 3.00) for %d friends\n", reload / baseline,
+                    kFriends);
+    benchmark::Shutdown();
+    return 0;
+}
