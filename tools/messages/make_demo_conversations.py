@@ -8,7 +8,8 @@ What the demo seeker's chat list and conversations show beyond messages.json:
     addresses, phone numbers and a mail address, a picture whose full image lies on the file
     server, an unheard voice clip, a location with its snapshot and an article;
   - 562310 (a company of companies.json) sent three messages yesterday, all unread;
-  - 563418 (another) talked with the seeker days ago, the talk ending in a picture.
+  - 563418 (another) talked with the seeker days ago, the talk ending in a picture;
+  - two followed public services sent articles (make_demo_public_services.py).
 
 "{files}" in a body stands for the file server's "http://host:port"; kqx-sandbox puts its own
 address there when it seeds the messages. The voice clips are AMR files made by
@@ -26,6 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "art"))
 from make_demo_messages import b64, entry, jpeg, map_picture, ring_picture  # noqa: E402
 from make_nav_images import write_png  # noqa: E402
+from make_demo_public_services import public_service_messages  # noqa: E402
 
 SEEKER, COMPANY, GROUP, VISITOR = "238514", "561207", "800001", "69135588"
 BOYA, RUIYU = "562310", "563418"
@@ -151,7 +153,7 @@ def conversations():
 
 def main():
     os.makedirs(FILES, exist_ok=True)
-    messages = conversations()
+    messages = conversations() + public_service_messages()
     lines = ",\n".join("    " + json.dumps(m, ensure_ascii=False) for m in messages)
     with open(FILE, "w", encoding="utf-8") as f:
         f.write("{\n  \"messages\": [\n" + lines + "\n  ]\n}\n")
