@@ -111,6 +111,10 @@ def conversations():
     map_thumbnail = b64(jpeg(120, 64, map_picture))
     ring_thumbnail = b64(jpeg(120, 80, ring_picture))
     return [
+        # How the talk with the recruiter began.
+        text(SEEKER, 1, COMPANY, 47, "您好，我在招聘页看到珠宝设计师的岗位，想了解一下。", read=True),
+        text(COMPANY, 1, SEEKER, 46, "您好林小姐，这个岗位还在招，您有黄金或镶嵌类的设计经验吗？", read=True),
+        text(SEEKER, 1, COMPANY, 45, "有的，做过两年K金镶嵌款，作品集可以发给您。", read=True),
         # The talk with the recruiter, before the interview invitation of messages.json (45
         # minutes ago), so that its last messages stay as they are.
         text(COMPANY, 1, SEEKER, 44,
