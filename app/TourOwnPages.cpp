@@ -46,6 +46,7 @@ void Tour::seekerOwnPages() {
     resumeOverviewSteps();
     resumeStateSteps();
     publicServiceSteps();
+    publicServiceScreensSteps();
     communityStatusSteps();
     communityFeedSteps();
     // Later segments go here, before the sign-out that ends the walk.
