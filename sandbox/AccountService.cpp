@@ -103,6 +103,32 @@ void AccountService::addDemoData(const std::string& pagesRoot) {
     follow("561207", "kqx-news");
 }
 
+void AccountService::addUsers(const std::vector<AccountRecord>& accounts) {
+    for (const auto& account : accounts) setUser(account.userId, {account.loginName, account.portraitUrl});
+}
+
+void AccountService::setUser(const std::string& userId, UserInfo info) {
+    std::lock_guard<std::mutex> guard(lock_);
+    userInfo_[userId] = std::move(info);
+}
+
+void AccountService::addPublicService(PublicService service) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const std::string id = service.id;
+    services_[id] = std::move(service);
+}
+
+void AccountService::follow(const std::string& userId, const std::string& serviceId) {
+    std::lock_guard<std::mutex> guard(lock_);
+    users_[userId].followed.insert(serviceId);
+}
+
+void AccountService::blockPush(const std::string& userId, bool groupLike, const std::string& targetId) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& state = users_[userId];
+    (groupLike ? state.blockedGroup : state.blockedPrivate).insert(targetId);
+}
+
 void AccountService::addFollowedDemoServices(const std::string& filesRoot) {
     // 2026-03-01 00:00:00 +08:00
     constexpr int64_t kFollowedPublished = 1772294400000;
@@ -138,32 +164,6 @@ void AccountService::addFollowedDemoServices(const std::string& filesRoot) {
         const auto found = services_.find(id);
         if (found != services_.end()) found->second.portraitUrl = filesRoot + "/mp/" + id + ".png";
     }
-}
-
-void AccountService::addUsers(const std::vector<AccountRecord>& accounts) {
-    for (const auto& account : accounts) setUser(account.userId, {account.loginName, account.portraitUrl});
-}
-
-void AccountService::setUser(const std::string& userId, UserInfo info) {
-    std::lock_guard<std::mutex> guard(lock_);
-    userInfo_[userId] = std::move(info);
-}
-
-void AccountService::addPublicService(PublicService service) {
-    std::lock_guard<std::mutex> guard(lock_);
-    const std::string id = service.id;
-    services_[id] = std::move(service);
-}
-
-void AccountService::follow(const std::string& userId, const std::string& serviceId) {
-    std::lock_guard<std::mutex> guard(lock_);
-    users_[userId].followed.insert(serviceId);
-}
-
-void AccountService::blockPush(const std::string& userId, bool groupLike, const std::string& targetId) {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto& state = users_[userId];
-    (groupLike ? state.blockedGroup : state.blockedPrivate).insert(targetId);
 }
 
 void AccountService::install(MessagingServer& server) {

@@ -70,10 +70,6 @@ class AccountService {
     // demo accounts' follows of them. Their menus link the demo pages at pagesRoot
     // ("http://host:port" of the backend server, see PublicServicePages.h).
     void addDemoData(const std::string& pagesRoot = "http://127.0.0.1:18080");
-    // Ten more services the demo seeker follows, their names beginning with Chinese characters,
-    // Latin letters and a digit, one of them global ("KQX客服中心"); portraits of all twelve lie
-    // on the file server at filesRoot ("http://host:port") under "mp/<id>.png".
-    void addFollowedDemoServices(const std::string& filesRoot);
     // The name and portrait of every account.
     void addUsers(const std::vector<AccountRecord>& accounts);
     void setUser(const std::string& userId, UserInfo info);
@@ -82,6 +78,10 @@ class AccountService {
     // The user's pushes of a conversation blocked, as if the user had asked ("blkPPush",
     // "blkDPush" for group-like conversations).
     void blockPush(const std::string& userId, bool groupLike, const std::string& targetId);
+    // Ten more services the demo seeker follows, their names beginning with Chinese characters,
+    // Latin letters and a digit, one of them global ("KQX客服中心"); portraits of all twelve lie
+    // on the file server at filesRoot ("http://host:port") under "mp/<id>.png".
+    void addFollowedDemoServices(const std::string& filesRoot);
 
     // Routes the topics to this service; the service must outlive the server's connections.
     void install(MessagingServer& server);
