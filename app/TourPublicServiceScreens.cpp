@@ -17,16 +17,16 @@
 #include "im/kit/core/VXConversationCell.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/services/VXPublicServiceArticleRowCell.h"
-#include "im/kit/services/VXPublicServiceImgTxtMsgCell.h"
-#include "im/kit/services/VXPublicServiceListViewCell.h"
-#include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
 #include "im/kit/services/VXPublicServiceChatListViewController.h"
 #include "im/kit/services/VXPublicServiceChatViewController.h"
+#include "im/kit/services/VXPublicServiceImgTxtMsgCell.h"
+#include "im/kit/services/VXPublicServiceListViewCell.h"
 #include "im/kit/services/VXPublicServiceListViewController.h"
+#include "im/kit/services/VXPublicServiceMultiImgTxtCell.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 
 namespace kqx::app {
 namespace {
@@ -36,7 +36,8 @@ constexpr const char* kTourJobsServiceId = "kqx-jobs";
 constexpr const char* kTourJobsMenuGroup = "行业知识";
 
 // Where the followed list shows the service; none when it does not.
-std::optional<ui::IndexPath> rowOfService(const VXPublicServiceListViewController& list, const std::string& id) {
+std::optional<ui::IndexPath> rowOfService(const VXPublicServiceListViewController& list,
+                                          const std::string& id) {
     for (size_t section = 0; section < list.allKeys.size(); ++section) {
         const auto& rows = list.allFriends.at(list.allKeys[section]);
         for (size_t row = 0; row < rows.size(); ++row) {
@@ -111,11 +112,13 @@ void Tour::publicServiceScreensSteps() {
     step("public-service-articles", [&] {
         auto list = followed.lock();
         const auto row = list ? rowOfService(*list, kTourJobsServiceId) : std::nullopt;
-        if (!row || !driver_.selectRow(list->tableView(), row->section, row->row)) return why("no job service row");
+        if (!row || !driver_.selectRow(list->tableView(), row->section, row->row))
+            return why("no job service row");
         driver_.settle(1);
         auto screen = std::dynamic_pointer_cast<VXPublicServiceChatViewController>(chat->topViewController());
         conversation = screen;
-        if (!screen || !waitFor([&] { return showsBothArticleKinds(*screen); })) return why("no article cards");
+        if (!screen || !waitFor([&] { return showsBothArticleKinds(*screen); }))
+            return why("no article cards");
         if (!waitFor([&] { return articlePicturesShown(*screen); })) return why("no article pictures");
         driver_.settle(1);
         return screen->targetId() == kTourJobsServiceId;
@@ -135,7 +138,8 @@ void Tour::publicServiceScreensSteps() {
         list->setTitle(VXKitLocalizedString("OfficialAccounts"));
         chat->pushViewController(list, true);
         driver_.settle(1);
-        if (!waitFor([&] { return list->conversationListDataSource.size() >= 2; })) return why("no conversations");
+        if (!waitFor([&] { return list->conversationListDataSource.size() >= 2; }))
+            return why("no conversations");
         // The services' portraits, from the file server.
         const auto placeholder = VXKitUtility::imageNamed("default_portrait", kVexaroResourceBundle);
         waitFor([&] {

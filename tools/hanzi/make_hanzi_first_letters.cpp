@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<icu::Transliterator> toLatin(
         icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
     if (U_FAILURE(status) || !toLatin) {
-        std::cerr << "make_hanzi_first_letters: no Han-Latin transliteration: " << u_errorName(status) << "\n";
+        std::cerr << "make_hanzi_first_letters: no Han-Latin transliteration: " << u_errorName(status)
+                  << "\n";
         return 1;
     }
     std::vector<char> letters;
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
         if (letter == 0) {
             const auto listed = kUnreadByIcu.find(c);
             if (listed == kUnreadByIcu.end()) {
-                std::fprintf(stderr, "make_hanzi_first_letters: ICU reads U+%04X as nothing; list its letter\n",
+                std::fprintf(stderr,
+                             "make_hanzi_first_letters: ICU reads U+%04X as nothing; list its letter\n",
                              static_cast<unsigned>(c));
                 return 1;
             }

@@ -11,7 +11,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
-VXPublicServiceChatListViewController::VXPublicServiceChatListViewController() { setup(); }
+VXPublicServiceChatListViewController::VXPublicServiceChatListViewController() {
+    setup();
+}
 
 void VXPublicServiceChatListViewController::setup() {
     setDisplayConversationTypes({VXConversationTypeAppPublicService, VXConversationTypePublicService});

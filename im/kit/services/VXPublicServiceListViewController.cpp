@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kPublicServiceListCellIdentifier = "VXPublicServiceListViewCell";
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // One character per UTF-16 unit. A letter outside ASCII (a value from 0x80 up, or the table's 0)
 // shows as "#", so such a name falls among the others rather than nowhere.
@@ -49,8 +51,9 @@ std::optional<std::string> VXPublicServiceListViewController::hanZiToPinYinWithS
     return letters;
 }
 
-std::optional<VXPublicServiceListViewController::Sections> VXPublicServiceListViewController::sortedArrayWithPinYinDic(
-    const std::optional<ProfileList>& profiles, const std::vector<std::string>& keys) {
+std::optional<VXPublicServiceListViewController::Sections>
+VXPublicServiceListViewController::sortedArrayWithPinYinDic(const std::optional<ProfileList>& profiles,
+                                                            const std::vector<std::string>& keys) {
     if (!profiles) return std::nullopt;
     // Each name is read once; a name without letters is in no section.
     std::vector<std::pair<std::shared_ptr<VXPublicServiceProfile>, std::string>> named;
@@ -80,7 +83,8 @@ std::optional<VXPublicServiceListViewController::Sections> VXPublicServiceListVi
 void VXPublicServiceListViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     navigationItem().title = VXKitLocalizedString("OfficialAccounts");
-    if (auto navigation = navigationController()) navigation->navigationBar()->setTintColor(ui::Color::white());
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setTintColor(ui::Color::white());
     setTitle(VXKitLocalizedString("PublicService"));
     tableView()->setTableFooterView(std::make_shared<ui::View>());
     getAllData();
@@ -155,8 +159,8 @@ std::shared_ptr<ui::TableViewCell> VXPublicServiceListViewController::tableViewC
     return cell;
 }
 
-std::optional<double> VXPublicServiceListViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                          const ui::IndexPath&) {
+std::optional<double> VXPublicServiceListViewController::tableViewHeightForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath&) {
     return kRowHeight;
 }
 
@@ -165,7 +169,7 @@ std::vector<std::string> VXPublicServiceListViewController::sectionIndexTitlesFo
 }
 
 std::optional<std::string> VXPublicServiceListViewController::tableViewTitleForHeaderInSection(ui::TableView&,
-                                                                                              int section) {
+                                                                                               int section) {
     if (hideSectionHeader || section < 0 || section >= static_cast<int>(allKeys.size())) return std::nullopt;
     return allKeys[static_cast<size_t>(section)];
 }

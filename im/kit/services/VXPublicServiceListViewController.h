@@ -58,12 +58,13 @@ class VXPublicServiceListViewController : public ui::TableViewController {
 
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
     int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                            const ui::IndexPath& indexPath) override;
     std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& tableView) override;
-    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& tableView,
+                                                                int section) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
   private:

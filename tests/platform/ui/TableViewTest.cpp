@@ -505,7 +505,8 @@ TEST(TableView, SectionIndexTitlesScrollToTheirSections) {
     EXPECT_FALSE(index->isUserInteractionEnabled());
     window->touchBegan(1, {370, 20 * 44 + 10 - table->contentOffset().y});
     window->touchEnded(1, {370, 20 * 44 + 10 - table->contentOffset().y});
-    EXPECT_NE(std::find(rows->log.begin(), rows->log.end(), "didSelect " + str(IndexPath{1, 0})), rows->log.end());
+    EXPECT_NE(std::find(rows->log.begin(), rows->log.end(), "didSelect " + str(IndexPath{1, 0})),
+              rows->log.end());
     // A table without titles has no index.
     TableViewFixture plain({5});
     plain.table->reloadData();

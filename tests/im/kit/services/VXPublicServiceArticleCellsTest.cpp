@@ -194,14 +194,16 @@ TEST_F(PublicServiceArticleCellsTest, HeightsAddUpTheMeasuredPartsAndCaptionsSta
     auto lineOf = [](const std::string& text, double fontSize, double width) {
         return VXMessageBaseCell::measureText(text, ui::Font::systemFont(fontSize), {width, 2000}).height;
     };
-    const std::string date = base::dates::format(base::Date{1'450'000'000}, VXKitLocalizedString("DateFormat"));
+    const std::string date =
+        base::dates::format(base::Date{1'450'000'000}, VXKitLocalizedString("DateFormat"));
     const double title = lineOf("金价早报", 18, kWidth - 78), dateHeight = lineOf(date, 14, kWidth - 68),
                  digest = lineOf("本周金价走势与招聘动态", 14, kWidth - 68),
                  readAll = lineOf(VXKitLocalizedString("ReadAll"), 14, kWidth - 82);
     EXPECT_DOUBLE_EQ(VXPublicServiceImgTxtMsgCell::getCellHeight(*model, kWidth),
                      title + 18 + dateHeight + 8 + 200 + 8 + (digest + 10) + 8 + (readAll + 10) + 8 + 20);
     // The milliseconds are dropped: 1,450,000,000,999 ms shows second 1,450,000,000.
-    auto card = shown<VXPublicServiceImgTxtMsgCell>(model, VXPublicServiceImgTxtMsgCell::getCellHeight(*model, kWidth));
+    auto card = shown<VXPublicServiceImgTxtMsgCell>(
+        model, VXPublicServiceImgTxtMsgCell::getCellHeight(*model, kWidth));
     EXPECT_EQ(card->dateLabel()->text(), date);
 
     // Bound again and again, the card still reports a tap once.
@@ -219,12 +221,13 @@ TEST_F(PublicServiceArticleCellsTest, HeightsAddUpTheMeasuredPartsAndCaptionsSta
 
     // The caption over the first picture: at least 30, at most the picture's 150.
     const std::string longTitle(60, 'W');
-    for (const auto& [title, caption] :
-         std::vector<std::pair<std::string, double>>{{"", 30}, {"金价", 30}, {longTitle + longTitle + longTitle, 150}}) {
+    for (const auto& [title, caption] : std::vector<std::pair<std::string, double>>{
+             {"", 30}, {"金价", 30}, {longTitle + longTitle + longTitle, 150}}) {
         SCOPED_TRACE(title);
         VXPublicServiceMultiImgTxtCellHeaderCell header(ui::Rect::make(0, 0, kWidth - 48, 170));
         header.setRichContent(article(title, std::nullopt, std::nullopt));
-        EXPECT_EQ(header.headerLabel()->frame(), ui::Rect::make(10, 170 - caption - 10, kWidth - 68, caption));
+        EXPECT_EQ(header.headerLabel()->frame(),
+                  ui::Rect::make(10, 170 - caption - 10, kWidth - 68, caption));
     }
 }
 

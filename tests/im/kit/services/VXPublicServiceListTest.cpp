@@ -80,15 +80,33 @@ TEST(HanziFirstLetter, TellingRowsAndUnitsOutsideTheTable) {
     };
     const std::vector<Case> cases = {
         // 一 丁 七 万 中 乐 国 字 曾 朝 汉 行 重 长 龥, the polyphonic ones with the table's letter.
-        {0x4E00, 'y'}, {0x4E01, 'd'}, {0x4E03, 'q'}, {0x4E07, 'w'}, {0x4E2D, 'z'}, {0x4E50, 'l'},
-        {0x56FD, 'g'}, {0x5B57, 'z'}, {0x66FE, 'c'}, {0x671D, 'c'}, {0x6C49, 'h'}, {0x884C, 'x'},
-        {0x91CD, 'z'}, {0x957F, 'z'}, {0x9FA5, 'y'},
+        {0x4E00, 'y'},
+        {0x4E01, 'd'},
+        {0x4E03, 'q'},
+        {0x4E07, 'w'},
+        {0x4E2D, 'z'},
+        {0x4E50, 'l'},
+        {0x56FD, 'g'},
+        {0x5B57, 'z'},
+        {0x66FE, 'c'},
+        {0x671D, 'c'},
+        {0x6C49, 'h'},
+        {0x884C, 'x'},
+        {0x91CD, 'z'},
+        {0x957F, 'z'},
+        {0x9FA5, 'y'},
         // Ideographs ICU reads as nothing take the listed letter: 兙 瓱.
-        {0x5159, 's'}, {0x74F1, 'm'},
+        {0x5159, 's'},
+        {0x74F1, 'm'},
         // The entry after the ideographs.
         {0x9FA6, 0},
         // Outside: the low 8 bits as a signed character.
-        {'a', 'a'}, {'1', '1'}, {'#', '#'}, {0x0141, 'A'}, {0x4DFF, -1}, {0x9FA7, static_cast<int8_t>(0xA7)},
+        {'a', 'a'},
+        {'1', '1'},
+        {'#', '#'},
+        {0x0141, 'A'},
+        {0x4DFF, -1},
+        {0x9FA7, static_cast<int8_t>(0xA7)},
         {0x10000 + 'b', 'b'},
     };
     for (const auto& c : cases) {
@@ -101,7 +119,11 @@ TEST(HanziFirstLetter, TellingRowsAndUnitsOutsideTheTable) {
 
 TEST(PublicServiceGrouping, NamesBecomeOneUpperCaseLetterPerUnit) {
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
-        {"中国银行", "ZGYX"}, {"abc宝", "ABCB"}, {"3D打印", "3DDY"}, {"", ""}, {std::nullopt, std::nullopt},
+        {"中国银行", "ZGYX"},
+        {"abc宝", "ABCB"},
+        {"3D打印", "3DDY"},
+        {"", ""},
+        {std::nullopt, std::nullopt},
         // A character outside the Basic Multilingual Plane is two units (D840 DC00): their low bytes,
         // the 0 shown as "#".
         {"𠀀a", "@#A"},
@@ -129,7 +151,8 @@ TEST(PublicServiceGrouping, SectionsByFirstLetterInListOrderWithTheOthersFirst) 
         SCOPED_TRACE(c.what);
         ProfileList profiles;
         for (const auto& name : c.names) profiles.push_back(serviceNamed(name));
-        const auto grouped = VXPublicServiceListViewController::sortedArrayWithPinYinDic(profiles, candidateKeys());
+        const auto grouped =
+            VXPublicServiceListViewController::sortedArrayWithPinYinDic(profiles, candidateKeys());
         ASSERT_TRUE(grouped.has_value());
         EXPECT_EQ(sectionsOf(*grouped), c.sections);
     }
@@ -159,7 +182,8 @@ TEST(PublicServiceListViewCell, EveryOccurrenceOfTheKeyIsGreenOverlappingOnesToo
         EXPECT_EQ(shown->string(), c.text);
         for (size_t i = 0; i < c.green.size(); ++i) {
             const auto* attributes = shown->attributesAt(i);
-            const bool green = attributes && attributes->foregroundColor == VXPublicServiceListViewCell::searchKeyColor();
+            const bool green =
+                attributes && attributes->foregroundColor == VXPublicServiceListViewCell::searchKeyColor();
             EXPECT_EQ(green, c.green[i]) << "unit " << i;
         }
     }
@@ -184,7 +208,7 @@ struct DemoService {
     const char* name;
 };
 constexpr DemoService kTenServices[] = {
-    {"ps01", "中华珠宝"}, {"ps02", "工艺金饰"}, {"ps03", "Amber屋"},  {"ps04", "amber工坊"},
+    {"ps01", "中华珠宝"}, {"ps02", "工艺金饰"},  {"ps03", "Amber屋"},  {"ps04", "amber工坊"},
     {"ps05", "3D打印坊"}, {"ps06", "#珠宝话题"}, {"ps07", "长城金店"}, {"ps08", "重庆银楼"},
     {"ps09", "行业快讯"}, {"ps10", "乐园首饰"},
 };
@@ -199,7 +223,8 @@ class PublicServiceScreensTest : public clienttest::SignedInClientTest {
             const bool described = std::string(service.id) != "ps10";
             accounts_.addPublicService(
                 {service.id, "mp", service.name, "",
-                 described ? nlohmann::json{{"introduction", std::string(service.name) + "的介绍"}}.dump() : "{}",
+                 described ? nlohmann::json{{"introduction", std::string(service.name) + "的介绍"}}.dump()
+                           : "{}",
                  1});
         }
         accounts_.install(server_);
@@ -218,7 +243,9 @@ class PublicServiceScreensTest : public clienttest::SignedInClientTest {
         SignedInClientTest::TearDown();
     }
     // Received messages go through the kit.
-    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override { return VXIM::sharedPointer(); }
+    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override {
+        return VXIM::sharedPointer();
+    }
     // Signed in as the seeker following the given services; waits until the store keeps them.
     void signInFollowing(const std::vector<std::string>& ids) {
         for (const auto& id : ids) accounts_.follow(clienttest::kUser, id);
@@ -282,23 +309,24 @@ TEST_F(PublicServiceScreensTest, TenFollowedServicesShowSectionsAndAnIndexNineNe
     ASSERT_NO_FATAL_FAILURE(signInFollowing(ids));
     auto list = showList();
     EXPECT_EQ(shownSections(*list),
-              (std::vector<std::string>{"#: 3D打印坊 #珠宝话题", "A: Amber屋 amber工坊", "G: 工艺金饰", "L: 乐园首饰",
-                                        "X: 行业快讯", "Z: 中华珠宝 长城金店 重庆银楼"}));
-    EXPECT_EQ(list->tableView()->sectionIndexTitles(), (std::vector<std::string>{"#", "A", "G", "L", "X", "Z"}));
+              (std::vector<std::string>{"#: 3D打印坊 #珠宝话题", "A: Amber屋 amber工坊", "G: 工艺金饰",
+                                        "L: 乐园首饰", "X: 行业快讯", "Z: 中华珠宝 长城金店 重庆银楼"}));
+    EXPECT_EQ(list->tableView()->sectionIndexTitles(),
+              (std::vector<std::string>{"#", "A", "G", "L", "X", "Z"}));
     EXPECT_FALSE(list->hideSectionHeader);
     EXPECT_EQ(list->title(), VXKitLocalizedString("PublicService"));
 
     // Unfollowed elsewhere: this screen keeps its rows; a new one has nine, without titles or index.
     auto unfollowed = std::make_shared<std::atomic<int>>(-1);
-    client().unsubscribePublicService(8, "ps10", [unfollowed] { *unfollowed = 0; },
-                                      [unfollowed](int code) { *unfollowed = code; });
+    client().unsubscribePublicService(
+        8, "ps10", [unfollowed] { *unfollowed = 0; }, [unfollowed](int code) { *unfollowed = code; });
     ASSERT_TRUE(kqx::testing::waitFor([&] { return unfollowed->load() == 0; }));
     EXPECT_EQ(list->tableView()->numberOfSections(), 6);
     auto nine = showList();
     EXPECT_TRUE(nine->hideSectionHeader);
-    EXPECT_EQ(shownSections(*nine), (std::vector<std::string>{"-: 3D打印坊 #珠宝话题", "-: Amber屋 amber工坊",
-                                                              "-: 工艺金饰", "-: 行业快讯",
-                                                              "-: 中华珠宝 长城金店 重庆银楼"}));
+    EXPECT_EQ(shownSections(*nine),
+              (std::vector<std::string>{"-: 3D打印坊 #珠宝话题", "-: Amber屋 amber工坊", "-: 工艺金饰",
+                                        "-: 行业快讯", "-: 中华珠宝 长城金店 重庆银楼"}));
     EXPECT_TRUE(nine->tableView()->sectionIndexTitles().empty());
 }
 
@@ -324,7 +352,8 @@ TEST_F(PublicServiceScreensTest, ARowOpensItsServicesConversationAndRowsShowThei
         ASSERT_NE(row, nullptr);
         introductions.push_back(row->nameLabel()->text() + "|" + row->describeLabel()->text());
     }
-    EXPECT_EQ(introductions, (std::vector<std::string>{"乐园首饰|", "中华珠宝|中华珠宝的介绍", "长城金店|长城金店的介绍"}));
+    EXPECT_EQ(introductions,
+              (std::vector<std::string>{"乐园首饰|", "中华珠宝|中华珠宝的介绍", "长城金店|长城金店的介绍"}));
 
     ASSERT_TRUE(driver_.selectRow(table, 1, 1));
     driver_.settle();
@@ -390,7 +419,8 @@ TEST_F(PublicServiceScreensTest, TheConversationListShowsPublicServicesAloneAndI
 
     add->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     driver_.settle();
-    EXPECT_NE(std::dynamic_pointer_cast<VXPublicServiceSearchViewController>(nav_->topViewController()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VXPublicServiceSearchViewController>(nav_->topViewController()),
+              nullptr);
 }
 
 }  // namespace
