@@ -160,6 +160,10 @@ class Tour {
     void chatTabSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
+    // The kit's public-service screens pushed on the chat tab as a host would: the followed list
+    // in letter sections, a service's conversation with both article cards and its menu's
+    // pop-up, and the list of public-service conversations.
+    void publicServiceScreensSteps();
     // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,
     // its menu, the share sheet, a photo in the browser and a mention's home page.
     void communityStatusSteps();

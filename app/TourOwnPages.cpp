@@ -46,6 +46,7 @@ void Tour::seekerOwnPages() {
     resumeOverviewSteps();
     resumeStateSteps();
     publicServiceSteps();
+    publicServiceScreensSteps();
     communityStatusSteps();
     communityFeedSteps();
     communityMessageSteps();

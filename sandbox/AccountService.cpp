@@ -129,6 +129,43 @@ void AccountService::blockPush(const std::string& userId, bool groupLike, const 
     (groupLike ? state.blockedGroup : state.blockedPrivate).insert(targetId);
 }
 
+void AccountService::addFollowedDemoServices(const std::string& filesRoot) {
+    // 2026-03-01 00:00:00 +08:00
+    constexpr int64_t kFollowedPublished = 1772294400000;
+    struct Followed {
+        const char* id;
+        const char* kind;
+        const char* name;
+        const char* introduction;
+        bool global;
+    };
+    static constexpr Followed kFollowed[] = {
+        {"kqx-gold", "mp", "黄金回收指南", "金价查询、回收门店和鉴定常识，一站了解", false},
+        {"kqx-jade", "mc", "翡翠鉴赏", "翡翠的种水、颜色与雕工，每周三篇", false},
+        {"kqx-diamond", "mp", "钻石学堂", "4C标准和钻石证书的解读", false},
+        {"kqx-design", "mp", "设计师之家", "珠宝设计师的作品、比赛与招聘", false},
+        {"kqx-gia", "mp", "GIA证书查询", "输入证书编号查询钻石分级报告", false},
+        {"kqx-artdeco", "mp", "Art Deco珠宝", "装饰艺术风格珠宝的历史与收藏", false},
+        {"kqx-365", "mp", "365珠宝日历", "每天一件珠宝的故事", false},
+        {"kqx-pearl", "mc", "珍珠商城", "淡水珍珠和海水珍珠的选购", false},
+        {"kqx-silver", "mp", "银饰工坊", "手工银饰课程与作品展示", false},
+        {"kqx-service", "mc", "KQX客服中心", "账号、简历与职位问题的官方解答", true},
+    };
+    for (const auto& service : kFollowed) {
+        nlohmann::ordered_json settings{{"introduction", service.introduction}};
+        if (service.global) settings["isGlobal"] = true;
+        addPublicService({service.id, service.kind, service.name, filesRoot + "/mp/" + service.id + ".png",
+                          settings.dump(), kFollowedPublished});
+        follow("238514", service.id);
+    }
+    // The two of addDemoData keep their settings and gain their portraits.
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const char* id : {"kqx-news", "kqx-jobs"}) {
+        const auto found = services_.find(id);
+        if (found != services_.end()) found->second.portraitUrl = filesRoot + "/mp/" + id + ".png";
+    }
+}
+
 void AccountService::install(MessagingServer& server) {
     using Handler =
         std::function<Reply(const std::string& topic, const MessagingServer::Session&, const ImRequest&)>;

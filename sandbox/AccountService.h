@@ -78,6 +78,10 @@ class AccountService {
     // The user's pushes of a conversation blocked, as if the user had asked ("blkPPush",
     // "blkDPush" for group-like conversations).
     void blockPush(const std::string& userId, bool groupLike, const std::string& targetId);
+    // Ten more services the demo seeker follows, their names beginning with Chinese characters,
+    // Latin letters and a digit, one of them global ("KQX客服中心"); portraits of all twelve lie
+    // on the file server at filesRoot ("http://host:port") under "mp/<id>.png".
+    void addFollowedDemoServices(const std::string& filesRoot);
 
     // Routes the topics to this service; the service must outlive the server's connections.
     void install(MessagingServer& server);

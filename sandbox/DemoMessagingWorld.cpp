@@ -113,12 +113,14 @@ bool DemoMessagingWorld::start(std::string* error) {
     fileService_ = std::make_unique<FileService>(*files_);
     // The demo media lie on it under their paths in files/, and the demo bodies name it.
     if (!putDemoFiles(*files_, options_.dataFolder + "/files", &reason)) return fail(reason);
-    if (!messages_->loadDemo({options_.dataFolder + "/messages.json", options_.dataFolder + "/conversations.json"},
-                             {{"{files}", "http://" + files_->address()}}, &reason))
+    if (!messages_->loadDemo(
+            {options_.dataFolder + "/messages.json", options_.dataFolder + "/conversations.json"},
+            {{"{files}", "http://" + files_->address()}, {"{pages}", options_.backendAddress}}, &reason))
         return fail(reason);
     // Blacklists, notification settings, public services and user data of the demo accounts.
     accounts_ = std::make_unique<AccountService>();
     accounts_->addDemoData(options_.backendAddress);
+    accounts_->addFollowedDemoServices("http://" + files_->address());
     accounts_->addUsers(accountRecords);
     // The demo seeker keeps the demo group quiet.
     accounts_->blockPush("238514", true, "800001");

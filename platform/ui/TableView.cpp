@@ -410,6 +410,58 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath) {
     cell.setEditingControl(std::move(onTap));
 }
 
+namespace {
+
+// The section index down the table's right edge, over the rows and the headers: the titles the
+// data source gives, centred on the visible height. It only shows; touches pass to the rows.
+class SectionIndexView : public View {
+  public:
+    static constexpr double kWidth = 15;
+    static constexpr double kLineHeight = 14.5;
+    std::string className() const override { return "TableViewSectionIndex"; }
+    void draw(Canvas& canvas, const Rect&) const override {
+        const Rect b = bounds();
+        double y = b.midY() - kLineHeight * double(titles.size()) / 2;
+        for (const auto& title : titles) {
+            canvas.drawText(title, Rect::make(0, y, b.width(), kLineHeight), Font::boldSystemFont(11), color,
+                            TextAlignment::Center);
+            y += kLineHeight;
+        }
+    }
+    std::vector<std::string> titles;
+    Color color = Color::rgb255(0, 122, 255);
+};
+
+// Shows the table's section index where the data source gives one, and takes it away where
+// it gives none.
+void placeSectionIndex(TableView& table, const Rect& visible) {
+    std::shared_ptr<SectionIndexView> index;
+    for (const auto& view : table.subviews()) {
+        if ((index = std::dynamic_pointer_cast<SectionIndexView>(view))) break;
+    }
+    auto titles = table.sectionIndexTitles();
+    if (titles.empty()) {
+        if (index) index->removeFromSuperview();
+        return;
+    }
+    if (!index) {
+        index = std::make_shared<SectionIndexView>();
+        index->setUserInteractionEnabled(false);
+        table.addSubview(index);
+    } else {
+        table.bringSubviewToFront(index.get());
+    }
+    index->titles = std::move(titles);
+    index->color = table.sectionIndexColor.value_or(Color::rgb255(0, 122, 255));
+    index->setBackgroundColor(table.sectionIndexBackgroundColor.value_or(Color::clear()));
+    const double top = visible.minY() + table.contentInset().top;
+    index->setFrame(Rect::make(visible.maxX() - SectionIndexView::kWidth, top, SectionIndexView::kWidth,
+                               std::max(0.0, visible.maxY() - table.contentInset().bottom - top)));
+    index->setNeedsDisplay();
+}
+
+}  // namespace
+
 void TableView::tileOnce() {
     const Rect visible = bounds();
     if (contentSize().width != visible.width()) recomputeOffsets();  // rows follow the table's width
@@ -463,6 +515,7 @@ void TableView::tileOnce() {
         if (auto d = tableDelegate()) d->tableViewWillDisplayCellForRowAtIndexPath(*this, *cell, p);
     }
     placeSectionViews(visible);
+    placeSectionIndex(*this, visible);
 }
 
 std::shared_ptr<View> TableView::makeSectionView(int section, bool header) {

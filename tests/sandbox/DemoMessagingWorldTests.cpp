@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,6 +166,63 @@ TEST_F(DemoMessagingWorldTest, TheBodiesNameTheFileServerWhichServesTheDemoFiles
     EXPECT_GE(pictures, 6);
     EXPECT_GE(voices, 3);
     EXPECT_EQ(http.Get("/demo/none.jpg")->status, 404);
+}
+
+// The seeker's followed services: enough for the letter sections (Chinese, Latin and digit
+// initials), one of them global, each with its portrait on the file server; two of them send
+// single and multi-article messages whose pictures are on the file server and pages on the
+// backend under "/mp/".
+TEST_F(DemoMessagingWorldTest, TheSeekerFollowsTwelveServicesAndTwoSendArticlesOffLoopback) {
+    const std::string files = "http://" + world.filesAddress();
+    httplib::Client http(files);
+    vexaro::GetQNupTokenOutput fresh;
+    const auto answer = seeker->query("pullMp", "", fresh.SerializeAsString());
+    ASSERT_EQ(answer.status, 0);
+    vexaro::PullMpOutput followed;
+    ASSERT_TRUE(followed.ParseFromString(answer.payload));
+    ASSERT_GE(followed.info_size(), 12);
+    int global = 0, latin = 0, digit = 0, chinese = 0;
+    for (const auto& service : followed.info()) {
+        SCOPED_TRACE(service.mpid());
+        const auto extra = nlohmann::json::parse(service.extra(), nullptr, false);
+        ASSERT_TRUE(extra.is_object());
+        EXPECT_FALSE(extra.value("introduction", "").empty());
+        if (extra.value("isGlobal", false)) ++global;
+        const unsigned char first = static_cast<unsigned char>(service.name().front());
+        latin += std::isalpha(first) ? 1 : 0;
+        digit += std::isdigit(first) ? 1 : 0;
+        chinese += first >= 0xE4 ? 1 : 0;
+        ASSERT_EQ(service.portraiturl(), files + "/mp/" + service.mpid() + ".png");
+        const auto portrait = http.Get("/mp/" + service.mpid() + ".png");
+        ASSERT_TRUE(portrait);
+        EXPECT_EQ(portrait->status, 200);
+        EXPECT_EQ(portrait->body.substr(1, 3), "PNG");
+    }
+    EXPECT_EQ(global, 1);
+    EXPECT_GE(latin, 2);
+    EXPECT_GE(digit, 1);
+    EXPECT_GE(chinese, 8);
+
+    std::set<std::string> sent;  // "<service> <class>"
+    const auto pulled = seeker->pull(0);
+    for (const auto& message : pulled.list()) {
+        if (message.type() != 7 && message.type() != 8) continue;
+        SCOPED_TRACE(message.content());
+        const auto body = nlohmann::json::parse(message.content(), nullptr, false);
+        ASSERT_TRUE(body.contains("articles"));
+        if (message.fromuserid() == "kqx_news") continue;  // messages.json's, from a service nobody follows
+        sent.insert(message.fromuserid() + " " + message.classname());
+        for (const auto& article : body["articles"]) {
+            const std::string picture = article.value("picurl", ""), page = article.value("url", "");
+            ASSERT_EQ(picture.rfind(files + "/demo/", 0), 0u) << picture;
+            const auto fetched = http.Get(picture.substr(files.size()));
+            ASSERT_TRUE(fetched);
+            EXPECT_EQ(fetched->status, 200);
+            EXPECT_EQ(page.rfind("http://127.0.0.1:1/mp/articles/", 0), 0u) << page;
+        }
+    }
+    EXPECT_EQ(sent, (std::set<std::string>{"kqx-jobs VX:PSImgTxtMsg", "kqx-jobs VX:PSMultiImgTxtMsg",
+                                           "kqx-news VX:PSImgTxtMsg", "kqx-news VX:PSMultiImgTxtMsg"}));
 }
 
 // A text as the client publishes it.

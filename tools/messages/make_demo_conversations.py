@@ -8,7 +8,8 @@ What the demo seeker's chat list and conversations show beyond messages.json:
     addresses, phone numbers and a mail address, a picture whose full image lies on the file
     server, an unheard voice clip, a location with its snapshot and an article;
   - 562310 (a company of companies.json) sent three messages yesterday, all unread;
-  - 563418 (another) talked with the seeker days ago, the talk ending in a picture.
+  - 563418 (another) talked with the seeker days ago, the talk ending in a picture;
+  - two followed public services sent articles (make_demo_public_services.py).
 
 "{files}" in a body stands for the file server's "http://host:port"; kqx-sandbox puts its own
 address there when it seeds the messages. The voice clips are AMR files made by
@@ -26,6 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "art"))
 from make_demo_messages import b64, entry, jpeg, map_picture, ring_picture  # noqa: E402
 from make_nav_images import write_png  # noqa: E402
+from make_demo_public_services import public_service_messages  # noqa: E402
 
 SEEKER, COMPANY, GROUP, VISITOR = "238514", "561207", "800001", "69135588"
 BOYA, RUIYU = "562310", "563418"
@@ -109,6 +111,10 @@ def conversations():
     map_thumbnail = b64(jpeg(120, 64, map_picture))
     ring_thumbnail = b64(jpeg(120, 80, ring_picture))
     return [
+        # How the talk with the recruiter began.
+        text(SEEKER, 1, COMPANY, 47, "您好，我在招聘页看到珠宝设计师的岗位，想了解一下。", read=True),
+        text(COMPANY, 1, SEEKER, 46, "您好林小姐，这个岗位还在招，您有黄金或镶嵌类的设计经验吗？", read=True),
+        text(SEEKER, 1, COMPANY, 45, "有的，做过两年K金镶嵌款，作品集可以发给您。", read=True),
         # The talk with the recruiter, before the interview invitation of messages.json (45
         # minutes ago), so that its last messages stay as they are.
         text(COMPANY, 1, SEEKER, 44,
@@ -151,7 +157,7 @@ def conversations():
 
 def main():
     os.makedirs(FILES, exist_ok=True)
-    messages = conversations()
+    messages = conversations() + public_service_messages()
     lines = ",\n".join("    " + json.dumps(m, ensure_ascii=False) for m in messages)
     with open(FILE, "w", encoding="utf-8") as f:
         f.write("{\n  \"messages\": [\n" + lines + "\n  ]\n}\n")

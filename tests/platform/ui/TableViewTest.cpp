@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -538,6 +539,22 @@ TEST(TableView, SectionIndexTitlesScrollToTheirSections) {
     EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{1, 0}));
     table->scrollToSectionIndexTitle(7);  // no such title: stays
     EXPECT_EQ(table->contentOffset().y, 20 * 44);
+
+    // The index shows down the right edge of what is visible, over the rows; touches pass to them.
+    table->layoutIfNeeded();
+    auto index = table->subviews().back();
+    EXPECT_EQ(index->className(), "TableViewSectionIndex");
+    EXPECT_EQ(index->frame(), Rect::make(375 - 15, 20 * 44, 15, 667));
+    EXPECT_FALSE(index->isUserInteractionEnabled());
+    window->touchBegan(1, {370, 20 * 44 + 10 - table->contentOffset().y});
+    window->touchEnded(1, {370, 20 * 44 + 10 - table->contentOffset().y});
+    EXPECT_NE(std::find(rows->log.begin(), rows->log.end(), "didSelect " + str(IndexPath{1, 0})),
+              rows->log.end());
+    // A table without titles has no index.
+    TableViewFixture plain({5});
+    plain.table->reloadData();
+    plain.table->layoutIfNeeded();
+    for (const auto& view : plain.table->subviews()) EXPECT_NE(view->className(), "TableViewSectionIndex");
 }
 
 TEST(TableView, DraggingTheTableAsksForTheRowsThatScrollIn) {

@@ -186,4 +186,49 @@ TEST_F(PublicServiceArticleCellsTest, ASeveralArticleCardShowsAHeaderRowAndFurth
     }
 }
 
+TEST_F(PublicServiceArticleCellsTest, HeightsAddUpTheMeasuredPartsAndCaptionsStayWithin30And150) {
+    // One article whose title, date, digest and read-all text are each one line.
+    auto content = std::make_shared<VXPublicServiceRichContentMessage>();
+    content->richConent = article("金价早报", files_.url("article.png"), "https://news.example.com/1");
+    auto model = modelOf(content, 1'450'000'000'999);
+    auto lineOf = [](const std::string& text, double fontSize, double width) {
+        return VXMessageBaseCell::measureText(text, ui::Font::systemFont(fontSize), {width, 2000}).height;
+    };
+    const std::string date =
+        base::dates::format(base::Date{1'450'000'000}, VXKitLocalizedString("DateFormat"));
+    const double title = lineOf("金价早报", 18, kWidth - 78), dateHeight = lineOf(date, 14, kWidth - 68),
+                 digest = lineOf("本周金价走势与招聘动态", 14, kWidth - 68),
+                 readAll = lineOf(VXKitLocalizedString("ReadAll"), 14, kWidth - 82);
+    EXPECT_DOUBLE_EQ(VXPublicServiceImgTxtMsgCell::getCellHeight(*model, kWidth),
+                     title + 18 + dateHeight + 8 + 200 + 8 + (digest + 10) + 8 + (readAll + 10) + 8 + 20);
+    // The milliseconds are dropped: 1,450,000,000,999 ms shows second 1,450,000,000.
+    auto card = shown<VXPublicServiceImgTxtMsgCell>(
+        model, VXPublicServiceImgTxtMsgCell::getCellHeight(*model, kWidth));
+    EXPECT_EQ(card->dateLabel()->text(), date);
+
+    // Bound again and again, the card still reports a tap once.
+    for (int i = 0; i < 5; ++i) card->setDataModel(model);
+    ASSERT_TRUE(driver_.tap(card->container()));
+    EXPECT_EQ(taps_->taps.size(), 1u);
+
+    // Several articles: 175 for the first, 65 for each further one, nothing for none.
+    for (const auto& [count, height] : std::vector<std::pair<size_t, double>>{{0, 0}, {1, 175}, {3, 305}}) {
+        SCOPED_TRACE(count);
+        VXPublicServiceMultiRichContentMessage several;
+        several.richConents.assign(count, article("行业资讯", std::nullopt, std::nullopt));
+        EXPECT_DOUBLE_EQ(VXPublicServiceMultiImgTxtCell::getCellHeight(several, kWidth), height);
+    }
+
+    // The caption over the first picture: at least 30, at most the picture's 150.
+    const std::string longTitle(60, 'W');
+    for (const auto& [title, caption] : std::vector<std::pair<std::string, double>>{
+             {"", 30}, {"金价", 30}, {longTitle + longTitle + longTitle, 150}}) {
+        SCOPED_TRACE(title);
+        VXPublicServiceMultiImgTxtCellHeaderCell header(ui::Rect::make(0, 0, kWidth - 48, 170));
+        header.setRichContent(article(title, std::nullopt, std::nullopt));
+        EXPECT_EQ(header.headerLabel()->frame(),
+                  ui::Rect::make(10, 170 - caption - 10, kWidth - 68, caption));
+    }
+}
+
 }  // namespace
