@@ -8,6 +8,7 @@
 #include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQStatuesTableViewController.h"
@@ -42,6 +43,7 @@ std::vector<PageRow> communityPageRows() {
         {"feed", makeScreen<KQStatuesTableViewController>, "动态列表页"},
         {"tag management", makeScreen<KQTagsManageViewController>, "动态标签管理页"},
         {"status tag chooser", makeScreen<KQSelectStatusTagsViewController>, "发表动态选择标页"},
+        {"seeker centre", makeScreen<KQProfileViewController>, "个人中心页"},
     };
 }
 
