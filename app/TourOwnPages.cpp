@@ -48,6 +48,7 @@ void Tour::seekerOwnPages() {
     publicServiceSteps();
     communityStatusSteps();
     communityFeedSteps();
+    seekerCentreSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

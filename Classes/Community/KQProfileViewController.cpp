@@ -23,13 +23,15 @@ using Screen = KQProfileViewController;
 
 }  // namespace
 
-KQProfileViewController::KQProfileViewController() : KQPersonalCentre(kStoryboard, kTitle, kSettingsImage) {}
+KQProfileViewController::KQProfileViewController() : KQPersonalCentre(kStoryboard, kSettingsImage) {}
 
 std::optional<std::string> KQProfileViewController::pageName() const {
     return kPageName;
 }
 
 void KQProfileViewController::viewDidLoad() {
+    // The navigation bar's title only: the tab stays "我的".
+    navigationItem().title = kTitle;
     KQPersonalCentre::viewDidLoad();
     // The tab's root: an empty item where a back button would be.
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withCustomView(std::make_shared<ui::View>()));

@@ -39,7 +39,13 @@ void KQCompanyProfileTableViewController::registerStoryboard() {
 }
 
 KQCompanyProfileTableViewController::KQCompanyProfileTableViewController()
-    : KQPersonalCentre(kStoryboard, kTitle, "tcdl") {}
+    : KQPersonalCentre(kStoryboard, "tcdl") {}
+
+void KQCompanyProfileTableViewController::viewDidLoad() {
+    // The tab's item takes the title too.
+    setTitle(kTitle);
+    KQPersonalCentre::viewDidLoad();
+}
 
 void KQCompanyProfileTableViewController::buildSections() {
     const double width = tableView()->bounds().width();

@@ -37,6 +37,7 @@ class KQCompanyProfileTableViewController : public KQPersonalCentre {
     KQCompanyProfileTableViewController();
     std::string className() const override { return "KQCompanyProfileTableViewController"; }
     std::optional<std::string> pageName() const override;
+    void viewDidLoad() override;
 
     void updateResumeProportionWithModel(const KQResumeProportionModel& model) override;
 

@@ -60,10 +60,9 @@ std::string levelTitle(const std::optional<std::string>& levelId) {
 
 }  // namespace
 
-KQPersonalCentre::KQPersonalCentre(std::string storyboard, std::string title, std::string settingsImage)
+KQPersonalCentre::KQPersonalCentre(std::string storyboard, std::string settingsImage)
     : ui::TableViewController(ui::TableViewStyle::Grouped),
       storyboard_(std::move(storyboard)),
-      title_(std::move(title)),
       settingsImage_(std::move(settingsImage)) {}
 
 std::shared_ptr<ui::TableViewCell> KQPersonalCentre::captionCell(const std::string& caption) {
@@ -140,7 +139,6 @@ void KQPersonalCentre::updateResumeProportionWithModel(const KQResumeProportionM
 }
 
 void KQPersonalCentre::viewDidLoad() {
-    setTitle(title_);
     if (auto navigation = navigationController())
         navigation->navigationBar()->setShadowImage(ui::Image::withColor(ui::Color::clear()));
     buildHeader();

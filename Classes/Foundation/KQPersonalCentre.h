@@ -99,8 +99,9 @@ class KQPersonalCentre : public ui::TableViewController, public KQAllowGuestAcce
 
   protected:
     // storyboard: the centre's own, which also holds the lottery, feedback and about scenes.
-    // settingsImage: the settings bar item's image.
-    KQPersonalCentre(std::string storyboard, std::string title, std::string settingsImage);
+    // settingsImage: the settings bar item's image. The centre titles itself before
+    // KQPersonalCentre::viewDidLoad.
+    KQPersonalCentre(std::string storyboard, std::string settingsImage);
 
     // One of the three counters: a control named outlet + "Btn" running action, its number
     // (outlet + "N") above its text (outlet + "D").
@@ -135,7 +136,6 @@ class KQPersonalCentre : public ui::TableViewController, public KQAllowGuestAcce
     void endRefreshing();
 
     std::string storyboard_;
-    std::string title_;
     std::string settingsImage_;
     std::shared_ptr<ui::ImageView> icon_;
     std::shared_ptr<ui::Button> leval_;

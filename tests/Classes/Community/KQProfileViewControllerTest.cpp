@@ -47,7 +47,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
-#include "tests/support/AccountScreensFixture.h"
+#include "tests/Classes/Community/PersonalCentreTesting.h"
 #include "tests/support/ScannerTesting.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/SettingsOverride.h"
@@ -56,8 +56,6 @@ namespace {
 
 using Centre = KQProfileViewController;
 
-constexpr const char* kMemberInfo = "GetMemberInfo";
-constexpr const char* kCounts = "GetProportion";
 constexpr const char* kRefresh = "UpdatePersonalResume";
 constexpr const char* kUpload = "UpdateHeadPortraitV2";
 
@@ -70,87 +68,23 @@ class PreviewStandIn : public ui::ViewController, public KQShowsUserResume {
     std::string toUserId;
 };
 
-// Counts what the centre hands to the messaging side.
-class ChatServiceProbe : public KQChatService {
-  public:
-    void connectWithAccount(const KQAccount&) override {}
-    void updateSelfUserModelWithAccount(const KQAccount& account) override { updated.push_back(account.UserId); }
-    std::vector<std::string> updated;
-};
+using kqx::testing::ChatServiceProbe;
 
-class KQProfileViewControllerTest : public kqx::testing::AccountScreensTest {
+class KQProfileViewControllerTest : public kqx::testing::PersonalCentreTest {
   protected:
     void SetUp() override {
-        AccountScreensTest::SetUp();
+        PersonalCentreTest::SetUp();
         registerFoundationScenes();
         registerResumeScenes();
         registerCommunityScenes();
         signInAsSeeker();
     }
-    void TearDown() override {
-        backend->releaseHeld();
-        ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
-        KQChatService::install(nullptr);
-        AccountScreensTest::TearDown();
-    }
 
-    // The centre as the tab bar makes it, the root of its stack, its first loads landed.
-    std::shared_ptr<Centre> open() {
-        screen = show(std::dynamic_pointer_cast<Centre>(
-            ui::Storyboard::storyboardWithName(Centre::kStoryboard)->instantiateInitialViewController()));
-        EXPECT_NE(screen, nullptr);
-        EXPECT_TRUE(allAnswersLanded());
-        driver.settle();
-        return screen;
-    }
-    // Shows the centre again, as coming back from a pushed page does.
-    void reappear() {
-        push(std::make_shared<ui::ViewController>());
-        driver.navigationController()->popViewControllerAnimated(false);
-        ASSERT_TRUE(allAnswersLanded());
-        driver.settle();
-    }
-    std::shared_ptr<ui::ViewController> top() {
-        driver.settle();
-        auto navigation = driver.navigationController();
-        return navigation ? navigation->topViewController() : nullptr;
-    }
-    std::string topClassName() {
-        auto shown = top();
-        return shown ? shown->className() : "";
-    }
-    void backToCentre() {
-        driver.navigationController()->popToRootViewControllerAnimated(false);
-        // The customer service here has no messaging connection: its warning goes with it.
-        while (ui::AlertWindow::showing() && driver.pressAlertButtonAtIndex(0)) driver.settle();
-        ASSERT_TRUE(allAnswersLanded());
-        screen->tableView()->setContentOffset({0, 0});
-        driver.settle();
-    }
-    void answerMember(const nlohmann::json& record) {
-        backend->handle("MemberContacts", kMemberInfo, [record](const sandbox::BackendRequest&) {
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
-    }
-    void answerCounts(const nlohmann::json& record) {
-        backend->handle("HomeContacts", kCounts, [record](const sandbox::BackendRequest&) {
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
-    }
+    std::shared_ptr<Centre> open() { return screen = openCentre<Centre>(); }
     static nlohmann::json memberRecord() {
         return {{"UserId", kSeekerId},   {"UserType", "0"},   {"LoginName", "林晓雨"},   {"LevelId", "4"},
                 {"LevelName", "银匠"},   {"Wealth", 160},     {"Experience", 330},       {"AttentionNum", 7},
                 {"FansNum", 25},         {"DynamicNum", 2},   {"IsAuthenticate", "False"}, {"proportion", "80"}};
-    }
-    static nlohmann::json settingsWith(const std::string& key, const nlohmann::json& value) {
-        nlohmann::json all = nlohmann::json::object();
-        if (const char* path = std::getenv("KQX_SETTINGS")) {
-            std::ifstream in(path);
-            all = nlohmann::json::parse(in, nullptr, false);
-            if (!all.is_object()) all = nlohmann::json::object();
-        }
-        all[key] = value;
-        return all;
     }
     // The photo sheet opened from the portrait and one of its buttons tapped: the picker shown.
     std::shared_ptr<device::ImagePickerController> openPicker(const char* button = "choosePhoto") {
@@ -178,7 +112,8 @@ TEST_F(KQProfileViewControllerTest, AnAppearanceReplacesTheAccountKeepingItsPass
                   {"MySelfCount", "4"}, {"Employment", "您有3条新的投递反馈"}});
     open();
 
-    EXPECT_EQ(screen->title(), "个人中心");
+    EXPECT_EQ(screen->navigationItem().title, "个人中心");
+    EXPECT_TRUE(driver.hasText("个人中心"));
     ASSERT_NE(screen->navigationItem().leftBarButtonItem(), nullptr);
     EXPECT_NE(screen->navigationItem().leftBarButtonItem()->customView, nullptr);
     EXPECT_EQ(screen->signature()->text(), "旧签名");
@@ -297,60 +232,33 @@ TEST_F(KQProfileViewControllerTest, EachRowAndControlPushesItsScreen) {
     ui::Storyboard::registerStoryboard(KQShowsUserResume::kStoryboard,
                                        [] { return std::make_shared<PreviewStandIn>(); });
     open();
-    struct Case {
-        const char* what;
-        std::function<bool()> act;
-        const char* pushed;
-        int stateList;  // -1: not the resume states
-    };
     auto row = [&](int section, int index) {
         return [&, section, index] { return driver.selectRow(screen->tableView(), section, index); };
     };
     auto tapOutlet = [&](const char* outlet) { return [&, outlet] { return driver.tap(find(outlet)); }; };
-    const std::vector<Case> cases = {
-        {"resume state row", row(0, 0), "KQResumeStateViewController", KQShowsResumeStates::kBeViewed},
-        {"viewed", tapOutlet("beViewedBtn"), "KQResumeStateViewController", KQShowsResumeStates::kBeViewed},
-        {"interviews", tapOutlet("interviewBtn"), "KQResumeStateViewController", KQShowsResumeStates::kInterviews},
-        {"all", tapOutlet("allResumesBtn"), "KQResumeStateViewController", KQShowsResumeStates::kAllStates},
-        {"resume row", row(1, 0), "KQResumeEditController", -1},
-        {"edit", tapOutlet("editResume"), "KQResumeEditController", -1},
-        {"preview", tapOutlet("resumePreview"), "KQResumeDetailsController", -1},
-        {"lottery", row(2, 0), "CrazyLotteryViewController", -1},
-        {"help", row(2, 1), "KQHelpViewController", -1},
-        {"feedback", row(2, 2), "KQAdviseController", -1},
-        {"customer service", row(2, 3), "VXConversationViewController", -1},
-        {"about", row(2, 5), "KQAboutController", -1},
-        {"settings", [&] { return driver.tap(screen->navigationItem().rightBarButtonItem()->customView); },
-         "KQLoginOutController", -1},
-        {"signature", tapOutlet("signature"), "KQSignatureController", -1},
-        {"gold", tapOutlet("jinbi"), "WealthDetailsViewController", -1},
-        {"experience", tapOutlet("jingyan"), "ExperienceDetailsViewController", -1},
-        {"following", tapOutlet("guanzhu"), "KQFocusAndFansController", -1},
-        {"fans", tapOutlet("fans"), "KQFocusAndFansController", -1},
-        {"statuses", tapOutlet("status"), "KQPersonalHomePageController", -1},
+    // The resume states are pushed at the list of their counter.
+    const std::vector<std::pair<PushCase, int>> own = {
+        {{"resume state row", row(0, 0), "KQResumeStateViewController"}, KQShowsResumeStates::kBeViewed},
+        {{"viewed", tapOutlet("beViewedBtn"), "KQResumeStateViewController"}, KQShowsResumeStates::kBeViewed},
+        {{"interviews", tapOutlet("interviewBtn"), "KQResumeStateViewController"}, KQShowsResumeStates::kInterviews},
+        {{"all", tapOutlet("allResumesBtn"), "KQResumeStateViewController"}, KQShowsResumeStates::kAllStates},
+        {{"resume row", row(1, 0), "KQResumeEditController"}, -1},
+        {{"edit", tapOutlet("editResume"), "KQResumeEditController"}, -1},
+        {{"preview", tapOutlet("resumePreview"), "KQResumeDetailsController"}, -1},
     };
-    for (const Case& c : cases) {
+    std::vector<std::pair<PushCase, int>> cases = own;
+    for (auto& shared : sharedPushCases(*screen)) cases.push_back({shared, -1});
+    for (const auto& [c, stateList] : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.act());
         EXPECT_EQ(topClassName(), c.pushed);
         auto shown = top();
-        if (c.stateList >= 0) EXPECT_EQ(shown->restorationIdentifier, KQShowsResumeStates::kScene);
+        if (auto states = std::dynamic_pointer_cast<KQShowsResumeStates>(shown)) {
+            EXPECT_EQ(shown->restorationIdentifier, KQShowsResumeStates::kScene);
+            EXPECT_NE(stateList, -1);
+        }
         if (auto stand = std::dynamic_pointer_cast<PreviewStandIn>(shown)) EXPECT_EQ(stand->toUserId, kSeekerId);
-        if (auto chat = std::dynamic_pointer_cast<VXConversationViewController>(shown)) {
-            EXPECT_EQ(chat->title(), "联系客服");
-            EXPECT_EQ(chat->userName(), "联系客服");
-            EXPECT_EQ(chat->targetId(), "HRHI0732657834317");
-            EXPECT_EQ(chat->conversationType(), 5u);
-        }
-        if (auto list = std::dynamic_pointer_cast<KQFocusAndFansController>(shown)) {
-            EXPECT_EQ(list->dynamicOwnerUserId(), kSeekerId);
-            const bool following = std::string(c.what) == "following";
-            EXPECT_EQ(list->titleStr(), following ? "关注" : "粉丝");
-            EXPECT_EQ(list->urlStr(), KQCommunityServiceURL() + "/api/CommunityContacts/" +
-                                          (following ? "GetMyAttentionUserInfo" : "GetMyFansUserInfo"));
-        }
-        if (auto page = std::dynamic_pointer_cast<KQPersonalHomePageController>(shown))
-            EXPECT_EQ(page->homeID(), kSeekerId);
+        expectSharedPushGiven(shown, c.what, kSeekerId);
         backToCentre();
     }
     // Sharing pushes nothing.
@@ -409,13 +317,7 @@ TEST_F(KQProfileViewControllerTest, AVisitorSeesTheLoginButtonIsGatedAndToLoginS
     const int logouts = VXIM::sharedVXIM().logoutCount();
     ASSERT_TRUE(driver.tap(screen->loginBtn()));
     driver.settle(1);
-    EXPECT_FALSE(base::files::exists(KQAccountTool::accountPath()));
-    EXPECT_EQ(VXIM::sharedVXIM().logoutCount(), logouts + 1);
-    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
-    ASSERT_NE(navigation, nullptr);
-    ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_EQ(navigation->viewControllers()[0]->className(), "KQEntranceViewController");
-    EXPECT_EQ(navigation->viewControllers()[1]->className(), "KQLoginViewController");
+    expectSignedOutToLogin(logouts);
 }
 
 // The refresh confirms only what the backend accepted.
@@ -546,7 +448,8 @@ TEST_F(KQProfilePortraitTest, ARefusedOrFailedUploadSaysWhyAndPutsTheFormerPortr
 }
 
 TEST_F(KQProfilePortraitTest, WithoutACameraTakingOpensTheLibraryAndCancellingUploadsNothing) {
-    kqx::testing::SettingsOverride noCamera(settingsWith(device::ImagePickerController::kCameraAvailableSetting, false));
+    kqx::testing::SettingsOverride noCamera(kqx::testing::SettingsOverride::mergedWith(
+        nlohmann::json{{device::ImagePickerController::kCameraAvailableSetting, false}}));
     open();
     auto picker = openPicker("takePhoto");
     ASSERT_NE(picker, nullptr);
