@@ -258,7 +258,7 @@ TEST_F(KQProfileViewControllerTest, EachRowAndControlPushesItsScreen) {
             EXPECT_NE(stateList, -1);
         }
         if (auto stand = std::dynamic_pointer_cast<PreviewStandIn>(shown)) EXPECT_EQ(stand->toUserId, kSeekerId);
-        expectSharedPushGiven(shown, c.what, kSeekerId);
+        expectSharedPushGiven(shown, c.what, kSeekerId, Centre::kStoryboard);
         backToCentre();
     }
     // Sharing pushes nothing.

@@ -123,10 +123,12 @@ class PersonalCentreTest : public AccountScreensTest {
             {"statuses", tapOutlet("status"), "KQPersonalHomePageController"},
         };
     }
-    // What the screens those cases push are given: the customer service's conversation, the own
-    // follow and fans lists and the own home page.
+    // What the screens those cases push are given: the lottery, feedback and about scenes of
+    // the centre's own storyboard, the customer service's conversation, the own follow and fans
+    // lists and the own home page.
     static void expectSharedPushGiven(const std::shared_ptr<ui::ViewController>& shown, const std::string& what,
-                                      const std::string& userId) {
+                                      const std::string& userId, const std::string& storyboard) {
+        if (what == "lottery" || what == "feedback" || what == "about") EXPECT_EQ(shown->storyboardName, storyboard);
         if (auto chat = std::dynamic_pointer_cast<VXConversationViewController>(shown)) {
             EXPECT_EQ(chat->title(), "联系客服");
             EXPECT_EQ(chat->userName(), "联系客服");

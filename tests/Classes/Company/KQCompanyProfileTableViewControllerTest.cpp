@@ -353,7 +353,7 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
             ASSERT_NE(management, nullptr);
             EXPECT_EQ(management->initViewIndex(), resumeList);
         }
-        expectSharedPushGiven(shown, c.what, kCompanyId);
+        expectSharedPushGiven(shown, c.what, kCompanyId, Centre::kStoryboard);
         backToCentre();
     }
 
