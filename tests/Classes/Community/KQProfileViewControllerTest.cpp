@@ -57,7 +57,6 @@ namespace {
 using Centre = KQProfileViewController;
 
 constexpr const char* kRefresh = "UpdatePersonalResume";
-constexpr const char* kUpload = "UpdateHeadPortraitV2";
 
 // The resume preview comes with the talent screens, which this program does not link.
 class PreviewStandIn : public ui::ViewController, public KQShowsUserResume {
@@ -86,13 +85,8 @@ class KQProfileViewControllerTest : public kqx::testing::PersonalCentreTest {
                 {"LevelName", "银匠"},   {"Wealth", 160},     {"Experience", 330},       {"AttentionNum", 7},
                 {"FansNum", 25},         {"DynamicNum", 2},   {"IsAuthenticate", "False"}, {"proportion", "80"}};
     }
-    // The photo sheet opened from the portrait and one of its buttons tapped: the picker shown.
     std::shared_ptr<device::ImagePickerController> openPicker(const char* button = "choosePhoto") {
-        if (!driver.tap(screen->icon())) return nullptr;
-        driver.settle(0.5);
-        if (!driver.tap(driver.findByAccessibilityLabel(button, true))) return nullptr;
-        driver.settle(1);
-        return std::dynamic_pointer_cast<device::ImagePickerController>(screen->presentedViewController());
+        return PersonalCentreTest::openPicker(*screen, button);
     }
     bool refreshNoteShows() { return driver.findByText(KQResumeRefresh::kRefreshedText) != nullptr; }
 
@@ -267,26 +261,10 @@ TEST_F(KQProfileViewControllerTest, EachRowAndControlPushesItsScreen) {
 }
 
 TEST_F(KQProfileViewControllerTest, TheCompletenessTapShowsShowInfoOnlyWhenThereIsOne) {
-    for (const char* info : {"简历完整度80%：补充工作经历和自我介绍", ""}) {
-        SCOPED_TRACE(info);
-        auto record = memberRecord();
-        record["showInfo"] = info;
-        answerMember(record);
+    expectShowInfoOnTap(memberRecord(), {"简历完整度80%：补充工作经历和自我介绍", ""}, [&] {
         if (!screen) open(); else reappear();
-        ASSERT_TRUE(driver.tap(screen->infoProportion()));
-        driver.settle();
-        auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver.topmostAlertView());
-        if (!*info) {
-            EXPECT_EQ(alert, nullptr);
-            continue;
-        }
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->title(), "");
-        EXPECT_EQ(alert->message(), info);
-        EXPECT_EQ(driver.alertButtonTitles(), (std::vector<std::string>{"确定"}));
-        ASSERT_TRUE(driver.pressAlertButton("确定"));
-        driver.settle();
-    }
+        return screen;
+    });
 }
 
 TEST_F(KQProfileViewControllerTest, AVisitorSeesTheLoginButtonIsGatedAndToLoginSignsOut) {
@@ -431,19 +409,7 @@ TEST_F(KQProfilePortraitTest, ARefusedOrFailedUploadSaysWhyAndPutsTheFormerPortr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = KQAccountTool::account()->HeadPortraitPath;
-        auto portrait = screen->icon()->image();
-        c.script();
-        ASSERT_NE(openPicker(), nullptr);
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("one.png", true)));
-        ASSERT_TRUE(waitForRequest(kUpload));
-        ASSERT_TRUE(allAnswersLanded());
-        EXPECT_TRUE(hudShows(c.hud));
-        EXPECT_EQ(screen->icon()->image(), portrait);
-        EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
-        answerAsDemo();
-        backend->clearRequests();
-        driver.settle(2);
+        expectFailedUploadKeepsThePortrait(*screen, "one.png", c.script, c.hud);
     }
 }
 

@@ -22,7 +22,10 @@
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
+#include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/AlertWindow.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/NavigationController.h"
@@ -46,6 +49,7 @@ class PersonalCentreTest : public AccountScreensTest {
   protected:
     static constexpr const char* kMemberInfo = "GetMemberInfo";
     static constexpr const char* kCounts = "GetProportion";
+    static constexpr const char* kUpload = "UpdateHeadPortraitV2";
 
     void TearDown() override {
         backend->releaseHeld();
@@ -144,6 +148,61 @@ class PersonalCentreTest : public AccountScreensTest {
         }
         if (auto page = std::dynamic_pointer_cast<KQPersonalHomePageController>(shown))
             EXPECT_EQ(page->homeID(), userId);
+    }
+
+    // The photo sheet opened from the centre's portrait and one of its buttons tapped: the
+    // picker it shows; null when none.
+    std::shared_ptr<device::ImagePickerController> openPicker(KQPersonalCentre& centre,
+                                                              const char* button = "choosePhoto") {
+        if (!driver.tap(centre.icon())) return nullptr;
+        driver.settle(0.5);
+        if (!driver.tap(driver.findByAccessibilityLabel(button, true))) return nullptr;
+        driver.settle(1);
+        return std::dynamic_pointer_cast<device::ImagePickerController>(centre.presentedViewController());
+    }
+    // A library photo picked while script makes the upload fail: the HUD says hud, and the
+    // portrait shown and the stored address are the former ones again.
+    void expectFailedUploadKeepsThePortrait(KQPersonalCentre& centre, const std::string& photo,
+                                            const std::function<void()>& script, const std::string& hud) {
+        const auto before = KQAccountTool::account()->HeadPortraitPath;
+        auto portrait = centre.icon()->image();
+        script();
+        ASSERT_NE(openPicker(centre), nullptr);
+        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true)));
+        ASSERT_TRUE(waitForRequest(kUpload));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_TRUE(hudShows(hud));
+        EXPECT_EQ(centre.icon()->image(), portrait);
+        EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
+        answerAsDemo();
+        backend->clearRequests();
+        driver.settle(2);
+    }
+    // The completeness tapped once the member information carries each showInfo of infos
+    // (show opens the centre or shows it again): an alert without title showing it with "确定",
+    // or none for an empty one.
+    void expectShowInfoOnTap(nlohmann::json record, const std::vector<std::string>& infos,
+                             const std::function<std::shared_ptr<KQPersonalCentre>()>& show) {
+        for (const std::string& info : infos) {
+            SCOPED_TRACE(info);
+            record["showInfo"] = info;
+            answerMember(record);
+            auto centre = show();
+            ASSERT_NE(centre, nullptr);
+            ASSERT_TRUE(driver.tap(centre->infoProportion()));
+            driver.settle();
+            auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver.topmostAlertView());
+            if (info.empty()) {
+                EXPECT_EQ(alert, nullptr);
+                continue;
+            }
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->title(), "");
+            EXPECT_EQ(alert->message(), info);
+            EXPECT_EQ(driver.alertButtonTitles(), (std::vector<std::string>{"确定"}));
+            ASSERT_TRUE(driver.pressAlertButton("确定"));
+            driver.settle();
+        }
     }
 
     // After the visitor's login button: no account file, the kit logged out once more, and the

@@ -364,26 +364,10 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, TheCompletenessTapShowsShowInfoOnlyWhenThereIsOne) {
-    for (const char* info : {"企业认证已通过", ""}) {
-        SCOPED_TRACE(info);
-        auto record = memberRecord();
-        record["showInfo"] = info;
-        answerMember(record);
+    expectShowInfoOnTap(memberRecord(), {"企业认证已通过", ""}, [&] {
         if (!screen) open(); else reappear();
-        ASSERT_TRUE(driver.tap(screen->infoProportion()));
-        driver.settle();
-        if (*info) {
-            auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver.topmostAlertView());
-            ASSERT_NE(alert, nullptr);
-            EXPECT_EQ(alert->title(), "");
-            EXPECT_EQ(alert->message(), info);
-            EXPECT_EQ(driver.alertButtonTitles(), (std::vector<std::string>{"确定"}));
-            ASSERT_TRUE(driver.pressAlertButton("确定"));
-            driver.settle();
-        } else {
-            EXPECT_EQ(driver.topmostAlertView(), nullptr);
-        }
-    }
+        return screen;
+    });
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, AVisitorSeesTheLoginButtonAndToLoginSignsOut) {
@@ -453,11 +437,7 @@ class KQCompanyLogoUploadTest : public KQCompanyProfileTableViewControllerTest {
   protected:
     void openPicker() {
         open();
-        ASSERT_TRUE(driver.tap(screen->icon()));
-        driver.settle(0.5);
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
-        driver.settle(1);
-        ASSERT_NE(std::dynamic_pointer_cast<device::ImagePickerController>(screen->presentedViewController()), nullptr);
+        ASSERT_NE(PersonalCentreTest::openPicker(*screen), nullptr);
     }
     void pick(const std::string& photo) {
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true)));
@@ -511,19 +491,8 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        openPicker();
-        const auto before = KQAccountTool::account()->HeadPortraitPath;
-        auto logo = screen->icon()->image();
-        c.script();
-        pick("one.png");
-        ASSERT_TRUE(waitForRequest(kPortraitUpload));
-        ASSERT_TRUE(allAnswersLanded());
-        EXPECT_TRUE(hudShows(c.hud));
-        EXPECT_EQ(screen->icon()->image(), logo);
-        EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
-        answerAsDemo();
-        backend->clearRequests();
-        driver.settle(1);
+        open();
+        expectFailedUploadKeepsThePortrait(*screen, "one.png", c.script, c.hud);
     }
 }
 
