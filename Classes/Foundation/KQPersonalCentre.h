@@ -34,7 +34,9 @@ class View;
 // notice when it has none), a failed one the no-network notice; the page keeps what it showed.
 //
 // The header's counts push the gold-coin and experience histories, the follow and fans lists
-// and the own home page; the portrait opens the photo sheet (visitors go to the login), the
+// and the own home page; the portrait opens the photo sheet (visitors go to the login): a
+// picked picture shows at once and is uploaded (KQPortraitUpload), then the member information
+// is asked again; an upload that fails says why and the former portrait comes back. The
 // completeness shows the account's showInfo. Both centres end with the same six service rows
 // (kServiceSection): lottery, help, feedback, customer service, share the app, about.
 class KQPersonalCentre : public ui::TableViewController, public KQAllowGuestAccess, public KQCheckNews {
