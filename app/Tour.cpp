@@ -53,6 +53,7 @@ int Tour::run() {
     visitorApplyStep();
     visitorStatusMenuStep();
     visitorFeedSteps();
+    seekerVisitorCentreStep();
 
     freshLaunch("fresh-launch-company");
     walkWelcomePages();

@@ -10,6 +10,7 @@
 
 class KQCompanyProfileTableViewController;
 class KQSearchFormController;
+class KQPersonalCentre;
 class KQSearchPositionViewController;
 class KQStatuesTableViewController;
 
@@ -189,6 +190,15 @@ class Tour {
     void communityFollowSteps();
     // The seeker visitor's feed, filled, and its compose button, which asks for a login.
     void visitorFeedSteps();
+    // The signed-in seeker's centre on the "me" tab: header, counts and badge, the completeness
+    // note, the photo sheet and a new portrait, the resume refresh's message, the follow and
+    // fans lists, a resume-state list and the customer service.
+    void seekerCentreSteps();
+    // The seeker visitor's centre: the login button in place of the header.
+    void seekerVisitorCentreStep();
+    // On a centre whose photo sheet is open: a picture taken with the camera, uploaded, its
+    // address stored and the picture shown.
+    bool portraitTaken(KQPersonalCentre& centre);
     // The feed tab selected and its stack back at the feed; nullptr when it is not there.
     std::shared_ptr<KQStatuesTableViewController> feedTab();
     // The demo albums copied into the photo library (each album a folder, every photo also in

@@ -6,10 +6,7 @@
 #include <memory>
 
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
-#include "Classes/Kit/models/KQAccount.h"
-#include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
-#include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -62,18 +59,7 @@ void Tour::companyCentreSteps() {
     });
     step("company-centre-logo-uploaded", [&] {
         auto centre = opened.lock();
-        auto before = KQAccountTool::account();
-        const auto old = before ? before->HeadPortraitPath : std::nullopt;
-        auto take = driver_.findByAccessibilityLabel("takePhoto", true);
-        if (!centre || !take || !driver_.tap(take)) return false;
-        driver_.settle(1);
-        if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return false;
-        const bool stored = waitFor([&] {
-            auto account = KQAccountTool::account();
-            return idle() && account && account->HeadPortraitPath && account->HeadPortraitPath != old;
-        });
-        driver_.settle(1);
-        return stored && centre->icon()->image() != nullptr && !centre->presentedViewController();
+        return centre && portraitTaken(*centre);
     });
 }
 

@@ -3,11 +3,10 @@
 #include "app/Tour.h"
 
 #include "Classes/Foundation/ChooseCityViewController.h"
-#include "Classes/Foundation/KQAboutController.h"
 #include "Classes/Foundation/KQAdviseController.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
-#include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQHelpViewController.h"
+#include "Classes/Foundation/KQPersonalCentre.h"
 #include "Classes/Foundation/KQLoginOutController.h"
 #include "Classes/Foundation/KQScanViewController.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
@@ -51,6 +50,7 @@ void Tour::seekerOwnPages() {
     communityFeedSteps();
     communityMessageSteps();
     communityFollowSteps();
+    seekerCentreSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }
@@ -133,25 +133,27 @@ void Tour::settingsSteps() {
 // About, usage help, feedback and the ad banner.
 
 void Tour::aboutHelpAndAdsSteps() {
-    auto centreScene = [](const char* scene) {
-        auto storyboard = ui::Storyboard::storyboardWithName(KQCustormTabBarController::kProfileStoryboard);
-        return storyboard ? storyboard->instantiateViewControllerWithIdentifier(scene) : nullptr;
-    };
     auto backToMe = [&] {
         if (auto navigation = driver_.navigationController())
             navigation->popToRootViewControllerAnimated(false);
         driver_.settle(0.5);
     };
-    step("about", [&] {
+    // The personal centre's service row of that index tapped, its screen pushed.
+    auto fromCentre = [&](int row, const char* screen) {
+        if (!selectTab(4)) return false;
         backToMe();
-        return pushOnMeTab(centreScene(KQAboutController::kScene)) && driver_.hasText("宽桥轩 v2.3.0 (230)");
-    });
+        auto navigation = driver_.navigationController();
+        auto centre = std::dynamic_pointer_cast<KQPersonalCentre>(navigation ? navigation->topViewController() : nullptr);
+        if (!centre || !driver_.selectRow(centre->tableView(), KQPersonalCentre::kServiceSection, row)) return false;
+        driver_.settle(1);
+        return topScreenClassName() == screen || why(std::string("not on ") + screen);
+    };
+    step("about", [&] { return fromCentre(5, "KQAboutController") && driver_.hasText("宽桥轩 v2.3.0 (230)"); });
     std::shared_ptr<KQHelpViewController> help;
     step("help", [&] {
-        backToMe();
-        help = std::make_shared<KQHelpViewController>();
-        if (!pushOnMeTab(help)) return false;
-        const bool listed = waitFor([&] { return !help->data().empty(); });
+        if (!fromCentre(1, "KQHelpViewController")) return false;
+        help = std::dynamic_pointer_cast<KQHelpViewController>(driver_.navigationController()->topViewController());
+        const bool listed = help && waitFor([&] { return !help->data().empty(); });
         driver_.settle(1);
         return listed;
     });
@@ -167,8 +169,7 @@ void Tour::aboutHelpAndAdsSteps() {
     });
     help.reset();
     step("feedback", [&] {
-        backToMe();
-        if (!pushOnMeTab(centreScene(KQAdviseController::kScene))) return false;
+        if (!fromCentre(2, "KQAdviseController")) return false;
         auto advise = driver_.findByAccessibilityLabel("advise");
         auto contact = driver_.findByAccessibilityLabel("contact");
         if (!advise || !contact || !driver_.tap(advise)) return false;

@@ -59,9 +59,12 @@ void Tour::resumeOverviewSteps() {
             }))
             return why("the camera's shutter never showed");
         if (!driver_.tapText(device::ImagePickerController::kShutterTitle)) return why("the shutter took no tap");
+        // The "me" tab's centre refreshes the account meanwhile: the upload's own answer is what
+        // puts the picture on the overview.
         const bool stored = waitFor([&] {
             auto account = KQAccountTool::account();
-            return idle() && account && account->HeadPortraitPath && account->HeadPortraitPath != old;
+            return idle() && account && account->HeadPortraitPath && account->HeadPortraitPath != old &&
+                   page->headImageView()->image();
         });
         driver_.settle(0.5);
         if (!stored) return why("no new portrait address was stored");

@@ -8,9 +8,7 @@
 #include "Classes/Foundation/KQBindingPhoneViewController.h"
 #include "Classes/Foundation/KQCancelAccountViewController.h"
 #include "Classes/Foundation/KQChangePasswdController.h"
-#include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
-#include "Classes/Foundation/KQHelpViewController.h"
 #include "Classes/Foundation/KQSignOut.h"
 #include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
@@ -104,12 +102,6 @@ void KQLoginOutController::viewDidLoad() {
     addStaticCell(captionCell("清除缓存"));
     addStaticSection();
     addStaticCell(captionCell("注销账号"));
-    addStaticSection();
-    addStaticCell(captionCell("关于宽桥轩"));
-    addStaticSection();
-    addStaticCell(captionCell("使用帮助"));
-    addStaticSection();
-    addStaticCell(captionCell("意见反馈"));
 
     // The sign-out sits below the sections, a row of its own across the table.
     auto footer =
@@ -195,17 +187,6 @@ void KQLoginOutController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
         case kCancelAccountSection:
             showCancelSheet();
             return;
-        case kAboutSection:
-            openPersonalCentreScene("KQAboutController");
-            return;
-        case kHelpSection:
-            // The help screen is made in code.
-            if (auto navigation = navigationController())
-                navigation->pushViewController(std::make_shared<KQHelpViewController>(), true);
-            return;
-        case kAdviseSection:
-            openPersonalCentreScene("KQAdviseController");
-            return;
         default:
             return;
     }
@@ -213,15 +194,6 @@ void KQLoginOutController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
 
 void KQLoginOutController::pushScene(const std::string& storyboard, const std::string& scene) {
     auto board = ui::Storyboard::storyboardWithName(storyboard);
-    auto screen = board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
-    auto navigation = navigationController();
-    if (screen && navigation) navigation->pushViewController(screen, true);
-}
-
-void KQLoginOutController::openPersonalCentreScene(const std::string& scene) {
-    const char* centre = isPersonAccount() ? KQCustormTabBarController::kProfileStoryboard
-                                           : KQCustormTabBarController::kCompanyProfileStoryboard;
-    auto board = ui::Storyboard::storyboardWithName(centre);
     auto screen = board ? board->instantiateViewControllerWithIdentifier(scene) : nullptr;
     auto navigation = navigationController();
     if (screen && navigation) navigation->pushViewController(screen, true);

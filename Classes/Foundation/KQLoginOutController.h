@@ -19,12 +19,13 @@ class Switch;
 // The settings page of both roles (scene "LoginOutController" of the storyboard "Settings"),
 // pushed by the personal-centre pages: the own QR code, the password change, phone and e-mail
 // binding, the company option (companies only), clearing the image cache, the account
-// cancellation, about, help and feedback, and the sign-out. Every value it shows or sends
-// comes from the stored account, read again at each use. Open to visitors.
+// cancellation and the sign-out (about, help and feedback are rows of the personal centres).
+// Every value it shows or sends comes from the stored account, read again at each use. Open to
+// visitors.
 //
 // The scene's sections, each from section 2 on holding one row:
 //   0 my QR code | 1 password, phone (nowPhone), e-mail (nowEmail) | 2 the company option
-//   (pushSwitch) | 3 clear the cache | 4 cancel the account | 5 about | 6 help | 7 feedback;
+//   (pushSwitch) | 3 clear the cache | 4 cancel the account;
 // the sign-out button below them. A person's table leaves section 2 out: it has one section
 // fewer, and a section index from 2 on is read as the next section of the scene for cells and
 // selection (row counts and heights are taken at the index as it is).
@@ -43,9 +44,6 @@ class KQLoginOutController : public ui::TableViewController,
         kCompanyOptionSection = 2,
         kClearCacheSection = 3,
         kCancelAccountSection = 4,
-        kAboutSection = 5,
-        kHelpSection = 6,
-        kAdviseSection = 7,
     };
 
     // Makes the scenes of the storyboard "Settings" known: this page, the password change,
@@ -95,9 +93,6 @@ class KQLoginOutController : public ui::TableViewController,
     void showQrCode();
     void clearCache();
     void showCancelSheet();
-    // About, help and feedback belong to the personal-centre pages: reached by name, so that
-    // a screen not in the app yet does nothing.
-    void openPersonalCentreScene(const std::string& scene);
 
     std::shared_ptr<ui::Label> nowPhone_;
     std::shared_ptr<ui::Label> nowEmail_;

@@ -31,6 +31,7 @@
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQHomeTabParts.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/KQResumeRefresh.h"
 #include "Classes/Kit/widgets/KQSingleImageCollectionViewCell.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
@@ -63,7 +64,6 @@ constexpr double kHeaderExtra = 315;
 constexpr double kShortcutRowHeight = KQHomeTabParts::kShortcutRowHeight;
 constexpr double kHotBandHeight = 30;
 constexpr double kTilesHeight = 95;
-constexpr double kRefreshedHudSeconds = 1.0;
 
 bool isVisitor() {
     return KQAccountTool::isVisitor();
@@ -420,28 +420,12 @@ void KQPersonalHomePage::morePopulaiPosition() {
     push(results);
 }
 
-// The refresh is reported as the backend answers it: the success text only for "1".
 void KQPersonalHomePage::refreshResume() {
     if (isVisitor()) {
         push(nullptr);
         return;
     }
-    auto account = KQAccountTool::account();
-    KQBackendRequest::send(*this,
-                           {KQService::Center, "MemberContacts", "UpdatePersonalResume",
-                            KQBackendRequest::accountHeaders(account.get())},
-                           [](KQPersonalHomePage& self, const KQAnswer& answer) {
-                               if (answer.accepted())
-                                   self.showRefreshedHud();
-                               else if (answer.outcome == KQRequestOutcome::NoNetwork)
-                                   KQBackendRequest::end(answer);
-                               else
-                                   KQProgressHUD::showError(answer.message());
-                           });
-}
-
-void KQPersonalHomePage::showRefreshedHud() {
-    KQProgressHUD::showLabelNote(kRefreshedText, 250, 64, kRefreshedHudSeconds);
+    KQResumeRefresh::refreshResume(*this);
 }
 
 // --- Shortcut searches

@@ -12,6 +12,7 @@
 #include "Classes/Kit/models/KQHomePageAdModel.h"
 #include "Classes/Kit/models/KQLocationUpdates.h"
 #include "Classes/Kit/widgets/KQHomeTabParts.h"
+#include "Classes/Kit/widgets/KQResumeRefresh.h"
 #include "platform/device/Geocoder.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -50,8 +51,7 @@ class KQPersonalHomePage : public ui::TableViewController,
     static constexpr const char* kSearchingText = "正在搜索...";
     static constexpr const char* kNoLocationText = "无法获取到您的位置";
     static constexpr const char* kLocatingOffText = "定位服务当前可能尚未打开，请设置打开！";
-    static constexpr const char* kRefreshedText =
-        "刷新简历成功！桥小宝已经尽力将您的简历排到前列，请静候佳音！";
+    static constexpr const char* kRefreshedText = KQResumeRefresh::kRefreshedText;
     static constexpr const char* kPopularKeyword = "热门职位";
     static constexpr const char* kNearestName = "距离最近";
     // The recommended companies: a scene of this storyboard.
@@ -155,7 +155,6 @@ class KQPersonalHomePage : public ui::TableViewController,
     void homeDataAnswered(const nlohmann::json& envelope);
     void endRefreshing();
     void push(const std::shared_ptr<ui::ViewController>& screen);
-    void showRefreshedHud();
 
     std::vector<KQHomePageAdModel> adArr_;
     std::vector<std::shared_ptr<KQSearResultModel>> recommendJobArr_;

@@ -210,5 +210,21 @@ TEST(DemoBackendLoad, TheCheckedInDemoDataHasBothRolesAndBothVisitors) {
     EXPECT_EQ(demo.accountCount(), 4u);
 }
 
+// The demo seeker's centre shows counts that the community's own pages agree with.
+TEST(DemoBackendLoad, TheDemoSeekersFollowAndStatusCountsAreTheCommunitys) {
+    const std::filesystem::path folder = kqx::testing::demoDataFolder();
+    const auto accounts = nlohmann::json::parse(std::ifstream(folder / "accounts.json"));
+    const auto community = nlohmann::json::parse(std::ifstream(folder / "community.json"));
+    nlohmann::json seeker;
+    for (const auto& account : accounts["accounts"])
+        if (account["record"]["UserId"] == "238514") seeker = account["record"];
+    ASSERT_TRUE(seeker.is_object());
+    size_t statuses = 0;
+    for (const auto& status : community["statuses"]) statuses += status["UserId"] == "238514" ? 1 : 0;
+    EXPECT_EQ(seeker["AttentionNum"], community["friends"]["238514"].size());
+    EXPECT_EQ(seeker["DynamicNum"], statuses);
+    EXPECT_FALSE(seeker["showInfo"].get<std::string>().empty());
+}
+
 }  // namespace
 }  // namespace sandbox

@@ -38,6 +38,21 @@ class SettingsOverride {
     }
     explicit SettingsOverride(const Json& values) : SettingsOverride(std::string(values.dump())) {}
 
+    // The settings in force with `values` put over them, for an override that changes a few
+    // values and keeps the rest (an override replaces the whole file).
+    //
+    //     SettingsOverride noCamera(SettingsOverride::mergedWith(nlohmann::json{{"device.cameraAvailable", false}}));
+    template <class Json>
+    [[nodiscard]] static Json mergedWith(const Json& values) {
+        Json all = Json::object();
+        if (const char* path = std::getenv("KQX_SETTINGS")) {
+            if (auto text = base::files::read(path)) all = Json::parse(*text, nullptr, false);
+            if (!all.is_object()) all = Json::object();
+        }
+        for (auto it = values.begin(); it != values.end(); ++it) all[it.key()] = it.value();
+        return all;
+    }
+
     ~SettingsOverride() {
         if (previous_) {
             setenv("KQX_SETTINGS", previous_->c_str(), 1);

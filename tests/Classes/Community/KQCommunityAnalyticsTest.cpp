@@ -9,6 +9,7 @@
 #include "Classes/Community/KQComposeStatusController.h"
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQProfileViewController.h"
 #include "Classes/Community/KQSelectStatusTagsViewController.h"
 #include "Classes/Community/KQShieldUsersController.h"
 #include "Classes/Community/KQSkipCommentController.h"
@@ -54,6 +55,7 @@ std::vector<PageRow> communityPageRows() {
         {"comment messages", makeScreen<KQSkipCommentController>, "消息-评论页"},
         {"mention messages", makeScreen<KQXSkipMentionsController>, "消息-提醒页"},
         {"like messages", makeScreen<KQZanUserController>, "消息-点赞页"},
+        {"seeker centre", makeScreen<KQProfileViewController>, "个人中心页"},
     };
 }
 

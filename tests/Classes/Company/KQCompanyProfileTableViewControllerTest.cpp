@@ -47,6 +47,7 @@
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Company/CompanyPositionsTesting.h"
 #include "tests/Classes/Company/CompanyTesting.h"
+#include "tests/Classes/Community/PersonalCentreTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/ScannerTesting.h"
 #include "tests/support/ScopedRegistration.h"
@@ -57,9 +58,6 @@ using kqx::testing::headerOrder;
 using kqx::testing::ScopedScene;
 using Centre = KQCompanyProfileTableViewController;
 
-constexpr const char* kMemberInfo = "GetMemberInfo";
-constexpr const char* kCounts = "GetProportion";
-
 class NamedStandIn : public ui::ViewController {
   public:
     explicit NamedStandIn(std::string name) : name_(std::move(name)) {}
@@ -69,79 +67,25 @@ class NamedStandIn : public ui::ViewController {
     std::string name_;
 };
 
-// Counts what the centre hands to the messaging side.
-class ChatServiceProbe : public KQChatService {
-  public:
-    void connectWithAccount(const KQAccount&) override {}
-    void updateSelfUserModelWithAccount(const KQAccount& account) override { updated.push_back(account.UserId); }
-    std::vector<std::string> updated;
-};
+using kqx::testing::ChatServiceProbe;
 
-class KQCompanyProfileTableViewControllerTest : public kqx::testing::AccountScreensTest {
+class KQCompanyProfileTableViewControllerTest : public kqx::testing::PersonalCentreTest {
   protected:
     void SetUp() override {
-        AccountScreensTest::SetUp();
+        PersonalCentreTest::SetUp();
         Centre::registerStoryboard();
         registerFoundationScenes();
         registerCommunityScenes();
         KQPositonManageController::registerScene();
         signIn(kCompanyId, "1");
     }
-    void TearDown() override {
-        backend->releaseHeld();
-        ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
-        KQChatService::install(nullptr);
-        AccountScreensTest::TearDown();
-    }
 
     // The centre as the root of its tab's stack, its first loads landed.
-    std::shared_ptr<Centre> open() {
-        screen = show(made());
-        EXPECT_TRUE(allAnswersLanded());
-        driver.settle();
-        return screen;
-    }
+    std::shared_ptr<Centre> open() { return screen = openCentre<Centre>(); }
     // The centre as its storyboard makes it (its rows' segues need that).
     static std::shared_ptr<Centre> made() {
         return std::dynamic_pointer_cast<Centre>(
             ui::Storyboard::storyboardWithName(Centre::kStoryboard)->instantiateInitialViewController());
-    }
-    // Shows the centre again, as coming back from a pushed page does.
-    void reappear() {
-        push(std::make_shared<ui::ViewController>());
-        driver.navigationController()->popViewControllerAnimated(false);
-        ASSERT_TRUE(allAnswersLanded());
-        driver.settle();
-    }
-    std::string topClassName() {
-        driver.settle();
-        auto navigation = driver.navigationController();
-        return navigation && navigation->topViewController() ? navigation->topViewController()->className() : "";
-    }
-    std::shared_ptr<ui::ViewController> top() {
-        driver.settle();
-        auto navigation = driver.navigationController();
-        return navigation ? navigation->topViewController() : nullptr;
-    }
-    void backToCentre() {
-        auto navigation = driver.navigationController();
-        navigation->popToRootViewControllerAnimated(false);
-        // The customer service here has no messaging connection: its warning goes with it.
-        while (ui::AlertWindow::showing() && driver.pressAlertButtonAtIndex(0)) driver.settle();
-        ASSERT_TRUE(allAnswersLanded());
-        screen->tableView()->setContentOffset({0, 0});
-        driver.settle();
-    }
-    // GetMemberInfo answers this record from now on.
-    void answerMember(const nlohmann::json& record) {
-        backend->handle("MemberContacts", kMemberInfo, [record](const sandbox::BackendRequest&) {
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
-    }
-    void answerCounts(const nlohmann::json& record) {
-        backend->handle("HomeContacts", kCounts, [record](const sandbox::BackendRequest&) {
-            return sandbox::envelope("1", "", nlohmann::json::array({record}));
-        });
     }
     static nlohmann::json memberRecord() {
         return {{"UserId", kCompanyId}, {"UserType", "1"},    {"LoginName", "新名字珠宝"}, {"LevelId", "3"},
@@ -382,64 +326,34 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
                        [] { return std::make_shared<NamedStandIn>("AuthenStandIn"); });
     open();
 
-    struct Case {
-        const char* what;
-        std::function<bool()> act;
-        const char* pushed;
-        int resumeList;  // -1: not the resume management
-    };
     auto row = [&](int section, int index) { return [&, section, index] { return driver.selectRow(screen->tableView(), section, index); }; };
     auto tapOutlet = [&](const char* outlet) { return [&, outlet] { return driver.tap(find(outlet)); }; };
-    const std::vector<Case> cases = {
-        {"resume management row", row(0, 0), "KQResumeManagementViewController", KQResumeManagementViewController::kPending},
-        {"pending", tapOutlet("PendingBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kPending},
-        {"interviews", tapOutlet("interviewBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kInterviews},
-        {"all resumes", tapOutlet("allResumesBtn"), "KQResumeManagementViewController", KQResumeManagementViewController::kAllResumes},
-        {"position management", tapOutlet("positionManagement"), "KQPositonManageController", -1},
-        {"company information", row(1, 0), "KQCompanyInfoEditController", -1},
-        {"contact details", row(1, 2), "ContactStandIn", -1},
-        {"authentication", row(1, 3), "AuthenStandIn", -1},
-        {"interview management", row(1, 4), "KQInterviewManageController", -1},
-        {"applicant management", row(1, 5), "KQApplicantManageController", -1},
-        {"lottery", row(2, 0), "CrazyLotteryViewController", -1},
-        {"help", row(2, 1), "KQHelpViewController", -1},
-        {"feedback", row(2, 2), "KQAdviseController", -1},
-        {"customer service", row(2, 3), "VXConversationViewController", -1},
-        {"about", row(2, 5), "KQAboutController", -1},
-        {"settings", [&] { return driver.tap(screen->navigationItem().rightBarButtonItem()->customView); },
-         "KQLoginOutController", -1},
-        {"signature", tapOutlet("signature"), "KQSignatureController", -1},
-        {"gold", tapOutlet("jinbi"), "WealthDetailsViewController", -1},
-        {"experience", tapOutlet("jingyan"), "ExperienceDetailsViewController", -1},
-        {"following", tapOutlet("guanzhu"), "KQFocusAndFansController", -1},
-        {"fans", tapOutlet("fans"), "KQFocusAndFansController", -1},
-        {"statuses", tapOutlet("status"), "KQPersonalHomePageController", -1},
+    // The resume management is pushed at the list of its counter; -1: another screen.
+    const std::vector<std::pair<PushCase, int>> own = {
+        {{"resume management row", row(0, 0), "KQResumeManagementViewController"}, KQResumeManagementViewController::kPending},
+        {{"pending", tapOutlet("PendingBtn"), "KQResumeManagementViewController"}, KQResumeManagementViewController::kPending},
+        {{"interviews", tapOutlet("interviewBtn"), "KQResumeManagementViewController"}, KQResumeManagementViewController::kInterviews},
+        {{"all resumes", tapOutlet("allResumesBtn"), "KQResumeManagementViewController"}, KQResumeManagementViewController::kAllResumes},
+        {{"position management", tapOutlet("positionManagement"), "KQPositonManageController"}, -1},
+        {{"company information", row(1, 0), "KQCompanyInfoEditController"}, -1},
+        {{"contact details", row(1, 2), "ContactStandIn"}, -1},
+        {{"authentication", row(1, 3), "AuthenStandIn"}, -1},
+        {{"interview management", row(1, 4), "KQInterviewManageController"}, -1},
+        {{"applicant management", row(1, 5), "KQApplicantManageController"}, -1},
     };
-    for (const Case& c : cases) {
+    std::vector<std::pair<PushCase, int>> cases = own;
+    for (auto& shared : sharedPushCases(*screen)) cases.push_back({shared, -1});
+    for (const auto& [c, resumeList] : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.act());
         EXPECT_EQ(topClassName(), c.pushed);
         auto shown = top();
-        if (c.resumeList >= 0) {
+        if (resumeList >= 0) {
             auto management = std::dynamic_pointer_cast<KQResumeManagementViewController>(shown);
             ASSERT_NE(management, nullptr);
-            EXPECT_EQ(management->initViewIndex(), c.resumeList);
+            EXPECT_EQ(management->initViewIndex(), resumeList);
         }
-        if (auto chat = std::dynamic_pointer_cast<VXConversationViewController>(shown)) {
-            EXPECT_EQ(chat->title(), "联系客服");
-            EXPECT_EQ(chat->userName(), "联系客服");
-            EXPECT_EQ(chat->targetId(), "HRHI0732657834317");
-            EXPECT_EQ(chat->conversationType(), 5u);
-        }
-        if (auto list = std::dynamic_pointer_cast<KQFocusAndFansController>(shown)) {
-            EXPECT_EQ(list->dynamicOwnerUserId(), kCompanyId);
-            const bool following = std::string(c.what) == "following";
-            EXPECT_EQ(list->titleStr(), following ? "关注" : "粉丝");
-            EXPECT_EQ(list->urlStr(), KQCommunityServiceURL() + "/api/CommunityContacts/" +
-                                          (following ? "GetMyAttentionUserInfo" : "GetMyFansUserInfo"));
-        }
-        if (auto page = std::dynamic_pointer_cast<KQPersonalHomePageController>(shown))
-            EXPECT_EQ(page->homeID(), kCompanyId);
+        expectSharedPushGiven(shown, c.what, kCompanyId, Centre::kStoryboard);
         backToCentre();
     }
 
@@ -450,26 +364,10 @@ TEST_F(KQCompanyProfileTableViewControllerTest, EachRowAndControlPushesItsScreen
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, TheCompletenessTapShowsShowInfoOnlyWhenThereIsOne) {
-    for (const char* info : {"企业认证已通过", ""}) {
-        SCOPED_TRACE(info);
-        auto record = memberRecord();
-        record["showInfo"] = info;
-        answerMember(record);
+    expectShowInfoOnTap(memberRecord(), {"企业认证已通过", ""}, [&] {
         if (!screen) open(); else reappear();
-        ASSERT_TRUE(driver.tap(screen->infoProportion()));
-        driver.settle();
-        if (*info) {
-            auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver.topmostAlertView());
-            ASSERT_NE(alert, nullptr);
-            EXPECT_EQ(alert->title(), "");
-            EXPECT_EQ(alert->message(), info);
-            EXPECT_EQ(driver.alertButtonTitles(), (std::vector<std::string>{"确定"}));
-            ASSERT_TRUE(driver.pressAlertButton("确定"));
-            driver.settle();
-        } else {
-            EXPECT_EQ(driver.topmostAlertView(), nullptr);
-        }
-    }
+        return screen;
+    });
 }
 
 TEST_F(KQCompanyProfileTableViewControllerTest, AVisitorSeesTheLoginButtonAndToLoginSignsOut) {
@@ -498,13 +396,7 @@ TEST_F(KQCompanyProfileTableViewControllerTest, AVisitorSeesTheLoginButtonAndToL
     const int logouts = VXIM::sharedVXIM().logoutCount();
     ASSERT_TRUE(driver.tap(screen->loginBtn()));
     driver.settle(1);
-    EXPECT_FALSE(base::files::exists(KQAccountTool::accountPath()));
-    EXPECT_EQ(VXIM::sharedVXIM().logoutCount(), logouts + 1);
-    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
-    ASSERT_NE(navigation, nullptr);
-    ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_EQ(navigation->viewControllers()[0]->className(), "KQEntranceViewController");
-    EXPECT_EQ(navigation->viewControllers()[1]->className(), "KQLoginViewController");
+    expectSignedOutToLogin(logouts);
 }
 
 // The fault mended: the refresh of all positions confirms only what the backend accepted.
@@ -545,11 +437,7 @@ class KQCompanyLogoUploadTest : public KQCompanyProfileTableViewControllerTest {
   protected:
     void openPicker() {
         open();
-        ASSERT_TRUE(driver.tap(screen->icon()));
-        driver.settle(0.5);
-        ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("choosePhoto", true)));
-        driver.settle(1);
-        ASSERT_NE(std::dynamic_pointer_cast<device::ImagePickerController>(screen->presentedViewController()), nullptr);
+        ASSERT_NE(PersonalCentreTest::openPicker(*screen), nullptr);
     }
     void pick(const std::string& photo) {
         ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true)));
@@ -603,19 +491,8 @@ TEST_F(KQCompanyLogoUploadTest, ARefusedOrFailedUploadShowsWhyAndPutsTheOldLogoB
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        openPicker();
-        const auto before = KQAccountTool::account()->HeadPortraitPath;
-        auto logo = screen->icon()->image();
-        c.script();
-        pick("one.png");
-        ASSERT_TRUE(waitForRequest(kPortraitUpload));
-        ASSERT_TRUE(allAnswersLanded());
-        EXPECT_TRUE(hudShows(c.hud));
-        EXPECT_EQ(screen->icon()->image(), logo);
-        EXPECT_EQ(KQAccountTool::account()->HeadPortraitPath, before);
-        answerAsDemo();
-        backend->clearRequests();
-        driver.settle(1);
+        open();
+        expectFailedUploadKeepsThePortrait(*screen, "one.png", c.script, c.hud);
     }
 }
 

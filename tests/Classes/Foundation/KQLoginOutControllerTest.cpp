@@ -57,7 +57,9 @@ TEST_F(KQLoginOutControllerTest,
         openSettings();
         EXPECT_EQ(settings->title(), "设置");
         auto table = settings->tableView();
-        EXPECT_EQ(table->numberOfSections(), c.company ? 8 : 7);
+        // About, help and feedback are the personal centres' rows, not the settings'.
+        EXPECT_EQ(table->numberOfSections(), c.company ? 5 : 4);
+        for (const char* gone : {"关于宽桥轩", "使用帮助", "意见反馈"}) EXPECT_FALSE(driver.hasText(gone)) << gone;
         EXPECT_EQ(table->rectForHeaderInSection(1).height(), 0.1);
         EXPECT_EQ(table->rectForFooterInSection(1).height(), 10);
         EXPECT_EQ(driver.findByAccessibilityLabel("pushSwitch", true) != nullptr, c.company);
@@ -339,47 +341,6 @@ TEST_F(KQLoginOutControllerTest, AConfirmedSignOutLeavesNoAccountTheKitLoggedOut
     EXPECT_NE(std::dynamic_pointer_cast<KQEntranceViewController>(navigation->viewControllers().front()),
               nullptr);
     EXPECT_TRUE(backend->requests().empty());
-}
-
-TEST_F(KQLoginOutControllerTest, AboutHelpAndFeedbackOpenTheRolesPersonalCentreScenesByName) {
-    struct Case {
-        bool company;
-        int section;  // as the role sees it
-        const char* storyboard;
-        const char* scene;
-    } cases[] = {
-        {false, 4, "KQProfileViewController", "KQAboutController"},
-        {false, 6, "KQProfileViewController", "KQAdviseController"},
-        {true, 5, "KQCompanyProfileTableViewController", "KQAboutController"},
-        {true, 7, "KQCompanyProfileTableViewController", "KQAdviseController"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.storyboard) + " " + c.scene);
-        // Those screens come with their own part of the app; a stand-in takes their place where
-        // they are not registered.
-        auto board = ui::Storyboard::storyboardWithName(c.storyboard);
-        if (!board || !board->instantiateViewControllerWithIdentifier(c.scene)) {
-            ui::Storyboard::registerScene(c.storyboard, c.scene,
-                                          [] { return std::make_shared<ui::ViewController>(); });
-        }
-        KQAccountTool::saveAccount(account(c.company));
-        openSettings();
-        ASSERT_TRUE(pickRow(c.section, 0));
-        auto top = topScreen();
-        ASSERT_NE(top, settings);
-        EXPECT_EQ(top->storyboardName, c.storyboard);
-        EXPECT_EQ(top->restorationIdentifier, c.scene);
-    }
-    // The help screen is made in code.
-    for (const bool company : {false, true}) {
-        SCOPED_TRACE(company ? "company" : "person");
-        KQAccountTool::saveAccount(account(company));
-        openSettings();
-        ASSERT_TRUE(pickRow(company ? 6 : 5, 0));
-        auto top = topScreen();
-        ASSERT_TRUE(top);
-        EXPECT_EQ(top->className(), "KQHelpViewController");
-    }
 }
 
 TEST(KQLoginOutControllerNotice, SizesAreWrittenInTheLargestUnitBelowTheirSize) {

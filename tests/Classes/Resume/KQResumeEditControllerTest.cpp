@@ -5,7 +5,6 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -129,17 +128,6 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
     }
     void pickAndUpload(const std::string& photo, const std::string& hud) {
         uploadShowing([&] { ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel(photo, true))); }, hud);
-    }
-    // The app's settings with one more key.
-    static nlohmann::json settingsWith(const std::string& key, const nlohmann::json& value) {
-        nlohmann::json all = nlohmann::json::object();
-        if (const char* path = std::getenv("KQX_SETTINGS")) {
-            std::ifstream in(path);
-            all = nlohmann::json::parse(in, nullptr, false);
-            if (!all.is_object()) all = nlohmann::json::object();
-        }
-        all[key] = value;
-        return all;
     }
 
     std::shared_ptr<ui::ViewController> root;
@@ -377,7 +365,8 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
 TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOneElseTheLibrary) {
     ASSERT_TRUE(kqx::testing::addLibraryPhoto("lib.png", ui::Image::withColor(ui::Color::white(), {200, 300})));
     {
-        kqx::testing::SettingsOverride noCamera(settingsWith(device::ImagePickerController::kCameraAvailableSetting, false));
+        kqx::testing::SettingsOverride noCamera(kqx::testing::SettingsOverride::mergedWith(
+            nlohmann::json{{device::ImagePickerController::kCameraAvailableSetting, false}}));
         auto picker = openPicker("takePhoto");
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::PhotoLibrary);

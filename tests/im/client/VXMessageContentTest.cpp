@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -408,6 +409,9 @@ TEST(VXMessageMapperTest, DecodersMeetRegistrationsFromOtherThreads) {
         mapper.registerMessageType(VXMessageContentClass::of<VXUnknownMessage>(),
                                    "Test:Round" + std::to_string(round));
     }
+    // On a loaded machine the readers may not have run yet: wait until one has decoded.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (decoded.load() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
     stop = true;
     for (auto& reader : readers) reader.join();
     EXPECT_GT(decoded.load(), 0);
