@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
@@ -221,7 +222,10 @@ TEST(DemoBackendLoad, TheDemoSeekersFollowAndStatusCountsAreTheCommunitys) {
     ASSERT_TRUE(seeker.is_object());
     size_t statuses = 0;
     for (const auto& status : community["statuses"]) statuses += status["UserId"] == "238514" ? 1 : 0;
-    EXPECT_EQ(seeker["AttentionNum"], community["friends"]["238514"].size());
+    std::set<std::string> followed;
+    for (const auto& follow : community["follows"])
+        if (follow["UserId"] == "238514") followed.insert(follow["AttentionId"].get<std::string>());
+    EXPECT_EQ(seeker["AttentionNum"], followed.size());
     EXPECT_EQ(seeker["DynamicNum"], statuses);
     EXPECT_FALSE(seeker["showInfo"].get<std::string>().empty());
 }
