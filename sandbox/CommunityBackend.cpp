@@ -156,7 +156,8 @@ std::optional<CommunityUser> communityUser(const Context& context, const std::st
     }
     // The messaging contacts' users, who may be followed from their details page.
     if (const nlohmann::json* profile = contactsProfile(context.data, id))
-        return CommunityUser{text(*profile, "UserName"), portrait()};
+        return CommunityUser{text(*profile, "UserName"), hasPortrait(context, portraitPath) ? portraitPath : "",
+                             text(*profile, "Signature"), ""};
     return std::nullopt;
 }
 
