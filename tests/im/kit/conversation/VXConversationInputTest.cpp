@@ -321,13 +321,13 @@ TEST_F(ConversationInputTest, HoldingTheRecordButtonRecordsAndTheReleaseDecides)
              advance(0.4);
          },
          std::nullopt, true},
-        {"held 1.1 s",
+        {"held 1.2 s",
          [&](int f) {
-             advance(1.1);
+             advance(1.2);
              driver_.lift(f);
              advance(0.4);
          },
-         1.5, false},
+         1.6, false},
         {"out and back in",
          [&](int f) {
              advance(1);
@@ -335,11 +335,13 @@ TEST_F(ConversationInputTest, HoldingTheRecordButtonRecordsAndTheReleaseDecides)
              EXPECT_FALSE(screen_->voiceCaptureControl()->recordCancelView()->isHidden());
              driver_.slideTo(f, button);
              EXPECT_TRUE(screen_->voiceCaptureControl()->recordCancelView()->isHidden());
-             advance(1);
+             advance(1.2);
              driver_.lift(f);
              advance(0.4);
          },
-         2.5, false},  // each slide takes 0.05 s of the clock
+         // Each slide takes 0.05 s of the clock; a length away from a half second, whose
+         // rounding the recording's last samples could tip either way.
+         2.7, false},
         {"lifted outside",
          [&](int f) {
              advance(2);
