@@ -33,7 +33,9 @@ void KQPagedList::attach(ui::ViewController& owner, const std::shared_ptr<ui::Ta
             if (alive.lock()) list->loadMore();
         }));
     }
-    if (policy_.firstPage != KQPagePolicy::FirstPage::BusyHud) installHeader();
+    if (policy_.firstPage != KQPagePolicy::FirstPage::BusyHud &&
+        policy_.firstPage != KQPagePolicy::FirstPage::Quietly)
+        installHeader();
 }
 
 void KQPagedList::installHeader() {

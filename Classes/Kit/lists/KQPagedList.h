@@ -69,6 +69,8 @@ struct KQPagePolicy {
         // Under the busy HUD saying busyText, and again by a pull of a header that stays on the
         // list (without the HUD then).
         BusyHudOrPull,
+        // Without a HUD or a header: the list shows nothing until the page comes.
+        Quietly,
     };
     // What a refused page does to the list.
     struct Refusal {

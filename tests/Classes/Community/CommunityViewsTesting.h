@@ -82,6 +82,8 @@ struct StatusListCase {
 // How a status list's action names its paging fields and total.
 struct StatusListPaging {
     std::string action;
+    // The controller of the action.
+    std::string controller = "CommunityContacts";
     bool lowerCamelKeys = false;
     std::string pageSize;
     std::string countKey;
