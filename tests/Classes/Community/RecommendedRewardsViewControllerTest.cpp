@@ -76,6 +76,28 @@ TEST_F(RecommendedRewardsViewControllerTest, TheDemoSeekersStandingAndTheActivit
     EXPECT_EQ(page->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
 }
 
+TEST_F(RecommendedRewardsViewControllerTest, AFailedAnswerKeepsThePlaceholdersAndARefusalSaysWhy) {
+    for (const auto answer :
+         {kqx::testing::CommunityAnswer::Refused, kqx::testing::CommunityAnswer::NoNetwork}) {
+        SCOPED_TRACE(answer == kqx::testing::CommunityAnswer::Refused ? "refused" : "no network");
+        KQProgressHUD::hideHUD();
+        script(kLottery, kRewards, answer);
+        auto page = open();
+        ASSERT_NE(page, nullptr);
+        if (answer == kqx::testing::CommunityAnswer::Refused) {
+            EXPECT_TRUE(waitForHud(kRefusal));
+        } else {
+            // The busy HUD goes and nothing else shows.
+            EXPECT_TRUE(driver.hudTexts().empty());
+        }
+        EXPECT_EQ(page->myLab.lock()->text(), RecommendedRewardsViewController::kMyPlaceholder);
+        EXPECT_EQ(texts(page->numberArr),
+                  std::vector<std::string>(3, RecommendedRewardsViewController::kNoPhone));
+        EXPECT_EQ(page->activityID(), 0);
+        show(std::make_shared<ui::ViewController>());
+    }
+}
+
 TEST_F(RecommendedRewardsViewControllerTest, SurplusEntriesAreIgnoredAndMissingOnesKeepThePlaceholders) {
     struct Case {
         const char* name;
