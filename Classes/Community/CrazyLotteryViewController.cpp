@@ -127,11 +127,12 @@ void CrazyLotteryViewController::buildLayout() {
     read->setText("我已阅读并同意");
     root->addSubview(read);
     auto rules =
-        std::make_shared<ui::Button>(ui::Rect::make(158, rowY - 5, bounds.width() - 178, kCheckBoxSide + 10));
+        std::make_shared<ui::Button>(ui::Rect::make(160, rowY - 5, bounds.width() - 180, kCheckBoxSide + 10));
     rules->setAccessibilityLabel("userProtocol");
     rules->setTitle(std::string("《宽桥轩抽奖活动规则》"));
     rules->setTitleColor(ui::Color::rgb255(200, 30, 40));
     rules->titleLabel()->setFont(ui::Font::systemFont(13));
+    rules->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     rules->addTarget(this, ui::ControlEventTouchUpInside,
                      base::whileAlive(*this, [](CrazyLotteryViewController& screen, ui::Control&) {
                          screen.userProtocol();

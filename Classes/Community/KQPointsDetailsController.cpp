@@ -124,11 +124,7 @@ void KQPointsDetailsController::viewDidLoad() {
 }
 
 void KQPointsDetailsController::loadData() {
-    if (!pages_) return;
-    if (pages_->pageIndex() == 0 && !pages_->loadingFirstPage())
-        pages_->start();
-    else
-        pages_->loadMore();
+    if (pages_) pages_->loadNext();
 }
 
 bool KQPointsDetailsController::mayAskMore() {

@@ -74,10 +74,7 @@ void LotteryDetailsTableViewController::viewDidLoad() {
 }
 
 void LotteryDetailsTableViewController::loadData() {
-    if (pages_.pageIndex() == 0 && !pages_.loadingFirstPage())
-        pages_.start();
-    else
-        pages_.loadMore();
+    pages_.loadNext();
 }
 
 bool LotteryDetailsTableViewController::mayAskMore() {

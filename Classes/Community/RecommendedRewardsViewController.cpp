@@ -114,6 +114,14 @@ void RecommendedRewardsViewController::viewWillAppear(bool animated) {
     }
 }
 
+void RecommendedRewardsViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    // The screen below may have shown the bar again as it left (the home tabs do, for the back
+    // buttons of the screens pushed over them).
+    if (auto navigation = navigationController(); navigation && !navigation->isNavigationBarHidden())
+        navigation->setNavigationBarHidden(true, false);
+}
+
 void RecommendedRewardsViewController::viewDidDisappear(bool animated) {
     ui::ViewController::viewDidDisappear(animated);
     if (auto navigation = navigation_.lock()) navigation->setNavigationBarHidden(false, true);

@@ -49,6 +49,7 @@ class RecommendedRewardsViewController : public ui::ViewController, public KQAll
     std::optional<std::string> pageName() const override { return std::string(kPageName); }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     void back();

@@ -130,6 +130,13 @@ void KQPagedList::refresh() {
     send({true, newRows, !anchored || (newRows && policy_.newRowsOwnAnchor) ? 1 : newPage_, busyHud});
 }
 
+void KQPagedList::loadNext() {
+    if (pageIndex_ == 0 && !firstInFlight_ && !moreInFlight_)
+        start();
+    else
+        loadMore();
+}
+
 void KQPagedList::loadMore() {
     if (moreInFlight_) return;
     // The first page decides what the next one is: its outcome ends the footer, and the next

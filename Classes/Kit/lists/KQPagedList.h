@@ -195,6 +195,9 @@ class KQPagedList {
     void refresh();
     // The next page (the footer's action).
     void loadMore();
+    // The first page while none has come and none is on its way, else the next page: the one
+    // action of a screen whose first load and footer ask alike.
+    void loadNext();
 
     // Where the list stands now, to be taken up again by moveTo.
     [[nodiscard]] Position position() const { return {pageIndex_, newPage_, anchor_}; }

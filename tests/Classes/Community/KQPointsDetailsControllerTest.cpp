@@ -113,18 +113,9 @@ TEST_F(KQPointsDetailsControllerTest, PagesMoveOnOnlyWithAnAnswerUntilAShortPage
     };
     for (const auto& history : kHistories) {
         SCOPED_TRACE(history.name);
-        std::shared_ptr<KQPointsDetailsController> last;
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            runStatusListSteps(
-                paging(history), c.steps,
-                [&] {
-                    last = open(history);
-                    return last->tableView();
-                },
-                [&] { return last->data().size(); });
-            show(std::make_shared<ui::ViewController>());
-        }
+        auto last = runStatusListCases<KQPointsDetailsController>(
+            paging(history), cases, [&] { return open(history); },
+            [](const KQPointsDetailsController& screen) { return screen.data().size(); });
         ASSERT_NE(last, nullptr);
         ASSERT_EQ(last->data().size(), 100u);
         for (std::size_t i = 0; i < last->data().size(); ++i)

@@ -75,26 +75,20 @@ TEST_F(LotteryDetailsTableViewControllerTest, PagesUntilTheListHoldsItsCountAndA
           {true, kStatusListFailed, "2", "", 10, Footer::Idle},
           {true, statusRows(10, "", 11, 25), "2", "", 20, Footer::Idle}}},
     };
-    std::shared_ptr<LotteryDetailsTableViewController> last;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        runStatusListSteps(
-            paging, c.steps,
-            [&] {
-                last = open();
-                return last->tableView();
-            },
-            [&] { return last->data().size(); });
-        if (std::string(c.name) == "25 come in three pages") {
-            // Everything is listed: asking again sends nothing.
-            const auto asked = requestCount(paging.action);
-            last->loadData();
-            ASSERT_TRUE(allAnswersLanded());
-            EXPECT_EQ(requestCount(paging.action), asked);
-            EXPECT_EQ(last->tableView()->refreshFooter()->state(), Footer::NoMoreData);
-        }
-        show(std::make_shared<ui::ViewController>());
-    }
+    const auto listed = [](const LotteryDetailsTableViewController& list) { return list.data().size(); };
+    const auto opened = [this] { return open(); };
+    auto full = runStatusListCases<LotteryDetailsTableViewController>(paging, {cases[0]}, opened, listed);
+    ASSERT_NE(full, nullptr);
+    // Everything is listed: asking again sends nothing.
+    const auto asked = requestCount(paging.action);
+    full->loadData();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount(paging.action), asked);
+    EXPECT_EQ(full->tableView()->refreshFooter()->state(), Footer::NoMoreData);
+
+    auto last =
+        runStatusListCases<LotteryDetailsTableViewController>(paging, {cases[1], cases[2]}, opened, listed);
+    ASSERT_NE(last, nullptr);
     ASSERT_EQ(last->data().size(), 20u);
     for (std::size_t i = 0; i < last->data().size(); ++i)
         EXPECT_EQ(last->data()[i]->WinningCode, "W" + std::to_string(i + 1));

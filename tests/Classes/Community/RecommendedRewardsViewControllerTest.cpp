@@ -17,7 +17,9 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/RunLoop.h"
 #include "platform/kits/Share.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -82,14 +84,21 @@ TEST_F(RecommendedRewardsViewControllerTest, AFailedAnswerKeepsThePlaceholdersAn
         SCOPED_TRACE(answer == kqx::testing::CommunityAnswer::Refused ? "refused" : "no network");
         KQProgressHUD::hideHUD();
         script(kLottery, kRewards, answer);
-        auto page = open();
+        // Pushed without settling further: the navigation controller hides any HUD a second after
+        // a push, which must not take the notice first.
+        auto page = push(std::dynamic_pointer_cast<RecommendedRewardsViewController>(
+            ui::Storyboard::storyboardWithName(RecommendedRewardsViewController::kStoryboard)
+                ->instantiateInitialViewController()));
         ASSERT_NE(page, nullptr);
         if (answer == kqx::testing::CommunityAnswer::Refused) {
             EXPECT_TRUE(waitForHud(kRefusal));
         } else {
             // The busy HUD goes and nothing else shows.
+            ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
+            base::RunLoop::main().runUntilIdle();
             EXPECT_TRUE(driver.hudTexts().empty());
         }
+        ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(page->myLab.lock()->text(), RecommendedRewardsViewController::kMyPlaceholder);
         EXPECT_EQ(texts(page->numberArr),
                   std::vector<std::string>(3, RecommendedRewardsViewController::kNoPhone));
@@ -178,6 +187,27 @@ TEST_F(RecommendedRewardsViewControllerTest, TheNavigationBarComesBackByAnyRoute
         ASSERT_TRUE(allAnswersLanded());
         show(std::make_shared<ui::ViewController>());
     }
+}
+
+// A screen that shows the navigation bar as it leaves, as the home tabs do for the screens
+// pushed over them.
+class BarShowingScreen : public ui::ViewController {
+  public:
+    void viewWillDisappear(bool animated) override {
+        ui::ViewController::viewWillDisappear(animated);
+        if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+    }
+};
+
+TEST_F(RecommendedRewardsViewControllerTest, TheBarStaysHiddenOverAScreenThatShowsItAsItLeaves) {
+    show(std::make_shared<BarShowingScreen>());
+    auto page = open();
+    ASSERT_NE(page, nullptr);
+    driver.settle(1);
+    EXPECT_TRUE(barHidden());
+    ASSERT_TRUE(tap("back"));
+    driver.settle(1);
+    EXPECT_FALSE(barHidden());
 }
 
 TEST_F(RecommendedRewardsViewControllerTest, AnInvitationCarriesThePhoneOfASignedInUserOnly) {
