@@ -196,6 +196,10 @@ class Tour {
     void seekerCentreSteps();
     // The seeker visitor's centre: the login button in place of the header.
     void seekerVisitorCentreStep();
+    // The signed-in seeker's rewards from the "me" tab: the gold coins with their second page, the
+    // experience, the lottery mid-run, its result, records and rules; then the recommendation
+    // rewards from the home tab's bar.
+    void seekerRewardsSteps();
     // On a centre whose photo sheet is open: a picture taken with the camera, uploaded, its
     // address stored and the picture shown.
     bool portraitTaken(KQPersonalCentre& centre);

@@ -51,6 +51,7 @@ void Tour::seekerOwnPages() {
     communityMessageSteps();
     communityFollowSteps();
     seekerCentreSteps();
+    seekerRewardsSteps();
     // Later segments go here, before the sign-out that ends the walk.
     signOutStep();
 }

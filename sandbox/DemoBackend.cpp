@@ -316,6 +316,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyResumeSearchEndpoints(),
         communityMessagesEndpoints(),
         communityFollowEndpoints(),
+        rewardsEndpoints(),
     };
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -275,6 +276,18 @@ struct DemoData {
     };
     std::map<std::string, std::vector<CollectedResume>> collectedResumes;
 
+    // The lottery's draws (RewardsBackend.cpp): the generator, seeded from rewards.json's
+    // "drawSeed" on the first draw; the wins drawn here by user id, oldest first; how many draws
+    // each user made on each local day ("yyyy-MM-dd").
+    struct LotteryState {
+        bool seeded = false;
+        std::mt19937 generator;
+        std::map<std::string, std::vector<nlohmann::json>> wins;
+        std::map<std::string, std::map<std::string, int>> drawsByDay;
+        long nextWinId = 880001;
+    };
+    LotteryState lottery;
+
     Account* findByPhone(const std::string& phone) {
         for (auto& account : accounts) {
             if (!phone.empty() && (account.record.value("Phone", "") == phone || account.knownAs(phone)))
@@ -437,6 +450,9 @@ bool isCompanyId(const Context& context, const std::string& id);
 EndpointTable communityFollowEndpoints();
 // Gives the demo users community.json's "follows" and "shields" (CommunityFollowBackend.cpp).
 void seedFollows(DemoData& data);
+// The gold-coin and experience histories, the lottery, the recommendation activity and the
+// activity rules (RewardsBackend.cpp).
+EndpointTable rewardsEndpoints();
 
 // The IM-contacts world of the messaging screens: users, friends, groups, friend and join
 // requests (MessagingContactsBackend.cpp).

@@ -1,6 +1,5 @@
 #include "Classes/Community/WealthDetailsViewController.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "platform/ui/Storyboard.h"
@@ -10,6 +9,9 @@ void WealthDetailsViewController::registerStoryboard() {
                                        [] { return std::make_shared<WealthDetailsViewController>(); });
 }
 
-void WealthDetailsViewController::viewDidLoad() {
-    std::fprintf(stderr, "the gold-coin details: this page comes with the community screens\n");
-}
+WealthDetailsViewController::WealthDetailsViewController()
+    : KQPointsDetailsController({.title = "金币",
+                                 .action = "GetMyGoldInfo",
+                                 .pageName = kPageName,
+                                 .kind = &KQPointsMovement::GoldType,
+                                 .pointsKey = "goldNums"}) {}

@@ -33,7 +33,9 @@ void KQPagedList::attach(ui::ViewController& owner, const std::shared_ptr<ui::Ta
             if (alive.lock()) list->loadMore();
         }));
     }
-    if (policy_.firstPage != KQPagePolicy::FirstPage::BusyHud) installHeader();
+    if (policy_.firstPage != KQPagePolicy::FirstPage::BusyHud &&
+        policy_.firstPage != KQPagePolicy::FirstPage::Quietly)
+        installHeader();
 }
 
 void KQPagedList::installHeader() {
@@ -126,6 +128,13 @@ void KQPagedList::refresh() {
     const bool anchored = policy_.style == KQPagePolicy::Style::AnchorTime;
     const bool newRows = anchored && !newRowsAnchor().empty();
     send({true, newRows, !anchored || (newRows && policy_.newRowsOwnAnchor) ? 1 : newPage_, busyHud});
+}
+
+void KQPagedList::loadNext() {
+    if (pageIndex_ == 0 && !firstInFlight_ && !moreInFlight_)
+        start();
+    else
+        loadMore();
 }
 
 void KQPagedList::loadMore() {

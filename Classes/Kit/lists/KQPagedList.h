@@ -69,6 +69,8 @@ struct KQPagePolicy {
         // Under the busy HUD saying busyText, and again by a pull of a header that stays on the
         // list (without the HUD then).
         BusyHudOrPull,
+        // Without a HUD or a header: the list shows nothing until the page comes.
+        Quietly,
     };
     // What a refused page does to the list.
     struct Refusal {
@@ -193,6 +195,9 @@ class KQPagedList {
     void refresh();
     // The next page (the footer's action).
     void loadMore();
+    // The first page while none has come and none is on its way, else the next page: the one
+    // action of a screen whose first load and footer ask alike.
+    void loadNext();
 
     // Where the list stands now, to be taken up again by moveTo.
     [[nodiscard]] Position position() const { return {pageIndex_, newPage_, anchor_}; }

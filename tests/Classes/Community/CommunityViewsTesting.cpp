@@ -73,7 +73,8 @@ void CommunityViewsTest::scriptStatusList(const StatusListPaging& paging, const 
         if (paging.decorate) paging.decorate(envelope);
         raw = {200, backend->encodeAnswer(envelope)};
     }
-    backend->handleRaw(kCommunity, paging.action, [raw](const sandbox::BackendRequest&) { return raw; });
+    backend->handleRaw(paging.controller, paging.action,
+                       [raw](const sandbox::BackendRequest&) { return raw; });
 }
 
 void CommunityViewsTest::runStatusListSteps(const StatusListPaging& paging,

@@ -82,6 +82,8 @@ struct StatusListCase {
 // How a status list's action names its paging fields and total.
 struct StatusListPaging {
     std::string action;
+    // The controller of the action.
+    std::string controller = "CommunityContacts";
     bool lowerCamelKeys = false;
     std::string pageSize;
     std::string countKey;
@@ -126,6 +128,15 @@ class CommunityViewsTest : public AccountScreensTest {
     std::shared_ptr<Screen> runStatusListCases(const StatusListPaging& paging,
                                                const std::vector<StatusListCase>& cases,
                                                const std::function<std::shared_ptr<Screen>()>& open) {
+        return runStatusListCases<Screen>(paging, cases, open,
+                                          [](const Screen& screen) { return screen.dataArr().size(); });
+    }
+    // The same for a screen whose rows listed() counts.
+    template <class Screen>
+    std::shared_ptr<Screen> runStatusListCases(const StatusListPaging& paging,
+                                               const std::vector<StatusListCase>& cases,
+                                               const std::function<std::shared_ptr<Screen>()>& open,
+                                               const std::function<std::size_t(const Screen&)>& listed) {
         std::shared_ptr<Screen> screen;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -135,7 +146,7 @@ class CommunityViewsTest : public AccountScreensTest {
                     screen = open();
                     return screen->tableView();
                 },
-                [&] { return screen->dataArr().size(); });
+                [&] { return listed(*screen); });
             show(std::make_shared<ui::ViewController>());
         }
         return screen;

@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "Classes/Community/ActivityRuleDetailsViewController.h"
 #include "Classes/Community/CommunityScenes.h"
+#include "Classes/Community/CrazyLotteryViewController.h"
+#include "Classes/Community/ExperienceDetailsViewController.h"
 #include "Classes/Community/KQChooseRemindController.h"
 #include "Classes/Community/KQCollectedStatusController.h"
 #include "Classes/Community/KQComposeStatusController.h"
@@ -21,6 +24,10 @@
 #include "Classes/Community/KQXSkipMentionsController.h"
 #include "Classes/Community/KQZanUserController.h"
 #include "Classes/Community/KQZhuanFaController.h"
+#include "Classes/Community/LotteryDetailsTableViewController.h"
+#include "Classes/Community/LotteryResultViewController.h"
+#include "Classes/Community/RecommendedRewardsViewController.h"
+#include "Classes/Community/WealthDetailsViewController.h"
 #include "tests/support/PageNamesTesting.h"
 
 namespace {
@@ -56,6 +63,13 @@ std::vector<PageRow> communityPageRows() {
         {"mention messages", makeScreen<KQXSkipMentionsController>, "消息-提醒页"},
         {"like messages", makeScreen<KQZanUserController>, "消息-点赞页"},
         {"seeker centre", makeScreen<KQProfileViewController>, "个人中心页"},
+        {"gold coins", makeScreen<WealthDetailsViewController>, "金币详情页"},
+        {"experience", makeScreen<ExperienceDetailsViewController>, "经验详情页"},
+        {"lottery", makeScreen<CrazyLotteryViewController>, "疯狂抽奖页"},
+        {"lottery records", makeScreen<LotteryDetailsTableViewController>, "中奖历史记录页"},
+        {"lottery result", makeScreen<LotteryResultViewController>, "抽奖结果页"},
+        {"recommendation rewards", makeScreen<RecommendedRewardsViewController>, "推荐奖励活动页"},
+        {"activity rules", makeScreen<ActivityRuleDetailsViewController>, "活动规则详情页"},
     };
 }
 
