@@ -33,7 +33,8 @@ class VXKitUtility {
 
     // "<name>.png" inside the resources' folder bundleName; nullptr when there is none.
     // Shared while someone holds it.
-    static std::shared_ptr<const ui::Image> imageNamed(const std::string& name, const std::string& bundleName);
+    static std::shared_ptr<const ui::Image> imageNamed(const std::string& name,
+                                                       const std::string& bundleName);
     // 1 x 1 point of the colour.
     static std::shared_ptr<const ui::Image> createImageWithColor(const ui::Color& color);
     // The kit's back button for a bar's left item: the "navigator_btn_back" arrow and the title
@@ -85,7 +86,8 @@ class VXKitUtility {
 
   private:
     static std::string formatContactNotificationMessageContent(const VXMessageContent& content);
-    static std::optional<std::string> formatDiscussionNotificationMessageContent(const VXMessageContent& content);
+    static std::optional<std::string> formatDiscussionNotificationMessageContent(
+        const VXMessageContent& content);
 };
 
 inline constexpr const char* kVexaroKitStringsTable = "VexaroKit";
@@ -93,5 +95,7 @@ inline constexpr const char* kVexaroResourceBundle = "Vexaro.bundle";
 
 // A text of the strings table "VexaroKit".
 std::string VXKitLocalizedString(const std::string& key);
+// The text of that key as a format whose first "%@" stands for value.
+std::string VXKitLocalizedFormat(const std::string& key, const std::string& value);
 // The image "<name>.png" of "Vexaro.bundle"; nullptr when there is none.
 std::shared_ptr<const ui::Image> VXKitImage(const std::string& name);
