@@ -105,8 +105,7 @@ bool DemoMessagingWorld::start(std::string* error) {
     tokenCount_ = tokens.size();
 
     // Media files: upload tokens and download URLs answered through the protocol.
-    files_ = std::make_unique<FileStorageServer>(
-        FileStorageServer::Options{"127.0.0.1", portAt(options_.firstPort, 2)});
+    files_ = std::make_unique<FileStorageServer>(FileStorageServer::Options{"127.0.0.1", portAt(options_.firstPort, 2)});
     if (files_->start() < 0) {
         files_ = std::make_unique<FileStorageServer>(FileStorageServer::Options{});
         if (files_->start() < 0) return fail("cannot start the file-storage server");
@@ -130,9 +129,8 @@ bool DemoMessagingWorld::start(std::string* error) {
     AccountService* accounts = accounts_.get();
     messages_->setBlacklistLookup(
         [accounts](const std::string& userId) { return accounts->blacklistOf(userId); });
-    messaging_ = std::make_unique<MessagingServer>(
-        MessagingServer::Options{"127.0.0.1", portAt(options_.firstPort, 1),
-                                 imMaskFromSettings(SandboxOptions::settingsPath()), tokens});
+    messaging_ = std::make_unique<MessagingServer>(MessagingServer::Options{
+        "127.0.0.1", portAt(options_.firstPort, 1), imMaskFromSettings(SandboxOptions::settingsPath()), tokens});
     messages_->install(*messaging_);
     fileService_->install(*messaging_);
     accounts_->install(*messaging_);
@@ -143,8 +141,8 @@ bool DemoMessagingWorld::start(std::string* error) {
     appCustomerService_ = std::make_unique<CustomerService>(CustomerService::kAppServiceId);
     appCustomerService_->install(*messaging_);
     if (messaging_->start() < 0) return fail("cannot start the messaging service");
-    navigation_ = std::make_unique<NavigationServer>(
-        NavigationServer::Options{"127.0.0.1", options_.firstPort, messaging_->address(), files_->address()});
+    navigation_ = std::make_unique<NavigationServer>(NavigationServer::Options{
+        "127.0.0.1", options_.firstPort, messaging_->address(), files_->address()});
     if (navigation_->start() < 0) return fail("cannot start the navigation server");
     // Voice calls: only users with a messaging connection can be called.
     MessagingServer* messaging = messaging_.get();

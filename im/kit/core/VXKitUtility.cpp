@@ -42,9 +42,7 @@ Day dayOf(base::Date d) {
     return Day::Earlier;
 }
 
-base::Date dateOf(int64_t seconds) {
-    return base::Date{static_cast<double>(seconds)};
-}
+base::Date dateOf(int64_t seconds) { return base::Date{static_cast<double>(seconds)}; }
 
 // The first "%@" of a localized format replaced by value.
 std::string formatWith(std::string format, const std::string& value) {
@@ -93,12 +91,9 @@ std::string VXKitUtility::localizedDescription(const VXMessageContent& content) 
 std::string VXKitUtility::ConvertMessageTime(int64_t secondsSince1970) {
     const base::Date d = dateOf(secondsSince1970);
     switch (dayOf(d)) {
-        case Day::Today:
-            return base::dates::format(d, "HH':'mm");
-        case Day::Yesterday:
-            return VXKitLocalizedString("Yesterday");
-        case Day::Earlier:
-            break;
+        case Day::Today: return base::dates::format(d, "HH':'mm");
+        case Day::Yesterday: return VXKitLocalizedString("Yesterday");
+        case Day::Earlier: break;
     }
     return base::dates::format(d, kDayPattern);
 }
@@ -106,18 +101,14 @@ std::string VXKitUtility::ConvertMessageTime(int64_t secondsSince1970) {
 std::string VXKitUtility::ConvertChatMessageTime(int64_t secondsSince1970) {
     const base::Date d = dateOf(secondsSince1970);
     switch (dayOf(d)) {
-        case Day::Today:
-            return base::dates::format(d, "HH':'mm");
-        case Day::Yesterday:
-            return VXKitLocalizedString("Yesterday") + " " + base::dates::format(d, "HH:mm");
-        case Day::Earlier:
-            break;
+        case Day::Today: return base::dates::format(d, "HH':'mm");
+        case Day::Yesterday: return VXKitLocalizedString("Yesterday") + " " + base::dates::format(d, "HH:mm");
+        case Day::Earlier: break;
     }
     return base::dates::format(d, "yyyy-MM-dd' 'HH':'mm");
 }
 
-std::shared_ptr<const ui::Image> VXKitUtility::imageNamed(const std::string& name,
-                                                          const std::string& bundleName) {
+std::shared_ptr<const ui::Image> VXKitUtility::imageNamed(const std::string& name, const std::string& bundleName) {
     // Views call this on the main thread; the lock only keeps a stray caller harmless.
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<VXWeakRef>> cache;
@@ -183,8 +174,7 @@ std::string VXKitUtility::formatContactNotificationMessageContent(const VXMessag
     return VXKitLocalizedString("AddFriendInvitation");
 }
 
-std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(
-    const VXMessageContent& content) {
+std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageContent(const VXMessageContent& content) {
     return formatDiscussionNotificationMessageContent(content, cachedNameOf);
 }
 
@@ -217,8 +207,7 @@ std::optional<std::string> VXKitUtility::formatDiscussionNotificationMessageCont
         case VXDiscussionNotificationMessage::kInvitationSwitch:
             return operatorText + " " + VXKitLocalizedString(extension == "1" ? "Close" : "Open") + " " +
                    VXKitLocalizedString("InviteStatus");
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -256,24 +245,15 @@ std::string VXKitUtility::formatWithInteger(const std::string& format, long long
 
 std::optional<std::string> VXKitUtility::conversationTypeCode(unsigned conversationType) {
     switch (conversationType) {
-        case 1:
-            return "PR";
-        case 2:
-            return "DS";
-        case 3:
-            return "GRP";
-        case 5:
-            return "CS";
-        case 6:
-            return "SYS";
-        case 7:
-            return "MC";
-        case 8:
-            return "MP";
-        case 9:
-            return "PH";
-        default:
-            return std::nullopt;  // 4 chat rooms get no notices
+        case 1: return "PR";
+        case 2: return "DS";
+        case 3: return "GRP";
+        case 5: return "CS";
+        case 6: return "SYS";
+        case 7: return "MC";
+        case 8: return "MP";
+        case 9: return "PH";
+        default: return std::nullopt;  // 4 chat rooms get no notices
     }
 }
 
@@ -298,15 +278,14 @@ std::optional<base::UserInfo> VXKitUtility::getNotificationUserInfoDictionary(un
     return base::UserInfo{{"vx", std::move(vx)}};
 }
 
-std::optional<base::UserInfo> VXKitUtility::getNotificationUserInfoDictionary(
-    unsigned conversationType, const std::string& fromUserId, const std::string& targetId,
-    const VXMessageContent& content) {
+std::optional<base::UserInfo> VXKitUtility::getNotificationUserInfoDictionary(unsigned conversationType,
+                                                                              const std::string& fromUserId,
+                                                                              const std::string& targetId,
+                                                                              const VXMessageContent& content) {
     auto code = conversationTypeCode(conversationType);
     if (!code) return std::nullopt;
-    std::map<std::string, std::string> vx{{"cType", *code},
-                                          {"fId", fromUserId},
-                                          {"oName", content.contentClass().objectName},
-                                          {"tId", targetId}};
+    std::map<std::string, std::string> vx{
+        {"cType", *code}, {"fId", fromUserId}, {"oName", content.contentClass().objectName}, {"tId", targetId}};
     return base::UserInfo{{"vx", std::move(vx)}};
 }
 

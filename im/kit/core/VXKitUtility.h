@@ -33,8 +33,7 @@ class VXKitUtility {
 
     // "<name>.png" inside the resources' folder bundleName; nullptr when there is none.
     // Shared while someone holds it.
-    static std::shared_ptr<const ui::Image> imageNamed(const std::string& name,
-                                                       const std::string& bundleName);
+    static std::shared_ptr<const ui::Image> imageNamed(const std::string& name, const std::string& bundleName);
     // 1 x 1 point of the colour.
     static std::shared_ptr<const ui::Image> createImageWithColor(const ui::Color& color);
     // The kit's back button for a bar's left item: the "navigator_btn_back" arrow and the title
@@ -86,8 +85,7 @@ class VXKitUtility {
 
   private:
     static std::string formatContactNotificationMessageContent(const VXMessageContent& content);
-    static std::optional<std::string> formatDiscussionNotificationMessageContent(
-        const VXMessageContent& content);
+    static std::optional<std::string> formatDiscussionNotificationMessageContent(const VXMessageContent& content);
 };
 
 inline constexpr const char* kVexaroKitStringsTable = "VexaroKit";

@@ -63,7 +63,7 @@ class VXAVLibCaller {
 
     const VXAVLibEngineCalls* engine_;  // the engine's calls; tests record them
     mutable std::mutex mutex_;
-    int32_t voipLocalPort_ = 0;              // guarded by mutex_
+    int32_t voipLocalPort_ = 0;  // guarded by mutex_
     std::optional<int32_t> fixedLocalPort_;  // guarded by mutex_
-    bool hasInited_ = false;                 // guarded by mutex_
+    bool hasInited_ = false;     // guarded by mutex_
 };

@@ -43,9 +43,7 @@ void closeCallScreens() {
     base::mainQueue().async([] { VXVoIPMessageCenter::sharedInstance().dismissVoIPViewController(); });
 }
 
-void drawLocalPort() {
-    VXAVLibCaller::sharedAVLibCaller().drawVoipLocalPort();
-}
+void drawLocalPort() { VXAVLibCaller::sharedAVLibCaller().drawVoipLocalPort(); }
 
 void installCallScreens() {
     VXVoIPMessageCenter::sharedInstance().setCallScreenMakers(

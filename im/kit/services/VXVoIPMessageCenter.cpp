@@ -160,8 +160,7 @@ void VXVoIPMessageCenter::setRunning(bool running) {
         std::lock_guard lock(mutex_);
         running_ = running;
     }
-    base::NotificationCenter::defaultCenter().post(kVoIPRunningStateNotification,
-                                                   std::make_shared<bool>(running));
+    base::NotificationCenter::defaultCenter().post(kVoIPRunningStateNotification, std::make_shared<bool>(running));
 }
 
 void VXVoIPMessageCenter::lookUp(const std::string& userId) {

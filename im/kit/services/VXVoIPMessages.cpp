@@ -40,8 +40,7 @@ void readFinish(VXVoIPFinishMessage& m, const VXDictionary& d) {
 
 }  // namespace
 
-std::shared_ptr<VXVoIPCallMessage> VXVoIPCallMessage::messageWithProperties(
-    const nlohmann::json& properties) {
+std::shared_ptr<VXVoIPCallMessage> VXVoIPCallMessage::messageWithProperties(const nlohmann::json& properties) {
     auto m = std::make_shared<VXVoIPCallMessage>();
     readProperties(properties, [&](const VXDictionary& d) { readCall(*m, d); });
     return m;
@@ -71,8 +70,7 @@ std::optional<std::string> VXVoIPCallMessage::conversationDigest() const {
     return VXKitLocalizedString("VoIP_Incoming_Notification");
 }
 
-std::shared_ptr<VXVoIPAcceptMessage> VXVoIPAcceptMessage::messageWithProperties(
-    const nlohmann::json& properties) {
+std::shared_ptr<VXVoIPAcceptMessage> VXVoIPAcceptMessage::messageWithProperties(const nlohmann::json& properties) {
     auto m = std::make_shared<VXVoIPAcceptMessage>();
     readProperties(properties, [&](const VXDictionary& d) { m->toId = d.stringObjectForKey("toId"); });
     return m;
@@ -92,8 +90,7 @@ std::optional<std::string> VXVoIPAcceptMessage::conversationDigest() const {
     return VXKitLocalizedString("VoIP_Accepted_Notification");
 }
 
-std::shared_ptr<VXVoIPFinishMessage> VXVoIPFinishMessage::messageWithProperties(
-    const nlohmann::json& properties) {
+std::shared_ptr<VXVoIPFinishMessage> VXVoIPFinishMessage::messageWithProperties(const nlohmann::json& properties) {
     auto m = std::make_shared<VXVoIPFinishMessage>();
     readProperties(properties, [&](const VXDictionary& d) { readFinish(*m, d); });
     return m;
