@@ -62,7 +62,8 @@ bool resultPortraitsShown(VXPublicServiceSearchViewController& search) {
     if (cells.empty()) return false;
     for (const auto& cell : cells) {
         auto row = std::dynamic_pointer_cast<VXPublicServiceListViewCell>(cell);
-        if (!row || !row->headerImageView()->image() || row->headerImageView()->image() == placeholder) return false;
+        if (!row || !row->headerImageView()->image() || row->headerImageView()->image() == placeholder)
+            return false;
     }
     return true;
 }
@@ -86,7 +87,8 @@ void Tour::publicServiceSearchSteps() {
         if (!profileButton) return why("no profile button");
         profileButton->press();
         driver_.settle(1);
-        auto profile = std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(chat->topViewController());
+        auto profile =
+            std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(chat->topViewController());
         if (!profile) return why("no profile");
         if (!waitFor([&] { return profilePortraitShown(*profile); })) return why("no portrait");
         // The push status comes from the library.
@@ -96,8 +98,8 @@ void Tour::publicServiceSearchSteps() {
             }))
             return why("no push status");
         driver_.settle(1);
-        return profile->fromConversation && buttonTitle(profile->actionCell()) ==
-                                                VXKitLocalizedString("EnterOfficialAccount");
+        return profile->fromConversation &&
+               buttonTitle(profile->actionCell()) == VXKitLocalizedString("EnterOfficialAccount");
     });
     std::weak_ptr<VXPublicServiceSearchViewController> searching;
     step("public-service-search-key", [&] {
@@ -128,10 +130,12 @@ void Tour::publicServiceSearchSteps() {
     step("public-service-profile-new", [&] {
         auto search = searching.lock();
         const auto row = search ? resultRow(*search, kSearchTourNewServiceId) : std::nullopt;
-        if (!row || !driver_.selectRow(search->mySearchDisplayController()->searchResultsTableView(), 0, *row))
+        if (!row ||
+            !driver_.selectRow(search->mySearchDisplayController()->searchResultsTableView(), 0, *row))
             return why("no new service row");
         driver_.settle(1);
-        auto profile = std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(chat->topViewController());
+        auto profile =
+            std::dynamic_pointer_cast<VXPublicServiceProfileViewController>(chat->topViewController());
         opened = profile;
         if (!profile || !waitFor([&] { return profilePortraitShown(*profile); })) return why("no profile");
         driver_.settle(1);

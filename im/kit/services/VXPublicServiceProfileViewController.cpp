@@ -204,63 +204,53 @@ void VXPublicServiceProfileViewController::hideProgress() {
 }
 
 void VXPublicServiceProfileViewController::subscribePublicService() {
-    if (!serviceProfile_) return;
-    showProgress();
-    std::weak_ptr<Screen> weakSelf = std::static_pointer_cast<Screen>(shared_from_this());
-    VXIMClient::sharedVXIMClient().subscribePublicService(
-        serviceProfile_->publicServiceType, serviceProfile_->publicServiceId.value_or(""),
-        [weakSelf] {
-            base::mainQueue().async([weakSelf] {
-                auto self = weakSelf.lock();
-                if (!self) return;
-                // The profile is read and marked on the main thread only.
-                if (self->serviceProfile_ && !self->serviceProfile_->isFollowed()) {
-                    self->serviceProfile_->followed = true;
-                    self->rebuild();
-                }
-                self->hideProgress();
-            });
-        },
-        [weakSelf](int) {
-            base::mainQueue().async([weakSelf] {
-                if (auto self = weakSelf.lock()) self->hideProgress();
-            });
-        });
+    changeFollowing(true);
 }
 
 void VXPublicServiceProfileViewController::unsubscribePublicService() {
+    changeFollowing(false);
+}
+
+void VXPublicServiceProfileViewController::changeFollowing(bool follow) {
     if (!serviceProfile_) return;
     showProgress();
     std::weak_ptr<Screen> weakSelf = std::static_pointer_cast<Screen>(shared_from_this());
-    VXIMClient::sharedVXIMClient().unsubscribePublicService(
-        serviceProfile_->publicServiceType, serviceProfile_->publicServiceId.value_or(""),
-        [weakSelf] {
-            base::mainQueue().async([weakSelf] {
-                auto self = weakSelf.lock();
-                if (!self) return;
-                if (self->serviceProfile_ && self->serviceProfile_->isFollowed()) {
-                    self->serviceProfile_->followed = false;
-                    auto navigation = self->navigationController();
-                    const auto stack = navigation ? navigation->viewControllers()
-                                                  : std::vector<std::shared_ptr<ui::ViewController>>{};
-                    const auto at = std::find(stack.begin(), stack.end(), self);
-                    // Opened from the account's conversation, which has no account to show now.
-                    const bool belowIsConversation =
-                        stack.size() > 1 && at != stack.end() && at != stack.begin() &&
-                        std::dynamic_pointer_cast<VXConversationViewController>(*(at - 1)) != nullptr;
-                    if (belowIsConversation)
-                        navigation->popToRootViewControllerAnimated(true);
-                    else
-                        self->rebuild();
-                }
-                self->hideProgress();
-            });
-        },
-        [weakSelf](int) {
-            base::mainQueue().async([weakSelf] {
-                if (auto self = weakSelf.lock()) self->hideProgress();
-            });
+    auto done = [weakSelf, follow](bool succeeded) {
+        base::mainQueue().async([weakSelf, follow, succeeded] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            // Rows or navigation first, then the HUD goes.
+            if (succeeded) self->followingChanged(follow);
+            self->hideProgress();
         });
+    };
+    auto& client = VXIMClient::sharedVXIMClient();
+    const auto type = serviceProfile_->publicServiceType;
+    const std::string id = serviceProfile_->publicServiceId.value_or("");
+    if (follow)
+        client.subscribePublicService(
+            type, id, [done] { done(true); }, [done](int) { done(false); });
+    else
+        client.unsubscribePublicService(
+            type, id, [done] { done(true); }, [done](int) { done(false); });
+}
+
+void VXPublicServiceProfileViewController::followingChanged(bool followed) {
+    // The profile is read and marked on the main thread only.
+    if (!serviceProfile_ || serviceProfile_->isFollowed() == followed) return;
+    serviceProfile_->followed = followed;
+    auto navigation = navigationController();
+    if (!followed && navigation) {
+        const auto& stack = navigation->viewControllers();
+        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
+        // Opened from the account's conversation, which has no account to show now.
+        if (at != stack.end() && at != stack.begin() &&
+            std::dynamic_pointer_cast<VXConversationViewController>(*(at - 1))) {
+            navigation->popToRootViewControllerAnimated(true);
+            return;
+        }
+    }
+    rebuild();
 }
 
 void VXPublicServiceProfileViewController::enterPublicServiceConversation() {

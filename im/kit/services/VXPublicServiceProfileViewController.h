@@ -90,6 +90,11 @@ class VXPublicServiceProfileViewController : public ui::TableViewController,
   private:
     Rows informationRows();
     Rows buttonRows();
+    // Follows or unfollows the account, the HUD up while the library works.
+    void changeFollowing(bool follow);
+    // The library made the change: the rows again, or back to the root when the account was
+    // unfollowed from its own conversation.
+    void followingChanged(bool followed);
     // Header, title and rows again after the follow state changed.
     void rebuild();
     void showProgress();

@@ -89,6 +89,14 @@ class PublicServiceScreensFixture : public clienttest::SignedInClientTest {
         window_->makeKeyAndVisible();
         driver_.settle();
     }
+    // Waits until the HUD has gone: the library answered and the screen took the answer.
+    void waitForHudGone() {
+        ASSERT_TRUE(kqx::testing::waitFor([&] {
+            driver_.settle(0.1);
+            return driver_.hudTexts().empty();
+        }));
+        driver_.settle();
+    }
     // Runs everything the global queue and then the main queue hold now.
     void drainQueues() {
         auto done = std::make_shared<std::atomic<bool>>(false);

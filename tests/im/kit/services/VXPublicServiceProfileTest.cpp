@@ -295,14 +295,6 @@ class PublicServiceProfileTest : public publicservicetest::PublicServiceScreensF
         }
         return out;
     }
-    // Waits until the HUD has gone (the library answered).
-    void settleAnswer() {
-        ASSERT_TRUE(kqx::testing::waitFor([&] {
-            driver_.settle(0.1);
-            return driver_.hudTexts().empty();
-        }));
-        driver_.settle();
-    }
     static std::string text(const char* key) { return VXKitLocalizedString(key); }
     // Presses a button row by its title, as a finger does.
     bool press(const std::string& title) { return driver_.tapText(title); }
@@ -378,7 +370,7 @@ TEST_F(PublicServiceProfileTest, FollowingAddsTheSwitchWithTheStoredStatusAndUnf
     ASSERT_EQ(profile->actionCell()->button()->currentTitle(), text("Attention"));
     profile->actionCell()->onButtonPushDown();
     EXPECT_EQ(driver_.hudTexts(), (std::vector<std::string>{text("Wait")}));
-    ASSERT_NO_FATAL_FAILURE(settleAnswer());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     EXPECT_TRUE(accounts_.followedBy(clienttest::kUser).count("ps02"));
     EXPECT_TRUE(profile->serviceProfile()->isFollowed());
     const std::string intro = text("Introduced"), owner = text("AccountType"), tel = text("ServicePhone"),
@@ -393,7 +385,7 @@ TEST_F(PublicServiceProfileTest, FollowingAddsTheSwitchWithTheStoredStatusAndUnf
 
     // Opened from a search: unfollowing rebuilds the screen in place.
     ASSERT_TRUE(press(text("Unfollow")));
-    ASSERT_NO_FATAL_FAILURE(settleAnswer());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     EXPECT_FALSE(accounts_.followedBy(clienttest::kUser).count("ps02"));
     EXPECT_EQ(nav_->topViewController(), profile);
     EXPECT_EQ(rowsOf(*profile),
@@ -424,7 +416,7 @@ TEST_F(PublicServiceProfileTest,
     // Unfollowed from there: the conversation has nothing to show, so to the root.
     opened = showProfile(fullProfile("ps01", true, false), true);
     ASSERT_TRUE(press(text("Unfollow")));
-    ASSERT_NO_FATAL_FAILURE(settleAnswer());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     EXPECT_EQ(nav_->viewControllers().size(), 1u);
     EXPECT_FALSE(accounts_.followedBy(clienttest::kUser).count("ps01"));
 }
@@ -452,7 +444,7 @@ TEST_F(PublicServiceProfileTest, AFailedCallOnlyHidesTheHud) {
         const auto before = rowsOf(*profile);
         const bool followed = c.account->isFollowed();
         ASSERT_TRUE(press(text(c.button)));
-        ASSERT_NO_FATAL_FAILURE(settleAnswer());
+        ASSERT_NO_FATAL_FAILURE(waitForHudGone());
         EXPECT_EQ(rowsOf(*profile), before);
         EXPECT_EQ(profile->serviceProfile()->isFollowed(), followed);
         EXPECT_EQ(nav_->topViewController(), profile);

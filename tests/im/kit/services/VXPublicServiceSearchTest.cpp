@@ -70,14 +70,6 @@ class PublicServiceSearchTest : public publicservicetest::PublicServiceScreensFi
         out.huds = driver_.hudTexts();
         return out;
     }
-    // Waits until the HUD has gone and the results are in.
-    void settleSearch() {
-        ASSERT_TRUE(kqx::testing::waitFor([&] {
-            driver_.settle(0.1);
-            return driver_.hudTexts().empty();
-        }));
-        driver_.settle();
-    }
 };
 
 // One walk through the screen's states, each step checked against what the area should show.
@@ -111,7 +103,7 @@ TEST_F(PublicServiceSearchTest, TheResultsAreaFollowsTheStateTable) {
         {"results",
          [&] {
              ASSERT_TRUE(driver_.tap(search->searchItem()));
-             ASSERT_NO_FATAL_FAILURE(settleSearch());
+             ASSERT_NO_FATAL_FAILURE(waitForHudGone());
          },
          true,
          1,
@@ -124,7 +116,7 @@ TEST_F(PublicServiceSearchTest, TheResultsAreaFollowsTheStateTable) {
          [&] {
              ASSERT_TRUE(driver_.clearText());
              ASSERT_TRUE(driver_.typeText("翡翠\n"));
-             ASSERT_NO_FATAL_FAILURE(settleSearch());
+             ASSERT_NO_FATAL_FAILURE(waitForHudGone());
          },
          true,
          1,
@@ -167,14 +159,14 @@ TEST_F(PublicServiceSearchTest, TheResultsAreaFollowsTheStateTable) {
     search->startSearch();
     EXPECT_EQ(driver_.hudTexts(), (std::vector<std::string>{searching}));
     EXPECT_FALSE(Driver::isVisible(*search->searchItem()));
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
 }
 
 TEST_F(PublicServiceSearchTest, ResultsMarkTheKeyFitTheirRowsAndOpenTheirProfiles) {
     auto search = showSearch({"ps01"});
     ASSERT_TRUE(driver_.tap(search->mySearchBar()->searchField()));
     ASSERT_TRUE(driver_.typeText("珠宝\n"));
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     auto table = search->mySearchDisplayController()->searchResultsTableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 3);
     table->layoutIfNeeded();
@@ -226,7 +218,7 @@ TEST_F(PublicServiceSearchTest, ResultsMarkTheKeyFitTheirRowsAndOpenTheirProfile
     ASSERT_TRUE(driver_.tap(search->mySearchBar()->searchField()));
     ASSERT_TRUE(driver_.clearText());
     ASSERT_TRUE(driver_.typeText("首饰\n"));
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     table->layoutIfNeeded();
     auto reused = std::dynamic_pointer_cast<VXPublicServiceListViewCell>(
         table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
@@ -246,19 +238,19 @@ TEST_F(PublicServiceSearchTest, AFailedSearchOnlyHidesTheHud) {
     auto search = showSearch({});
     // Nothing typed yet: the library refuses at once.
     search->startSearch();
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     EXPECT_FALSE(search->searchResults().has_value());
 
     ASSERT_TRUE(driver_.tap(search->mySearchBar()->searchField()));
     ASSERT_TRUE(driver_.typeText("坊\n"));
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     ASSERT_EQ(search->searchResults()->size(), 2u);
 
     // The same key again, refused by the server.
     accounts_.refuse("schMp");
     search->startSearch();
     EXPECT_FALSE(driver_.hudTexts().empty());
-    ASSERT_NO_FATAL_FAILURE(settleSearch());
+    ASSERT_NO_FATAL_FAILURE(waitForHudGone());
     EXPECT_EQ(search->searchResults()->size(), 2u);
     EXPECT_EQ(search->mySearchDisplayController()->searchResultsTableView()->numberOfRowsInSection(0), 2);
     EXPECT_TRUE(driver_.hasText("3D打印坊"));
