@@ -41,6 +41,17 @@ void fill(vexaro::PullMpOutput::MpInfo* info, const AccountService::PublicServic
     if (!service.extra.empty()) info->set_extra(service.extra);
 }
 
+// The service as a user who follows it gets it: its settings say so ("follow"), as the store
+// of the user's client keeps them.
+AccountService::PublicService followedCopy(const AccountService::PublicService& service) {
+    AccountService::PublicService copy = service;
+    auto settings = nlohmann::ordered_json::parse(service.extra.empty() ? "{}" : service.extra, nullptr, false);
+    if (!settings.is_object()) settings = nlohmann::ordered_json::object();
+    settings["follow"] = true;
+    copy.extra = settings.dump();
+    return copy;
+}
+
 MessagingServer::QueryReply replyOf(uint16_t status, std::string payload = {}) {
     MessagingServer::QueryReply reply;
     reply.status = status;
@@ -320,7 +331,7 @@ AccountService::Reply AccountService::subscribe(const std::string& topic, const 
         followed.erase(service->first);
     } else {
         followed.insert(service->first);
-        fill(answer.add_info(), service->second);
+        fill(answer.add_info(), followedCopy(service->second));
     }
     return replyOf(0, answer.SerializeAsString());
 }
@@ -330,18 +341,19 @@ AccountService::Reply AccountService::pullFollowed(const std::string& userId, co
     if (!request) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     std::set<std::string> ids;
-    std::vector<const PublicService*> list;
+    std::vector<PublicService> followed;
     int64_t newest = 0;
     for (const auto& id : users_[userId].followed) {
         const auto service = services_.find(id);
         if (service == services_.end()) continue;
         ids.insert(id);
-        list.push_back(&service->second);
+        followed.push_back(followedCopy(service->second));
         newest = std::max(newest, service->second.updateTime);
     }
+    std::vector<const PublicService*> list;
+    for (const auto& service : followed) list.push_back(&service);
     // The client's copy is current when it names the same services with the same newest update.
-    if (request->token() == digestOf(ids) && request->deadline() == newest)
-        return replyOf(0, encodedList({}, 0));
+    if (request->token() == digestOf(ids) && request->deadline() == newest) return replyOf(0, encodedList({}, 0));
     return replyOf(0, encodedList(list, 1));
 }
 
@@ -367,15 +379,7 @@ AccountService::Reply AccountService::search(const std::string& userId, const st
         const bool match =
             exact ? (key == id || key == service.name) : (contains(id, key) || contains(service.name, key));
         if (!match) continue;
-        PublicService answer = service;
-        if (followed.count(id) != 0) {
-            auto settings =
-                nlohmann::ordered_json::parse(service.extra.empty() ? "{}" : service.extra, nullptr, false);
-            if (!settings.is_object()) settings = nlohmann::ordered_json::object();
-            settings["follow"] = true;
-            answer.extra = settings.dump();
-        }
-        found.push_back(std::move(answer));
+        found.push_back(followed.count(id) != 0 ? followedCopy(service) : service);
     }
     std::vector<const PublicService*> list;
     for (const auto& service : found) list.push_back(&service);
@@ -439,8 +443,7 @@ std::string AccountService::encodedList(const std::vector<const PublicService*>&
     return answer.SerializeAsString();
 }
 
-std::optional<AccountService::UploadedDetails> AccountService::uploadedDetailsOf(
-    const std::string& userId) const {
+std::optional<AccountService::UploadedDetails> AccountService::uploadedDetailsOf(const std::string& userId) const {
     std::lock_guard<std::mutex> guard(lock_);
     const auto user = users_.find(userId);
     return user == users_.end() ? std::nullopt : user->second.uploaded;

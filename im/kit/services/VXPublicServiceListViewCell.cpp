@@ -6,8 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-VXPublicServiceListViewCell::VXPublicServiceListViewCell(ui::TableViewCellStyle style,
-                                                         std::string reuseIdentifier)
+VXPublicServiceListViewCell::VXPublicServiceListViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setup();
 }
@@ -63,9 +62,7 @@ void VXPublicServiceListViewCell::layoutSubviews() {
     constraints_.layout(*contentView());
 }
 
-void VXPublicServiceListViewCell::setName(const std::optional<std::string>& name) {
-    showText(*nameLabel_, name);
-}
+void VXPublicServiceListViewCell::setName(const std::optional<std::string>& name) { showText(*nameLabel_, name); }
 
 void VXPublicServiceListViewCell::setDescription(const std::optional<std::string>& description) {
     showText(*describeLabel_, description);
