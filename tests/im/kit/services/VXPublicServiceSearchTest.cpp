@@ -231,6 +231,15 @@ TEST_F(PublicServiceSearchTest, ResultsMarkTheKeyFitTheirRowsAndOpenTheirProfile
     search->tableViewDidSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
     driver_.settle();
     EXPECT_EQ(nav_->topViewController(), search);
+
+    // Cancelled: the results go and the bar stands above the screen's own table again.
+    ASSERT_TRUE(driver_.tap(search->mySearchBar()->cancelButton()));
+    driver_.settle();
+    EXPECT_FALSE(search->mySearchDisplayController()->isActive());
+    EXPECT_EQ(table->superview(), nullptr);
+    EXPECT_EQ(search->mySearchBar()->superview(), search->tableView());
+    EXPECT_EQ(search->tableView()->subviews().back(), search->mySearchBar());
+    EXPECT_TRUE(Driver::isVisible(*search->mySearchBar()));
 }
 
 // A failure hides the HUD and changes nothing else: the results shown stay.
