@@ -22,6 +22,8 @@ SearchDisplayController::SearchDisplayController(std::shared_ptr<SearchBar> sear
       contents_(std::move(contents)),
       resultsTable_(std::make_shared<TableView>(Rect{}, TableViewStyle::Plain)) {
     resultsTable_->setAccessibilityLabel("searchResultsTableView");
+    // It hides the screen under it while searching.
+    resultsTable_->setBackgroundColor(Color::white());
     resultsTable_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
 }
 

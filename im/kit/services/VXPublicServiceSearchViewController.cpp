@@ -93,15 +93,19 @@ void VXPublicServiceSearchViewController::searchDisplayControllerDidEndSearch(ui
 
 void VXPublicServiceSearchViewController::startSearch() {
     if (auto window = ui::Application::shared().keyWindow()) window->endEditing(true);
-    auto table = tableView();
-    auto hud = ui::ProgressHUD::showHUDAddedTo(table.get(), true);
+    // Over the results while they lie over the screen, where it can be seen; else the screen's.
+    auto results =
+        mySearchDisplayController_ ? mySearchDisplayController_->searchResultsTableView() : nullptr;
+    std::shared_ptr<ui::View> host = results && results->superview() ? results : tableView();
+    hudHost_ = host;
+    auto hud = ui::ProgressHUD::showHUDAddedTo(host.get(), true);
     hud->setLabelText(VXKitLocalizedString("Searching"));
     if (searchItem_) searchItem_->setHidden(true);
     std::weak_ptr<Screen> weakSelf = std::static_pointer_cast<Screen>(shared_from_this());
     auto failed = [weakSelf] {
         // What the results area showed stays; only the HUD goes.
         base::mainQueue().async([weakSelf] {
-            if (auto self = weakSelf.lock()) ui::ProgressHUD::hideHUDForView(self->tableView().get(), true);
+            if (auto self = weakSelf.lock()) self->hideProgress();
         });
     };
     // Nothing typed yet is no key, which the library refuses at once.
@@ -116,10 +120,14 @@ void VXPublicServiceSearchViewController::startSearch() {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 self->setSearchResults(found);
-                ui::ProgressHUD::hideHUDForView(self->tableView().get(), true);
+                self->hideProgress();
             });
         },
         [failed](int) { failed(); });
+}
+
+void VXPublicServiceSearchViewController::hideProgress() {
+    if (auto host = hudHost_.lock()) ui::ProgressHUD::hideHUDForView(host.get(), true);
 }
 
 const std::shared_ptr<VXSearchItemView>& VXPublicServiceSearchViewController::ensureSearchItem() {

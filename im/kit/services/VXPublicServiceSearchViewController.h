@@ -78,12 +78,15 @@ class VXPublicServiceSearchViewController : public ui::TableViewController,
     // The search row, made once.
     const std::shared_ptr<VXSearchItemView>& ensureSearchItem();
     void showResult(VXPublicServiceListViewCell& cell, const VXPublicServiceProfile& profile) const;
+    void hideProgress();
 
     std::shared_ptr<ui::SearchBar> mySearchBar_;
     std::shared_ptr<ui::SearchDisplayController> mySearchDisplayController_;
     std::shared_ptr<VXSearchItemView> searchItem_;
     std::optional<ProfileList> searchResults_;
     std::optional<std::string> searchKey_;
+    // Where the search's HUD was put.
+    std::weak_ptr<ui::View> hudHost_;
     // Template rows measuring the results' heights, by reuse identifier.
     std::map<std::string, std::shared_ptr<VXPublicServiceListViewCell>> offscreenCells_;
 };

@@ -173,6 +173,7 @@ TEST_F(SearchBarTest, TheDisplayLaysItsOwnResultsOverTheScreenWhileSearchingAndC
     const Rect screenInWindow = contents->view()->convertRectToView(contents->view()->bounds(), nullptr);
     EXPECT_DOUBLE_EQ(tableInWindow.minY(), barInWindow.maxY());
     EXPECT_DOUBLE_EQ(tableInWindow.maxY(), screenInWindow.maxY());
+    // Even before it has rows, the screen's own are hidden under it.
     EXPECT_FALSE(driver.hasText("行2"));
     EXPECT_EQ(recorder->events,
               (std::vector<std::string>{"should-begin", "will-begin-search", "did-begin-search", "begin"}));

@@ -158,6 +158,10 @@ TEST_F(PublicServiceSearchTest, TheResultsAreaFollowsTheStateTable) {
     ASSERT_TRUE(driver_.typeText("金"));
     search->startSearch();
     EXPECT_EQ(driver_.hudTexts(), (std::vector<std::string>{searching}));
+    // Over the results, which hide the screen's own table: there a person sees it.
+    auto hud = driver_.findByClassName("ProgressHUD");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->superview(), search->mySearchDisplayController()->searchResultsTableView());
     EXPECT_FALSE(Driver::isVisible(*search->searchItem()));
     ASSERT_NO_FATAL_FAILURE(waitForHudGone());
 }
