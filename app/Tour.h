@@ -165,6 +165,9 @@ class Tour {
     // in letter sections, a service's conversation with both article cards and its menu's
     // pop-up, and the list of public-service conversations.
     void publicServiceScreensSteps();
+    // The kit's public-service profile and search pushed on the chat tab: the job service's
+    // profile from its conversation, a key, its results, a new service's profile and its follow.
+    void publicServiceSearchSteps();
     // A status of the demo feed on its detail page, pushed on the feed tab: scrolled, liked,
     // its menu, the share sheet, a photo in the browser and a mention's home page.
     void communityStatusSteps();

@@ -46,6 +46,7 @@ void Tour::seekerOwnPages() {
     resumeStateSteps();
     publicServiceSteps();
     publicServiceScreensSteps();
+    publicServiceSearchSteps();
     communityStatusSteps();
     communityFeedSteps();
     communityMessageSteps();

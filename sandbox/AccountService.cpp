@@ -41,6 +41,17 @@ void fill(vexaro::PullMpOutput::MpInfo* info, const AccountService::PublicServic
     if (!service.extra.empty()) info->set_extra(service.extra);
 }
 
+// The service as a user who follows it gets it: its settings say so ("follow"), as the store
+// of the user's client keeps them.
+AccountService::PublicService followedCopy(const AccountService::PublicService& service) {
+    AccountService::PublicService copy = service;
+    auto settings = nlohmann::ordered_json::parse(service.extra.empty() ? "{}" : service.extra, nullptr, false);
+    if (!settings.is_object()) settings = nlohmann::ordered_json::object();
+    settings["follow"] = true;
+    copy.extra = settings.dump();
+    return copy;
+}
+
 MessagingServer::QueryReply replyOf(uint16_t status, std::string payload = {}) {
     MessagingServer::QueryReply reply;
     reply.status = status;
@@ -166,15 +177,51 @@ void AccountService::addFollowedDemoServices(const std::string& filesRoot) {
     }
 }
 
+void AccountService::addUnfollowedDemoServices(const std::string& filesRoot) {
+    // 2026-03-01 00:00:00 +08:00
+    constexpr int64_t kPublished = 1772294400000;
+    struct Unfollowed {
+        const char* id;
+        const char* kind;
+        const char* name;
+        const char* introduction;
+    };
+    static constexpr Unfollowed kUnfollowed[] = {
+        {"kqx-auction", "mp", "珠宝拍卖行", "每月一场珠宝拍卖的预展、图录与成交价"},
+        {"kqx-academy", "mc", "珠宝鉴定学院", "宝石鉴定师课程、考试日程与证书查询"},
+    };
+    for (const auto& service : kUnfollowed) {
+        const nlohmann::ordered_json settings{{"introduction", service.introduction}};
+        addPublicService({service.id, service.kind, service.name, filesRoot + "/mp/" + service.id + ".png",
+                          settings.dump(), kPublished});
+    }
+}
+
+void AccountService::refuse(const std::string& topic, uint16_t status) {
+    std::lock_guard<std::mutex> guard(lock_);
+    refused_[topic] = status;
+}
+
+void AccountService::accept(const std::string& topic) {
+    std::lock_guard<std::mutex> guard(lock_);
+    refused_.erase(topic);
+}
+
 void AccountService::install(MessagingServer& server) {
     using Handler =
         std::function<Reply(const std::string& topic, const MessagingServer::Session&, const ImRequest&)>;
-    const auto route = [&server](const std::vector<std::string>& topics, Handler handler) {
+    const auto route = [this, &server](const std::vector<std::string>& topics, Handler handler) {
         for (const auto& topic : topics) {
-            server.routeQuery(
-                topic, [topic, handler](const MessagingServer::Session& session, const ImRequest& request) {
-                    return session.userId.empty() ? replyOf(kNotSignedIn) : handler(topic, session, request);
-                });
+            server.routeQuery(topic, [this, topic, handler](const MessagingServer::Session& session,
+                                                            const ImRequest& request) {
+                if (session.userId.empty()) return replyOf(kNotSignedIn);
+                {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    const auto refused = refused_.find(topic);
+                    if (refused != refused_.end()) return replyOf(refused->second);
+                }
+                return handler(topic, session, request);
+            });
         }
     };
     route({"addBlack", "rmBlack", "blackStat", "getBlack"},
@@ -196,8 +243,9 @@ void AccountService::install(MessagingServer& server) {
     route({"pullMp"}, [this](const auto&, const auto& session, const auto& request) {
         return pullFollowed(session.userId, request.payload);
     });
-    route({"schMp"},
-          [this](const auto&, const auto&, const auto& request) { return search(request.payload); });
+    route({"schMp"}, [this](const auto&, const auto& session, const auto& request) {
+        return search(session.userId, request.payload);
+    });
     route({"userInf"},
           [this](const auto&, const auto&, const auto& request) { return userInfoAnswer(request.targetId); });
     route({"SuExtend", "GuExtend", "upUExt", "ssoToken"},
@@ -283,7 +331,7 @@ AccountService::Reply AccountService::subscribe(const std::string& topic, const 
         followed.erase(service->first);
     } else {
         followed.insert(service->first);
-        fill(answer.add_info(), service->second);
+        fill(answer.add_info(), followedCopy(service->second));
     }
     return replyOf(0, answer.SerializeAsString());
 }
@@ -293,21 +341,23 @@ AccountService::Reply AccountService::pullFollowed(const std::string& userId, co
     if (!request) return replyOf(kBadRequest);
     std::lock_guard<std::mutex> guard(lock_);
     std::set<std::string> ids;
-    std::vector<const PublicService*> list;
+    std::vector<PublicService> followed;
     int64_t newest = 0;
     for (const auto& id : users_[userId].followed) {
         const auto service = services_.find(id);
         if (service == services_.end()) continue;
         ids.insert(id);
-        list.push_back(&service->second);
+        followed.push_back(followedCopy(service->second));
         newest = std::max(newest, service->second.updateTime);
     }
+    std::vector<const PublicService*> list;
+    for (const auto& service : followed) list.push_back(&service);
     // The client's copy is current when it names the same services with the same newest update.
     if (request->token() == digestOf(ids) && request->deadline() == newest) return replyOf(0, encodedList({}, 0));
     return replyOf(0, encodedList(list, 1));
 }
 
-AccountService::Reply AccountService::search(const std::string& payload) const {
+AccountService::Reply AccountService::search(const std::string& userId, const std::string& payload) const {
     const auto request = decode<vexaro::DownUserExtendOutput>(payload);
     if (!request) return replyOf(kBadRequest);
     // Bits 1 and 2 choose app public services ("mc") and public services ("mp"); bits 4 and 8
@@ -319,14 +369,21 @@ AccountService::Reply AccountService::search(const std::string& payload) const {
     if (!wantMc && !wantMp) return replyOf(kBadRequest);
     const std::string& key = request->info();
     std::lock_guard<std::mutex> guard(lock_);
-    std::vector<const PublicService*> found;
+    const auto user = users_.find(userId);
+    const std::set<std::string> none;
+    const auto& followed = user == users_.end() ? none : user->second.followed;
+    // Every service that matches, followed or not; the followed ones say so in their settings.
+    std::vector<PublicService> found;
     for (const auto& [id, service] : services_) {
         if (!(service.kind == "mc" ? wantMc : wantMp)) continue;
         const bool match =
             exact ? (key == id || key == service.name) : (contains(id, key) || contains(service.name, key));
-        if (match) found.push_back(&service);
+        if (!match) continue;
+        found.push_back(followed.count(id) != 0 ? followedCopy(service) : service);
     }
-    return replyOf(0, encodedList(found, 0));
+    std::vector<const PublicService*> list;
+    for (const auto& service : found) list.push_back(&service);
+    return replyOf(0, encodedList(list, 0));
 }
 
 AccountService::Reply AccountService::userInfoAnswer(const std::string& targetId) const {

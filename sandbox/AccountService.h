@@ -82,6 +82,14 @@ class AccountService {
     // Latin letters and a digit, one of them global ("KQX客服中心"); portraits of all twelve lie
     // on the file server at filesRoot ("http://host:port") under "mp/<id>.png".
     void addFollowedDemoServices(const std::string& filesRoot);
+    // Two services nobody follows, found by a search for "珠宝" beside followed ones; portraits
+    // as above.
+    void addUnfollowedDemoServices(const std::string& filesRoot);
+
+    // Scripting: every request of the topic is answered with the status (a refusal) until
+    // accept() is called for it, for instance "blkPPush" and "unblkPPush" for the push setting.
+    void refuse(const std::string& topic, uint16_t status = kBadRequest);
+    void accept(const std::string& topic);
 
     // Routes the topics to this service; the service must outlive the server's connections.
     void install(MessagingServer& server);
@@ -122,7 +130,8 @@ class AccountService {
     Reply quietHours(const std::string& topic, const std::string& userId, const std::string& payload);
     Reply subscribe(const std::string& topic, const std::string& userId, const std::string& payload);
     Reply pullFollowed(const std::string& userId, const std::string& payload);
-    Reply search(const std::string& payload) const;
+    // A found service's settings say whether the searching user follows it ("follow").
+    Reply search(const std::string& userId, const std::string& payload) const;
     Reply userInfoAnswer(const std::string& targetId) const;
     Reply userData(const std::string& topic, const std::string& userId, const std::string& payload);
     // Lock held.
@@ -132,6 +141,7 @@ class AccountService {
     std::map<std::string, UserState> users_;
     std::map<std::string, UserInfo> userInfo_;
     std::map<std::string, PublicService> services_;
+    std::map<std::string, uint16_t> refused_;
 };
 
 }  // namespace sandbox

@@ -121,6 +121,7 @@ bool DemoMessagingWorld::start(std::string* error) {
     accounts_ = std::make_unique<AccountService>();
     accounts_->addDemoData(options_.backendAddress);
     accounts_->addFollowedDemoServices("http://" + files_->address());
+    accounts_->addUnfollowedDemoServices("http://" + files_->address());
     accounts_->addUsers(accountRecords);
     // The demo seeker keeps the demo group quiet.
     accounts_->blockPush("238514", true, "800001");

@@ -2,7 +2,7 @@
 
 namespace base::telephone {
 
-std::optional<std::string> url(std::string_view number) {
+std::optional<std::string> dialledPart(std::string_view number) {
     std::string kept;
     bool hasDigit = false;
     for (const char c : number) {
@@ -15,7 +15,13 @@ std::optional<std::string> url(std::string_view number) {
     }
     // Signs and blanks alone are no number.
     if (!hasDigit) return std::nullopt;
-    return "tel:" + kept;
+    return kept;
+}
+
+std::optional<std::string> url(std::string_view number) {
+    const auto kept = dialledPart(number);
+    if (!kept) return std::nullopt;
+    return "tel:" + *kept;
 }
 
 }  // namespace base::telephone

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <set>
 
@@ -147,6 +149,55 @@ TEST_F(AccountServiceTest, SearchReadsTypesAndMatchingFromTheCode) {
     }
     EXPECT_EQ(query("schMp", searchRequest(0, "kqx")).status, AccountService::kBadRequest);
     EXPECT_EQ(query("schMp", kUndecodable).status, AccountService::kBadRequest);
+}
+
+// A search finds every matching service, followed or not; in every answer the user's follows
+// say so in their settings, as the client's store keeps them.
+TEST_F(AccountServiceTest, SearchFindsUnfollowedServicesAndAnswersMarkTheUsersFollows) {
+    service_.addUnfollowedDemoServices("http://127.0.0.1:9");
+    struct Case {
+        const char* token;
+        std::vector<std::string> followed;
+    };
+    for (const Case& c : {Case{"token-seeker", {"kqx-jobs", "kqx-news"}}, Case{"token-other", {}}}) {
+        SCOPED_TRACE(c.token);
+        signIn(c.token);
+        const auto found = parsed<vexaro::PullMpOutput>(query("schMp", searchRequest(51, "珠宝")));
+        EXPECT_EQ(ids(found), (std::vector<std::string>{"kqx-academy", "kqx-auction", "kqx-jobs", "kqx-news"}));
+        std::vector<std::string> followed;
+        for (const auto& info : found.info()) {
+            const auto settings = nlohmann::json::parse(info.extra(), nullptr, false);
+            ASSERT_TRUE(settings.is_object()) << info.mpid();
+            EXPECT_TRUE(settings.contains("introduction")) << info.mpid();
+            if (settings.value("follow", false)) followed.push_back(info.mpid());
+        }
+        EXPECT_EQ(followed, c.followed);
+    }
+    EXPECT_EQ(parsed<vexaro::PullMpOutput>(query("schMp", searchRequest(3, "拍卖"))).info(0).portraiturl(),
+              "http://127.0.0.1:9/mp/kqx-auction.png");
+
+    const auto follows = [](const std::string& extra) {
+        return nlohmann::json::parse(extra, nullptr, false).value("follow", false);
+    };
+    const auto pulled = parsed<vexaro::PullMpOutput>(query("pullMp", pullRequest("", 0)));
+    for (const auto& info : pulled.info()) EXPECT_TRUE(follows(info.extra())) << info.mpid();
+    const auto followed = parsed<vexaro::MPFollowOutput>(query("mpFollow", text("kqx-auction")));
+    ASSERT_EQ(followed.info_size(), 1);
+    EXPECT_TRUE(follows(followed.info(0).extra()));
+}
+
+// A refused topic answers its status and changes nothing until it is accepted again.
+TEST_F(AccountServiceTest, ARefusedTopicAnswersItsStatusUntilAccepted) {
+    service_.refuse("blkPPush");
+    EXPECT_EQ(query("blkPPush", text("kqx-news")).status, AccountService::kBadRequest);
+    EXPECT_FALSE(service_.pushBlocked(kSeeker, false, "kqx-news"));
+    // Other topics answer as ever.
+    EXPECT_EQ(query("qryPPush", text("kqx-news")).status, 0);
+    service_.refuse("mpFollow", AccountService::kNotFound);
+    EXPECT_EQ(query("mpFollow", text("kqx-jobs")).status, AccountService::kNotFound);
+    service_.accept("blkPPush");
+    EXPECT_EQ(query("blkPPush", text("kqx-news")).status, 0);
+    EXPECT_TRUE(service_.pushBlocked(kSeeker, false, "kqx-news"));
 }
 
 TEST_F(AccountServiceTest, BlacklistAndPushBlockingAreKeptPerUser) {

@@ -32,6 +32,8 @@ PORTRAIT_COLOURS = {
     "kqx-diamond": (120, 170, 220), "kqx-design": (190, 90, 120), "kqx-gia": (90, 90, 160),
     "kqx-artdeco": (30, 30, 30), "kqx-365": (230, 110, 60), "kqx-pearl": (200, 190, 210),
     "kqx-silver": (150, 160, 170), "kqx-service": (220, 60, 60),
+    # Followed by nobody: found by a search.
+    "kqx-auction": (160, 60, 150), "kqx-academy": (50, 140, 160),
 }
 
 

@@ -76,6 +76,10 @@ std::string VXKitLocalizedString(const std::string& key) {
     return base::Bundle::main().localizedStringForKey(key, kVexaroKitStringsTable);
 }
 
+std::string VXKitLocalizedFormat(const std::string& key, const std::string& value) {
+    return formatWith(VXKitLocalizedString(key), value);
+}
+
 std::shared_ptr<const ui::Image> VXKitImage(const std::string& name) {
     return VXKitUtility::imageNamed(name, kVexaroResourceBundle);
 }

@@ -93,5 +93,7 @@ inline constexpr const char* kVexaroResourceBundle = "Vexaro.bundle";
 
 // A text of the strings table "VexaroKit".
 std::string VXKitLocalizedString(const std::string& key);
+// The text of that key as a format whose first "%@" stands for value.
+std::string VXKitLocalizedFormat(const std::string& key, const std::string& value);
 // The image "<name>.png" of "Vexaro.bundle"; nullptr when there is none.
 std::shared_ptr<const ui::Image> VXKitImage(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Text.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -65,6 +66,22 @@ void VXPublicServiceListViewCell::setName(const std::optional<std::string>& name
 
 void VXPublicServiceListViewCell::setDescription(const std::optional<std::string>& description) {
     showText(*describeLabel_, description);
+}
+
+void VXPublicServiceListViewCell::setPortraitUrl(const std::optional<std::string>& url) {
+    const auto placeholder = VXKitUtility::imageNamed("default_portrait", kVexaroResourceBundle);
+    auto& loader = ui::ImageLoader::shared();
+    if (!url || url->empty()) {
+        // A reused row must not keep the portrait of the service it showed before.
+        loader.cancelImageLoads(*headerImageView_);
+        headerImageView_->setImage(placeholder);
+    } else {
+        loader.setImageWithURL(*headerImageView_, *url, placeholder);
+    }
+}
+
+double VXPublicServiceListViewCell::fittingContentHeight(double width) const {
+    return constraints_.fittingHeight(*contentView(), width);
 }
 
 void VXPublicServiceListViewCell::showText(ui::Label& label, const std::optional<std::string>& text) {

@@ -29,6 +29,10 @@ class VXPublicServiceListViewCell : public ui::TableViewCell {
     // Shows the text with the search key's occurrences marked; none empties the label.
     void setName(const std::optional<std::string>& name);
     void setDescription(const std::optional<std::string>& description);
+    // Loads the portrait, the kit's default until it comes; none shows the default.
+    void setPortraitUrl(const std::optional<std::string>& url);
+    // The smallest height the content view's constraints allow at this width.
+    [[nodiscard]] double fittingContentHeight(double width) const;
     // The text with every occurrence of searchKey (overlapping ones too) in the key's colour.
     [[nodiscard]] ui::AttributedString getAttributedStringWith(const std::string& text) const;
 

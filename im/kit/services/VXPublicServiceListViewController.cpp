@@ -10,8 +10,6 @@
 #include "im/kit/services/VXPublicServiceListViewCell.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 
@@ -146,16 +144,7 @@ std::shared_ptr<ui::TableViewCell> VXPublicServiceListViewController::tableViewC
     const auto profile = profileAt(indexPath);
     cell->setName(profile ? profile->name : std::nullopt);
     cell->setDescription(profile ? profile->introduction : std::nullopt);
-    const std::string portrait = profile ? profile->portraitUrl.value_or("") : "";
-    auto placeholder = VXKitUtility::imageNamed("default_portrait", kVexaroResourceBundle);
-    auto& loader = ui::ImageLoader::shared();
-    if (portrait.empty()) {
-        // A reused row must not keep the portrait of the service it showed before.
-        loader.cancelImageLoads(*cell->headerImageView());
-        cell->headerImageView()->setImage(placeholder);
-    } else {
-        loader.setImageWithURL(*cell->headerImageView(), portrait, placeholder);
-    }
+    cell->setPortraitUrl(profile ? profile->portraitUrl : std::nullopt);
     return cell;
 }
 

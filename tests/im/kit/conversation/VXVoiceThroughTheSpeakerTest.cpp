@@ -12,6 +12,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/RunLoop.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/ui/ImageView.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"

@@ -33,6 +33,7 @@
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/AccountService.h"
 #include "tests/im/client/SignedInClient.h"
+#include "tests/im/kit/services/PublicServiceScreensFixture.h"
 
 namespace {
 
@@ -202,70 +203,10 @@ TEST(PublicServiceListViewCell, AnAbsentTextEmptiesItsLabel) {
 
 // --- The screens, as the signed-in demo seeker
 
-// The ten services of the grouping: our own names with the first characters of the classic case.
-struct DemoService {
-    const char* id;
-    const char* name;
-};
-constexpr DemoService kTenServices[] = {
-    {"ps01", "中华珠宝"}, {"ps02", "工艺金饰"},  {"ps03", "Amber屋"},  {"ps04", "amber工坊"},
-    {"ps05", "3D打印坊"}, {"ps06", "#珠宝话题"}, {"ps07", "长城金店"}, {"ps08", "重庆银楼"},
-    {"ps09", "行业快讯"}, {"ps10", "乐园首饰"},
-};
+using publicservicetest::kTenServices;
 
-class PublicServiceScreensTest : public clienttest::SignedInClientTest {
+class PublicServiceScreensTest : public publicservicetest::PublicServiceScreensFixture {
   protected:
-    void InstallServices() override {
-        // An app public service beside them, for the conversation list.
-        accounts_.addPublicService({"ps11", "mc", "珠宝行业资讯", "", "{}", 1});
-        for (const auto& service : kTenServices) {
-            // The last one has no introduction.
-            const bool described = std::string(service.id) != "ps10";
-            accounts_.addPublicService(
-                {service.id, "mp", service.name, "",
-                 described ? nlohmann::json{{"introduction", std::string(service.name) + "的介绍"}}.dump()
-                           : "{}",
-                 1});
-        }
-        accounts_.install(server_);
-    }
-    void SetUp() override {
-        SignedInClientTest::SetUp();
-        if (HasFatalFailure()) return;
-        VXIM::sharedVXIM().initWithAppKey(kAppKey);
-        PointEngineAtSandbox();
-    }
-    void TearDown() override {
-        if (window_) window_->setRootViewController(nullptr);
-        window_.reset();
-        nav_.reset();
-        driver_.settle();
-        SignedInClientTest::TearDown();
-    }
-    // Received messages go through the kit.
-    std::shared_ptr<VXIMClientReceiveMessageDelegate> receiveDelegate() override {
-        return VXIM::sharedPointer();
-    }
-    // Signed in as the seeker following the given services; waits until the store keeps them.
-    void signInFollowing(const std::vector<std::string>& ids) {
-        for (const auto& id : ids) accounts_.follow(clienttest::kUser, id);
-        signIn();
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return storedServices() == ids; }));
-    }
-    static std::vector<std::string> storedServices() {
-        std::vector<std::string> ids;
-        if (const auto list = client().getPublicServiceList())
-            for (const auto& profile : *list) ids.push_back(profile->publicServiceId.value_or(""));
-        return ids;
-    }
-    // The screen in a navigation controller on screen.
-    void showInNavigation(const std::shared_ptr<ui::ViewController>& root) {
-        window_ = std::make_shared<ui::Window>();
-        nav_ = ui::NavigationController::withRootViewController(root);
-        window_->setRootViewController(nav_);
-        window_->makeKeyAndVisible();
-        driver_.settle();
-    }
     // A followed list on screen, its sections published.
     std::shared_ptr<VXPublicServiceListViewController> showList() {
         auto list = std::make_shared<VXPublicServiceListViewController>();
@@ -274,12 +215,6 @@ class PublicServiceScreensTest : public clienttest::SignedInClientTest {
         // An empty list publishes nothing to see: let its grouping land all the same.
         drainQueues();
         return list;
-    }
-    // Runs everything the global queue and then the main queue hold now.
-    void drainQueues() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        base::globalQueue().async([done] { base::mainQueue().async([done] { *done = true; }); });
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return done->load(); }));
     }
     // What the table shows: "key: name, name" per section.
     static std::vector<std::string> shownSections(VXPublicServiceListViewController& list) {
@@ -296,11 +231,6 @@ class PublicServiceScreensTest : public clienttest::SignedInClientTest {
         }
         return out;
     }
-
-    sandbox::AccountService accounts_;
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::NavigationController> nav_;
-    ui::testing::Driver driver_;
 };
 
 TEST_F(PublicServiceScreensTest, TenFollowedServicesShowSectionsAndAnIndexNineNeither) {
@@ -417,7 +347,8 @@ TEST_F(PublicServiceScreensTest, TheConversationListShowsPublicServicesAloneAndI
     driver_.settle();
     EXPECT_EQ(nav_->viewControllers().size(), 1u);
 
-    add->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // Set in viewWillAppear, the button stands in the bar: a tap reaches it.
+    ASSERT_TRUE(driver_.tap(add));
     driver_.settle();
     EXPECT_NE(std::dynamic_pointer_cast<VXPublicServiceSearchViewController>(nav_->topViewController()),
               nullptr);
