@@ -291,7 +291,10 @@ class HtmlDocument::Container final : public litehtml::document_container {
         canvas.save();
         applyClips(canvas);
         setText(*font, text);
-        const double baseline = pos.y + font->ascent;
+        // A run of text comes in a box of its font's height; an ordered list's number comes
+        // in its line's box, whose extra leading falls half above it.
+        const double leading = std::max(0, pos.height - font->ascent - font->descent);
+        const double baseline = pos.y + leading / 2 + font->ascent;
         const Color c = colorOf(color);
         cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
         cairo_move_to(cr, pos.x, baseline - pango::toPoints(pango_layout_get_baseline(layout_)));

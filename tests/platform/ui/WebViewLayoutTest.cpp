@@ -340,6 +340,7 @@ TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
         SCOPED_TRACE(html);
         auto document = HtmlDocument::make(html, "http://example.com/");
         ASSERT_TRUE(document);
+        document->layout(0, 0);
         document->layout(375, 667);
         for (const auto& url : document->pictures())
             document->setPicture(url, ui::Image::withColor(Color::black(), {1, 1}));
