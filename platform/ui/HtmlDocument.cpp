@@ -78,7 +78,7 @@ constexpr int kMaxRowSpan = 1000;
 // Tiles of one repeated background drawn at most.
 constexpr int kMaxBackgroundTiles = 4096;
 
-std::string lowered(std::string text) {
+std::string asciiLowered(std::string text) {
     for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
@@ -100,7 +100,7 @@ class BoundedCell : public litehtml::el_td {
   public:
     using litehtml::el_td::el_td;
     void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override {
-        const std::string key = name ? lowered(name) : "";
+        const std::string key = name ? asciiLowered(name) : "";
         if (value && (key == "colspan" || key == "rowspan")) {
             const long span = std::strtol(value, nullptr, 10);
             const long limit = key == "colspan" ? kMaxColumnSpan : kMaxRowSpan;
@@ -448,7 +448,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
     std::shared_ptr<litehtml::element> create_element(
         const litehtml::tchar_t* tag, const litehtml::string_map&,
         const std::shared_ptr<litehtml::document>& doc) override {
-        const std::string name = tag ? lowered(tag) : "";
+        const std::string name = tag ? asciiLowered(tag) : "";
         if (name == "td" || name == "th") return std::make_shared<BoundedCell>(doc);
         return nullptr;
     }
@@ -659,7 +659,7 @@ std::optional<std::string> HtmlDocument::linkAt(Point point) const {
     for (auto element = root->get_element_by_point(x, y, x, y); element; element = element->parent()) {
         const char* tag = element->get_tagName();
         const char* href = element->get_attr("href");
-        if (tag && lowered(tag) == "a" && href) return resolve(href);
+        if (tag && asciiLowered(tag) == "a" && href) return resolve(href);
     }
     return std::nullopt;
 }
