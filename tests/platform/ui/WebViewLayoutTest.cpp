@@ -110,6 +110,8 @@ class WebViewLayoutTest : public ::testing::Test {
          "<p><a id='file' href='file:///etc/passwd'>本地文件</a></p>"
          "<p id='plain'>没有链接的一段文字</p></body></html>"},
         {"/test/next.html", "<html><head><title>下一页</title></head><body><p>到了</p></body></html>"},
+        {"/test/unsized-picture.html",
+         "<html><body><img src='/home/api/Images/hot-1.png'><p>图片下面</p></body></html>"},
         {"/test/held-picture.html",
          "<html><body><h1>等图片</h1><img src='/test/held.png' width='100' "
          "height='50'><p>文字先到</p></body></html>"},
@@ -245,6 +247,18 @@ TEST_F(WebViewLayoutTest, APictureThatNeverAnswersLeavesThePageShownAtOnce) {
     EXPECT_EQ(picture[0].frame.size.height, 50);
     const auto shot = ui::renderToImage(*window, 1);
     EXPECT_TRUE(anyPixel(*shot, boxes("p")[0].frame, isInk));
+}
+
+TEST_F(WebViewLayoutTest, APictureOfNoGivenSizeMakesRoomWhenItArrives) {
+    load(page("/test/unsized-picture.html"));
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    const auto picture = boxes("img");
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0].frame.size.width, 220);
+    EXPECT_EQ(picture[0].frame.size.height, 158);
+    EXPECT_GE(boxes("p")[0].frame.minY(), picture[0].frame.maxY());
+    EXPECT_EQ(web->scrollView()->contentSize().height, web->document()->height());
+    EXPECT_EQ(web->pageView()->frame().size.height, web->document()->height());
 }
 
 TEST_F(WebViewLayoutTest, APageBeyondTheLimitsShowsItsText) {
