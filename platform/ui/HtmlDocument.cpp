@@ -91,6 +91,23 @@ Rect rectOf(const litehtml::position& p) {
     return Rect::make(p.x, p.y, p.width, p.height);
 }
 
+// An @import's address comes as the sheet writes it: quoted, or as url(...).
+std::string unquotedAddress(std::string text) {
+    const auto trim = [](std::string& t) {
+        const size_t first = t.find_first_not_of(" \t\r\n");
+        const size_t last = t.find_last_not_of(" \t\r\n");
+        t = first == std::string::npos ? "" : t.substr(first, last - first + 1);
+    };
+    trim(text);
+    if (text.size() >= 5 && asciiLowered(text.substr(0, 4)) == "url(" && text.back() == ')') {
+        text = text.substr(4, text.size() - 5);
+        trim(text);
+    }
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
 bool isWhiteSpace(gunichar c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -426,7 +443,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
 
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
                     litehtml::tstring& baseurl) override {
-        const std::string resolved = resolve(url, baseurl);
+        const std::string resolved = resolve(unquotedAddress(url), baseurl);
         baseurl = resolved;
         auto found = styleSheets_.find(resolved);
         if (found != styleSheets_.end()) text = found->second;

@@ -142,6 +142,20 @@ TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
     EXPECT_EQ(heading[0].fontSize, 40);
 }
 
+TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
+    view->setFrame({{0, 0}, {320, 480}});
+    view->loadRequest("http://example.com/page.html");
+    pages.answer("http://example.com/page.html",
+                 WebPage{"<link rel='stylesheet' href='css/a.css'><h1>标题</h1>", std::nullopt});
+    pages.answer("http://example.com/css/a.css", WebPage{"@import 'b.css'; @import url(\"c.css\"); h1 { color: red }", std::nullopt});
+    EXPECT_TRUE(view->isLoading());
+    pages.answer("http://example.com/css/b.css", WebPage{"h1 { font-size: 30px }", std::nullopt});
+    pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
+    EXPECT_FALSE(view->isLoading());
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->document()->boxesOf("h1").at(0).fontSize, 30);
+}
+
 TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
     view->loadRequest("http://example.com/first.html");
     pages.answer("http://example.com/first.html",
