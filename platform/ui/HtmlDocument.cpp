@@ -108,6 +108,29 @@ std::string unquotedAddress(std::string text) {
     return text;
 }
 
+// A path with its "." and ".." segments taken out, as a relative address means them.
+std::string withoutDotSegments(const std::string& path) {
+    std::vector<std::string> kept;
+    size_t start = path.empty() || path[0] != '/' ? 0 : 1;
+    bool directory = false;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string segment = path.substr(start, slash - start);
+        directory = segment == "." || segment == "..";
+        if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (segment != ".") {
+            kept.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+    if (directory && !kept.empty()) out += "/";
+    return out;
+}
+
 bool isWhiteSpace(gunichar c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -253,7 +276,11 @@ class HtmlDocument::Container final : public litehtml::document_container {
         if (url.empty()) return {};
         const std::string& from = base.empty() ? baseURL_ : base;
         if (from.empty()) return url;
-        return litehtml::resolve(litehtml::url(from), litehtml::url(url)).string();
+        const litehtml::url resolved = litehtml::resolve(litehtml::url(from), litehtml::url(url));
+        if (!resolved.has_authority()) return resolved.string();  // javascript:, mailto: ...
+        return litehtml::url(resolved.scheme(), resolved.authority(), withoutDotSegments(resolved.path()),
+                             resolved.query(), resolved.fragment())
+            .string();
     }
 
     // --- document_container

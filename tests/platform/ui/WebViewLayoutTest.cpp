@@ -331,6 +331,38 @@ TEST(HtmlDocumentLayout, ChineseTextBreaksBetweenCharactersWithinTheWidth) {
     }
 }
 
+TEST(HtmlDocumentLayout, PicturesAndStyleSheetsAreListedByTheirResolvedAddresses) {
+    auto document = HtmlDocument::make(
+        "<html><head><base href='http://example.com/base/'>"
+        "<link rel='stylesheet' href='s.css'><link rel='stylesheet' href='/top.css'></head>"
+        "<body><img src='a.png'><img src='a.png'>"
+        "<div style=\"background-image: url('b.png')\">x</div>"
+        "<ul style='list-style-image: "
+        "url(\"https://cdn.example.com/dot.png\")'><li>一</li></ul></body></html>",
+        "http://example.com/page/index.html");
+    ASSERT_TRUE(document);
+    document->layout(375, 667);
+    EXPECT_EQ(document->styleSheetLinks(),
+              (std::vector<std::string>{"http://example.com/base/s.css", "http://example.com/top.css"}));
+    auto pictures = document->pictures();
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"http://example.com/base/a.png", "http://example.com/base/b.png",
+                                        "https://cdn.example.com/dot.png"}));
+    const std::pair<const char*, const char*> addresses[] = {
+        {"../up.html", "http://example.com/up.html"},
+        {"./a/./b/../c.html?q=1#top", "http://example.com/base/a/c.html?q=1#top"},
+        {"../../../../x", "http://example.com/x"},
+        {"/", "http://example.com/"},
+        {"sub/", "http://example.com/base/sub/"},
+        {"//other.example.com/p", "http://other.example.com/p"},
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {"", ""},
+    };
+    for (const auto& [address, resolved] : addresses)
+        EXPECT_EQ(document->resolve(address), resolved) << address;
+}
+
 // Draws a document, as the web view's page does.
 class DocumentView : public ui::View {
   public:
