@@ -67,6 +67,8 @@ class Tour {
     // Reads the home announcement, when one comes, and confirms it.
     void closeAnnouncement(const std::string& role);
 
+    // Web pages laid out: a help page, the user agreement (top and end), an article.
+    void webPagesSteps();
     // The signed-in seeker's own pages, pushed on the "me" tab: settings, binding, about, help
     // and feedback, maps and the city chooser, scanning and sharing; the sign-out from settings
     // ends the walk. The company visitor's settings come after its tabs.

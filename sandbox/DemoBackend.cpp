@@ -74,6 +74,7 @@ namespace {
 const char* contentTypeOf(const std::filesystem::path& file) {
     const std::string extension = file.extension().string();
     if (extension == ".html" || extension == ".htm") return "text/html; charset=utf-8";
+    if (extension == ".css") return "text/css; charset=utf-8";
     if (extension == ".png") return "image/png";
     if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
     return "application/octet-stream";
@@ -462,6 +463,12 @@ void DemoBackend::install(BackendServer& server) const {
         server.handleRaw(file.controller, file.name, [file](const BackendRequest&) {
             return RawAnswer{200, file.body, file.contentType};
         });
+        // The user agreement also stands where the app opens it: web.productAddress + "/services.html".
+        if (file.controller == "Pages" && file.name == "services.html") {
+            server.handlePage("/home/services.html", [file](const std::string&) {
+                return RawAnswer{200, file.body, file.contentType};
+            });
+        }
     }
     for (const auto& canned : data->canned) {
         if (std::find(coded.begin(), coded.end(), std::pair(canned.controller, canned.action)) !=

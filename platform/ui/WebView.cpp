@@ -6,9 +6,13 @@
 #include <cstdlib>
 
 #include "platform/net/HttpClient.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 namespace ui {
 namespace {
@@ -71,10 +75,14 @@ WebView::Loader WebView::httpLoader() {
     };
 }
 
-WebView::WebView(Rect frame) : View(frame) {}
+WebView::WebView(Rect frame)
+    : View(frame), scrollView_(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size})) {
+    addSubview(scrollView_);
+}
 
 WebView::~WebView() {
     *alive_ = false;
+    cancelPictures();
 }
 
 bool WebView::isWebAddress(const std::string& url) {
@@ -85,6 +93,10 @@ bool WebView::isWebAddress(const std::string& url) {
 void WebView::loadRequest(const std::string& url) {
     auto delegate = this->delegate();
     if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
+    beginLoad(url);
+}
+
+void WebView::beginLoad(const std::string& url) {
     stopLoading();
     url_ = url;
     const unsigned long generation = ++generation_;
@@ -93,20 +105,87 @@ void WebView::loadRequest(const std::string& url) {
         return;
     }
     loading_ = true;
-    if (delegate) delegate->webViewDidStartLoad(*this);
+    if (auto delegate = this->delegate()) delegate->webViewDidStartLoad(*this);
     std::weak_ptr<bool> alive = alive_;
     loader_(url, [this, alive, generation](WebPage page) {
         auto living = alive.lock();
         if (!living || !*living || generation != generation_ || !loading_) return;
-        loading_ = false;
         if (page.error) {
+            loading_ = false;
             fail(*page.error);
             return;
         }
-        body_ = std::move(page.body);
-        showPage();
-        if (auto d = this->delegate()) d->webViewDidFinishLoad(*this);
+        pageArrived(generation, std::move(page.body));
     });
+}
+
+void WebView::pageArrived(unsigned long generation, std::string body) {
+    body_ = std::move(body);
+    if (auto picture = Image::withData(body_)) {
+        finishLoad(nullptr, std::move(picture));
+        return;
+    }
+    auto document = HtmlDocument::make(body_, url_);
+    if (!document) {
+        finishLoad(nullptr, nullptr);  // beyond the limits: its text
+        return;
+    }
+    fetchStyleSheets(generation, std::move(document), {}, 0);
+}
+
+// The style sheets of one round, answered in any order.
+struct WebView::StyleSheetFetch {
+    std::map<std::string, std::string> sheets;
+    size_t waiting = 0;
+};
+
+void WebView::fetchStyleSheets(unsigned long generation, std::shared_ptr<HtmlDocument> document,
+                               std::map<std::string, std::string> sheets, int round) {
+    // A sheet may import others, found once it is parsed: a few rounds at most.
+    constexpr int kMaxRounds = 3;
+    std::vector<std::string> missing;
+    for (const auto& link : document->styleSheetLinks()) {
+        if (sheets.count(link) || !isWebAddress(link)) continue;
+        if (sheets.size() + missing.size() >= kMaxStyleSheets) break;
+        missing.push_back(link);
+    }
+    if (missing.empty() || round >= kMaxRounds) {
+        finishLoad(std::move(document), nullptr);
+        return;
+    }
+    auto fetch = std::make_shared<StyleSheetFetch>();
+    fetch->sheets = std::move(sheets);
+    fetch->waiting = missing.size();
+    for (const auto& link : missing) fetch->sheets[link];  // a failed sheet adds nothing
+    std::weak_ptr<bool> alive = alive_;
+    for (const auto& link : missing) {
+        loader_(link, [this, alive, generation, fetch, link, round](WebPage page) {
+            auto living = alive.lock();
+            if (!living || !*living || generation != generation_ || !loading_) return;
+            if (!page.error) fetch->sheets[link] = std::move(page.body);
+            if (--fetch->waiting > 0) return;
+            auto styled = HtmlDocument::make(body_, url_, fetch->sheets);
+            if (!styled) {
+                finishLoad(nullptr, nullptr);
+                return;
+            }
+            fetchStyleSheets(generation, std::move(styled), std::move(fetch->sheets), round + 1);
+        });
+    }
+}
+
+void WebView::finishLoad(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture) {
+    loading_ = false;
+    showPage(std::move(document), std::move(picture));
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::followLink(const std::string& url) {
+    auto delegate = this->delegate();
+    if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
+    // No script runs and no local file opens: such links lead nowhere.
+    if (!isWebAddress(url)) return;
+    beginLoad(url);
 }
 
 void WebView::stopLoading() {
@@ -400,12 +479,51 @@ std::string WebView::textOfPage(const std::string& html) {
     return out;
 }
 
-void WebView::showPage() {
+namespace {
+
+// The laid-out page, as tall as its content.
+class HtmlPageView : public View {
+  public:
+    explicit HtmlPageView(std::shared_ptr<const HtmlDocument> document) : document_(std::move(document)) {}
+    std::string className() const override { return "HtmlPageView"; }
+    void draw(Canvas& canvas, const Rect& rect) const override { document_->draw(canvas, rect); }
+
+  private:
+    std::shared_ptr<const HtmlDocument> document_;
+};
+
+}  // namespace
+
+std::string WebView::pageText() const {
+    if (document_) return document_->text();
+    if (std::dynamic_pointer_cast<Label>(pageView_)) return textOfPage(body_);
+    return {};
+}
+
+void WebView::showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture) {
+    cancelPictures();
     if (pageView_) pageView_->removeFromSuperview();
     pageView_.reset();
-    if (auto picture = Image::withData(body_)) {
+    document_ = std::move(document);
+    laidOutWidth_ = -1;
+    if (document_) {
+        pageView_ = std::make_shared<HtmlPageView>(document_);
+        std::weak_ptr<bool> alive = alive_;
+        std::weak_ptr<HtmlDocument> shown = document_;
+        auto tap =
+            std::make_shared<TapGestureRecognizer>([this, alive, shown](GestureRecognizer& recognizer) {
+                auto living = alive.lock();
+                auto page = shown.lock();
+                if (!living || !*living || !page || page != document_ ||
+                    recognizer.state() != GestureState::Ended)
+                    return;
+                if (auto link = page->linkAt(recognizer.locationInView(pageView_.get()))) followLink(*link);
+            });
+        tap->setCancelsTouchesInView(false);
+        pageView_->addGestureRecognizer(tap);
+    } else if (picture) {
         auto imageView = std::make_shared<ImageView>();
-        imageView->setImage(picture);
+        imageView->setImage(std::move(picture));
         imageView->setContentMode(ContentMode::ScaleAspectFit);
         pageView_ = imageView;
     } else {
@@ -415,22 +533,65 @@ void WebView::showPage() {
         label->setText(textOfPage(body_));
         pageView_ = label;
     }
-    addSubview(pageView_);
+    scrollView_->addSubview(pageView_);
+    scrollView_->setContentOffset(scrollView_->minContentOffset());
     setNeedsLayout();
+    if (document_) fetchPictures();
+}
+
+void WebView::fetchPictures() {
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<HtmlDocument> shown = document_;
+    for (const auto& url : document_->pictures()) {
+        if (!isWebAddress(url)) continue;
+        if (pictureSlots_.size() >= kMaxPictures) break;
+        auto slot = std::make_shared<ImageView>();
+        pictureSlots_.push_back(slot);
+        ImageLoader::shared().setImageWithURL(
+            *slot, url, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
+            [this, alive, shown, url](std::shared_ptr<const Image> image,
+                                      const std::optional<net::ImageLoadError>&, net::ImageCacheType,
+                                      const std::string&) {
+                auto living = alive.lock();
+                auto page = shown.lock();
+                if (!living || !*living || !page || page != document_ || !image) return;
+                if (page->setPicture(url, std::move(image)) && laidOutWidth_ >= 0) layoutDocument();
+            });
+    }
+}
+
+void WebView::cancelPictures() {
+    for (const auto& slot : pictureSlots_) ImageLoader::shared().cancelImageLoads(*slot);
+    pictureSlots_.clear();
+}
+
+void WebView::layoutDocument() {
+    const Size size = bounds().size;
+    document_->layout(size.width, size.height);
+    laidOutWidth_ = size.width;
+    const double height = std::max(0.0, document_->height());
+    pageView_->setFrame({{0, 0}, {size.width, height}});
+    scrollView_->setContentSize({size.width, height});
 }
 
 void WebView::layoutSubviews() {
+    const Rect area{{0, 0}, bounds().size};
+    scrollView_->setFrame(area);
     if (!pageView_) return;
-    const Rect area = bounds();
+    if (document_) {
+        if (area.size.width != laidOutWidth_) layoutDocument();
+        return;
+    }
     if (std::dynamic_pointer_cast<ImageView>(pageView_)) {
         pageView_->setFrame(area);
+        scrollView_->setContentSize(area.size);
         return;
     }
     constexpr double kMargin = 15;
     const double width = std::max(0.0, area.size.width - 2 * kMargin);
     const Size fits = pageView_->sizeThatFits({width, 0});
-    pageView_->setFrame(
-        {{kMargin, kMargin}, {width, std::min(fits.height, std::max(0.0, area.size.height - 2 * kMargin))}});
+    pageView_->setFrame({{kMargin, kMargin}, {width, fits.height}});
+    scrollView_->setContentSize({area.size.width, fits.height + 2 * kMargin});
 }
 
 }  // namespace ui

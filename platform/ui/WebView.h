@@ -12,6 +12,10 @@
 
 namespace ui {
 
+class HtmlDocument;
+class Image;
+class ImageView;
+class ScrollView;
 class WebView;
 
 // A failed load. kCancelled: a newer load (a link, a redirect, loadRequest again) replaced
@@ -44,11 +48,15 @@ struct WebPage {
 using ScriptArgument = std::variant<double, std::string>;
 
 // A headless page view: it fetches a page through its loader (the app gives it one that
-// speaks HTTP), keeps the body and answers "document.title" from the page's <title>. It
-// shows a loaded picture fitted to its width, and a page's text as plain lines (no styles,
-// no scripts, no images inside a page). Only
-// http and https addresses are opened; anything else fails as an unsupported address. The
-// delegate hears start, finish and failure on the main thread.
+// speaks HTTP), keeps the body and answers "document.title" from the page's <title>. A loaded
+// picture shows fitted to its width; a page is laid out with its styles (HtmlDocument) at the
+// view's width in a scroll view. Style sheets the page links (http and https) are fetched
+// through the same loader before the load finishes; the page's pictures come through
+// ImageLoader afterwards and show as they arrive, never holding the load up. A page beyond
+// HtmlDocument's limits shows its text as plain lines. Only http and https addresses are
+// opened; anything else fails as an unsupported address. A tap on a link asks the delegate as
+// any load does and then opens it if it is a web address (script and local links open
+// nothing). The delegate hears start, finish and failure on the main thread.
 //
 // There is no script engine. What a page's scripts do is stood in for by C++: a page script
 // defines named page functions on the view (definePageFunction), and may start navigations
@@ -115,18 +123,41 @@ class WebView : public View {
     [[nodiscard]] static std::string textOfPage(const std::string& html);
 
     void layoutSubviews() override;
-    // What shows the loaded page: an image view or a label; none before a page has loaded.
+    // What shows the loaded page, inside scrollView(): an image view, the laid-out page or a
+    // label of plain text; none before a page has loaded.
     [[nodiscard]] std::shared_ptr<View> pageView() const { return pageView_; }
+    [[nodiscard]] std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
+    // The laid-out page; null for a picture, a page shown as text, or before a load.
+    [[nodiscard]] const HtmlDocument* document() const { return document_.get(); }
+    // The text a reader sees in the page shown ("" for a picture).
+    [[nodiscard]] std::string pageText() const;
+    // The most style sheets and pictures one page fetches.
+    static constexpr size_t kMaxStyleSheets = 16;
+    static constexpr size_t kMaxPictures = 64;
 
   private:
+    struct StyleSheetFetch;
     void fail(const WebViewError& error);
-    void showPage();
+    void beginLoad(const std::string& url);
+    void pageArrived(unsigned long generation, std::string body);
+    void fetchStyleSheets(unsigned long generation, std::shared_ptr<HtmlDocument> document,
+                          std::map<std::string, std::string> sheets, int round);
+    void finishLoad(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture);
+    void followLink(const std::string& url);
+    void showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture);
+    void fetchPictures();
+    void cancelPictures();
+    void layoutDocument();
     std::weak_ptr<WebViewDelegate> delegate_;
     std::map<std::string, PageFunction> pageFunctions_;
     Loader loader_;
     std::string url_;
     std::string body_;
+    std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<View> pageView_;
+    std::shared_ptr<HtmlDocument> document_;
+    std::vector<std::shared_ptr<ImageView>> pictureSlots_;
+    double laidOutWidth_ = -1;
     bool loading_ = false;
     // Tells a loader's answer whether it still belongs to the current load.
     unsigned long generation_ = 0;

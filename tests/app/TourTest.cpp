@@ -67,6 +67,8 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
         settings[std::string("backend.") + sandbox::serviceName(service) + "Root"] = backend->root(service);
     }
     settings["vexaro.navigationUrl"] = messaging.navigationUrl();
+    // The web pages the app opens by address (the agreement), as scripts/run points them.
+    settings["web.productAddress"] = backend->root(sandbox::Service::Home);
     settings["vexaro.appKey"] = base::Settings::string("vexaro.appKey");
     kqx::testing::SettingsOverride roots(settings);
 

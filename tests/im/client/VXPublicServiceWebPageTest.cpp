@@ -397,9 +397,9 @@ TEST_F(VXPublicServiceWebPageTest, LoadShowsProgressThenTheTitleAndHidesTheBar) 
     driver.settle(VXPublicServiceWebViewController::kProgressHideDelay);
     EXPECT_TRUE(page->progress()->isHidden());
     EXPECT_EQ(page->currentUrl(), article(1));
-    auto text = std::dynamic_pointer_cast<ui::Label>(page->webView()->pageView());
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->text().find("今日金价小幅上涨"), std::string::npos) << text->text();
+    ASSERT_TRUE(page->webView()->document());
+    const std::string text = page->webView()->pageText();
+    EXPECT_NE(text.find("今日金价小幅上涨"), std::string::npos) << text;
     EXPECT_EQ(driver.navigationStack(), std::vector<std::string>{"黄金行情早报"}) << driver.dump();
     ASSERT_EQ(page->navigationItem().rightBarButtonItems.size(), 1u);
     EXPECT_TRUE(page->navigationItem().rightBarButtonItems[0]->image);

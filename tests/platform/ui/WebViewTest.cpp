@@ -113,10 +113,58 @@ TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
     view->loadRequest("http://example.com/help.html");
     pages.answer("http://example.com/help.html", WebPage{"<p>帮助</p>", std::nullopt});
     view->layoutIfNeeded();
-    auto text = std::dynamic_pointer_cast<ui::Label>(view->pageView());
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(), "帮助");
-    EXPECT_EQ(view->subviews().size(), 1u);  // the picture went
+    ASSERT_TRUE(view->document());
+    EXPECT_EQ(view->pageText(), "帮助");
+    EXPECT_EQ(view->pageView()->frame().size.width, 320);
+    EXPECT_EQ(view->scrollView()->subviews().size(), 1u);  // the picture went
+}
+
+TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
+    view->setFrame({{0, 0}, {320, 480}});
+    view->loadRequest("http://example.com/a/page.html");
+    pages.answer("http://example.com/a/page.html",
+                 WebPage{"<title>T</title><link rel='stylesheet' href='one.css'>"
+                         "<link rel='stylesheet' href='/two.css'><link rel='stylesheet' href='file:///x.css'>"
+                         "<h1>标题</h1><p>正文</p>",
+                         std::nullopt});
+    // Only the web addresses are fetched, through the page's loader; the load waits for both.
+    EXPECT_EQ(pages.pending.size(), 2u);
+    EXPECT_TRUE(view->isLoading());
+    pages.answer("http://example.com/a/one.css", WebPage{"h1 { font-size: 40px }", std::nullopt});
+    EXPECT_TRUE(view->isLoading());
+    pages.answer("http://example.com/two.css",
+                 WebPage{{}, WebViewError{WebViewError::kCannotConnect, "down"}});
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(recorder->calls.back(), "finish T");
+    view->layoutIfNeeded();
+    const auto heading = view->document()->boxesOf("h1");
+    ASSERT_EQ(heading.size(), 1u);
+    EXPECT_EQ(heading[0].fontSize, 40);
+}
+
+TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
+    view->setFrame({{0, 0}, {320, 480}});
+    view->loadRequest("http://example.com/page.html");
+    pages.answer("http://example.com/page.html",
+                 WebPage{"<link rel='stylesheet' href='css/a.css'><h1>标题</h1>", std::nullopt});
+    pages.answer("http://example.com/css/a.css", WebPage{"@import 'b.css'; @import url(\"c.css\"); h1 { color: red }", std::nullopt});
+    EXPECT_TRUE(view->isLoading());
+    pages.answer("http://example.com/css/b.css", WebPage{"h1 { font-size: 30px }", std::nullopt});
+    pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
+    EXPECT_FALSE(view->isLoading());
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->document()->boxesOf("h1").at(0).fontSize, 30);
+}
+
+TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
+    view->loadRequest("http://example.com/first.html");
+    pages.answer("http://example.com/first.html",
+                 WebPage{"<link rel='stylesheet' href='s.css'><p>一</p>", std::nullopt});
+    view->loadRequest("http://example.com/second.html");
+    pages.answer("http://example.com/second.html", WebPage{"<p>二</p>", std::nullopt});
+    pages.answer("http://example.com/s.css", WebPage{"p { color: red }", std::nullopt});
+    EXPECT_EQ(view->pageText(), "二");
+    EXPECT_EQ(recorder->calls.back(), "finish ");
 }
 
 TEST_F(WebViewTest, ALoadStartsAsksItsLoaderAndFinishesWithThePage) {

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+using ui::Color;
+using ui::HtmlDocument;
+using ui::Point;
+using ui::Rect;
+using ui::WebView;
+
+class Recorder : public ui::WebViewDelegate {
+  public:
+    bool shouldStartLoadWithRequest(WebView&, const std::string& url) override {
+        calls.push_back("should " + url);
+        return true;
+    }
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { calls.push_back("finish"); }
+    void didFailLoadWithError(WebView&, const ui::WebViewError& error) override {
+        calls.push_back("fail " + std::to_string(error.code));
+    }
+    std::vector<std::string> calls;
+};
+
+bool near(const Color& c, int r, int g, int b, int tolerance) {
+    const auto off = [&](double channel, int want) {
+        return std::abs(int(channel * 255 + 0.5) - want) > tolerance;
+    };
+    return !off(c.red, r) && !off(c.green, g) && !off(c.blue, b);
+}
+
+// Whether any pixel of the image inside rect satisfies test.
+template <typename Test>
+bool anyPixel(const ui::Image& image, const Rect& rect, Test test) {
+    for (int y = std::max(0, int(rect.minY())); y < std::min(image.pixelHeight(), int(rect.maxY())); ++y)
+        for (int x = std::max(0, int(rect.minX())); x < std::min(image.pixelWidth(), int(rect.maxX())); ++x)
+            if (test(image.pixelColor(x, y))) return true;
+    return false;
+}
+
+bool isInk(const Color& c) {
+    return c.red < 0.6 && c.green < 0.6 && c.blue < 0.6;
+}
+
+// The sandbox's demo backend (its help, site and agreement pages) on a free loopback port, a
+// few pages of the test's own beside them, and a web view filling a key window.
+class WebViewLayoutTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(demo.load());
+        demo.install(server);
+        server.handlePage("/test/", [this](const std::string& path) -> sandbox::RawAnswer {
+            if (path == "/test/held.png") {
+                held.wait();
+                return {404, "", "text/plain", {}};
+            }
+            auto found = testPages.find(path);
+            if (found == testPages.end()) return {404, "not found", "text/plain", {}};
+            return {200, found->second, "text/html; charset=utf-8", {}};
+        });
+        ASSERT_GT(server.start(), 0);
+        window->makeKeyAndVisible();
+        window->addSubview(web);
+        web->setLoader(WebView::httpLoader());
+        web->setDelegate(recorder);
+    }
+
+    std::string home(const std::string& path) const { return server.root(sandbox::Service::Home) + path; }
+    std::string page(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server.port()) + path;
+    }
+
+    void load(const std::string& url) {
+        web->loadRequest(url);
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        ASSERT_TRUE(web->document()) << url;
+        web->layoutIfNeeded();
+    }
+
+    std::vector<HtmlDocument::Box> boxes(const std::string& selector) const {
+        return web->document()->boxesOf(selector);
+    }
+
+    // The test's own pages, by path (set before SetUp's server starts).
+    std::map<std::string, std::string> testPages = {
+        {"/test/links.html",
+         "<html><body><p><a id='web' href='/test/next.html'>下一页</a></p>"
+         "<p><a id='script' href='javascript:alert(1)'>运行脚本</a></p>"
+         "<p><a id='file' href='file:///etc/passwd'>本地文件</a></p>"
+         "<p id='plain'>没有链接的一段文字</p></body></html>"},
+        {"/test/next.html", "<html><head><title>下一页</title></head><body><p>到了</p></body></html>"},
+        {"/test/unsized-picture.html",
+         "<html><body><img src='/home/api/Images/hot-1.png'><p>图片下面</p></body></html>"},
+        {"/test/held-picture.html",
+         "<html><body><h1>等图片</h1><img src='/test/held.png' width='100' "
+         "height='50'><p>文字先到</p></body></html>"},
+        {"/test/deep.html", std::string(300, ' ') +
+                                [] {
+                                    std::string deep;
+                                    for (int i = 0; i < 300; ++i) deep += "<div>";
+                                    return deep + "太深的页面";
+                                }()},
+    };
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+    sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
+    // Opened before the server stops, so that a held picture never holds the test's end.
+    nettest::Gate held;
+    nettest::Gate::OpenOnExit openHeld{held};
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect::make(0, 0, 375, 667));
+    std::shared_ptr<WebView> web = std::make_shared<WebView>(Rect::make(0, 0, 375, 667));
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    ui::testing::Driver driver;
+};
+
+TEST_F(WebViewLayoutTest, AHelpPageShowsItsHeadingListPictureAndTableLaidOut) {
+    load(home("/api/Help/account.html"));
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    web->layoutIfNeeded();
+    const auto shot = ui::renderToImage(*window, 1);
+
+    // The heading: larger and bolder than the body, in the shared style sheet's colour.
+    const auto heading = boxes("h1");
+    const auto paragraphs = boxes("p");
+    ASSERT_EQ(heading.size(), 1u);
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_GT(heading[0].fontSize, paragraphs[0].fontSize);
+    EXPECT_GT(heading[0].fontWeight, paragraphs[0].fontWeight);
+    EXPECT_TRUE(
+        anyPixel(*shot, heading[0].frame, [](const Color& c) { return near(c, 0x8a, 0x5a, 0x00, 40); }));
+
+    // The picture: where the page puts it, at the page's size, drawn once it has arrived.
+    const auto pictures = boxes("img");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].frame.size.width, 343);
+    EXPECT_EQ(pictures[0].frame.size.height, 190);
+    EXPECT_GE(pictures[0].frame.minY(), heading[0].frame.maxY());
+    EXPECT_LE(pictures[0].frame.maxY(), paragraphs[0].frame.minY());
+    const Color middle = shot->pixelColor(int(pictures[0].frame.midX()), int(pictures[0].frame.midY()));
+    EXPECT_GT(middle.blue, middle.green) << "the picture's purple";
+
+    // The list: each item has its marker to its left.
+    const auto items = boxes("li");
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& item : items) {
+        const Rect marker = Rect::make(item.frame.minX() - 20, item.frame.minY(), 20, item.frame.height());
+        EXPECT_TRUE(anyPixel(*shot, marker, isInk)) << item.frame.minY();
+    }
+
+    // The table: two columns, rows one under the other.
+    const auto cells = boxes("td");
+    ASSERT_EQ(cells.size(), 6u);
+    for (size_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const Rect& left = cells[2 * row].frame;
+        const Rect& right = cells[2 * row + 1].frame;
+        EXPECT_EQ(left.minY(), right.minY());
+        EXPECT_GE(right.minX(), left.maxX());
+        if (row > 0) EXPECT_GE(left.minY(), cells[2 * row - 2].frame.maxY());
+    }
+    EXPECT_NE(web->pageText().find("如何注册与登录\n"), std::string::npos);
+    EXPECT_NE(web->pageText().find("手机号码 密码"), std::string::npos);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "如何注册与登录");
+}
+
+TEST_F(WebViewLayoutTest, ALongPageScrollsToItsEnd) {
+    load(home("/services.html"));
+    const auto scroll = web->scrollView();
+    const auto paragraphs = boxes("p");
+    ASSERT_FALSE(paragraphs.empty());
+    const Rect last = paragraphs.back().frame;
+    ASSERT_GT(scroll->contentSize().height, 2 * web->bounds().height());
+    EXPECT_EQ(scroll->contentSize().height, web->document()->height());
+    for (int i = 0; i < 40 && scroll->contentOffset().y < scroll->maxContentOffset().y - 0.5; ++i)
+        ASSERT_TRUE(driver.scroll(scroll, 300));
+    const double top = scroll->contentOffset().y;
+    EXPECT_NEAR(top, scroll->maxContentOffset().y, 0.5);
+    EXPECT_GE(last.minY(), top);
+    EXPECT_LE(last.maxY(), top + web->bounds().height());
+    const auto shot = ui::renderToImage(*window, 1);
+    EXPECT_TRUE(anyPixel(*shot, last.offsetBy(0, -top), isInk)) << "the last paragraph shows";
+}
+
+TEST_F(WebViewLayoutTest, ATappedLinkAsksTheDelegateAndOnlyWebAddressesOpen) {
+    struct Case {
+        const char* selector;
+        std::string asked;  // "" when the delegate hears nothing
+        bool opens;
+    } cases[] = {
+        {"#web", page("/test/next.html"), true},
+        {"#script", "javascript:alert(1)", false},
+        {"#file", "file:///etc/passwd", false},
+        {"#plain", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        load(page("/test/links.html"));
+        recorder->calls.clear();
+        const auto target = boxes(c.selector);
+        ASSERT_EQ(target.size(), 1u);
+        const Point center{target[0].frame.minX() + 10, target[0].frame.midY()};
+        ASSERT_TRUE(driver.tapAt(center));
+        if (c.opens) {
+            ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+            EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should " + c.asked, "start", "finish"}));
+            EXPECT_EQ(web->currentURL(), c.asked);
+            EXPECT_EQ(web->pageText(), "到了");
+            continue;
+        }
+        EXPECT_EQ(recorder->calls, c.asked.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"should " + c.asked});
+        EXPECT_FALSE(web->isLoading());
+        EXPECT_EQ(web->currentURL(), page("/test/links.html"));
+        EXPECT_NE(web->pageText().find("没有链接的一段文字"), std::string::npos);
+    }
+}
+
+TEST_F(WebViewLayoutTest, APictureThatNeverAnswersLeavesThePageShownAtOnce) {
+    load(page("/test/held-picture.html"));
+    EXPECT_EQ(recorder->calls.back(), "finish");
+    EXPECT_EQ(web->pageText(), "等图片\n文字先到");
+    ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }));
+    EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 1u);
+    const auto picture = boxes("img");
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0].frame.size.width, 100);
+    EXPECT_EQ(picture[0].frame.size.height, 50);
+    const auto shot = ui::renderToImage(*window, 1);
+    EXPECT_TRUE(anyPixel(*shot, boxes("p")[0].frame, isInk));
+}
+
+TEST_F(WebViewLayoutTest, APictureOfNoGivenSizeMakesRoomWhenItArrives) {
+    load(page("/test/unsized-picture.html"));
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    const auto picture = boxes("img");
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0].frame.size.width, 220);
+    EXPECT_EQ(picture[0].frame.size.height, 158);
+    EXPECT_GE(boxes("p")[0].frame.minY(), picture[0].frame.maxY());
+    EXPECT_EQ(web->scrollView()->contentSize().height, web->document()->height());
+    EXPECT_EQ(web->pageView()->frame().size.height, web->document()->height());
+}
+
+TEST_F(WebViewLayoutTest, APageBeyondTheLimitsShowsItsText) {
+    web->loadRequest(page("/test/deep.html"));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    web->layoutIfNeeded();
+    EXPECT_FALSE(web->document());
+    auto label = std::dynamic_pointer_cast<ui::Label>(web->pageView());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "太深的页面");
+    EXPECT_EQ(web->pageText(), "太深的页面");
+    EXPECT_EQ(recorder->calls.back(), "finish");
+}
+
+std::string repeated(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(HtmlDocumentLimits, LargeOrDeepPagesAreRefusedBeforeParsing) {
+    struct Case {
+        const char* name;
+        std::string html;
+        bool within;
+    } cases[] = {
+        {"256 levels", repeated("<div>", 256), true},
+        {"257 levels", repeated("<div>", 257), false},
+        {"closed levels do not add up", repeated("<div></div>", 5000), true},
+        {"a self-closed div stays open", repeated("<div/>", 300), false},
+        {"paragraphs close each other", repeated("<p>", 5000), true},
+        {"10,000 elements", repeated("<br>", 10000), true},
+        {"10,001 elements", repeated("<br>", 10001), false},
+        {"tags in a comment", "<!--" + repeated("<div>", 300) + "-->", true},
+        {"tags in a script", "<script>" + repeated("<div>", 300) + "</script>", true},
+        {"tags in an attribute", "<a title='" + repeated("<div>", 300) + "'>x</a>", true},
+        {"a cut tag", "<div class='x", true},
+        {"no markup", "plain text", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlDocument::withinLimits(c.html), c.within);
+        EXPECT_EQ(HtmlDocument::make(c.html, "http://example.com/") != nullptr, c.within);
+    }
+}
+
+TEST(HtmlDocumentLayout, ChineseTextBreaksBetweenCharactersWithinTheWidth) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+        int minimumLines;
+    } cases[] = {
+        {"Chinese without spaces", repeated("珠宝招聘平台", 20), 200, 4},
+        {"Chinese with marks", repeated("黄金、翡翠，钻石。", 12), 150, 4},
+        {"short Latin words", repeated("gold jade ", 30), 200, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = HtmlDocument::make(
+            "<body style='margin:0'><p style='margin:0'>" + c.text + "</p></body>", "http://example.com/");
+        ASSERT_TRUE(document);
+        document->layout(c.width, 600);
+        const auto paragraph = document->boxesOf("p");
+        ASSERT_EQ(paragraph.size(), 1u);
+        EXPECT_LE(paragraph[0].frame.width(), c.width);
+        const double line = paragraph[0].fontSize * 1.2;
+        EXPECT_GE(paragraph[0].frame.height(), c.minimumLines * line);
+        EXPECT_LE(document->width(), c.width);
+    }
+}
+
+TEST(HtmlDocumentLayout, PicturesAndStyleSheetsAreListedByTheirResolvedAddresses) {
+    auto document = HtmlDocument::make(
+        "<html><head><base href='http://example.com/base/'>"
+        "<link rel='stylesheet' href='s.css'><link rel='stylesheet' href='/top.css'></head>"
+        "<body><img src='a.png'><img src='a.png'>"
+        "<div style=\"background-image: url('b.png')\">x</div>"
+        "<ul style='list-style-image: "
+        "url(\"https://cdn.example.com/dot.png\")'><li>一</li></ul></body></html>",
+        "http://example.com/page/index.html");
+    ASSERT_TRUE(document);
+    document->layout(375, 667);
+    EXPECT_EQ(document->styleSheetLinks(),
+              (std::vector<std::string>{"http://example.com/base/s.css", "http://example.com/top.css"}));
+    auto pictures = document->pictures();
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"http://example.com/base/a.png", "http://example.com/base/b.png",
+                                        "https://cdn.example.com/dot.png"}));
+    const std::pair<const char*, const char*> addresses[] = {
+        {"../up.html", "http://example.com/up.html"},
+        {"./a/./b/../c.html?q=1#top", "http://example.com/base/a/c.html?q=1#top"},
+        {"../../../../x", "http://example.com/x"},
+        {"/", "http://example.com/"},
+        {"sub/", "http://example.com/base/sub/"},
+        {"//other.example.com/p", "http://other.example.com/p"},
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {"", ""},
+    };
+    for (const auto& [address, resolved] : addresses)
+        EXPECT_EQ(document->resolve(address), resolved) << address;
+}
+
+// Draws a document, as the web view's page does.
+class DocumentView : public ui::View {
+  public:
+    DocumentView(const HtmlDocument& document, Rect frame) : ui::View(frame), document_(document) {}
+    void draw(ui::Canvas& canvas, const Rect& rect) const override { document_.draw(canvas, rect); }
+
+  private:
+    const HtmlDocument& document_;
+};
+
+TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
+    const char* pages[] = {
+        "<table><tr><td colspan='2000000000'>a</td><td rowspan='99999999'>b</td></tr></table>",
+        "<p style='font-size:99999999px'>大</p><p style='font-size:-5px'>小</p>",
+        "<div style='background:url(x.png) repeat; background-size:1px 1px; width:3000px; "
+        "height:3000px'></div>",
+        "<ul style='list-style-image:url(dot.png)'><li>一</li></ul><ol start='-3'><li>二</li></ol>",
+        "<base href='javascript:alert(1)'><a href='x'>x</a><img src=''>",
+    };
+    for (const char* html : pages) {
+        SCOPED_TRACE(html);
+        auto document = HtmlDocument::make(html, "http://example.com/");
+        ASSERT_TRUE(document);
+        document->layout(0, 0);
+        document->layout(375, 667);
+        for (const auto& url : document->pictures())
+            document->setPicture(url, ui::Image::withColor(Color::black(), {1, 1}));
+        document->layout(375, 667);
+        EXPECT_LE(document->boxesOf("td").size(), 2u);
+        EXPECT_TRUE(ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667)), 1));
+    }
+}
+
+}  // namespace
