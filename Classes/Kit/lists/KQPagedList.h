@@ -69,6 +69,8 @@ struct KQPagePolicy {
         // Under the busy HUD saying busyText, and again by a pull of a header that stays on the
         // list (without the HUD then).
         BusyHudOrPull,
+        // Asked for as it is: no HUD and no header (the screen shows its own progress, if any).
+        Quiet,
     };
     // What a refused page does to the list.
     struct Refusal {
@@ -164,6 +166,9 @@ class KQPagedList {
         // Whether a request may go now (null: always). When it may not, nothing is sent and the
         // header's or footer's spinning ends; the screen says why.
         std::function<bool(bool firstPage)> mayAsk;
+        // After a page that did not arrive (the list has done its part: footer, placeholder,
+        // notice): the screen's own steps (null: none).
+        std::function<void(bool firstPage)> failed;
     };
 
     // Where a list stands in its pages. A screen that shows several lists in turn on one table

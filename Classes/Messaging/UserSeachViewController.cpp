@@ -1,0 +1,141 @@
+#include "Classes/Messaging/UserSeachViewController.h"
+
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQTakeRecords.h"
+#include "Classes/Messaging/ContactsRequests.h"
+#include "Classes/Messaging/MessagingScenes.h"
+#include "Classes/Messaging/PersonalDetailsPageViewController.h"
+#include "platform/base/Text.h"
+#include "platform/base/WhileAlive.h"
+#include "platform/ui/BarItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/Storyboard.h"
+
+namespace {
+
+KQPagePolicy userSeachPolicy() {
+    return KQPagePolicy{
+        .service = KQService::Contacts,
+        .controller = ContactsRequests::kController,
+        .action = "GetNoMyGoodFriend",
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = UserSeachViewController::kPageSize,
+        .end = KQPagePolicy::End::ReachesCount,
+        // The search reads no status: every answer is a page.
+        .onlyAcceptedCarryPage = false,
+        .firstPage = KQPagePolicy::FirstPage::Quiet,
+        // A page that does not come only stops the footer; the next load asks for it again.
+        .failedNextShowsNotice = false,
+        .lowerCamelPagingKeys = true,
+        .countKey = "count",
+    };
+}
+
+}  // namespace
+
+UserSeachViewController::UserSeachViewController()
+    : KQRecordTableController({.reuseIdentifier = UserSeachTableViewCell::kReuseIdentifier,
+                               .make = [] { return UserSeachTableViewCell::make(); },
+                               .bind =
+                                   [](UserSeachTableViewCell& cell,
+                                      const std::shared_ptr<UserSeachEntry>& entry, const ui::IndexPath&) {
+                                       cell.show(entry->FriendName + " (" + entry->FriendId + ")",
+                                                 entry->Signature, entry->FriendHeadPath, entry->FriendId);
+                                   },
+                               .rowHeight = UserSeachTableViewCell::kHeight,
+                               .select = [this](const std::shared_ptr<UserSeachEntry>& entry,
+                                                const ui::IndexPath&) { openDetails(*entry); }}),
+      pages_(userSeachPolicy(),
+             {.fields =
+                  [this] {
+                      return KQPagedList::ExtraFields{.leading = {{"name", seachText_}}};
+                  },
+              .take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
+                      return KQTakeRecords(rows_.records, userInfo, placement);
+                  },
+              .rowCount = [this] { return rows_.records.size(); },
+              .answered =
+                  [this](const nlohmann::json& envelope, bool, bool) {
+                      const std::string total = KQBackendRequest::text(envelope, "count");
+                      if (auto label = seachResultCountLab()) label->setText("搜索结果(" + total + ")");
+                      count_ = base::text::intValue(total);
+                  }}) {}
+
+void UserSeachViewController::viewDidLoad() {
+    setTitle("添加好友");
+    auto root = view();
+    root->setBackgroundColor(ui::Color::groupTableViewBackground());
+    const double width = root->bounds().width();
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+        "取消", base::whileAlive(*this, [](UserSeachViewController& screen, ui::BarButtonItem&) {
+            screen.cancelBtnClick();
+        })));
+
+    auto field = KQFormControls::field(*root, "userSeachTextField", ui::Rect::make(10, 7, width - 20, 30),
+                                       "请输入昵称");
+    KQFormControls::setSearchIcon(*field);
+    field->returnKeyType = ui::ReturnKeyType::Search;
+    field->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(
+        std::dynamic_pointer_cast<UserSeachViewController>(shared_from_this())));
+    field_ = field;
+    countLab_ = KQFormControls::label(*root, "seachResultCountLab",
+                                      ui::Rect::make(10, kFieldHeight, width - 20, kCountHeight), 13,
+                                      ui::Color::rgb255(130, 130, 130));
+
+    const double top = kFieldHeight + kCountHeight;
+    makeTable(ui::Rect::make(0, top, width, root->bounds().height() - top))
+        ->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    setUpTable(UserSeachTableViewCell::kHeight);
+    UserSeachTableViewCell::registerWithTable(*tableView());
+    pages_.attach(*this, tableView());
+    seach(textOf(field));
+}
+
+void UserSeachViewController::seach(const std::string& text) {
+    seachText_ = text;
+    count_ = 0;
+    rows_.records.clear();
+    if (auto table = tableView()) table->reloadData();
+    pages_.reset();
+}
+
+void UserSeachViewController::loadMoreData() {
+    // All the matches the last answer counted are here: nothing to ask.
+    if (pages_.pageIndex() != 0 && static_cast<int64_t>(rows_.records.size()) >= count_) {
+        if (auto footer = tableView() ? tableView()->refreshFooter() : nullptr)
+            footer->endRefreshingWithNoMoreData();
+        return;
+    }
+    pages_.loadMore();
+}
+
+void UserSeachViewController::cancelBtnClick() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+bool UserSeachViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.endEditing(true);
+    seach(field.text());
+    return false;
+}
+
+void UserSeachViewController::scrollViewDidScroll(ui::ScrollView&) {
+    view()->endEditing(true);
+}
+
+void UserSeachViewController::openDetails(const UserSeachEntry& entry) {
+    auto storyboard = ui::Storyboard::storyboardWithName(kChatStoryboardName);
+    auto details =
+        storyboard
+            ? std::dynamic_pointer_cast<PersonalDetailsPageViewController>(
+                  storyboard->instantiateViewControllerWithIdentifier("PersonalDetailsPageViewController"))
+            : nullptr;
+    auto navigation = navigationController();
+    if (!details || !navigation) return;
+    details->clientUserId = entry.FriendId;
+    details->isHiddenToolBar = true;
+    navigation->pushViewController(details, true);
+}
