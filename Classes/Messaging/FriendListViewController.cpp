@@ -113,25 +113,26 @@ void FriendListViewController::viewDidAppear(bool animated) {
 }
 
 void FriendListViewController::reloadFriendData() {
-    auto endRefreshing = [](FriendListViewController& page) {
-        if (auto table = page.tableView(); table && table->refreshHeader())
-            table->refreshHeader()->endRefreshing();
-    };
     KQPagedList::requestFirstPage(
         friendsPolicy(), {.leading = {{"name", seachText}}},
-        base::whileAlive(*this,
-                         [endRefreshing](FriendListViewController& page, const nlohmann::json& envelope) {
-                             // Any answer replaces the friends; only an accepted one brings any.
-                             page.friends_.clear();
-                             if (KQBackendRequest::accepted(envelope)) {
-                                 for (const auto* row : ContactsRequests::rowsOf(envelope))
-                                     page.friends_.push_back(*row);
-                                 ChatDataSource::shareInstance().takeFriends(envelope);
-                             }
-                             if (auto table = page.tableView()) table->reloadData();
-                             endRefreshing(page);
-                         }),
-        base::whileAlive(*this, endRefreshing));
+        base::whileAlive(*this, [](FriendListViewController& page,
+                                   const nlohmann::json& envelope) { page.friendsAnswered(envelope); }),
+        base::whileAlive(*this, [](FriendListViewController& page) { page.endRefreshing(); }));
+}
+
+void FriendListViewController::friendsAnswered(const nlohmann::json& envelope) {
+    // Any answer replaces the friends; only an accepted one brings any.
+    friends_.clear();
+    if (KQBackendRequest::accepted(envelope)) {
+        for (const auto* row : ContactsRequests::rowsOf(envelope)) friends_.push_back(*row);
+        ChatDataSource::shareInstance().takeFriends(envelope);
+    }
+    if (auto table = tableView()) table->reloadData();
+    endRefreshing();
+}
+
+void FriendListViewController::endRefreshing() {
+    if (auto table = tableView(); table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
 }
 
 void FriendListViewController::addFriendBtnClick() {

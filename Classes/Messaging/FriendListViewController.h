@@ -50,6 +50,8 @@ class FriendListViewController : public KQTableScreen, public ui::TextFieldDeleg
     [[nodiscard]] const std::vector<nlohmann::json>& friends() const { return friends_; }
 
     void reloadFriendData();
+    // A friends load's answer (the status decides): the friends, the caches and the table.
+    void friendsAnswered(const nlohmann::json& envelope);
     void addFriendBtnClick();
     void cancelBtnClick();
 
@@ -72,6 +74,7 @@ class FriendListViewController : public KQTableScreen, public ui::TextFieldDeleg
     bool textFieldShouldReturn(ui::TextField& field) override;
 
   private:
+    void endRefreshing();
     void openService(const OnlineService& service);
     void openFriend(const nlohmann::json& entry);
 

@@ -276,6 +276,7 @@ TEST_F(ContactsMatchingTest, NormalModeSaysWhyItFailedAndClosesAfterOneAndAHalfS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        backend->clearRequests();
         addressBook(std::nullopt);
         if (c.refused)
             refuse("HomeContacts", "SyncMobilePhoneNumbers", c.text);
