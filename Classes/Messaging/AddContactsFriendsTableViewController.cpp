@@ -6,15 +6,12 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "Classes/Messaging/MessagingScenes.h"
-#include "Classes/Messaging/PersonalDetailsPageViewController.h"
+#include "Classes/Messaging/FoundUsers.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/device/AddressBook.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshFooter.h"
-#include "platform/ui/Storyboard.h"
 
 namespace {
 
@@ -59,7 +56,7 @@ AddContactsFriendsTableViewController::AddContactsFriendsTableViewController()
                },
            .rowHeight = UserSeachTableViewCell::kHeight,
            .select = [this](const std::shared_ptr<ContactsMatchEntry>& entry,
-                            const ui::IndexPath&) { openDetails(*entry); }}),
+                            const ui::IndexPath&) { FoundUsers::openDetails(*this, entry->FriendId); }}),
       pages_(matchingPolicy(),
              {.fields =
                   [this] {
@@ -148,19 +145,11 @@ std::map<std::string, std::string> AddContactsFriendsTableViewController::mobile
 void AddContactsFriendsTableViewController::seach(const std::string& numbers) {
     seachText_ = numbers;
     count_ = 0;
-    rows_.records.clear();
-    if (auto table = tableView()) table->reloadData();
-    pages_.reset();
+    FoundUsers::restart(pages_, rows_.records, tableView().get());
 }
 
 void AddContactsFriendsTableViewController::loadMoreData() {
-    // All the matches the last answer counted are here: nothing to ask.
-    if (pages_.pageIndex() != 0 && static_cast<int64_t>(rows_.records.size()) >= count_) {
-        if (auto footer = tableView() ? tableView()->refreshFooter() : nullptr)
-            footer->endRefreshingWithNoMoreData();
-        return;
-    }
-    pages_.loadMore();
+    FoundUsers::loadMore(pages_, rows_.records.size(), count_, tableView().get());
 }
 
 void AddContactsFriendsTableViewController::answered(const nlohmann::json& envelope, bool carried) {
@@ -194,18 +183,4 @@ void AddContactsFriendsTableViewController::closeLater() {
 
 void AddContactsFriendsTableViewController::popViewController() {
     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
-}
-
-void AddContactsFriendsTableViewController::openDetails(const ContactsMatchEntry& entry) {
-    auto storyboard = ui::Storyboard::storyboardWithName(kChatStoryboardName);
-    auto details =
-        storyboard
-            ? std::dynamic_pointer_cast<PersonalDetailsPageViewController>(
-                  storyboard->instantiateViewControllerWithIdentifier("PersonalDetailsPageViewController"))
-            : nullptr;
-    auto navigation = navigationController();
-    if (!details || !navigation) return;
-    details->clientUserId = entry.FriendId;
-    details->isHiddenToolBar = true;
-    navigation->pushViewController(details, true);
 }

@@ -72,7 +72,6 @@ class AddContactsFriendsTableViewController
     void answered(const nlohmann::json& envelope, bool carried);
     void failed();
     void closeLater();
-    void openDetails(const ContactsMatchEntry& entry);
     void readAndMatch();
 
     std::map<std::string, std::string> contacts_;

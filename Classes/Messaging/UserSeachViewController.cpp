@@ -3,15 +3,12 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Messaging/ContactsRequests.h"
-#include "Classes/Messaging/MessagingScenes.h"
-#include "Classes/Messaging/PersonalDetailsPageViewController.h"
+#include "Classes/Messaging/FoundUsers.h"
 #include "platform/base/Text.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshFooter.h"
-#include "platform/ui/Storyboard.h"
 
 namespace {
 
@@ -36,17 +33,18 @@ KQPagePolicy userSeachPolicy() {
 }  // namespace
 
 UserSeachViewController::UserSeachViewController()
-    : KQRecordTableController({.reuseIdentifier = UserSeachTableViewCell::kReuseIdentifier,
-                               .make = [] { return UserSeachTableViewCell::make(); },
-                               .bind =
-                                   [](UserSeachTableViewCell& cell,
-                                      const std::shared_ptr<UserSeachEntry>& entry, const ui::IndexPath&) {
-                                       cell.show(entry->FriendName + " (" + entry->FriendId + ")",
-                                                 entry->Signature, entry->FriendHeadPath, entry->FriendId);
-                                   },
-                               .rowHeight = UserSeachTableViewCell::kHeight,
-                               .select = [this](const std::shared_ptr<UserSeachEntry>& entry,
-                                                const ui::IndexPath&) { openDetails(*entry); }}),
+    : KQRecordTableController(
+          {.reuseIdentifier = UserSeachTableViewCell::kReuseIdentifier,
+           .make = [] { return UserSeachTableViewCell::make(); },
+           .bind =
+               [](UserSeachTableViewCell& cell, const std::shared_ptr<UserSeachEntry>& entry,
+                  const ui::IndexPath&) {
+                   cell.show(entry->FriendName + " (" + entry->FriendId + ")", entry->Signature,
+                             entry->FriendHeadPath, entry->FriendId);
+               },
+           .rowHeight = UserSeachTableViewCell::kHeight,
+           .select = [this](const std::shared_ptr<UserSeachEntry>& entry,
+                            const ui::IndexPath&) { FoundUsers::openDetails(*this, entry->FriendId); }}),
       pages_(userSeachPolicy(),
              {.fields =
                   [this] {
@@ -97,19 +95,11 @@ void UserSeachViewController::viewDidLoad() {
 void UserSeachViewController::seach(const std::string& text) {
     seachText_ = text;
     count_ = 0;
-    rows_.records.clear();
-    if (auto table = tableView()) table->reloadData();
-    pages_.reset();
+    FoundUsers::restart(pages_, rows_.records, tableView().get());
 }
 
 void UserSeachViewController::loadMoreData() {
-    // All the matches the last answer counted are here: nothing to ask.
-    if (pages_.pageIndex() != 0 && static_cast<int64_t>(rows_.records.size()) >= count_) {
-        if (auto footer = tableView() ? tableView()->refreshFooter() : nullptr)
-            footer->endRefreshingWithNoMoreData();
-        return;
-    }
-    pages_.loadMore();
+    FoundUsers::loadMore(pages_, rows_.records.size(), count_, tableView().get());
 }
 
 void UserSeachViewController::cancelBtnClick() {
@@ -124,18 +114,4 @@ bool UserSeachViewController::textFieldShouldReturn(ui::TextField& field) {
 
 void UserSeachViewController::scrollViewDidScroll(ui::ScrollView&) {
     view()->endEditing(true);
-}
-
-void UserSeachViewController::openDetails(const UserSeachEntry& entry) {
-    auto storyboard = ui::Storyboard::storyboardWithName(kChatStoryboardName);
-    auto details =
-        storyboard
-            ? std::dynamic_pointer_cast<PersonalDetailsPageViewController>(
-                  storyboard->instantiateViewControllerWithIdentifier("PersonalDetailsPageViewController"))
-            : nullptr;
-    auto navigation = navigationController();
-    if (!details || !navigation) return;
-    details->clientUserId = entry.FriendId;
-    details->isHiddenToolBar = true;
-    navigation->pushViewController(details, true);
 }

@@ -51,8 +51,6 @@ class UserSeachViewController
     }
 
   private:
-    void openDetails(const UserSeachEntry& entry);
-
     std::weak_ptr<ui::TextField> field_;
     std::weak_ptr<ui::Label> countLab_;
     std::string seachText_;
