@@ -1,6 +1,7 @@
 #include "platform/device/AddressBook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -124,15 +125,6 @@ AddressBookPerson personOf(VF_OBJECT_T* card) {
     return person;
 }
 
-// The last line that holds more than blanks.
-std::string_view lastLine(std::string_view text) {
-    const auto end = text.find_last_not_of(" \t\r\n");
-    if (end == std::string_view::npos) return {};
-    const auto start = text.find_last_of("\r\n", end);
-    return text.substr(start == std::string_view::npos ? 0 : start + 1,
-                       end + 1 - (start == std::string_view::npos ? 0 : start + 1));
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -147,11 +139,109 @@ std::string fileName() {
     return base::files::join(base::paths::home(), named);
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (equalsIgnoringCase(text.substr(at, part.size()), part)) return true;
+    return false;
+}
+
+bool isWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+}
+
+// A line's name: [group "."] name, then ";" parameters, the words of letters, digits and dashes
+// starting with a letter or digit, the parameters of plain characters.
+bool isPropertyName(std::string_view name) {
+    const std::size_t semicolon = std::min(name.find(';'), name.size());
+    const std::string_view head = name.substr(0, semicolon);
+    const std::string_view parameters = name.substr(semicolon);
+    const std::size_t dot = head.find('.');
+    const std::string_view group = dot == std::string_view::npos ? std::string_view() : head.substr(0, dot);
+    const std::string_view word = dot == std::string_view::npos ? head : head.substr(dot + 1);
+    auto isWord = [](std::string_view part) {
+        return !part.empty() && std::isalnum(static_cast<unsigned char>(part.front())) &&
+               std::all_of(part.begin(), part.end(), isWordCharacter);
+    };
+    if (!isWord(word) || (dot != std::string_view::npos && !isWord(group))) return false;
+    // Each parameter a word, or a word, "=" and a value of plain characters; none empty.
+    for (std::size_t at = 0; at < parameters.size();) {
+        const std::size_t next = std::min(parameters.find(';', at + 1), parameters.size());
+        const std::string_view parameter = parameters.substr(at + 1, next - at - 1);
+        at = next;
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string_view::npos) {
+            if (!isWord(parameter)) return false;
+            continue;
+        }
+        const std::string_view value = parameter.substr(equals + 1);
+        if (!isWord(parameter.substr(0, equals)) || value.empty() ||
+            !std::all_of(value.begin(), value.end(), [](char c) {
+                return isWordCharacter(c) || c == ',' || c == '_' || c == '"' || c == ' ' || c == '/' ||
+                       c == '+';
+            }))
+            return false;
+    }
+    return true;
+}
+
+// The library trusts its input's structure and reads outside its memory when a card's frame or a
+// line's name is broken, so only files of whole cards reach it: cards one after another between
+// "BEGIN:VCARD" and "END:VCARD" (none inside another), every line a name of plain characters, a
+// colon and a value, or the continuation of a folded or quoted-printable line; no control
+// characters but tabs and line ends (a carriage return only before a line feed).
+bool isWholeCards(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // A carriage return ends a line only together with its line feed.
+        if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    bool inside = false;
+    int cards = 0;
+    bool continues = false;  // the line before ended a quoted-printable value with "="
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const bool folded = !line.empty() && (line.front() == ' ' || line.front() == '\t');
+        if (continues || folded) {
+            if (!inside) return false;
+            continues = continues && !line.empty() && line.back() == '=';
+            continue;
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (!inside) {
+            if (!equalsIgnoringCase(line, "BEGIN:VCARD")) return false;
+            inside = true;
+            continue;
+        }
+        if (equalsIgnoringCase(line, "END:VCARD")) {
+            inside = false;
+            ++cards;
+            continue;
+        }
+        if (startsWithIgnoringCase(line, "BEGIN:") || startsWithIgnoringCase(line, "END:")) return false;
+        const std::size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos) return false;
+        const std::string_view name = line.substr(0, colon);
+        if (!isPropertyName(name)) return false;
+        continues = line.back() == '=' && containsIgnoringCase(name, "QUOTED-PRINTABLE");
+    }
+    return !inside && cards > 0;
+}
+
 }  // namespace
 
 std::optional<std::vector<AddressBookPerson>> readVCards(const std::string& text) {
-    // The library takes a card cut off before its end as whole; such a file is not whole.
-    if (!equalsIgnoringCase(lastLine(text), "END:VCARD")) return std::nullopt;
+    if (!isWholeCards(text)) return std::nullopt;
     std::lock_guard lock(gLibraryMutex);
     VF_OBJECT_T* first = nullptr;
     VF_PARSER_T* parser = nullptr;
