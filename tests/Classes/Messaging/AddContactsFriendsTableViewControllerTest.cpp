@@ -151,6 +151,25 @@ TEST_F(ContactsMatchingTest, AccessAnsweredLaterLetsTheMatchGoOnWhileTheScreenRu
     EXPECT_FALSE(driver.hasText(AddContactsFriendsTableViewController::kBusyText));
 }
 
+// A big address book goes whole in one header, and no number is written to the log on the way.
+TEST_F(ContactsMatchingTest, TwoThousandNumbersGoInOneMatchAndNoneIsLogged) {
+    std::string cards;
+    for (int i = 0; i < 1999; ++i)
+        cards += card("客户", std::to_string(i), {"150 " + std::to_string(10000000 + i)});
+    cards += card("金", "经理", {"139-0013-9000"});
+    addressBook(cards);
+    ::testing::internal::CaptureStderr();
+    auto matching = openNormal();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(matching->contactsDictionary().size(), 2000u);
+    ASSERT_EQ(matches().size(), 1u);
+    EXPECT_EQ(rawHeader(matches().front(), "strPhone"), Des::encryp(matching->seachText()));
+    ASSERT_EQ(matching->seachResults().size(), 1u);
+    EXPECT_EQ(matching->seachResults().front()->UserId, "561207");
+    for (const char* number : {"15010000000", "13900139000", "150 1000"})
+        EXPECT_EQ(logged.find(number), std::string::npos);
+}
+
 // The demo address book matches 23 users: pages 1, 2 and 3, then nothing more is asked.
 TEST_F(ContactsMatchingTest, TwentyThreeMatchesTakeThreePages) {
     addressBook(std::nullopt);
