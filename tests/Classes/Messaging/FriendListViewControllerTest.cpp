@@ -16,8 +16,10 @@
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
 #include "Classes/Messaging/FriendListViewController.h"
+#include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
+#include "Classes/Messaging/TabControlButton.h"
 #include "Classes/Messaging/UserSeachViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -171,6 +173,22 @@ TEST_F(FriendsTest, EveryAppearanceReloadsAndOnlyAnAcceptedAnswerBringsFriends) 
     back();
     EXPECT_EQ(table->numberOfRowsInSection(1), 0);
     EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+}
+
+// Inside the chat tab the friends segment is a child screen: each appearance of the tab reloads it.
+TEST_F(FriendsTest, TheChatTabsFriendsSegmentReloadsOnEachAppearance) {
+    auto tab = show(std::make_shared<KQChatViewController>());
+    ASSERT_TRUE(waitForRequest("GetMyGoodFriend"));
+    ASSERT_TRUE(driver.tap(tab->tabBtns()[3]));
+    ASSERT_TRUE(allAnswersLanded());
+    const auto before = sent("GetMyGoodFriend").size();
+    push(std::make_shared<ui::ViewController>());
+    back();
+    EXPECT_EQ(sent("GetMyGoodFriend").size(), before + 1);
+    auto page = std::dynamic_pointer_cast<FriendListViewController>(tab->childViewControllers()[3]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->friends().size(), 3u);
+    EXPECT_TRUE(driver.hasText("好友推荐"));
 }
 
 TEST_F(FriendsTest, ReturnOpensTheSearchPageWhichSendsTheName) {
