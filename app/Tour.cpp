@@ -70,6 +70,7 @@ int Tour::run() {
     walkWelcomePages();
     passwordLogin();
     seekerMessagesSynced();
+    chatContactsMatchedStep();
     conversationCellsSteps();
     conversationInputSteps();
     conversationListSteps();
@@ -78,6 +79,7 @@ int Tour::run() {
     customerServiceSteps();
     voiceCallSteps();
     chatTabSteps();
+    chatFriendsSteps();
     webPagesSteps();
     seekerOwnPages();
 

@@ -161,6 +161,11 @@ class Tour {
     // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
     // its create button, the friend requests with one accepted, the join requests.
     void chatTabSteps();
+    // The address-book matching a password login starts unseen, pushed with its matches and
+    // popped again.
+    void chatContactsMatchedStep();
+    // The friends segment under its service rows, and the search for users not yet friends.
+    void chatFriendsSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // The kit's public-service screens pushed on the chat tab as a host would: the followed list

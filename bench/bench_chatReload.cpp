@@ -12,6 +12,7 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/UserModel.h"
+#include "bench/FriendsAnswer.h"
 #include "bench/RatioReporter.h"
 #include "im/kit/core/VXUserInfoCache.h"
 #include "platform/base/RecordMapper.h"
@@ -21,34 +22,15 @@ namespace {
 
 constexpr int kFriends = 10000;
 
-std::string friendId(int index) {
-    return std::to_string(3000000 + index);
-}
+using kqx::bench::friendId;
 
-// The friend list as the backend writes it, enciphered with the transport key.
 const std::string& body() {
-    static const std::string enciphered = [] {
-        nlohmann::json rows = nlohmann::json::array();
-        for (int i = 0; i < kFriends; ++i)
-            rows.push_back({{"FriendId", friendId(i)},
-                            {"FriendName", "好友 " + std::to_string(i) + " 珠宝设计"},
-                            {"FriendHeadPath", "http://127.0.0.1:18081/home/api/Portraits/" + friendId(i) + ".png"}});
-        const nlohmann::json answer = {{"status", "1"}, {"message", ""}, {"count", kFriends}, {"userInfo", rows}};
-        return Des::encryptWithContent(answer.dump(), 0, base::Settings::string("backend.cipherKey", "quorvale"));
-    }();
+    static const std::string enciphered = kqx::bench::friendsAnswer(kFriends, true);
     return enciphered;
 }
 
 void BM_DecodeAndMap(benchmark::State& state) {
-    const std::optional<std::string> cipherText = body();
-    for (auto _ : state) {
-        auto envelope = Des::dealWithData(cipherText);
-        if (!envelope) state.SkipWithError("the answer did not decode");
-        std::vector<UserModel> users;
-        users.reserve(kFriends);
-        for (const auto& row : (*envelope)["userInfo"]) users.push_back(base::recordFromJson<UserModel>(row));
-        benchmark::DoNotOptimize(users);
-    }
+    kqx::bench::decodeAndMapFriends(state, body(), kFriends);
 }
 BENCHMARK(BM_DecodeAndMap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -110,6 +110,7 @@ class CapturingStream : public httplib::Stream {
             buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(blank), kNoBody.begin(),
                            kNoBody.end());
         }
+        shortenLongFieldLines();
     }
     const std::string& head() const { return head_; }
 
@@ -134,6 +135,36 @@ class CapturingStream : public httplib::Stream {
     socket_t socket() const override { return sock_; }
 
   private:
+    // The library refuses a head whose field line is longer than its compiled limit (8,192
+    // bytes), but a parameter may be longer (a whole address book's numbers). Parameters are
+    // read from the kept head, so the library gets such a line without its value.
+    void shortenLongFieldLines() {
+        static constexpr std::size_t kLibraryLineLimit = 4096;
+        const std::size_t end = headEnd();
+        if (end == std::string::npos) return;
+        const std::string_view head(buffer_.data() + next_, end - next_);
+        std::string shortened;
+        bool changed = false;
+        for (std::size_t at = 0; at < head.size();) {
+            const std::size_t newline = head.find('\n', at);
+            const std::size_t stop = newline == std::string_view::npos ? head.size() : newline + 1;
+            const std::string_view line = head.substr(at, stop - at);
+            const std::size_t colon = line.find(':');
+            if (at != 0 && line.size() > kLibraryLineLimit && colon != std::string_view::npos) {
+                shortened.append(line.substr(0, colon + 1)).append("\r\n");
+                changed = true;
+            } else {
+                shortened.append(line);
+            }
+            at = stop;
+        }
+        if (!changed) return;
+        const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(next_);
+        buffer_.erase(first, buffer_.begin() + static_cast<std::ptrdiff_t>(end));
+        buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(next_), shortened.begin(),
+                       shortened.end());
+    }
+
     // The offset just past the blank line that ends the head in the buffer, or npos.
     std::size_t headEnd() const {
         const std::string_view pending(buffer_.data() + next_, buffer_.size() - next_);

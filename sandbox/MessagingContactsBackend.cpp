@@ -4,7 +4,8 @@
 //                    "friends": [[user id, user id]], "friendRequests": [{"From", "To",
 //                    "Verification", "HoursAgo"}], "joinRequests": [{"UserId", "GroupId",
 //                    "Verification", "HoursAgo"}]}; the users of accounts.json and community.json
-//                    under the same ids and names, and more.
+//                    under the same ids and names, and more, with a "Phone" for the matching
+//                    of address books (never given out).
 //   chatgroups.json  {"groups": [{"GroupId", "GroupName", "Owner" (a user id), "Members": [user
 //                    ids], "TotalCount", "Category", "Info", "Portrait" (a web file, optional),
 //                    "Date"}]}; the messaging service's groups too.
@@ -19,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "sandbox/BackendText.h"
@@ -361,6 +364,104 @@ nlohmann::json clearJoinApplications(const Context& context) {
     return removed ? envelope("1", "已清空") : envelope("0", "没有需要清空的申请");
 }
 
+// ---- Finding people: by name, by phone number; asking them as friends ----
+
+// Users others may find: every profile of contacts.json, in file order.
+std::vector<std::string> findableUsers(const DemoData& data) {
+    std::vector<std::string> ids;
+    if (const auto* users = listOf(data, kContactsFile, "users"))
+        for (const auto& user : *users)
+            if (user.is_object() && !fields::textOrNumber(user, "UserId").empty())
+                ids.push_back(fields::textOrNumber(user, "UserId"));
+    return ids;
+}
+
+bool areFriends(DemoData& data, const std::string& a, const std::string& b) {
+    return contacts(data).friendships.count(friendshipKey(a, b)) > 0;
+}
+
+// VexaroContacts/GetNoMyGoodFriend: the findable users who are neither the caller nor the
+// caller's friends and whose name holds `name` (every one for an empty name), paged with
+// `count`. The simplest search that shows the feature: a plain substring of the name.
+nlohmann::json notMyFriends(const Context& context) {
+    const std::string self = context.account->userId();
+    const std::string filter = context.request.valueOr("name");
+    std::vector<nlohmann::json> rows;
+    for (const auto& id : findableUsers(context.data)) {
+        if (id == self || areFriends(context.data, self, id)) continue;
+        const std::string name = userName(context.data, id).value_or(id);
+        if (!filter.empty() && name.find(filter) == std::string::npos) continue;
+        const nlohmann::json* profile = contactsProfile(context.data, id);
+        rows.push_back({{"FriendId", id},
+                        {"FriendName", name},
+                        {"FriendHeadPath", userPortrait(context, id)},
+                        {"Signature", profile ? fields::textOrNumber(*profile, "Signature") : ""}});
+    }
+    return page(context, rows);
+}
+
+// VexaroContacts/AddGoodFriend: a friend request from the caller to beAddedUserId with the
+// `verification` (may be empty). Refused for oneself, nobody, a friend and a request that
+// already waits.
+nlohmann::json addGoodFriend(const Context& context) {
+    const std::string self = context.account->userId();
+    const std::string& wanted = context.request.value("beAddedUserId");
+    if (wanted.empty() || !userName(context.data, wanted)) return envelope("0", "该用户不存在");
+    if (wanted == self) return envelope("0", "不能添加自己为好友");
+    if (areFriends(context.data, self, wanted)) return envelope("0", "你们已经是好友了");
+    auto& requests = contacts(context.data).friendRequests;
+    if (std::any_of(requests.begin(), requests.end(),
+                    [&](const auto& request) { return request.from == self && request.to == wanted; }))
+        return envelope("0", "好友申请已发出,请等待对方验证");
+    requests.push_back({self, wanted, context.request.valueOr("verification"), context.data.clock.now()});
+    return envelope("1", "申请已发出");
+}
+
+// The phone numbers of the demo world's users: the accounts' and the contacts profiles'.
+std::map<std::string, std::string> usersByPhone(const DemoData& data) {
+    std::map<std::string, std::string> users;
+    for (const auto& account : data.accounts) {
+        const std::string phone = fields::textOrNumber(account.record, "Phone");
+        if (!phone.empty()) users.emplace(phone, account.userId());
+    }
+    if (const auto* profiles = listOf(data, kContactsFile, "users"))
+        for (const auto& profile : *profiles)
+            if (profile.is_object() && !fields::textOrNumber(profile, "Phone").empty())
+                users.emplace(fields::textOrNumber(profile, "Phone"),
+                              fields::textOrNumber(profile, "UserId"));
+    return users;
+}
+
+// The most numbers one match takes; an address book is far smaller.
+constexpr std::size_t kMostNumbers = 20000;
+
+// HomeContacts/SyncMobilePhoneNumbers: `strPhone`, numbers joined by ",", matched against the
+// users' phones exactly; the users found, friends too, in the order their numbers came, each
+// once and never the caller, paged with `count`. A row carries the number the caller sent,
+// none other. The numbers are neither kept nor written anywhere.
+nlohmann::json syncMobilePhoneNumbers(const Context& context) {
+    const std::string self = context.account->userId();
+    const auto phones = usersByPhone(context.data);
+    const std::string& sent = context.request.value("strPhone");
+    std::vector<nlohmann::json> rows;
+    std::set<std::string> found;
+    std::size_t numbers = 0;
+    for (std::size_t start = 0; start <= sent.size() && !sent.empty();) {
+        const std::size_t comma = std::min(sent.find(',', start), sent.size());
+        const std::string number = sent.substr(start, comma - start);
+        start = comma + 1;
+        if (++numbers > kMostNumbers) return envelope("0", "号码过多");
+        const auto user = phones.find(number);
+        if (user == phones.end() || user->second == self || !found.insert(user->second).second) continue;
+        rows.push_back({{"UserId", user->second},
+                        {"FriendId", user->second},
+                        {"UserName", userName(context.data, user->second).value_or(user->second)},
+                        {"Phone", number},
+                        {"UserHeadPath", userPortrait(context, user->second)}});
+    }
+    return page(context, rows);
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
@@ -374,6 +475,9 @@ constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "CheckJoinVexaroGroup", Access::SignedIn, &checkJoinApplication},
     {"VexaroContacts", "ClearGoodFriendsApplication", Access::SignedIn, &clearFriendApplications},
     {"VexaroContacts", "ClearJoinVexaroGroup", Access::SignedIn, &clearJoinApplications},
+    {"VexaroContacts", "GetNoMyGoodFriend", Access::SignedIn, &notMyFriends},
+    {"VexaroContacts", "AddGoodFriend", Access::SignedIn, &addGoodFriend},
+    {"HomeContacts", "SyncMobilePhoneNumbers", Access::SignedIn, &syncMobilePhoneNumbers},
 };
 
 }  // namespace

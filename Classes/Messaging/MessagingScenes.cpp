@@ -4,6 +4,7 @@
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Messaging/AddContactsFriendsTableViewController.h"
+#include "Classes/Messaging/ApplyAddAsFriendViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
@@ -13,6 +14,7 @@
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
+#include "Classes/Messaging/UserSeachViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -38,4 +40,6 @@ void registerMessagingScenes() {
     registerChatScene<PersonalDetailsPageViewController>("PersonalDetailsPageViewController");
     registerChatScene<GroupDetailsTableViewController>("GroupDetailsTableViewController");
     registerChatScene<ChatroomMemberCollectionViewController>("ChatroomMemberCollectionViewController");
+    registerChatScene<UserSeachViewController>("UserSeachViewController");
+    registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");
 }

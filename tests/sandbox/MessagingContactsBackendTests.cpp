@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,11 @@ TEST_F(MessagingContactsBackendTest, ContactsProfilesNameTheSameUsersAsTheOtherF
     for (const auto& user : contactsFile["users"]) {
         const std::string id = user.value("UserId", "");
         SCOPED_TRACE(id);
-        ASSERT_TRUE(known.count(id));
+        if (!known.count(id)) {
+            // The users met only through the chat tab: found by name and by their phones.
+            EXPECT_FALSE(user.value("Phone", "").empty());
+            continue;
+        }
         EXPECT_EQ(user.value("UserName", ""), known[id]);
     }
 }
@@ -268,6 +273,108 @@ TEST_F(MessagingContactsBackendTest, TheChatRoomConversationsPlacementHasNoAds) 
     EXPECT_TRUE(answer["attachment"].empty());
     auto friendPlacement = contacts("GetVexaroGroupAttachment", {{"typeId", "5"}, {"groupId", "238601"}});
     EXPECT_FALSE(friendPlacement["attachment"].empty());
+}
+
+// Twenty-five users who are not the seeker's friends share "文": pages of 10, 10, 5 with the
+// count; friends and the caller are never found.
+TEST_F(MessagingContactsBackendTest, TheUserSearchPagesNonFriendsByName) {
+    auto search = [&](const std::string& name, int page) {
+        return contacts("GetNoMyGoodFriend", {{"name", name},
+                                              {"operateType", "more"},
+                                              {"createDateTime", ""},
+                                              {"pageIndex", std::to_string(page)},
+                                              {"pageSize", "10"}});
+    };
+    const size_t sizes[] = {10, 10, 5, 0};
+    std::vector<std::string> found;
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        const auto answer = search("文", page);
+        EXPECT_EQ(answer.value("count", ""), "25");
+        EXPECT_EQ(answer["userInfo"].size(), sizes[page - 1]);
+        for (const auto& id : column(answer, "FriendId")) found.push_back(id);
+    }
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 25u);
+    const auto first = search("文", 1)["userInfo"].at(0);
+    EXPECT_EQ(first.value("FriendName", ""), "周文博");
+    EXPECT_FALSE(first.value("Signature", "").empty());
+    EXPECT_FALSE(first.contains("Phone"));
+
+    for (const char* excluded : {"238514", "561207", "238601", "238602"}) {
+        for (int page = 1; page <= 6; ++page) {
+            const auto ids = column(search("", page), "FriendId");
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), excluded), 0) << excluded;
+        }
+    }
+    EXPECT_EQ(search("没有这个人", 1).value("count", ""), "0");
+}
+
+TEST_F(MessagingContactsBackendTest, AFriendRequestWaitsForTheAddressee) {
+    const struct {
+        const char* to;
+        const char* status;
+    } cases[] = {
+        {"880201", "1"},  // with an empty verification
+        {"880201", "0"},  // one already waits
+        {"238514", "0"},  // oneself
+        {"561207", "0"},  // a friend already
+        {"999999", "0"},  // nobody
+        {"", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto answer = contacts("AddGoodFriend", {{"beAddedUserId", c.to}, {"verification", ""}});
+        EXPECT_EQ(answer.value("status", ""), c.status);
+        EXPECT_FALSE(answer.value("message", "").empty());
+    }
+    // The addressee sees it as sent, and accepting makes friends, whom the search no longer finds.
+    const auto sent = signedInCall("contacts", "VexaroContacts/AddGoodFriend",
+                                   {{"beAddedUserId", sandbox::testing::requestForm("238514")},
+                                    {"verification", sandbox::testing::requestForm("")}},
+                                   "69135588", "908172k");
+    ASSERT_EQ(sent.value("status", ""), "1");
+    const auto asked = wholeList("GetGoodFriendsApplication");
+    EXPECT_EQ(column(asked, "FromUserId").front(), "69135588");
+    EXPECT_EQ(column(asked, "Verification").front(), "");
+    EXPECT_EQ(contacts("CheckGoodFriendsApplication", {{"isPass", "1"}, {"fromUserId", "69135588"}})
+                  .value("status", ""),
+              "1");
+    const auto friends = column(wholeList("GetMyGoodFriend"), "FriendId");
+    EXPECT_EQ(std::count(friends.begin(), friends.end(), "69135588"), 1);
+    const auto found =
+        column(contacts("GetNoMyGoodFriend", {{"name", "求职"}, {"pageIndex", "1"}, {"pageSize", "10"}}),
+               "FriendId");
+    EXPECT_TRUE(found.empty());
+}
+
+// Users are matched by their phones exactly, in the order the numbers came, each once, never
+// the caller; a row carries only the number sent. A whole address book of 2,000 numbers goes
+// through in one header.
+TEST_F(MessagingContactsBackendTest, PhoneNumbersMatchUsersPagedWithTheCount) {
+    auto sync = [&](const std::string& numbers, int page) {
+        return signedInCall("home", "HomeContacts/SyncMobilePhoneNumbers",
+                            {{"strPhone", sandbox::testing::requestForm(numbers)},
+                             {"operateType", sandbox::testing::requestForm("more")},
+                             {"createDateTime", sandbox::testing::requestForm("")},
+                             {"pageIndex", sandbox::testing::requestForm(std::to_string(page))},
+                             {"pageSize", sandbox::testing::requestForm("10")}});
+    };
+    const auto few = sync("13700200002,13800138000,15012345678,13900139000,13700200002", 1);
+    ASSERT_EQ(few.value("status", ""), "1") << few.dump();
+    EXPECT_EQ(few.value("count", ""), "2");
+    EXPECT_EQ(column(few, "UserId"), (std::vector<std::string>{"880202", "561207"}));
+    EXPECT_EQ(column(few, "FriendId"), (std::vector<std::string>{"880202", "561207"}));
+    EXPECT_EQ(column(few, "UserName"), (std::vector<std::string>{"吴文静", "金辉珠宝"}));
+    EXPECT_EQ(column(few, "Phone"), (std::vector<std::string>{"13700200002", "13900139000"}));
+    EXPECT_EQ(sync("", 1).value("count", ""), "0");
+
+    std::string many;
+    for (int i = 0; i < 1998; ++i) many += "150" + std::to_string(10000000 + i) + ",";
+    many += "13700200025,13700200024";
+    ASSERT_GT(many.size(), 8192u);
+    const auto whole = sync(many, 1);
+    ASSERT_EQ(whole.value("status", ""), "1") << whole.dump();
+    EXPECT_EQ(column(whole, "UserId"), (std::vector<std::string>{"880225", "880224"}));
 }
 
 }  // namespace

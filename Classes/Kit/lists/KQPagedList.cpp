@@ -67,7 +67,8 @@ ui::View* KQPagedList::ownerView() const {
 void KQPagedList::start() {
     const bool underHud = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ||
                           policy_.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull;
-    auto pull = underHud ? nullptr : header();
+    const bool quiet = policy_.firstPage == KQPagePolicy::FirstPage::Quietly;
+    auto pull = underHud || quiet ? nullptr : header();
     if (pull && !pull->isRefreshing())
         pull->beginRefreshing();  // its action asks
     else
@@ -291,6 +292,7 @@ void KQPagedList::failed(const Ask& ask) {
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
         // Rows asked for above the listed ones: the list is still there to read.
         if (!ask.newRows) KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        if (hooks_.failed) hooks_.failed(true);
         return;
     }
     moreInFlight_ = false;
@@ -300,6 +302,7 @@ void KQPagedList::failed(const Ask& ask) {
     }
     // The page never came: the next load-more asks for it again.
     if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
+    if (hooks_.failed) hooks_.failed(false);
 }
 
 void KQPagedList::endHeader(bool answered) {

@@ -166,6 +166,9 @@ class KQPagedList {
         // Whether a request may go now (null: always). When it may not, nothing is sent and the
         // header's or footer's spinning ends; the screen says why.
         std::function<bool(bool firstPage)> mayAsk;
+        // After a page that did not arrive (the list has done its part: footer, placeholder,
+        // notice): the screen's own steps (null: none).
+        std::function<void(bool firstPage)> failed;
     };
 
     // Where a list stands in its pages. A screen that shows several lists in turn on one table

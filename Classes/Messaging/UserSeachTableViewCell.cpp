@@ -1,0 +1,86 @@
+#include "Classes/Messaging/UserSeachTableViewCell.h"
+
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
+#include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Messaging/ApplyAddAsFriendViewController.h"
+#include "Classes/Messaging/MessagingScenes.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr double kFoundRowPortrait = 44;
+constexpr double kFoundRowInset = 10;
+constexpr double kFoundRowTextLeft = kFoundRowInset * 2 + kFoundRowPortrait;
+constexpr double kFoundRowButtonWidth = 50;
+
+}  // namespace
+
+UserSeachTableViewCell::UserSeachTableViewCell(std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {}
+
+std::shared_ptr<UserSeachTableViewCell> UserSeachTableViewCell::make(std::string reuseIdentifier) {
+    auto cell = std::make_shared<UserSeachTableViewCell>(std::move(reuseIdentifier));
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    auto& content = *cell->contentView();
+    auto portrait = std::make_shared<ui::ImageView>();
+    portrait->setAccessibilityLabel("imgView");
+    portrait->setFrame(ui::Rect::make(kFoundRowInset, (kHeight - kFoundRowPortrait) / 2, kFoundRowPortrait,
+                                      kFoundRowPortrait));
+    portrait->layer().cornerRadius = kFoundRowPortrait / 2;
+    portrait->setClipsToBounds(true);
+    portrait->setBackgroundColor(ui::Color::groupTableViewBackground());
+    content.addSubview(portrait);
+    cell->imgView_ = portrait;
+    const double textWidth = 375 - kFoundRowTextLeft - kFoundRowButtonWidth - 2 * kFoundRowInset;
+    cell->nameLab_ = KQFormControls::label(
+        content, "nameLab", ui::Rect::make(kFoundRowTextLeft, 9, textWidth, 22), 15, ui::Color::black());
+    cell->infoLab_ =
+        KQFormControls::label(content, "infoLab", ui::Rect::make(kFoundRowTextLeft, 32, textWidth, 20), 13,
+                              ui::Color::rgb255(130, 130, 130));
+    auto add = KQFormControls::button(
+        content, "addBtn",
+        ui::Rect::make(375 - kFoundRowInset - kFoundRowButtonWidth, 15, kFoundRowButtonWidth, 30), "添加",
+        KQFormControls::action(*cell, &UserSeachTableViewCell::ApplyToJoin));
+    add->setBackgroundColor(ui::Color::rgb255(232, 64, 60));
+    add->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+    add->titleLabel()->setFont(ui::Font::systemFont(14));
+    add->layer().cornerRadius = 4;
+    cell->addBtn_ = add;
+    return cell;
+}
+
+void UserSeachTableViewCell::registerWithTable(ui::TableView& table) {
+    table.registerClass([](const std::string& identifier) { return make(identifier); }, kReuseIdentifier);
+}
+
+void UserSeachTableViewCell::show(const std::string& name, const std::string& info,
+                                  const std::string& portraitUrl, const std::string& userId) {
+    ID = userId;
+    if (auto label = nameLab()) label->setText(name);
+    if (auto label = infoLab()) label->setText(info);
+    if (auto portrait = imgView()) {
+        portrait->setImage(nullptr);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, portraitUrl);
+    }
+}
+
+void UserSeachTableViewCell::ApplyToJoin() {
+    auto storyboard = ui::Storyboard::storyboardWithName(kChatStoryboardName);
+    auto form =
+        storyboard
+            ? std::dynamic_pointer_cast<ApplyAddAsFriendViewController>(
+                  storyboard->instantiateViewControllerWithIdentifier("ApplyAddAsFriendViewController"))
+            : nullptr;
+    auto owner = ViewController::ViewController(*this);
+    auto navigation = owner ? owner->navigationController() : nullptr;
+    if (!form || !navigation) return;
+    form->ID = ID;
+    navigation->pushViewController(form, true);
+}
