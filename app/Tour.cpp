@@ -78,6 +78,7 @@ int Tour::run() {
     customerServiceSteps();
     voiceCallSteps();
     chatTabSteps();
+    chatConversationScreensSteps();
     seekerOwnPages();
 
     // The demo company after the seeker's sign-out: its positions and the posting form.

@@ -159,6 +159,10 @@ class Tour {
     // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
     // its create button, the friend requests with one accepted, the join requests.
     void chatTabSteps();
+    // The app's conversation screens: a friend conversation with its banner, the friend's details
+    // behind the information button, a group member's details with the toolbar, that member
+    // followed.
+    void chatConversationScreensSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // The kit's public-service screens pushed on the chat tab as a host would: the followed list

@@ -39,3 +39,8 @@ void registerMessagingScenes() {
     registerChatScene<GroupDetailsTableViewController>("GroupDetailsTableViewController");
     registerChatScene<ChatroomMemberCollectionViewController>("ChatroomMemberCollectionViewController");
 }
+
+std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {
+    auto board = ui::Storyboard::storyboardWithName(kChatStoryboardName);
+    return board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+}
