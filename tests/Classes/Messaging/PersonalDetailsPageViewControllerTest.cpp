@@ -312,9 +312,14 @@ TEST_F(PersonalDetailsPageTest, AFollowThenAnUnfollowSendOneAndZeroWithTheButton
     for (const auto& [type, selected] : {std::pair{"1", true}, std::pair{"0", false}}) {
         SCOPED_TRACE(type);
         backend->clearRequests();
+        backend->holdAnswers(
+            [](const sandbox::BackendRequest& r) { return r.action == "AddOrDelAttention"; });
         ASSERT_TRUE(driver.tap(follow));
+        ASSERT_TRUE(waitForRequest("AddOrDelAttention"));
         // A second tap while the first runs sends nothing.
         driver.tap(follow);
+        driver.settle();
+        backend->releaseHeld();
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(requestCount("AddOrDelAttention"), 1u);
         EXPECT_EQ(backend->lastRequest("AddOrDelAttention")->valueOr("AttentionType"), type);
