@@ -115,6 +115,13 @@ void PersonalDetailsPageViewController::showUser(const nlohmann::json& row, cons
     infoLab_->setText(KQBackendRequest::text(row, "Signature"));
     addressLab_->setText(KQBackendRequest::text(row, "Land"));
     rankLab_->setText(levelText(KQBackendRequest::text(row, "LevelId")));
+    // The rows place their values by the texts' widths.
+    for (const auto& label : {infoLab_, addressLab_, rankLab_}) {
+        for (auto holder = label->superview(); holder; holder = holder->superview()) {
+            holder->setNeedsLayout();
+            if (dynamic_cast<ui::TableViewCell*>(holder.get())) break;
+        }
+    }
     const std::string name = KQBackendRequest::text(row, "UserName");
     setTitle(name);
     if (isHiddenToolBar || toolBar_ || (clientUserId && *clientUserId == signedInId)) return;

@@ -144,15 +144,21 @@ TEST_F(ChatConversationScreensTest, APortraitOpensTheUsersDetailsAsTheScreenSets
         std::optional<std::string> reportFrom;
         std::optional<std::string> groupOrRoomId;
     } cases[] = {
-        {"friend", {"friend", [] { return friendWith("238601", "王婷"); }}, "238601", true, true, {}, {}},
+        {"friend",
+         {"friend", [] { return friendWith(kCompanyId, "金辉珠宝"); }},
+         kCompanyId,
+         true,
+         true,
+         {},
+         {}},
         {"own portrait in a friend conversation",
-         {"friend", [] { return friendWith("238601", "王婷"); }},
+         {"friend", [] { return friendWith(kCompanyId, "金辉珠宝"); }},
          kSeekerId,
          true,
          true,
          {},
          {}},
-        {"group member", {"group", [] { return group("0"); }}, "238602", false, false, "1", "800001"},
+        {"group member", {"group", [] { return group("0"); }}, kCompanyId, false, false, "1", "800001"},
         {"chat room member",
          {"chat room", [] { return chatroom("0"); }},
          "880101",
@@ -164,6 +170,7 @@ TEST_F(ChatConversationScreensTest, APortraitOpensTheUsersDetailsAsTheScreenSets
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = open(c.opening);
+        // As the kit's message cell calls it for a tapped portrait.
         screen->didTapCellPortrait(c.tapped);
         driver.settle();
         auto page = std::dynamic_pointer_cast<PersonalDetailsPageViewController>(top());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,30 +23,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "sandbox/BackendText.h"
-#include "sandbox/RecordFields.h"
 #include "tests/Classes/Messaging/MessagingScreensFixture.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {
 namespace {
-
-// The private messages between the two users in the demo data.
-int demoMessagesBetween(const std::string& one, const std::string& other) {
-    int count = 0;
-    for (const char* file : {"messages.json", "conversations.json"}) {
-        std::ifstream in(demoDataFolder() + "/" + file);
-        const auto data = nlohmann::json::parse(in, nullptr, false);
-        if (!data.is_object() || !data.contains("messages")) continue;
-        for (const auto& message : data["messages"]) {
-            const std::string from = sandbox::fields::textOrNumber(message, "from");
-            const std::string to = sandbox::fields::textOrNumber(message, "to");
-            if (message.value("type", 0) == 1 &&
-                ((from == one && to == other) || (from == other && to == one)))
-                ++count;
-        }
-    }
-    return count;
-}
 
 // How an opener sets the page up.
 struct PageSetUp {
@@ -138,6 +117,12 @@ TEST_F(PersonalDetailsPageTest, TheUsersRowFillsTheLabelsTitleAndLevel) {
         EXPECT_EQ(page->infoLab()->text(), "镶嵌工，擅长微镶。");
         EXPECT_EQ(page->addressLab()->text(), "广东 深圳");
         EXPECT_EQ(page->title(), "李志强");
+        // Laid out to show their texts.
+        window->layoutIfNeeded();
+        for (const auto& label : {page->rankLab(), page->infoLab(), page->addressLab()}) {
+            EXPECT_GE(label->frame().size.width, label->intrinsicContentSize().width) << label->text();
+            EXPECT_GT(label->frame().size.width, 0) << label->text();
+        }
         auto asked = backend->lastRequest("GetSingleUserInfo");
         ASSERT_TRUE(asked);
         EXPECT_EQ(headerNames(*asked), (std::vector<std::string>{"userId", "userPwd", "clientUserId"}));
@@ -208,10 +193,8 @@ TEST_F(PersonalDetailsPageTest, DeletingAFriendUnfollowsThenCleansTheStoreAndGoe
     ASSERT_TRUE(connectSeeker());
     auto& client = VXIMClient::sharedVXIMClient();
     // Every demo message of the conversation in, so that none arrives after the clean-up.
-    const int messages = demoMessagesBetween(kSeekerId, kCompanyId);
-    ASSERT_GT(messages, 0);
-    ASSERT_TRUE(
-        waitFor([&] { return client.getMessageCount(VXConversationTypePrivate, kCompanyId) == messages; }));
+    ASSERT_TRUE(demoConversationStored(VXConversationTypePrivate, kCompanyId));
+    const int messages = demoMessagesOf(VXConversationTypePrivate, kCompanyId);
     const struct {
         const char* name;
         const char* button;  // the alert's button pressed
