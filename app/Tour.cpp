@@ -79,6 +79,7 @@ int Tour::run() {
     customerServiceSteps();
     voiceCallSteps();
     chatTabSteps();
+    chatConversationScreensSteps();
     chatFriendsSteps();
     webPagesSteps();
     seekerOwnPages();

@@ -161,6 +161,10 @@ class Tour {
     // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
     // its create button, the friend requests with one accepted, the join requests.
     void chatTabSteps();
+    // The app's conversation screens: a friend conversation with its banner, the friend's details
+    // behind the information button, a group member's details with the toolbar, that member
+    // followed.
+    void chatConversationScreensSteps();
     // The address-book matching a password login starts unseen, pushed with its matches and
     // popped again.
     void chatContactsMatchedStep();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ui/ViewController.h"
@@ -11,4 +12,10 @@ class ChatroomMemberCollectionViewController : public ui::ViewController {
   public:
     std::string className() const override { return "ChatroomMemberCollectionViewController"; }
     void viewDidLoad() override;
+
+    // The chat room shown, and its name.
+    std::string ChatroomID;
+    std::string ChatroomName;
+    // The signed-in user's standing in the room; absent: an ordinary member.
+    std::optional<std::string> purview;
 };

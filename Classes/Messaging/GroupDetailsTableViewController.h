@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ui/ViewController.h"
@@ -11,4 +12,9 @@ class GroupDetailsTableViewController : public ui::ViewController {
   public:
     std::string className() const override { return "GroupDetailsTableViewController"; }
     void viewDidLoad() override;
+
+    // The group shown.
+    std::string ID;
+    // The signed-in user's standing in the group ("100" the owner); absent: an ordinary member.
+    std::optional<std::string> purview;
 };

@@ -43,3 +43,8 @@ void registerMessagingScenes() {
     registerChatScene<UserSeachViewController>("UserSeachViewController");
     registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");
 }
+
+std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {
+    auto board = ui::Storyboard::storyboardWithName(kChatStoryboardName);
+    return board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+}

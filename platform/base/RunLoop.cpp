@@ -103,12 +103,23 @@ double RunLoop::nextTimerDue() const {
 
 void RunLoop::clear() {
     std::vector<std::shared_ptr<Timer>> timers;
+    std::deque<Task> tasks;
     {
         std::lock_guard lock(state_->mutex);
-        state_->tasks.clear();
+        tasks.swap(state_->tasks);
         timers.swap(state_->timers);
         state_->mode = RunLoopMode::Default;
         state_->stopRequested = false;
+    }
+    for (auto& t : timers) t->valid_ = false;
+    // The dropped tasks go outside the lock: what they hold may post as it goes (a screen
+    // whose last owner was a task). What those post is dropped too, a few rounds at most.
+    for (int round = 0; round < 8 && !tasks.empty(); ++round) {
+        tasks.clear();
+        timers.clear();
+        std::lock_guard lock(state_->mutex);
+        tasks.swap(state_->tasks);
+        timers.swap(state_->timers);
     }
     for (auto& t : timers) t->valid_ = false;
 }

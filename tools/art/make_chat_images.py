@@ -10,6 +10,7 @@
                          the friends page's right button: a red plus in a ring, a grey cross
     portrait_kefu        the customer-service users' portrait in the app's own caches (the
                          headset on green of the kit's list, as a plain file of the main bundle)
+    infoIcon             the conversation screens' information button: a white "i" in a ring
 
 Plain Python (zlib only), like make_tab_images.py:
     python3 tools/art/make_chat_images.py resources
@@ -101,6 +102,14 @@ def cancel_button():
     return union(polyline([(6, 6), (16, 16)], width=2), polyline([(16, 6), (6, 16)], width=2))
 
 
+def info_icon():
+    # A ring of 18 points across with an "i" inside: 22 by 22.
+    ring = rounded_rect(2, 2, 20, 20, 9, width=1.6)
+    dot = disc(11, 6.8, 1.3)
+    stem = polyline([(11, 9.8), (11, 16)], width=1.9)
+    return union(ring, dot, stem)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
     draw(os.path.join(folder, "no_message@2x.png"), 120, 92, no_message(), GREY)
@@ -110,6 +119,7 @@ def main():
         draw(os.path.join(folder, name + "@2x.png"), 20, 20, shape(), WHITE)
     draw(os.path.join(folder, "chat_addBtn@2x.png"), 22, 22, add_button(), RED)
     draw(os.path.join(folder, "chat_cancelBtn@2x.png"), 22, 22, cancel_button(), DARK_GREY)
+    draw(os.path.join(folder, "infoIcon@2x.png"), 22, 22, info_icon(), WHITE)
     for name, (width, height, pixel) in make_conversation_list_images.images():
         if name == "portrait_kefu":
             write_png(os.path.join(folder, "portrait_kefu.png"), width, height, pixel)

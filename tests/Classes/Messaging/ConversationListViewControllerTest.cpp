@@ -27,6 +27,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/Classes/Messaging/MessagingScreensFixture.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace kqx::testing {
@@ -38,26 +39,16 @@ namespace {
 const std::vector<std::string> kDemoRows{"demo 561207", "珠宝设计交流群", "广州番禺铂雅首饰厂",
                                          "上海瑞玉翡翠工作室"};
 
-class ConversationListTest : public AccountScreensTest {
+class ConversationListTest : public MessagingScreensTest {
   protected:
     void TearDown() override {
         KQUnreadMessagesCount::shareInstance().setUpdateUnreadMessagesCountBlock(nullptr);
-        AccountScreensTest::TearDown();
+        MessagingScreensTest::TearDown();
     }
 
     // The demo seeker signed in and connected, the demo conversations stored.
     void connectSeeker() {
-        signInAsSeeker();
-        KQChatService::install(ChatDataSource::sharedPointer());
-        // As the app's launch does: the kit's look-ups go to the app's provider.
-        VXIM::sharedVXIM().setUserInfoDataSource(ChatDataSource::sharedPointer());
-        VXIM::sharedVXIM().setGroupInfoDataSource(ChatDataSource::sharedPointer());
-        KQAccount account;
-        account.UserId = kSeekerId;
-        account.UserType = "0";
-        account.Token = std::string("token-") + kSeekerId;
-        KQChatService::connect(account);
-        ASSERT_TRUE(waitFor([] { return messagingConnectionStatus() == VXConnectionStatusConnected; }));
+        ASSERT_TRUE(MessagingScreensTest::connectSeeker());
         ASSERT_TRUE(waitFor([] {
             const auto stored = VXIMClient::sharedVXIMClient().getConversationList({1, 3});
             return stored && stored->size() == kDemoRows.size();

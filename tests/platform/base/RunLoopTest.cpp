@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -107,6 +108,22 @@ TEST(Queue, PerformAfterDelayIsCancelledByOwner) {
     cancelPerforms(&owner);
     Clock::advance(5.0);
     EXPECT_EQ(fired, 1);
+}
+
+// Regression: clearing once destroyed the tasks under the loop's own lock, so a task holding
+// the last owner of something that posts as it goes (a chat room screen leaving its room)
+// deadlocked the reset between tests.
+TEST(RunLoop, ClearDropsTasksWhoseHeldObjectsPostAsTheyGo) {
+    struct PostsWhenGone {
+        ~PostsWhenGone() { mainQueue().async([] {}); }
+    };
+    int ran = 0;
+    auto held = std::make_shared<PostsWhenGone>();
+    mainQueue().async([held, &ran] { ++ran; });
+    held.reset();
+    RunLoop::main().clear();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(Queue, GlobalQueueHopsBackToMain) {
