@@ -166,6 +166,8 @@ std::shared_ptr<ui::TableViewCell> FriendListViewController::tableViewCellForRow
         const auto& service = onlineServices()[row];
         cell->nameLab()->setText(service.name);
         cell->infoLab()->setText(service.info);
+        // A 20-point glyph in the middle of its coloured round.
+        portrait->setContentMode(ui::ContentMode::Center);
         portrait->setImage(ui::Image::named(service.headPath));
         portrait->setBackgroundColor(friendServiceColor(service.color));
         cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
@@ -173,6 +175,8 @@ std::shared_ptr<ui::TableViewCell> FriendListViewController::tableViewCellForRow
         const auto& entry = friends_[row];
         cell->nameLab()->setText(friendEntryText(entry, "FriendName"));
         cell->infoLab()->setText("");
+        // A portrait of any size fills its round, as everywhere else.
+        portrait->setContentMode(ui::ContentMode::ScaleAspectFill);
         portrait->setImage(nullptr);
         portrait->setBackgroundColor(ui::Color::groupTableViewBackground());
         KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, friendEntryText(entry, "FriendHeadPath"));

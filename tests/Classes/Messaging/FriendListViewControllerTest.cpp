@@ -15,6 +15,7 @@
 #include "Classes/Messaging/ApplyAddAsFriendViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
+#include "Classes/Messaging/FriendListTableViewCell.h"
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
@@ -22,6 +23,7 @@
 #include "Classes/Messaging/TabControlButton.h"
 #include "Classes/Messaging/UserSeachViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Storyboard.h"
@@ -148,6 +150,14 @@ TEST_F(FriendsTest, EveryAppearanceReloadsAndOnlyAnAcceptedAnswerBringsFriends) 
     EXPECT_EQ(first.front().valueOr("pageSize"), "10000");
     auto table = page->friendTableView();
     ASSERT_EQ(table->numberOfRowsInSection(1), 3);
+    // Reused cells: a service row centres its glyph, a friend's portrait fills its round.
+    const std::pair<ui::IndexPath, ui::ContentMode> portraits[] = {
+        {{0, 0}, ui::ContentMode::Center}, {{1, 0}, ui::ContentMode::ScaleAspectFill}};
+    for (const auto& [path, mode] : portraits) {
+        auto cell = std::dynamic_pointer_cast<FriendListTableViewCell>(table->cellForRowAtIndexPath(path));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->imgView()->contentMode(), mode) << path.section;
+    }
     // The friends feed the caches the conversation cells read.
     EXPECT_EQ(ChatDataSource::shareInstance().cachedUser("238601").value_or(UserModel{}).FriendName, "王婷");
 
