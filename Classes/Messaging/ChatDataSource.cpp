@@ -155,7 +155,14 @@ void ChatDataSource::getAllUserData() {
 void ChatDataSource::takeFriends(const nlohmann::json& envelope) {
     if (!KQBackendRequest::accepted(envelope)) return;
     // A friend row of an id already cached (oneself, the customer service) replaces it.
-    for (const auto* row : rowsOf(envelope)) storeUser(base::recordFromJson<UserModel>(*row));
+    std::vector<std::pair<std::shared_ptr<VXUserInfo>, std::string>> kitUsers;
+    for (const auto* row : rowsOf(envelope)) {
+        const auto user = base::recordFromJson<UserModel>(*row);
+        if (!user.FriendId) continue;
+        setUser(user);
+        kitUsers.emplace_back(std::make_shared<VXUserInfo>(user.VXUserInfo()), *user.FriendId);
+    }
+    VXIM::sharedVXIM().refreshUserInfoCaches(kitUsers);
 }
 
 bool ChatDataSource::cachesBelongTo(const std::optional<std::string>& userId) const {

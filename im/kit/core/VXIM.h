@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "im/client/VXIMClient.h"
 #include "im/kit/services/VXVoIPMessageCenter.h"
@@ -141,6 +143,9 @@ class VXIM : public VXIMClientReceiveMessageDelegate,
     // The app tells the kit what it learnt of a name or portrait; each posts its refresh
     // notification above once the cache holds it. Null infos or empty ids are ignored.
     void refreshUserInfoCache(const std::shared_ptr<VXUserInfo>& userInfo, const std::string& userId);
+    // Many at once (a friends list): every entry is in the cache before the first notification,
+    // which then goes out per user in the given order; one wait for the cache, not one per user.
+    void refreshUserInfoCaches(const std::vector<std::pair<std::shared_ptr<VXUserInfo>, std::string>>& users);
     void refreshGroupInfoCache(const std::shared_ptr<VXGroup>& group, const std::string& groupId);
     void refreshGroupUserInfoCache(const std::shared_ptr<VXUserInfo>& userInfo, const std::string& userId,
                                    const std::string& groupId);

@@ -17,6 +17,24 @@ void VXIM::refreshUserInfoCache(const std::shared_ptr<VXUserInfo>& userInfo, con
                                                    {{"userId", userId}});
 }
 
+void VXIM::refreshUserInfoCaches(const std::vector<std::pair<std::shared_ptr<VXUserInfo>, std::string>>& users) {
+    auto& cache = VXUserInfoCache::sharedCache();
+    const std::string* last = nullptr;
+    for (const auto& [userInfo, userId] : users) {
+        if (!userInfo || userId.empty()) continue;
+        cache.insertOrUpdateUserInfo(userInfo, userId);
+        last = &userId;
+    }
+    if (!last) return;
+    // The cache's queue is serial: the read of the last waits for every insert before it.
+    cache.fetchUserInfo(*last);
+    for (const auto& [userInfo, userId] : users) {
+        if (!userInfo || userId.empty()) continue;
+        base::NotificationCenter::defaultCenter().post(kVXKitUserInfoRefreshedNotification, nullptr,
+                                                       {{"userId", userId}});
+    }
+}
+
 void VXIM::refreshGroupInfoCache(const std::shared_ptr<VXGroup>& group, const std::string& groupId) {
     if (!group || groupId.empty()) return;
     auto& cache = VXGroupCache::shareInstace();

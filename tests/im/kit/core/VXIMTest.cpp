@@ -233,8 +233,16 @@ TEST(VXIMTest, RefreshesFillTheCachesAndNameTheIdOnceTheCacheHoldsIt) {
     im.refreshGroupInfoCache(std::make_shared<VXGroup>(VXGroup::initWithGroupId("800001", "金辉设计群", {})), "800001");
     im.refreshUserInfoCache(nullptr, "1");  // nothing to cache, nothing said
     im.refreshGroupInfoCache(nullptr, "2");
+    // Many at once: each named in order, skipping the empty ones, the cache holding each when named.
+    im.refreshUserInfoCaches({{std::make_shared<VXUserInfo>("238601", "王婷", std::nullopt), "238601"},
+                              {nullptr, "3"},
+                              {std::make_shared<VXUserInfo>("238602", "李志强", std::nullopt), ""},
+                              {std::make_shared<VXUserInfo>("238603", "张雅琪", std::nullopt), "238603"}});
+    im.refreshUserInfoCaches({});
     EXPECT_EQ(heard, (std::vector<std::string>{"user userId=561207", "member userId=238514 groupId=800001",
-                                               "group groupId=800001"}));
+                                               "group groupId=800001", "user userId=238601",
+                                               "user userId=238603"}));
+    EXPECT_EQ(VXUserInfoCache::sharedCache().fetchUserInfo("238603")->name(), "张雅琪");
     EXPECT_EQ(VXUserInfoCache::sharedCache().fetchGroupUserInfo("238514", "800001")->name(), "林设计");
 
     im.clearUserInfoCache();
