@@ -13,6 +13,7 @@
 #include "app/AppLaunch.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Render.h"
@@ -271,6 +272,10 @@ bool Tour::waitFor(const std::function<bool()>& condition, double timeout) {
             return condition();
         },
         timeout);
+}
+
+bool Tour::networkIdle() {
+    return net::HttpEngine::shared().transfersUnderWay() == 0;
 }
 
 std::string Tour::rootClassName() const {

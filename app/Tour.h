@@ -46,6 +46,11 @@ class Tour {
     // The pictures' pixels per point; 0 (the default) is the screen's.
     void setPictureScale(double scale) { pictureScale_ = scale; }
 
+    // The tab bar's "me" tab.
+    static constexpr size_t kMeTab = 4;
+    // No request of the app is under way (its answers have landed).
+    static bool networkIdle();
+
   private:
     // The demo company (561207) and the demo group of the sandbox's data, whose conversations
     // the seeker's messaging steps open.

@@ -7,7 +7,6 @@
 
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
-#include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -16,16 +15,6 @@
 #include "platform/ui/View.h"
 
 namespace kqx::app {
-
-namespace {
-
-constexpr size_t kMeTab = 4;
-
-bool idle() {
-    return net::HttpEngine::shared().transfersUnderWay() == 0;
-}
-
-}  // namespace
 
 std::shared_ptr<KQCompanyProfileTableViewController> Tour::companyCentre() {
     if (!selectTab(kMeTab)) return nullptr;
@@ -44,7 +33,8 @@ void Tour::companyCentreSteps() {
         if (!centre) return false;
         centre->tableView()->setContentOffset({0, 0});
         const bool filled = waitFor([&] {
-            return idle() && centre->name()->currentTitle() && !centre->name()->currentTitle()->empty() &&
+            return networkIdle() && centre->name()->currentTitle() &&
+                   !centre->name()->currentTitle()->empty() &&
                    !centre->countLabel("PendingN")->text().empty();
         });
         driver_.settle(1);

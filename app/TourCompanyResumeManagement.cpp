@@ -29,7 +29,6 @@
 #include "Classes/Talent/KQResumeDetailsController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/KQResumeManagementViewController.h"
-#include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -46,10 +45,6 @@ template <class Screen>
 std::shared_ptr<Screen> managementTop(const ui::testing::Driver& driver) {
     auto navigation = driver.navigationController();
     return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
-}
-
-bool managementIdle() {
-    return net::HttpEngine::shared().transfersUnderWay() == 0;
 }
 
 template <class List>
@@ -71,7 +66,7 @@ void Tour::companyResumeManagementSteps() {
         auto screen = managementTop<KQResumeManagementViewController>(driver_);
         management = screen;
         auto pending = managementChild<KQPendingListViewController>(screen);
-        return pending && waitFor([&] { return managementIdle() && !pending->dataArr().empty(); }) &&
+        return pending && waitFor([&] { return networkIdle() && !pending->dataArr().empty(); }) &&
                (driver_.settle(1), true);
     });
     step("company-management-days", [&] {
@@ -79,7 +74,7 @@ void Tour::companyResumeManagementSteps() {
         if (!screen || !driver_.tap(screen->tabBtns()[KQShowsResumeManagement::kInterviews])) return false;
         driver_.settle(1);
         auto days = managementChild<KQInterviewListViewController>(screen);
-        return days && waitFor([&] { return managementIdle() && !days->dateArr().empty(); }) &&
+        return days && waitFor([&] { return networkIdle() && !days->dateArr().empty(); }) &&
                (driver_.settle(1), true);
     });
     step("company-management-day-tapped", [&] {
@@ -91,7 +86,7 @@ void Tour::companyResumeManagementSteps() {
         days->dateScrollView()->scrollRectToVisible(button->frame(), false);
         if (!driver_.tap(button)) return false;
         driver_.settle(1);
-        return waitFor([&] { return managementIdle() && days->itemIndex() == other; }) &&
+        return waitFor([&] { return networkIdle() && days->itemIndex() == other; }) &&
                (driver_.settle(1), true);
     });
     step("company-management-all", [&] {
@@ -99,14 +94,14 @@ void Tour::companyResumeManagementSteps() {
         if (!screen || !driver_.tap(screen->tabBtns()[KQShowsResumeManagement::kAllResumes])) return false;
         driver_.settle(1);
         auto all = managementChild<KQAllResumeListViewController>(screen);
-        return all && waitFor([&] { return managementIdle() && !all->dataArr().empty(); }) &&
+        return all && waitFor([&] { return networkIdle() && !all->dataArr().empty(); }) &&
                (driver_.settle(1), true);
     });
     step("company-management-details", [&] {
         auto all = managementChild<KQAllResumeListViewController>(management.lock());
         if (!all || !driver_.selectRow(all->tableView(), 0, 0)) return false;
         driver_.settle(1);
-        return managementTop<KQResumeDetailsController>(driver_) && waitFor(managementIdle) &&
+        return managementTop<KQResumeDetailsController>(driver_) && waitFor(networkIdle) &&
                (driver_.settle(1), true);
     });
 
@@ -121,7 +116,7 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(1);
         auto list = managementTop<KQPositonManageController>(driver_);
         positions = list;
-        if (!list || !waitFor([&] { return managementIdle() && !list->dataArr().empty(); }))
+        if (!list || !waitFor([&] { return networkIdle() && !list->dataArr().empty(); }))
             return why("no positions came");
         // The first position with unread resumes.
         for (size_t row = 0; row < list->dataArr().size(); ++row)
@@ -143,7 +138,7 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(1);
         auto screen = managementTop<KQPositonRecieveResumeController>(driver_);
         received = screen;
-        return screen && waitFor([&] { return managementIdle() && !screen->dataArr().empty(); }) &&
+        return screen && waitFor([&] { return networkIdle() && !screen->dataArr().empty(); }) &&
                (driver_.settle(1), true);
     });
     step("company-position-resume-opened", [&] {
@@ -157,7 +152,7 @@ void Tour::companyResumeManagementSteps() {
             }
         if (!driver_.selectRow(screen->tableView(), 0, row)) return false;
         driver_.settle(1);
-        return managementTop<KQResumeDetailsController>(driver_) && waitFor(managementIdle) &&
+        return managementTop<KQResumeDetailsController>(driver_) && waitFor(networkIdle) &&
                (driver_.settle(1), true);
     });
     step("company-position-resumes-back", [&] {
@@ -181,7 +176,7 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(1);
         auto list = managementTop<KQInterviewManageController>(driver_);
         interviews = list;
-        return list && waitFor([&] { return managementIdle() && !list->dataArr().empty(); }) &&
+        return list && waitFor([&] { return networkIdle() && !list->dataArr().empty(); }) &&
                (driver_.settle(1), true);
     });
     step("company-interview-position-chooser", [&] {
@@ -189,7 +184,7 @@ void Tour::companyResumeManagementSteps() {
         if (!list || !driver_.tap(driver_.findByAccessibilityLabel("filter0", true))) return false;
         driver_.settle(1);
         auto chooser = managementTop<KQFilterChooserController>(driver_);
-        return chooser && waitFor([&] { return managementIdle() && chooser->dataArr().size() > 1; }) &&
+        return chooser && waitFor([&] { return networkIdle() && chooser->dataArr().size() > 1; }) &&
                (driver_.settle(1), true);
     });
     step("company-interview-call", [&] {
@@ -209,7 +204,7 @@ void Tour::companyResumeManagementSteps() {
         auto list = interviews.lock();
         if (!list || !driver_.selectRow(list->tableView(), 0, 0)) return false;
         driver_.settle(1);
-        return managementTop<KQInterviewManageResumeController>(driver_) && waitFor(managementIdle) &&
+        return managementTop<KQInterviewManageResumeController>(driver_) && waitFor(networkIdle) &&
                (driver_.settle(1), true);
     });
 
@@ -221,12 +216,12 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(1);
         auto list = managementTop<KQApplicantManageController>(driver_);
         applicants = list;
-        if (!list || !waitFor([&] { return managementIdle() && !list->dataArr().empty(); })) return false;
+        if (!list || !waitFor([&] { return networkIdle() && !list->dataArr().empty(); })) return false;
         if (!driver_.tap(driver_.findByAccessibilityLabel("filter3", true))) return false;
         driver_.settle(1);
         if (!driver_.tapText("女")) return why("no gender to choose");
         driver_.settle(1);
-        return waitFor([&] { return managementIdle() && !list->dataArr().empty(); }) &&
+        return waitFor([&] { return networkIdle() && !list->dataArr().empty(); }) &&
                list->captionLabel(KQApplicantManageController::kGender)->text() == "女" &&
                (driver_.settle(1), true);
     });
@@ -246,20 +241,20 @@ void Tour::companyResumeManagementSteps() {
         driver_.settle(1);
         auto page = managementTop<KQResumeInfoController>(driver_);
         info = page;
-        if (!page || !waitFor(managementIdle)) return false;
+        if (!page || !waitFor(networkIdle)) return false;
         driver_.scroll(page->scrollView(), 2000);
         driver_.settle(0.5);
         if (!driver_.tap(page->inviteBtn())) return why("the invite button took no tap");
         driver_.settle(1);
         auto form = page->inviteView();
         // The form looks up the position applied for, under the busy HUD.
-        if (!form || !waitFor(managementIdle)) return false;
+        if (!form || !waitFor(networkIdle)) return false;
         driver_.settle(1);
         if (form->invitePost()->text().empty()) {
             if (!driver_.tap(driver_.findByAccessibilityLabel("selectInvitePostBtn", true))) return false;
             driver_.settle(1);
             auto chooser = managementTop<KQChooseInvitePositonController>(driver_);
-            if (!chooser || !waitFor([&] { return managementIdle() && !chooser->dataArr().empty(); }))
+            if (!chooser || !waitFor([&] { return networkIdle() && !chooser->dataArr().empty(); }))
                 return why("the positions to offer did not come");
             if (!chooseOpenInvitePosition()) return why("no position to offer");
         }

@@ -16,7 +16,6 @@
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/device/ImagePickerController.h"
-#include "platform/net/HttpEngine.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -26,16 +25,6 @@
 #include "platform/ui/View.h"
 
 namespace kqx::app {
-
-namespace {
-
-constexpr size_t kMeTab = 4;
-
-bool idle() {
-    return net::HttpEngine::shared().transfersUnderWay() == 0;
-}
-
-}  // namespace
 
 void Tour::seekerCentreSteps() {
     // The "me" tab selected and its stack back at the centre, scrolled to its top.
@@ -55,7 +44,7 @@ void Tour::seekerCentreSteps() {
         auto page = centre();
         auto control = driver_.findByAccessibilityLabel(outlet);
         if (!page || !control || !driver_.tap(control)) return why(std::string("no ") + outlet);
-        const bool pushed = waitFor([&] { return idle() && topScreenClassName() == screen; });
+        const bool pushed = waitFor([&] { return networkIdle() && topScreenClassName() == screen; });
         driver_.settle(1);
         return pushed || why(std::string("not on ") + screen);
     };
@@ -66,7 +55,7 @@ void Tour::seekerCentreSteps() {
         opened = page;
         if (!page) return false;
         const bool filled = waitFor([&] {
-            return idle() && page->name()->currentTitle() && !page->name()->currentTitle()->empty() &&
+            return networkIdle() && page->name()->currentTitle() && !page->name()->currentTitle()->empty() &&
                    !page->countLabel("beViewedN")->text().empty();
         });
         driver_.settle(1);
@@ -143,7 +132,7 @@ bool Tour::portraitTaken(KQPersonalCentre& centre) {
     const bool stored = waitFor([&] {
         auto account = KQAccountTool::account();
         const auto huds = driver_.hudTexts();
-        return idle() && std::find(huds.begin(), huds.end(), "上传成功") != huds.end() && account &&
+        return networkIdle() && std::find(huds.begin(), huds.end(), "上传成功") != huds.end() && account &&
                account->HeadPortraitPath && account->HeadPortraitPath != old;
     });
     driver_.settle(1);

@@ -14,7 +14,6 @@
 #include "Classes/Community/WealthDetailsViewController.h"
 #include "app/Tour.h"
 #include "platform/base/Clock.h"
-#include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
@@ -28,11 +27,9 @@ namespace kqx::app {
 namespace {
 
 constexpr size_t kRewardsHomeTab = 0;
-constexpr size_t kRewardsMeTab = 4;
 
 bool rewardsIdle() {
-    return net::HttpEngine::shared().transfersUnderWay() == 0 &&
-           ui::ImageLoader::shared().runningLoads() == 0;
+    return Tour::networkIdle() && ui::ImageLoader::shared().runningLoads() == 0;
 }
 
 }  // namespace
@@ -40,7 +37,7 @@ bool rewardsIdle() {
 void Tour::seekerRewardsSteps() {
     // The "me" tab at its centre, one of its controls tapped and the screen it pushes settled.
     auto fromCentre = [&](const std::function<bool()>& open, const char* screen) {
-        if (!selectTab(kRewardsMeTab)) return why("no me tab");
+        if (!selectTab(kMeTab)) return why("no me tab");
         auto navigation = driver_.navigationController();
         if (!navigation) return why("no navigation");
         navigation->popToRootViewControllerAnimated(false);
@@ -153,7 +150,7 @@ void Tour::seekerRewardsSteps() {
     // Back on the home and on the centre, the bar shown again.
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
     driver_.settle(1);
-    selectTab(kRewardsMeTab);
+    selectTab(kMeTab);
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
     driver_.settle(1);
 }

@@ -62,11 +62,11 @@ std::string hoursAgoText(const Context& context, const nlohmann::json& record) {
 }
 
 // The page the request asks for, 1-based; a page size outside 1..kMaxPageSize is cut into it.
-struct Page {
+struct RewardsPage {
     std::size_t index = 1;
     std::size_t size = 10;
 };
-Page requestedPage(const BackendRequest& request) {
+RewardsPage requestedRewardsPage(const BackendRequest& request) {
     const long index = std::atol(request.valueOr("pageIndex", "1").c_str());
     const long size = std::atol(request.valueOr("pageSize", "10").c_str());
     return {static_cast<std::size_t>(std::max(1L, index)),
@@ -74,7 +74,7 @@ Page requestedPage(const BackendRequest& request) {
 }
 
 template <class Item>
-nlohmann::json pageOf(const std::vector<Item>& items, const Page& page) {
+nlohmann::json rewardsPageOf(const std::vector<Item>& items, const RewardsPage& page) {
     nlohmann::json rows = nlohmann::json::array();
     const std::size_t first = (page.index - 1) * page.size;
     for (std::size_t i = first; i < items.size() && i < first + page.size; ++i) rows.push_back(items[i]);
@@ -107,7 +107,7 @@ nlohmann::json history(const Context& context, const char* sectionKey, const cha
                         {kindKey, text(entry, kindKey)},
                         {"InOrOut", text(entry, "InOrOut")}});
     }
-    nlohmann::json answer = envelope("1", "", pageOf(rows, requestedPage(context.request)));
+    nlohmann::json answer = envelope("1", "", rewardsPageOf(rows, requestedRewardsPage(context.request)));
     answer.update(historyHead(context));
     answer["count"] = rows.size();
     return answer;
@@ -227,7 +227,7 @@ nlohmann::json winningDetails(const Context& context) {
                         {"Unit", text(win, "Unit")},
                         {"IsHandOut", text(win, "IsHandOut")}});
     }
-    nlohmann::json answer = envelope("1", "", pageOf(rows, requestedPage(context.request)));
+    nlohmann::json answer = envelope("1", "", rewardsPageOf(rows, requestedRewardsPage(context.request)));
     answer["count"] = rows.size();
     return answer;
 }

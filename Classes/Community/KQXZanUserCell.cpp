@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPortraitSide = 75;
+constexpr double kStatusPortraitSide = 75;
 
 }  // namespace
 
@@ -23,9 +23,10 @@ KQXZanUserCell::KQXZanUserCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
     // The cell owns these views, and a cell outlives none of its gestures.
     auto onTap = [this](ui::View& view, void (KQXZanUserCell::*action)()) {
         view.setUserInteractionEnabled(true);
-        view.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, action](ui::GestureRecognizer& tap) {
-            if (tap.state() == ui::GestureState::Ended) (this->*action)();
-        }));
+        view.addGestureRecognizer(
+            std::make_shared<ui::TapGestureRecognizer>([this, action](ui::GestureRecognizer& tap) {
+                if (tap.state() == ui::GestureState::Ended) (this->*action)();
+            }));
     };
 
     auto liker = std::make_shared<ui::ImageView>(ui::Rect::make(12, 10, 40, 40));
@@ -34,25 +35,29 @@ KQXZanUserCell::KQXZanUserCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
     onTap(*liker, &KQXZanUserCell::goHomePage1);
     content->addSubview(liker);
     icon = liker;
-    name = KQFormControls::label(*content, "name", ui::Rect::make(62, 12, width - 140, 18), 15, ui::Color::darkGray());
-    time = KQFormControls::label(*content, "time", ui::Rect::make(62, 32, width - 140, 14), 11, ui::Color::gray());
-    auto liked = KQFormControls::label(*content, "likedText", ui::Rect::make(width - 72, 12, 60, 18), 13, ui::Color::gray());
+    name = KQFormControls::label(*content, "name", ui::Rect::make(62, 12, width - 140, 18), 15,
+                                 ui::Color::darkGray());
+    time = KQFormControls::label(*content, "time", ui::Rect::make(62, 32, width - 140, 14), 11,
+                                 ui::Color::gray());
+    auto liked = KQFormControls::label(*content, "likedText", ui::Rect::make(width - 72, 12, 60, 18), 13,
+                                       ui::Color::gray());
     liked->setText("赞了动态");
 
-    auto block = std::make_shared<ui::View>(ui::Rect::make(12, 60, width - 24, kPortraitSide));
+    auto block = std::make_shared<ui::View>(ui::Rect::make(12, 60, width - 24, kStatusPortraitSide));
     block->setBackgroundColor(ui::Color::groupTableViewBackground());
     onTap(*block, &KQXZanUserCell::goHomePage2);
     content->addSubview(block);
-    auto owner = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, kPortraitSide, kPortraitSide));
+    auto owner =
+        std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, kStatusPortraitSide, kStatusPortraitSide));
     owner->setAccessibilityLabel("fromIcon");
     owner->setBackgroundColor(ui::Color::lightGray());
     block->addSubview(owner);
     fromIcon = owner;
-    const double textX = kPortraitSide + 10;
-    fromName = KQFormControls::label(*block, "fromName", ui::Rect::make(textX, 8, width - 24 - textX - 8, 18), 14,
-                        ui::Color::darkGray());
-    auto text = KQFormControls::label(*block, "fromContent", ui::Rect::make(textX, 28, width - 24 - textX - 8, 40), 13,
-                         ui::Color::gray());
+    const double textX = kStatusPortraitSide + 10;
+    fromName = KQFormControls::label(*block, "fromName", ui::Rect::make(textX, 8, width - 24 - textX - 8, 18),
+                                     14, ui::Color::darkGray());
+    auto text = KQFormControls::label(
+        *block, "fromContent", ui::Rect::make(textX, 28, width - 24 - textX - 8, 40), 13, ui::Color::gray());
     text->setNumberOfLines(2);
     fromContent = text;
 }
@@ -67,7 +72,7 @@ void KQXZanUserCell::setModel(const KQZanUserModel& model) {
     if (auto label = name.lock()) label->setText(model.fromUserName);
     if (auto label = time.lock()) label->setText(model.createDateTime);
     if (auto view = fromIcon.lock()) {
-        view->layer().cornerRadius = kPortraitSide / 2;
+        view->layer().cornerRadius = kStatusPortraitSide / 2;
         view->setClipsToBounds(true);
         KQLoadeRemoteImage::kq_setImageWithURLString(*view, model.dynamicOwerUserHeadPath);
     }

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr double kPortrait = 45;
-constexpr double kInset = 10;
-constexpr double kTextLeft = kInset * 2 + kPortrait;
+constexpr double kNoticeInset = 10;
+constexpr double kTextLeft = kNoticeInset * 2 + kPortrait;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ std::shared_ptr<NoticeTableViewCell> NoticeTableViewCell::make(std::string reuse
     auto& content = *cell->contentView();
     auto portrait = std::make_shared<ui::ImageView>();
     portrait->setAccessibilityLabel("imgView");
-    portrait->setFrame(ui::Rect::make(kInset, (kHeight - kPortrait) / 2, kPortrait, kPortrait));
+    portrait->setFrame(ui::Rect::make(kNoticeInset, (kHeight - kPortrait) / 2, kPortrait, kPortrait));
     // Round, whatever picture comes.
     portrait->layer().cornerRadius = kPortrait / 2;
     portrait->setClipsToBounds(true);
@@ -33,8 +33,8 @@ std::shared_ptr<NoticeTableViewCell> NoticeTableViewCell::make(std::string reuse
                                            ui::Color::black());
     cell->actionLab_ =
         KQFormControls::label(content, "actionLab", ui::Rect::make(kTextLeft + 115, 10, 180, 22), 13, grey);
-    cell->infoLab_ =
-        KQFormControls::label(content, "infoLab", ui::Rect::make(kTextLeft, 36, 375 - kTextLeft - kInset, 20), 13, grey);
+    cell->infoLab_ = KQFormControls::label(
+        content, "infoLab", ui::Rect::make(kTextLeft, 36, 375 - kTextLeft - kNoticeInset, 20), 13, grey);
     return cell;
 }
 

@@ -15,7 +15,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 
-using Screen = VXPublicServiceSearchViewController;
+using SearchScreen = VXPublicServiceSearchViewController;
 
 namespace {
 // Fuzzy: the key anywhere in an account's id or name.
@@ -27,7 +27,7 @@ VXPublicServiceSearchViewController::VXPublicServiceSearchViewController()
 
 void VXPublicServiceSearchViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<SearchScreen>(shared_from_this());
     auto table = tableView();
 
     mySearchBar_ = std::make_shared<ui::SearchBar>(ui::Rect::make(0, 0, table->bounds().width(), 0));
@@ -101,7 +101,7 @@ void VXPublicServiceSearchViewController::startSearch() {
     auto hud = ui::ProgressHUD::showHUDAddedTo(host.get(), true);
     hud->setLabelText(VXKitLocalizedString("Searching"));
     if (searchItem_) searchItem_->setHidden(true);
-    std::weak_ptr<Screen> weakSelf = std::static_pointer_cast<Screen>(shared_from_this());
+    std::weak_ptr<SearchScreen> weakSelf = std::static_pointer_cast<SearchScreen>(shared_from_this());
     auto failed = [weakSelf] {
         // What the results area showed stays; only the HUD goes.
         base::mainQueue().async([weakSelf] {
@@ -134,7 +134,7 @@ const std::shared_ptr<VXSearchItemView>& VXPublicServiceSearchViewController::en
     if (!searchItem_) {
         searchItem_ = std::make_shared<VXSearchItemView>(ui::Rect::make(0, 0, 320, kSearchRowHeight));
         searchItem_->setDelegate(std::static_pointer_cast<VXSearchItemDelegate>(
-            std::static_pointer_cast<Screen>(shared_from_this())));
+            std::static_pointer_cast<SearchScreen>(shared_from_this())));
     }
     return searchItem_;
 }

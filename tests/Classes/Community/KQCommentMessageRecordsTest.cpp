@@ -22,6 +22,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
+#include "tests/Classes/Community/CommunityTextTesting.h"
+
+using kqx::testing::colorAt;
+using kqx::testing::expectRect;
 
 namespace {
 
@@ -37,7 +41,7 @@ void PrintTo(const StyledRun& run, std::ostream* out) {
 }
 
 // The runs a styled text lists, or none when it carries no "specials" at all.
-std::optional<std::vector<StyledRun>> runsOf(const ui::AttributedString& text) {
+std::optional<std::vector<StyledRun>> styledRunsOf(const ui::AttributedString& text) {
     const ui::TextAttributes* first = text.empty() ? nullptr : text.attributesAt(0);
     if (!first || !first->custom.count(kKQSpecialsAttribute)) return std::nullopt;
     std::vector<StyledRun> runs;
@@ -46,21 +50,12 @@ std::optional<std::vector<StyledRun>> runsOf(const ui::AttributedString& text) {
     return runs;
 }
 
-std::optional<ui::Color> colorAt(const ui::AttributedString& text, size_t index) {
-    const ui::TextAttributes* attributes = text.attributesAt(index);
-    return attributes ? attributes->foregroundColor : std::nullopt;
-}
-
-void expectRect(const ui::Rect& actual, double x, double y, double w, double h) {
-    EXPECT_DOUBLE_EQ(actual.x(), x);
-    EXPECT_DOUBLE_EQ(actual.y(), y);
-    EXPECT_DOUBLE_EQ(actual.width(), w);
-    EXPECT_DOUBLE_EQ(actual.height(), h);
-}
-
 std::shared_ptr<KQSkipCommentModel> comment(const std::string& text, const std::string& answered = "") {
-    return std::make_shared<KQSkipCommentModel>(base::recordFromJson<KQSkipCommentModel>(
-        {{"reviewId", 7}, {"fromUserName", "金店"}, {"reviewContent", text}, {"otherReviewContent", answered}}));
+    return std::make_shared<KQSkipCommentModel>(
+        base::recordFromJson<KQSkipCommentModel>({{"reviewId", 7},
+                                                  {"fromUserName", "金店"},
+                                                  {"reviewContent", text},
+                                                  {"otherReviewContent", answered}}));
 }
 
 std::shared_ptr<KQSkipCommentFrame> frameOf(std::shared_ptr<KQSkipCommentModel> model) {
@@ -93,8 +88,13 @@ TEST_F(KQCommentMessageRecordsTest, MentionTokensShowTheirNamesAsRunsOfTheNamesL
         {"six-digit id", "回复@金店(123456):好的", "回复金店：好的", {{{"@金店(123456)", 2, 2}}}},
         {"ten-digit id", "回复@金店(1234567890):好的", "回复金店：好的", {{{"@金店(1234567890)", 2, 2}}}},
         {"a one-letter name at the start", "@Li(1):hello", "Li：hello", {{{"@Li(1)", 0, 2}}}},
-        {"an emoji in the name counts in UTF-16", "回复@😀玲(238514):好", "回复😀玲：好", {{{"@😀玲(238514)", 2, 3}}}},
-        {"two tokens in a row", "@甲(111111)@乙(22222222)", "甲乙",
+        {"an emoji in the name counts in UTF-16",
+         "回复@😀玲(238514):好",
+         "回复😀玲：好",
+         {{{"@😀玲(238514)", 2, 3}}}},
+        {"two tokens in a row",
+         "@甲(111111)@乙(22222222)",
+         "甲乙",
          {{{"@甲(111111)", 0, 1}, {"@乙(22222222)", 1, 1}}}},
         {"no token: an empty list, still attached", "好看", "好看", std::vector<StyledRun>{}},
         {"a leading colon turns full-width", ":好", "：好", std::vector<StyledRun>{}},
@@ -107,13 +107,15 @@ TEST_F(KQCommentMessageRecordsTest, MentionTokensShowTheirNamesAsRunsOfTheNamesL
         const std::shared_ptr<const KQSkipCommentModel> model = comment(c.text, c.text);
         const auto mention = base::recordFromJson<KQSkipMentionsModel>({{"gainedKnowledge", c.text}});
         for (const ui::AttributedString* shown :
-             {&model->attributedContentText, &model->otherAttributedContentText, &mention.attributedContentText}) {
+             {&model->attributedContentText, &model->otherAttributedContentText,
+              &mention.attributedContentText}) {
             EXPECT_EQ(shown->string(), c.shown);
-            EXPECT_EQ(runsOf(*shown), c.runs);
+            EXPECT_EQ(styledRunsOf(*shown), c.runs);
             if (!c.runs) continue;
             for (const StyledRun& run : *c.runs)
                 if (run.length > 0) EXPECT_EQ(colorAt(*shown, run.location), accent);
-            if (!shown->empty() && (c.runs->empty() || c.runs->front().location > 0 || c.runs->front().length == 0))
+            if (!shown->empty() &&
+                (c.runs->empty() || c.runs->front().location > 0 || c.runs->front().length == 0))
                 EXPECT_EQ(colorAt(*shown, 0), KQStatusModel::textColor());
         }
     }

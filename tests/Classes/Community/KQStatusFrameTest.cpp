@@ -11,6 +11,9 @@
 #include "Classes/Community/KQStatusPhotoGrid.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
+#include "tests/Classes/Community/CommunityTextTesting.h"
+
+using kqx::testing::expectRect;
 
 namespace {
 
@@ -27,13 +30,6 @@ std::shared_ptr<KQStatusModel> statusForLayout(const std::string& text, size_t p
 
 ui::Size measuredAt(const ui::AttributedString& text, double width) {
     return ui::boundingSize(text, {width, FLT_MAX});
-}
-
-void expectRect(const ui::Rect& actual, double x, double y, double w, double h) {
-    EXPECT_DOUBLE_EQ(actual.x(), x);
-    EXPECT_DOUBLE_EQ(actual.y(), y);
-    EXPECT_DOUBLE_EQ(actual.width(), w);
-    EXPECT_DOUBLE_EQ(actual.height(), h);
 }
 
 class KQStatusFrameTest : public ::testing::Test {

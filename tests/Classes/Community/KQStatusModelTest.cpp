@@ -7,6 +7,9 @@
 #include "Classes/Community/KQSpecial.h"
 #include "Classes/Community/KQStatusModel.h"
 #include "platform/base/RecordMapper.h"
+#include "tests/Classes/Community/CommunityTextTesting.h"
+
+using kqx::testing::colorAt;
 
 namespace {
 
@@ -29,11 +32,6 @@ bool operator==(const ExpectedRun& a, const ExpectedRun& b) {
 
 void PrintTo(const ExpectedRun& run, std::ostream* out) {
     *out << run.text << " {" << run.location << ", " << run.length << "}";
-}
-
-std::optional<ui::Color> colorAt(const ui::AttributedString& text, size_t index) {
-    const ui::TextAttributes* attributes = text.attributesAt(index);
-    return attributes ? attributes->foregroundColor : std::nullopt;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kLottery = "LotteryContacts";
+constexpr const char* kRewardsController = "LotteryContacts";
 constexpr const char* kRewards = "GetRecommendedInfo";
 constexpr const char* kRules = "GetActivityRuleDetails";
 
@@ -54,7 +54,7 @@ class RecommendedRewardsViewControllerTest : public kqx::testing::CommunityViews
         return page;
     }
     void answerRewards(const nlohmann::json& record) {
-        backend->handleRaw(kLottery, kRewards,
+        backend->handleRaw(kRewardsController, kRewards,
                            [raw = sandbox::RawAnswer{200, backend->encodeAnswer(sandbox::envelope(
                                                               "1", "", nlohmann::json::array({record})))}](
                                const sandbox::BackendRequest&) { return raw; });
@@ -83,7 +83,7 @@ TEST_F(RecommendedRewardsViewControllerTest, AFailedAnswerKeepsThePlaceholdersAn
          {kqx::testing::CommunityAnswer::Refused, kqx::testing::CommunityAnswer::NoNetwork}) {
         SCOPED_TRACE(answer == kqx::testing::CommunityAnswer::Refused ? "refused" : "no network");
         KQProgressHUD::hideHUD();
-        script(kLottery, kRewards, answer);
+        script(kRewardsController, kRewards, answer);
         // Pushed without settling further: the navigation controller hides any HUD a second after
         // a push, which must not take the notice first.
         auto page = push(std::dynamic_pointer_cast<RecommendedRewardsViewController>(
@@ -279,7 +279,7 @@ TEST_F(RecommendedRewardsViewControllerTest, TheRulesShowTheirTitleAndLinesOrSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.scripted) script(kLottery, kRules, *c.scripted);
+        if (c.scripted) script(kRewardsController, kRules, *c.scripted);
         const auto asked = requestCount(kRules);
         auto rules = std::make_shared<ActivityRuleDetailsViewController>();
         rules->setActivityID(c.activity);

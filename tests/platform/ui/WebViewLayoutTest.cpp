@@ -29,7 +29,7 @@ using ui::Point;
 using ui::Rect;
 using ui::WebView;
 
-class Recorder : public ui::WebViewDelegate {
+class LinkRecorder : public ui::WebViewDelegate {
   public:
     bool shouldStartLoadWithRequest(WebView&, const std::string& url) override {
         calls.push_back("should " + url);
@@ -129,7 +129,7 @@ class WebViewLayoutTest : public ::testing::Test {
     nettest::Gate::OpenOnExit openHeld{held};
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect::make(0, 0, 375, 667));
     std::shared_ptr<WebView> web = std::make_shared<WebView>(Rect::make(0, 0, 375, 667));
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<LinkRecorder> recorder = std::make_shared<LinkRecorder>();
     ui::testing::Driver driver;
 };
 
