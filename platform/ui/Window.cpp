@@ -175,9 +175,10 @@ void Window::deliver(int id, TouchPhase phase, Point windowPoint) {
             case TouchPhase::Ended: r->touchesEnded(touches); break;
             case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
         }
+        // Innermost first: once one has recognised, the outer ones lose before they see the
+        // touch (two nested taps end together, and only the inner one acts, as on the phone).
+        settleWinner();
     }
-
-    settleWinner();
 
     if (!active->cancelledInView) {
         switch (phase) {

@@ -162,8 +162,10 @@ TEST(Touches, TapOnAControlSendsTouchDownAndUpInsideOnceAncestorTapDoesNotSteal)
     container->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& r) {
         if (r.state() == GestureState::Ended) ++containerTaps;
     }));
-    button->addTarget(nullptr, ControlEventTouchDown, [&](Control&) { events.push_back(ControlEventTouchDown); });
-    button->addTarget(nullptr, ControlEventTouchUpInside, [&](Control&) { events.push_back(ControlEventTouchUpInside); });
+    button->addTarget(nullptr, ControlEventTouchDown,
+                      [&](Control&) { events.push_back(ControlEventTouchDown); });
+    button->addTarget(nullptr, ControlEventTouchUpInside,
+                      [&](Control&) { events.push_back(ControlEventTouchUpInside); });
     window->touchBegan(1, {120, 120});
     window->touchEnded(1, {120, 120});
     EXPECT_EQ(events, (std::vector<unsigned>{ControlEventTouchDown, ControlEventTouchUpInside}));
@@ -173,12 +175,48 @@ TEST(Touches, TapOnAControlSendsTouchDownAndUpInsideOnceAncestorTapDoesNotSteal)
     EXPECT_EQ(containerTaps, 1);
 }
 
+// Two nested views with a tap each: the inner one's tap acts alone, unless a delegate lets the
+// outer one recognise together with it; a touch outside the inner view is the outer's.
+TEST(Touches, NestedTapsActInnermostFirstAndAloneUnlessAllowedTogether) {
+    struct Together : GestureRecognizerDelegate {
+        bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override {
+            return true;
+        }
+    };
+    for (bool together : {false, true}) {
+        SCOPED_TRACE(together ? "allowed together" : "alone");
+        auto window = std::make_shared<Window>();
+        auto outer = std::make_shared<View>(Rect::make(0, 0, 300, 300));
+        auto inner = std::make_shared<View>(Rect::make(50, 50, 60, 60));
+        window->addSubview(outer);
+        outer->addSubview(inner);
+        std::vector<std::string> taps;
+        auto outerTap =
+            std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { taps.push_back("outer"); });
+        auto delegate = std::make_shared<Together>();
+        if (together) outerTap->setDelegate(delegate);
+        outer->addGestureRecognizer(outerTap);
+        inner->addGestureRecognizer(
+            std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { taps.push_back("inner"); }));
+
+        window->touchBegan(1, {70, 70});
+        window->touchEnded(1, {70, 70});
+        EXPECT_EQ(taps, together ? (std::vector<std::string>{"inner", "outer"})
+                                 : std::vector<std::string>{"inner"});
+        taps.clear();
+        window->touchBegan(2, {200, 200});
+        window->touchEnded(2, {200, 200});
+        EXPECT_EQ(taps, std::vector<std::string>{"outer"});
+    }
+}
+
 TEST(Touches, LongPressBeginsAfterItsDurationOnTheClock) {
     auto window = std::make_shared<Window>();
     auto view = std::make_shared<View>(Rect::make(0, 0, 100, 100));
     window->addSubview(view);
     std::vector<GestureState> states;
-    auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) { states.push_back(r.state()); });
+    auto press = std::make_shared<LongPressGestureRecognizer>(
+        [&](GestureRecognizer& r) { states.push_back(r.state()); });
     press->minimumPressDuration = 0.5;
     view->addGestureRecognizer(press);
     window->touchBegan(1, {10, 10});
@@ -201,7 +239,8 @@ TEST(Touches, ALongPressThatBeganOnTheClockKeepsTheTapFromFiringOnTheLift) {
         auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
             events.push_back(r.state() == GestureState::Began ? "press began" : "press other");
         });
-        auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { events.push_back("tap"); });
+        auto tap =
+            std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { events.push_back("tap"); });
         if (tapFirst) view->addGestureRecognizer(tap);
         view->addGestureRecognizer(press);
         if (!tapFirst) view->addGestureRecognizer(tap);
@@ -258,14 +297,16 @@ TEST(Keyboard, TextInputBecomingFirstResponderPostsShowAndHide) {
     EXPECT_TRUE(field->becomeFirstResponder());
     EXPECT_EQ(end, Rect::make(0, 667 - 258, 375, 258));
     EXPECT_TRUE(window->endEditing(true));
-    EXPECT_EQ(names, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
     base::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST(View, AnimationCompletionRunsAfterDurationNeverInsideTheCall) {
     auto v = std::make_shared<View>();
     bool done = false;
-    View::animate(0.25, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
+    View::animate(
+        0.25, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
     EXPECT_EQ(v->alpha(), 0);
     EXPECT_FALSE(done);
     base::Clock::advance(0.25);
