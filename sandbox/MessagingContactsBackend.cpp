@@ -462,6 +462,43 @@ nlohmann::json syncMobilePhoneNumbers(const Context& context) {
     return page(context, rows);
 }
 
+// ---- Finding groups and asking to join them ----
+
+// VexaroContacts/GetMyNoJoinChatGroup: the groups the caller is not a member of whose name holds
+// `groupName` (every one for an empty name), in file order, paged with `count` and the time of
+// the answer as `timeFlag`.
+nlohmann::json notMyChatGroups(const Context& context) {
+    const std::string self = context.account->userId();
+    const std::string filter = context.request.valueOr("groupName");
+    std::vector<nlohmann::json> rows;
+    for (const auto& group : contacts(context.data).groups) {
+        if (isMember(group, self)) continue;
+        if (!filter.empty() && group.name.find(filter) == std::string::npos) continue;
+        rows.push_back(groupRow(context, group));
+    }
+    auto answer = page(context, rows);
+    answer["timeFlag"] = timeFlagText(context.data.clock.now());
+    return answer;
+}
+
+// VexaroContacts/JoinVexaroGroup: the caller asks the owner of `groupId` to be let in, with the
+// `verification` (may be empty). Refused for no group, a member and a request that already waits.
+nlohmann::json joinGroup(const Context& context) {
+    const std::string self = context.account->userId();
+    auto& state = contacts(context.data);
+    const std::string& groupId = context.request.value("groupId");
+    const Contacts::Group* group = findGroup(state, groupId);
+    if (!group) return envelope("0", "该群不存在");
+    if (isMember(*group, self)) return envelope("0", "您已是该群成员");
+    if (std::any_of(state.joinRequests.begin(), state.joinRequests.end(), [&](const auto& request) {
+            return request.userId == self && request.groupId == groupId;
+        }))
+        return envelope("0", "已申请加入该群,请等待群主验证");
+    state.joinRequests.push_back(
+        {self, groupId, context.request.valueOr("verification"), context.data.clock.now()});
+    return envelope("1", "申请已发出");
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
@@ -478,6 +515,8 @@ constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetNoMyGoodFriend", Access::SignedIn, &notMyFriends},
     {"VexaroContacts", "AddGoodFriend", Access::SignedIn, &addGoodFriend},
     {"HomeContacts", "SyncMobilePhoneNumbers", Access::SignedIn, &syncMobilePhoneNumbers},
+    {"VexaroContacts", "GetMyNoJoinChatGroup", Access::SignedIn, &notMyChatGroups},
+    {"VexaroContacts", "JoinVexaroGroup", Access::SignedIn, &joinGroup},
 };
 
 }  // namespace

@@ -27,6 +27,12 @@ UserSeachTableViewCell::UserSeachTableViewCell(std::string reuseIdentifier)
 
 std::shared_ptr<UserSeachTableViewCell> UserSeachTableViewCell::make(std::string reuseIdentifier) {
     auto cell = std::make_shared<UserSeachTableViewCell>(std::move(reuseIdentifier));
+    layOut(*cell, "添加");
+    return cell;
+}
+
+void UserSeachTableViewCell::layOut(UserSeachTableViewCell& row, const std::string& buttonTitle) {
+    auto* cell = &row;
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     auto& content = *cell->contentView();
     auto portrait = std::make_shared<ui::ImageView>();
@@ -46,14 +52,13 @@ std::shared_ptr<UserSeachTableViewCell> UserSeachTableViewCell::make(std::string
                               ui::Color::rgb255(130, 130, 130));
     auto add = KQFormControls::button(
         content, "addBtn",
-        ui::Rect::make(375 - kFoundRowInset - kFoundRowButtonWidth, 15, kFoundRowButtonWidth, 30), "添加",
-        KQFormControls::action(*cell, &UserSeachTableViewCell::ApplyToJoin));
+        ui::Rect::make(375 - kFoundRowInset - kFoundRowButtonWidth, 15, kFoundRowButtonWidth, 30),
+        buttonTitle, KQFormControls::action(*cell, &UserSeachTableViewCell::ApplyToJoin));
     add->setBackgroundColor(ui::Color::rgb255(232, 64, 60));
     add->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
     add->titleLabel()->setFont(ui::Font::systemFont(14));
     add->layer().cornerRadius = 4;
     cell->addBtn_ = add;
-    return cell;
 }
 
 void UserSeachTableViewCell::registerWithTable(ui::TableView& table) {

@@ -377,5 +377,52 @@ TEST_F(MessagingContactsBackendTest, PhoneNumbersMatchUsersPagedWithTheCount) {
     EXPECT_EQ(column(whole, "UserId"), (std::vector<std::string>{"880225", "880224"}));
 }
 
+// The groups to join: those the caller is not in, by a part of the name, paged with the count
+// and the answer's time; asking to join reaches the owner once.
+TEST_F(MessagingContactsBackendTest, GroupsToJoinAreFoundByNameAndAskedForOnce) {
+    const struct {
+        const char* name;
+        const char* pageIndex;
+        const char* pageSize;
+        const char* count;
+        size_t rows;
+        const char* firstId;
+    } searches[] = {
+        {"", "1", "10000", "27", 27, "800101"}, {"黄金", "1", "10", "25", 10, "800101"},
+        {"黄金", "3", "10", "25", 5, "800121"}, {"黄金", "1", "25", "25", 25, "800101"},
+        {"没有这个群", "1", "10", "0", 0, ""},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(std::string(s.name) + " page " + s.pageIndex);
+        const auto answer = contacts("GetMyNoJoinChatGroup", {{"groupName", s.name},
+                                                              {"operateType", "more"},
+                                                              {"createDateTime", ""},
+                                                              {"pageIndex", s.pageIndex},
+                                                              {"pageSize", s.pageSize}});
+        EXPECT_EQ(answer.value("status", ""), "1");
+        EXPECT_EQ(answer.value("count", ""), s.count);
+        EXPECT_FALSE(answer.value("timeFlag", "").empty());
+        const auto ids = column(answer, "GroupId");
+        ASSERT_EQ(ids.size(), s.rows);
+        if (s.rows) EXPECT_EQ(ids.front(), s.firstId);
+        for (const char* joined : {"800001", "800002"}) EXPECT_EQ(std::count(ids.begin(), ids.end(), joined), 0);
+    }
+
+    EXPECT_EQ(contacts("JoinVexaroGroup", {{"groupId", "800101"}, {"verification", "你好"}}).value("status", ""), "1");
+    // The owner sees it beside the requests to the owner's other group.
+    const auto waiting = wholeList("GetApplyForJoinGroupItems", "561207");
+    const auto groups = column(waiting, "GroupId");
+    ASSERT_EQ(std::count(groups.begin(), groups.end(), "800101"), 1);
+    EXPECT_EQ(waiting["userInfo"].at(std::find(groups.begin(), groups.end(), "800101") - groups.begin()).value("Verification", ""), "你好");
+    const auto before = groups.size();
+    for (const char* groupId : {"800101", "800001", "999", ""}) {
+        SCOPED_TRACE(groupId);
+        const auto refused = contacts("JoinVexaroGroup", {{"groupId", groupId}, {"verification", ""}});
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(wholeList("GetApplyForJoinGroupItems", "561207")["userInfo"].size(), before);
+}
+
 }  // namespace
 }  // namespace sandbox
