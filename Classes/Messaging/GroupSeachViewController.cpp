@@ -76,26 +76,17 @@ GroupSeachViewController::GroupSeachViewController()
 void GroupSeachViewController::viewDidLoad() {
     setTitle("搜索群组");
     auto root = view();
-    root->setBackgroundColor(ui::Color::groupTableViewBackground());
     const double width = root->bounds().width();
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
-        "取消", base::whileAlive(*this, [](GroupSeachViewController& screen, ui::BarButtonItem&) {
-            screen.cancelBtnClick();
-        })));
-
-    auto field = KQFormControls::field(*root, "groupSeachTextField", ui::Rect::make(10, 7, width - 20, 30),
-                                       "请输入群名称");
-    KQFormControls::setSearchIcon(*field);
-    field->returnKeyType = ui::ReturnKeyType::Search;
-    field->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(
-        std::dynamic_pointer_cast<GroupSeachViewController>(shared_from_this())));
+    const auto searchTop = FoundUsers::layOutSearchTop(
+        *this,
+        std::weak_ptr<ui::TextFieldDelegate>(
+            std::dynamic_pointer_cast<GroupSeachViewController>(shared_from_this())),
+        "groupSeachTextField", "请输入群名称");
+    auto field = searchTop.field;
     field_ = field;
-    auto count = KQFormControls::label(*root, "seachResultCountLab",
-                                       ui::Rect::make(10, kFieldHeight, width - 20, kCountHeight), 13,
-                                       ui::Color::rgb255(130, 130, 130));
-    countLab_ = count;
+    countLab_ = searchTop.countLab;
 
-    const double top = kFieldHeight + kCountHeight;
+    const double top = searchTop.tableTop;
     auto table = makeTable(ui::Rect::make(0, top, width, root->bounds().height() - top));
     table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     table->setAccessibilityLabel("seachResultTableView");

@@ -23,8 +23,6 @@ class Label;
 class GroupSeachViewController : public KQTableScreen, public ui::TextFieldDelegate {
   public:
     static constexpr int kPageSize = 10;
-    static constexpr double kFieldHeight = 44;
-    static constexpr double kCountHeight = 30;
     static constexpr double kRowHeight = 60;
     static constexpr const char* kAllText = "查看全部";
     static constexpr const char* kNoMoreText = "没有更多了";

@@ -9,6 +9,7 @@
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
+#include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
@@ -46,6 +47,7 @@ void registerMessagingScenes() {
     registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");
     registerChatScene<GroupSeachViewController>("GroupSeachViewController");
     registerChatScene<ApplyToJoinGroupViewController>("ApplyToJoinGroupViewController");
+    registerChatScene<FriendListForJoinGroupTableViewController>("FriendListForJoinGroupTableViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {

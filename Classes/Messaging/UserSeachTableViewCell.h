@@ -62,8 +62,9 @@ class UserSeachTableViewCell : public ui::TableViewCell {
     [[nodiscard]] std::shared_ptr<ui::Button> addBtn() const { return addBtn_.lock(); }
 
   protected:
-    // Lays out the row's views in a new cell, the button titled buttonTitle.
-    static void layOut(UserSeachTableViewCell& cell, const std::string& buttonTitle);
+    // Lays out the row's views in a new cell of rowHeight, the button titled buttonTitle.
+    static void layOut(UserSeachTableViewCell& cell, const std::string& buttonTitle,
+                       double rowHeight = kHeight);
 
   private:
     std::weak_ptr<ui::ImageView> imgView_;

@@ -424,5 +424,43 @@ TEST_F(MessagingContactsBackendTest, GroupsToJoinAreFoundByNameAndAskedForOnce) 
     EXPECT_EQ(wholeList("GetApplyForJoinGroupItems", "561207")["userInfo"].size(), before);
 }
 
+// The owner adds friends outside the group, all or none; nobody else adds.
+TEST_F(MessagingContactsBackendTest, OnlyTheOwnerAddsFriendsOutsideTheGroup) {
+    const auto addable = wholeList("GetMyFriendForJoinGroup");
+    EXPECT_EQ(addable.value("status", ""), "0") << "a list needs its group";
+    const auto outside = contacts("GetMyFriendForJoinGroup", {{"groupId", "800002"},
+                                                              {"operateType", "more"},
+                                                              {"createDateTime", ""},
+                                                              {"pageIndex", "1"},
+                                                              {"pageSize", "10000"}});
+    EXPECT_EQ(outside.value("count", ""), "2");
+    EXPECT_EQ(column(outside, "FriendId"), (std::vector<std::string>{"238602", "561207"}));
+
+    const struct {
+        const char* groupId;
+        const char* ids;
+        const char* caller;
+    } refusals[] = {
+        {"800001", "238602", "238514"},         // not the owner
+        {"800002", "238601", "238514"},         // a member already
+        {"800002", "238602,880201", "238514"},  // not a friend: nobody is added
+        {"800002", "238602,238602", "238514"},  // twice
+        {"800002", "", "238514"},               // nobody chosen
+        {"999", "238602", "238514"},            // no such group
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.groupId) + " " + r.ids);
+        const auto refused = contacts("LordAddGroupItems", {{"groupId", r.groupId}, {"beAddedUserId", r.ids}}, r.caller);
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "2");
+
+    EXPECT_EQ(contacts("LordAddGroupItems", {{"groupId", "800002"}, {"beAddedUserId", "561207,238602"}}).value("status", ""),
+              "1");
+    EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601", "561207", "238602"}));
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "4");
+}
+
 }  // namespace
 }  // namespace sandbox

@@ -25,16 +25,15 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
-#include "tests/support/AccountScreensFixture.h"
+#include "tests/Classes/Messaging/MessagingScreensFixture.h"
 
 namespace kqx::testing {
 namespace {
 
-class GroupsTest : public AccountScreensTest {
+class GroupsTest : public MessagingScreensTest {
   protected:
     void SetUp() override {
-        AccountScreensTest::SetUp();
-        registerMessagingScenes();
+        MessagingScreensTest::SetUp();
         signInAsSeeker();
     }
 
@@ -47,32 +46,6 @@ class GroupsTest : public AccountScreensTest {
         EXPECT_TRUE(waitForRequest("GetMyChatGroup"));
         EXPECT_TRUE(allAnswersLanded());
         return list;
-    }
-
-    template <class Screen>
-    std::shared_ptr<Screen> top() {
-        return std::dynamic_pointer_cast<Screen>(driver.navigationController()->topViewController());
-    }
-
-    void back() {
-        driver.navigationController()->popViewControllerAnimated(false);
-        driver.settle();
-        ASSERT_TRUE(allAnswersLanded());
-    }
-
-    // Types text into the field and presses return.
-    bool search(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
-        if (!driver.tap(field) || !driver.clearText()) return false;
-        if ((!text.empty() && !driver.typeText(text)) || !driver.typeText("\n")) return false;
-        driver.settle();
-        return allAnswersLanded();
-    }
-
-    std::vector<sandbox::BackendRequest> sent(const std::string& action) {
-        std::vector<sandbox::BackendRequest> found;
-        for (const auto& request : backend->requests())
-            if (request.action == action) found.push_back(request);
-        return found;
     }
 
     // The group search opened from the list with the list's field holding text.
