@@ -175,6 +175,9 @@ class Tour {
     void chatContactsMatchedStep();
     // The friends segment under its service rows, and the search for users not yet friends.
     void chatFriendsSteps();
+    // The group segment with the seeker's groups, the search for groups to join and the picker of
+    // friends to add to a group.
+    void chatGroupsSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // The kit's public-service screens pushed on the chat tab as a host would: the followed list

@@ -462,6 +462,93 @@ nlohmann::json syncMobilePhoneNumbers(const Context& context) {
     return page(context, rows);
 }
 
+// ---- Finding groups and asking to join them ----
+
+// VexaroContacts/GetMyNoJoinChatGroup: the groups the caller is not a member of whose name holds
+// `groupName` (every one for an empty name), in file order, paged with `count` and the time of
+// the answer as `timeFlag`.
+nlohmann::json notMyChatGroups(const Context& context) {
+    const std::string self = context.account->userId();
+    const std::string filter = context.request.valueOr("groupName");
+    std::vector<nlohmann::json> rows;
+    for (const auto& group : contacts(context.data).groups) {
+        if (isMember(group, self)) continue;
+        if (!filter.empty() && group.name.find(filter) == std::string::npos) continue;
+        rows.push_back(groupRow(context, group));
+    }
+    auto answer = page(context, rows);
+    answer["timeFlag"] = timeFlagText(context.data.clock.now());
+    return answer;
+}
+
+// VexaroContacts/JoinVexaroGroup: the caller asks the owner of `groupId` to be let in, with the
+// `verification` (may be empty). Refused for no group, a member and a request that already waits.
+nlohmann::json joinGroup(const Context& context) {
+    const std::string self = context.account->userId();
+    auto& state = contacts(context.data);
+    const std::string& groupId = context.request.value("groupId");
+    const Contacts::Group* group = findGroup(state, groupId);
+    if (!group) return envelope("0", "该群不存在");
+    if (isMember(*group, self)) return envelope("0", "您已是该群成员");
+    if (std::any_of(state.joinRequests.begin(), state.joinRequests.end(), [&](const auto& request) {
+            return request.userId == self && request.groupId == groupId;
+        }))
+        return envelope("0", "已申请加入该群,请等待群主验证");
+    state.joinRequests.push_back(
+        {self, groupId, context.request.valueOr("verification"), context.data.clock.now()});
+    return envelope("1", "申请已发出");
+}
+
+// VexaroContacts/GetMyFriendForJoinGroup: the caller's friends who are not in `groupId` yet,
+// under UserModel's keys, paged with `count`.
+nlohmann::json friendsForGroup(const Context& context) {
+    const std::string self = context.account->userId();
+    auto& state = contacts(context.data);
+    const Contacts::Group* group = findGroup(state, context.request.value("groupId"));
+    if (!group) return envelope("0", "该群组不存在");
+    std::vector<nlohmann::json> rows;
+    for (const auto& [a, b] : state.friendships) {
+        if (a != self && b != self) continue;
+        const std::string other = a == self ? b : a;
+        if (isMember(*group, other)) continue;
+        const nlohmann::json* profile = contactsProfile(context.data, other);
+        rows.push_back({{"FriendId", other},
+                        {"FriendName", userName(context.data, other).value_or(other)},
+                        {"FriendHeadPath", userPortrait(context, other)},
+                        {"Signature", profile ? fields::textOrNumber(*profile, "Signature") : ""}});
+    }
+    return page(context, rows);
+}
+
+// VexaroContacts/LordAddGroupItems: the owner of `groupId` adds the friends `beAddedUserId`
+// (ids joined by ","). Only the owner adds; every id must be a friend of the owner's not in the
+// group yet, and the group must have room for all of them, else nothing changes.
+nlohmann::json addToGroup(const Context& context) {
+    const std::string self = context.account->userId();
+    auto& state = contacts(context.data);
+    Contacts::Group* group = findGroup(state, context.request.value("groupId"));
+    if (!group) return envelope("0", "该群组不存在");
+    if (group->owner != self) return envelope("0", "只有群主可以邀请好友入群");
+    std::vector<std::string> added;
+    const std::string& ids = context.request.value("beAddedUserId");
+    for (std::size_t start = 0; start < ids.size();) {
+        const std::size_t comma = std::min(ids.find(',', start), ids.size());
+        const std::string id = ids.substr(start, comma - start);
+        start = comma + 1;
+        if (id.empty() || !areFriends(context.data, self, id)) return envelope("0", "只能邀请您的好友");
+        if (isMember(*group, id) || std::find(added.begin(), added.end(), id) != added.end())
+            return envelope("0", "该好友已在群中");
+        added.push_back(id);
+    }
+    if (added.empty()) return envelope("0", "请先选择好友");
+    if (!group->totalCount.empty() &&
+        static_cast<long>(group->members.size() + added.size()) > std::atol(group->totalCount.c_str()))
+        return envelope("0", "群成员已满");
+    group->members.insert(group->members.end(), added.begin(), added.end());
+    if (context.data.groupChanged) context.data.groupChanged(group->id, group->name, group->members);
+    return envelope("1", "操作成功");
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
@@ -478,6 +565,10 @@ constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "GetNoMyGoodFriend", Access::SignedIn, &notMyFriends},
     {"VexaroContacts", "AddGoodFriend", Access::SignedIn, &addGoodFriend},
     {"HomeContacts", "SyncMobilePhoneNumbers", Access::SignedIn, &syncMobilePhoneNumbers},
+    {"VexaroContacts", "GetMyNoJoinChatGroup", Access::SignedIn, &notMyChatGroups},
+    {"VexaroContacts", "JoinVexaroGroup", Access::SignedIn, &joinGroup},
+    {"VexaroContacts", "GetMyFriendForJoinGroup", Access::SignedIn, &friendsForGroup},
+    {"VexaroContacts", "LordAddGroupItems", Access::SignedIn, &addToGroup},
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr double kTextHeight = 120;
 }  // namespace
 
 void ApplyAddAsFriendViewController::viewDidLoad() {
-    setTitle("申请加为好友");
+    setTitle(formTitle());
     auto root = view();
     root->setBackgroundColor(ui::Color::groupTableViewBackground());
     const double width = root->bounds().width();
@@ -39,11 +39,11 @@ void ApplyAddAsFriendViewController::viewDidLoad() {
 
 void ApplyAddAsFriendViewController::apply() {
     auto headers = ContactsRequests::accountHeaders();
-    headers.emplace_back("beAddedUserId", ID);
+    const auto [field, value] = appliedTo();
+    headers.emplace_back(field, value);
     auto text = verificationTextView();
     headers.emplace_back("verification", text ? text->text() : std::string());
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "AddGoodFriend",
-                      std::move(headers)};
+    KQRequest request{KQService::Contacts, ContactsRequests::kController, applyAction(), std::move(headers)};
     request.busyText = kBusyText;
     request.oneAtATime = "";
     KQBackendRequest::send(*this, std::move(request),

@@ -5,12 +5,15 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Messaging/AddContactsFriendsTableViewController.h"
 #include "Classes/Messaging/ApplyAddAsFriendViewController.h"
+#include "Classes/Messaging/ApplyToJoinGroupViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
+#include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupSeachViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
@@ -42,6 +45,9 @@ void registerMessagingScenes() {
     registerChatScene<ChatroomMemberCollectionViewController>("ChatroomMemberCollectionViewController");
     registerChatScene<UserSeachViewController>("UserSeachViewController");
     registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");
+    registerChatScene<GroupSeachViewController>("GroupSeachViewController");
+    registerChatScene<ApplyToJoinGroupViewController>("ApplyToJoinGroupViewController");
+    registerChatScene<FriendListForJoinGroupTableViewController>("FriendListForJoinGroupTableViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {

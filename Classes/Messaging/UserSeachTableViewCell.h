@@ -36,7 +36,8 @@ BOOST_DESCRIBE_STRUCT(ContactsMatchEntry, (), (UserName, Phone, UserHeadPath, Us
 
 // A found user's row: round portrait, name and a line of information, and the add button,
 // which opens the friend request form for the row's user (`ID`) on the navigation controller
-// of the screen that shows the cell. Shared by the user search and the address-book matching.
+// of the screen that shows the cell. Shared by the user search and the address-book matching;
+// the group search's row is one too, its button asking to join the group.
 class UserSeachTableViewCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "UserSeachTableViewCell";
@@ -49,7 +50,7 @@ class UserSeachTableViewCell : public ui::TableViewCell {
 
     // The user the add button asks as a friend; every binding sets it.
     std::string ID;
-    void ApplyToJoin();
+    virtual void ApplyToJoin();
 
     // Every field of the row, as a binding sets it.
     void show(const std::string& name, const std::string& info, const std::string& portraitUrl,
@@ -59,6 +60,11 @@ class UserSeachTableViewCell : public ui::TableViewCell {
     [[nodiscard]] std::shared_ptr<ui::Label> nameLab() const { return nameLab_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Label> infoLab() const { return infoLab_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> addBtn() const { return addBtn_.lock(); }
+
+  protected:
+    // Lays out the row's views in a new cell of rowHeight, the button titled buttonTitle.
+    static void layOut(UserSeachTableViewCell& cell, const std::string& buttonTitle,
+                       double rowHeight = kHeight);
 
   private:
     std::weak_ptr<ui::ImageView> imgView_;

@@ -65,25 +65,17 @@ UserSeachViewController::UserSeachViewController()
 void UserSeachViewController::viewDidLoad() {
     setTitle("添加好友");
     auto root = view();
-    root->setBackgroundColor(ui::Color::groupTableViewBackground());
     const double width = root->bounds().width();
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
-        "取消", base::whileAlive(*this, [](UserSeachViewController& screen, ui::BarButtonItem&) {
-            screen.cancelBtnClick();
-        })));
-
-    auto field = KQFormControls::field(*root, "userSeachTextField", ui::Rect::make(10, 7, width - 20, 30),
-                                       "请输入昵称");
-    KQFormControls::setSearchIcon(*field);
-    field->returnKeyType = ui::ReturnKeyType::Search;
-    field->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(
-        std::dynamic_pointer_cast<UserSeachViewController>(shared_from_this())));
+    const auto searchTop = FoundUsers::layOutSearchTop(
+        *this,
+        std::weak_ptr<ui::TextFieldDelegate>(
+            std::dynamic_pointer_cast<UserSeachViewController>(shared_from_this())),
+        "userSeachTextField", "请输入昵称");
+    auto field = searchTop.field;
     field_ = field;
-    countLab_ = KQFormControls::label(*root, "seachResultCountLab",
-                                      ui::Rect::make(10, kFieldHeight, width - 20, kCountHeight), 13,
-                                      ui::Color::rgb255(130, 130, 130));
+    countLab_ = searchTop.countLab;
 
-    const double top = kFieldHeight + kCountHeight;
+    const double top = searchTop.tableTop;
     makeTable(ui::Rect::make(0, top, width, root->bounds().height() - top))
         ->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     setUpTable(UserSeachTableViewCell::kHeight);

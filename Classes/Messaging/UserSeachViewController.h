@@ -23,8 +23,6 @@ class UserSeachViewController
       public ui::TextFieldDelegate {
   public:
     static constexpr int kPageSize = 10;
-    static constexpr double kFieldHeight = 44;
-    static constexpr double kCountHeight = 30;
 
     UserSeachViewController();
     std::string className() const override { return "UserSeachViewController"; }

@@ -377,5 +377,90 @@ TEST_F(MessagingContactsBackendTest, PhoneNumbersMatchUsersPagedWithTheCount) {
     EXPECT_EQ(column(whole, "UserId"), (std::vector<std::string>{"880225", "880224"}));
 }
 
+// The groups to join: those the caller is not in, by a part of the name, paged with the count
+// and the answer's time; asking to join reaches the owner once.
+TEST_F(MessagingContactsBackendTest, GroupsToJoinAreFoundByNameAndAskedForOnce) {
+    const struct {
+        const char* name;
+        const char* pageIndex;
+        const char* pageSize;
+        const char* count;
+        size_t rows;
+        const char* firstId;
+    } searches[] = {
+        {"", "1", "10000", "27", 27, "800101"}, {"黄金", "1", "10", "25", 10, "800101"},
+        {"黄金", "3", "10", "25", 5, "800121"}, {"黄金", "1", "25", "25", 25, "800101"},
+        {"没有这个群", "1", "10", "0", 0, ""},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(std::string(s.name) + " page " + s.pageIndex);
+        const auto answer = contacts("GetMyNoJoinChatGroup", {{"groupName", s.name},
+                                                              {"operateType", "more"},
+                                                              {"createDateTime", ""},
+                                                              {"pageIndex", s.pageIndex},
+                                                              {"pageSize", s.pageSize}});
+        EXPECT_EQ(answer.value("status", ""), "1");
+        EXPECT_EQ(answer.value("count", ""), s.count);
+        EXPECT_FALSE(answer.value("timeFlag", "").empty());
+        const auto ids = column(answer, "GroupId");
+        ASSERT_EQ(ids.size(), s.rows);
+        if (s.rows) EXPECT_EQ(ids.front(), s.firstId);
+        for (const char* joined : {"800001", "800002"}) EXPECT_EQ(std::count(ids.begin(), ids.end(), joined), 0);
+    }
+
+    EXPECT_EQ(contacts("JoinVexaroGroup", {{"groupId", "800101"}, {"verification", "你好"}}).value("status", ""), "1");
+    // The owner sees it beside the requests to the owner's other group.
+    const auto waiting = wholeList("GetApplyForJoinGroupItems", "561207");
+    const auto groups = column(waiting, "GroupId");
+    ASSERT_EQ(std::count(groups.begin(), groups.end(), "800101"), 1);
+    EXPECT_EQ(waiting["userInfo"].at(std::find(groups.begin(), groups.end(), "800101") - groups.begin()).value("Verification", ""), "你好");
+    const auto before = groups.size();
+    for (const char* groupId : {"800101", "800001", "999", ""}) {
+        SCOPED_TRACE(groupId);
+        const auto refused = contacts("JoinVexaroGroup", {{"groupId", groupId}, {"verification", ""}});
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(wholeList("GetApplyForJoinGroupItems", "561207")["userInfo"].size(), before);
+}
+
+// The owner adds friends outside the group, all or none; nobody else adds.
+TEST_F(MessagingContactsBackendTest, OnlyTheOwnerAddsFriendsOutsideTheGroup) {
+    const auto addable = wholeList("GetMyFriendForJoinGroup");
+    EXPECT_EQ(addable.value("status", ""), "0") << "a list needs its group";
+    const auto outside = contacts("GetMyFriendForJoinGroup", {{"groupId", "800002"},
+                                                              {"operateType", "more"},
+                                                              {"createDateTime", ""},
+                                                              {"pageIndex", "1"},
+                                                              {"pageSize", "10000"}});
+    EXPECT_EQ(outside.value("count", ""), "2");
+    EXPECT_EQ(column(outside, "FriendId"), (std::vector<std::string>{"238602", "561207"}));
+
+    const struct {
+        const char* groupId;
+        const char* ids;
+        const char* caller;
+    } refusals[] = {
+        {"800001", "238602", "238514"},         // not the owner
+        {"800002", "238601", "238514"},         // a member already
+        {"800002", "238602,880201", "238514"},  // not a friend: nobody is added
+        {"800002", "238602,238602", "238514"},  // twice
+        {"800002", "", "238514"},               // nobody chosen
+        {"999", "238602", "238514"},            // no such group
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.groupId) + " " + r.ids);
+        const auto refused = contacts("LordAddGroupItems", {{"groupId", r.groupId}, {"beAddedUserId", r.ids}}, r.caller);
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "2");
+
+    EXPECT_EQ(contacts("LordAddGroupItems", {{"groupId", "800002"}, {"beAddedUserId", "561207,238602"}}).value("status", ""),
+              "1");
+    EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601", "561207", "238602"}));
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "4");
+}
+
 }  // namespace
 }  // namespace sandbox

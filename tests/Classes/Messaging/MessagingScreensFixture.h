@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQChatService.h"
@@ -15,6 +17,8 @@
 #include "im/client/VXConnectionStatus.h"
 #include "im/client/VXIMClient.h"
 #include "im/kit/core/VXIM.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
 #include "sandbox/RecordFields.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -26,6 +30,35 @@ class MessagingScreensTest : public AccountScreensTest {
     void SetUp() override {
         AccountScreensTest::SetUp();
         registerMessagingScenes();
+    }
+
+    // The screen on top of the navigation stack, when it is a Screen.
+    template <class Screen>
+    std::shared_ptr<Screen> top() {
+        return std::dynamic_pointer_cast<Screen>(driver.navigationController()->topViewController());
+    }
+
+    // Pops the top screen and lets the answers its return asked for land.
+    void back() {
+        driver.navigationController()->popViewControllerAnimated(false);
+        driver.settle();
+        ASSERT_TRUE(allAnswersLanded());
+    }
+
+    // Types text into the field (none for "") and presses return; the answers land.
+    bool search(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        if (!driver.tap(field) || !driver.clearText()) return false;
+        if ((!text.empty() && !driver.typeText(text)) || !driver.typeText("\n")) return false;
+        driver.settle();
+        return allAnswersLanded();
+    }
+
+    // The requests of one action the backend received, in order.
+    std::vector<sandbox::BackendRequest> sent(const std::string& action) {
+        std::vector<sandbox::BackendRequest> found;
+        for (const auto& request : backend->requests())
+            if (request.action == action) found.push_back(request);
+        return found;
     }
 
     // The demo seeker signed in and connected as the app's launch and login do: the kit's

@@ -1,0 +1,91 @@
+// The tour's groups of the demo seeker: the group segment with the seeker's two groups, and the
+// search for groups to join, opened from the segment's field, and the owner's picker of friends
+// to add to a group.
+#include <memory>
+#include <string>
+
+#include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
+#include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupSeachViewController.h"
+#include "Classes/Messaging/KQChatViewController.h"
+#include "Classes/Messaging/TabControlButton.h"
+#include "app/Tour.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+namespace kqx::app {
+
+namespace {
+
+constexpr int kGroupsSegment = 1;
+
+}  // namespace
+
+void Tour::chatGroupsSteps() {
+    std::shared_ptr<KQChatViewController> tab;
+    std::shared_ptr<ui::NavigationController> navigation;
+    std::shared_ptr<GroupListViewController> groups;
+    step("chat-groups", [&] {
+        if (!selectTab(2)) return false;
+        navigation = driver_.navigationController();
+        if (!navigation) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
+        if (!tab || !driver_.tap(tab->tabBtns()[kGroupsSegment])) return false;
+        for (const auto& child : tab->childViewControllers())
+            if (auto found = std::dynamic_pointer_cast<GroupListViewController>(child)) groups = found;
+        if (!groups) return false;
+        groups->reloadGroupData();
+        const bool listed = waitFor([&] { return groups->groups().size() >= 2; });
+        driver_.settle(1);
+        return listed && driver_.hasText("翡翠鉴赏小组");
+    });
+
+    step("chat-group-search", [&] {
+        if (!groups || !navigation) return false;
+        if (!driver_.tap(groups->seachTextField()) || !driver_.typeText("黄金") || !driver_.typeText("\n"))
+            return false;
+        driver_.settle(0.5);
+        auto search = std::dynamic_pointer_cast<GroupSeachViewController>(navigation->topViewController());
+        if (!search) return false;
+        const bool found = waitFor([&] { return search->seachResults().size() == 10; });
+        driver_.settle(1);
+        return found && search->seachResultCountLab()->text() == "搜索结果(25)";
+    });
+
+    // The owner's picker for the seeker's own group, one friend checked; nothing is sent.
+    step("chat-group-invite", [&] {
+        if (!navigation) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        auto picker = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewController>(
+            ui::Storyboard::storyboardWithName("KQChat")->instantiateViewControllerWithIdentifier(
+                "FriendListForJoinGroupTableViewController"));
+        if (!picker) return false;
+        picker->groupId = "800002";
+        navigation->pushViewController(picker, false);
+        driver_.settle(0.5);
+        if (!waitFor([&] { return !picker->friends().empty(); })) return false;
+        driver_.settle(0.5);
+        auto cell = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewCell>(
+            picker->tableView()->cellForRowAtIndexPath({0, 0}));
+        if (!cell || !driver_.tap(cell->selectBtn())) return false;
+        driver_.settle(0.5);
+        return picker->rightBtn()->currentTitle() == "确定(1/" + std::to_string(picker->count()) + ")";
+    });
+
+    // Back to the conversations for the walk's later steps.
+    if (groups)
+        if (auto field = groups->seachTextField()) field->setText("");
+    if (navigation) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
+    if (tab) driver_.tap(tab->tabBtns()[0]);
+    driver_.settle(0.5);
+}
+
+}  // namespace kqx::app
