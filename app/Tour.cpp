@@ -81,6 +81,7 @@ int Tour::run() {
     chatTabSteps();
     chatConversationScreensSteps();
     chatFriendsSteps();
+    chatRoomsSteps();
     webPagesSteps();
     seekerOwnPages();
 

@@ -170,6 +170,8 @@ class Tour {
     void chatContactsMatchedStep();
     // The friends segment under its service rows, and the search for users not yet friends.
     void chatFriendsSteps();
+    // The chat-room segment's categories, and a category's rooms on their second batch.
+    void chatRoomsSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // The kit's public-service screens pushed on the chat tab as a host would: the followed list

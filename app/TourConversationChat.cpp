@@ -17,6 +17,7 @@
 #include "im/kit/conversation/VXTextView.h"
 #include "im/kit/core/VXConversationCell.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 

@@ -5,6 +5,7 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Messaging/AddContactsFriendsTableViewController.h"
 #include "Classes/Messaging/ApplyAddAsFriendViewController.h"
+#include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
@@ -42,6 +43,7 @@ void registerMessagingScenes() {
     registerChatScene<ChatroomMemberCollectionViewController>("ChatroomMemberCollectionViewController");
     registerChatScene<UserSeachViewController>("UserSeachViewController");
     registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");
+    registerChatScene<ChatroomListViewController>("ChatroomListViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {

@@ -1,0 +1,54 @@
+// The tour's chat rooms: the chat tab's category list with its popular marks, and the rooms of
+// the demo's largest category on their second batch.
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+#include "Classes/Messaging/ChatroomListViewController.h"
+#include "Classes/Messaging/ChatroomTypeListViewController.h"
+#include "Classes/Messaging/KQChatViewController.h"
+#include "app/Tour.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+
+namespace kqx::app {
+
+void Tour::chatRoomsSteps() {
+    std::shared_ptr<KQChatViewController> tab;
+    std::shared_ptr<ui::NavigationController> navigation;
+    std::shared_ptr<ChatroomTypeListViewController> categories;
+    step("chat-rooms", [&] {
+        if (!selectTab(2)) return false;
+        navigation = driver_.navigationController();
+        if (!navigation) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
+        if (!tab || !driver_.tap(tab->tabBtns()[KQChatViewController::kChatroomSegment])) return false;
+        categories = std::dynamic_pointer_cast<ChatroomTypeListViewController>(
+            tab->childViewControllers()[KQChatViewController::kChatroomSegment]);
+        if (!categories) return false;
+        const bool listed = waitFor([&] { return categories->chatroomTypes().size() == 4; });
+        driver_.settle(1);
+        return listed && driver_.hasText("黄金首饰") && driver_.hasText("玉石翡翠");
+    });
+
+    step("chat-room-list", [&] {
+        if (!categories || !navigation || !driver_.selectRow(categories->tableView(), 0, 0)) return false;
+        driver_.settle(0.5);
+        auto rooms = std::dynamic_pointer_cast<ChatroomListViewController>(navigation->topViewController());
+        if (!rooms || !waitFor([&] { return rooms->pageIndex() == 1; })) return false;
+        if (!driver_.selectRow(rooms->tableView(), 1, 0)) return false;
+        const bool second = waitFor([&] { return rooms->pageIndex() == 2; });
+        driver_.settle(1);
+        return second && rooms->chatrooms().size() == 10 && driver_.hasText("换一批");
+    });
+
+    // Back to the conversations for the walk's later steps.
+    if (navigation) navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
+    if (tab) driver_.tap(tab->tabBtns()[0]);
+    driver_.settle(0.5);
+}
+
+}  // namespace kqx::app
