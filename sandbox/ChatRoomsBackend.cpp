@@ -3,7 +3,8 @@
 //                   optional)}], "rooms": [{"RoomId", "RoomName", "Category" (a class's Name),
 //                   "Info", "Owner" (a user id), "Members": [user ids, the owner first]}]}
 // A room's picture is its class's. The caller's `Purview` in a room is "100" when it owns it,
-// else "0". Only a room's owner dismisses it; a dismissed room is gone from every list.
+// else "0". A created room goes after the file's, its creator its owner and only member. Only a
+// room's owner dismisses it; a dismissed room is gone from every list.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -52,6 +53,9 @@ std::vector<const nlohmann::json*> standingRooms(const Context& context) {
             if (room.is_object() &&
                 !context.data.dismissedRooms.contains(fields::textOrNumber(room, "RoomId")))
                 found.push_back(&room);
+    for (const auto& room : context.data.createdRooms)
+        if (!context.data.dismissedRooms.contains(fields::textOrNumber(room, "RoomId")))
+            found.push_back(&room);
     return found;
 }
 
@@ -134,7 +138,25 @@ nlohmann::json destroyChatRoom(const Context& context) {
     return envelope("1", "解散成功");
 }
 
+// VexaroContacts/CreateVexaroRoom: `roomName` (not empty), `category` (a class's Name), `info`.
+nlohmann::json createChatRoom(const Context& context) {
+    const std::string name = context.request.valueOr("roomName");
+    const std::string category = context.request.valueOr("category");
+    if (name.empty()) return envelope("0", "聊天室名称不能为空");
+    if (!classOf(context, category)) return envelope("0", "聊天室类别不存在");
+    const std::string owner = context.account->userId();
+    auto& created = context.data.createdRooms;
+    created.push_back({{"RoomId", "chatroom-new-" + std::to_string(created.size() + 1)},
+                       {"RoomName", name},
+                       {"Category", category},
+                       {"Info", context.request.valueOr("info")},
+                       {"Owner", owner},
+                       {"Members", nlohmann::json::array({owner})}});
+    return envelope("1", "创建成功");
+}
+
 constexpr Endpoint kChatRoomsEndpoints[] = {
+    {"VexaroContacts", "CreateVexaroRoom", Access::SignedIn, &createChatRoom},
     {"VexaroContacts", "GetIndustryClass", Access::SignedIn, &industryClasses},
     {"VexaroContacts", "GetMyChatRoom", Access::SignedIn, &chatRoomsOfClass},
     {"VexaroContacts", "GetMyChatRoomItems", Access::SignedIn, &chatRoomMembers},

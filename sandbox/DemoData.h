@@ -220,8 +220,10 @@ struct DemoData {
         std::vector<JoinRequest> joinRequests;
     };
     ContactsState contacts;
-    // The chat rooms of chatrooms.json their owners dismissed (ChatRoomsBackend.cpp).
+    // The chat rooms of chatrooms.json and those created since that their owners dismissed,
+    // and the rooms created, under chatrooms.json's keys (ChatRoomsBackend.cpp).
     std::set<std::string> dismissedRooms;
+    std::vector<nlohmann::json> createdRooms;
 
     // A comment on a position, with who voted it up (likes) and down (treads).
     struct PositionComment {

@@ -173,8 +173,10 @@ TEST_F(ChatroomsTest, ABatchRefusedOrNotComingIsAskedForAgain) {
             refuse("VexaroContacts", "GetMyChatRoom", c.notice);
         else
             failToAnswer("VexaroContacts", "GetMyChatRoom");
-        nextBatch(rooms);
+        // The notice is read as soon as it shows: it goes a second later.
+        ASSERT_TRUE(driver.selectRow(rooms->tableView(), 1, 0));
         EXPECT_TRUE(waitForHud(c.notice));
+        ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(rooms->pageIndex(), 1);
         EXPECT_EQ(rooms->count(), 25);
         ASSERT_EQ(rooms->chatrooms().size(), 10u);
