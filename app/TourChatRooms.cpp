@@ -1,15 +1,20 @@
-// The tour's chat rooms: the chat tab's category list with its popular marks, and the rooms of
-// the demo's largest category on their second batch.
+// The tour's chat rooms: the chat tab's category list with its popular marks, the rooms of the
+// demo's largest category on their second batch, and the creation form filled in.
 #include <nlohmann/json.hpp>
 
 #include <memory>
 
 #include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
+#include "Classes/Messaging/CreateChatroomTableViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "app/Tour.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 namespace kqx::app {
 
@@ -42,6 +47,26 @@ void Tour::chatRoomsSteps() {
         const bool second = waitFor([&] { return rooms->pageIndex() == 2; });
         driver_.settle(1);
         return second && rooms->chatrooms().size() == 10 && driver_.hasText("换一批");
+    });
+
+    step("chat-room-create", [&] {
+        if (!navigation || !tab) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        tab->createChatroomBtnClick();
+        driver_.settle(0.5);
+        auto form =
+            std::dynamic_pointer_cast<CreateChatroomTableViewController>(navigation->topViewController());
+        if (!form || !driver_.tap(form->nameText()) || !driver_.typeText("古法金工艺交流")) return false;
+        form->returnTypeName("黄金首饰");
+        if (!driver_.tap(form->infoText()) ||
+            !driver_.typeText("交流古法金的錾刻、花丝与珐琅工艺，欢迎同行加入。"))
+            return false;
+        if (!driver_.tap(form->agreeBtn())) return false;
+        form->view()->endEditing(true);
+        driver_.settle(0.5);
+        return form->agreeBtn()->isSelected() && form->typeLab()->text() == "黄金首饰" &&
+               driver_.hasText(CreateChatroomTableViewController::infoCount(form->infoText()->text()));
     });
 
     // Back to the conversations for the walk's later steps.
