@@ -170,8 +170,8 @@ class Tour {
     void chatContactsMatchedStep();
     // The friends segment under its service rows, and the search for users not yet friends.
     void chatFriendsSteps();
-    // The chat-room segment's categories, a category's rooms on their second batch, the filled
-    // creation form.
+    // The chat-room segment's categories, a category's rooms on their second batch, a room's
+    // members, the filled creation form.
     void chatRoomsSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();

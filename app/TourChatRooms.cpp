@@ -1,10 +1,13 @@
 // The tour's chat rooms: the chat tab's category list with its popular marks, the rooms of the
-// demo's largest category on their second batch, and the creation form filled in.
+// demo's largest category on their second batch, the gold market room's members, and the
+// creation form filled in.
 #include <nlohmann/json.hpp>
 
 #include <memory>
 
+#include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/ChatroomListViewController.h"
+#include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
@@ -47,6 +50,32 @@ void Tour::chatRoomsSteps() {
         const bool second = waitFor([&] { return rooms->pageIndex() == 2; });
         driver_.settle(1);
         return second && rooms->chatrooms().size() == 10 && driver_.hasText("换一批");
+    });
+
+    step("chat-room-members", [&] {
+        auto rooms =
+            navigation
+                ? std::dynamic_pointer_cast<ChatroomListViewController>(navigation->topViewController())
+                : nullptr;
+        if (!rooms) return false;
+        // Round to the first batch, whose first room is the gold market's.
+        for (int tap = 0; tap < 3 && rooms->pageIndex() != 1; ++tap) {
+            const auto before = rooms->pageIndex();
+            if (!driver_.selectRow(rooms->tableView(), 1, 0)) return false;
+            if (!waitFor([&] { return rooms->pageIndex() != before; })) return false;
+        }
+        if (!driver_.selectRow(rooms->tableView(), 0, 0)) return false;
+        driver_.settle(0.5);
+        auto conversation =
+            std::dynamic_pointer_cast<ChatroomConversationViewController>(navigation->topViewController());
+        if (!conversation) return false;
+        conversation->toMemberList();
+        driver_.settle(0.5);
+        auto members = std::dynamic_pointer_cast<ChatroomMemberCollectionViewController>(
+            navigation->topViewController());
+        const bool listed = members && waitFor([&] { return members->members().size() == 5; });
+        driver_.settle(1);
+        return listed && driver_.hasText("金辉珠宝") && driver_.hasText("举报");
     });
 
     step("chat-room-create", [&] {

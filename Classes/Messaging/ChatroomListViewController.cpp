@@ -39,28 +39,25 @@ KQPagePolicy chatroomsPolicy() {
 }  // namespace
 
 ChatroomListViewController::ChatroomListViewController()
-    : pages_(chatroomsPolicy(), {.fields =
-                                     [this] {
-                                         auto label = typeNameLab();
-                                         return KQPagedList::ExtraFields{
-                                             .leading = {{"category", label ? label->text() : typeName}}};
-                                     },
-                                 .take =
-                                     [this](const nlohmann::json& userInfo, KQPagedList::Placement) {
-                                         chatrooms_.clear();
-                                         if (userInfo.is_array())
-                                             for (const auto& row : userInfo)
-                                                 if (row.is_object()) chatrooms_.push_back(row);
-                                         return chatrooms_.size();
-                                     },
-                                 .answered =
-                                     [this](const nlohmann::json& envelope, bool, bool carried) {
-                                         if (!carried) return;
-                                         count_ =
-                                             std::atoll(KQBackendRequest::text(envelope, "count").c_str());
-                                         // A new batch is read from its top.
-                                         if (auto table = tableView()) table->setContentOffset({0, 0});
-                                     }}) {}
+    : pages_(chatroomsPolicy(),
+             {.fields =
+                  [this] {
+                      auto label = typeNameLab();
+                      return KQPagedList::ExtraFields{
+                          .leading = {{"category", label ? label->text() : typeName}}};
+                  },
+              .take =
+                  [this](const nlohmann::json& userInfo, KQPagedList::Placement) {
+                      chatrooms_.clear();
+                      if (userInfo.is_array())
+                          for (const auto& row : userInfo)
+                              if (row.is_object()) chatrooms_.push_back(row);
+                      return chatrooms_.size();
+                  },
+              .answered =
+                  [this](const nlohmann::json& envelope, bool, bool carried) {
+                      if (carried) count_ = std::atoll(KQBackendRequest::text(envelope, "count").c_str());
+                  }}) {}
 
 void ChatroomListViewController::viewDidLoad() {
     setTitle(typeName);
