@@ -170,6 +170,9 @@ class Tour {
     void chatContactsMatchedStep();
     // The friends segment under its service rows, and the search for users not yet friends.
     void chatFriendsSteps();
+    // The chat tab at its root with the segment's button tapped; its screen (null when it could
+    // not get there).
+    std::shared_ptr<ui::ViewController> openChatSegment(int segment);
     // The chat-room segment's categories, a category's rooms on their second batch, a room's
     // members, the filled creation form.
     void chatRoomsSteps();

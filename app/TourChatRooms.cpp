@@ -21,21 +21,29 @@
 
 namespace kqx::app {
 
+std::shared_ptr<ui::ViewController> Tour::openChatSegment(int segment) {
+    if (!selectTab(2)) return nullptr;
+    auto navigation = driver_.navigationController();
+    if (!navigation) return nullptr;
+    navigation->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
+    auto tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
+    if (!tab || !driver_.tap(tab->tabBtns()[segment])) return nullptr;
+    return tab->childViewControllers()[segment];
+}
+
 void Tour::chatRoomsSteps() {
     std::shared_ptr<KQChatViewController> tab;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<ChatroomTypeListViewController> categories;
     step("chat-rooms", [&] {
-        if (!selectTab(2)) return false;
-        navigation = driver_.navigationController();
-        if (!navigation) return false;
-        navigation->popToRootViewControllerAnimated(false);
-        driver_.settle(0.5);
-        tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
-        if (!tab || !driver_.tap(tab->tabBtns()[KQChatViewController::kChatroomSegment])) return false;
         categories = std::dynamic_pointer_cast<ChatroomTypeListViewController>(
-            tab->childViewControllers()[KQChatViewController::kChatroomSegment]);
-        if (!categories) return false;
+            openChatSegment(KQChatViewController::kChatroomSegment));
+        navigation = driver_.navigationController();
+        tab = navigation
+                  ? std::dynamic_pointer_cast<KQChatViewController>(navigation->viewControllers().front())
+                  : nullptr;
+        if (!categories || !tab) return false;
         const bool listed = waitFor([&] { return categories->chatroomTypes().size() == 4; });
         driver_.settle(1);
         return listed && driver_.hasText("黄金首饰") && driver_.hasText("玉石翡翠");
