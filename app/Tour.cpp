@@ -82,6 +82,7 @@ int Tour::run() {
     chatTabSteps();
     chatConversationScreensSteps();
     chatFriendsSteps();
+    chatRoomsSteps();
     chatGroupsSteps();
     webPagesSteps();
     seekerOwnPages();

@@ -178,6 +178,12 @@ class Tour {
     // The group segment with the seeker's groups, the search for groups to join and the picker of
     // friends to add to a group.
     void chatGroupsSteps();
+    // The chat tab at its root with the segment's button tapped; its screen (null when it could
+    // not get there).
+    std::shared_ptr<ui::ViewController> openChatSegment(int segment);
+    // The chat-room segment's categories, a category's rooms on their second batch, a room's
+    // members, the filled creation form.
+    void chatRoomsSteps();
     // A demo public service's page pushed on the chat tab, its options and the consent page.
     void publicServiceSteps();
     // The kit's public-service screens pushed on the chat tab as a host would: the followed list

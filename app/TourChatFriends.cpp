@@ -57,16 +57,11 @@ void Tour::chatFriendsSteps() {
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<FriendListViewController> friends;
     step("chat-friends", [&] {
-        if (!selectTab(2)) return false;
+        friends = std::dynamic_pointer_cast<FriendListViewController>(openChatSegment(kFriendsSegment));
         navigation = driver_.navigationController();
-        if (!navigation) return false;
-        navigation->popToRootViewControllerAnimated(false);
-        driver_.settle(0.5);
-        tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
-        if (!tab || !driver_.tap(tab->tabBtns()[kFriendsSegment])) return false;
-        friends =
-            std::dynamic_pointer_cast<FriendListViewController>(tab->childViewControllers()[kFriendsSegment]);
-        if (!friends) return false;
+        tab = navigation ? std::dynamic_pointer_cast<KQChatViewController>(navigation->viewControllers().front())
+                         : nullptr;
+        if (!friends || !tab) return false;
         friends->reloadFriendData();
         const bool listed = waitFor([&] { return friends->friends().size() >= 3; });
         driver_.settle(1);

@@ -26,20 +26,12 @@ constexpr int kGroupsSegment = 1;
 }  // namespace
 
 void Tour::chatGroupsSteps() {
-    std::shared_ptr<KQChatViewController> tab;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<GroupListViewController> groups;
     step("chat-groups", [&] {
-        if (!selectTab(2)) return false;
+        groups = std::dynamic_pointer_cast<GroupListViewController>(openChatSegment(kGroupsSegment));
         navigation = driver_.navigationController();
-        if (!navigation) return false;
-        navigation->popToRootViewControllerAnimated(false);
-        driver_.settle(0.5);
-        tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->topViewController());
-        if (!tab || !driver_.tap(tab->tabBtns()[kGroupsSegment])) return false;
-        for (const auto& child : tab->childViewControllers())
-            if (auto found = std::dynamic_pointer_cast<GroupListViewController>(child)) groups = found;
-        if (!groups) return false;
+        if (!groups || !navigation) return false;
         groups->reloadGroupData();
         const bool listed = waitFor([&] { return groups->groups().size() >= 2; });
         driver_.settle(1);
@@ -82,9 +74,7 @@ void Tour::chatGroupsSteps() {
     // Back to the conversations for the walk's later steps.
     if (groups)
         if (auto field = groups->seachTextField()) field->setText("");
-    if (navigation) navigation->popToRootViewControllerAnimated(false);
-    driver_.settle(0.5);
-    if (tab) driver_.tap(tab->tabBtns()[0]);
+    openChatSegment(0);
     driver_.settle(0.5);
 }
 

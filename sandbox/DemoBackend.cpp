@@ -312,6 +312,7 @@ std::vector<EndpointTable> allEndpoints() {
         companyHomeEndpoints(),
         companyCentreEndpoints(),
         messagingContactsEndpoints(),
+        chatRoomsEndpoints(),
         communityEndpoints(),
         companyResumeEndpoints(),
         companyResumeSearchEndpoints(),

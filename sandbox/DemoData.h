@@ -220,6 +220,10 @@ struct DemoData {
         std::vector<JoinRequest> joinRequests;
     };
     ContactsState contacts;
+    // The chat rooms of chatrooms.json and those created since that their owners dismissed,
+    // and the rooms created, under chatrooms.json's keys (ChatRoomsBackend.cpp).
+    std::set<std::string> dismissedRooms;
+    std::vector<nlohmann::json> createdRooms;
 
     // A comment on a position, with who voted it up (likes) and down (treads).
     struct PositionComment {
@@ -457,6 +461,8 @@ EndpointTable rewardsEndpoints();
 // The IM-contacts world of the messaging screens: users, friends, groups, friend and join
 // requests (MessagingContactsBackend.cpp).
 EndpointTable messagingContactsEndpoints();
+// The chat rooms: industry classes, rooms per class, members, dismissal (ChatRoomsBackend.cpp).
+EndpointTable chatRoomsEndpoints();
 // Ends the friendship of the two users, if they are friends (an unfollow of a friend does);
 // callers hold the data's mutex.
 void endFriendship(DemoData& data, const std::string& userId, const std::string& otherId);

@@ -72,6 +72,24 @@ bool seedGroups(GroupService& groups, const std::string& path, std::string* erro
     return true;
 }
 
+// The chat rooms of chatrooms.json ({"rooms": [{"RoomId", "RoomName"}]}), nobody in them
+// until they come in; a folder without the file has none.
+bool seedChatrooms(GroupService& groups, const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) return true;
+    const auto file = nlohmann::json::parse(in, nullptr, false);
+    auto list = file.is_object() ? file.find("rooms") : file.end();
+    if (file.is_discarded() || list == file.end() || !list->is_array()) {
+        *error = "cannot read the chat rooms of " + path;
+        return false;
+    }
+    for (const auto& room : *list) {
+        const std::string id = room.is_object() ? fields::text(room, "RoomId") : std::string();
+        if (!id.empty()) groups.addChatroom(id, fields::text(room, "RoomName"));
+    }
+    return true;
+}
+
 }  // namespace
 
 DemoMessagingWorld::DemoMessagingWorld(Options options) : options_(std::move(options)) {}
@@ -92,6 +110,7 @@ bool DemoMessagingWorld::start(std::string* error) {
     groups_ = std::make_unique<GroupService>();
     groups_->seedDemo();
     if (!seedGroups(*groups_, options_.dataFolder + "/chatgroups.json", &reason)) return fail(reason);
+    if (!seedChatrooms(*groups_, options_.dataFolder + "/chatrooms.json", &reason)) return fail(reason);
     messages_ = std::make_unique<MessageService>();
     GroupService* groups = groups_.get();
     messages_->setMembersLookup(

@@ -6,6 +6,7 @@
 #include "Classes/Messaging/AddContactsFriendsTableViewController.h"
 #include "Classes/Messaging/ApplyAddAsFriendViewController.h"
 #include "Classes/Messaging/ApplyToJoinGroupViewController.h"
+#include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
@@ -48,6 +49,7 @@ void registerMessagingScenes() {
     registerChatScene<GroupSeachViewController>("GroupSeachViewController");
     registerChatScene<ApplyToJoinGroupViewController>("ApplyToJoinGroupViewController");
     registerChatScene<FriendListForJoinGroupTableViewController>("FriendListForJoinGroupTableViewController");
+    registerChatScene<ChatroomListViewController>("ChatroomListViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {
