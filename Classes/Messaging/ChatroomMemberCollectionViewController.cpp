@@ -26,7 +26,7 @@ constexpr double kMemberItemWidth = 70;
 constexpr double kMemberItemHeight = 90;
 constexpr double kMemberPortrait = 50;
 constexpr const char* kRoomReportFrom = "2";
-constexpr const char* kBusyText = "正在操作";
+constexpr const char* kMembersBusyText = "正在操作";
 
 // A member of the grid: round portrait over the name.
 class ChatroomMemberCell : public ui::CollectionViewCell {
@@ -111,7 +111,7 @@ void ChatroomMemberCollectionViewController::loadGroupMembers() {
     ContactsRequests::appendWholeList(headers);
     KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetMyChatRoomItems",
                       std::move(headers)};
-    request.busyText = kBusyText;
+    request.busyText = kMembersBusyText;
     (void)KQBackendRequest::send(*this, std::move(request),
                                  [](ChatroomMemberCollectionViewController& grid, const KQAnswer& answer) {
                                      if (answer.accepted()) {
@@ -142,7 +142,7 @@ void ChatroomMemberCollectionViewController::dismissRoom() {
     headers.emplace_back("roomName", ChatroomName);
     KQRequest request{KQService::Contacts, ContactsRequests::kController, "DestroyVexaroRoom",
                       std::move(headers)};
-    request.busyText = kBusyText;
+    request.busyText = kMembersBusyText;
     request.oneAtATime = "";
     (void)KQBackendRequest::send(*this, std::move(request),
                                  [](ChatroomMemberCollectionViewController& grid, const KQAnswer& answer) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kBusyText = "正在加载";
+constexpr const char* kToolBarBusyText = "正在加载";
 
 std::shared_ptr<ui::Button> toolBarButton(
     PersonalDetailsPageToolBar& bar, const char* outlet, int index, const char* title,
@@ -88,7 +88,7 @@ void PersonalDetailsPageToolBar::ReportBtnClick() {
     headers.emplace_back("groupOrRoomId", record.groupOrRoomId);
     headers.emplace_back("reportInfo", record.reportInfo);
     KQRequest request{KQService::Contacts, ContactsRequests::kController, kReportAction, std::move(headers)};
-    request.busyText = kBusyText;
+    request.busyText = kToolBarBusyText;
     request.oneAtATime = std::string();
     (void)KQBackendRequest::send(*this, std::move(request),
                                  [](PersonalDetailsPageToolBar&, const KQAnswer& answer) {
