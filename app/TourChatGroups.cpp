@@ -1,9 +1,10 @@
 // The tour's groups of the demo seeker: the group segment with the seeker's two groups, and the
 // search for groups to join, opened from the segment's field, and the owner's picker of friends
-// to add to a group.
+// to add to a group, and the group creation form, filled but not saved.
 #include <memory>
 #include <string>
 
+#include "Classes/Messaging/CreateGroupViewController.h"
 #include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
 #include "Classes/Messaging/GroupSeachViewController.h"
@@ -48,6 +49,26 @@ void Tour::chatGroupsSteps() {
         const bool found = waitFor([&] { return search->seachResults().size() == 10; });
         driver_.settle(1);
         return found && search->seachResultCountLab()->text() == "搜索结果(25)";
+    });
+
+    // The creation form from the segment's create button, every field filled; nothing is sent.
+    step("chat-group-create", [&] {
+        if (!navigation || !groups) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        if (!driver_.tap(groups->createGroupBtn())) return false;
+        driver_.settle(0.5);
+        auto form = std::dynamic_pointer_cast<CreateGroupViewController>(navigation->topViewController());
+        if (!form || !driver_.tap(form->nameText()) || !driver_.typeText("金饰设计同好")) return false;
+        form->returnTypeName("黄金首饰");
+        if (!driver_.tap(form->infoText()) || !driver_.typeText("分享金饰设计稿与打版心得，欢迎设计师加入。"))
+            return false;
+        if (!driver_.tap(form->agreeBtn())) return false;
+        form->view()->endEditing(true);
+        driver_.settle(0.5);
+        return form->title() == "创建群" && form->agreeBtn()->isSelected() &&
+               form->typeLab()->text() == "黄金首饰" &&
+               driver_.hasText(CreateChatroomTableViewController::infoCount(form->infoText()->text()));
     });
 
     // The owner's picker for the seeker's own group, one friend checked; nothing is sent.

@@ -211,6 +211,7 @@ struct DemoData {
             std::string date;
         };
         std::vector<Group> groups;
+        std::size_t createdGroups = 0;  // groups made here, naming the next one
         struct JoinRequest {
             std::string userId;
             std::string groupId;

@@ -549,7 +549,33 @@ nlohmann::json addToGroup(const Context& context) {
     return envelope("1", "操作成功");
 }
 
+// VexaroContacts/CreateVexaroGroup: a group of the caller's named `groupName` (not empty), of
+// class `category` (chosen, not the chooser's placeholder), with `info`; the caller owns it and
+// is its only member, and the messaging service learns of it as of every change.
+nlohmann::json createGroup(const Context& context) {
+    const std::string name = context.request.valueOr("groupName");
+    const std::string category = context.request.valueOr("category");
+    if (name.empty()) return envelope("0", "群名称不能为空");
+    if (category.empty() || category == "未选择") return envelope("0", "请选择群类别");
+    auto& state = contacts(context.data);
+    const std::string owner = context.account->userId();
+    Contacts::Group group;
+    group.id = "chatgroup-new-" + std::to_string(++state.createdGroups);
+    group.name = name;
+    group.owner = owner;
+    group.members = {owner};
+    group.totalCount = "200";
+    group.category = category;
+    group.info = context.request.valueOr("info");
+    group.date = timeFlagText(context.data.clock.now());
+    state.groups.push_back(std::move(group));
+    const auto& created = state.groups.back();
+    if (context.data.groupChanged) context.data.groupChanged(created.id, created.name, created.members);
+    return envelope("1", "创建成功");
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
+    {"VexaroContacts", "CreateVexaroGroup", Access::SignedIn, &createGroup},
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
     {"VexaroContacts", "GetChatGroupInfo", Access::SignedIn, &chatGroupInfo},
     {"VexaroContacts", "SyncVexaroChatGroup", Access::SignedIn, &syncChatGroup},

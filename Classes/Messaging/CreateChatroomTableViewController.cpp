@@ -53,7 +53,12 @@ std::string agreementAddress() {
 }  // namespace
 
 CreateChatroomTableViewController::CreateChatroomTableViewController()
-    : ui::TableViewController(ui::TableViewStyle::Grouped) {}
+    : CreateChatroomTableViewController(Texts{"创建聊天室", "请输入聊天室名称", "请输入聊天室简介",
+                                              "聊天室类别", "请输入聊天室名称", "请选择聊天室类别",
+                                              "CreateVexaroRoom", "roomName", "创建聊天室成功"}) {}
+
+CreateChatroomTableViewController::CreateChatroomTableViewController(const Texts& texts)
+    : ui::TableViewController(ui::TableViewStyle::Grouped), texts_(texts) {}
 
 bool CreateChatroomTableViewController::editKeepsLimit(const std::string& text, ui::TextRange range,
                                                        const std::string& replacement, std::size_t limit) {
@@ -76,7 +81,7 @@ std::shared_ptr<ui::TextView> CreateChatroomTableViewController::infoText() cons
 
 void CreateChatroomTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    setTitle("创建聊天室");
+    setTitle(texts_.title);
     buildRows();
     auto save = ui::BarButtonItem::withTitle("保存", [weak = weak_from_this()](ui::BarButtonItem&) {
         if (auto self = std::static_pointer_cast<CreateChatroomTableViewController>(weak.lock()))
@@ -91,7 +96,7 @@ void CreateChatroomTableViewController::buildRows() {
     addStaticSection();
     auto nameRow = addStaticCell(captionedRow("名称", kCreateRowHeight), kCreateRowHeight);
     nameText_ = KQFormControls::field(*nameRow->contentView(), "nameText",
-                                      ui::Rect::make(95, 7, width - 110, 30), "请输入聊天室名称");
+                                      ui::Rect::make(95, 7, width - 110, 30), texts_.namePlaceholder);
     auto typeRow = addStaticCell(captionedRow("类别", kCreateRowHeight), kCreateRowHeight);
     typeRow->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     auto type =
@@ -103,7 +108,7 @@ void CreateChatroomTableViewController::buildRows() {
     auto infoRow = addStaticCell(captionedRow("简介", kCreateInfoRowHeight), kCreateInfoRowHeight);
     auto info = std::make_shared<PlaceholderTextView>(ui::Rect::make(90, 6, width - 105, 84));
     info->setAccessibilityLabel("infoText");
-    info->setPlaceholder("请输入聊天室简介");
+    info->setPlaceholder(texts_.infoPlaceholder);
     info->font = ui::Font::systemFont(15);
     info->setDelegate(std::weak_ptr<ui::TextViewDelegate>(
         std::dynamic_pointer_cast<CreateChatroomTableViewController>(shared_from_this())));
@@ -155,7 +160,7 @@ void CreateChatroomTableViewController::tableViewDidSelectRowAtIndexPath(ui::Tab
     if (indexPath.section != 0 || indexPath.row != kTypeRow) return;
     auto chooser = std::make_shared<TypeTableViewController>();
     chooser->delegate = std::dynamic_pointer_cast<CreateChatroomTableViewController>(shared_from_this());
-    chooser->setTitle("聊天室类别");
+    chooser->setTitle(texts_.chooserTitle);
     if (auto navigation = navigationController()) navigation->pushViewController(chooser, true);
 }
 
@@ -174,22 +179,21 @@ void CreateChatroomTableViewController::saveBtnClick() {
     view()->endEditing(true);
     const std::string name = nameText() ? nameText()->text() : std::string();
     const std::string category = typeLab() ? typeLab()->text() : std::string();
-    if (name.empty()) return alert("请输入聊天室名称");
-    if (category == TypeTableViewController::kNoChoice) return alert("请选择聊天室类别");
+    if (name.empty()) return alert(texts_.nameMissing);
+    if (category == TypeTableViewController::kNoChoice) return alert(texts_.categoryMissing);
     if (!agreeBtn() || !agreeBtn()->isSelected()) return alert("您需要同意协议之后才能继续");
 
     auto headers = ContactsRequests::accountHeaders();
-    headers.emplace_back("roomName", name);
+    headers.emplace_back(texts_.nameKey, name);
     headers.emplace_back("category", category);
     headers.emplace_back("info", infoText() ? infoText()->text() : std::string());
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "CreateVexaroRoom",
-                      std::move(headers)};
+    KQRequest request{KQService::Contacts, ContactsRequests::kController, texts_.action, std::move(headers)};
     request.busyText = "创建中";
     request.oneAtATime = "";
     (void)KQBackendRequest::send(*this, std::move(request),
                                  [](CreateChatroomTableViewController& form, const KQAnswer& answer) {
                                      if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess("创建聊天室成功");
+                                     KQProgressHUD::showSuccess(form.texts_.created);
                                      if (auto navigation = form.navigationController())
                                          navigation->popViewControllerAnimated(true);
                                  });

@@ -19,6 +19,7 @@ class PlaceholderTextView;
 // of at most 70 UTF-16 units, and the agreement's check box. "保存" checks them in that order
 // (an alert names the first missing) and sends the room; an accepted one closes the form, a
 // refused or failed one keeps every field. A scene of the storyboard "KQChat". Main thread only.
+// The group form (CreateGroupViewController) is the same form with its own texts and action.
 class CreateChatroomTableViewController : public ui::TableViewController,
                                           public ui::TextViewDelegate,
                                           public TypeTableViewDelegate {
@@ -55,8 +56,25 @@ class CreateChatroomTableViewController : public ui::TableViewController,
                                  const std::string& replacement) override;
     void textViewDidChange(ui::TextView& view) override;
 
+  protected:
+    // What tells one creation form from another: its texts and the action it sends.
+    struct Texts {
+        const char* title;
+        const char* namePlaceholder;
+        const char* infoPlaceholder;
+        const char* chooserTitle;
+        const char* nameMissing;
+        const char* categoryMissing;
+        const char* action;
+        const char* nameKey;  // the header carrying the name
+        const char* created;  // the success notice
+    };
+    explicit CreateChatroomTableViewController(const Texts& texts);
+
   private:
     void buildRows();
+
+    Texts texts_;
 
     std::weak_ptr<ui::TextField> nameText_;
     std::weak_ptr<ui::Label> typeLab_;

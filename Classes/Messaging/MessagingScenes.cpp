@@ -10,6 +10,7 @@
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/ChatroomTypeListViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
+#include "Classes/Messaging/CreateGroupViewController.h"
 #include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
@@ -50,6 +51,7 @@ void registerMessagingScenes() {
     registerChatScene<ApplyToJoinGroupViewController>("ApplyToJoinGroupViewController");
     registerChatScene<FriendListForJoinGroupTableViewController>("FriendListForJoinGroupTableViewController");
     registerChatScene<ChatroomListViewController>("ChatroomListViewController");
+    registerChatScene<CreateGroupViewController>("CreateGroupViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {

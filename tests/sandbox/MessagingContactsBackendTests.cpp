@@ -462,5 +462,42 @@ TEST_F(MessagingContactsBackendTest, OnlyTheOwnerAddsFriendsOutsideTheGroup) {
     EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "4");
 }
 
+// A created group is the caller's, its only member, listed with the caller's groups and told to
+// the messaging service; a nameless or classless one is refused and nothing is made.
+TEST_F(MessagingContactsBackendTest, ACreatedGroupIsTheCreatorsAndTheMessagingServicesToo) {
+    const auto before = wholeList("GetMyChatGroup")["userInfo"].size();
+    const struct {
+        const char* name;
+        const char* category;
+    } refusals[] = {{"", "玉石翡翠"}, {"金饰交流", ""}, {"金饰交流", "未选择"}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.name) + "/" + r.category);
+        const auto refused =
+            contacts("CreateVexaroGroup", {{"groupName", r.name}, {"category", r.category}, {"info", ""}});
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(wholeList("GetMyChatGroup")["userInfo"].size(), before);
+    EXPECT_TRUE(changedGroups().empty());
+
+    EXPECT_EQ(contacts("CreateVexaroGroup",
+                       {{"groupName", "金饰交流"}, {"category", "玉石翡翠"}, {"info", "看料入门"}})
+                  .value("status", ""),
+              "1");
+    const auto mine = wholeList("GetMyChatGroup")["userInfo"];
+    ASSERT_EQ(mine.size(), before + 1);
+    const auto& created = mine.back();
+    EXPECT_EQ(created.value("GroupName", ""), "金饰交流");
+    EXPECT_EQ(created.value("Category", ""), "玉石翡翠");
+    EXPECT_EQ(created.value("Info", ""), "看料入门");
+    EXPECT_EQ(created.value("ItemCount", ""), "1");
+    EXPECT_EQ(created.value("Purview", ""), "100");
+    EXPECT_FALSE(created.value("CreateDateTime", "").empty());
+    EXPECT_EQ(changedGroups()[created.value("GroupId", "")], (std::vector<std::string>{"238514"}));
+    const auto others = wholeList("GetMyChatGroup", "238601");
+    for (const auto& row : others["userInfo"])
+        EXPECT_NE(row.value("GroupId", ""), created.value("GroupId", "")) << "nobody else is in it";
+}
+
 }  // namespace
 }  // namespace sandbox

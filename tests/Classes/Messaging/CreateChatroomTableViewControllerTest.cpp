@@ -1,5 +1,5 @@
-// The chat-room form against the demo backend on loopback: its checks in order, the category
-// chooser, the description's limit and counter, and the creation's answers.
+// The chat-room and group forms against the demo backend on loopback: their checks in order, the
+// category chooser, the description's limit and counter, and the creation's answers.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +10,7 @@
 #include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
+#include "Classes/Messaging/CreateGroupViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/TypeTableViewController.h"
 #include "platform/ui/Button.h"
@@ -28,16 +29,42 @@ std::string repeated(const std::string& unit, int times) {
     return text;
 }
 
-class CreateChatroomTest : public AccountScreensTest {
+// What tells the two creation forms apart.
+struct CreationForm {
+    const char* scene;
+    const char* title;
+    const char* chooserTitle;
+    const char* nameMissing;
+    const char* categoryMissing;
+    const char* action;
+    const char* nameKey;
+    const char* created;
+};
+
+const CreationForm kRoomForm{"CreateChatroomTableViewController",
+                             "创建聊天室",
+                             "聊天室类别",
+                             "请输入聊天室名称",
+                             "请选择聊天室类别",
+                             "CreateVexaroRoom",
+                             "roomName",
+                             "创建聊天室成功"};
+const CreationForm kGroupForm{
+    "CreateGroupViewController", "创建群",    "群类别",    "请输入群名称", "请选择群类别",
+    "CreateVexaroGroup",         "groupName", "创建群成功"};
+
+class CreateChatroomTest : public AccountScreensTest, public ::testing::WithParamInterface<CreationForm> {
   protected:
     void SetUp() override {
         AccountScreensTest::SetUp();
         registerMessagingScenes();
         signInAsSeeker();
         host = show(std::make_shared<ui::ViewController>());
-        form = chatSceneAs<CreateChatroomTableViewController>("CreateChatroomTableViewController");
+        form = chatSceneAs<CreateChatroomTableViewController>(GetParam().scene);
         ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->className(), GetParam().scene);
         push(form);
+        EXPECT_EQ(form->title(), GetParam().title);
     }
 
     std::shared_ptr<ui::ViewController> topScreen() {
@@ -49,7 +76,7 @@ class CreateChatroomTest : public AccountScreensTest {
         ASSERT_TRUE(driver.selectRow(form->tableView(), 0, CreateChatroomTableViewController::kTypeRow));
         auto chooser = std::dynamic_pointer_cast<TypeTableViewController>(topScreen());
         ASSERT_NE(chooser, nullptr);
-        EXPECT_EQ(chooser->title(), "聊天室类别");
+        EXPECT_EQ(chooser->title(), GetParam().chooserTitle);
         ASSERT_TRUE(allAnswersLanded());
         ASSERT_TRUE(driver.selectRow(chooser->tableView(), 0, row));
         driver.settle();
@@ -67,7 +94,7 @@ class CreateChatroomTest : public AccountScreensTest {
     std::shared_ptr<CreateChatroomTableViewController> form;
 };
 
-TEST_F(CreateChatroomTest, SavingChecksNameCategoryAndAgreementInThatOrder) {
+TEST_P(CreateChatroomTest, SavingChecksNameCategoryAndAgreementInThatOrder) {
     const struct {
         const char* name;
         bool chooseClass;  // else "未选择" is chosen, or nothing
@@ -75,9 +102,10 @@ TEST_F(CreateChatroomTest, SavingChecksNameCategoryAndAgreementInThatOrder) {
         bool agree;
         const char* alert;
     } cases[] = {
-        {"", true, false, true, "请输入聊天室名称"},
-        {"金饰交流", false, false, false, "请选择聊天室类别"},
-        {"金饰交流", false, true, true, "请选择聊天室类别"},
+        {"", true, false, true, GetParam().nameMissing},
+        {"", false, false, false, GetParam().nameMissing},
+        {"金饰交流", false, false, false, GetParam().categoryMissing},
+        {"金饰交流", false, true, true, GetParam().categoryMissing},
         {"   ", true, false, false, "您需要同意协议之后才能继续"},
     };
     for (const auto& c : cases) {
@@ -98,12 +126,12 @@ TEST_F(CreateChatroomTest, SavingChecksNameCategoryAndAgreementInThatOrder) {
         save();
         ASSERT_TRUE(waitForAlert(c.alert));
         ASSERT_TRUE(driver.pressAlertButton("确定"));
-        EXPECT_EQ(requestCount("CreateVexaroRoom"), 0u);
+        EXPECT_EQ(requestCount(GetParam().action), 0u);
         EXPECT_EQ(topScreen(), form);
     }
 }
 
-TEST_F(CreateChatroomTest, AnAcceptedRoomClosesTheFormARefusedOrFailedOneKeepsIt) {
+TEST_P(CreateChatroomTest, AnAcceptedCreationClosesTheFormARefusedOrFailedOneKeepsIt) {
     ASSERT_TRUE(driver.tap(form->nameText()));
     ASSERT_TRUE(driver.typeText("翡翠新人"));
     chooseCategory(2);
@@ -120,9 +148,9 @@ TEST_F(CreateChatroomTest, AnAcceptedRoomClosesTheFormARefusedOrFailedOneKeepsIt
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
         if (f.refused)
-            refuse("VexaroContacts", "CreateVexaroRoom", f.notice);
+            refuse("VexaroContacts", GetParam().action, f.notice);
         else
-            failToAnswer("VexaroContacts", "CreateVexaroRoom");
+            failToAnswer("VexaroContacts", GetParam().action);
         save();
         EXPECT_TRUE(waitForHud(f.notice));
         ASSERT_TRUE(allAnswersLanded());
@@ -135,19 +163,19 @@ TEST_F(CreateChatroomTest, AnAcceptedRoomClosesTheFormARefusedOrFailedOneKeepsIt
 
     answerAsDemo();
     save();
-    EXPECT_TRUE(waitForHud("创建聊天室成功"));
+    EXPECT_TRUE(waitForHud(GetParam().created));
     ASSERT_TRUE(allAnswersLanded());
-    auto sent = backend->lastRequest("CreateVexaroRoom");
+    auto sent = backend->lastRequest(GetParam().action);
     ASSERT_TRUE(sent);
     EXPECT_EQ(headerNames(*sent),
-              (std::vector<std::string>{"userId", "userPwd", "roomName", "category", "info"}));
-    EXPECT_EQ(sent->value("roomName"), "翡翠新人");
+              (std::vector<std::string>{"userId", "userPwd", GetParam().nameKey, "category", "info"}));
+    EXPECT_EQ(sent->value(GetParam().nameKey), "翡翠新人");
     EXPECT_EQ(sent->value("category"), "玉石翡翠");
     EXPECT_EQ(sent->value("info"), "看料入门");
     EXPECT_EQ(topScreen(), host);
 }
 
-TEST_F(CreateChatroomTest, TheDescriptionTakesEditsThatLeaveAtMostSeventyUnits) {
+TEST_P(CreateChatroomTest, TheDescriptionTakesEditsThatLeaveAtMostSeventyUnits) {
     // The rule itself, by the text each edit leaves.
     const auto seventy = repeated("字", 70);
     const auto seventyOne = repeated("字", 71);
@@ -192,7 +220,7 @@ TEST_F(CreateChatroomTest, TheDescriptionTakesEditsThatLeaveAtMostSeventyUnits) 
     EXPECT_EQ(form->infoCountText()->text(), "(70/70字)");
 }
 
-TEST_F(CreateChatroomTest, TheAgreementOpensBesideTheSitesPage) {
+TEST_P(CreateChatroomTest, TheAgreementOpensBesideTheSitesPage) {
     ASSERT_TRUE(driver.tap(form->protocolBtn()));
     auto web = std::dynamic_pointer_cast<WebViewController>(topScreen());
     ASSERT_NE(web, nullptr);
@@ -200,6 +228,12 @@ TEST_F(CreateChatroomTest, TheAgreementOpensBesideTheSitesPage) {
     EXPECT_EQ(web->url()->substr(web->url()->rfind('/')), "/services.html");
     EXPECT_NE(web->url()->find("/Pages/"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, CreateChatroomTest, ::testing::Values(kRoomForm, kGroupForm),
+                         [](const ::testing::TestParamInfo<CreationForm>& info) {
+                             return std::string(
+                                 info.param.action == std::string("CreateVexaroRoom") ? "Room" : "Group");
+                         });
 
 }  // namespace
 }  // namespace kqx::testing
