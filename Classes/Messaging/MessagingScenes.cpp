@@ -15,6 +15,7 @@
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/GroupSeachViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
@@ -44,6 +45,7 @@ void registerMessagingScenes() {
     registerChatScene<MessageNotificationViewController>("MessageNotificationViewController");
     registerChatScene<PersonalDetailsPageViewController>("PersonalDetailsPageViewController");
     registerChatScene<GroupDetailsTableViewController>("GroupDetailsTableViewController");
+    registerChatScene<GroupMemberCollectionViewController>("GroupMemberCollectionViewController");
     registerChatScene<ChatroomMemberCollectionViewController>("ChatroomMemberCollectionViewController");
     registerChatScene<UserSeachViewController>("UserSeachViewController");
     registerChatScene<ApplyAddAsFriendViewController>("ApplyAddAsFriendViewController");

@@ -52,8 +52,12 @@ std::shared_ptr<KQPhotoChooser> KQPhotoChooser::make(ui::ViewController& screen,
     return std::make_shared<KQPhotoChooser>(screen.weak_from_this(), std::move(picked));
 }
 
+std::string KQPhotoChooser::iconName() {
+    return "icon" + base::dates::format(base::Date::now(), "yyyyMMddHHmmss");
+}
+
 std::string KQPhotoChooser::portraitFileName() {
-    return "icon" + base::dates::format(base::Date::now(), "yyyyMMddHHmmss") + ".jpeg";
+    return iconName() + ".jpeg";
 }
 
 void KQPhotoChooser::setupChoosePhoto() {
@@ -168,15 +172,12 @@ std::optional<std::string> portraitData(const ui::Image& image) {
     return square->jpegData(kQuality);
 }
 
-void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored, std::function<void()> failed) {
+void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName, Destination destination,
+            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed) {
     if (!image) return;
     KQProgressHUD::showMessage("正在上传");
-    auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("type", account ? account->UserType : std::string());
     // The picture is scaled and encoded off the main thread; the answer comes back on it.
-    base::globalQueue().async([image, fileName, headers, account, stored = std::move(stored),
+    base::globalQueue().async([image, fileName, destination = std::move(destination), accepted = std::move(accepted),
                                failed = std::move(failed)]() mutable {
         auto data = portraitData(*image);
         if (!data) {
@@ -189,19 +190,16 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
         }
         std::vector<net::FilePart> parts{{"image", fileName, "image/jpeg", std::move(*data)}};
         KQBackendRequest::postMultipart(
-            KQService::Center, "MemberContacts", "UpdateHeadPortraitV2", headers, std::move(parts),
-            [account, stored = std::move(stored), failed](const nlohmann::json& envelope) {
+            destination.service, destination.controller, "UpdateHeadPortraitV2", destination.headers,
+            std::move(parts),
+            [accepted = std::move(accepted), failed](const nlohmann::json& envelope) {
                 KQProgressHUD::hideHUD();
                 if (!KQBackendRequest::accepted(envelope)) {
                     KQBackendRequest::showRefusal(envelope);
                     if (failed) failed();
                     return;
                 }
-                KQProgressHUD::showSuccess("上传成功");
-                const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");
-                KQAccountTool::updateAccountIfStillStored(
-                    account.get(), [&path](KQAccount& current) { current.HeadPortraitPath = path; });
-                if (stored) stored(path);
+                if (accepted) accepted(envelope);
             },
             [failed] {
                 KQProgressHUD::hideHUD();
@@ -209,6 +207,23 @@ void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::stri
                 if (failed) failed();
             });
     });
+}
+
+void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
+                  std::function<void(const std::string& headPortraitPath)> stored, std::function<void()> failed) {
+    auto account = KQAccountTool::account();
+    Destination destination{KQService::Center, kMemberContacts, KQBackendRequest::accountHeaders(account.get())};
+    destination.headers.emplace_back("type", account ? account->UserType : std::string());
+    upload(
+        image, fileName, std::move(destination),
+        [account, stored = std::move(stored)](const nlohmann::json& envelope) {
+            KQProgressHUD::showSuccess("上传成功");
+            const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");
+            KQAccountTool::updateAccountIfStillStored(
+                account.get(), [&path](KQAccount& current) { current.HeadPortraitPath = path; });
+            if (stored) stored(path);
+        },
+        std::move(failed));
 }
 
 }  // namespace KQPortraitUpload

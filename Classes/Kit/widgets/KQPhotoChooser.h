@@ -1,9 +1,13 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/device/ImagePickerController.h"
 
 namespace ui {
@@ -46,6 +50,8 @@ class KQPhotoChooser : public device::ImagePickerControllerDelegate,
 
     // "icon" + the current local time as "yyyyMMddHHmmss" + ".jpeg".
     [[nodiscard]] static std::string portraitFileName();
+    // The same name without the extension (a group's portrait is sent so).
+    [[nodiscard]] static std::string iconName();
 
     [[nodiscard]] std::shared_ptr<ui::View> coverView() const { return coverView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::View> showView() const { return showView_.lock(); }
@@ -82,6 +88,22 @@ constexpr double kQuality = 0.5;
 
 // The part's bytes: nullopt when the picture cannot be scaled or encoded.
 [[nodiscard]] std::optional<std::string> portraitData(const ui::Image& image);
+
+// Where a portrait goes: the action's service, controller and headers (the signed-in ones and
+// the action's own).
+struct Destination {
+    KQService service = KQService::Center;
+    std::string controller;
+    KQRequestHeaders headers;
+};
+// The upload under every portrait action: the HUD says "正在上传" (shown at once, on the main
+// thread), the picture is scaled and encoded on a global queue and sent as the part "image"
+// named fileName to the destination's "UpdateHeadPortraitV2". On the main queue the HUD goes;
+// status "1" runs `accepted` with the answer; a refusal shows its message, a transport failure
+// (or a picture that cannot be encoded) the no-network notice (or "图片无法上传"), and `failed`
+// runs. Exactly one of the two runs, whether the screen lives or not: hold it weakly.
+void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName, Destination destination,
+            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed);
 void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
                   std::function<void(const std::string& headPortraitPath)> stored,
                   std::function<void()> failed = nullptr);
