@@ -208,6 +208,7 @@ struct DemoData {
             std::string category;
             std::string info;
             std::string portrait;  // a web file, or ""
+            std::string uploadedPortrait;  // the address of the owner's upload, shown first; or ""
             std::string date;
         };
         std::vector<Group> groups;
@@ -486,6 +487,12 @@ EndpointTable resumeOverviewEndpoints();
 // The signed-in account's record and the counts of the personal centres
 // (CompanyCentreBackend.cpp).
 EndpointTable companyCentreEndpoints();
+// Keeps the request's file part "image" (a JPEG of at most 2 MB) as an uploaded portrait whose
+// name starts with owner, and gives its address on the host the request came in on; a missing,
+// not JPEG or too large part gives nullopt and the refusal to answer in `refusal`. Callers hold
+// the data's mutex (ResumeOverviewBackend.cpp).
+std::optional<std::string> storeUploadedPortrait(const Context& context, const std::string& owner,
+                                                 nlohmann::json& refusal);
 // Serves the uploaded portraits at "/portraits/<name>" (ResumeOverviewBackend.cpp).
 void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data);
 

@@ -8,7 +8,9 @@
 //                    of address books (never given out).
 //   chatgroups.json  {"groups": [{"GroupId", "GroupName", "Owner" (a user id), "Members": [user
 //                    ids], "TotalCount", "Category", "Info", "Portrait" (a web file, optional),
-//                    "Date"}]}; the messaging service's groups too.
+//                    "Date"}]}; the messaging service's groups too. A group's owner may change
+//                    its name, class, introduction and portrait, and dissolve it; the others
+//                    leave it.
 // A company of companies.json that chats without an account of its own is known by its
 // CompanyName. The demo portraits are the web files "Portraits/<user id>.png"; an uploaded
 // portrait of the account comes first.
@@ -159,6 +161,10 @@ std::string userPortrait(const Context& context, const std::string& userId) {
     return demoPortrait(context, "Portraits/" + userId + ".png");
 }
 
+std::string groupPortrait(const Context& context, const Contacts::Group& group) {
+    return group.uploadedPortrait.empty() ? demoPortrait(context, group.portrait) : group.uploadedPortrait;
+}
+
 nlohmann::json groupRow(const Context& context, const Contacts::Group& group) {
     const bool owner = group.owner == context.account->userId();
     return {{"GroupId", group.id},
@@ -168,7 +174,7 @@ nlohmann::json groupRow(const Context& context, const Contacts::Group& group) {
             {"TotalCount", group.totalCount},
             {"Category", group.category},
             {"Info", group.info},
-            {"GroupHeadPath", demoPortrait(context, group.portrait)},
+            {"GroupHeadPath", groupPortrait(context, group)},
             {"CreateDateTime", group.date}};
 }
 
@@ -203,11 +209,23 @@ nlohmann::json singleUserInfo(const Context& context) {
 }
 
 // VexaroContacts/GetChatGroupInfo: groupId names the group; one row under GroupModel's keys,
-// Purview "100" when the caller owns it.
+// Purview "100" when the caller owns it, with what the details page shows besides: the members
+// in joining order (GroupItems: UserId, UserName, Path), and the creator (its owner): CreateById,
+// CreateByName and the portrait HeadPath.
 nlohmann::json chatGroupInfo(const Context& context) {
     const Contacts::Group* group = findGroup(contacts(context.data), context.request.value("groupId"));
     if (!group) return envelope("0", "该群组不存在");
-    return envelope("1", "", nlohmann::json::array({groupRow(context, *group)}));
+    nlohmann::json row = groupRow(context, *group);
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& member : group->members)
+        items.push_back({{"UserId", member},
+                         {"UserName", userName(context.data, member).value_or(member)},
+                         {"Path", userPortrait(context, member)}});
+    row["GroupItems"] = std::move(items);
+    row["CreateById"] = group->owner;
+    row["CreateByName"] = userName(context.data, group->owner).value_or(group->owner);
+    row["HeadPath"] = userPortrait(context, group->owner);
+    return envelope("1", "", nlohmann::json::array({std::move(row)}));
 }
 
 // ---- Groups and friends ----
@@ -574,6 +592,77 @@ nlohmann::json createGroup(const Context& context) {
     return envelope("1", "创建成功");
 }
 
+// ---- A group's details: its owner's changes, leaving and dissolving ----
+// Only the owner renames, reclassifies, describes, gives a portrait to and dissolves a group; a
+// member other than the owner leaves it (the owner dissolves it instead). The messaging service
+// keeps the same name and members (groupChanged): a dissolved group has nobody left in it.
+
+// The group of the request's `groupId` when the caller owns it; else nullptr and the refusal.
+Contacts::Group* ownedGroup(const Context& context, const char* notOwner, nlohmann::json& refusal) {
+    Contacts::Group* group = findGroup(contacts(context.data), context.request.value("groupId"));
+    if (!group)
+        refusal = envelope("0", "该群组不存在");
+    else if (group->owner != context.account->userId())
+        refusal = envelope("0", notOwner);
+    return refusal.is_null() ? group : nullptr;
+}
+
+void tellMessaging(const Context& context, const Contacts::Group& group, const std::vector<std::string>& members) {
+    if (context.data.groupChanged) context.data.groupChanged(group.id, group.name, members);
+}
+
+// VexaroContacts/RefreshVexaroGroup: `newGroupName`, `category` and `info` replace the group's
+// as they come (the page sends its fields unchecked).
+nlohmann::json refreshGroup(const Context& context) {
+    nlohmann::json refusal;
+    Contacts::Group* group = ownedGroup(context, "只有群主可以修改群资料", refusal);
+    if (!group) return refusal;
+    group->name = context.request.valueOr("newGroupName");
+    group->category = context.request.valueOr("category");
+    group->info = context.request.valueOr("info");
+    tellMessaging(context, *group, group->members);
+    return envelope("1", "修改成功");
+}
+
+// VexaroContacts/UpdateHeadPortraitV2: the JPEG part "image" becomes the group's portrait, kept
+// and served as the accounts' portraits are; its address is the answer's HeadPortraitPath.
+nlohmann::json groupHeadPortrait(const Context& context) {
+    nlohmann::json refusal;
+    Contacts::Group* group = ownedGroup(context, "只有群主可以修改群头像", refusal);
+    if (!group) return refusal;
+    const auto address = storeUploadedPortrait(context, "group-" + group->id, refusal);
+    if (!address) return refusal;
+    group->uploadedPortrait = *address;
+    nlohmann::json answer = envelope("1", "上传成功");
+    answer["HeadPortraitPath"] = *address;
+    return answer;
+}
+
+// VexaroContacts/QuitVexaroGroup: the caller, a member but not the owner, leaves `groupId`.
+nlohmann::json quitGroup(const Context& context) {
+    Contacts::Group* group = findGroup(contacts(context.data), context.request.value("groupId"));
+    const std::string self = context.account->userId();
+    if (!group) return envelope("0", "该群组不存在");
+    if (!isMember(*group, self)) return envelope("0", "您不在该群中");
+    if (group->owner == self) return envelope("0", "群主不能退出群,请解散该群");
+    std::erase(group->members, self);
+    tellMessaging(context, *group, group->members);
+    return envelope("1", "退出成功");
+}
+
+// VexaroContacts/DismissVexaroGroup: the owner's group goes, with the requests to join it.
+nlohmann::json dismissGroup(const Context& context) {
+    nlohmann::json refusal;
+    Contacts::Group* group = ownedGroup(context, "只有群主可以解散该群", refusal);
+    if (!group) return refusal;
+    auto& state = contacts(context.data);
+    const Contacts::Group gone = *group;
+    std::erase_if(state.groups, [&](const Contacts::Group& each) { return each.id == gone.id; });
+    std::erase_if(state.joinRequests, [&](const Contacts::JoinRequest& request) { return request.groupId == gone.id; });
+    tellMessaging(context, gone, {});
+    return envelope("1", "解散成功");
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "CreateVexaroGroup", Access::SignedIn, &createGroup},
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
@@ -595,6 +684,11 @@ constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "JoinVexaroGroup", Access::SignedIn, &joinGroup},
     {"VexaroContacts", "GetMyFriendForJoinGroup", Access::SignedIn, &friendsForGroup},
     {"VexaroContacts", "LordAddGroupItems", Access::SignedIn, &addToGroup},
+    // A group's details.
+    {"VexaroContacts", "RefreshVexaroGroup", Access::SignedIn, &refreshGroup},
+    {"VexaroContacts", "UpdateHeadPortraitV2", Access::SignedIn, &groupHeadPortrait},
+    {"VexaroContacts", "QuitVexaroGroup", Access::SignedIn, &quitGroup},
+    {"VexaroContacts", "DismissVexaroGroup", Access::SignedIn, &dismissGroup},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sandbox/BackendServer.h"
@@ -30,22 +31,13 @@ constexpr size_t kMaxPortraitBytes = 2 * 1024 * 1024;
 // MemberContacts/UpdateHeadPortraitV2: headers type (the account's UserType) and one file part.
 nlohmann::json updateHeadPortrait(const Context& context) {
     if (!context.request.has("type")) return envelope("0", "缺少参数type");
-    const UploadedFile* image = nullptr;
-    for (const auto& file : context.request.files)
-        if (file.name == "image") image = &file;
-    if (!image || image->content.empty()) return envelope("0", "没有收到图片");
-    const std::string& bytes = image->content;
-    const bool jpeg = bytes.size() > 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 &&
-                      uint8_t(bytes[2]) == 0xFF;
-    if (!jpeg) return envelope("0", "图片格式不正确");
-    if (bytes.size() > kMaxPortraitBytes) return envelope("0", "图片太大");
-    const std::string name = context.account->userId() + "-" + std::to_string(context.data.nextPortrait++) + ".jpeg";
-    context.data.portraits[name] = bytes;
-    const std::string address = "http://" + hostOf(context.request) + kPortraitPrefix + name;
-    context.account->record["HeadPortraitPath"] = address;
-    if (nlohmann::json* company = companyRecord(context.data, context.account->userId())) (*company)["Path"] = address;
+    nlohmann::json refusal;
+    const auto address = storeUploadedPortrait(context, context.account->userId(), refusal);
+    if (!address) return refusal;
+    context.account->record["HeadPortraitPath"] = *address;
+    if (nlohmann::json* company = companyRecord(context.data, context.account->userId())) (*company)["Path"] = *address;
     nlohmann::json answer = envelope("1", "上传成功");
-    answer["HeadPortraitPath"] = address;
+    answer["HeadPortraitPath"] = *address;
     return answer;
 }
 
@@ -88,6 +80,27 @@ constexpr Endpoint kResumeOverviewEndpoints[] = {
 
 EndpointTable resumeOverviewEndpoints() {
     return kResumeOverviewEndpoints;
+}
+
+std::optional<std::string> storeUploadedPortrait(const Context& context, const std::string& owner,
+                                                 nlohmann::json& refusal) {
+    const UploadedFile* image = nullptr;
+    for (const auto& file : context.request.files)
+        if (file.name == "image") image = &file;
+    if (!image || image->content.empty()) {
+        refusal = envelope("0", "没有收到图片");
+        return std::nullopt;
+    }
+    const std::string& bytes = image->content;
+    const bool jpeg = bytes.size() > 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 &&
+                      uint8_t(bytes[2]) == 0xFF;
+    if (!jpeg || bytes.size() > kMaxPortraitBytes) {
+        refusal = envelope("0", jpeg ? "图片太大" : "图片格式不正确");
+        return std::nullopt;
+    }
+    const std::string name = owner + "-" + std::to_string(context.data.nextPortrait++) + ".jpeg";
+    context.data.portraits[name] = bytes;
+    return "http://" + hostOf(context.request) + kPortraitPrefix + name;
 }
 
 void installPortraitPages(BackendServer& server, std::shared_ptr<DemoData> data) {

@@ -499,5 +499,117 @@ TEST_F(MessagingContactsBackendTest, ACreatedGroupIsTheCreatorsAndTheMessagingSe
         EXPECT_NE(row.value("GroupId", ""), created.value("GroupId", "")) << "nobody else is in it";
 }
 
+// ---- A group's details ----
+
+// The group portrait upload as the details page sends it: the part "image" and the group.
+nlohmann::json uploadGroupPortrait(int port, const std::string& groupId, const std::string& jpeg,
+                                   const std::string& caller = "238514") {
+    httplib::Headers headers = {{"userId", sandbox::testing::requestForm(caller + "|6F1C0A2B9D3E4F50")},
+                                {"userPwd", sandbox::testing::requestForm("demo123")},
+                                {"groupId", sandbox::testing::requestForm(groupId)}};
+    auto client = sandbox::testing::loopbackClient(port);
+    auto result = client.Post("/contacts/api/VexaroContacts/UpdateHeadPortraitV2", headers,
+                              httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000", "image/jpeg"}});
+    if (!result) return nullptr;
+    return sandbox::testing::dealWithData(result->body).value_or(nullptr);
+}
+
+const std::string kGroupJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'g');
+
+TEST_F(MessagingContactsBackendTest, TheDetailsCarryTheMembersInOrderAndTheCreator) {
+    const auto answer = contacts("GetChatGroupInfo", {{"groupId", "800001"}});
+    ASSERT_EQ(answer.value("status", ""), "1");
+    const auto& row = answer["userInfo"].at(0);
+    std::vector<std::string> members;
+    for (const auto& item : row.at("GroupItems")) {
+        members.push_back(item.value("UserId", ""));
+        EXPECT_EQ(item.value("Path", ""), lookUp("GetSingleUserInfo", "clientUserId", item.value("UserId", ""))
+                                              ["userInfo"].at(0).value("HeadPortraitPath", ""));
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"238514", "561207", "69135588"})) << "in the file's order";
+    EXPECT_EQ(row.value("CreateById", ""), "561207");
+    EXPECT_EQ(row.value("CreateByName", ""), "金辉珠宝");
+    EXPECT_TRUE(served(row.value("HeadPath", "")).has_value()) << row.dump();
+    EXPECT_EQ(row.value("CreateDateTime", ""), "2026-09-01 10:00:00");
+    EXPECT_EQ(row.value("Category", ""), "珠宝设计");
+    EXPECT_EQ(row.value("TotalCount", ""), "200");
+    EXPECT_FALSE(row.value("Info", "").empty());
+}
+
+// Safety: a member changes nothing of a group that is not theirs, and leaving needs membership;
+// the owner dissolves rather than leaves.
+TEST_F(MessagingContactsBackendTest, OnlyTheOwnerChangesOrDissolvesAGroupAndOnlyOtherMembersLeave) {
+    const auto before = contacts("GetChatGroupInfo", {{"groupId", "800001"}});
+    const struct {
+        const char* what;
+        const char* action;
+        const char* groupId;
+        const char* caller;
+    } refusals[] = {
+        {"a member renames", "RefreshVexaroGroup", "800001", "238514"},
+        {"a member dissolves", "DismissVexaroGroup", "800001", "238514"},
+        {"a stranger leaves", "QuitVexaroGroup", "800002", "561207"},
+        {"the owner leaves", "QuitVexaroGroup", "800002", "238514"},
+        {"no such group", "QuitVexaroGroup", "999", "238514"},
+        {"no such group dissolved", "DismissVexaroGroup", "999", "238514"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        const auto refused =
+            contacts(r.action, {{"groupId", r.groupId}, {"newGroupName", "改名"}, {"category", "黄金首饰"}, {"info", ""}},
+                     r.caller);
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    const auto portrait = uploadGroupPortrait(port_, "800001", kGroupJpeg);
+    EXPECT_EQ(portrait.value("status", ""), "0");
+    EXPECT_FALSE(portrait.value("message", "").empty());
+    EXPECT_FALSE(portrait.contains("HeadPortraitPath"));
+
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800001"}}), before);
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}}).value("status", ""), "1");
+    EXPECT_TRUE(changedGroups().empty());
+}
+
+TEST_F(MessagingContactsBackendTest, TheOwnersChangesReachTheGroupListAndTheMessagingService) {
+    // Sent as the page sends its fields: an emptied name too.
+    EXPECT_EQ(contacts("RefreshVexaroGroup",
+                       {{"groupId", "800002"}, {"newGroupName", ""}, {"category", "黄金首饰"}, {"info", "新简介"}})
+                  .value("status", ""),
+              "1");
+    EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601"}));
+    const auto uploaded = uploadGroupPortrait(port_, "800002", kGroupJpeg);
+    ASSERT_EQ(uploaded.value("status", ""), "1");
+    const std::string address = uploaded.value("HeadPortraitPath", "");
+    EXPECT_EQ(served(address), kGroupJpeg);
+
+    // The group list shows it all.
+    const auto listed = wholeList("GetMyChatGroup")["userInfo"];
+    const auto group = std::find_if(listed.begin(), listed.end(),
+                                    [](const nlohmann::json& row) { return row.value("GroupId", "") == "800002"; });
+    ASSERT_NE(group, listed.end());
+    EXPECT_EQ(group->value("GroupName", "-"), "");
+    EXPECT_EQ(group->value("Category", ""), "黄金首饰");
+    EXPECT_EQ(group->value("Info", ""), "新简介");
+    EXPECT_EQ(group->value("GroupHeadPath", ""), address);
+}
+
+TEST_F(MessagingContactsBackendTest, ALeavingMemberAndADissolvedGroupLeaveTheListsAndTheMessagingService) {
+    EXPECT_EQ(contacts("QuitVexaroGroup", {{"groupId", "800001"}}).value("status", ""), "1");
+    EXPECT_EQ(changedGroups()["800001"], (std::vector<std::string>{"561207", "69135588"}));
+    // The owner sees one member less.
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800001"}}, "561207")["userInfo"].at(0).value("ItemCount", ""), "2");
+    EXPECT_EQ(contacts("QuitVexaroGroup", {{"groupId", "800001"}}).value("status", ""), "0") << "gone already";
+
+    EXPECT_EQ(contacts("DismissVexaroGroup", {{"groupId", "800002"}}).value("status", ""), "1");
+    EXPECT_TRUE(changedGroups()["800002"].empty());
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}}).value("status", ""), "0");
+    const auto ids = column(wholeList("GetMyChatGroup"), "GroupId");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "800001"), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "800002"), 0);
+    ASSERT_TRUE(wholeList("GetMyChatGroup", "561207")["userInfo"].is_array()) << "the owner keeps the group";
+    EXPECT_EQ(column(wholeList("GetMyChatGroup", "561207"), "GroupId").front(), "800001");
+}
+
 }  // namespace
 }  // namespace sandbox
