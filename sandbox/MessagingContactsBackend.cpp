@@ -607,7 +607,8 @@ Contacts::Group* ownedGroup(const Context& context, const char* notOwner, nlohma
     return refusal.is_null() ? group : nullptr;
 }
 
-void tellMessaging(const Context& context, const Contacts::Group& group, const std::vector<std::string>& members) {
+void tellMessaging(const Context& context, const Contacts::Group& group,
+                   const std::vector<std::string>& members) {
     if (context.data.groupChanged) context.data.groupChanged(group.id, group.name, members);
 }
 
@@ -658,7 +659,8 @@ nlohmann::json dismissGroup(const Context& context) {
     auto& state = contacts(context.data);
     const Contacts::Group gone = *group;
     std::erase_if(state.groups, [&](const Contacts::Group& each) { return each.id == gone.id; });
-    std::erase_if(state.joinRequests, [&](const Contacts::JoinRequest& request) { return request.groupId == gone.id; });
+    std::erase_if(state.joinRequests,
+                  [&](const Contacts::JoinRequest& request) { return request.groupId == gone.id; });
     tellMessaging(context, gone, {});
     return envelope("1", "解散成功");
 }

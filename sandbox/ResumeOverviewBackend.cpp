@@ -35,7 +35,8 @@ nlohmann::json updateHeadPortrait(const Context& context) {
     const auto address = storeUploadedPortrait(context, context.account->userId(), refusal);
     if (!address) return refusal;
     context.account->record["HeadPortraitPath"] = *address;
-    if (nlohmann::json* company = companyRecord(context.data, context.account->userId())) (*company)["Path"] = *address;
+    if (nlohmann::json* company = companyRecord(context.data, context.account->userId()))
+        (*company)["Path"] = *address;
     nlohmann::json answer = envelope("1", "上传成功");
     answer["HeadPortraitPath"] = *address;
     return answer;

@@ -62,7 +62,8 @@ std::shared_ptr<ui::TableViewCell> detailsRow(const std::string& caption, double
 }
 
 // A one-line text of the page: borderless, editable only where the owner may change it.
-std::shared_ptr<ui::TextField> detailsField(ui::View& parent, const std::string& outlet, const ui::Rect& frame) {
+std::shared_ptr<ui::TextField> detailsField(ui::View& parent, const std::string& outlet,
+                                            const ui::Rect& frame) {
     auto field = KQFormControls::field(parent, outlet, frame, "");
     field->borderStyle = ui::TextBorderStyle::None;
     field->font = ui::Font::systemFont(15);
@@ -72,6 +73,17 @@ std::shared_ptr<ui::TextField> detailsField(ui::View& parent, const std::string&
 void clipToCircle(ui::View& view) {
     view.layer().cornerRadius = view.bounds().width() / 2;
     view.setClipsToBounds(true);
+}
+
+// A portrait shown by a button: the picture fills the button, whatever its size.
+std::shared_ptr<ui::Button> portraitButton(const ui::Rect& frame, const std::string& outlet) {
+    auto button = ui::Button::make(ui::ButtonType::Custom, frame);
+    button->setAccessibilityLabel(outlet);
+    button->setBackgroundColor(ui::Color::groupTableViewBackground());
+    button->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Fill;
+    button->contentVerticalAlignment = ui::ControlContentVerticalAlignment::Fill;
+    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+    return button;
 }
 
 KQRequestHeaders groupDetailsHeaders(const std::string& groupId) {
@@ -132,16 +144,17 @@ void GroupDetailsTableViewController::buildRows() {
     auto head = addStaticCell(std::make_shared<ui::TableViewCell>(), kDetailsHeadRowHeight);
     head->selectionStyle = ui::TableViewCellSelectionStyle::None;
     auto& headContent = *head->contentView();
-    HeadImgBtn_ = ui::Button::make(ui::ButtonType::Custom,
-                                   ui::Rect::make(15, (kDetailsHeadRowHeight - kDetailsHeadPortrait) / 2, kDetailsHeadPortrait, kDetailsHeadPortrait));
-    HeadImgBtn_->setAccessibilityLabel("HeadImgBtn");
-    HeadImgBtn_->setBackgroundColor(ui::Color::groupTableViewBackground());
-    HeadImgBtn_->addTarget(this, ui::ControlEventTouchUpInside,
-                           [action = KQFormControls::action(*this, &GroupDetailsTableViewController::changeGroupIcon)](
-                               ui::Control&) { action(); });
+    HeadImgBtn_ = portraitButton(ui::Rect::make(15, (kDetailsHeadRowHeight - kDetailsHeadPortrait) / 2,
+                                                kDetailsHeadPortrait, kDetailsHeadPortrait),
+                                 "HeadImgBtn");
+    HeadImgBtn_->addTarget(
+        this, ui::ControlEventTouchUpInside,
+        [action = KQFormControls::action(*this, &GroupDetailsTableViewController::changeGroupIcon)](
+            ui::Control&) { action(); });
     headContent.addSubview(HeadImgBtn_);
     const double textLeft = 15 + kDetailsHeadPortrait + 12;
-    nameText_ = detailsField(headContent, "nameText", ui::Rect::make(textLeft, 12, width - textLeft - 15, 30));
+    nameText_ =
+        detailsField(headContent, "nameText", ui::Rect::make(textLeft, 12, width - textLeft - 15, 30));
     nameText_->setPlaceholder("群名称");
     IDText_ = detailsField(headContent, "IDText", ui::Rect::make(textLeft, 44, width - textLeft - 15, 26));
     IDText_->font = ui::Font::systemFont(13);
@@ -153,11 +166,11 @@ void GroupDetailsTableViewController::buildRows() {
     members->selectionStyle = ui::TableViewCellSelectionStyle::Default;
     members->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     for (std::size_t i = 0; i < kPreviewSlots; ++i) {
-        const double x = kDetailsValueLeft + static_cast<double>(i) * (kDetailsPreviewSide + kDetailsPreviewGap);
-        auto slot = ui::Button::make(ui::ButtonType::Custom,
-                                     ui::Rect::make(x, (kDetailsMembersRowHeight - kDetailsPreviewSide) / 2, kDetailsPreviewSide, kDetailsPreviewSide));
-        slot->setAccessibilityLabel("memberImgBtn");
-        slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        const double x =
+            kDetailsValueLeft + static_cast<double>(i) * (kDetailsPreviewSide + kDetailsPreviewGap);
+        auto slot = portraitButton(ui::Rect::make(x, (kDetailsMembersRowHeight - kDetailsPreviewSide) / 2,
+                                                  kDetailsPreviewSide, kDetailsPreviewSide),
+                                   "memberImgBtn");
         members->contentView()->addSubview(slot);
         memberImgBtn_.push_back(slot);
     }
@@ -166,17 +179,20 @@ void GroupDetailsTableViewController::buildRows() {
     typeCell_ = addStaticCell(detailsRow("群类别", kDetailsRowHeight), kDetailsRowHeight);
     typeCell_->selectionStyle = ui::TableViewCellSelectionStyle::Default;
     typeCell_->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    typeText_ = detailsField(*typeCell_->contentView(), "typeText", ui::Rect::make(kDetailsValueLeft, 7, width - kDetailsValueLeft - 40, 30));
+    typeText_ = detailsField(*typeCell_->contentView(), "typeText",
+                             ui::Rect::make(kDetailsValueLeft, 7, width - kDetailsValueLeft - 40, 30));
     // Chosen from the class list, never typed: touches go to the row.
     typeText_->setUserInteractionEnabled(false);
 
     // Rows 3 and 4: the count and the creation date.
     auto count = addStaticCell(detailsRow("群人数", kDetailsRowHeight), kDetailsRowHeight);
-    countLab_ = KQFormControls::label(*count->contentView(), "countLab",
-                                      ui::Rect::make(kDetailsValueLeft, 11, width - kDetailsValueLeft - 15, 22), 15, detailsGrey());
+    countLab_ = KQFormControls::label(
+        *count->contentView(), "countLab",
+        ui::Rect::make(kDetailsValueLeft, 11, width - kDetailsValueLeft - 15, 22), 15, detailsGrey());
     auto date = addStaticCell(detailsRow("创建时间", kDetailsRowHeight), kDetailsRowHeight);
-    dateLab_ = KQFormControls::label(*date->contentView(), "dateLab",
-                                     ui::Rect::make(kDetailsValueLeft, 11, width - kDetailsValueLeft - 15, 22), 15, detailsGrey());
+    dateLab_ = KQFormControls::label(
+        *date->contentView(), "dateLab",
+        ui::Rect::make(kDetailsValueLeft, 11, width - kDetailsValueLeft - 15, 22), 15, detailsGrey());
 
     // Row 5: the creator, opening the creator's details.
     auto creator = addStaticCell(detailsRow("群主", kDetailsCreatorRowHeight), kDetailsCreatorRowHeight);
@@ -184,19 +200,22 @@ void GroupDetailsTableViewController::buildRows() {
     creator->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     createImgView_ = std::make_shared<ui::ImageView>();
     createImgView_->setAccessibilityLabel("createImgView");
-    createImgView_->setFrame(ui::Rect::make(kDetailsValueLeft, (kDetailsCreatorRowHeight - kDetailsCreatorPortrait) / 2,
+    createImgView_->setFrame(ui::Rect::make(kDetailsValueLeft,
+                                            (kDetailsCreatorRowHeight - kDetailsCreatorPortrait) / 2,
                                             kDetailsCreatorPortrait, kDetailsCreatorPortrait));
     createImgView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     createImgView_->setBackgroundColor(ui::Color::groupTableViewBackground());
     creator->contentView()->addSubview(createImgView_);
     const double nameLeft = kDetailsValueLeft + kDetailsCreatorPortrait + 10;
-    createLab_ = KQFormControls::label(*creator->contentView(), "createLab",
-                                       ui::Rect::make(nameLeft, (kDetailsCreatorRowHeight - 22) / 2, width - nameLeft - 40, 22),
-                                       15, ui::Color::black());
+    createLab_ = KQFormControls::label(
+        *creator->contentView(), "createLab",
+        ui::Rect::make(nameLeft, (kDetailsCreatorRowHeight - 22) / 2, width - nameLeft - 40, 22), 15,
+        ui::Color::black());
 
     // Row 6: the introduction.
     auto info = addStaticCell(detailsRow("群简介", kDetailsInfoRowHeight), kDetailsInfoRowHeight);
-    infoText_ = std::make_shared<ui::TextView>(ui::Rect::make(kDetailsValueLeft - 5, 6, width - kDetailsValueLeft - 10, kDetailsInfoRowHeight - 12));
+    infoText_ = std::make_shared<ui::TextView>(
+        ui::Rect::make(kDetailsValueLeft - 5, 6, width - kDetailsValueLeft - 10, kDetailsInfoRowHeight - 12));
     infoText_->setAccessibilityLabel("infoText");
     infoText_->font = ui::Font::systemFont(15);
     infoText_->textColor = detailsGrey();
@@ -215,19 +234,22 @@ void GroupDetailsTableViewController::buildFooter() {
     outBtn_->titleLabel()->setFont(ui::Font::systemFont(16));
     outBtn_->setBackgroundColor(ui::Color::rgb255(230, 67, 64));
     outBtn_->layer().cornerRadius = 4;
-    outBtn_->addTarget(this, ui::ControlEventTouchUpInside,
-                       [action = KQFormControls::action(*this, &GroupDetailsTableViewController::outBtnClick)](
-                           ui::Control&) { action(); });
+    outBtn_->addTarget(
+        this, ui::ControlEventTouchUpInside,
+        [action = KQFormControls::action(*this, &GroupDetailsTableViewController::outBtnClick)](
+            ui::Control&) { action(); });
     footer->addSubview(outBtn_);
-    reportBtn_ = KQFormControls::button(*footer, "reportBtn", ui::Rect::make(15, 76, width - 30, 36), "举报该群",
-                                        KQFormControls::action(*this, &GroupDetailsTableViewController::reportBtnClick));
+    reportBtn_ = KQFormControls::button(
+        *footer, "reportBtn", ui::Rect::make(15, 76, width - 30, 36), "举报该群",
+        KQFormControls::action(*this, &GroupDetailsTableViewController::reportBtnClick));
     reportBtn_->setTitleColor(detailsGrey());
     reportBtn_->titleLabel()->setFont(ui::Font::systemFont(14));
     table->setTableFooterView(footer);
 }
 
 void GroupDetailsTableViewController::loadData() {
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetChatGroupInfo", groupDetailsHeaders(ID)};
+    KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetChatGroupInfo",
+                      groupDetailsHeaders(ID)};
     request.busyText = kLoadingText;
     // Only an accepted answer changes the page; the HUD goes whatever comes.
     (void)KQBackendRequest::send(*this, std::move(request),
@@ -250,14 +272,16 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
             const auto& slot = memberImgBtn_[i];
             const auto& item = (*items)[i];
             KQLoadeRemoteImage::kq_setImageWithURLString(
-                *slot, item.is_object() ? KQBackendRequest::text(item, "Path") : std::string(), ui::ControlStateNormal);
+                *slot, item.is_object() ? KQBackendRequest::text(item, "Path") : std::string(),
+                ui::ControlStateNormal);
             slot->setHidden(false);
             // A tap on a portrait is a tap on the row.
             slot->setUserInteractionEnabled(false);
         }
     }
     typeText_->setText(KQBackendRequest::text(row, "Category"));
-    countLab_->setText(KQBackendRequest::text(row, "ItemCount") + "/" + KQBackendRequest::text(row, "TotalCount"));
+    countLab_->setText(KQBackendRequest::text(row, "ItemCount") + "/" +
+                       KQBackendRequest::text(row, "TotalCount"));
     dateLab_->setText(KQBackendRequest::text(row, "CreateDateTime"));
     createImgView_->setImage(nullptr);
     KQLoadeRemoteImage::kq_setImageWithURLString(*createImgView_, KQBackendRequest::text(row, "HeadPath"));
@@ -280,33 +304,37 @@ void GroupDetailsTableViewController::saveBtnClick() {
     headers.emplace_back("newGroupName", name);
     headers.emplace_back("category", category);
     headers.emplace_back("info", info);
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "RefreshVexaroGroup", std::move(headers)};
+    KQRequest request{KQService::Contacts, ContactsRequests::kController, "RefreshVexaroGroup",
+                      std::move(headers)};
     request.busyText = kDetailsBusyText;
     request.oneAtATime = "";
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [name, category, info](GroupDetailsTableViewController& page, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess(kDoneText);
-                                     page.groupModel_.GroupName = name;
-                                     page.groupModel_.Category = category;
-                                     page.groupModel_.Info = info;
-                                     ChatDataSource::shareInstance().updateChatDataWithGroupModel(page.groupModel_);
-                                 });
+    (void)KQBackendRequest::send(
+        *this, std::move(request),
+        [name, category, info](GroupDetailsTableViewController& page, const KQAnswer& answer) {
+            if (!answer.accepted()) return KQBackendRequest::end(answer);
+            KQProgressHUD::showSuccess(kDoneText);
+            page.groupModel_.GroupName = name;
+            page.groupModel_.Category = category;
+            page.groupModel_.Info = info;
+            ChatDataSource::shareInstance().updateChatDataWithGroupModel(page.groupModel_);
+        });
 }
 
 void GroupDetailsTableViewController::changeGroupIcon() {
     if (!isOwner()) return;
     if (!chooser_) {
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        chooser_ = KQPhotoChooser::make(*this, [weak](std::shared_ptr<const ui::Image> image, const std::string&) {
-            if (auto self = std::static_pointer_cast<GroupDetailsTableViewController>(weak.lock()))
-                self->savePortrait(std::move(image), KQPhotoChooser::iconName());
-        });
+        chooser_ =
+            KQPhotoChooser::make(*this, [weak](std::shared_ptr<const ui::Image> image, const std::string&) {
+                if (auto self = std::static_pointer_cast<GroupDetailsTableViewController>(weak.lock()))
+                    self->savePortrait(std::move(image), KQPhotoChooser::iconName());
+            });
     }
     chooser_->open();
 }
 
-void GroupDetailsTableViewController::savePortrait(std::shared_ptr<const ui::Image> image, const std::string& name) {
+void GroupDetailsTableViewController::savePortrait(std::shared_ptr<const ui::Image> image,
+                                                   const std::string& name) {
     if (!image) return;
     auto former = HeadImgBtn_->imageForState(ui::ControlStateNormal);
     HeadImgBtn_->setImage(image, ui::ControlStateNormal);
@@ -338,14 +366,16 @@ void GroupDetailsTableViewController::tableViewDidSelectRowAtIndexPath(ui::Table
     if (!navigation) return;
     switch (indexPath.row) {
         case kMembersRow: {
-            auto grid = chatSceneAs<GroupMemberCollectionViewController>("GroupMemberCollectionViewController");
+            auto grid =
+                chatSceneAs<GroupMemberCollectionViewController>("GroupMemberCollectionViewController");
             if (grid) navigation->pushViewController(grid, true);
             break;
         }
         case kTypeRow: {
             if (!isOwner()) return;
             auto chooser = std::make_shared<TypeTableViewController>();
-            chooser->delegate = std::dynamic_pointer_cast<GroupDetailsTableViewController>(shared_from_this());
+            chooser->delegate =
+                std::dynamic_pointer_cast<GroupDetailsTableViewController>(shared_from_this());
             chooser->setTitle(kChooserTitle);
             navigation->pushViewController(chooser, true);
             break;
@@ -370,7 +400,8 @@ void GroupDetailsTableViewController::tableViewDidSelectRowAtIndexPath(ui::Table
 void GroupDetailsTableViewController::outBtnClick() {
     auto delegate = std::dynamic_pointer_cast<ui::AlertViewDelegate>(
         std::static_pointer_cast<GroupDetailsTableViewController>(shared_from_this()));
-    ui::AlertView::make("提示", isOwner() ? kDismissQuestion : kQuitQuestion, delegate, "取消", {"确定"})->show();
+    ui::AlertView::make("提示", isOwner() ? kDismissQuestion : kQuitQuestion, delegate, "取消", {"确定"})
+        ->show();
 }
 
 void GroupDetailsTableViewController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
@@ -402,12 +433,14 @@ void GroupDetailsTableViewController::reportBtnClick() {
     headers.emplace_back("reportFrom", kDetailsReportFrom);
     headers.emplace_back("groupOrRoomId", ID);
     headers.emplace_back("reportInfo", "举报此群");
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "VexaroChatReport", std::move(headers)};
+    KQRequest request{KQService::Contacts, ContactsRequests::kController, "VexaroChatReport",
+                      std::move(headers)};
     request.busyText = "正在举报";
     request.oneAtATime = "";
     // Received only when the service says so; a refusal says why.
-    (void)KQBackendRequest::send(*this, std::move(request), [](GroupDetailsTableViewController&, const KQAnswer& answer) {
-        if (!answer.accepted()) return KQBackendRequest::end(answer);
-        KQProgressHUD::showSuccess(kReportedText);
-    });
+    (void)KQBackendRequest::send(*this, std::move(request),
+                                 [](GroupDetailsTableViewController&, const KQAnswer& answer) {
+                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
+                                     KQProgressHUD::showSuccess(kReportedText);
+                                 });
 }

@@ -74,7 +74,9 @@ class GroupDetailsTableViewController : public ui::TableViewController,
     [[nodiscard]] const std::shared_ptr<ui::TextField>& IDText() const { return IDText_; }
     [[nodiscard]] const std::shared_ptr<ui::Button>& HeadImgBtn() const { return HeadImgBtn_; }
     // The member preview slots, in order.
-    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& memberImgBtn() const { return memberImgBtn_; }
+    [[nodiscard]] const std::vector<std::shared_ptr<ui::Button>>& memberImgBtn() const {
+        return memberImgBtn_;
+    }
     [[nodiscard]] const std::shared_ptr<ui::TextField>& typeText() const { return typeText_; }
     [[nodiscard]] const std::shared_ptr<ui::TableViewCell>& typeCell() const { return typeCell_; }
     [[nodiscard]] const std::shared_ptr<ui::Label>& countLab() const { return countLab_; }

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
@@ -181,15 +182,28 @@ Size Button::imageSize() const {
     return image ? image->size() : Size{0, 0};
 }
 
-// Image and title side by side, centred as a group in the content rectangle.
+// Image and title side by side, centred as a group in the content rectangle. A Fill alignment
+// stretches the image over what the title leaves of that direction (its image view's content
+// mode then decides how the picture fills it).
 Rect Button::imageRectForContentRect(const Rect& content) const {
     const Size img = imageSize();
     const Size title = titleSize();
     const double total = img.width + title.width;
     double x = content.midX() - total / 2;
+    double width = img.width;
     if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Left) x = content.minX();
     if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Right) x = content.maxX() - total;
-    return Rect::make(x, content.midY() - img.height / 2, img.width, img.height).inset(imageEdgeInsets);
+    if (contentHorizontalAlignment == ControlContentHorizontalAlignment::Fill && img.width > 0) {
+        x = content.minX();
+        width = std::max(0.0, content.width() - title.width);
+    }
+    double y = content.midY() - img.height / 2;
+    double height = img.height;
+    if (contentVerticalAlignment == ControlContentVerticalAlignment::Fill && img.height > 0) {
+        y = content.minY();
+        height = content.height();
+    }
+    return Rect::make(x, y, width, height).inset(imageEdgeInsets);
 }
 
 Rect Button::titleRectForContentRect(const Rect& content) const {

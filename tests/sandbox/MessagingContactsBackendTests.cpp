@@ -508,8 +508,9 @@ nlohmann::json uploadGroupPortrait(int port, const std::string& groupId, const s
                                 {"userPwd", sandbox::testing::requestForm("demo123")},
                                 {"groupId", sandbox::testing::requestForm(groupId)}};
     auto client = sandbox::testing::loopbackClient(port);
-    auto result = client.Post("/contacts/api/VexaroContacts/UpdateHeadPortraitV2", headers,
-                              httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000", "image/jpeg"}});
+    auto result =
+        client.Post("/contacts/api/VexaroContacts/UpdateHeadPortraitV2", headers,
+                    httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000", "image/jpeg"}});
     if (!result) return nullptr;
     return sandbox::testing::dealWithData(result->body).value_or(nullptr);
 }
@@ -523,8 +524,10 @@ TEST_F(MessagingContactsBackendTest, TheDetailsCarryTheMembersInOrderAndTheCreat
     std::vector<std::string> members;
     for (const auto& item : row.at("GroupItems")) {
         members.push_back(item.value("UserId", ""));
-        EXPECT_EQ(item.value("Path", ""), lookUp("GetSingleUserInfo", "clientUserId", item.value("UserId", ""))
-                                              ["userInfo"].at(0).value("HeadPortraitPath", ""));
+        EXPECT_EQ(
+            item.value("Path", ""),
+            lookUp("GetSingleUserInfo", "clientUserId", item.value("UserId", ""))["userInfo"].at(0).value(
+                "HeadPortraitPath", ""));
     }
     EXPECT_EQ(members, (std::vector<std::string>{"238514", "561207", "69135588"})) << "in the file's order";
     EXPECT_EQ(row.value("CreateById", ""), "561207");
@@ -555,9 +558,10 @@ TEST_F(MessagingContactsBackendTest, OnlyTheOwnerChangesOrDissolvesAGroupAndOnly
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.what);
-        const auto refused =
-            contacts(r.action, {{"groupId", r.groupId}, {"newGroupName", "改名"}, {"category", "黄金首饰"}, {"info", ""}},
-                     r.caller);
+        const auto refused = contacts(
+            r.action,
+            {{"groupId", r.groupId}, {"newGroupName", "改名"}, {"category", "黄金首饰"}, {"info", ""}},
+            r.caller);
         EXPECT_EQ(refused.value("status", ""), "0");
         EXPECT_FALSE(refused.value("message", "").empty());
     }
@@ -573,10 +577,11 @@ TEST_F(MessagingContactsBackendTest, OnlyTheOwnerChangesOrDissolvesAGroupAndOnly
 
 TEST_F(MessagingContactsBackendTest, TheOwnersChangesReachTheGroupListAndTheMessagingService) {
     // Sent as the page sends its fields: an emptied name too.
-    EXPECT_EQ(contacts("RefreshVexaroGroup",
-                       {{"groupId", "800002"}, {"newGroupName", ""}, {"category", "黄金首饰"}, {"info", "新简介"}})
-                  .value("status", ""),
-              "1");
+    EXPECT_EQ(
+        contacts("RefreshVexaroGroup",
+                 {{"groupId", "800002"}, {"newGroupName", ""}, {"category", "黄金首饰"}, {"info", "新简介"}})
+            .value("status", ""),
+        "1");
     EXPECT_EQ(changedGroups()["800002"], (std::vector<std::string>{"238514", "238601"}));
     const auto uploaded = uploadGroupPortrait(port_, "800002", kGroupJpeg);
     ASSERT_EQ(uploaded.value("status", ""), "1");
@@ -585,8 +590,9 @@ TEST_F(MessagingContactsBackendTest, TheOwnersChangesReachTheGroupListAndTheMess
 
     // The group list shows it all.
     const auto listed = wholeList("GetMyChatGroup")["userInfo"];
-    const auto group = std::find_if(listed.begin(), listed.end(),
-                                    [](const nlohmann::json& row) { return row.value("GroupId", "") == "800002"; });
+    const auto group = std::find_if(listed.begin(), listed.end(), [](const nlohmann::json& row) {
+        return row.value("GroupId", "") == "800002";
+    });
     ASSERT_NE(group, listed.end());
     EXPECT_EQ(group->value("GroupName", "-"), "");
     EXPECT_EQ(group->value("Category", ""), "黄金首饰");
@@ -598,8 +604,11 @@ TEST_F(MessagingContactsBackendTest, ALeavingMemberAndADissolvedGroupLeaveTheLis
     EXPECT_EQ(contacts("QuitVexaroGroup", {{"groupId", "800001"}}).value("status", ""), "1");
     EXPECT_EQ(changedGroups()["800001"], (std::vector<std::string>{"561207", "69135588"}));
     // The owner sees one member less.
-    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800001"}}, "561207")["userInfo"].at(0).value("ItemCount", ""), "2");
-    EXPECT_EQ(contacts("QuitVexaroGroup", {{"groupId", "800001"}}).value("status", ""), "0") << "gone already";
+    EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800001"}}, "561207")["userInfo"].at(0).value(
+                  "ItemCount", ""),
+              "2");
+    EXPECT_EQ(contacts("QuitVexaroGroup", {{"groupId", "800001"}}).value("status", ""), "0")
+        << "gone already";
 
     EXPECT_EQ(contacts("DismissVexaroGroup", {{"groupId", "800002"}}).value("status", ""), "1");
     EXPECT_TRUE(changedGroups()["800002"].empty());

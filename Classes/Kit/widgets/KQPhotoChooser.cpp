@@ -172,13 +172,14 @@ std::optional<std::string> portraitData(const ui::Image& image) {
     return square->jpegData(kQuality);
 }
 
-void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName, Destination destination,
-            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed) {
+void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
+            Destination destination, std::function<void(const nlohmann::json& envelope)> accepted,
+            std::function<void()> failed) {
     if (!image) return;
     KQProgressHUD::showMessage("正在上传");
     // The picture is scaled and encoded off the main thread; the answer comes back on it.
-    base::globalQueue().async([image, fileName, destination = std::move(destination), accepted = std::move(accepted),
-                               failed = std::move(failed)]() mutable {
+    base::globalQueue().async([image, fileName, destination = std::move(destination),
+                               accepted = std::move(accepted), failed = std::move(failed)]() mutable {
         auto data = portraitData(*image);
         if (!data) {
             base::mainQueue().async([failed] {
@@ -210,9 +211,11 @@ void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fi
 }
 
 void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored, std::function<void()> failed) {
+                  std::function<void(const std::string& headPortraitPath)> stored,
+                  std::function<void()> failed) {
     auto account = KQAccountTool::account();
-    Destination destination{KQService::Center, kMemberContacts, KQBackendRequest::accountHeaders(account.get())};
+    Destination destination{KQService::Center, kMemberContacts,
+                            KQBackendRequest::accountHeaders(account.get())};
     destination.headers.emplace_back("type", account ? account->UserType : std::string());
     upload(
         image, fileName, std::move(destination),

@@ -102,8 +102,9 @@ struct Destination {
 // status "1" runs `accepted` with the answer; a refusal shows its message, a transport failure
 // (or a picture that cannot be encoded) the no-network notice (or "图片无法上传"), and `failed`
 // runs. Exactly one of the two runs, whether the screen lives or not: hold it weakly.
-void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName, Destination destination,
-            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed);
+void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
+            Destination destination, std::function<void(const nlohmann::json& envelope)> accepted,
+            std::function<void()> failed);
 void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
                   std::function<void(const std::string& headPortraitPath)> stored,
                   std::function<void()> failed = nullptr);

@@ -63,7 +63,9 @@ class GroupDetailsTest : public MessagingScreensTest {
         driver.settle();
         return page;
     }
-    std::shared_ptr<ui::ViewController> topScreen() { return driver.navigationController()->topViewController(); }
+    std::shared_ptr<ui::ViewController> topScreen() {
+        return driver.navigationController()->topViewController();
+    }
     std::shared_ptr<ui::BarButtonItem> saveItem() { return page->navigationItem().rightBarButtonItem(); }
     std::size_t visibleSlots() {
         std::size_t shown = 0;
@@ -75,12 +77,14 @@ class GroupDetailsTest : public MessagingScreensTest {
     void answerMembers(int howMany) {
         backend->handle("VexaroContacts", "GetChatGroupInfo", [howMany](const sandbox::BackendRequest&) {
             nlohmann::json items = nlohmann::json::array();
-            for (int i = 0; i < howMany; ++i) items.push_back({{"UserId", std::to_string(880300 + i)}, {"Path", ""}});
-            return sandbox::envelope("1", "", nlohmann::json::array({{{"GroupId", "800002"},
-                                                                      {"GroupName", "翡翠鉴赏小组"},
-                                                                      {"ItemCount", std::to_string(howMany)},
-                                                                      {"TotalCount", "50"},
-                                                                      {"GroupItems", items}}}));
+            for (int i = 0; i < howMany; ++i)
+                items.push_back({{"UserId", std::to_string(880300 + i)}, {"Path", ""}});
+            return sandbox::envelope("1", "",
+                                     nlohmann::json::array({{{"GroupId", "800002"},
+                                                             {"GroupName", "翡翠鉴赏小组"},
+                                                             {"ItemCount", std::to_string(howMany)},
+                                                             {"TotalCount", "50"},
+                                                             {"GroupItems", items}}}));
         });
     }
     bool confirmOut(const std::string& question, const std::string& button) {
@@ -156,7 +160,8 @@ TEST_F(GroupDetailsTest, OnlyTheOwnerMayEditTheOthersOnlyLeave) {
         EXPECT_EQ(page->typeText()->isEnabled(), c.owner);
         EXPECT_EQ(page->infoText()->editable, c.owner);
         EXPECT_EQ(page->typeCell()->isUserInteractionEnabled(), c.owner);
-        EXPECT_EQ(page->typeCell()->accessoryType() == ui::TableViewCellAccessoryType::DisclosureIndicator, c.owner);
+        EXPECT_EQ(page->typeCell()->accessoryType() == ui::TableViewCellAccessoryType::DisclosureIndicator,
+                  c.owner);
         EXPECT_FALSE(page->IDText()->isEnabled());
 
         // The portrait opens the source sheet for the owner only; the class row only for the owner.
@@ -272,7 +277,8 @@ TEST_F(GroupDetailsTest, SavingSendsTheFieldsAsTheyStandAndRefreshesTheCaches) {
 }
 
 TEST_F(GroupDetailsTest, APickedPortraitIsUploadedAsA150SquareJpegAndReachesTheKitsCache) {
-    ASSERT_TRUE(addLibraryPhoto("wide.png", ui::Image::withColor(ui::Color::rgb255(30, 160, 90), {600, 400})));
+    ASSERT_TRUE(
+        addLibraryPhoto("wide.png", ui::Image::withColor(ui::Color::rgb255(30, 160, 90), {600, 400})));
     open(kOwnGroup, "100");
     pickPortrait("wide.png");
     EXPECT_EQ(page->presentedViewController(), nullptr);
@@ -312,7 +318,8 @@ TEST_F(GroupDetailsTest, ARefusedOrFailedUploadBringsTheFormerPortraitBack) {
         const char* what;
         bool refused;
         const char* hud;
-    } cases[] = {{"refused", true, "只有群主可以修改群头像"}, {"failed", false, KQProgressHUD::kNotNetWorkText}};
+    } cases[] = {{"refused", true, "只有群主可以修改群头像"},
+                 {"failed", false, KQProgressHUD::kNotNetWorkText}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         open(kOwnGroup, "100");
@@ -397,8 +404,8 @@ TEST_F(GroupDetailsTest, AReportIsReceivedOnlyWhenAccepted) {
     }
     auto sent = backend->lastRequest("VexaroChatReport");
     ASSERT_TRUE(sent);
-    EXPECT_EQ(headerNames(*sent), (std::vector<std::string>{"userId", "userPwd", "beReportedUserId", "reportFrom",
-                                                            "groupOrRoomId", "reportInfo"}));
+    EXPECT_EQ(headerNames(*sent), (std::vector<std::string>{"userId", "userPwd", "beReportedUserId",
+                                                            "reportFrom", "groupOrRoomId", "reportInfo"}));
     EXPECT_EQ(sent->value("beReportedUserId"), "-1");
     EXPECT_EQ(sent->value("reportFrom"), "1");
     EXPECT_EQ(sent->value("groupOrRoomId"), kOthersGroup);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 using namespace ui;
@@ -49,4 +51,19 @@ TEST(ButtonLayout, IsLaidOutAgainOnlyWhenItsTitleStateOrFontChanges) {
     EXPECT_GT(button->titleLabel()->frame().width(), before);
     button->layoutIfNeeded();
     EXPECT_EQ(button->layouts, 4);
+}
+
+// A portrait button: the picture spans the whole button when both alignments fill, and stays at
+// its own size, centred, otherwise.
+TEST(ButtonLayout, FillAlignmentsStretchTheImageOverTheContent) {
+    auto button = Button::make(ButtonType::Custom, Rect::make(0, 0, 40, 40));
+    button->setImage(Image::withColor(Color::black(), {120, 90}));
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), Rect::make(-40, -25, 120, 90));
+
+    button->contentHorizontalAlignment = ControlContentHorizontalAlignment::Fill;
+    button->contentVerticalAlignment = ControlContentVerticalAlignment::Fill;
+    button->setNeedsLayout();
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), Rect::make(0, 0, 40, 40));
 }
