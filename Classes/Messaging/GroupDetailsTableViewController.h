@@ -17,4 +17,5 @@ class GroupDetailsTableViewController : public ui::ViewController {
     std::string ID;
     // The signed-in user's standing in the group ("100" the owner); absent: an ordinary member.
     std::optional<std::string> purview;
+    bool needRefresh = false;
 };

@@ -15,6 +15,7 @@
 #include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/GroupSeachViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
@@ -52,6 +53,7 @@ void registerMessagingScenes() {
     registerChatScene<FriendListForJoinGroupTableViewController>("FriendListForJoinGroupTableViewController");
     registerChatScene<ChatroomListViewController>("ChatroomListViewController");
     registerChatScene<CreateGroupViewController>("CreateGroupViewController");
+    registerChatScene<GroupMemberCollectionViewController>("GroupMemberCollectionViewController");
 }
 
 std::shared_ptr<ui::ViewController> chatScene(const std::string& identifier) {

@@ -4,6 +4,7 @@
 #include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
 #include "Classes/Messaging/GroupConversationViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
@@ -32,6 +33,7 @@ std::vector<PageRow> messagingPageRows() {
         {"group conversation", makeScreen<GroupConversationViewController>, "群会话页"},
         {"chat-room conversation", makeScreen<ChatroomConversationViewController>, "聊天室会话页"},
         {"personal details", makeScreen<PersonalDetailsPageViewController>, "个人详情页"},
+        {"group members", makeScreen<GroupMemberCollectionViewController>, "群成员列表页"},
     };
 }
 
