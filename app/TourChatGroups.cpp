@@ -1,17 +1,22 @@
 // The tour's groups of the demo seeker: the group segment with the seeker's two groups, and the
 // search for groups to join, opened from the segment's field, and the owner's picker of friends
-// to add to a group, and the group creation form, filled but not saved.
+// to add to a group, and the group creation form, filled but not saved; the member grid of the
+// seeker's own group with the owner's tiles, and in removal mode.
 #include <memory>
 #include <string>
 
 #include "Classes/Messaging/CreateGroupViewController.h"
 #include "Classes/Messaging/FriendListForJoinGroupTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewCell.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/GroupSeachViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/TabControlButton.h"
 #include "app/Tour.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -23,6 +28,9 @@ namespace kqx::app {
 namespace {
 
 constexpr int kGroupsSegment = 1;
+// The seeker's own group of the demo world, which the seeker created.
+constexpr const char* kOwnGroup = "800002";
+constexpr const char* kSeekerId = "238514";
 
 }  // namespace
 
@@ -69,6 +77,48 @@ void Tour::chatGroupsSteps() {
         return form->title() == "创建群" && form->agreeBtn()->isSelected() &&
                form->typeLab()->text() == "黄金首饰" &&
                driver_.hasText(CreateChatroomTableViewController::infoCount(form->infoText()->text()));
+    });
+
+    // The member grid of the seeker's own group as its owner sees it: the members, then the
+    // tiles that add members and turn on removal mode.
+    std::shared_ptr<GroupMemberCollectionViewController> members;
+    step("chat-group-members", [&] {
+        if (!navigation) return false;
+        navigation->popToRootViewControllerAnimated(false);
+        driver_.settle(0.5);
+        members = std::dynamic_pointer_cast<GroupMemberCollectionViewController>(
+            ui::Storyboard::storyboardWithName("KQChat")->instantiateViewControllerWithIdentifier(
+                "GroupMemberCollectionViewController"));
+        if (!members) return false;
+        members->ID = kOwnGroup;
+        members->purview = "100";
+        members->createID = kSeekerId;
+        navigation->pushViewController(members, false);
+        driver_.settle(0.5);
+        if (!waitFor([&] { return members->members().size() >= 2; })) return false;
+        driver_.settle(1);
+        const int count = static_cast<int>(members->members().size());
+        return members->collectionView()->numberOfItemsInSection(0) == count + 2 &&
+               members->title() == "群成员列表(" + std::to_string(count) + ")";
+    });
+
+    // Removal mode: every member but the creator can be removed; Done ends it.
+    step("chat-group-members-removal", [&] {
+        if (!members) return false;
+        const int count = static_cast<int>(members->members().size());
+        if (!driver_.selectItem(members->collectionView(), 0, count + 1)) return false;
+        driver_.settle(0.5);
+        int removable = 0;
+        for (int index = 0; index < count; ++index) {
+            auto cell = std::dynamic_pointer_cast<GroupMemberCollectionViewCell>(
+                members->collectionView()->cellForItemAtIndexPath({0, index}));
+            if (!cell) return false;
+            if (!cell->delBtn()->isHidden()) ++removable;
+            if (cell->userId == kSeekerId && !cell->delBtn()->isHidden()) return false;
+        }
+        auto done = members->navigationItem().rightBarButtonItem();
+        return members->isDeleteStatus() && removable == count - 1 && done &&
+               done->systemItem == ui::BarButtonSystemItem::Done;
     });
 
     // The owner's picker for the seeker's own group, one friend checked; nothing is sent.
