@@ -1,7 +1,8 @@
 // The tour's groups of the demo seeker: the group segment with the seeker's two groups, and the
 // search for groups to join, opened from the segment's field, and the owner's picker of friends
 // to add to a group, and the group creation form, filled but not saved; the details page of the
-// seeker's own group, as its owner, and of a group the seeker is only a member of.
+// seeker's own group as its owner, its member grid with the owner's tiles and in removal mode, the
+// picker from the grid's add tile, and the details of a group the seeker is only a member of.
 #include <memory>
 #include <string>
 
@@ -10,15 +11,17 @@
 #include "Classes/Messaging/GroupConversationViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupListViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewCell.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/GroupSeachViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/TabControlButton.h"
 #include "app/Tour.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -31,6 +34,8 @@ constexpr int kGroupsSegment = 1;
 // The seeker owns the first and is a member of the second.
 constexpr const char* kOwnGroup = "800002";
 constexpr const char* kMemberGroup = "800001";
+// The seeker created the own group.
+constexpr const char* kSeekerId = "238514";
 
 }  // namespace
 
@@ -105,8 +110,9 @@ void Tour::chatGroupsSteps() {
         return details;
     };
 
+    std::shared_ptr<GroupDetailsTableViewController> ownDetails;
     step("chat-group-details-owner", [&] {
-        auto details = openDetails(kOwnGroup);
+        auto details = ownDetails = openDetails(kOwnGroup);
         if (!details) return why("the own group's details did not load");
         const auto save = details->navigationItem().rightBarButtonItem();
         return details->nameText()->text() == "翡翠鉴赏小组" &&
@@ -115,18 +121,53 @@ void Tour::chatGroupsSteps() {
                details->outBtn()->currentTitle() == GroupDetailsTableViewController::kDismissTitle;
     });
 
-    // The owner's picker for the seeker's own group, one friend checked; nothing is sent.
+    // The member grid of the seeker's own group as its owner sees it, from the details page's
+    // member row: the members, then the tiles that add members and turn on removal mode.
+    std::shared_ptr<GroupMemberCollectionViewController> members;
+    step("chat-group-members", [&] {
+        if (!ownDetails || !driver_.selectRow(ownDetails->tableView(), 0, GroupDetailsTableViewController::kMembersRow))
+            return why("the member row did not open");
+        driver_.settle(0.5);
+        members = topScreen<GroupMemberCollectionViewController>();
+        if (!members) return why("no member grid");
+        if (!waitFor([&] { return members->members().size() >= 2; })) return false;
+        driver_.settle(1);
+        const int count = static_cast<int>(members->members().size());
+        return members->collectionView()->numberOfItemsInSection(0) == count + 2 &&
+               members->title() == "群成员列表(" + std::to_string(count) + ")";
+    });
+
+    // Removal mode: every member but the creator can be removed; Done ends it.
+    step("chat-group-members-removal", [&] {
+        if (!members) return false;
+        const int count = static_cast<int>(members->members().size());
+        if (!driver_.selectItem(members->collectionView(), 0, count + 1)) return false;
+        driver_.settle(0.5);
+        int removable = 0;
+        for (int index = 0; index < count; ++index) {
+            auto cell = std::dynamic_pointer_cast<GroupMemberCollectionViewCell>(
+                members->collectionView()->cellForItemAtIndexPath({0, index}));
+            if (!cell) return false;
+            if (!cell->delBtn()->isHidden()) ++removable;
+            if (cell->userId == kSeekerId && !cell->delBtn()->isHidden()) return false;
+        }
+        auto done = members->navigationItem().rightBarButtonItem();
+        return members->isDeleteStatus() && removable == count - 1 && done &&
+               done->systemItem == ui::BarButtonSystemItem::Done;
+    });
+
+    // The owner's picker from the grid's add tile, once Done has ended removal mode; one friend
+    // checked, nothing sent.
     step("chat-group-invite", [&] {
-        if (!navigation) return false;
-        navigation->popToRootViewControllerAnimated(false);
+        if (!members) return why("no member grid");
+        if (auto done = members->navigationItem().rightBarButtonItem()) done->press();
         driver_.settle(0.5);
-        auto picker = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewController>(
-            ui::Storyboard::storyboardWithName("KQChat")->instantiateViewControllerWithIdentifier(
-                "FriendListForJoinGroupTableViewController"));
-        if (!picker) return false;
-        picker->groupId = "800002";
-        navigation->pushViewController(picker, false);
+        const int count = static_cast<int>(members->members().size());
+        if (members->isDeleteStatus() || !driver_.selectItem(members->collectionView(), 0, count))
+            return why("the add tile did not open");
         driver_.settle(0.5);
+        auto picker = topScreen<FriendListForJoinGroupTableViewController>();
+        if (!picker || picker->groupId != kOwnGroup) return why("no picker for the own group");
         if (!waitFor([&] { return !picker->friends().empty(); })) return false;
         driver_.settle(0.5);
         auto cell = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewCell>(

@@ -1,10 +1,11 @@
 // The tour's chat rooms: the chat tab's category list with its popular marks, the rooms of the
-// demo's largest category on their second batch, the gold market room's members, and the
-// creation form filled in.
+// demo's largest category on their second batch, the gold market room's conversation and its
+// members, and the creation form filled in.
 #include <nlohmann/json.hpp>
 
 #include <memory>
 
+#include "Classes/Foundation/KQADView.h"
 #include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
@@ -60,12 +61,15 @@ void Tour::chatRoomsSteps() {
         return second && rooms->chatrooms().size() == 10 && driver_.hasText("换一批");
     });
 
-    step("chat-room-members", [&] {
+    // The gold market room's conversation from the first batch, with the room's latest messages.
+    // Held weakly: leaving the conversation ends it (and the room's membership).
+    std::weak_ptr<ChatroomConversationViewController> opened;
+    step("chat-room-conversation", [&] {
         auto rooms =
             navigation
                 ? std::dynamic_pointer_cast<ChatroomListViewController>(navigation->topViewController())
                 : nullptr;
-        if (!rooms) return false;
+        if (!rooms) return why("no room list");
         // Round to the first batch, whose first room is the gold market's.
         for (int tap = 0; tap < 3 && rooms->pageIndex() != 1; ++tap) {
             const auto before = rooms->pageIndex();
@@ -76,7 +80,22 @@ void Tour::chatRoomsSteps() {
         driver_.settle(0.5);
         auto conversation =
             std::dynamic_pointer_cast<ChatroomConversationViewController>(navigation->topViewController());
-        if (!conversation) return false;
+        if (!conversation) return why("no chat-room conversation");
+        opened = conversation;
+        // The room's placement has no ad in the demo world: the messages start at the top.
+        if (!waitFor([&] { return conversation->adView() && !conversation->adView()->isLoading(); }))
+            return why("the banner was not asked for");
+        if (!waitFor([&] { return conversation->conversationDataRepository().size() >= 4; }))
+            return why("the room's messages did not come");
+        driver_.settle(1);
+        return conversation->title() == "黄金行情聊天室" &&
+               driver_.hasText("请问大家，金价这么高，年底的婚庆款还好卖吗？");
+    });
+
+    step("chat-room-members", [&] {
+        auto conversation = opened.lock();
+        if (!conversation || !navigation || navigation->topViewController() != conversation)
+            return why("the conversation is not open");
         conversation->toMemberList();
         driver_.settle(0.5);
         auto members = std::dynamic_pointer_cast<ChatroomMemberCollectionViewController>(

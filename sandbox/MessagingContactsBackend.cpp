@@ -665,6 +665,36 @@ nlohmann::json dismissGroup(const Context& context) {
     return envelope("1", "解散成功");
 }
 
+// ---- A group's members and their removal ----
+
+// VexaroContacts/GetChatGroupItems: the members of `groupId` in the order they joined, with
+// `count`.
+nlohmann::json groupMemberItems(const Context& context) {
+    const Contacts::Group* group = findGroup(contacts(context.data), context.request.value("groupId"));
+    if (!group) return envelope("0", "该群组不存在");
+    std::vector<nlohmann::json> rows;
+    for (const auto& member : group->members)
+        rows.push_back({{"UserId", member},
+                        {"UserName", userName(context.data, member).value_or(member)},
+                        {"HeadPath", userPortrait(context, member)}});
+    return page(context, rows);
+}
+
+// VexaroContacts/KickChatGroupItem: the owner of `groupId` removes the member `kickUserId`.
+// Only the owner removes, never the owner, and only a member; the messaging service learns of
+// the group's new members.
+nlohmann::json kickGroupMember(const Context& context) {
+    nlohmann::json refusal;
+    Contacts::Group* group = ownedGroup(context, "只有群主可以踢出群成员", refusal);
+    if (!group) return refusal;
+    const std::string& kicked = context.request.value("kickUserId");
+    if (kicked == group->owner) return envelope("0", "不能踢出群主");
+    if (!isMember(*group, kicked)) return envelope("0", "该用户不是群成员");
+    std::erase(group->members, kicked);
+    tellMessaging(context, *group, group->members);
+    return envelope("1", "操作成功");
+}
+
 constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "CreateVexaroGroup", Access::SignedIn, &createGroup},
     {"VexaroContacts", "GetSingleUserInfo", Access::SignedIn, &singleUserInfo},
@@ -691,6 +721,9 @@ constexpr Endpoint kMessagingContactsEndpoints[] = {
     {"VexaroContacts", "UpdateHeadPortraitV2", Access::SignedIn, &groupHeadPortrait},
     {"VexaroContacts", "QuitVexaroGroup", Access::SignedIn, &quitGroup},
     {"VexaroContacts", "DismissVexaroGroup", Access::SignedIn, &dismissGroup},
+    // A group's members and their removal.
+    {"VexaroContacts", "GetChatGroupItems", Access::SignedIn, &groupMemberItems},
+    {"VexaroContacts", "KickChatGroupItem", Access::SignedIn, &kickGroupMember},
 };
 
 }  // namespace

@@ -4,62 +4,24 @@
 
 #include <cstdlib>
 
-#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
-#include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/ContactsRequests.h"
+#include "Classes/Messaging/GroupMemberCollectionViewCell.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 
 namespace {
 
-constexpr double kMemberItemWidth = 70;
-constexpr double kMemberItemHeight = 90;
-constexpr double kMemberPortrait = 50;
 constexpr const char* kRoomReportFrom = "2";
 constexpr const char* kMembersBusyText = "正在操作";
-
-// A member of the grid: round portrait over the name.
-class ChatroomMemberCell : public ui::CollectionViewCell {
-  public:
-    std::string className() const override { return "ChatroomMemberCell"; }
-    void build() {
-        auto& content = *contentView();
-        auto portrait = std::make_shared<ui::ImageView>();
-        portrait->setAccessibilityLabel("imgView");
-        portrait->setFrame(
-            ui::Rect::make((kMemberItemWidth - kMemberPortrait) / 2, 8, kMemberPortrait, kMemberPortrait));
-        portrait->layer().cornerRadius = kMemberPortrait / 2;
-        portrait->setClipsToBounds(true);
-        portrait->setContentMode(ui::ContentMode::ScaleAspectFill);
-        portrait->setBackgroundColor(ui::Color::groupTableViewBackground());
-        content.addSubview(portrait);
-        imgView = portrait;
-        nameLab = KQFormControls::label(content, "nameLab", ui::Rect::make(0, 62, kMemberItemWidth, 20), 13,
-                                        ui::Color::black(), ui::TextAlignment::Center);
-    }
-    std::shared_ptr<ui::ImageView> imgView;
-    std::shared_ptr<ui::Label> nameLab;
-    std::string userId;
-};
-
-std::shared_ptr<ui::CollectionViewFlowLayout> memberGridLayout() {
-    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->itemSize = {kMemberItemWidth, kMemberItemHeight};
-    layout->minimumInteritemSpacing = 5;
-    layout->minimumLineSpacing = 5;
-    layout->sectionInset = {10, 10, 10, 10};
-    return layout;
-}
 
 KQRequestHeaders roomHeaders(const std::string& roomId) {
     auto headers = ContactsRequests::accountHeaders();
@@ -70,7 +32,7 @@ KQRequestHeaders roomHeaders(const std::string& roomId) {
 }  // namespace
 
 ChatroomMemberCollectionViewController::ChatroomMemberCollectionViewController()
-    : ui::CollectionViewController(memberGridLayout()) {}
+    : ui::CollectionViewController(GroupMemberCollectionViewCell::gridLayout()) {}
 
 bool ChatroomMemberCollectionViewController::isOwner() const {
     return purview && std::atoi(purview->c_str()) == 100;
@@ -82,13 +44,7 @@ void ChatroomMemberCollectionViewController::viewDidLoad() {
     auto collection = collectionView();
     collection->setBackgroundColor(ui::Color::white());
     collection->alwaysBounceVertical = true;
-    collection->registerClass(
-        [](const std::string&) {
-            auto cell = std::make_shared<ChatroomMemberCell>();
-            cell->build();
-            return cell;
-        },
-        kMemberCellIdentifier);
+    GroupMemberCollectionViewCell::registerWithCollection(*collection);
     collection->setRefreshHeader(KQHeaderRefresh::make(
         base::whileAlive(*this, &ChatroomMemberCollectionViewController::loadGroupMembers)));
     const bool owner = isOwner();
@@ -178,16 +134,16 @@ int ChatroomMemberCollectionViewController::collectionViewNumberOfItemsInSection
 std::shared_ptr<ui::CollectionViewCell>
 ChatroomMemberCollectionViewController::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    auto cell = std::static_pointer_cast<ChatroomMemberCell>(
+    auto cell = std::dynamic_pointer_cast<GroupMemberCollectionViewCell>(
         collectionView.dequeueReusableCellWithReuseIdentifier(kMemberCellIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (!cell || row >= members_.size()) return cell;
     const auto& member = members_[row];
-    cell->imgView->setImage(nullptr);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*cell->imgView,
-                                                 KQBackendRequest::text(member, "strHeadPath"));
-    cell->nameLab->setText(KQBackendRequest::text(member, "Name"));
-    cell->userId = KQBackendRequest::text(member, "UserId");
+    // A room's members are not removed here: no delegate, no remove button.
+    cell->delegate.reset();
+    if (auto remove = cell->delBtn()) remove->setHidden(true);
+    cell->show(KQBackendRequest::text(member, "UserId"), KQBackendRequest::text(member, "Name"),
+               KQBackendRequest::text(member, "strHeadPath"));
     return cell;
 }
 

@@ -368,7 +368,13 @@ void GroupDetailsTableViewController::tableViewDidSelectRowAtIndexPath(ui::Table
         case kMembersRow: {
             auto grid =
                 chatSceneAs<GroupMemberCollectionViewController>("GroupMemberCollectionViewController");
-            if (grid) navigation->pushViewController(grid, true);
+            if (!grid) return;
+            grid->ID = ID;
+            grid->createID = createID;
+            grid->purview = purview;
+            grid->superViewController =
+                std::dynamic_pointer_cast<GroupDetailsTableViewController>(shared_from_this());
+            navigation->pushViewController(grid, true);
             break;
         }
         case kTypeRow: {

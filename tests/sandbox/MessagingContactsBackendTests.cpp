@@ -462,6 +462,58 @@ TEST_F(MessagingContactsBackendTest, OnlyTheOwnerAddsFriendsOutsideTheGroup) {
     EXPECT_EQ(contacts("GetChatGroupInfo", {{"groupId", "800002"}})["userInfo"].at(0).value("ItemCount", ""), "4");
 }
 
+// A group's members in the order they joined; only the owner removes one, never the owner,
+// and only a member; the messaging service learns of the removal.
+TEST_F(MessagingContactsBackendTest, OnlyTheOwnerRemovesAMemberAndNeverTheOwner) {
+    auto members = [&](const std::string& caller = "238514") {
+        return contacts("GetChatGroupItems", {{"groupId", "800001"},
+                                              {"operateType", "more"},
+                                              {"createDateTime", ""},
+                                              {"pageIndex", "1"},
+                                              {"pageSize", "10000"}},
+                        caller);
+    };
+    const auto listed = members();
+    EXPECT_EQ(listed.value("status", ""), "1");
+    EXPECT_EQ(listed.value("count", ""), "3");
+    EXPECT_EQ(column(listed, "UserId"), (std::vector<std::string>{"238514", "561207", "69135588"}));
+    EXPECT_EQ(column(listed, "UserName"), (std::vector<std::string>{"林晓雨", "金辉珠宝", "求职游客"}));
+    EXPECT_FALSE(listed["userInfo"].at(0).value("HeadPath", "").empty());
+    EXPECT_EQ(contacts("GetChatGroupItems", {{"groupId", "999"}}).value("status", ""), "0");
+
+    // 800001 belongs to 561207.
+    const struct {
+        const char* name;
+        const char* groupId;
+        const char* kicked;
+        const char* caller;
+    } refusals[] = {
+        {"a member who is not the owner", "800001", "69135588", "238514"},
+        {"the owner", "800001", "561207", "561207"},
+        {"the owner by another member", "800001", "561207", "238514"},
+        {"somebody outside the group", "800001", "238602", "561207"},
+        {"nobody", "800001", "", "561207"},
+        {"no such group", "999", "69135588", "561207"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const auto refused =
+            contacts("KickChatGroupItem", {{"groupId", r.groupId}, {"kickUserId", r.kicked}}, r.caller);
+        EXPECT_EQ(refused.value("status", ""), "0");
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
+    EXPECT_EQ(column(members(), "UserId"), (std::vector<std::string>{"238514", "561207", "69135588"}));
+    EXPECT_TRUE(changedGroups().empty());
+
+    EXPECT_EQ(contacts("KickChatGroupItem", {{"groupId", "800001"}, {"kickUserId", "238514"}}, "561207")
+                  .value("status", ""),
+              "1");
+    EXPECT_EQ(column(members("561207"), "UserId"), (std::vector<std::string>{"561207", "69135588"}));
+    EXPECT_EQ(changedGroups()["800001"], (std::vector<std::string>{"561207", "69135588"}));
+    // Gone from the removed member's groups.
+    EXPECT_EQ(column(wholeList("GetMyChatGroup"), "GroupId"), (std::vector<std::string>{"800002"}));
+}
+
 // A created group is the caller's, its only member, listed with the caller's groups and told to
 // the messaging service; a nameless or classless one is refused and nothing is made.
 TEST_F(MessagingContactsBackendTest, ACreatedGroupIsTheCreatorsAndTheMessagingServicesToo) {

@@ -11,6 +11,9 @@
     portrait_kefu        the customer-service users' portrait in the app's own caches (the
                          headset on green of the kit's list, as a plain file of the main bundle)
     infoIcon             the conversation screens' information button: a white "i" in a ring
+    groupMember_add, groupMember_remove
+                         the owner's tiles after a group's members: a plus and a minus in a
+                         grey rounded square as large as a member's portrait
 
 Plain Python (zlib only), like make_tab_images.py:
     python3 tools/art/make_chat_images.py resources
@@ -110,6 +113,15 @@ def info_icon():
     return union(ring, dot, stem)
 
 
+def member_tile(plus):
+    # A rounded square of 46 by 46 points with a sign of 22 points inside: 50 by 50.
+    frame = rounded_rect(2, 2, 48, 48, 8, width=1.6)
+    sign = [polyline([(14, 25), (36, 25)], width=2.2)]
+    if plus:
+        sign.append(polyline([(25, 14), (25, 36)], width=2.2))
+    return union(frame, *sign)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
     draw(os.path.join(folder, "no_message@2x.png"), 120, 92, no_message(), GREY)
@@ -120,6 +132,8 @@ def main():
     draw(os.path.join(folder, "chat_addBtn@2x.png"), 22, 22, add_button(), RED)
     draw(os.path.join(folder, "chat_cancelBtn@2x.png"), 22, 22, cancel_button(), DARK_GREY)
     draw(os.path.join(folder, "infoIcon@2x.png"), 22, 22, info_icon(), WHITE)
+    draw(os.path.join(folder, "groupMember_add@2x.png"), 50, 50, member_tile(True), DARK_GREY)
+    draw(os.path.join(folder, "groupMember_remove@2x.png"), 50, 50, member_tile(False), DARK_GREY)
     for name, (width, height, pixel) in make_conversation_list_images.images():
         if name == "portrait_kefu":
             write_png(os.path.join(folder, "portrait_kefu.png"), width, height, pixel)

@@ -10,10 +10,13 @@
 
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewCell.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -81,6 +84,15 @@ TEST_F(ChatroomMembersTest, TheGridShowsTheMembersAndOpensTheirDetailsForARoomRe
                                                             "createDateTime", "pageIndex", "pageSize"}));
     EXPECT_EQ(sent->value("roomId"), "chatroom-gold");
     ASSERT_EQ(grid->collectionView()->numberOfItemsInSection(0), 5);
+    // The group grid's member tile, without its remove button.
+    driver.settle();
+    for (int index = 0; index < 5; ++index) {
+        auto tile = std::dynamic_pointer_cast<GroupMemberCollectionViewCell>(
+            grid->collectionView()->cellForItemAtIndexPath({0, index}));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->delBtn()->isHidden());
+        EXPECT_FALSE(tile->nameLab()->text().empty());
+    }
 
     // A refused reload keeps them.
     refuse("VexaroContacts", "GetMyChatRoomItems", "服务器繁忙");

@@ -30,7 +30,10 @@ class GroupInvitingTest : public MessagingScreensTest {
 
     // The picker for the seeker's own group, opened from its member grid.
     std::shared_ptr<FriendListForJoinGroupTableViewController> openPicker() {
-        grid_ = show(std::make_shared<GroupMemberCollectionViewController>());
+        auto grid = std::make_shared<GroupMemberCollectionViewController>();
+        grid->ID = "800002";
+        grid->purview = "100";
+        grid_ = show(grid);
         auto picker = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewController>(
             ui::Storyboard::storyboardWithName(kChatStoryboardName)
                 ->instantiateViewControllerWithIdentifier("FriendListForJoinGroupTableViewController"));

@@ -34,7 +34,6 @@ namespace {
 
 constexpr const char* kUpload = "UpdateHeadPortraitV2";
 // The seeker owns "800002" (with 238601) and is a member of "800001", owned by the demo company.
-constexpr const char* kOwnGroup = "800002";
 constexpr const char* kOthersGroup = "800001";
 
 using Page = GroupDetailsTableViewController;
@@ -185,7 +184,12 @@ TEST_F(GroupDetailsTest, OnlyTheOwnerMayEditTheOthersOnlyLeave) {
 TEST_F(GroupDetailsTest, RowsOpenTheMembersTheClassChooserAndTheCreator) {
     open(kOthersGroup, "100");
     ASSERT_TRUE(driver.selectRow(page->tableView(), 0, Page::kMembersRow));
-    EXPECT_NE(std::dynamic_pointer_cast<GroupMemberCollectionViewController>(topScreen()), nullptr);
+    auto grid = std::dynamic_pointer_cast<GroupMemberCollectionViewController>(topScreen());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ID, kOthersGroup);
+    EXPECT_EQ(grid->createID, kCompanyId);
+    EXPECT_EQ(grid->purview, std::optional<std::string>("100"));
+    EXPECT_EQ(grid->superViewController.lock(), page);
     back();
 
     ASSERT_TRUE(driver.selectRow(page->tableView(), 0, Page::kTypeRow));

@@ -5,6 +5,7 @@
 #include "Classes/Messaging/FriendConversationViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/GroupConversationViewController.h"
+#include "Classes/Messaging/GroupMemberCollectionViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
@@ -34,6 +35,7 @@ std::vector<PageRow> messagingPageRows() {
         {"chat-room conversation", makeScreen<ChatroomConversationViewController>, "聊天室会话页"},
         {"personal details", makeScreen<PersonalDetailsPageViewController>, "个人详情页"},
         {"group details", makeScreen<GroupDetailsTableViewController>, "群详情页"},
+        {"group members", makeScreen<GroupMemberCollectionViewController>, "群成员列表页"},
     };
 }
 

@@ -25,6 +25,9 @@
 
 namespace kqx::testing {
 
+// The demo seeker's own group: the seeker created it, with one other member.
+inline constexpr const char* kOwnGroup = "800002";
+
 class MessagingScreensTest : public AccountScreensTest {
   protected:
     void SetUp() override {
