@@ -284,33 +284,36 @@ TEST_F(ContactsMatchingTest, HiddenModePushesItselfOnTheFirstAcceptedAnswerOnly)
     }
 }
 
-TEST_F(ContactsMatchingTest, NormalModeSaysWhyItFailedAndClosesAfterOneAndAHalfSeconds) {
-    const struct {
-        const char* what;
-        bool refused;
-        const char* text;
-    } cases[] = {
-        {"refused", true, "号码过多"},
-        {"no network", false, AddContactsFriendsTableViewController::kSyncFailed},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        backend->clearRequests();
-        addressBook(std::nullopt);
-        if (c.refused)
-            refuse("HomeContacts", "SyncMobilePhoneNumbers", c.text);
-        else
-            failToAnswer("HomeContacts", "SyncMobilePhoneNumbers");
-        auto matching = openNormal();
-        EXPECT_TRUE(hudShows(c.text));
-        EXPECT_FALSE(driver.hasText(AddContactsFriendsTableViewController::kBusyText));
-        driver.settle(1.0);
-        EXPECT_EQ(top(), matching);
-        driver.settle(0.6);
-        EXPECT_NE(top(), matching);
-        answerAsDemo();
-    }
+// Normal mode shows why the match failed and closes 1.5 s later. The match leaves only once
+// access is given (an answer to the prompt holds for the rest of the test, hence one case per
+// test), so that its answer lands while the clock stands still and the delay counts from the
+// failure text.
+class ContactsMatchingFailureTest : public ContactsMatchingTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContactsMatchingFailureTest, NormalModeSaysWhyItFailedAndClosesAfterOneAndAHalfSeconds) {
+    const bool refused = GetParam();
+    const std::string text = refused ? "号码过多" : AddContactsFriendsTableViewController::kSyncFailed;
+    addressBook(std::nullopt, "undetermined");
+    if (refused)
+        refuse("HomeContacts", "SyncMobilePhoneNumbers", text);
+    else
+        failToAnswer("HomeContacts", "SyncMobilePhoneNumbers");
+    show(std::make_shared<ui::ViewController>());
+    auto matching = push(fresh());
+    ASSERT_TRUE(device::AddressBook::answerAccessRequest(true));
+    ASSERT_TRUE(waitForHud(text));
+    EXPECT_FALSE(driver.hasText(AddContactsFriendsTableViewController::kBusyText));
+    driver.settle(1.4);
+    EXPECT_EQ(top(), matching);
+    driver.settle(0.6);
+    EXPECT_NE(top(), matching);
 }
+
+INSTANTIATE_TEST_SUITE_P(RefusedOrNoNetwork, ContactsMatchingFailureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Refused" : "NoNetwork";
+                         });
 
 }  // namespace
 }  // namespace kqx::testing
