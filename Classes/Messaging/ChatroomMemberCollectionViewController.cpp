@@ -110,21 +110,7 @@ void ChatroomMemberCollectionViewController::dismissRoom() {
 }
 
 void ChatroomMemberCollectionViewController::reportBtnClick() {
-    auto headers = ContactsRequests::accountHeaders();
-    headers.emplace_back("beReportedUserId", "-1");
-    headers.emplace_back("reportFrom", kRoomReportFrom);
-    headers.emplace_back("groupOrRoomId", ChatroomID);
-    headers.emplace_back("reportInfo", "举报此聊天室");
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "VexaroChatReport",
-                      std::move(headers)};
-    request.busyText = "正在举报";
-    request.oneAtATime = "";
-    // Received only when the service says so; a refusal says why.
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](ChatroomMemberCollectionViewController&, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess(kReportedText);
-                                 });
+    ContactsRequests::reportGroupOrRoom(*this, kRoomReportFrom, ChatroomID, "举报此聊天室");
 }
 
 int ChatroomMemberCollectionViewController::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {

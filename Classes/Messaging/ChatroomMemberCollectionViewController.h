@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Messaging/ContactsRequests.h"
 #include "Classes/Messaging/GroupMemberCollectionViewCell.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionViewController.h"
@@ -21,7 +22,7 @@ class ChatroomMemberCollectionViewController : public ui::CollectionViewControll
   public:
     static constexpr const char* kOwnerPurview = "100";
     static constexpr const char* kDismissQuestion = "你确定解散该聊天室吗?";
-    static constexpr const char* kReportedText = "举报成功,我们将进行审核";
+    static constexpr const char* kReportedText = ContactsRequests::kReportedText;
     static constexpr const char* kMemberCellIdentifier = GroupMemberCollectionViewCell::kReuseIdentifier;
 
     ChatroomMemberCollectionViewController();

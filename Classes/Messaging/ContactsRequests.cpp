@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/ui/ViewController.h"
 
 namespace ContactsRequests {
 
@@ -26,6 +28,23 @@ std::vector<const nlohmann::json*> rowsOf(const nlohmann::json& envelope) {
     for (const auto& row : *list)
         if (row.is_object()) rows.push_back(&row);
     return rows;
+}
+
+void reportGroupOrRoom(ui::ViewController& screen, const std::string& reportFrom,
+                       const std::string& groupOrRoomId, const std::string& reportInfo) {
+    auto headers = accountHeaders();
+    headers.emplace_back("beReportedUserId", "-1");
+    headers.emplace_back("reportFrom", reportFrom);
+    headers.emplace_back("groupOrRoomId", groupOrRoomId);
+    headers.emplace_back("reportInfo", reportInfo);
+    KQRequest request{KQService::Contacts, kController, "VexaroChatReport", std::move(headers)};
+    request.busyText = "正在举报";
+    request.oneAtATime = "";
+    // Received only when the service says so; a refusal says why.
+    (void)KQBackendRequest::send(screen, std::move(request), [](ui::ViewController&, const KQAnswer& answer) {
+        if (!answer.accepted()) return KQBackendRequest::end(answer);
+        KQProgressHUD::showSuccess(kReportedText);
+    });
 }
 
 }  // namespace ContactsRequests

@@ -9,9 +9,15 @@
 
 #include "Classes/Kit/request/KQBackendRequest.h"
 
+namespace ui {
+class ViewController;
+}
+
 namespace ContactsRequests {
 
 inline constexpr const char* kController = "VexaroContacts";
+// What a report of a group or a chat room says once the service has taken it.
+inline constexpr const char* kReportedText = "举报成功,我们将进行审核";
 
 // The signed-in call's headers as the stored account gives them now.
 [[nodiscard]] KQRequestHeaders accountHeaders();
@@ -19,5 +25,10 @@ inline constexpr const char* kController = "VexaroContacts";
 void appendWholeList(KQRequestHeaders& headers, const std::string& pageSize = "10000");
 // The object rows of an answer's userInfo, in order (none when it has no list).
 [[nodiscard]] std::vector<const nlohmann::json*> rowsOf(const nlohmann::json& envelope);
+// Reports the group or chat room groupOrRoomId from screen (reportFrom "1" a group, "2" a
+// room), one report at a time: kReportedText only when the service takes it, else its message
+// or the no-network notice.
+void reportGroupOrRoom(ui::ViewController& screen, const std::string& reportFrom,
+                       const std::string& groupOrRoomId, const std::string& reportInfo);
 
 }  // namespace ContactsRequests

@@ -434,19 +434,5 @@ void GroupDetailsTableViewController::leaveGroup() {
 }
 
 void GroupDetailsTableViewController::reportBtnClick() {
-    auto headers = ContactsRequests::accountHeaders();
-    headers.emplace_back("beReportedUserId", "-1");
-    headers.emplace_back("reportFrom", kDetailsReportFrom);
-    headers.emplace_back("groupOrRoomId", ID);
-    headers.emplace_back("reportInfo", "举报此群");
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "VexaroChatReport",
-                      std::move(headers)};
-    request.busyText = "正在举报";
-    request.oneAtATime = "";
-    // Received only when the service says so; a refusal says why.
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](GroupDetailsTableViewController&, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess(kReportedText);
-                                 });
+    ContactsRequests::reportGroupOrRoom(*this, kDetailsReportFrom, ID, "举报此群");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Messaging/ContactsRequests.h"
 #include "Classes/Messaging/GroupModel.h"
 #include "Classes/Messaging/TypeTableViewController.h"
 #include "platform/ui/AlertView.h"
@@ -48,7 +49,7 @@ class GroupDetailsTableViewController : public ui::TableViewController,
     static constexpr const char* kDismissQuestion = "你确定解散该群吗?";
     static constexpr const char* kQuitQuestion = "你确定退出该群吗?";
     static constexpr const char* kDoneText = "操作成功!";
-    static constexpr const char* kReportedText = "举报成功,我们将进行审核";
+    static constexpr const char* kReportedText = ContactsRequests::kReportedText;
     static constexpr const char* kChooserTitle = "群类别";
 
     GroupDetailsTableViewController();
