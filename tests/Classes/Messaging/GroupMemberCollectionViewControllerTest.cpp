@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,12 +236,27 @@ TEST_F(GroupMembersTest, ARemovalIsConfirmedFirstThenEmptiesAndReloadsTheGridInR
     }
 
     // Accepted: the grid empties at once and asks again (here the new list does not come), stays
-    // in removal mode, and the details page will reload.
+    // in removal mode, and the details page will reload. The reload's refusal waits until the
+    // success text was seen: its answer takes every HUD down.
     const size_t loads = requestCount("GetChatGroupItems");
-    refuse("VexaroContacts", "GetChatGroupItems", "请稍后再试");
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        bool open = false;
+        void release() {
+            if (!open) promise.set_value();
+            open = true;
+        }
+        ~Gate() { release(); }
+    } reloadGate;
+    backend->handle("VexaroContacts", "GetChatGroupItems", [opened = reloadGate.opened](const sandbox::BackendRequest&) {
+        opened.wait();
+        return sandbox::envelope("0", "请稍后再试");
+    });
     ASSERT_TRUE(confirmRemoval(grid, 1, "确定"));
     EXPECT_TRUE(waitForHud("操作成功!"));
     ASSERT_TRUE(waitForRequest("GetChatGroupItems", loads + 1));
+    reloadGate.release();
     ASSERT_TRUE(allAnswersLanded());
     const auto kick = sent("KickChatGroupItem").back();
     EXPECT_EQ(headerNames(kick), (std::vector<std::string>{"userId", "userPwd", "groupId", "kickUserId"}));
