@@ -405,45 +405,51 @@ uint16_t CVxSocket::NextFreeMessageId() {
     return messageId;
 }
 
+// A full window is waited on until it has drained to three quarters: one wake-up lets the
+// sender publish a quarter of the window, not one message per acknowledgement.
+size_t CVxSocket::RoomMark() const {
+    const size_t window = static_cast<size_t>(std::max(1, Timings().sendWindow));
+    return std::max<size_t>(1, window - window / 4);
+}
+
 void CVxSocket::WaitForRoom() {
     const size_t window = static_cast<size_t>(std::max(1, Timings().sendWindow));
-    if (std::this_thread::get_id() == connectionThread_.load()) return;
+    if (std::this_thread::get_id() == connectionThread_.load() || WaitingCount() < window) return;
     // The time-out check answers the oldest entries within the response time-out, so the
     // wait ends by then even when the server answers nothing; a lost connection ends it at
     // once (the send is then refused or times out as usual).
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(Timings().responseTimeout + 1));
+    const size_t mark = RoomMark();
     std::unique_lock<std::mutex> lock(roomLock_);
-    bool counted = false;
-    while (WaitingCount() >= window && loggedIn_.load() && IsConnected() && Clock::now() < deadline) {
-        if (!counted) {
-            windowWaiters_.fetch_add(1);
-            counted = true;
-            continue;  // counted before the last look, so that no wake-up is missed
-        }
+    // Counted before the next look, so that no wake-up is missed.
+    windowWaiters_.fetch_add(1);
+    while (WaitingCount() >= mark && loggedIn_.load() && IsConnected() && Clock::now() < deadline) {
         // The loss of the connection wakes nobody: looked at again every 50 ms.
         roomChanged_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
     }
-    if (counted) windowWaiters_.fetch_sub(1);
+    windowWaiters_.fetch_sub(1);
 }
 
-void CVxSocket::TellRoom() {
-    if (windowWaiters_.load() == 0) return;
+void CVxSocket::TellRoom(size_t waiting) {
+    if (windowWaiters_.load() == 0 || waiting >= RoomMark()) return;
     { std::lock_guard<std::mutex> guard(roomLock_); }
     roomChanged_.notify_all();
 }
 
 std::unique_ptr<CVmtpSendWaitting> CVxSocket::TakeWaiting(uint16_t messageId) {
     std::unique_ptr<CVmtpSendWaitting> entry;
+    size_t left = 0;
     {
         MutexLock guard(waitingLock_);
         auto found = waiting_.find(messageId);
         if (found == waiting_.end()) return nullptr;
         entry = std::move(found->second);
         waiting_.erase(found);
+        left = waiting_.size();
     }
-    TellRoom();
+    TellRoom(left);
     return entry;
 }
 
@@ -518,6 +524,7 @@ void CVxSocket::CheckResponses() {
     const EngineTimings& timings = Timings();
     const double now = timings.Now();
     std::vector<std::unique_ptr<CVmtpSendWaitting>> expired;
+    size_t left = 0;
     {
         MutexLock guard(waitingLock_);
         const bool loggedIn = loggedIn_.load();
@@ -530,8 +537,9 @@ void CVxSocket::CheckResponses() {
             expired.push_back(std::move(it->second));
             it = waiting_.erase(it);
         }
+        left = waiting_.size();
     }
-    if (!expired.empty()) TellRoom();
+    if (!expired.empty()) TellRoom(left);
     // Answered outside the lock, so that a completion may post the next command.
     for (auto& entry : expired) {
         entry->OnResponse(codes::kResponseTimeout, "response timeout");

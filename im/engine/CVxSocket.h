@@ -105,8 +105,11 @@ class CVxSocket : public TcpSocket {
     uint16_t NextFreeMessageId();
     // Holds a caller of Publish while the send window is full (see EngineTimings::sendWindow).
     void WaitForRoom();
-    // Wakes the callers held by WaitForRoom, after answers or time-outs freed entries.
-    void TellRoom();
+    // How far a full window drains before WaitForRoom lets its callers go.
+    [[nodiscard]] size_t RoomMark() const;
+    // Wakes the callers held by WaitForRoom once answers or time-outs left waiting entries
+    // below the mark.
+    void TellRoom(size_t waiting);
 
     std::atomic<double> lastPingTime_{0};
     std::atomic<double> connectTime_{0};
