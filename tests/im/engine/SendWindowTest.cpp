@@ -142,6 +142,8 @@ TEST_F(SendWindowTest, AFullWindowHoldsTheSenderUntilAcknowledgementsMakeRoom) {
 }
 
 TEST_F(SendWindowTest, ABurstOf100000SendsHoldsBoundedMemoryAndAnUnansweredMessageKeepsItsId) {
+    // The clock runs in real time too: the unanswered message must outlast a slow burst.
+    timings_.responseTimeout = 3600;
     ConnectAs1001();
     const size_t window = static_cast<size_t>(Vexaro::EngineTimings{}.sendWindow);
     constexpr int kSends = 100'000;  // past the 65,536 message ids: the counter wraps
