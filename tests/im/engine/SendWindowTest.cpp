@@ -108,6 +108,7 @@ class SendWindowTest : public MessagingTest {
 
 TEST_F(SendWindowTest, AFullWindowHoldsTheSenderUntilAcknowledgementsMakeRoom) {
     timings_.sendWindow = 4;
+    timings_.responseTimeout = 3600;  // held acknowledgements never time out, however slow the machine
     ConnectAs1001();
     HoldAcknowledgements([](int) { return true; });
     AckRecorder acks;
