@@ -277,13 +277,11 @@ bool MessageStore::ClearMessagesUnreadStatus(const std::string& targetId, int32_
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return false;
     SqlTransaction transaction(db_);
-    // Only the unread ones, through the unread index: a long talk is not rewritten whole.
-    auto flags = Cached(
-        "UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=? AND extra_column1=0");
+    // Only the unread ones, through the unread indexes: a long talk is not rewritten whole.
+    auto flags = Cached(StoreSchema::kClearUnreadFlagsSql);
     (void)flags.bind(1, targetId).bind(2, type).run();
     flags = SqlStatement();
-    auto reads =
-        Cached("UPDATE VXT_MESSAGE SET read_status=1 WHERE target_id=? AND category_id=? AND read_status=0");
+    auto reads = Cached(StoreSchema::kClearReadStatusSql);
     const bool done = reads.bind(1, targetId).bind(2, type).run();
     reads = SqlStatement();
     return transaction.commit() && done;
@@ -297,16 +295,14 @@ bool MessageStore::ClearMessages(const std::string& targetId, int32_t type) {
 
 int MessageStore::GetTotalUnreadCount() {
     std::lock_guard lock(mutex_);
-    auto query = Cached("SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id != 5");
+    auto query = Cached(StoreSchema::kTotalUnreadSql);
     return query.step() ? query.intAt(0) : -1;
 }
 
 int MessageStore::CountMessages(const std::string& targetId, int32_t type, bool unreadOnly) {
     std::lock_guard lock(mutex_);
-    auto query = Cached(
-        unreadOnly
-            ? "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0"
-            : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+    auto query = Cached(unreadOnly ? StoreSchema::kCountUnreadSql
+                                   : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
     return query.bind(1, targetId).bind(2, type).step() ? query.intAt(0) : -1;
 }
 
@@ -314,8 +310,7 @@ int MessageStore::GetUnreadCountByTypes(std::span<const int32_t> types) {
     std::lock_guard lock(mutex_);
     if (types.empty()) return -1;
     // The list is made of numbers only, so it may stand in the text.
-    SqlStatement query(db_, "SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id IN(" +
-                                StoreSchema::DecimalList(types) + ")");
+    SqlStatement query(db_, StoreSchema::kUnreadByTypesSqlHead + StoreSchema::DecimalList(types) + ")");
     return query.step() ? query.intAt(0) : -1;
 }
 
