@@ -40,12 +40,10 @@ bool GroupCommit::Submit(Job& job) {
             finished_.wait(queue);
             continue;
         }
-        // No transaction under way: this thread runs one for every write that waits, its
-        // own included (it was added above and only a batch takes writes out).
+        // No transaction under way: this thread runs one for the writes that wait, its own
+        // among them unless more than a transaction takes wait before it.
         running_ = true;
-        Job* const batch = waitingFirst_;
-        waitingFirst_ = waitingLast_ = nullptr;
-        waitingCount_ = 0;
+        Job* const batch = TakeWaitingLocked(kMaxWritesPerTransaction);
         queue.unlock();
         RunBatch(batch);
         queue.lock();
@@ -60,6 +58,19 @@ bool GroupCommit::Submit(Job& job) {
         finished_.notify_all();
     }
     return job.succeeded;
+}
+
+GroupCommit::Job* GroupCommit::TakeWaitingLocked(size_t limit) {
+    Job* const first = waitingFirst_;
+    if (first == nullptr || limit == 0) return nullptr;
+    Job* last = first;
+    size_t taken = 1;
+    for (; taken < limit && last->next != nullptr; ++taken) last = last->next;
+    waitingFirst_ = last->next;
+    if (waitingFirst_ == nullptr) waitingLast_ = nullptr;
+    last->next = nullptr;
+    waitingCount_ -= taken;
+    return first;
 }
 
 void GroupCommit::RunBatch(Job* first) {
@@ -85,28 +96,47 @@ void GroupCommit::RunBatch(Job* first) {
     // transactions do; committing is then its owner's business.
     const bool nested = sqlite3_get_autocommit(db) == 0;
     bool open = nested || Exec(db, "BEGIN IMMEDIATE");
-    Job* transactionFirst = first;
-    for (Job* job = first; job != nullptr; job = job->next) {
+    Job* transactionFirst = nullptr;  // the first write of the open transaction
+    Job* last = nullptr;
+    size_t count = 0;
+    for (Job* job = first; job != nullptr;) {
+        last = job;
+        ++count;
         if (!open) {
             job->succeeded = false;
-            continue;
+        } else {
+            if (transactionFirst == nullptr) transactionFirst = job;
+            // Each write in its own savepoint, so that one that fails halfway takes back
+            // only its own changes.
+            const bool ok = Exec(db, "SAVEPOINT grouped_write") && invoke(job);
+            if (sqlite3_get_autocommit(db) != 0) {
+                // SQLite ended the transaction itself (an I/O error, a full disk): every
+                // write it held is gone. The rest go into a fresh one.
+                FailFrom(transactionFirst, job->next);
+                transactionFirst = nullptr;
+                open = !nested && Exec(db, "BEGIN IMMEDIATE");
+            } else {
+                if (!ok) (void)Exec(db, "ROLLBACK TO grouped_write");
+                (void)Exec(db, "RELEASE grouped_write");
+                job->succeeded = ok;
+            }
         }
-        // Each write in its own savepoint, so that one that fails halfway takes back only
-        // its own changes.
-        bool ok = Exec(db, "SAVEPOINT grouped_write") && invoke(job);
-        if (sqlite3_get_autocommit(db) != 0) {
-            // SQLite ended the transaction itself (an I/O error, a full disk): every write
-            // it held is gone. The rest go into a fresh one.
-            FailFrom(transactionFirst, job->next);
-            transactionFirst = job->next;
-            open = !nested && Exec(db, "BEGIN IMMEDIATE");
-            continue;
+        job = job->next;
+        if (job == nullptr && open && count < kMaxWritesPerTransaction) {
+            // Writes that arrived while these ran join this transaction: under load one
+            // commit serves the writes of every thread, not only those that found it
+            // already begun. The writes that arrive once COMMIT is under way wait for the
+            // next.
+            std::lock_guard queue(queueLock_);
+            job = last->next = TakeWaitingLocked(kMaxWritesPerTransaction - count);
         }
-        if (!ok) (void)Exec(db, "ROLLBACK TO grouped_write");
-        (void)Exec(db, "RELEASE grouped_write");
-        job->succeeded = ok;
     }
     if (!open || nested) return;
+    if (transactionFirst == nullptr) {
+        // Begun again after a loss, with nothing left to put in it.
+        (void)Exec(db, "ROLLBACK");
+        return;
+    }
     if (Exec(db, "COMMIT")) {
         ++commits_;
         return;

@@ -13,12 +13,13 @@ namespace Vexaro {
 
 // Group commit on one SQLite connection: writes of many threads share transactions. A write
 // that finds no transaction being run starts one at once with whatever writes wait (only
-// its own when alone); a write that arrives while a transaction runs waits for it to end and
-// goes into the next one, run by one of the waiting threads for all of them. Each caller
-// returns only after the transaction holding its write has committed (or failed), so a
-// write is durable under the journal's rules, and visible to every connection, once its
-// caller has it back. The waiting writes are the callers' own (at most one per thread): no
-// queue grows past the number of writing threads.
+// its own when alone); a write that arrives while a transaction runs joins it when it comes
+// before its COMMIT, and otherwise waits for it to end and goes into the next one, run by one
+// of the waiting threads for all of them. Each caller returns only after the transaction
+// holding its write has committed (or failed), so a write is durable under the journal's
+// rules, and visible to every connection, once its caller has it back. The waiting writes
+// are the callers' own (at most one per thread): no queue grows past the number of writing
+// threads, and a transaction holds at most kMaxWritesPerTransaction of them.
 //
 // connectionLock serialises every use of the connection; a transaction is run with it held
 // from BEGIN to COMMIT, so no other operation sees its writes before they are committed.
@@ -60,8 +61,14 @@ class GroupCommit {
         bool done = false;  // under queueLock_
     };
 
+    // The most writes one transaction holds, so that a leader's caller is not kept long.
+    static constexpr size_t kMaxWritesPerTransaction = 256;
+
     bool Submit(Job& job);
-    // Runs a batch (the list from first) as one transaction; connectionLock is taken here.
+    // Takes up to limit of the waiting writes, oldest first, as a list; queueLock_ held.
+    Job* TakeWaitingLocked(size_t limit);
+    // Runs a batch (the list from first) as one transaction, adding to the list the writes
+    // that arrive before it commits; connectionLock is taken here.
     void RunBatch(Job* first);
 
     std::recursive_mutex& connectionLock_;

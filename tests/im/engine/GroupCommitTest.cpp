@@ -1,7 +1,7 @@
 // Group commit on one connection: a lone write commits at once; writes that arrive while a
-// transaction runs share the next one; a failing write takes back only its own changes; a
-// failed commit fails every write it held; each caller finds its write committed, seen from
-// another connection, when it returns.
+// transaction runs join it, or share the next one once its COMMIT is under way; a failing
+// write takes back only its own changes; a failed commit fails every write it held; each
+// caller finds its write committed, seen from another connection, when it returns.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -53,18 +53,36 @@ class GroupCommitTest : public ::testing::Test {
         threads.emplace_back([this, n, &result] { result = group.Run([&] { return Insert(n); }) ? 1 : 0; });
     }
 
-    // Runs a first write that holds its transaction open until `followers` more writes
-    // wait behind it, so that they all go into the one transaction after it.
+    // Runs a first write that holds its transaction open, before its COMMIT, until
+    // `followers` more writes wait: they all join its transaction.
     void RunLeaderUntilWaiting(size_t followers, std::atomic<int>& result) {
         threads.emplace_back([this, followers, &result] {
             result = group.Run([&] {
                 leaderInside = true;
-                // Another thread counts the writers behind this one: waiting here (the
-                // connection lock held) keeps them all behind the running transaction.
+                // The connection lock is held here: the writers behind this one can only
+                // wait in line.
                 while (group.Waiting() < followers) std::this_thread::yield();
                 return Insert(0);
             }) ? 1 : 0;
         });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return leaderInside.load(); }));
+    }
+
+    // Runs a first write whose COMMIT, once under way, waits until `followers` more writes
+    // wait: they come too late for its transaction and go into the next one.
+    void RunLeaderCommittingUntilWaiting(size_t followers, std::atomic<int>& result) {
+        commitFollowers = followers;
+        sqlite3_commit_hook(
+            db,
+            [](void* self) {
+                auto* test = static_cast<GroupCommitTest*>(self);
+                if (!test->leaderInside.exchange(true)) {
+                    while (test->group.Waiting() < test->commitFollowers) std::this_thread::yield();
+                }
+                return 0;
+            },
+            this);
+        threads.emplace_back([this, &result] { result = group.Run([&] { return Insert(0); }) ? 1 : 0; });
         ASSERT_TRUE(kqx::testing::waitFor([&] { return leaderInside.load(); }));
     }
 
@@ -83,6 +101,7 @@ class GroupCommitTest : public ::testing::Test {
     std::recursive_mutex lock;
     GroupCommit group{lock, db};
     std::atomic<bool> leaderInside{false};
+    size_t commitFollowers = 0;
     std::vector<std::thread> threads;
 };
 
@@ -96,20 +115,37 @@ TEST_F(GroupCommitTest, ALoneWriteCommitsAtOnceInATransactionOfItsOwn) {
     EXPECT_EQ(group.Waiting(), 0u);
 }
 
-TEST_F(GroupCommitTest, WritesArrivingDuringATransactionShareTheNextOne) {
-    constexpr int kFollowers = 12;
-    std::atomic<int> leaderResult{-1};
-    std::vector<std::atomic<int>> results(kFollowers);
-    for (auto& result : results) result = -1;
+struct ArrivalCase {
+    const char* when;
+    bool duringCommit;  // else while the first write runs
+    uint64_t commits;
+};
 
-    RunLeaderUntilWaiting(kFollowers, leaderResult);
-    for (int n = 0; n < kFollowers; ++n) StartWriter(n + 1, results[static_cast<size_t>(n)]);
-    joinAll();
+TEST_F(GroupCommitTest, WritesArrivingWhileATransactionRunsShareOneCommit) {
+    for (const ArrivalCase& arrival : {ArrivalCase{"before its COMMIT: they join it", false, 1},
+                                       ArrivalCase{"during its COMMIT: one more for all of them", true, 2}}) {
+        SCOPED_TRACE(arrival.when);
+        constexpr int kFollowers = 12;
+        ASSERT_EQ(sqlite3_exec(db, "DELETE FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        const uint64_t before = group.Commits();
+        leaderInside = false;
+        std::atomic<int> leaderResult{-1};
+        std::vector<std::atomic<int>> results(kFollowers);
+        for (auto& result : results) result = -1;
 
-    EXPECT_EQ(leaderResult.load(), 1);
-    for (auto& result : results) EXPECT_EQ(result.load(), 1);
-    EXPECT_EQ(group.Commits(), 2u) << "the leader's transaction, then one for all that waited";
-    EXPECT_EQ(CountFromOutside(), kFollowers + 1);
+        if (arrival.duringCommit)
+            RunLeaderCommittingUntilWaiting(kFollowers, leaderResult);
+        else
+            RunLeaderUntilWaiting(kFollowers, leaderResult);
+        for (int n = 0; n < kFollowers; ++n) StartWriter(n + 1, results[static_cast<size_t>(n)]);
+        joinAll();
+        sqlite3_commit_hook(db, nullptr, nullptr);
+
+        EXPECT_EQ(leaderResult.load(), 1);
+        for (auto& result : results) EXPECT_EQ(result.load(), 1);
+        EXPECT_EQ(group.Commits() - before, arrival.commits);
+        EXPECT_EQ(CountFromOutside(), kFollowers + 1);
+    }
 }
 
 TEST_F(GroupCommitTest, AFailingWriteTakesBackOnlyItsOwnChanges) {
@@ -129,7 +165,7 @@ TEST_F(GroupCommitTest, AFailingWriteTakesBackOnlyItsOwnChanges) {
     EXPECT_EQ(before.load(), 1);
     EXPECT_EQ(failing.load(), 0);
     EXPECT_EQ(after.load(), 1);
-    EXPECT_EQ(group.Commits(), 2u);
+    EXPECT_EQ(group.Commits(), 1u);
     EXPECT_EQ(CountFromOutside("n IN (0,1,3)"), 3);
     EXPECT_EQ(CountFromOutside("n=2"), 0);
 }
@@ -138,17 +174,18 @@ TEST_F(GroupCommitTest, AFailingWriteTakesBackOnlyItsOwnChanges) {
 // transaction, and every write in it learns so; the group goes on with the next ones.
 TEST_F(GroupCommitTest, ACommitThatFailsFailsEveryWriteItHeld) {
     std::atomic<int> leaderResult{-1}, good{-1}, breaking{-1};
-    RunLeaderUntilWaiting(2, leaderResult);
+    RunLeaderCommittingUntilWaiting(2, leaderResult);
     StartWriter(1, good);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return group.Waiting() == 1; }));
     threads.emplace_back([&] { breaking = group.Run([&] { return Insert(2, "99"); }) ? 1 : 0; });
     joinAll();
+    sqlite3_commit_hook(db, nullptr, nullptr);
 
     EXPECT_EQ(leaderResult.load(), 1);
     EXPECT_EQ(good.load(), 0);
     EXPECT_EQ(breaking.load(), 0);
     EXPECT_EQ(group.Commits(), 1u);
-    EXPECT_EQ(CountFromOutside(), 1) << "only the leader's row";
+    EXPECT_EQ(CountFromOutside(), 1) << "only the first write's row";
 
     EXPECT_TRUE(group.Run([&] { return Insert(4); }));
     EXPECT_EQ(CountFromOutside("n=4"), 1);
