@@ -53,9 +53,10 @@ struct NewMessage {
 // several statements (an insert with its duplicate checks, a list) is never interleaved
 // with another. Inserts and send results, the writes of every message sent or received,
 // commit in groups: those of threads that write at the same time share one transaction,
-// and each returns once its transaction is committed (see GroupCommit). Times are milliseconds since 1970; conversation types are the shared
-// numbers (1 private, 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system,
-// 7 app public service, 8 public service).
+// and each returns once its transaction is committed (see GroupCommit). Times are
+// milliseconds since 1970; conversation types are the shared numbers (1 private,
+// 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system, 7 app public service,
+// 8 public service).
 class MessageStore {
   public:
     // The process's store; it lives as long as the process.

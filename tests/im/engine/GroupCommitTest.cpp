@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,18 @@ class GroupCommitTest : public ::testing::Test {
         threads.emplace_back([this, n, &result] { result = group.Run([&] { return Insert(n); }) ? 1 : 0; });
     }
 
+    // Waits on a writer's thread, which cannot run the main loop, until n writes wait;
+    // gives up after the usual limit, so that a fault fails the test instead of hanging it.
+    bool SpinUntilWaiting(size_t n) {
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(kqx::testing::kCrossThreadLimit);
+        while (group.Waiting() < n) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     // Runs a first write that holds its transaction open, before its COMMIT, until
     // `followers` more writes wait: they all join its transaction.
     void RunLeaderUntilWaiting(size_t followers, std::atomic<int>& result) {
@@ -61,8 +74,7 @@ class GroupCommitTest : public ::testing::Test {
                 leaderInside = true;
                 // The connection lock is held here: the writers behind this one can only
                 // wait in line.
-                while (group.Waiting() < followers) std::this_thread::yield();
-                return Insert(0);
+                return SpinUntilWaiting(followers) && Insert(0);
             }) ? 1 : 0;
         });
         ASSERT_TRUE(kqx::testing::waitFor([&] { return leaderInside.load(); }));
@@ -76,9 +88,7 @@ class GroupCommitTest : public ::testing::Test {
             db,
             [](void* self) {
                 auto* test = static_cast<GroupCommitTest*>(self);
-                if (!test->leaderInside.exchange(true)) {
-                    while (test->group.Waiting() < test->commitFollowers) std::this_thread::yield();
-                }
+                if (!test->leaderInside.exchange(true)) (void)test->SpinUntilWaiting(test->commitFollowers);
                 return 0;
             },
             this);

@@ -29,7 +29,6 @@
 namespace {
 
 using messagingtest::MessagingTest;
-using messagingtest::Report;
 using PublishReply = sandbox::MessagingServer::PublishReply;
 
 constexpr int kBurst = 5000;
@@ -39,16 +38,16 @@ constexpr const char* kBurstAppKey = "burstappkey";
 constexpr const char* kNaviVariable = "KQX_BURST_NAVI";
 constexpr const char* kHomeVariable = "KQX_BURST_HOME";
 
-std::string Content(int n) {
+std::string BurstContent(int n) {
     return "{\"content\":\"burst " + std::to_string(n) + "\"}";
 }
 
-// The number in a content of Content(), -1 for any other text.
-int NumberOf(const std::string& content) {
+// The number in a content of BurstContent(), -1 for any other text.
+int BurstNumberOf(const std::string& content) {
     int n = -1;
     char end = 0;
     if (std::sscanf(content.c_str(), "{\"content\":\"burst %d\"%c", &n, &end) != 2 || end != '}') return -1;
-    return content == Content(n) ? n : -1;
+    return content == BurstContent(n) ? n : -1;
 }
 
 class SendBurstCrash : public MessagingTest {
@@ -59,7 +58,7 @@ class SendBurstCrash : public MessagingTest {
         server_.routePublish([this](const auto&, const sandbox::ImRequest& request, uint8_t) {
             vexaro::UpStreamMessage sent;
             PublishReply reply;
-            const int n = sent.ParseFromString(request.payload) ? NumberOf(sent.content()) : -1;
+            const int n = sent.ParseFromString(request.payload) ? BurstNumberOf(sent.content()) : -1;
             std::lock_guard<std::mutex> guard(lock_);
             ++received_[n];
             reply.uid = "SBX-burst-" + std::to_string(n);
@@ -131,7 +130,7 @@ TEST_F(SendBurstCrash, NothingTheServerReceivedOrSaveMessageReturnedIsLostOrDoub
     std::map<int, int> stored;  // by number, how often
     std::set<int> markedSent;
     for (const auto& row : raw.Rows("SELECT content,send_status FROM VXT_MESSAGE")) {
-        const int n = NumberOf(row[0]);
+        const int n = BurstNumberOf(row[0]);
         ASSERT_GE(n, 0) << row[0];
         ++stored[n];
         if (row[1] == "30") markedSent.insert(n);
@@ -181,7 +180,7 @@ TEST(SendBurstSender, SavesAndSendsUntilKilled) {
     std::printf("\nburst connected\n");
     std::fflush(stdout);
     for (int n = 0; n < kBurst; ++n) {
-        const std::string content = Content(n);
+        const std::string content = BurstContent(n);
         const int64_t id = Vexaro::SaveMessage("1002", 1, "VX:TxtMsg", "1001", content.c_str(), nullptr, nullptr,
                                                false, 0, 10);
         ASSERT_GT(id, 0) << n;
