@@ -3,6 +3,9 @@
 //  - storing 10,000 received messages, each with its UID, into a store already holding
 //    100,000, through MessageStore::InsertMessage, against prepared bare inserts of the
 //    same rows (goal: at least 0.25 of the bare rate);
+//  - the same 10,000 received messages stored by 4 threads at once, 2,500 each, against
+//    the bare inserts of one thread (the writes of threads that store at the same time
+//    share commits);
 //  - loading the conversation list of 1,000 conversations over those 100,000 messages,
 //    against the bare aggregate query (goal: at most 2 times its time);
 //  - marking read a conversation of 10,000 messages of which 20 are unread, through
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -214,6 +218,43 @@ void BM_StoreInsertReceived(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kNewMessages);
 }
 
+constexpr int kWriterThreads = 4;
+
+void BM_StoreInsertReceivedFromThreads(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string dir = CopyOfBase("store-insert-threads");
+        Vexaro::MessageStore store;
+        if (!store.Open(dir, "me")) std::abort();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kWriterThreads; ++t) {
+            writers.emplace_back([&store, round, t] {
+                for (int n = t; n < kNewMessages; n += kWriterThreads) {
+                    const int64_t id = store.InsertMessage(
+                        {.targetId = Target(n),
+                         .type = 1,
+                         .objectName = "VX:TxtMsg",
+                         .senderId = Target(n),
+                         .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
+                         .received = true,
+                         .sentStatus = 30,
+                         .receivedTime = 1'700'000'000'000 + n,
+                         .sentTime = 1'700'000'000'000 + n,
+                         .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
+                    if (id <= 0) std::abort();
+                }
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        gSeconds.record("insert-store-threads", kqx::bench::secondsSince(start));
+        ++round;
+    }
+    state.SetItemsProcessed(state.iterations() * kNewMessages);
+}
+
 void BM_BareInsertReceived(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
@@ -381,6 +422,7 @@ void BM_BareMarkRead(benchmark::State& state) {
 
 BENCHMARK(BM_BareInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreInsertReceivedFromThreads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareAggregateQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StoreConversationList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareMarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -401,6 +443,10 @@ int main(int argc, char** argv) {
                 ratio("insert-bare", "insert-store"));
     kqx::bench::PrintRatioLine("store insert rate / bare SQLite", ratio("insert-bare", "insert-store"),
                                ">=", 0.25);
+    std::printf("insert rate from %d threads, store / bare SQLite (one thread): %.3f; store from %d threads / "
+                "store from one: %.3f\n",
+                kWriterThreads, ratio("insert-bare", "insert-store-threads"), kWriterThreads,
+                ratio("insert-store", "insert-store-threads"));
     std::printf("conversation list time, store / bare aggregate query: %.3f (goal <= 2)\n",
                 ratio("list-store", "list-bare"));
     kqx::bench::PrintRatioLine("store conversation list / bare aggregate query",

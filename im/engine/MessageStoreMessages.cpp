@@ -41,9 +41,15 @@ constexpr int kMaxTimeShift = 10000;
 }  // namespace
 
 int64_t MessageStore::InsertMessage(const NewMessage& message) {
+    int64_t messageId = -1;
+    // The id is handed out only once the row is committed.
+    if (group_.Run([&] { return (messageId = InsertMessageLocked(message)) > 0; })) return messageId;
+    return messageId == 0 ? 0 : -1;
+}
+
+int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     const std::string& targetId = message.targetId;
     const int32_t type = message.type;
-    std::lock_guard lock(mutex_);
     if (db_ == nullptr) return 0;
 
     const int64_t now = Now();
@@ -233,14 +239,15 @@ bool MessageStore::DeleteMessages(std::span<const int64_t> messageIds) {
 }
 
 bool MessageStore::UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId) {
-    std::lock_guard lock(mutex_);
-    if (sendTime > 0) {
-        auto statement =
-            Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
-        return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
-    }
-    auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
-    return statement.bind(1, messageUId).bind(2, messageId).run();
+    return group_.Run([&] {
+        if (sendTime > 0) {
+            auto statement =
+                Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
+            return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
+        }
+        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
+        return statement.bind(1, messageUId).bind(2, messageId).run();
+    });
 }
 
 bool MessageStore::SetMessageExtra(int64_t messageId, const std::string& text) {
