@@ -2,9 +2,11 @@
 
 // The benchmarks that time their own work (wall time of a whole batch, other threads
 // included) keep the best time of each measurement over the repetitions here.
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kqx::bench {
 
@@ -23,6 +25,27 @@ public:
 
 private:
     std::map<std::string, double> best_;
+};
+
+// The same, keeping every time, for the benchmarks whose goal is a median of several runs.
+class MedianTimes {
+  public:
+    void record(const std::string& name, double seconds) { all_[name].push_back(seconds); }
+    // The median time of name (the upper one of an even count); 0 when it was never recorded.
+    double operator[](const std::string& name) const {
+        auto it = all_.find(name);
+        if (it == all_.end() || it->second.empty()) return 0;
+        std::vector<double> sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    size_t count(const std::string& name) const {
+        auto it = all_.find(name);
+        return it == all_.end() ? 0 : it->second.size();
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> all_;
 };
 
 // Seconds since start.

@@ -6,11 +6,25 @@
 // the ratio after the runs.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace kqx::bench {
+
+// The line scripts/bench reads for its summary, one per goal, beside the program's own
+// sentence: "ratio", the goal's name, the measured ratio, "<=" or ">=" and the bound,
+// separated by tabs. Printed whatever the ratio, within the bound or not.
+inline void PrintRatioLine(const char* name, double ratio, const char* comparison, double bound) {
+    std::printf("ratio\t%s\t%.3f\t%s\t%.2f\n", name, ratio, comparison, bound);
+    std::fflush(stdout);
+}
+// A goal that could not be measured on this machine, and why: "skipped", the name, the reason.
+inline void PrintSkippedRatio(const char* name, const char* reason) {
+    std::printf("skipped\t%s\t%s\n", name, reason);
+    std::fflush(stdout);
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
             "%d thumbnails of %d x %d photos: library %.1f ms, bare libjpeg-turbo %.1f ms; library / bare = "
             "%.2f (goal: at most 1.50)\n",
             kPhotos, kWidth, kHeight, library, bare, library / bare);
+        kqx::bench::PrintRatioLine("album thumbnails / bare libjpeg-turbo", library / bare, "<=", 1.50);
     }
     benchmark::Shutdown();
     std::error_code ignored;

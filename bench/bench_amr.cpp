@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
         std::printf("%s: converter %.0fx real time, bare opencore-amr %.0fx real time; converter / bare = %.2f "
                     "(goal: at most 1.20)\n",
                     way.way, kSeconds / (way.converter / 1000), kSeconds / (way.bare / 1000), way.converter / way.bare);
+        kqx::bench::PrintRatioLine((std::string("amr ") + way.way + ": converter / bare").c_str(),
+                                   way.converter / way.bare, "<=", 1.20);
     }
     benchmark::Shutdown();
     return 0;

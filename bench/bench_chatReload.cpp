@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.realSeconds("BM_DecodeAndMap");
     const double reload = reporter.realSeconds("BM_ProviderReload");
-    if (baseline > 0 && reload > 0)
+    if (baseline > 0 && reload > 0) {
         std::printf("friends' reload / decode and map = %.2f (goal: at most 3.00) for %d friends\n", reload / baseline,
                     kFriends);
+        kqx::bench::PrintRatioLine("chat reload / decode and map", reload / baseline, "<=", 3.00);
+    }
     benchmark::Shutdown();
     return 0;
 }

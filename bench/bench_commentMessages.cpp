@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     const double read = reporter.seconds("BM_CellHeightsRead");
     if (floor > 0 && framedTime > 0 && read > 0) {
         std::printf("comment messages framed / Pango floor = %.2f (goal: at most 1.50)\n", framedTime / floor);
+        kqx::bench::PrintRatioLine("comment messages framed / Pango floor", framedTime / floor, "<=", 1.50);
         std::printf("row heights read / Pango floor = %.4f (goal: at most 0.05)\n", read / floor);
+        kqx::bench::PrintRatioLine("comment row heights read / Pango floor", read / floor, "<=", 0.05);
     }
     benchmark::Shutdown();
     return 0;

@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
     if (bare > 0 && registry > 0) {
         std::printf("registry decoding / bare parse = %.2f (goal: at most 1.50), %.2f us per body\n",
                     registry / bare, registry * 1000.0 / kBodies);
+        kqx::bench::PrintRatioLine("content decoding / bare parse", registry / bare, "<=", 1.50);
     }
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/BestTimes.h"
+#include "bench/RatioReporter.h"
 #include "bench/SandboxMessaging.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXTextMessage.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         const Screen& screen = TheScreen();
         std::printf("conversation list full load/store query = %.2f (goal <= 1.50); %.1f ms against %.1f ms\n",
                     list / store, list * 1000, store * 1000);
+        kqx::bench::PrintRatioLine("conversation list full load / store query", list / store, "<=", 1.50);
         std::printf("cells configured: %d over %d loads of %d rows (%d visible)\n", screen.list->configured,
                     screen.loads, kConversations,
                     static_cast<int>(screen.list->conversationListTableView->visibleCells().size()));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BestTimes.h"
+#include "bench/RatioReporter.h"
 #include "bench/SandboxMessaging.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXImageMessage.h"
@@ -218,8 +219,10 @@ int main(int argc, char** argv) {
             "conversation open/bare page query = %.1f (goal <= 150); %.2f ms against %.1f us "
             "(the library's query of the page: %.1f us)\n",
             open / bare, open * 1000, bare * 1e6, query * 1e6);
+        kqx::bench::PrintRatioLine("conversation open / bare page query", open / bare, "<=", 150);
         std::printf("conversation open long/short talk = %.2f (goal <= 1.25); %.2f ms against %.2f ms\n",
                     open / shortOpen, open * 1000, shortOpen * 1000);
+        kqx::bench::PrintRatioLine("conversation open long / short talk", open / shortOpen, "<=", 1.25);
     }
     return 0;
 }

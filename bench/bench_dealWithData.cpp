@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     if (bare > 0 && decoder > 0) {
         std::printf("dealWithData / bare steps = %.2f (goal: at most 1.50) on a %zu-byte body\n",
                     decoder / bare, body().size());
+        kqx::bench::PrintRatioLine("dealWithData / bare steps", decoder / bare, "<=", 1.50);
     }
     benchmark::Shutdown();
     return 0;

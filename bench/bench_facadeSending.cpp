@@ -1,8 +1,8 @@
 // The facade's sending path against the engine's entry points: 10,000 texts sent back to back
 // through VXIMClient::sendMessage until every success handler ran, against SaveMessage and
 // SendMessage of the same texts with a minimal listener, to the same sandbox messaging server
-// (goal: at most 1.3 times the bare time), the best batch of each. The ratio is printed at the
-// end of the run.
+// (goal: at most 1.3 times the bare time), the median of five batches of each. The ratio is
+// printed at the end of the run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BestTimes.h"
+#include "bench/RatioReporter.h"
 #include "bench/SandboxMessaging.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXTextMessage.h"
@@ -26,7 +27,7 @@ constexpr int kTexts = 10'000;
 constexpr double kWaitSeconds = 120;
 const std::string kText = "您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。";
 
-kqx::bench::BestTimes gSeconds;
+kqx::bench::MedianTimes gSeconds;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_facadeSending: %s\n", what);
@@ -115,9 +116,9 @@ void BM_BareSaveAndSend(benchmark::State& state) {
     }
 }
 
-// The best of three batches each: the machine may be busy with other work.
-BENCHMARK(BM_BareSaveAndSend)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FacadeSendMessage)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// The median of five batches each: the machine may be busy with other work.
+BENCHMARK(BM_BareSaveAndSend)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacadeSendMessage)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -126,8 +127,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double facade = gSeconds["facade"], bare = gSeconds["bare"];
-    if (facade > 0 && bare > 0)
-        std::printf("sendMessage time facade/bare = %.2f (goal <= 1.30); %.0f against %.0f messages/s\n",
-                    facade / bare, kTexts / facade, kTexts / bare);
+    if (facade > 0 && bare > 0) {
+        std::printf(
+            "sendMessage time facade/bare = %.2f (median of %zu batches; goal <= 1.30); %.0f against %.0f "
+            "messages/s\n",
+            facade / bare, gSeconds.count("facade"), kTexts / facade, kTexts / bare);
+        kqx::bench::PrintRatioLine("facade burst / engine burst (time)", facade / bare, "<=", 1.30);
+    }
     return 0;
 }

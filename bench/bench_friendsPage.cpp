@@ -56,11 +56,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.realSeconds("BM_DecodeAndMap");
     const double page = reporter.realSeconds("BM_FriendsPage");
-    if (baseline > 0 && page > 0)
+    if (baseline > 0 && page > 0) {
         std::printf(
             "friends page / decode and map = %.2f (goal: at most 3.00) for %d friends, %zu cells "
             "configured\n",
             page / baseline, kFriends, gCellsConfigured);
+        kqx::bench::PrintRatioLine("friends page / decode and map", page / baseline, "<=", 3.00);
+    }
     benchmark::Shutdown();
     return 0;
 }

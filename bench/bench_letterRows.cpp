@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
     const double second = reporter.seconds("BM_LetterRowsSecondPass");
     if (floor > 0 && first > 0) {
         std::printf("letter rows, first pass / Pango floor = %.2f (goal: at most 1.50)\n", first / floor);
+        kqx::bench::PrintRatioLine("letter rows first pass / Pango floor", first / floor, "<=", 1.50);
         std::printf("letter rows, second pass / first pass = %.3f (goal: at most 0.05)\n", second / first);
+        kqx::bench::PrintRatioLine("letter rows second / first pass", second / first, "<=", 0.05);
         // A sanitizer's exit report ends the process without flushing a piped stdout.
         std::fflush(stdout);
     }

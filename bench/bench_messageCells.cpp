@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
     if (pango > 0 && rows > 0) {
         std::printf("text rows sized and bound / Pango layout = %.2f (goal: at most 3.00), %.1f us per row\n",
                     rows / pango, rows * 1000 / kTexts);
+        kqx::bench::PrintRatioLine("message text rows / Pango layout", rows / pango, "<=", 3.00);
         std::fflush(stdout);
     }
     benchmark::Shutdown();

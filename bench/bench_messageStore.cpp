@@ -3,9 +3,16 @@
 //  - storing 10,000 received messages, each with its UID, into a store already holding
 //    100,000, through MessageStore::InsertMessage, against prepared bare inserts of the
 //    same rows (goal: at least 0.25 of the bare rate);
+//  - the same 10,000 received messages stored by 4 threads at once, 2,500 each, against
+//    the bare inserts of one thread (the writes of threads that store at the same time
+//    share commits);
 //  - loading the conversation list of 1,000 conversations over those 100,000 messages,
-//    against the bare aggregate query (goal: at most 2 times its time).
-// Both ratios are printed at the end of the run.
+//    against the bare aggregate query (goal: at most 2 times its time);
+//  - marking read a conversation of 10,000 messages of which 20 are unread, through
+//    MessageStore::ClearMessagesUnreadStatus, against the same two indexed UPDATEs prepared on
+//    bare SQLite in one transaction (goals: at most 50 us, and at most 2 times the bare time;
+//    the median of many marks each).
+// The ratios are printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,17 +20,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 #include "bench/BestTimes.h"
+#include "bench/RatioReporter.h"
 #include "im/engine/MessageStore.h"
+#include "im/engine/StoreSchema.h"
 
 namespace {
 
 constexpr int kStoredMessages = 100'000;
 constexpr int kConversations = 1'000;
 constexpr int kNewMessages = 10'000;
+constexpr int kLongTalk = 10'000;  // messages of the conversation marked read
+constexpr int kLongTalkUnread = 20;
+constexpr int kMarks = 2'000;  // marks timed, each after making the 20 unread again
 
 namespace fs = std::filesystem;
 
@@ -104,7 +118,76 @@ std::string CopyOfBase(const std::string& name) {
     return dir.string() + "/";
 }
 
-kqx::bench::BestTimes gSeconds;  // best time per benchmark
+kqx::bench::BestTimes gSeconds;        // best time per benchmark
+kqx::bench::MedianTimes gMarkSeconds;  // every mark read
+
+// A copy of the base store with one more conversation, "long-talk", of kLongTalk messages,
+// the last kLongTalkUnread of them unread; their ids in ids.
+std::string CopyWithLongTalk(const std::string& name, std::vector<int64_t>& ids) {
+    const std::string dir = CopyOfBase(name);
+    sqlite3* db = nullptr;
+    Check(sqlite3_open((dir + "storage").c_str(), &db), db, "open long talk");
+    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db,
+                             "INSERT INTO VXT_MESSAGE(target_id,category_id,clazz_name,sender_id,content,"
+                             "message_direction,read_status,send_status,receive_time,send_time,extra_column1,"
+                             "extra_column5) VALUES('long-talk',1,'VX:TxtMsg','long-talk',?,1,?,30,?,?,?,?)",
+                             -1, &insert, nullptr),
+          db, "prepare long talk");
+    ids.clear();
+    for (int n = 0; n < kLongTalk; ++n) {
+        const bool unread = n >= kLongTalk - kLongTalkUnread;
+        const std::string content = "{\"content\":\"long " + std::to_string(n) + "\"}";
+        const std::string uid = "long-uid-" + std::to_string(n);
+        sqlite3_bind_text(insert, 1, content.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, unread ? 0 : 1);
+        sqlite3_bind_int64(insert, 3, 1'650'000'000'000 + n);
+        sqlite3_bind_int64(insert, 4, 1'650'000'000'000 + n);
+        sqlite3_bind_int(insert, 5, unread ? 0 : 1);
+        sqlite3_bind_text(insert, 6, uid.c_str(), -1, SQLITE_TRANSIENT);
+        Check(sqlite3_step(insert), db, "insert long talk");
+        sqlite3_reset(insert);
+        if (unread) ids.push_back(sqlite3_last_insert_rowid(db));
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db,
+                       "INSERT INTO VXT_CONVERSATION(target_id,category_id,last_time,conversation_title) "
+                       "VALUES('long-talk',1,1650000000000,'long-talk')",
+                       nullptr, nullptr, nullptr),
+          db, "long talk conversation");
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit long talk");
+    sqlite3_close(db);
+    return dir;
+}
+
+// Makes the long talk's last messages unread again, on a connection of the benchmark's own
+// (outside the timed mark).
+class Unmarker {
+  public:
+    Unmarker(const std::string& dir, const std::vector<int64_t>& ids) {
+        Check(sqlite3_open_v2((dir + "storage").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                              nullptr),
+              db_, "open unmarker");
+        Check(sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db_, "pragmas");
+        std::string sql = "UPDATE VXT_MESSAGE SET extra_column1=0, read_status=0 WHERE id IN(";
+        for (size_t i = 0; i < ids.size(); ++i) sql += (i == 0 ? "" : ",") + std::to_string(ids[i]);
+        sql += ")";
+        Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &update_, nullptr), db_, "prepare unmark");
+    }
+    ~Unmarker() {
+        sqlite3_finalize(update_);
+        sqlite3_close(db_);
+    }
+    void operator()() {
+        Check(sqlite3_step(update_), db_, "unmark");
+        sqlite3_reset(update_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+};
 
 void BM_StoreInsertReceived(benchmark::State& state) {
     int round = 0;
@@ -130,6 +213,43 @@ void BM_StoreInsertReceived(benchmark::State& state) {
             if (id <= 0) std::abort();
         }
         gSeconds.record("insert-store", kqx::bench::secondsSince(start));
+        ++round;
+    }
+    state.SetItemsProcessed(state.iterations() * kNewMessages);
+}
+
+constexpr int kWriterThreads = 4;
+
+void BM_StoreInsertReceivedFromThreads(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string dir = CopyOfBase("store-insert-threads");
+        Vexaro::MessageStore store;
+        if (!store.Open(dir, "me")) std::abort();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kWriterThreads; ++t) {
+            writers.emplace_back([&store, round, t] {
+                for (int n = t; n < kNewMessages; n += kWriterThreads) {
+                    const int64_t id = store.InsertMessage(
+                        {.targetId = Target(n),
+                         .type = 1,
+                         .objectName = "VX:TxtMsg",
+                         .senderId = Target(n),
+                         .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
+                         .received = true,
+                         .sentStatus = 30,
+                         .receivedTime = 1'700'000'000'000 + n,
+                         .sentTime = 1'700'000'000'000 + n,
+                         .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
+                    if (id <= 0) std::abort();
+                }
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        gSeconds.record("insert-store-threads", kqx::bench::secondsSince(start));
         ++round;
     }
     state.SetItemsProcessed(state.iterations() * kNewMessages);
@@ -241,10 +361,72 @@ void BM_BareAggregateQuery(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+void BM_StoreMarkRead(benchmark::State& state) {
+    std::vector<int64_t> ids;
+    const std::string dir = CopyWithLongTalk("store-mark", ids);
+    Vexaro::MessageStore store;
+    if (!store.Open(dir, "me")) std::abort();
+    Unmarker unmark(dir, ids);
+    for (auto _ : state) {
+        for (int n = 0; n < kMarks; ++n) {
+            unmark();
+            const auto start = std::chrono::steady_clock::now();
+            if (!store.ClearMessagesUnreadStatus("long-talk", 1)) std::abort();
+            gMarkSeconds.record("mark-store", kqx::bench::secondsSince(start));
+        }
+        if (store.CountMessages("long-talk", 1, true) != 0) std::abort();
+    }
+}
+
+void BM_BareMarkRead(benchmark::State& state) {
+    std::vector<int64_t> ids;
+    // The same file as the store's: its schema and indexes are the store's own.
+    const std::string dir = CopyWithLongTalk("bare-mark", ids);
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                          nullptr),
+          db, "open");
+    Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
+          db, "pragmas");
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* flags = nullptr;
+    sqlite3_stmt* reads = nullptr;
+    Check(sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr), db, "prepare begin");
+    Check(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, "prepare commit");
+    Check(sqlite3_prepare_v2(db, Vexaro::StoreSchema::kClearUnreadFlagsSql, -1, &flags, nullptr), db,
+          "prepare flags");
+    Check(sqlite3_prepare_v2(db, Vexaro::StoreSchema::kClearReadStatusSql, -1, &reads, nullptr), db,
+          "prepare reads");
+    Unmarker unmark(dir, ids);
+    for (auto _ : state) {
+        for (int n = 0; n < kMarks; ++n) {
+            unmark();
+            const auto start = std::chrono::steady_clock::now();
+            Check(sqlite3_step(begin), db, "begin");
+            sqlite3_reset(begin);
+            for (sqlite3_stmt* update : {flags, reads}) {
+                sqlite3_bind_text(update, 1, "long-talk", -1, SQLITE_STATIC);
+                sqlite3_bind_int(update, 2, 1);
+                Check(sqlite3_step(update), db, "mark");
+                sqlite3_reset(update);
+            }
+            Check(sqlite3_step(commit), db, "commit");
+            sqlite3_reset(commit);
+            gMarkSeconds.record("mark-bare", kqx::bench::secondsSince(start));
+        }
+    }
+    for (sqlite3_stmt* statement : {begin, commit, flags, reads}) sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
 BENCHMARK(BM_BareInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreInsertReceivedFromThreads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareAggregateQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StoreConversationList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareMarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreMarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -259,8 +441,27 @@ int main(int argc, char** argv) {
     // Rates are inverse times of the same work.
     std::printf("insert rate, store / bare SQLite: %.3f (goal >= 0.25)\n",
                 ratio("insert-bare", "insert-store"));
+    kqx::bench::PrintRatioLine("store insert rate / bare SQLite", ratio("insert-bare", "insert-store"),
+                               ">=", 0.25);
+    std::printf("insert rate from %d threads, store / bare SQLite (one thread): %.3f; store from %d threads / "
+                "store from one: %.3f\n",
+                kWriterThreads, ratio("insert-bare", "insert-store-threads"), kWriterThreads,
+                ratio("insert-store", "insert-store-threads"));
     std::printf("conversation list time, store / bare aggregate query: %.3f (goal <= 2)\n",
                 ratio("list-store", "list-bare"));
+    kqx::bench::PrintRatioLine("store conversation list / bare aggregate query",
+                               ratio("list-store", "list-bare"), "<=", 2.00);
+    const double markStore = gMarkSeconds["mark-store"], markBare = gMarkSeconds["mark-bare"];
+    if (markStore > 0 && markBare > 0) {
+        std::printf(
+            "mark read of %d messages with %d unread: store %.1f us (goal <= 50 us), bare UPDATEs %.1f us; "
+            "store / bare = %.2f (goal <= 2; medians of %zu marks)\n",
+            kLongTalk, kLongTalkUnread, markStore * 1e6, markBare * 1e6, markStore / markBare,
+            gMarkSeconds.count("mark-store"));
+        kqx::bench::PrintRatioLine("store mark read, microseconds", markStore * 1e6, "<=", 50);
+        kqx::bench::PrintRatioLine("store mark read / bare indexed UPDATEs", markStore / markBare,
+                                   "<=", 2.00);
+    }
     std::error_code ignored;
     fs::remove_all(fs::temp_directory_path() / ("bench-store-" + std::to_string(getpid())), ignored);
     return 0;

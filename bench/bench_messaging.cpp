@@ -1,18 +1,29 @@
-// The engine's sending path against bare loopback TCP (and bare SQLite):
+// The engine's sending path against bare loopback TCP (and bare SQLite), and against a
+// ready-made MQTT peer:
 //  - one publish and its acknowledgement through the engine, against the sandbox's messaging
-//    server, against a bare TCP request and answer of the same sizes (goal: at most 3 times);
+//    server, against a bare TCP request and answer of the same sizes (goal: at most 1.5 times);
 //  - 10,000 texts sent back to back through the entry points, each stored, published,
-//    acknowledged and marked sent, against the same exchanges over one bare TCP connection
-//    with all of them in flight, plus one prepared insert and one update per message in
-//    SQLite with the store's journal settings (goal: at least 0.3 of the bare rate).
-// Both ratios are printed at the end of the run.
+//    acknowledged and marked sent (connected beforehand; from the first SendMessage to the
+//    last acknowledgement), against the same exchanges over one bare TCP connection with all
+//    of them in flight, plus one prepared insert and one update per message in SQLite with
+//    the store's journal settings (goal: at least 0.9 of the bare rate);
+//  - the same burst against `mosquitto_pub -q 1 -l` publishing the same 10,000 texts (one a
+//    line on its standard input) to a `mosquitto` broker on loopback without persistence,
+//    timed as a whole process, its connect included (goal: the engine's rate at least that
+//    of mosquitto_pub). Without mosquitto installed that ratio is skipped.
+// Each burst is the median of five runs; the round trip the median of nine pairs. The ratios
+// are printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,13 +31,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BestTimes.h"
+#include "bench/RatioReporter.h"
 #include "im/engine/CClient.h"
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
@@ -46,7 +61,7 @@ constexpr const char* kObjectName = "VX:TxtMsg";
 const std::string kContent =
     "{\"content\":\"您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。\"}";
 
-kqx::bench::BestTimes gSeconds;  // best time per benchmark
+kqx::bench::MedianTimes gSeconds;  // every run of each benchmark
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_messaging: %s\n", what);
@@ -265,6 +280,154 @@ class ChainedSender : public Vexaro::PublishAckListener {
     bool done_ = false;
 };
 
+extern "C" char** environ;
+
+// An executable of that name on the PATH or in the system folders; "" when there is none.
+std::string FindProgram(const std::string& name) {
+    std::string folders = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    folders += ":/usr/sbin:/usr/local/sbin:/sbin";
+    std::stringstream list(folders);
+    std::string folder;
+    while (std::getline(list, folder, ':')) {
+        if (folder.empty()) continue;
+        const fs::path candidate = fs::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// Starts arguments[0] with standard input from input ("" for none) and both outputs into log;
+// the process id, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& input, const std::string& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A free TCP port on loopback (free when asked: the broker takes it right after).
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        Fail("free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// A mosquitto broker on a free loopback port, without persistence, for the whole run, and
+// the 10,000 texts one a line for mosquitto_pub's standard input. Not available when
+// mosquitto or mosquitto_pub is not installed, or the broker did not come up.
+class MosquittoPeer {
+  public:
+    MosquittoPeer() {
+        broker_ = FindProgram("mosquitto");
+        publisher_ = FindProgram("mosquitto_pub");
+        if (broker_.empty() || publisher_.empty()) {
+            why_ = "mosquitto or mosquitto_pub is not installed (scripts/bench installs them)";
+            return;
+        }
+        folder_ = fs::temp_directory_path() / ("bench-mosquitto-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        {
+            std::ofstream texts(folder_ / "texts.txt");
+            const std::string text = kContent;  // one line: the text has no line break
+            for (int n = 0; n < kBackToBack; ++n) texts << text << '\n';
+        }
+        // A port taken meanwhile by someone else: the broker fails to start, and the next one is tried.
+        for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
+            port_ = FreePort();
+            {
+                std::ofstream config(folder_ / "mosquitto.conf");
+                config << "listener " << port_ << " 127.0.0.1\n"
+                       << "allow_anonymous true\n"
+                       << "persistence false\n";
+            }
+            pid_ = Spawn({broker_, "-c", (folder_ / "mosquitto.conf").string()}, "",
+                         (folder_ / "mosquitto.log").string());
+            if (pid_ < 0) break;
+            // Up when it accepts a connection; a broker that ended has failed.
+            bool up = false;
+            for (int wait = 0; wait < 500 && !up; ++wait) {
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+                up = Accepts(port_);
+                if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!up) Stop();
+        }
+        if (pid_ < 0) why_ = "the mosquitto broker did not start (see its log in the temporary folder)";
+    }
+    ~MosquittoPeer() {
+        Stop();
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    MosquittoPeer(const MosquittoPeer&) = delete;
+    MosquittoPeer& operator=(const MosquittoPeer&) = delete;
+
+    [[nodiscard]] bool Available() const { return pid_ > 0; }
+    [[nodiscard]] const std::string& Why() const { return why_; }
+
+    // Seconds for mosquitto_pub to publish the texts with QoS 1, from its start to its end.
+    double PublishTexts() const {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = Spawn({publisher_, "-h", "127.0.0.1", "-p", std::to_string(port_), "-q", "1", "-t",
+                                 "bench/texts", "-l"},
+                                (folder_ / "texts.txt").string(), (folder_ / "mosquitto_pub.log").string());
+        if (pid < 0) Fail("mosquitto_pub did not start");
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            Fail("mosquitto_pub failed");
+        return kqx::bench::secondsSince(start);
+    }
+
+  private:
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    std::string broker_;
+    std::string publisher_;
+    fs::path folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::string why_;
+};
+
+MosquittoPeer& TheMosquitto() {
+    static MosquittoPeer peer;
+    return peer;
+}
+std::string gMosquittoSkipped;  // why the burst against mosquitto did not run
+
 // Engine and bare batches alternate, so that a machine busy with other work slows both
 // alike; the ratio of each pair is kept and the median reported.
 std::vector<double> gRoundTripRatios;
@@ -374,9 +537,21 @@ void BM_BareBackToBack(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+// mosquitto_pub publishing the texts, as a whole process.
+void BM_MosquittoBurst(benchmark::State& state) {
+    const MosquittoPeer& peer = TheMosquitto();
+    if (!peer.Available()) {
+        gMosquittoSkipped = peer.Why();
+        state.SkipWithError(gMosquittoSkipped.c_str());
+        return;
+    }
+    for (auto _ : state) gSeconds.record("mosquitto back to back", peer.PublishTexts());
+}
+
 BENCHMARK(BM_RoundTrip)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineBackToBack)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareBackToBack)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MosquittoBurst)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -386,15 +561,34 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!gRoundTripRatios.empty()) {
         std::sort(gRoundTripRatios.begin(), gRoundTripRatios.end());
+        const double ratio = gRoundTripRatios[gRoundTripRatios.size() / 2];
         std::printf(
-            "round trip engine/bare = %.2f (median of %zu pairs; goal <= 3.00); best %.1f us against %.1f "
+            "round trip engine/bare = %.2f (median of %zu pairs; goal <= 1.50); median %.1f us against %.1f "
             "us\n",
-            gRoundTripRatios[gRoundTripRatios.size() / 2], gRoundTripRatios.size(),
-            gSeconds["engine round trip"] * 1e6, gSeconds["bare round trip"] * 1e6);
+            ratio, gRoundTripRatios.size(), gSeconds["engine round trip"] * 1e6,
+            gSeconds["bare round trip"] * 1e6);
+        kqx::bench::PrintRatioLine("publish round trip engine / bare TCP (time)", ratio, "<=", 1.50);
     }
     const double engineRun = gSeconds["engine back to back"], bareRun = gSeconds["bare back to back"];
-    if (engineRun > 0 && bareRun > 0)
-        std::printf("back-to-back rate engine/bare = %.2f (goal >= 0.30); %.0f against %.0f messages/s\n",
-                    bareRun / engineRun, kBackToBack / engineRun, kBackToBack / bareRun);
+    if (engineRun > 0 && bareRun > 0) {
+        std::printf(
+            "back-to-back rate engine/bare = %.2f (medians of %zu runs; goal >= 0.90); %.0f against %.0f "
+            "messages/s\n",
+            bareRun / engineRun, gSeconds.count("engine back to back"), kBackToBack / engineRun,
+            kBackToBack / bareRun);
+        kqx::bench::PrintRatioLine("burst rate engine / bare floor", bareRun / engineRun, ">=", 0.90);
+    }
+    const double mosquittoRun = gSeconds["mosquitto back to back"];
+    if (engineRun > 0 && mosquittoRun > 0) {
+        std::printf(
+            "back-to-back rate engine/mosquitto_pub = %.2f (medians of %zu runs; goal >= 1.00); %.0f against "
+            "%.0f messages/s\n",
+            mosquittoRun / engineRun, gSeconds.count("mosquitto back to back"), kBackToBack / engineRun,
+            kBackToBack / mosquittoRun);
+        kqx::bench::PrintRatioLine("burst rate engine / mosquitto_pub", mosquittoRun / engineRun, ">=", 1.00);
+    } else if (!gMosquittoSkipped.empty()) {
+        std::printf("back-to-back rate engine/mosquitto_pub: skipped, %s\n", gMosquittoSkipped.c_str());
+        kqx::bench::PrintSkippedRatio("burst rate engine / mosquitto_pub", gMosquittoSkipped.c_str());
+    }
     return 0;
 }

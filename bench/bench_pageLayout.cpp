@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     if (floor > 0 && layout > 0) {
         std::printf("page layout of %s / Pango floor = %.2f (goal: at most 5.00)\n",
                     largestPage().name.c_str(), layout / floor);
+        kqx::bench::PrintRatioLine("page layout / Pango floor", layout / floor, "<=", 5.00);
         std::printf("parsing and layout / Pango floor = %.2f\n", parsed / floor);
         // A sanitizer's exit report ends the process without flushing a piped stdout.
         std::fflush(stdout);

@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
         std::printf(
             "results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per position\n",
             list / floor, list * 1000.0 / kPositions);
+        kqx::bench::PrintRatioLine("results list / parse and Pango floor", list / floor, "<=", 2.00);
     }
     const double resumeFloor = reporter.seconds("BM_ResumeParseAndPangoFloor");
     const double resumeList = reporter.seconds("BM_ResumeResultsList");
@@ -338,6 +339,8 @@ int main(int argc, char** argv) {
         std::printf(
             "resume results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per resume\n",
             resumeList / resumeFloor, resumeList * 1000.0 / kResumes);
+        kqx::bench::PrintRatioLine("resume results list / parse and Pango floor", resumeList / resumeFloor,
+                                   "<=", 2.00);
     }
     benchmark::Shutdown();
     return 0;

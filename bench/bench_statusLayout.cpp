@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     if (floor > 0 && layout > 0) {
         std::printf("status layout / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per status\n",
                     layout / floor, layout * 1000.0 / kStatuses);
+        kqx::bench::PrintRatioLine("status layout / parse and Pango floor", layout / floor, "<=", 2.00);
     }
     benchmark::Shutdown();
     return 0;

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     if (pango > 0 && rows > 0) {
         std::printf("row heights / Pango layout = %.2f per row (goal: at most 1.50), %.1f us per row\n",
                     rows / pango, rows / kRows / 1000.0);
+        kqx::bench::PrintRatioLine("row heights / Pango layout", rows / pango, "<=", 1.50);
     }
     benchmark::Shutdown();
     return 0;

@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
             "per frame: engine to engine %.0f us, bare libopus %.0f us; engine / bare = %.2f (goal: at most "
             "1.30)\n",
             engine * 1000 / kVoiceBenchFrames, bare * 1000 / kVoiceBenchFrames, engine / bare);
+        kqx::bench::PrintRatioLine("voice frame engine / bare libopus", engine / bare, "<=", 1.30);
     }
     benchmark::Shutdown();
     return 0;

@@ -142,7 +142,7 @@ bool CDatabase::Upgrade(const std::string& targetVersion) {
     if (version == targetVersion) {
         if (version == StoreSchema::kCurrentVersion) {
             Exec(StoreSchema::kMessageUIdIndexSql);
-            Exec(StoreSchema::kMessageUnreadIndexSql);
+            (void)StoreSchema::MakeUnreadIndexes(db_);
         }
         return true;
     }
@@ -184,7 +184,7 @@ bool CDatabase::UpgradeStep(const std::string& version) {
     if (!DropBackTables()) return false;
     if (version == StoreSchema::kCurrentVersion) {
         if (!Exec(StoreSchema::kMessageIndexSql) || !Exec(StoreSchema::kMessageUIdIndexSql) ||
-            !Exec(StoreSchema::kMessageUnreadIndexSql)) {
+            !StoreSchema::MakeUnreadIndexes(db_)) {
             return false;
         }
     }

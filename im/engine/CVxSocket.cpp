@@ -1,5 +1,7 @@
 #include "im/engine/CVxSocket.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -111,6 +113,7 @@ void CVxSocket::StopManager(bool dropNavigation, bool retry, bool takeCallbacks)
 }
 
 void CVxSocket::OnConnect() {
+    connectionThread_.store(std::this_thread::get_id());
     {
         MutexLock guard(waitingLock_);
         waiting_.clear();
@@ -335,14 +338,18 @@ void CVxSocket::Publish(const std::string& topic, const std::string& targetId, i
         RefuseCommand(command);
         return;
     }
-    const uint16_t messageId = ++messageCounter_;
+    if (qos != 0) WaitForRoom();
+    uint16_t messageId = 0;
+    if (qos != 0) {
+        MutexLock guard(waitingLock_);
+        messageId = NextFreeMessageId();
+        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
+    } else {
+        messageId = ++messageCounter_;
+    }
     CVmtpPublish packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId,
                         qos, command);
     packet.Prepare();
-    if (qos != 0) {
-        MutexLock guard(waitingLock_);
-        waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
-    }
     const int sent = SendPackage(packet.Data(), packet.Size());
     if (sent < 0 && sent != -3) {
         if (qos != 0)
@@ -376,7 +383,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
                 return;
             }
         }
-        messageId = ++messageCounter_;
+        messageId = NextFreeMessageId();
         auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
         entry->SetDigest(digest);
         waiting_[messageId] = std::move(entry);
@@ -390,12 +397,59 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
     if (sent < 0 && sent != -3) ReportOwnException(codes::kSendFailed, "");
 }
 
+uint16_t CVxSocket::NextFreeMessageId() {
+    uint16_t messageId = ++messageCounter_;
+    // Every id taken only when 65,536 requests wait, which the send window prevents.
+    for (size_t tries = 0; waiting_.count(messageId) != 0 && tries < 0xFFFF; ++tries)
+        messageId = ++messageCounter_;
+    return messageId;
+}
+
+// A full window is waited on until it has drained to three quarters: one wake-up lets the
+// sender publish a quarter of the window, not one message per acknowledgement.
+size_t CVxSocket::RoomMark() const {
+    const size_t window = static_cast<size_t>(std::max(1, Timings().sendWindow));
+    return std::max<size_t>(1, window - window / 4);
+}
+
+void CVxSocket::WaitForRoom() {
+    const size_t window = static_cast<size_t>(std::max(1, Timings().sendWindow));
+    if (std::this_thread::get_id() == connectionThread_.load() || WaitingCount() < window) return;
+    // The time-out check answers the oldest entries within the response time-out, so the
+    // wait ends by then even when the server answers nothing; a lost connection ends it at
+    // once (the send is then refused or times out as usual).
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(Timings().responseTimeout + 1));
+    const size_t mark = RoomMark();
+    std::unique_lock<std::mutex> lock(roomLock_);
+    // Counted before the next look, so that no wake-up is missed.
+    windowWaiters_.fetch_add(1);
+    while (WaitingCount() >= mark && loggedIn_.load() && IsConnected() && Clock::now() < deadline) {
+        // The loss of the connection wakes nobody: looked at again every 50 ms.
+        roomChanged_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+    }
+    windowWaiters_.fetch_sub(1);
+}
+
+void CVxSocket::TellRoom(size_t waiting) {
+    if (windowWaiters_.load() == 0 || waiting >= RoomMark()) return;
+    { std::lock_guard<std::mutex> guard(roomLock_); }
+    roomChanged_.notify_all();
+}
+
 std::unique_ptr<CVmtpSendWaitting> CVxSocket::TakeWaiting(uint16_t messageId) {
-    MutexLock guard(waitingLock_);
-    auto found = waiting_.find(messageId);
-    if (found == waiting_.end()) return nullptr;
-    std::unique_ptr<CVmtpSendWaitting> entry = std::move(found->second);
-    waiting_.erase(found);
+    std::unique_ptr<CVmtpSendWaitting> entry;
+    size_t left = 0;
+    {
+        MutexLock guard(waitingLock_);
+        auto found = waiting_.find(messageId);
+        if (found == waiting_.end()) return nullptr;
+        entry = std::move(found->second);
+        waiting_.erase(found);
+        left = waiting_.size();
+    }
+    TellRoom(left);
     return entry;
 }
 
@@ -470,6 +524,7 @@ void CVxSocket::CheckResponses() {
     const EngineTimings& timings = Timings();
     const double now = timings.Now();
     std::vector<std::unique_ptr<CVmtpSendWaitting>> expired;
+    size_t left = 0;
     {
         MutexLock guard(waitingLock_);
         const bool loggedIn = loggedIn_.load();
@@ -482,7 +537,9 @@ void CVxSocket::CheckResponses() {
             expired.push_back(std::move(it->second));
             it = waiting_.erase(it);
         }
+        left = waiting_.size();
     }
+    if (!expired.empty()) TellRoom(left);
     // Answered outside the lock, so that a completion may post the next command.
     for (auto& entry : expired) {
         entry->OnResponse(codes::kResponseTimeout, "response timeout");

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "im/engine/Mutex.h"
 #include "im/engine/TcpSocket.h"
@@ -65,6 +68,8 @@ class CVxSocket : public TcpSocket {
     // The first entry (ascending id) with the digest; null when none.
     [[nodiscard]] CVmtpSendWaitting* FindWaitingByDigest(const std::string& digest, uint16_t& messageId);
     [[nodiscard]] size_t WaitingCount();
+    // Callers of Publish waiting for room in the send window now.
+    [[nodiscard]] int WindowWaiters() const { return windowWaiters_.load(); }
 
     [[nodiscard]] bool LoggedIn() const { return loggedIn_.load(); }
     [[nodiscard]] std::string LoggedInUserId();
@@ -95,6 +100,16 @@ class CVxSocket : public TcpSocket {
     void StopManager(bool dropNavigation, bool retry, bool takeCallbacks);
     void RefuseCommand(CCommand* command);
     int SendPackage(const uint8_t* bytes, size_t count);
+    // A message id that no waiting entry holds (waitingLock_ held): after a wrap of the
+    // counter, an entry still unanswered keeps its id.
+    uint16_t NextFreeMessageId();
+    // Holds a caller of Publish while the send window is full (see EngineTimings::sendWindow).
+    void WaitForRoom();
+    // How far a full window drains before WaitForRoom lets its callers go.
+    [[nodiscard]] size_t RoomMark() const;
+    // Wakes the callers held by WaitForRoom once answers or time-outs left waiting entries
+    // below the mark.
+    void TellRoom(size_t waiting);
 
     std::atomic<double> lastPingTime_{0};
     std::atomic<double> connectTime_{0};
@@ -103,6 +118,12 @@ class CVxSocket : public TcpSocket {
     Mutex waitingLock_;
     std::map<uint16_t, std::unique_ptr<CVmtpSendWaitting>> waiting_;
     std::atomic<uint16_t> messageCounter_{0};
+    // The connection thread, whose own sends are never held: it is the one that reads the
+    // answers that make room.
+    std::atomic<std::thread::id> connectionThread_{};
+    std::mutex roomLock_;
+    std::condition_variable roomChanged_;
+    std::atomic<int> windowWaiters_{0};
     Mutex managerLock_;
     ConnectionManager* manager_;
     // The attempt the socket was made for, compared with the current one and never followed.

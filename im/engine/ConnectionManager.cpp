@@ -163,6 +163,14 @@ bool ConnectionManager::WithSocket(const std::function<void(CVxSocket&)>& action
     return true;
 }
 
+ConnectionManager::SendLoad ConnectionManager::Load() {
+    SendLoad load;
+    WithSocket([&load](CVxSocket& socket) {
+        load = {socket.WaitingCount(), socket.OutputPending(), socket.WindowWaiters()};
+    });
+    return load;
+}
+
 void ConnectionManager::Post(const std::shared_ptr<ConnectionManager>& manager, CCommand* command,
                              const std::function<void(CVxSocket&)>& send) {
     if (!Current()) {

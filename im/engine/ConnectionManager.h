@@ -108,6 +108,15 @@ class ConnectionManager : public std::enable_shared_from_this<ConnectionManager>
     // that moved the clock waits for two to know the checks have seen the new time.
     [[nodiscard]] uint64_t Passes() const { return passes_.load(); }
     [[nodiscard]] int RetryCount() const { return retryCount_.load(); }
+    // What the connection's socket holds for its sends now: requests awaiting an answer,
+    // output bytes the kernel has not taken yet, and callers held by the send window
+    // (all 0 without a socket).
+    struct SendLoad {
+        size_t awaited = 0;
+        size_t outputBytes = 0;
+        int heldCallers = 0;
+    };
+    [[nodiscard]] SendLoad Load();
 
   private:
     void ThreadMain();

@@ -41,6 +41,13 @@ struct EngineTimings {
     double connectAckTimeout = 9;
     // A sent request without an answer for this long is answered with a time-out.
     double responseTimeout = 31;
+    // The send window: at most this many published messages wait for their acknowledgement
+    // (one more per further thread sending at the same moment). A sender other than the
+    // connection thread that would pass it waits (real time) until acknowledgements or
+    // time-outs free room, the connection ends, or responseTimeout and one second have
+    // passed; so a burst of sends holds bounded memory in the waiting table and the output
+    // queue.
+    int sendWindow = 1000;
     // A second connect within this long of the current one reuses it.
     double reconnectWindow = 2;
     // Wait after disconnecting the previous connection before starting a new one.

@@ -89,7 +89,7 @@ bool MessageStore::Open(const std::string& directory, const std::string& userId)
         if (!HasStoreTables(db_)) CreateSchema();
     } else if (version == StoreSchema::kCurrentVersion) {
         Execute(StoreSchema::kMessageUIdIndexSql);
-        Execute(StoreSchema::kMessageUnreadIndexSql);
+        (void)StoreSchema::MakeUnreadIndexes(db_);
     }
     MarkSendingFailed();
     return true;
@@ -102,7 +102,7 @@ void MessageStore::CreateSchema() {
         if (table.name == "VXT_MESSAGE") {
             Execute(StoreSchema::kMessageIndexSql);
             Execute(StoreSchema::kMessageUIdIndexSql);
-            Execute(StoreSchema::kMessageUnreadIndexSql);
+            (void)StoreSchema::MakeUnreadIndexes(db_);
         }
     }
     auto statement =

@@ -12,6 +12,7 @@
 #include "im/engine/CDataBuffer.h"
 #include "im/engine/ConversationRecord.h"
 #include "im/engine/DiscussionRecord.h"
+#include "im/engine/GroupCommit.h"
 #include "im/engine/GroupRecord.h"
 #include "im/engine/MessageRecord.h"
 #include "im/engine/SqlStatement.h"
@@ -50,9 +51,12 @@ struct NewMessage {
 // Every operation may be called from any thread: one connection in serialised mode, and
 // one store lock held by each operation for its whole run, so that an operation of
 // several statements (an insert with its duplicate checks, a list) is never interleaved
-// with another. Times are milliseconds since 1970; conversation types are the shared
-// numbers (1 private, 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system,
-// 7 app public service, 8 public service).
+// with another. Inserts and send results, the writes of every message sent or received,
+// commit in groups: those of threads that write at the same time share one transaction,
+// and each returns once its transaction is committed (see GroupCommit). Times are
+// milliseconds since 1970; conversation types are the shared numbers (1 private,
+// 2 discussion, 3 group, 4 chatroom, 5 customer service, 6 system, 7 app public service,
+// 8 public service).
 class MessageStore {
   public:
     // The process's store; it lives as long as the process.
@@ -91,7 +95,8 @@ class MessageStore {
 
     // Stored messages.
     // Stores a message: its local id, -1 for a copy of one already stored (same UID, or the
-    // same given send time, sender and conversation), 0 without an open store.
+    // same given send time, sender and conversation) or when the row could not be
+    // committed, 0 without an open store. The row is committed when the id is returned.
     [[nodiscard]] int64_t InsertMessage(const NewMessage& message);
     bool LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
                              int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,
@@ -101,6 +106,7 @@ class MessageStore {
     [[nodiscard]] int64_t GetMessageSendTime(int64_t messageId);
     [[nodiscard]] int64_t GetLatestSendTime(int32_t type, const std::string& targetId, bool receivedOnly);
     bool DeleteMessages(std::span<const int64_t> messageIds);
+    // Committed when it returns true.
     bool UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId);
     bool SetMessageExtra(int64_t messageId, const std::string& text);
     bool SetMessageReceivedStatus(int64_t messageId, int32_t status);
@@ -164,6 +170,8 @@ class MessageStore {
 
   private:
     void CloseLocked();
+    // InsertMessage's work, inside its group's transaction.
+    int64_t InsertMessageLocked(const NewMessage& message);
     void CreateSchema();
     int64_t Now() const;
     // A cached statement of this connection; the store lock must be held while it lives.
@@ -178,6 +186,8 @@ class MessageStore {
     std::string path_;
     std::string userId_;
     TimeSource timeSource_;
+    // Runs the grouped writes on db_ under mutex_.
+    GroupCommit group_{mutex_, db_};
 };
 
 }  // namespace Vexaro

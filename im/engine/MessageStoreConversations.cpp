@@ -50,11 +50,13 @@ bool MessageStore::ReadNotificationBlock(const std::string& targetId, int32_t ty
 
 // Fills the unread count and the latest message of record, whose last time must be set.
 bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record) {
-    // With a single MAX() the plain columns come from the row holding the maximum.
+    // With a single MAX() the plain columns come from the row holding the maximum, which
+    // SQLite reads straight from the end of the conversation's range in vxt_mi. The unread
+    // count is a query of its own, through the unread index: summed here, it would walk
+    // every message of the conversation.
     auto query = Cached(
         "SELECT IFNULL(content,''),IFNULL(clazz_name,''),IFNULL(sender_id,''),IFNULL(id,-1),"
-        "IFNULL(message_direction,0),IFNULL(read_status,1),IFNULL(send_status,30),"
-        "IFNULL(SUM(CASE extra_column1 WHEN 0 THEN 1 ELSE 0 END),0) AS unread_count,IFNULL(receive_time,0),"
+        "IFNULL(message_direction,0),IFNULL(read_status,1),IFNULL(send_status,30),IFNULL(receive_time,0),"
         "IFNULL(MAX(send_time),0),IFNULL(extra_column5,'') FROM VXT_MESSAGE WHERE target_id=? AND "
         "category_id=?");
     if (!query.bind(1, targetId).bind(2, type).step()) return false;
@@ -66,10 +68,12 @@ bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, 
     latest.direction = query.int64At(4) != 0 ? 1 : 0;
     latest.readStatus = query.intAt(5);
     latest.sentStatus = query.intAt(6);
-    record.unreadCount = query.intAt(7);
-    latest.receivedTime = query.int64At(8);
-    latest.sentTime = latest.messageId == -1 ? record.lastTime : query.int64At(9);
-    latest.messageUId.SetString(query.textAt(10));
+    latest.receivedTime = query.int64At(7);
+    latest.sentTime = latest.messageId == -1 ? record.lastTime : query.int64At(8);
+    latest.messageUId.SetString(query.textAt(9));
+    query = SqlStatement();
+    auto unread = Cached(StoreSchema::kCountUnreadSql);
+    record.unreadCount = unread.bind(1, targetId).bind(2, type).step() ? unread.intAt(0) : 0;
     return true;
 }
 

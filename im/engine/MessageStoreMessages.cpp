@@ -41,9 +41,15 @@ constexpr int kMaxTimeShift = 10000;
 }  // namespace
 
 int64_t MessageStore::InsertMessage(const NewMessage& message) {
+    int64_t messageId = -1;
+    // The id is handed out only once the row is committed.
+    if (group_.Run([&] { return (messageId = InsertMessageLocked(message)) > 0; })) return messageId;
+    return messageId == 0 ? 0 : -1;
+}
+
+int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     const std::string& targetId = message.targetId;
     const int32_t type = message.type;
-    std::lock_guard lock(mutex_);
     if (db_ == nullptr) return 0;
 
     const int64_t now = Now();
@@ -233,14 +239,15 @@ bool MessageStore::DeleteMessages(std::span<const int64_t> messageIds) {
 }
 
 bool MessageStore::UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId) {
-    std::lock_guard lock(mutex_);
-    if (sendTime > 0) {
-        auto statement =
-            Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
-        return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
-    }
-    auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
-    return statement.bind(1, messageUId).bind(2, messageId).run();
+    return group_.Run([&] {
+        if (sendTime > 0) {
+            auto statement =
+                Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
+            return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
+        }
+        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
+        return statement.bind(1, messageUId).bind(2, messageId).run();
+    });
 }
 
 bool MessageStore::SetMessageExtra(int64_t messageId, const std::string& text) {
@@ -277,13 +284,11 @@ bool MessageStore::ClearMessagesUnreadStatus(const std::string& targetId, int32_
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return false;
     SqlTransaction transaction(db_);
-    // Only the unread ones, through the unread index: a long talk is not rewritten whole.
-    auto flags = Cached(
-        "UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=? AND extra_column1=0");
+    // Only the unread ones, through the unread indexes: a long talk is not rewritten whole.
+    auto flags = Cached(StoreSchema::kClearUnreadFlagsSql);
     (void)flags.bind(1, targetId).bind(2, type).run();
     flags = SqlStatement();
-    auto reads =
-        Cached("UPDATE VXT_MESSAGE SET read_status=1 WHERE target_id=? AND category_id=? AND read_status=0");
+    auto reads = Cached(StoreSchema::kClearReadStatusSql);
     const bool done = reads.bind(1, targetId).bind(2, type).run();
     reads = SqlStatement();
     return transaction.commit() && done;
@@ -297,16 +302,14 @@ bool MessageStore::ClearMessages(const std::string& targetId, int32_t type) {
 
 int MessageStore::GetTotalUnreadCount() {
     std::lock_guard lock(mutex_);
-    auto query = Cached("SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id != 5");
+    auto query = Cached(StoreSchema::kTotalUnreadSql);
     return query.step() ? query.intAt(0) : -1;
 }
 
 int MessageStore::CountMessages(const std::string& targetId, int32_t type, bool unreadOnly) {
     std::lock_guard lock(mutex_);
-    auto query = Cached(
-        unreadOnly
-            ? "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0"
-            : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
+    auto query = Cached(unreadOnly ? StoreSchema::kCountUnreadSql
+                                   : "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=?");
     return query.bind(1, targetId).bind(2, type).step() ? query.intAt(0) : -1;
 }
 
@@ -314,8 +317,7 @@ int MessageStore::GetUnreadCountByTypes(std::span<const int32_t> types) {
     std::lock_guard lock(mutex_);
     if (types.empty()) return -1;
     // The list is made of numbers only, so it may stand in the text.
-    SqlStatement query(db_, "SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id IN(" +
-                                StoreSchema::DecimalList(types) + ")");
+    SqlStatement query(db_, StoreSchema::kUnreadByTypesSqlHead + StoreSchema::DecimalList(types) + ")");
     return query.step() ? query.intAt(0) : -1;
 }
 

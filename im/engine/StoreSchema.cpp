@@ -132,6 +132,25 @@ bool TableExists(sqlite3* db, std::string_view name) {
     return statement.step();
 }
 
+bool MakeUnreadIndexes(sqlite3* db) {
+    constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
+    for (const IndexForm& index : kMessageUnreadIndexes) {
+        // SQLite keeps the statement without "IF NOT EXISTS ".
+        std::string expected = index.createSql;
+        expected.erase(expected.find(kIfNotExists), kIfNotExists.size());
+        SqlStatement stored(db, "SELECT sql FROM sqlite_master WHERE type='index' AND name=?");
+        stored.bind(1, index.name);
+        const bool outdated = stored.step() && stored.textAt(0) != expected;
+        stored = SqlStatement();
+        // The name is one of ours, not outside text.
+        if (outdated && sqlite3_exec(db, (std::string("DROP INDEX ") + index.name).c_str(), nullptr, nullptr,
+                                     nullptr) != SQLITE_OK)
+            return false;
+        if (sqlite3_exec(db, index.createSql, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    }
+    return true;
+}
+
 std::string ReadVersion(sqlite3* db, bool fromBackTable) {
     const char* table = fromBackTable ? "VXT_VERSION_back" : "VXT_VERSION";
     if (!TableExists(db, table)) return {};

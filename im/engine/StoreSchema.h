@@ -40,12 +40,40 @@ inline constexpr const char* kMessageIndexSql =
 // Every received message is checked for an earlier copy by its UID.
 inline constexpr const char* kMessageUIdIndexSql =
     "CREATE INDEX IF NOT EXISTS vxt_muid ON VXT_MESSAGE (extra_column5)";
-// Marking a conversation read touches only its unread messages, found through these: the
-// counted ones by their flag, the unseen ones (counted or not) by their read status. Two
-// statements, run together.
-inline constexpr const char* kMessageUnreadIndexSql =
-    "CREATE INDEX IF NOT EXISTS vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1);"
-    "CREATE INDEX IF NOT EXISTS vxt_mread ON VXT_MESSAGE (target_id, category_id, read_status)";
+// Marking a conversation read and counting unread messages touch only the unread ones,
+// found through these: the counted ones by their flag, the unseen ones (counted or not) by
+// their read status. Each holds only the messages it finds (a partial index), so that a
+// long read history is never walked and an own message, stored read, costs no entry.
+struct IndexForm {
+    const char* name;
+    const char* createSql;
+};
+inline constexpr IndexForm kMessageUnreadIndexes[] = {
+    {"vxt_munread",
+     "CREATE INDEX IF NOT EXISTS vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1) "
+     "WHERE extra_column1=0"},
+    {"vxt_mread",
+     "CREATE INDEX IF NOT EXISTS vxt_mread ON VXT_MESSAGE (target_id, category_id, read_status) "
+     "WHERE read_status=0"},
+};
+
+// Makes the unread indexes, replacing one of the same name in an earlier form (over every
+// message). False when a statement failed.
+bool MakeUnreadIndexes(sqlite3* db);
+
+// The statements on the unread state, each served by an unread index (written with the
+// literal 0 of the indexes' conditions, which is what lets SQLite use them).
+inline constexpr const char* kClearUnreadFlagsSql =
+    "UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=? AND extra_column1=0";
+inline constexpr const char* kClearReadStatusSql =
+    "UPDATE VXT_MESSAGE SET read_status=1 WHERE target_id=? AND category_id=? AND read_status=0";
+inline constexpr const char* kCountUnreadSql =
+    "SELECT COUNT(*) FROM VXT_MESSAGE WHERE target_id=? AND category_id=? AND extra_column1=0";
+inline constexpr const char* kTotalUnreadSql =
+    "SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id != 5";
+// Followed by the types (DecimalList) and ")".
+inline constexpr const char* kUnreadByTypesSqlHead =
+    "SELECT COUNT(*) FROM VXT_MESSAGE WHERE extra_column1=0 AND category_id IN(";
 
 // Numbers written in decimal and separated by ","; being numbers only, such a list may
 // stand in SQL text.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "im/engine/MessageStore.h"
+#include "im/engine/StoreSchema.h"
 #include "platform/base/Reset.h"
 #include "tests/im/engine/StoreFixture.h"
 #include "tests/im/engine/StoreTestSupport.h"
@@ -60,26 +61,31 @@ void ExpectCurrentSchema(const std::string& path) {
     EXPECT_EQ(raw.Tables(), tables);
     EXPECT_EQ(raw.Indexes(), (Columns{"vxt_mi", "vxt_mread", "vxt_muid", "vxt_munread"}));
     EXPECT_EQ(raw.Rows("PRAGMA index_info(vxt_mi)").size(), 3u);
-    // Marking a talk read finds its unread messages through an index, not by a walk over the
-    // whole talk: both of its statements.
+    // Each unread index holds only what it finds.
+    EXPECT_EQ(raw.Text("SELECT sql FROM sqlite_master WHERE name='vxt_munread'"),
+              "CREATE INDEX vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1) "
+              "WHERE extra_column1=0");
+    EXPECT_EQ(
+        raw.Text("SELECT sql FROM sqlite_master WHERE name='vxt_mread'"),
+        "CREATE INDEX vxt_mread ON VXT_MESSAGE (target_id, category_id, read_status) WHERE read_status=0");
+    // Marking a talk read and every unread count (the conversation list's too) find the
+    // unread messages through an unread index, never by a walk over the read ones.
     const struct {
-        const char* condition;
+        std::string statement;
         const char* index;
-    } markReadCases[] = {
-        {"extra_column1=0", "vxt_munread"},
-        {"read_status=0", "vxt_mread"},
+    } unreadCases[] = {
+        {Vexaro::StoreSchema::kClearUnreadFlagsSql, "vxt_munread"},
+        {Vexaro::StoreSchema::kClearReadStatusSql, "vxt_mread"},
+        {Vexaro::StoreSchema::kCountUnreadSql, "vxt_munread"},
+        {Vexaro::StoreSchema::kTotalUnreadSql, "vxt_munread"},
+        {std::string(Vexaro::StoreSchema::kUnreadByTypesSqlHead) + "1,2,3)", "vxt_munread"},
     };
-    for (const auto& c : markReadCases) {
-        SCOPED_TRACE(c.condition);
-        std::string plan;
-        for (const auto& row : raw.Rows(std::string("EXPLAIN QUERY PLAN UPDATE VXT_MESSAGE SET extra_column1=1 "
-                                                    "WHERE target_id='1' AND category_id=1 AND ") +
-                                        c.condition)) {
-            for (const auto& column : row) plan += column + " ";
-        }
-        EXPECT_NE(plan.find(std::string("USING INDEX ") + c.index + " (target_id=? AND category_id=? AND"),
-                  std::string::npos)
-            << plan;
+    for (const auto& c : unreadCases) {
+        SCOPED_TRACE(c.statement);
+        const auto plan = raw.Rows("EXPLAIN QUERY PLAN " + c.statement);
+        ASSERT_EQ(plan.size(), 1u);
+        const std::string& detail = plan[0].back();
+        EXPECT_NE(detail.find(std::string("INDEX ") + c.index), std::string::npos) << detail;
     }
     EXPECT_EQ(raw.Rows("SELECT database_version,sdk_version FROM VXT_VERSION"),
               (std::vector<Columns>{{"1.2000", "2000"}}));
@@ -97,6 +103,27 @@ TEST_F(StoreFixture, NewFileHasEveryTableInItsCurrentFormAndTheVersionRow) {
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(store.UserId(), "me");
     EXPECT_EQ(store.Path(), path());
+}
+
+TEST_F(StoreFixture, AFileWithUnreadIndexesOverEveryMessageGetsThePartialOnesAndKeepsItsCounts) {
+    ASSERT_GT(Receive("peer", 1, "peer", 1000), 0);
+    ASSERT_GT(Receive("peer", 1, "peer", 2000), 0);
+    ASSERT_GT(Send("peer", 1, 3000), 0);
+    store.Close();
+    {
+        RawDb raw(path());
+        raw.Exec(
+            "DROP INDEX vxt_munread; DROP INDEX vxt_mread;"
+            "CREATE INDEX vxt_munread ON VXT_MESSAGE (target_id, category_id, extra_column1);"
+            "CREATE INDEX vxt_mread ON VXT_MESSAGE (target_id, category_id, read_status)");
+    }
+    ASSERT_TRUE(store.Open(dir, "me"));
+    ExpectCurrentSchema(path());
+    EXPECT_EQ(store.CountMessages("peer", 1, true), 2);
+    EXPECT_EQ(store.GetTotalUnreadCount(), 2);
+    ASSERT_TRUE(store.ClearMessagesUnreadStatus("peer", 1));
+    EXPECT_EQ(store.CountMessages("peer", 1, true), 0);
+    EXPECT_EQ(store.CountMessages("peer", 1, false), 3);
 }
 
 TEST_F(StoreFixture, ReopeningTheOpenUserKeepsMessagesBeingSent) {

@@ -1,0 +1,148 @@
+#include "im/engine/GroupCommit.h"
+
+#include <sqlite3.h>
+
+namespace Vexaro {
+
+namespace {
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Marks every write from first up to (not including) end as failed.
+template <typename Job>
+void FailFrom(Job* first, Job* end) {
+    for (Job* job = first; job != end; job = job->next) job->succeeded = false;
+}
+
+}  // namespace
+
+size_t GroupCommit::Waiting() const {
+    std::lock_guard queue(queueLock_);
+    return waitingCount_;
+}
+
+uint64_t GroupCommit::Commits() const {
+    return commits_.load();
+}
+
+bool GroupCommit::Submit(Job& job) {
+    std::unique_lock queue(queueLock_);
+    if (waitingLast_ == nullptr)
+        waitingFirst_ = &job;
+    else
+        waitingLast_->next = &job;
+    waitingLast_ = &job;
+    ++waitingCount_;
+    while (!job.done) {
+        if (running_) {
+            finished_.wait(queue);
+            continue;
+        }
+        // No transaction under way: this thread runs one for the writes that wait, its own
+        // among them unless more than a transaction takes wait before it.
+        running_ = true;
+        Job* const batch = TakeWaitingLocked(kMaxWritesPerTransaction);
+        queue.unlock();
+        RunBatch(batch);
+        queue.lock();
+        for (Job* done = batch; done != nullptr;) {
+            Job* const next = done->next;
+            done->done = true;
+            done = next;
+        }
+        running_ = false;
+        // Wakes the writers of this batch and those that waited behind it, one of which
+        // runs the next.
+        finished_.notify_all();
+    }
+    return job.succeeded;
+}
+
+GroupCommit::Job* GroupCommit::TakeWaitingLocked(size_t limit) {
+    Job* const first = waitingFirst_;
+    if (first == nullptr || limit == 0) return nullptr;
+    Job* last = first;
+    size_t taken = 1;
+    for (; taken < limit && last->next != nullptr; ++taken) last = last->next;
+    waitingFirst_ = last->next;
+    if (waitingFirst_ == nullptr) waitingLast_ = nullptr;
+    last->next = nullptr;
+    waitingCount_ -= taken;
+    return first;
+}
+
+void GroupCommit::RunBatch(Job* first) {
+    std::lock_guard connection(connectionLock_);
+    sqlite3* const db = db_;
+    const auto invoke = [](Job* job) {
+        try {
+            return job->invoke(job->callable);
+        } catch (...) {
+            return false;
+        }
+    };
+    if (db == nullptr) {
+        // Nothing can be stored: each write sees the closed store and reports so itself.
+        for (Job* job = first; job != nullptr; job = job->next) {
+            (void)invoke(job);
+            job->succeeded = false;
+        }
+        return;
+    }
+
+    // Inside a transaction the connection already has, the writes join it, as nested
+    // transactions do; committing is then its owner's business.
+    const bool nested = sqlite3_get_autocommit(db) == 0;
+    bool open = nested || Exec(db, "BEGIN IMMEDIATE");
+    Job* transactionFirst = nullptr;  // the first write of the open transaction
+    Job* last = nullptr;
+    size_t count = 0;
+    for (Job* job = first; job != nullptr;) {
+        last = job;
+        ++count;
+        if (!open) {
+            job->succeeded = false;
+        } else {
+            if (transactionFirst == nullptr) transactionFirst = job;
+            // Each write in its own savepoint, so that one that fails halfway takes back
+            // only its own changes.
+            const bool ok = Exec(db, "SAVEPOINT grouped_write") && invoke(job);
+            if (sqlite3_get_autocommit(db) != 0) {
+                // SQLite ended the transaction itself (an I/O error, a full disk): every
+                // write it held is gone. The rest go into a fresh one.
+                FailFrom(transactionFirst, job->next);
+                transactionFirst = nullptr;
+                open = !nested && Exec(db, "BEGIN IMMEDIATE");
+            } else {
+                if (!ok) (void)Exec(db, "ROLLBACK TO grouped_write");
+                (void)Exec(db, "RELEASE grouped_write");
+                job->succeeded = ok;
+            }
+        }
+        job = job->next;
+        if (job == nullptr && open && count < kMaxWritesPerTransaction) {
+            // Writes that arrived while these ran join this transaction: under load one
+            // commit serves the writes of every thread, not only those that found it
+            // already begun. The writes that arrive once COMMIT is under way wait for the
+            // next.
+            std::lock_guard queue(queueLock_);
+            job = last->next = TakeWaitingLocked(kMaxWritesPerTransaction - count);
+        }
+    }
+    if (!open || nested) return;
+    if (transactionFirst == nullptr) {
+        // Begun again after a loss, with nothing left to put in it.
+        (void)Exec(db, "ROLLBACK");
+        return;
+    }
+    if (Exec(db, "COMMIT")) {
+        ++commits_;
+        return;
+    }
+    (void)Exec(db, "ROLLBACK");
+    FailFrom(transactionFirst, static_cast<Job*>(nullptr));
+}
+
+}  // namespace Vexaro

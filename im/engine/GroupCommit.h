@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <type_traits>
+
+struct sqlite3;
+
+namespace Vexaro {
+
+// Group commit on one SQLite connection: writes of many threads share transactions. A write
+// that finds no transaction being run starts one at once with whatever writes wait (only
+// its own when alone); a write that arrives while a transaction runs joins it when it comes
+// before its COMMIT, and otherwise waits for it to end and goes into the next one, run by one
+// of the waiting threads for all of them. Each caller returns only after the transaction
+// holding its write has committed (or failed), so a write is durable under the journal's
+// rules, and visible to every connection, once its caller has it back. The waiting writes
+// are the callers' own (at most one per thread): no queue grows past the number of writing
+// threads, and a transaction holds at most kMaxWritesPerTransaction of them.
+//
+// connectionLock serialises every use of the connection; a transaction is run with it held
+// from BEGIN to COMMIT, so no other operation sees its writes before they are committed.
+// db is read under connectionLock; both must outlive this object. A write must not be
+// started from inside another write, nor by a thread that holds connectionLock.
+class GroupCommit {
+  public:
+    GroupCommit(std::recursive_mutex& connectionLock, sqlite3* const& db)
+        : connectionLock_(connectionLock), db_(db) {}
+    GroupCommit(const GroupCommit&) = delete;
+    GroupCommit& operator=(const GroupCommit&) = delete;
+
+    // Runs write() (bool()) on the connection, connectionLock held, inside a shared write
+    // transaction (or with no transaction when db is null; write must then fail). write
+    // returns whether it did its part; false undoes its own changes and only them. True when
+    // write succeeded and its transaction committed; false otherwise, and then none of its
+    // changes are in the file, whatever write returned.
+    template <typename Write>
+    bool Run(Write&& write) {
+        using Callable = std::remove_reference_t<Write>;
+        Job job;
+        job.invoke = [](void* callable) { return static_cast<bool>((*static_cast<Callable*>(callable))()); };
+        job.callable = static_cast<void*>(&write);
+        return Submit(job);
+    }
+
+    // How many writes wait for the transaction after the one being run.
+    [[nodiscard]] size_t Waiting() const;
+    // How many transactions have been committed so far.
+    [[nodiscard]] uint64_t Commits() const;
+
+  private:
+    // One caller's write, on the caller's stack until it is done.
+    struct Job {
+        bool (*invoke)(void*) = nullptr;
+        void* callable = nullptr;
+        Job* next = nullptr;  // the next write of the same batch
+        bool succeeded = false;
+        bool done = false;  // under queueLock_
+    };
+
+    // The most writes one transaction holds, so that a leader's caller is not kept long.
+    static constexpr size_t kMaxWritesPerTransaction = 256;
+
+    bool Submit(Job& job);
+    // Takes up to limit of the waiting writes, oldest first, as a list; queueLock_ held.
+    Job* TakeWaitingLocked(size_t limit);
+    // Runs a batch (the list from first) as one transaction, adding to the list the writes
+    // that arrive before it commits; connectionLock is taken here.
+    void RunBatch(Job* first);
+
+    std::recursive_mutex& connectionLock_;
+    sqlite3* const& db_;
+
+    mutable std::mutex queueLock_;
+    std::condition_variable finished_;
+    // The writes waiting for the next transaction, in arrival order (under queueLock_).
+    Job* waitingFirst_ = nullptr;
+    Job* waitingLast_ = nullptr;
+    size_t waitingCount_ = 0;
+    bool running_ = false;  // a batch is being run (under queueLock_)
+    std::atomic<uint64_t> commits_{0};
+};
+
+}  // namespace Vexaro
