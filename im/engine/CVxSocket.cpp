@@ -339,18 +339,24 @@ void CVxSocket::Publish(const std::string& topic, const std::string& targetId, i
         return;
     }
     if (qos != 0) WaitForRoom();
-    uint16_t messageId = 0;
+    // The packet copies the command's topic, target and payload before the command waits for
+    // its answer: once it waits, a lost connection may answer and end it on another thread.
+    const auto build = [&](uint16_t messageId) {
+        auto packet = std::make_unique<CVmtpPublish>(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0,
+                                                     topic, targetId, qos, command);
+        packet->Prepare();
+        return packet;
+    };
+    std::unique_ptr<CVmtpPublish> packet;
     if (qos != 0) {
         MutexLock guard(waitingLock_);
-        messageId = NextFreeMessageId();
+        const uint16_t messageId = NextFreeMessageId();
+        packet = build(messageId);
         waiting_[messageId] = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
     } else {
-        messageId = ++messageCounter_;
+        packet = build(++messageCounter_);
     }
-    CVmtpPublish packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId,
-                        qos, command);
-    packet.Prepare();
-    const int sent = SendPackage(packet.Data(), packet.Size());
+    const int sent = SendPackage(packet->Data(), packet->Size());
     if (sent < 0 && sent != -3) {
         if (qos != 0)
             ReportOwnException(codes::kSendFailed, "");
@@ -372,7 +378,7 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
     md5.Update(targetId.data(), targetId.size());
     if (payload != nullptr && length > 0) md5.Update(payload, static_cast<size_t>(length));
     const std::string digest = md5.HexDigest();
-    uint16_t messageId = 0;
+    std::unique_ptr<CVmtpQuery> packet;
     {
         // Looked up and entered under one lock, so that an identical query made meanwhile
         // joins this one instead of sending its own.
@@ -383,17 +389,19 @@ void CVxSocket::Query(const std::string& topic, const std::string& targetId, int
                 return;
             }
         }
-        messageId = NextFreeMessageId();
+        const uint16_t messageId = NextFreeMessageId();
+        // Built before the command waits: once it waits, a lost connection may answer and end
+        // it on another thread, and the packet copies the command's topic, target and payload.
+        packet = std::make_unique<CVmtpQuery>(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0,
+                                              topic, targetId, qos, command);
+        packet->Prepare();
         auto entry = std::make_unique<CVmtpSendWaitting>(Timings().Now(), command);
         entry->SetDigest(digest);
         waiting_[messageId] = std::move(entry);
     }
     // Sent outside the lock: a failed send reports to the listeners, which may query again.
     // The entry is in place before the bytes leave, so the answer always finds it.
-    CVmtpQuery packet(messageId, payload, length > 0 ? static_cast<size_t>(length) : 0, topic, targetId, qos,
-                      command);
-    packet.Prepare();
-    const int sent = SendPackage(packet.Data(), packet.Size());
+    const int sent = SendPackage(packet->Data(), packet->Size());
     if (sent < 0 && sent != -3) ReportOwnException(codes::kSendFailed, "");
 }
 
