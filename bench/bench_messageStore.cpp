@@ -189,6 +189,21 @@ class Unmarker {
     sqlite3_stmt* update_ = nullptr;
 };
 
+// Stores the new received message n of a round through the store, as every insert case does.
+void InsertNewReceived(Vexaro::MessageStore& store, int round, int n) {
+    const int64_t id = store.InsertMessage({.targetId = Target(n),
+                                            .type = 1,
+                                            .objectName = "VX:TxtMsg",
+                                            .senderId = Target(n),
+                                            .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
+                                            .received = true,
+                                            .sentStatus = 30,
+                                            .receivedTime = 1'700'000'000'000 + n,
+                                            .sentTime = 1'700'000'000'000 + n,
+                                            .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
+    if (id <= 0) std::abort();
+}
+
 void BM_StoreInsertReceived(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
@@ -199,18 +214,7 @@ void BM_StoreInsertReceived(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kNewMessages; ++n) {
-            const int64_t id = store.InsertMessage(
-                {.targetId = Target(n),
-                 .type = 1,
-                 .objectName = "VX:TxtMsg",
-                 .senderId = Target(n),
-                 .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
-                 .received = true,
-                 .sentStatus = 30,
-                 .receivedTime = 1'700'000'000'000 + n,
-                 .sentTime = 1'700'000'000'000 + n,
-                 .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
-            if (id <= 0) std::abort();
+            InsertNewReceived(store, round, n);
         }
         gSeconds.record("insert-store", kqx::bench::secondsSince(start));
         ++round;
@@ -233,18 +237,7 @@ void BM_StoreInsertReceivedFromThreads(benchmark::State& state) {
         for (int t = 0; t < kWriterThreads; ++t) {
             writers.emplace_back([&store, round, t] {
                 for (int n = t; n < kNewMessages; n += kWriterThreads) {
-                    const int64_t id = store.InsertMessage(
-                        {.targetId = Target(n),
-                         .type = 1,
-                         .objectName = "VX:TxtMsg",
-                         .senderId = Target(n),
-                         .content = "{\"content\":\"new " + std::to_string(n) + "\"}",
-                         .received = true,
-                         .sentStatus = 30,
-                         .receivedTime = 1'700'000'000'000 + n,
-                         .sentTime = 1'700'000'000'000 + n,
-                         .messageUId = "new-uid-" + std::to_string(round) + "-" + std::to_string(n)});
-                    if (id <= 0) std::abort();
+                    InsertNewReceived(store, round, n);
                 }
             });
         }
