@@ -46,6 +46,7 @@
 #include "im/engine/ConnectAckListener.h"
 #include "im/engine/ConnectionManager.h"
 #include "im/engine/EntryPoints.h"
+#include "im/engine/MessageStore.h"
 #include "im/engine/PublishAckListener.h"
 #include "sandbox/MessagingServer.h"
 #include "sandbox/MessagingServerSockets.h"
@@ -463,6 +464,7 @@ void BM_RoundTrip(benchmark::State& state) {
 
 void BM_EngineBackToBack(benchmark::State& state) {
     Engine& engine = TheEngine();
+    const uint64_t commitsBefore = Vexaro::MessageStore::Instance().GroupedCommits();
     for (auto _ : state) {
         engine.acks.Reset();
         const auto start = std::chrono::steady_clock::now();
@@ -475,6 +477,10 @@ void BM_EngineBackToBack(benchmark::State& state) {
         engine.acks.WaitFor(kBackToBack);
         gSeconds.record("engine back to back", kqx::bench::secondsSince(start));
     }
+    // How many messages one commit of the store served: the inserts and the send results.
+    const uint64_t commits = Vexaro::MessageStore::Instance().GroupedCommits() - commitsBefore;
+    state.counters["commits_per_message"] =
+        static_cast<double>(commits) / (static_cast<double>(kBackToBack) * static_cast<double>(state.iterations()));
 }
 
 // The bare work of one message: a prepared insert, the request out; per answer an update.

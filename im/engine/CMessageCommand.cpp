@@ -2,7 +2,6 @@
 
 #include "im/engine/ConversationType.h"
 #include "im/engine/EngineTime.h"
-#include "im/engine/MessageStore.h"
 #include "im/engine/Payload.h"
 #include "im/engine/PublishAckListener.h"
 #include "im/engine/StatusCodes.h"
@@ -83,8 +82,10 @@ void CMessageCommand::Execute() {
 void CMessageCommand::Complete() {
     int64_t resultTime = 0;
     if (Status() == 0) resultTime = ServerTime() != 0 ? ServerTime() : NowMillis();
-    if (localMessageId_ > 0)
-        (void)MessageStore::Instance().UpdateSendResult(localMessageId_, resultTime, MessageUId());
+    SendResultBatch::Record(localMessageId_, resultTime, MessageUId(), this);
+}
+
+void CMessageCommand::OnSendResultStored() {
     if (listener_ != nullptr) listener_->OnComplete(Status(), MessageUId().c_str(), ServerTime());
     delete this;
 }

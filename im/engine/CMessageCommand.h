@@ -4,15 +4,17 @@
 #include <string>
 
 #include "im/engine/CCommand.h"
+#include "im/engine/SendResultBatch.h"
 
 namespace Vexaro {
 
 class PublishAckListener;
 
 // Publishes one message that the client library has usually stored already. The
-// acknowledgement writes the send result into the stored row (when there is one) and
-// reaches the listener with the status, the server's UID and its send time.
-class CMessageCommand : public CCommand {
+// acknowledgement writes the send result into the stored row (when there is one) and, once
+// that is committed, reaches the listener with the status, the server's UID and its send time.
+// The results of acknowledgements read together are stored together (see SendResultBatch).
+class CMessageCommand : public CCommand, private SendResultWaiter {
   public:
     // Transfer kind: 1 a status message (QoS 0), 3 an ordinary send, 2 on request.
     // A local message id of 0 or less means the message is not stored. session is the
@@ -29,6 +31,8 @@ class CMessageCommand : public CCommand {
     [[nodiscard]] int Qos() const { return qos_; }
 
   private:
+    void OnSendResultStored() override;
+
     std::string targetId_;
     std::string topic_;
     int qos_ = 1;

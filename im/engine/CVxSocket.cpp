@@ -17,6 +17,7 @@
 #include "im/engine/FrameReader.h"
 #include "im/engine/Md5.h"
 #include "im/engine/MutexLock.h"
+#include "im/engine/SendResultBatch.h"
 #include "im/engine/StatusCodes.h"
 #include "im/engine/VmtpFraming.h"
 
@@ -77,6 +78,7 @@ CVxSocket::~CVxSocket() {
         MutexLock guard(waitingLock_);
         left.swap(waiting_);
     }
+    SendResultBatch results;
     for (auto& [id, entry] : left) entry->OnResponse(codes::kResponseTimeout, "response timeout");
 }
 
@@ -159,6 +161,8 @@ void CVxSocket::SendConnect() {
 }
 
 void CVxSocket::OnRawData(const uint8_t* bytes, size_t count) {
+    // The acknowledgements of one read store their send results in one commit.
+    SendResultBatch results;
     FrameReader& reader = Reader();
     if (!reader.Write(bytes, count)) {
         reader.Reset();
@@ -549,6 +553,7 @@ void CVxSocket::CheckResponses() {
     }
     if (!expired.empty()) TellRoom(left);
     // Answered outside the lock, so that a completion may post the next command.
+    SendResultBatch results;
     for (auto& entry : expired) {
         entry->OnResponse(codes::kResponseTimeout, "response timeout");
         entry.reset();

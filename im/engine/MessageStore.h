@@ -108,6 +108,15 @@ class MessageStore {
     bool DeleteMessages(std::span<const int64_t> messageIds);
     // Committed when it returns true.
     bool UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId);
+    // A send result: a send time above 0 marks the message sent with the server's UID,
+    // otherwise failed (the UID is stored either way).
+    struct SendResult {
+        int64_t messageId = 0;
+        int64_t sendTime = 0;
+        std::string messageUId;
+    };
+    // Stores several results in one write: all of them are committed when it returns true.
+    bool UpdateSendResults(std::span<const SendResult> results);
     bool SetMessageExtra(int64_t messageId, const std::string& text);
     bool SetMessageReceivedStatus(int64_t messageId, int32_t status);
     bool SetMessageSentStatus(int64_t messageId, int32_t status);
@@ -165,6 +174,9 @@ class MessageStore {
     bool GetSyncTime(int64_t& time);
     bool SetSyncTime(int64_t time);
 
+    // How many transactions of grouped writes (inserts and send results) were committed.
+    [[nodiscard]] uint64_t GroupedCommits() const { return group_.Commits(); }
+
     // The conversation that every stored group message makes sure of; never listed.
     static constexpr const char* kGroupPlaceholderId = "2764D3FE-5E9F-43D1-A81E-8751EF3F352C";
 
@@ -172,6 +184,8 @@ class MessageStore {
     void CloseLocked();
     // InsertMessage's work, inside its group's transaction.
     int64_t InsertMessageLocked(const NewMessage& message);
+    // One send result's statement, inside its group's transaction.
+    bool UpdateSendResultLocked(const SendResult& result);
     void CreateSchema();
     int64_t Now() const;
     // A cached statement of this connection; the store lock must be held while it lives.

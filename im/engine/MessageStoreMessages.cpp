@@ -239,15 +239,29 @@ bool MessageStore::DeleteMessages(std::span<const int64_t> messageIds) {
 }
 
 bool MessageStore::UpdateSendResult(int64_t messageId, int64_t sendTime, const std::string& messageUId) {
+    const SendResult result{messageId, sendTime, messageUId};
+    return UpdateSendResults(std::span<const SendResult>(&result, 1));
+}
+
+bool MessageStore::UpdateSendResults(std::span<const SendResult> results) {
+    if (results.empty()) return true;
+    // All or none: a statement that fails takes back the others' changes too. A row deleted
+    // meanwhile is no failure (its update changes nothing).
     return group_.Run([&] {
-        if (sendTime > 0) {
-            auto statement =
-                Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
-            return statement.bind(1, messageUId).bind(2, sendTime).bind(3, messageId).run();
+        for (const SendResult& result : results) {
+            if (!UpdateSendResultLocked(result)) return false;
         }
-        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
-        return statement.bind(1, messageUId).bind(2, messageId).run();
+        return true;
     });
+}
+
+bool MessageStore::UpdateSendResultLocked(const SendResult& result) {
+    if (result.sendTime > 0) {
+        auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=30,send_time=? WHERE id=?");
+        return statement.bind(1, result.messageUId).bind(2, result.sendTime).bind(3, result.messageId).run();
+    }
+    auto statement = Cached("UPDATE VXT_MESSAGE SET extra_column5=?,send_status=20 WHERE id=?");
+    return statement.bind(1, result.messageUId).bind(2, result.messageId).run();
 }
 
 bool MessageStore::SetMessageExtra(int64_t messageId, const std::string& text) {

@@ -176,9 +176,11 @@ class MessagingTest : public ::testing::Test {
     std::unique_ptr<sandbox::NavigationServer> navigation_;
     ExceptionRecorder exceptions_;
 
+    // The server's options: the engine's body mask and the test tokens.
+    static sandbox::MessagingServer::Options MessagingServerOptions();
+
   private:
     std::vector<std::shared_ptr<ConnectRecorder>> listeners_;
-    static sandbox::MessagingServer::Options MessagingServerOptions();
 };
 
 }  // namespace messagingtest
