@@ -483,6 +483,20 @@ void BM_EngineBackToBack(benchmark::State& state) {
         static_cast<double>(commits) / (static_cast<double>(kBackToBack) * static_cast<double>(state.iterations()));
 }
 
+// SaveMessage alone, the same 10,000 texts: the ceiling of the burst's rate, since each
+// message is committed to the store before its SaveMessage returns.
+void BM_SaveOnly(benchmark::State& state) {
+    (void)TheEngine();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < kBackToBack; ++n) {
+            if (Vexaro::SaveMessage("2003", 1, kObjectName, "2001", kContent.c_str(), "", "", false, 0, 10) <= 0)
+                Fail("save");
+        }
+        gSeconds.record("save only", kqx::bench::secondsSince(start));
+    }
+}
+
 // The bare work of one message: a prepared insert, the request out; per answer an update.
 void BM_BareBackToBack(benchmark::State& state) {
     const auto sizes = TheEngine().FrameSizes();
@@ -556,6 +570,7 @@ void BM_MosquittoBurst(benchmark::State& state) {
 
 BENCHMARK(BM_RoundTrip)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOnly)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MosquittoBurst)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
@@ -584,6 +599,9 @@ int main(int argc, char** argv) {
             kBackToBack / bareRun);
         kqx::bench::PrintRatioLine("burst rate engine / bare floor", bareRun / engineRun, ">=", 0.90);
     }
+    if (const double saveRun = gSeconds["save only"]; saveRun > 0)
+        std::printf("SaveMessage alone (each committed on return): %.0f messages/s, the burst's ceiling\n",
+                    kBackToBack / saveRun);
     const double mosquittoRun = gSeconds["mosquitto back to back"];
     if (engineRun > 0 && mosquittoRun > 0) {
         std::printf(

@@ -133,6 +133,7 @@ void MessageStore::CloseLocked() {
     cache_.attach(nullptr);
     path_.clear();
     userId_.clear();
+    lastChosen_ = {};
 }
 
 std::string MessageStore::UserId() const {

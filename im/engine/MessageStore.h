@@ -200,6 +200,14 @@ class MessageStore {
     std::string path_;
     std::string userId_;
     TimeSource timeSource_;
+    // The send time the store last chose for a message made here, and its conversation.
+    struct ChosenTime {
+        std::string targetId;
+        int32_t type = 0;
+        std::string senderId;
+        int64_t time = 0;
+    };
+    ChosenTime lastChosen_;
     // Runs the grouped writes on db_ under mutex_.
     GroupCommit group_{mutex_, db_};
 };

@@ -81,11 +81,17 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
         auto byUId = Cached("SELECT 1 FROM VXT_MESSAGE WHERE extra_column5=?");
         if (byUId.bind(1, message.messageUId).step()) return -1;
     }
+    // A time the store chose itself belongs to a message made here (the user sends two
+    // within one millisecond): that is never a copy, so it moves to the next free
+    // millisecond instead of being dropped. A given time that is taken marks a copy.
+    const bool timeChosenHere = message.sentTime == 0;
     {
-        // A time the store chose itself belongs to a message made here (the user sends two
-        // within one millisecond): that is never a copy, so it moves to the next free
-        // millisecond instead of being dropped. A given time that is taken marks a copy.
-        const bool timeChosenHere = message.sentTime == 0;
+        // Messages made faster than one a millisecond take the milliseconds after the last
+        // one chosen: looking from there, and not from now through every one taken, keeps a
+        // burst's insert at one look (the limit below bounds only the looks).
+        const bool sameTalk = lastChosen_.type == type && lastChosen_.targetId == targetId &&
+                              lastChosen_.senderId == sender;
+        if (timeChosenHere && sameTalk && sendTime <= lastChosen_.time) sendTime = lastChosen_.time + 1;
         for (int attempt = 0;; ++attempt) {
             auto byTime = Cached(
                 "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND "
@@ -117,6 +123,7 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     if (!insert.run()) return -1;
     insert = SqlStatement();
     const int64_t messageId = sqlite3_last_insert_rowid(db_);
+    if (timeChosenHere) lastChosen_ = {targetId, type, sender, sendTime};
 
     if (!ConversationExists(targetId, type)) {
         if (!conversation::IsPublicService(type)) {

@@ -67,6 +67,25 @@ TEST_F(StoredMessages, MessagesMadeHereInTheSameMillisecondAreAllKept) {
     EXPECT_EQ(store.CountMessages("peer", 1, false), 3);
 }
 
+// More messages made within one millisecond than the 10,000 milliseconds a time may move:
+// each is still kept, one millisecond after the one before, and each insert looks only once
+// (looking from now through every taken millisecond made a fast sender's insert cost one look
+// per message before it, and failed the message after the limit).
+TEST_F(StoredMessages, MoreMessagesMadeInOneMillisecondThanTheShiftLimitAreAllKept) {
+    constexpr int kMessages = 10'050;
+    int64_t previous = 0;
+    for (int n = 0; n < kMessages; ++n) {
+        // Another conversation in between takes its own times.
+        if (n == 5000) ASSERT_GT(Send("other", 1, 0), 0);
+        const int64_t id = Send("peer", 1, 0);
+        ASSERT_GT(id, 0) << n;
+        const int64_t time = store.GetMessageSendTime(id);
+        if (n > 0) ASSERT_EQ(time, previous + 1) << n;
+        previous = time;
+    }
+    EXPECT_EQ(store.CountMessages("peer", 1, false), kMessages);
+}
+
 TEST_F(StoredMessages, SenderReadStatusAndUnreadFlagFollowDirectionAndType) {
     struct Case {
         const char* name;
