@@ -52,6 +52,9 @@ class SendWindowTest : public MessagingTest {
         ASSERT_EQ(ConnectAndWait("token-a"), (Report{0, "1001"}));
         manager_ = Vexaro::ConnectionManager::Current();
         ASSERT_TRUE(manager_);
+        // What the engine asks right after connecting is answered first: the window's counts
+        // below are the test's sends alone.
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return manager_->Load().awaited == 0; }, kThreadsEnd));
     }
 
     // Holds back the acknowledgement of every publish for which hold says so.
