@@ -95,26 +95,39 @@ void GroupCommit::RunBatch(Job* first) {
     // Inside a transaction the connection already has, the writes join it, as nested
     // transactions do; committing is then its owner's business.
     const bool nested = sqlite3_get_autocommit(db) == 0;
-    bool open = nested || Exec(db, "BEGIN IMMEDIATE");
-    Job* transactionFirst = nullptr;  // the first write of the open transaction
+    bool open = nested;
+    Job* transactionFirst = nullptr;  // the first write kept in the open transaction
     Job* last = nullptr;
     size_t count = 0;
     for (Job* job = first; job != nullptr;) {
         last = job;
         ++count;
+        if (!open && !nested) open = Exec(db, "BEGIN IMMEDIATE");
         if (!open) {
             job->succeeded = false;
+        } else if (!nested && transactionFirst == nullptr) {
+            // The first write of a transaction of its own needs no savepoint: when it
+            // fails, the whole transaction goes, and the next write begins another.
+            const bool ok = invoke(job);
+            job->succeeded = ok && sqlite3_get_autocommit(db) == 0;
+            if (job->succeeded) {
+                transactionFirst = job;
+            } else {
+                if (sqlite3_get_autocommit(db) == 0) (void)Exec(db, "ROLLBACK");
+                open = false;
+            }
         } else {
-            if (transactionFirst == nullptr) transactionFirst = job;
-            // Each write in its own savepoint, so that one that fails halfway takes back
-            // only its own changes.
+            // Each later write in its own savepoint, so that one that fails halfway takes
+            // back only its own changes.
             const bool ok = Exec(db, "SAVEPOINT grouped_write") && invoke(job);
+            if (transactionFirst == nullptr) transactionFirst = job;
             if (sqlite3_get_autocommit(db) != 0) {
                 // SQLite ended the transaction itself (an I/O error, a full disk): every
-                // write it held is gone. The rest go into a fresh one.
+                // write it held is gone. The rest go into a fresh one (none when the
+                // transaction was not this batch's own).
                 FailFrom(transactionFirst, job->next);
                 transactionFirst = nullptr;
-                open = !nested && Exec(db, "BEGIN IMMEDIATE");
+                open = false;
             } else {
                 if (!ok) (void)Exec(db, "ROLLBACK TO grouped_write");
                 (void)Exec(db, "RELEASE grouped_write");
@@ -133,7 +146,7 @@ void GroupCommit::RunBatch(Job* first) {
     }
     if (!open || nested) return;
     if (transactionFirst == nullptr) {
-        // Begun again after a loss, with nothing left to put in it.
+        // Nothing kept: the writes failed or went with a lost transaction.
         (void)Exec(db, "ROLLBACK");
         return;
     }

@@ -180,6 +180,30 @@ TEST_F(GroupCommitTest, AFailingWriteTakesBackOnlyItsOwnChanges) {
     EXPECT_EQ(CountFromOutside("n=2"), 0);
 }
 
+// The first write of a transaction runs without a savepoint of its own: when it fails, the
+// transaction goes with its changes, and the writes waiting behind it still commit together.
+TEST_F(GroupCommitTest, AFailingFirstWriteTakesBackItsChangesAndTheWritesBehindItCommit) {
+    std::atomic<int> leaderResult{-1}, second{-1}, third{-1};
+    threads.emplace_back([&] {
+        leaderResult = group.Run([&] {
+            leaderInside = true;
+            return Insert(0) && SpinUntilWaiting(2) && false;
+        }) ? 1 : 0;
+    });
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return leaderInside.load(); }));
+    StartWriter(1, second);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return group.Waiting() == 1; }));
+    StartWriter(2, third);
+    joinAll();
+
+    EXPECT_EQ(leaderResult.load(), 0);
+    EXPECT_EQ(second.load(), 1);
+    EXPECT_EQ(third.load(), 1);
+    EXPECT_EQ(group.Commits(), 1u);
+    EXPECT_EQ(CountFromOutside("n=0"), 0);
+    EXPECT_EQ(CountFromOutside("n IN (1,2)"), 2);
+}
+
 // A deferred key is checked only at COMMIT: one write that breaks it fails the whole
 // transaction, and every write in it learns so; the group goes on with the next ones.
 TEST_F(GroupCommitTest, ACommitThatFailsFailsEveryWriteItHeld) {
