@@ -37,6 +37,28 @@ bool hasTarget(const std::optional<std::string>& targetId) {
     return targetId && !targetId->empty();
 }
 
+// Posts a send to the send queue, once it has room (see VXIMClient::kMaxQueuedSends).
+void postSend(VXIMClientState& state, base::Task send) {
+    base::Queue& queue = *state.sendMessageQueue;
+    {
+        std::unique_lock lock(state.sendRoomLock);
+        if (state.queuedSends >= VXIMClient::kMaxQueuedSends && !queue.isCurrent()) {
+            ++state.heldSenders;
+            state.sendRoom.wait(lock, [&] { return state.queuedSends < VXIMClient::kMaxQueuedSends; });
+            --state.heldSenders;
+        }
+        ++state.queuedSends;
+    }
+    queue.async([&state, send = std::move(send)] {
+        {
+            std::lock_guard lock(state.sendRoomLock);
+            --state.queuedSends;
+        }
+        state.sendRoom.notify_one();
+        send();
+    });
+}
+
 // A content encoded for the store and the engine.
 struct Outgoing {
     std::shared_ptr<VXMessage> message;
@@ -126,6 +148,10 @@ std::shared_ptr<VXMessage> storeImageMessage(const VXIMClientState& state, unsig
 
 }  // namespace
 
+int VXIMClient::heldSenders() const {
+    return state_->heldSenders.load();
+}
+
 std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
                                                    const std::optional<std::string>& targetId,
                                                    std::shared_ptr<VXMessageContent> content,
@@ -148,7 +174,7 @@ std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
     const std::shared_ptr<VXMessage>& message = outgoing.message;
     if (flag & VXMessagePersistentPersisted) message->messageId = store(outgoing, pushContent, pushData);
     auto* adapter = new VXSendMessageListener(message, std::move(success), std::move(error));
-    state().sendMessageQueue->async([outgoing, pushContent, pushData, transferType, adapter] {
+    postSend(state(), [outgoing, pushContent, pushData, transferType, adapter] {
         const VXMessage& sent = *outgoing.message;
         const std::string data = pushData.value_or("");
         Vexaro::SendMessage(textOrNull(sent.targetId), static_cast<int32_t>(sent.conversationType),
@@ -196,7 +222,7 @@ std::shared_ptr<VXMessage> VXIMClient::sendImageMessage(
     auto* adapter =
         new VXUploadFileListener(message, *targetId, static_cast<int>(conversationType), pushContent,
                                  pushData, std::move(progress), std::move(success), std::move(error));
-    state().sendMessageQueue->async(
+    postSend(state(),
         [data = uploadData(*content), target = *targetId, conversationType, adapter] {
             Vexaro::UploadFile(target.c_str(), static_cast<int>(conversationType), kMediaImage,
                                reinterpret_cast<const uint8_t*>(data.data()),

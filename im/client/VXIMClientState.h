@@ -2,6 +2,8 @@
 
 #include <any>
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,13 @@ struct VXIMClientState {
     std::shared_ptr<base::Queue> sendMessageQueue;
     std::shared_ptr<base::Queue> reconnectQueue;
     std::shared_ptr<base::Queue> discussionQueue;
+
+    // The sends posted to sendMessageQueue that it has not started yet (under sendRoomLock),
+    // and the callers waiting for room there (see VXIMClient::kMaxQueuedSends).
+    std::mutex sendRoomLock;
+    std::condition_variable sendRoom;
+    size_t queuedSends = 0;
+    std::atomic<int> heldSenders{0};
 
     std::atomic<int> lastConnectionStatus{VXConnectionStatusUnconnected};
     std::atomic<unsigned> sdkRunningMode{0};

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "im/client/VXIMClient.h"
@@ -173,6 +175,41 @@ TEST_F(SendingTest, ATextIsStoredSendingThenSentWithTheServersUid) {
     const auto sent = Published("ppMsgP");
     EXPECT_EQ(sent.classname(), "VX:TxtMsg");
     EXPECT_EQ(nlohmann::json::parse(sent.content())["content"], "hello");
+}
+
+// A caller sending faster than the engine takes the sends waits once the send queue holds
+// its most, so that a burst of any length holds bounded memory; every send still goes out.
+TEST_F(SendingTest, ACallerWaitsWhileTheSendQueueIsFullAndEverySendGoesOut) {
+    ConnectAs1001();
+    constexpr size_t kSends = VXIMClient::kMaxQueuedSends + 5;
+    std::atomic<size_t> returned{0}, succeeded{0}, failed{0};
+    std::thread sender;
+    // Closed until the queue is full: nothing leaves it meanwhile. Opened (also when the test
+    // fails) before the sender is joined.
+    auto gate = std::make_unique<SendQueueGate>();
+    const auto joinSender = [&] {
+        gate.reset();
+        if (sender.joinable()) sender.join();
+    };
+    sender = std::thread([&] {
+        for (size_t n = 0; n < kSends; ++n) {
+            client().sendMessage(
+                kPrivate, "1002", VXTextMessage::messageWithContent("burst " + std::to_string(n)), std::nullopt,
+                [&](int64_t) { ++succeeded; }, [&](int, int64_t) { ++failed; });
+            ++returned;
+        }
+    });
+    // A thousand stores and sends, with the sanitizers, on a loaded machine.
+    constexpr double kBurstLimit = 240;
+    const bool held = kqx::testing::waitFor([&] { return client().heldSenders() == 1; }, kBurstLimit);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(returned.load(), VXIMClient::kMaxQueuedSends);
+
+    joinSender();
+    EXPECT_EQ(returned.load(), kSends);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return succeeded.load() + failed.load() == kSends; }, kBurstLimit));
+    EXPECT_EQ(failed.load(), 0u);
+    EXPECT_EQ(client().heldSenders(), 0);
 }
 
 TEST_F(SendingTest, OfflineATextIsStoredFailedAndTheErrorHandlerHearsNoConnection) {
