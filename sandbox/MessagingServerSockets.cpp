@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace sandbox::imsocket {
 
@@ -35,6 +36,18 @@ int waitReadable(int fd, int milliseconds) {
     if (result < 0) return errno == EINTR ? 0 : -1;
     if (result == 0) return 0;
     return 1;
+}
+
+long receiveWithin(int fd, char* buffer, size_t size, int micros) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+    for (;;) {
+        const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
+        if (count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return count;
+        if (std::chrono::steady_clock::now() >= end) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
 }
 
 bool writeAll(int fd, const std::string& bytes) {

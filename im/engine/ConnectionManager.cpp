@@ -1,5 +1,7 @@
 #include "im/engine/ConnectionManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -55,6 +57,41 @@ ProcessState& state() {
 void SleepSeconds(double seconds) {
     if (seconds > 0) SleepMillis(static_cast<int>(std::lround(seconds * 1000)));
 }
+
+// The look at the socket without sleeping while an answer is awaited (see answerPollMicros):
+// zero-time select passes for up to the window, real time. A window that passes without
+// anything turns the look off, so that a distant server costs one window and not one per
+// request; a sleep ended by the socket within the window turns it on again.
+class AnswerPoll {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit AnswerPoll(int micros) : window_(std::chrono::microseconds(std::max(0, micros))) {}
+
+    [[nodiscard]] bool Enabled() const { return window_.count() > 0; }
+
+    // True when a pass served the socket within the window.
+    bool Served(SocketHandler& handler, const std::atomic<bool>& stop) {
+        if (!useful_) return false;
+        const Clock::time_point end = Clock::now() + window_;
+        do {
+            if (handler.Select(0, 0) > 0) return true;
+        } while (!stop.load() && Clock::now() < end);
+        useful_ = false;
+        return false;
+    }
+
+    // A select pass that may sleep for up to waitMillis.
+    void Sleep(SocketHandler& handler, int waitMillis, bool awaiting) {
+        const Clock::time_point start = Clock::now();
+        const int ready = handler.Select(waitMillis / 1000, (waitMillis % 1000) * 1000);
+        if (awaiting && ready > 0 && Clock::now() - start <= window_) useful_ = true;
+    }
+
+  private:
+    const Clock::duration window_;
+    bool useful_ = true;
+};
 
 }  // namespace
 
@@ -387,9 +424,10 @@ bool ConnectionManager::RunLoop() {
     double passStart = timings.Now();
     running_.store(true);
     handler->Select(0, 0);
+    AnswerPoll poll(timings.answerPollMicros);
     while (!stop_.load()) {
-        const int wait = selectWait_.load();
-        handler->Select(wait / 1000, (wait % 1000) * 1000);
+        const bool awaiting = poll.Enabled() && socket->WaitingCount() > 0;
+        if (!awaiting || !poll.Served(*handler, stop_)) poll.Sleep(*handler, selectWait_.load(), awaiting);
         if (timings.Now() - passStart >= timings.pingInterval) {
             socket->SendPing();
             passStart = timings.Now();
