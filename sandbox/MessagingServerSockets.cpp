@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace sandbox::imsocket {
 
@@ -47,6 +48,8 @@ long receiveWithin(int fd, char* buffer, size_t size, int micros) {
             errno = EAGAIN;
             return -1;
         }
+        // The sender may be waiting for this processor: the look must not keep it out.
+        std::this_thread::yield();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "im/engine/CCommand.h"
 #include "im/engine/CVxSocket.h"
@@ -59,7 +60,8 @@ void SleepSeconds(double seconds) {
 }
 
 // The look at the socket without sleeping while an answer is awaited (see answerPollMicros):
-// zero-time select passes for up to the window, real time. A window that passes without
+// zero-time select passes for up to the window, real time, each followed by a yield of the
+// processor, which a peer sharing it gets so that it can answer. A window that passes without
 // anything turns the look off, so that a distant server costs one window and not one per
 // request; a sleep ended by the socket within the window turns it on again.
 class AnswerPoll {
@@ -76,6 +78,7 @@ class AnswerPoll {
         const Clock::time_point end = Clock::now() + window_;
         do {
             if (handler.Select(0, 0) > 0) return true;
+            std::this_thread::yield();
         } while (!stop.load() && Clock::now() < end);
         useful_ = false;
         return false;
