@@ -39,17 +39,23 @@ int waitReadable(int fd, int milliseconds) {
     return 1;
 }
 
-long receiveWithin(int fd, char* buffer, size_t size, int micros) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+long receiveWithin(int fd, char* buffer, size_t size, int micros, bool& gaveAway) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration window = std::chrono::microseconds(micros);
+    const Clock::time_point end = Clock::now() + window;
+    gaveAway = false;
     for (;;) {
         const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return count;
-        if (std::chrono::steady_clock::now() >= end) {
+        // The sender may be waiting for this processor: the look must not keep it out.
+        const Clock::time_point before = Clock::now();
+        std::this_thread::yield();
+        const Clock::time_point after = Clock::now();
+        gaveAway = gaveAway || after - before > window / 10;
+        if (after >= end) {
             errno = EAGAIN;
             return -1;
         }
-        // The sender may be waiting for this processor: the look must not keep it out.
-        std::this_thread::yield();
     }
 }
 

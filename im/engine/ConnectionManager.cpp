@@ -63,23 +63,42 @@ void SleepSeconds(double seconds) {
 // zero-time select passes for up to the window, real time, each followed by a yield of the
 // processor, which a peer sharing it gets so that it can answer. A window that passes without
 // anything turns the look off, so that a distant server costs one window and not one per
-// request; a sleep ended by the socket within the window turns it on again.
+// request; a sleep ended by the socket within the window turns it on again. Looks that all
+// gave the processor away in their yields (kSharedLooks in a row) mean that the peer runs on
+// this processor, where a sleep and a wake-up cost less than looking: the next kRestPasses
+// passes then sleep at once.
 class AnswerPoll {
   public:
     using Clock = std::chrono::steady_clock;
+    static constexpr int kSharedLooks = 16;
+    static constexpr int kRestPasses = 128;
 
-    explicit AnswerPoll(int micros) : window_(std::chrono::microseconds(std::max(0, micros))) {}
+    explicit AnswerPoll(int micros)
+        : window_(std::chrono::microseconds(std::max(0, micros))), givenAway_(window_ / 10) {}
 
     [[nodiscard]] bool Enabled() const { return window_.count() > 0; }
 
     // True when a pass served the socket within the window.
     bool Served(SocketHandler& handler, const std::atomic<bool>& stop) {
         if (!useful_) return false;
+        if (rest_ > 0) {
+            --rest_;
+            return false;
+        }
         const Clock::time_point end = Clock::now() + window_;
-        do {
-            if (handler.Select(0, 0) > 0) return true;
+        bool shared = false;
+        for (;;) {
+            if (handler.Select(0, 0) > 0) {
+                CountShared(shared);
+                return true;
+            }
+            const Clock::time_point before = Clock::now();
             std::this_thread::yield();
-        } while (!stop.load() && Clock::now() < end);
+            const Clock::time_point after = Clock::now();
+            shared = shared || after - before > givenAway_;
+            if (stop.load() || after >= end) break;
+        }
+        CountShared(shared);
         useful_ = false;
         return false;
     }
@@ -92,8 +111,19 @@ class AnswerPoll {
     }
 
   private:
+    void CountShared(bool shared) {
+        sharedInARow_ = shared ? sharedInARow_ + 1 : 0;
+        if (sharedInARow_ < kSharedLooks) return;
+        sharedInARow_ = 0;
+        rest_ = kRestPasses;
+    }
+
     const Clock::duration window_;
+    // A yield longer than this gave the processor to another thread.
+    const Clock::duration givenAway_;
     bool useful_ = true;
+    int sharedInARow_ = 0;
+    int rest_ = 0;
 };
 
 }  // namespace
