@@ -32,6 +32,9 @@ class MessagingServer {
         // Keep the newest frames for received(); a long-running service or a benchmark
         // may turn it off.
         bool recordFrames = true;
+        // How long (real time) a connection's thread looks for the next frame after one
+        // before it sleeps (see serve); 0 never looks.
+        int nextFramePollMicros = 50;
     };
 
     struct Received {

@@ -31,6 +31,12 @@ struct EngineTimings {
     // One select pass of the connection thread, normally and while a long answer arrives.
     int selectWaitMillis = 1000;
     int longAnswerSelectWaitMillis = 10;
+    // While a request awaits its answer, the connection thread looks at its socket without
+    // sleeping for up to this long (real time) before it sleeps in select, as long as the
+    // answers come within it (a server on this machine or next to it). A wake-up from sleep
+    // by data from another processor costs tens of microseconds on a virtual machine, more
+    // than such a server needs to answer. 0 turns it off.
+    int answerPollMicros = 50;
     // A ping goes out after this long without one.
     double pingInterval = 180;
     // A ping is not repeated within this long.

@@ -124,6 +124,37 @@ TEST_F(MessagingServerTest, AnswersPingsPublishesAndQueries) {
     EXPECT_EQ(received[2].request->payload, "hello");
 }
 
+// A connection's thread looks for the next frame for a while after each one before it sleeps
+// (never, briefly, or long enough to see every piece below while looking): frames split in
+// two, their second half sent at once or after a pause, are each answered once and in order,
+// and a client that closes right after an answer ends its connection.
+TEST(MessagingServerLook, AnswersFramesThatArriveInPiecesAtOnceOrAfterAPause) {
+    for (const int window : {0, 50, 10'000'000}) {
+        MessagingServer server{{"127.0.0.1", 0, defaultImMask(), {{"good-token", "238514"}}, true, window}};
+        ASSERT_GT(server.start(), 0);
+        auto peer = std::make_unique<MessagingTestPeer>(server.port());
+        ASSERT_TRUE(peer->sendFrame(im::kConnect, 2, testing::connectBody("device", "appkey", "good-token")));
+        ASSERT_TRUE(peer->nextFrame()) << window;
+        for (uint16_t id = 1; id <= 6; ++id) {
+            const std::string frame = encodeImFrame(
+                {im::kPublish, false, 1, testing::requestBody("ppMsgP", "561207", id, "text " + std::to_string(id))},
+                defaultImMask());
+            const size_t half = frame.size() / 2;
+            ASSERT_TRUE(peer->sendRaw(frame.substr(0, half)));
+            // Every other frame: nothing comes back for half a frame, however long one waits.
+            if (id % 2 == 0) EXPECT_FALSE(peer->nextFrame(0.05)) << window << " " << id;
+            ASSERT_TRUE(peer->sendRaw(frame.substr(half)));
+            const auto ack = peer->nextFrame();
+            ASSERT_TRUE(ack) << window << " " << id;
+            EXPECT_EQ(ack->type, im::kPubAck);
+            EXPECT_EQ(ImBodyReader(ack->body).u16(), id);
+        }
+        EXPECT_EQ(server.countOf(im::kPublish), 6u) << window;
+        peer.reset();
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return server.openConnections() == 0; })) << window;
+    }
+}
+
 TEST_F(MessagingServerTest, StaysSilentWhenToldTo) {
     auto peer = login("good-token");
     server.setAnswerPings(false);

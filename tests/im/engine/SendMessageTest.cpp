@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "im/engine/CClient.h"
 #include "im/engine/CMessageCommand.h"
@@ -71,6 +75,8 @@ class SendMessageTest : public MessagingTest {
         return Vexaro::SaveMessage("1002", 1, "VX:TxtMsg", "1001", kHelloText, nullptr, nullptr, false, 0,
                                    10);
     }
+
+    void SendChainAnsweredAtOnceOrLate();
 
     static Vexaro::MessageRecord Stored(int64_t id) {
         Vexaro::MessageRecord record;
@@ -165,6 +171,78 @@ TEST_F(SendMessageTest, AnAcknowledgementWithoutTimeStoresTheLocalTimeButReports
     EXPECT_GE(record.sentTime, before);
     EXPECT_LE(record.sentTime, after);
     EXPECT_EQ(record.messageUId.ToString(), "UID-0");
+}
+
+// Sends the next text from each acknowledgement, on the connection thread, until count texts
+// were sent.
+class ChainedTexts : public AckRecorder {
+  public:
+    explicit ChainedTexts(int count) : left_(count) {}
+    void Start() { Vexaro::SendMessage("1002", 1, 3, "VX:TxtMsg", kHelloText, nullptr, nullptr, 0, this); }
+    void OnComplete(int status, const char* messageUId, int64_t sentTime) override {
+        AckRecorder::OnComplete(status, messageUId, sentTime);
+        if (--left_ > 0) Start();
+    }
+
+  private:
+    std::atomic<int> left_;
+};
+
+// The server answers two texts of three at once and holds the third until the test lets it
+// go, so that the connection thread meets answers while it looks for them and while it sleeps:
+// every text goes out once and in order, and every acknowledgement reaches its own send.
+void SendMessageTest::SendChainAnsweredAtOnceOrLate() {
+    constexpr int kTexts = 60;
+    ConnectAs1001();
+    struct Held {
+        std::mutex lock;
+        int publishes = 0;
+        std::vector<std::pair<int, uint16_t>> acks;  // connection, message id
+    };
+    const auto held = std::make_shared<Held>();
+    server_.routePublish([held](const sandbox::MessagingServer::Session& session, const sandbox::ImRequest& request,
+                                uint8_t) {
+        std::lock_guard<std::mutex> guard(held->lock);
+        ++held->publishes;
+        PublishReply reply = Acknowledge(0, "UID-" + std::to_string(held->publishes), 1700000000, 0);
+        if (held->publishes % 3 == 0) {
+            held->acks.emplace_back(session.connection, request.messageId);
+            reply.answer = false;
+        }
+        return reply;
+    });
+    ChainedTexts texts(kTexts);
+    texts.Start();
+    for (int released = 0; released < kTexts / 3; ++released) {
+        std::pair<int, uint16_t> ack;
+        ASSERT_TRUE(kqx::testing::waitFor([&] {
+            std::lock_guard<std::mutex> guard(held->lock);
+            if (held->acks.empty()) return false;
+            ack = held->acks.front();
+            held->acks.erase(held->acks.begin());
+            return true;
+        })) << released;
+        server_.sendPubAck(ack.first, ack.second, 1700000000, 0, 0, "UID-" + std::to_string(3 * (released + 1)),
+                           false);
+    }
+    ASSERT_TRUE(texts.WaitForCount(kTexts));
+    std::vector<Ack> expected;
+    for (int n = 1; n <= kTexts; ++n) expected.push_back({0, "UID-" + std::to_string(n), 1700000000000});
+    EXPECT_EQ(texts.All(), expected);
+    const auto publishes = RequestsOf(server_, im::kPublish);
+    ASSERT_EQ(publishes.size(), static_cast<size_t>(kTexts));
+    for (size_t n = 1; n < publishes.size(); ++n)
+        EXPECT_NE(publishes[n].request->messageId, publishes[n - 1].request->messageId) << n;
+}
+
+TEST_F(SendMessageTest, TextsSentFromTheAcknowledgementOfTheLastAreAllAnsweredAtOnceOrLate) {
+    SendChainAnsweredAtOnceOrLate();
+}
+
+// The connection thread looks for every answer, the held ones too, without sleeping.
+TEST_F(SendMessageTest, TextsSentFromTheAcknowledgementOfTheLastAreAllAnsweredWhileTheThreadLooks) {
+    timings_.answerPollMicros = 10'000'000;
+    SendChainAnsweredAtOnceOrLate();
 }
 
 TEST_F(SendMessageTest, WithoutAConnectionTheListenerHears30001BeforeTheCallReturns) {
