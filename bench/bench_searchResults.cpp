@@ -3,12 +3,11 @@
 // scrolling the results table through all of them (each row dequeued, filled by the result cell
 // and laid out at 375 points), against what no list can avoid: parsing the same JSON and laying
 // out the rows' texts with Pango in the same fonts and widths. Each list may cost at most 2 times
-// its floor: the ratio of the medians of 9 runs of each, list and floor taken in turn after one
-// of each to warm up, so that a slower stretch of the machine (other work, a slower processor
-// for a while) weighs on both alike.
+// its floor: the ratio of the medians of 9 runs of each in processor time, list and floor taken
+// in turn after one of each to warm up, so that a slower stretch of the machine (other work, a
+// slower processor for a while) weighs on both alike.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -340,18 +339,18 @@ constexpr int kAlternations = 9;
 kqx::bench::MedianTimes gTimes;
 
 // One run of list and one of floor to warm up, then kAlternations of each in turn, each run's
-// wall time kept under its name.
+// processor time kept under its name.
 template <class List, class Floor>
 void Alternate(const char* listName, List&& list, const char* floorName, Floor&& floor) {
     list();
     floor();
     for (int n = 0; n < kAlternations; ++n) {
-        auto start = std::chrono::steady_clock::now();
+        double start = kqx::bench::processSeconds();
         list();
-        gTimes.record(listName, kqx::bench::secondsSince(start));
-        start = std::chrono::steady_clock::now();
+        gTimes.record(listName, kqx::bench::processSeconds() - start);
+        start = kqx::bench::processSeconds();
         floor();
-        gTimes.record(floorName, kqx::bench::secondsSince(start));
+        gTimes.record(floorName, kqx::bench::processSeconds() - start);
     }
 }
 
