@@ -2,6 +2,8 @@
 
 // The benchmarks that time their own work (wall time of a whole batch, other threads
 // included) keep the best time of each measurement over the repetitions here.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -51,6 +53,14 @@ class MedianTimes {
 // Seconds since start.
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of the whole process so far, in seconds: work timed by its difference
+// does not count the stretches the machine gave to other processes.
+inline double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 }  // namespace kqx::bench

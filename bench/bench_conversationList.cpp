@@ -1,9 +1,13 @@
 // The conversation list's full load against the store query it rests on: a store of 10,000
 // private and group conversations (a tenth pinned, each ending in a text); one full load of the
 // list on the 375 by 667 screen, from the refresh until the table has laid out its visible
-// cells, against VXIMClient::getConversationList of the same types on the same store (goal: at
-// most 1.5 times the bare query), the best of several runs of each. The ratio and the number
-// of cells the loads configured are printed at the end of the run.
+// cells and the main queue has let the replaced rows go, against VXIMClient::getConversationList
+// of the same types on the same store, run (and let go) on the queue the list reads the store
+// on (goal: at most 1.5 times the bare query). The best of 7 runs of each, query and load taken
+// in turn: the machine's processors are not all equally fast at every moment, and a thread
+// keeps to its processor, so the query is timed on the load's own thread and at the same
+// stretch of the run. The ratio and the number of cells the loads configured are printed at the
+// end of the run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -105,6 +109,8 @@ struct Screen {
             [applied] { base::mainQueue().async([applied] { *applied = true; }); });
         WaitUntil([&] { return applied->load(); }, "load");
         list->conversationListTableView->layoutIfNeeded();
+        // The replaced rows go in a later turn of the main queue: part of the load's work.
+        base::RunLoop::main().runUntilIdle();
         if (list->conversationListDataSource.size() != static_cast<size_t>(kConversations)) Fail("rows");
         ++loads;
     }
@@ -115,35 +121,40 @@ Screen& TheScreen() {
     return screen;
 }
 
-void BM_ListFullLoad(benchmark::State& state) {
+// VXIMClient::getConversationList (or, withJsonDict false, the list's own query, which leaves
+// jsonDict out) on the list's refresh queue, the list let go there too, as the list's load lets
+// the rows it replaces go; its time on that queue.
+double TimeStoreQuery(bool withJsonDict) {
+    VXIMClient& client = VXIMClient::sharedVXIMClient();
+    auto seconds = std::make_shared<std::atomic<double>>(-1);
+    VXIM::refreshConversationListQueue().async([&client, seconds, withJsonDict] {
+        const auto start = std::chrono::steady_clock::now();
+        size_t size = 0;
+        {
+            const auto list = withJsonDict ? client.getConversationList(kTypes)
+                                           : client.getConversationListWithoutJsonDict(kTypes);
+            size = list ? list->size() : 0;
+        }
+        *seconds = size == static_cast<size_t>(kConversations) ? kqx::bench::secondsSince(start) : 0;
+    });
+    WaitUntil([&] { return seconds->load() >= 0; }, "store query");
+    if (seconds->load() == 0) Fail("store list");
+    return seconds->load();
+}
+
+void BM_ListFullLoadAndStoreQueryInTurn(benchmark::State& state) {
     TheWorld();
     Screen& screen = TheScreen();
     for (auto _ : state) {
+        gSeconds.record("store", TimeStoreQuery(true));
+        gSeconds.record("store-without-json", TimeStoreQuery(false));
         const auto start = std::chrono::steady_clock::now();
         screen.Load();
         gSeconds.record("list", kqx::bench::secondsSince(start));
     }
 }
 
-void BM_GetConversationList(benchmark::State& state) {
-    TheWorld();
-    VXIMClient& client = VXIMClient::sharedVXIMClient();
-    for (auto _ : state) {
-        // The query's caller also lets its list go, as the list's load lets the rows it replaces go.
-        const auto start = std::chrono::steady_clock::now();
-        size_t size = 0;
-        {
-            const auto list = client.getConversationList(kTypes);
-            size = list ? list->size() : 0;
-        }
-        gSeconds.record("store", kqx::bench::secondsSince(start));
-        if (size != static_cast<size_t>(kConversations)) Fail("store list");
-    }
-}
-
-// The best of five runs each: the machine may be busy with other work.
-BENCHMARK(BM_GetConversationList)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFullLoad)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFullLoadAndStoreQueryInTurn)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -157,6 +168,13 @@ int main(int argc, char** argv) {
         std::printf("conversation list full load/store query = %.2f (goal <= 1.50); %.1f ms against %.1f ms\n",
                     list / store, list * 1000, store * 1000);
         kqx::bench::PrintRatioLine("conversation list full load / store query", list / store, "<=", 1.50);
+        // The list asks the store for its conversations without jsonDict; its load against that
+        // query alone is what the list adds to the store.
+        const double own = gSeconds["store-without-json"];
+        if (own > 0) {
+            std::printf("conversation list full load / its own query (without jsonDict) = %.2f; %.1f ms\n",
+                        list / own, own * 1000);
+        }
         std::printf("cells configured: %d over %d loads of %d rows (%d visible)\n", screen.list->configured,
                     screen.loads, kConversations,
                     static_cast<int>(screen.list->conversationListTableView->visibleCells().size()));

@@ -9,9 +9,11 @@
 //  - loading the conversation list of 1,000 conversations over those 100,000 messages,
 //    against the bare aggregate query (goal: at most 2 times its time);
 //  - marking read a conversation of 10,000 messages of which 20 are unread, through
-//    MessageStore::ClearMessagesUnreadStatus, against the same two indexed UPDATEs prepared on
+//    MessageStore::ClearMessagesUnreadStatus, against the same indexed UPDATEs prepared on
 //    bare SQLite in one transaction (goals: at most 50 us, and at most 2 times the bare time;
-//    the median of many marks each).
+//    the median of many marks each, the store's and the bare ones taken in turn so that the
+//    machine's other work weighs on both alike). Beside them, as the floor this disk sets
+//    under any mark, the median of as many one-row UPDATEs committed on bare SQLite.
 // The ratios are printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -161,33 +163,16 @@ std::string CopyWithLongTalk(const std::string& name, std::vector<int64_t>& ids)
     return dir;
 }
 
-// Makes the long talk's last messages unread again, on a connection of the benchmark's own
-// (outside the timed mark).
-class Unmarker {
-  public:
-    Unmarker(const std::string& dir, const std::vector<int64_t>& ids) {
-        Check(sqlite3_open_v2((dir + "storage").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                              nullptr),
-              db_, "open unmarker");
-        Check(sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db_, "pragmas");
-        std::string sql = "UPDATE VXT_MESSAGE SET extra_column1=0, read_status=0 WHERE id IN(";
-        for (size_t i = 0; i < ids.size(); ++i) sql += (i == 0 ? "" : ",") + std::to_string(ids[i]);
-        sql += ")";
-        Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &update_, nullptr), db_, "prepare unmark");
-    }
-    ~Unmarker() {
-        sqlite3_finalize(update_);
-        sqlite3_close(db_);
-    }
-    void operator()() {
-        Check(sqlite3_step(update_), db_, "unmark");
-        sqlite3_reset(update_);
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* update_ = nullptr;
-};
+// Makes the long talk's last messages unread again, outside the timed mark, on the
+// connection that marks them: in the app the new messages of a talk are stored through the
+// store's own connection too. (A write of another connection would make the marking
+// connection drop its page cache and read the file's pages again at its next transaction,
+// a cost of the benchmark's set-up, not of a mark.)
+std::string UnmarkSql(const std::vector<int64_t>& ids) {
+    std::string sql = "UPDATE VXT_MESSAGE SET extra_column1=0, read_status=0 WHERE id IN(";
+    for (size_t i = 0; i < ids.size(); ++i) sql += (i == 0 ? "" : ",") + std::to_string(ids[i]);
+    return sql + ")";
+}
 
 // Stores the new received message n of a round through the store, as every insert case does.
 void InsertNewReceived(Vexaro::MessageStore& store, int round, int n) {
@@ -354,63 +339,92 @@ void BM_BareAggregateQuery(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-void BM_StoreMarkRead(benchmark::State& state) {
+// Bare SQLite on a copy of the long-talk store: the store's own mark statements, the unmark,
+// and a one-row UPDATE, each prepared once.
+class BareMarks {
+  public:
+    BareMarks() {
+        std::vector<int64_t> ids;
+        // The same file as the store's: its schema and indexes are the store's own.
+        const std::string dir = CopyWithLongTalk("bare-mark", ids);
+        Check(sqlite3_open_v2((dir + "storage").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                              nullptr),
+              db_, "open");
+        Check(sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
+              db_, "pragmas");
+        begin_ = Prepare("BEGIN");
+        commit_ = Prepare("COMMIT");
+        counted_ = Prepare(Vexaro::StoreSchema::kClearCountedUnreadSql);
+        reads_ = Prepare(Vexaro::StoreSchema::kClearReadStatusSql);
+        unmark_ = Prepare(UnmarkSql(ids));
+        oneRow_ = Prepare("UPDATE VXT_MESSAGE SET extra_column2=extra_column2+1 WHERE id=1");
+    }
+    ~BareMarks() {
+        for (sqlite3_stmt* statement : {begin_, commit_, counted_, reads_, unmark_, oneRow_})
+            sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    void Unmark() { Step(unmark_, "unmark"); }
+    void Mark() {
+        Step(begin_, "begin");
+        for (sqlite3_stmt* update : {counted_, reads_}) {
+            sqlite3_bind_text(update, 1, "long-talk", -1, SQLITE_STATIC);
+            sqlite3_bind_int(update, 2, 1);
+            Step(update, "mark");
+        }
+        Step(commit_, "commit");
+    }
+    void CommitOneRow() {
+        Step(begin_, "begin");
+        Step(oneRow_, "one row");
+        Step(commit_, "commit");
+    }
+
+  private:
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), db_, "prepare");
+        return statement;
+    }
+    void Step(sqlite3_stmt* statement, const char* what) {
+        Check(sqlite3_step(statement), db_, what);
+        sqlite3_reset(statement);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *begin_ = nullptr, *commit_ = nullptr, *counted_ = nullptr, *reads_ = nullptr,
+                 *unmark_ = nullptr, *oneRow_ = nullptr;
+};
+
+void BM_MarkRead(benchmark::State& state) {
     std::vector<int64_t> ids;
     const std::string dir = CopyWithLongTalk("store-mark", ids);
     Vexaro::MessageStore store;
     if (!store.Open(dir, "me")) std::abort();
-    Unmarker unmark(dir, ids);
+    int status = 0;
+    Vexaro::SqlStatement unmark = store.Prepare(UnmarkSql(ids), status);
+    if (!unmark.ok()) std::abort();
+    BareMarks bare;
     for (auto _ : state) {
         for (int n = 0; n < kMarks; ++n) {
-            unmark();
-            const auto start = std::chrono::steady_clock::now();
+            if (!unmark.run()) std::abort();
+            unmark.reset();
+            auto start = std::chrono::steady_clock::now();
             if (!store.ClearMessagesUnreadStatus("long-talk", 1)) std::abort();
             gMarkSeconds.record("mark-store", kqx::bench::secondsSince(start));
+
+            bare.Unmark();
+            start = std::chrono::steady_clock::now();
+            bare.Mark();
+            gMarkSeconds.record("mark-bare", kqx::bench::secondsSince(start));
+
+            start = std::chrono::steady_clock::now();
+            bare.CommitOneRow();
+            gMarkSeconds.record("one-row-commit", kqx::bench::secondsSince(start));
         }
         if (store.CountMessages("long-talk", 1, true) != 0) std::abort();
     }
-}
-
-void BM_BareMarkRead(benchmark::State& state) {
-    std::vector<int64_t> ids;
-    // The same file as the store's: its schema and indexes are the store's own.
-    const std::string dir = CopyWithLongTalk("bare-mark", ids);
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2((dir + "storage").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                          nullptr),
-          db, "open");
-    Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
-          db, "pragmas");
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* flags = nullptr;
-    sqlite3_stmt* reads = nullptr;
-    Check(sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr), db, "prepare begin");
-    Check(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, "prepare commit");
-    Check(sqlite3_prepare_v2(db, Vexaro::StoreSchema::kClearUnreadFlagsSql, -1, &flags, nullptr), db,
-          "prepare flags");
-    Check(sqlite3_prepare_v2(db, Vexaro::StoreSchema::kClearReadStatusSql, -1, &reads, nullptr), db,
-          "prepare reads");
-    Unmarker unmark(dir, ids);
-    for (auto _ : state) {
-        for (int n = 0; n < kMarks; ++n) {
-            unmark();
-            const auto start = std::chrono::steady_clock::now();
-            Check(sqlite3_step(begin), db, "begin");
-            sqlite3_reset(begin);
-            for (sqlite3_stmt* update : {flags, reads}) {
-                sqlite3_bind_text(update, 1, "long-talk", -1, SQLITE_STATIC);
-                sqlite3_bind_int(update, 2, 1);
-                Check(sqlite3_step(update), db, "mark");
-                sqlite3_reset(update);
-            }
-            Check(sqlite3_step(commit), db, "commit");
-            sqlite3_reset(commit);
-            gMarkSeconds.record("mark-bare", kqx::bench::secondsSince(start));
-        }
-    }
-    for (sqlite3_stmt* statement : {begin, commit, flags, reads}) sqlite3_finalize(statement);
-    sqlite3_close(db);
+    unmark = Vexaro::SqlStatement();
 }
 
 BENCHMARK(BM_BareInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -418,8 +432,7 @@ BENCHMARK(BM_StoreInsertReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsertReceivedFromThreads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareAggregateQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StoreConversationList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareMarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StoreMarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MarkRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -451,6 +464,8 @@ int main(int argc, char** argv) {
             "store / bare = %.2f (goal <= 2; medians of %zu marks)\n",
             kLongTalk, kLongTalkUnread, markStore * 1e6, markBare * 1e6, markStore / markBare,
             gMarkSeconds.count("mark-store"));
+        std::printf("the floor of this disk: one bare one-row UPDATE committed, %.1f us (median of %zu)\n",
+                    gMarkSeconds["one-row-commit"] * 1e6, gMarkSeconds.count("one-row-commit"));
         kqx::bench::PrintRatioLine("store mark read, microseconds", markStore * 1e6, "<=", 50);
         kqx::bench::PrintRatioLine("store mark read / bare indexed UPDATEs", markStore / markBare,
                                    "<=", 2.00);

@@ -3,7 +3,9 @@
 // scrolling the results table through all of them (each row dequeued, filled by the result cell
 // and laid out at 375 points), against what no list can avoid: parsing the same JSON and laying
 // out the rows' texts with Pango in the same fonts and widths. Each list may cost at most 2 times
-// its floor.
+// its floor: the ratio of the medians of 9 runs of each in processor time, list and floor taken
+// in turn after one of each to warm up, so that a slower stretch of the machine (other work, a
+// slower processor for a while) weighs on both alike.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Talent/KQSearchResumeResultCell.h"
+#include "bench/BestTimes.h"
 #include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/RecordMapper.h"
@@ -101,9 +104,10 @@ class Rows : public ui::TableViewDataSource {
     }
 };
 
-void BM_SearchResultsList(benchmark::State& state) {
-    const std::string& text = answerText();
-    for (auto _ : state) {
+// One run of the position results: the answer parsed into records, the table scrolled through
+// all of them.
+void ScrollPositionResults(const std::string& text) {
+    {
         auto rows = std::make_shared<Rows>();
         const nlohmann::json answer = nlohmann::json::parse(text);
         KQTakeRecords(rows->source.records, answer["userInfo"], KQPagedList::Placement::Back);
@@ -124,6 +128,11 @@ void BM_SearchResultsList(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(shown);
     }
+}
+
+void BM_SearchResultsList(benchmark::State& state) {
+    const std::string& text = answerText();
+    for (auto _ : state) ScrollPositionResults(text);
     state.SetItemsProcessed(state.iterations() * kPositions);
 }
 BENCHMARK(BM_SearchResultsList)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -163,15 +172,19 @@ double layOutRowTexts(kqx::bench::PangoFloor& floor, const std::vector<std::vect
     return total;
 }
 
+// One run of a floor: the answer parsed, the rows' texts laid out.
+void ParseAndLayOut(kqx::bench::PangoFloor& floor, const std::string& text,
+                    const std::vector<std::vector<RowText>>& rows) {
+    const nlohmann::json answer = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(answer);
+    benchmark::DoNotOptimize(layOutRowTexts(floor, rows));
+}
+
 void BM_ParseAndPangoFloor(benchmark::State& state) {
     const std::string& text = answerText();
     const auto rows = floorRows();
     kqx::bench::PangoFloor floor(16, kTableWidth);
-    for (auto _ : state) {
-        const nlohmann::json answer = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(answer);
-        benchmark::DoNotOptimize(layOutRowTexts(floor, rows));
-    }
+    for (auto _ : state) ParseAndLayOut(floor, text, rows);
     state.SetItemsProcessed(state.iterations() * kPositions);
 }
 BENCHMARK(BM_ParseAndPangoFloor)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -259,9 +272,8 @@ class ResumeRows : public ui::TableViewDataSource {
     }
 };
 
-void BM_ResumeResultsList(benchmark::State& state) {
-    const std::string& text = resumeAnswerText();
-    for (auto _ : state) {
+void ScrollResumeResults(const std::string& text) {
+    {
         auto rows = std::make_shared<ResumeRows>();
         const nlohmann::json answer = nlohmann::json::parse(text);
         KQTakeRecords(rows->source.records, answer["userInfo"], KQPagedList::Placement::Back);
@@ -279,6 +291,11 @@ void BM_ResumeResultsList(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(shown);
     }
+}
+
+void BM_ResumeResultsList(benchmark::State& state) {
+    const std::string& text = resumeAnswerText();
+    for (auto _ : state) ScrollResumeResults(text);
     state.SetItemsProcessed(state.iterations() * kResumes);
 }
 BENCHMARK(BM_ResumeResultsList)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -307,11 +324,7 @@ void BM_ResumeParseAndPangoFloor(benchmark::State& state) {
     const std::string& text = resumeAnswerText();
     const auto rows = resumeFloorRows();
     kqx::bench::PangoFloor floor(16, kTableWidth);
-    for (auto _ : state) {
-        const nlohmann::json answer = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(answer);
-        benchmark::DoNotOptimize(layOutRowTexts(floor, rows));
-    }
+    for (auto _ : state) ParseAndLayOut(floor, text, rows);
     state.SetItemsProcessed(state.iterations() * kResumes);
 }
 BENCHMARK(BM_ResumeParseAndPangoFloor)
@@ -319,26 +332,71 @@ BENCHMARK(BM_ResumeParseAndPangoFloor)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// --- The goals: each list against its floor, in turn
+
+constexpr int kAlternations = 9;
+
+kqx::bench::MedianTimes gTimes;
+
+// One run of list and one of floor to warm up, then kAlternations of each in turn, each run's
+// processor time kept under its name.
+template <class List, class Floor>
+void Alternate(const char* listName, List&& list, const char* floorName, Floor&& floor) {
+    list();
+    floor();
+    for (int n = 0; n < kAlternations; ++n) {
+        double start = kqx::bench::processSeconds();
+        list();
+        gTimes.record(listName, kqx::bench::processSeconds() - start);
+        start = kqx::bench::processSeconds();
+        floor();
+        gTimes.record(floorName, kqx::bench::processSeconds() - start);
+    }
+}
+
+void BM_PositionsAgainstFloorInTurn(benchmark::State& state) {
+    const std::string& text = answerText();
+    const auto rows = floorRows();
+    kqx::bench::PangoFloor floor(16, kTableWidth);
+    for (auto _ : state) {
+        Alternate("positions", [&] { ScrollPositionResults(text); }, "positions-floor",
+                  [&] { ParseAndLayOut(floor, text, rows); });
+    }
+}
+BENCHMARK(BM_PositionsAgainstFloorInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ResumesAgainstFloorInTurn(benchmark::State& state) {
+    const std::string& text = resumeAnswerText();
+    const auto rows = resumeFloorRows();
+    kqx::bench::PangoFloor floor(16, kTableWidth);
+    for (auto _ : state) {
+        Alternate("resumes", [&] { ScrollResumeResults(text); }, "resumes-floor",
+                  [&] { ParseAndLayOut(floor, text, rows); });
+    }
+}
+BENCHMARK(BM_ResumesAgainstFloorInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    kqx::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double floor = reporter.seconds("BM_ParseAndPangoFloor");
-    const double list = reporter.seconds("BM_SearchResultsList");
+    benchmark::RunSpecifiedBenchmarks();
+    const double floor = gTimes["positions-floor"];
+    const double list = gTimes["positions"];
     if (floor > 0 && list > 0) {
         std::printf(
-            "results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per position\n",
-            list / floor, list * 1000.0 / kPositions);
+            "results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per position "
+            "(medians of %zu runs of each, in turn)\n",
+            list / floor, list * 1e6 / kPositions, gTimes.count("positions"));
         kqx::bench::PrintRatioLine("results list / parse and Pango floor", list / floor, "<=", 2.00);
     }
-    const double resumeFloor = reporter.seconds("BM_ResumeParseAndPangoFloor");
-    const double resumeList = reporter.seconds("BM_ResumeResultsList");
+    const double resumeFloor = gTimes["resumes-floor"];
+    const double resumeList = gTimes["resumes"];
     if (resumeFloor > 0 && resumeList > 0) {
         std::printf(
-            "resume results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per resume\n",
-            resumeList / resumeFloor, resumeList * 1000.0 / kResumes);
+            "resume results list / parse and Pango floor = %.2f (goal: at most 2.00), %.1f us per resume "
+            "(medians of %zu runs of each, in turn)\n",
+            resumeList / resumeFloor, resumeList * 1e6 / kResumes, gTimes.count("resumes"));
         kqx::bench::PrintRatioLine("resume results list / parse and Pango floor", resumeList / resumeFloor,
                                    "<=", 2.00);
     }

@@ -48,7 +48,8 @@ std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& reco
     return message;
 }
 
-std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record) {
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record,
+                                                         bool withJsonDict) {
     auto conversation = std::make_shared<VXConversation>();
     conversation->targetId = textOf(record.targetId);
     conversation->conversationTitle = textOf(record.title);
@@ -68,7 +69,7 @@ std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::Conversat
     conversation->objectName = message->objectName;
     conversation->lastestMessageUId = message->messageUId;
     conversation->lastestMessage = message->content;
-    if (VXRecordHasReadableContent(last)) {
+    if (withJsonDict && VXRecordHasReadableContent(last)) {
         auto parsed = nlohmann::json::parse(last.content.View(), nullptr, false);
         if (!parsed.is_discarded())
             conversation->jsonDict = std::make_shared<nlohmann::json>(std::move(parsed));

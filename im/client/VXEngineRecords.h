@@ -26,8 +26,10 @@ std::shared_ptr<VXMessage> VXMessageWithRecord(const Vexaro::MessageRecord& reco
 bool VXRecordHasReadableContent(const Vexaro::MessageRecord& record);
 
 // The conversation with its last message: the last message's body parsed as JSON (no
-// dictionary when it is not JSON) and decoded as above, both only when it has a body.
-std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record);
+// dictionary when it is not JSON, nor when withJsonDict is false) and decoded as above, both
+// only when it has a body.
+std::shared_ptr<VXConversation> VXConversationWithRecord(const Vexaro::ConversationRecord& record,
+                                                         bool withJsonDict = true);
 
 // The discussion: member list split at "\n", statuses as they are.
 std::shared_ptr<VXDiscussion> VXDiscussionWithRecord(const Vexaro::DiscussionRecord& record);

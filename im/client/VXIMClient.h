@@ -250,6 +250,11 @@ class VXIMClient {
     // Top conversations first, then the newest; empty when none is stored.
     [[nodiscard]] std::optional<VXConversationList> getConversationList(
         const std::vector<int>& conversationTypes) const;
+    // The same list without jsonDict, for a caller that shows the conversations and never reads
+    // their last messages' parsed bodies (the kit's conversation list): each body is then
+    // parsed once, for its content, instead of twice.
+    [[nodiscard]] std::optional<VXConversationList> getConversationListWithoutJsonDict(
+        const std::vector<int>& conversationTypes) const;
     [[nodiscard]] std::shared_ptr<VXConversation> getConversation(VXConversationType conversationType,
                                                                   const std::string& targetId) const;
     // Removes the conversation's entry; its messages stay.

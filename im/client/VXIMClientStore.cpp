@@ -34,20 +34,32 @@ int storedCount(int count) {
     return count < 0 ? 0 : count;
 }
 
-}  // namespace
 
-std::optional<VXIMClient::VXConversationList> VXIMClient::getConversationList(
-    const std::vector<int>& conversationTypes) const {
+// The stored conversations of the types, as getConversationList gives them.
+std::optional<VXIMClient::VXConversationList> storedConversations(const std::vector<int>& conversationTypes,
+                                                                  bool withJsonDict) {
     auto types = engineTypes(conversationTypes);
     if (!types) return std::nullopt;
     std::unique_ptr<Vexaro::ConversationRecord[]> records;
     int count = 0;
-    VXConversationList conversations;
+    VXIMClient::VXConversationList conversations;
     if (Vexaro::GetConversationList(types->data(), static_cast<int>(types->size()), records, count)) {
         conversations.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) conversations.push_back(VXConversationWithRecord(records[i]));
+        for (int i = 0; i < count; ++i) conversations.push_back(VXConversationWithRecord(records[i], withJsonDict));
     }
     return conversations;
+}
+
+}  // namespace
+
+std::optional<VXIMClient::VXConversationList> VXIMClient::getConversationList(
+    const std::vector<int>& conversationTypes) const {
+    return storedConversations(conversationTypes, true);
+}
+
+std::optional<VXIMClient::VXConversationList> VXIMClient::getConversationListWithoutJsonDict(
+    const std::vector<int>& conversationTypes) const {
+    return storedConversations(conversationTypes, false);
 }
 
 std::shared_ptr<VXConversation> VXIMClient::getConversation(VXConversationType conversationType,

@@ -306,9 +306,9 @@ bool MessageStore::ClearMessagesUnreadStatus(const std::string& targetId, int32_
     if (db_ == nullptr) return false;
     SqlTransaction transaction(db_);
     // Only the unread ones, through the unread indexes: a long talk is not rewritten whole.
-    auto flags = Cached(StoreSchema::kClearUnreadFlagsSql);
-    (void)flags.bind(1, targetId).bind(2, type).run();
-    flags = SqlStatement();
+    auto counted = Cached(StoreSchema::kClearCountedUnreadSql);
+    (void)counted.bind(1, targetId).bind(2, type).run();
+    counted = SqlStatement();
     auto reads = Cached(StoreSchema::kClearReadStatusSql);
     const bool done = reads.bind(1, targetId).bind(2, type).run();
     reads = SqlStatement();

@@ -63,8 +63,13 @@ bool MakeUnreadIndexes(sqlite3* db);
 
 // The statements on the unread state, each served by an unread index (written with the
 // literal 0 of the indexes' conditions, which is what lets SQLite use them).
-inline constexpr const char* kClearUnreadFlagsSql =
-    "UPDATE VXT_MESSAGE SET extra_column1=1 WHERE target_id=? AND category_id=? AND extra_column1=0";
+// Marking a conversation read runs the first, then the second. The first takes the counted
+// messages and makes the unseen ones among them seen in the same row write (most unread
+// messages are both), so that each row is rewritten once; the second takes the unseen
+// messages left, those never counted. Other read statuses (a listened voice message) stay.
+inline constexpr const char* kClearCountedUnreadSql =
+    "UPDATE VXT_MESSAGE SET extra_column1=1, read_status=CASE read_status WHEN 0 THEN 1 ELSE read_status END "
+    "WHERE target_id=? AND category_id=? AND extra_column1=0";
 inline constexpr const char* kClearReadStatusSql =
     "UPDATE VXT_MESSAGE SET read_status=1 WHERE target_id=? AND category_id=? AND read_status=0";
 inline constexpr const char* kCountUnreadSql =

@@ -113,7 +113,6 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
     fetch->decode = std::move(decode);
     fetch->progress = std::move(progress);
     fetch->completion = std::move(completion);
-    fetch->diskFolder = ImageCacheDisk::defaultFolder();
     state_->running[fetch.get()] = fetch;
 
     if (!isLoadableURL(url)) {
@@ -123,7 +122,12 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
             finish(fetch, ImageLoadError{ImageLoadError::Kind::InvalidURL, 0, "not an http or https URL"},
                    ImageCacheType::None);
         });
-    } else if (options.useDisk && !options.refreshCached) {
+        return fetch;
+    }
+    // Only a URL that can load has a place on disk: finding the folder makes sure that it
+    // exists, a few file system calls that a row without a picture (an empty URL) need not pay.
+    fetch->diskFolder = ImageCacheDisk::defaultFolder();
+    if (options.useDisk && !options.refreshCached) {
         queryDisk(fetch);
     } else {
         download(fetch);

@@ -263,7 +263,8 @@ void VXConversationListViewController::getConversationListFromDataBase() {
     if (types.empty()) return;
     Rows rows;
     if (status != VXConnectionStatusSignedOut) {
-        if (auto conversations = client.getConversationList(types)) {
+        // The rows never read a conversation's jsonDict: no second parse of every last message.
+        if (auto conversations = client.getConversationListWithoutJsonDict(types)) {
             rows.reserve(conversations->size());
             for (auto& conversation : *conversations) {
                 const unsigned kind = VXConversationModel::modelTypeForConversation(*conversation);

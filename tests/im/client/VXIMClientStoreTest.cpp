@@ -65,6 +65,33 @@ TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
     EXPECT_TRUE(pinned->front()->isTop);
 }
 
+TEST_F(StoreTest, TheListWithoutJsonDictIsTheSameListWithoutTheParsedBodies) {
+    const auto full = client().getConversationList({1, 3});
+    const auto lean = client().getConversationListWithoutJsonDict({1, 3});
+    ASSERT_TRUE(full.has_value());
+    ASSERT_TRUE(lean.has_value());
+    ASSERT_EQ(lean->size(), full->size());
+    ASSERT_FALSE(full->empty());
+    for (size_t i = 0; i < full->size(); ++i) {
+        const VXConversation& a = *(*full)[i];
+        const VXConversation& b = *(*lean)[i];
+        SCOPED_TRACE(a.targetId.value_or(""));
+        EXPECT_EQ(b.targetId, a.targetId);
+        EXPECT_EQ(b.conversationType, a.conversationType);
+        EXPECT_EQ(b.conversationTitle, a.conversationTitle);
+        EXPECT_EQ(b.isTop, a.isTop);
+        EXPECT_EQ(b.unreadMessageCount, a.unreadMessageCount);
+        EXPECT_EQ(b.senderUserId, a.senderUserId);
+        EXPECT_EQ(b.objectName, a.objectName);
+        EXPECT_EQ(b.lastestMessageId, a.lastestMessageId);
+        EXPECT_EQ(b.sentTime, a.sentTime);
+        EXPECT_EQ(textOf(b.lastestMessage), textOf(a.lastestMessage));
+        EXPECT_NE(a.jsonDict, nullptr);
+        EXPECT_EQ(b.jsonDict, nullptr);
+    }
+    EXPECT_FALSE(client().getConversationListWithoutJsonDict({}).has_value());
+}
+
 TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
     // A list of types the store holds nothing of is an empty list, not a refusal.
     const auto none = client().getConversationList({4});

@@ -354,13 +354,21 @@ TEST_F(StoredMessages, ReceivedStatusDecidesWhetherAMessageCountsAsUnread) {
 TEST_F(StoredMessages, ClearingTheUnreadStateLeavesOtherReadStatusesAlone) {
     const int64_t plain = Receive("peer", 1, "peer", 1000, "", 0, 0);
     const int64_t listened = Receive("peer", 1, "peer", 2000, "", 0, 8);
+    // Unseen but never counted: seen after the mark all the same.
+    const int64_t uncounted = Receive("peer", 1, "peer", 3000, "", 1, 0);
+    const int64_t elsewhere = Receive("other", 1, "other", 4000);
     ASSERT_TRUE(store.ClearMessagesUnreadStatus("peer", 1));
     EXPECT_EQ(store.CountMessages("peer", 1, true), 0);
+    EXPECT_EQ(store.CountMessages("other", 1, true), 1);
     MessageRecord record;
     ASSERT_TRUE(store.GetMessage(plain, record));
     EXPECT_EQ(record.readStatus, 1);
     ASSERT_TRUE(store.GetMessage(listened, record));
     EXPECT_EQ(record.readStatus, 8);
+    ASSERT_TRUE(store.GetMessage(uncounted, record));
+    EXPECT_EQ(record.readStatus, 1);
+    ASSERT_TRUE(store.GetMessage(elsewhere, record));
+    EXPECT_EQ(record.readStatus, 0);
 }
 
 TEST_F(StoredMessages, SendResultMarksSentOrFailedAndAlwaysKeepsTheUId) {

@@ -74,7 +74,7 @@ void ExpectCurrentSchema(const std::string& path) {
         std::string statement;
         const char* index;
     } unreadCases[] = {
-        {Vexaro::StoreSchema::kClearUnreadFlagsSql, "vxt_munread"},
+        {Vexaro::StoreSchema::kClearCountedUnreadSql, "vxt_munread"},
         {Vexaro::StoreSchema::kClearReadStatusSql, "vxt_mread"},
         {Vexaro::StoreSchema::kCountUnreadSql, "vxt_munread"},
         {Vexaro::StoreSchema::kTotalUnreadSql, "vxt_munread"},
