@@ -100,8 +100,10 @@ Contacts& contacts(DemoData& data) {
     if (const auto* groups = listOf(data, kGroupsFile, "groups")) {
         for (const auto& record : *groups) {
             if (!record.is_object()) continue;
-            Contacts::Group group{fields::textOrNumber(record, "GroupId"), fields::textOrNumber(record, "GroupName"),
-                                  fields::textOrNumber(record, "Owner")};
+            Contacts::Group group;
+            group.id = fields::textOrNumber(record, "GroupId");
+            group.name = fields::textOrNumber(record, "GroupName");
+            group.owner = fields::textOrNumber(record, "Owner");
             if (auto members = record.find("Members"); members != record.end() && members->is_array())
                 for (const auto& member : *members)
                     if (member.is_string()) group.members.push_back(member.get<std::string>());

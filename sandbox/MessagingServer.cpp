@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
+#include "platform/base/BriefLook.h"
 #include "sandbox/Clock.h"
 #include "sandbox/MessagingServerSockets.h"
 
@@ -83,43 +83,29 @@ void MessagingServer::reapClosed() {
 void MessagingServer::serve(const std::shared_ptr<Connection>& connection) {
     ImFrameDecoder decoder(options_.mask);
     char buffer[4096];
-    // After a frame the next one is looked for without sleeping for a short while, as the
-    // engine looks for its answers: a client on this machine that sends its next request at
-    // once (a chain of sends) then finds this thread awake, which spares both sides a
-    // wake-up across processors. A look that sees nothing turns it off until a frame comes
-    // that soon after the sleep began, so an idle client costs one look. Looks that all gave
-    // the processor away (kSharedLooks in a row) mean that the client runs on this
-    // processor, where sleeping costs less: the next kRestReads reads then sleep at once.
-    constexpr int kSharedLooks = 16;
-    constexpr int kRestReads = 128;
-    const int windowMicros = std::max(0, options_.nextFramePollMicros);
-    const auto window = std::chrono::microseconds(windowMicros);
-    bool looking = windowMicros > 0;
-    int sharedInARow = 0;
-    int rest = 0;
+    // After a frame the next one is looked for without sleeping for a moment, as the engine
+    // looks for its answers: a client on this machine that sends its next request at once (a
+    // chain of sends) then finds this thread awake, which spares both sides a wake-up across
+    // processors (see base::BriefLook for when it looks).
+    base::BriefLook look(options_.nextFramePollMicros);
     // A blocking read: stop() and the drop scripts shut the socket down, which ends it.
     while (!stopping_.load() && !connection->closed.load()) {
         ssize_t count = -1;
-        bool sleep = true;
-        if (looking && rest > 0) {
-            --rest;
-        } else if (looking) {
-            bool gaveAway = false;
-            count = imsocket::receiveWithin(connection->fd, buffer, sizeof buffer, windowMicros, gaveAway);
-            sleep = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-            looking = !sleep;
-            sharedInARow = gaveAway ? sharedInARow + 1 : 0;
-            if (sharedInARow >= kSharedLooks) {
-                sharedInARow = 0;
-                rest = kRestReads;
-            }
-        }
-        if (sleep) {
-            const auto start = std::chrono::steady_clock::now();
+        int error = 0;
+        const bool looked = look.Look(
+            [&] {
+                count = ::recv(connection->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                error = errno;
+                return count >= 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR);
+            },
+            [&] { return stopping_.load(); });
+        if (!looked) {
+            const auto start = base::BriefLook::Clock::now();
             count = ::recv(connection->fd, buffer, sizeof buffer, 0);
-            looking = windowMicros > 0 && count > 0 && std::chrono::steady_clock::now() - start <= window;
+            error = errno;
+            look.Slept(count > 0, base::BriefLook::Clock::now() - start);
         }
-        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && error == EINTR) continue;
         if (count <= 0) break;
         decoder.feed(buffer, static_cast<size_t>(count));
         ImFrame frame;

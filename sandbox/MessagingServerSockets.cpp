@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 namespace sandbox::imsocket {
 
@@ -37,26 +35,6 @@ int waitReadable(int fd, int milliseconds) {
     if (result < 0) return errno == EINTR ? 0 : -1;
     if (result == 0) return 0;
     return 1;
-}
-
-long receiveWithin(int fd, char* buffer, size_t size, int micros, bool& gaveAway) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::duration window = std::chrono::microseconds(micros);
-    const Clock::time_point end = Clock::now() + window;
-    gaveAway = false;
-    for (;;) {
-        const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
-        if (count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return count;
-        // The sender may be waiting for this processor: the look must not keep it out.
-        const Clock::time_point before = Clock::now();
-        std::this_thread::yield();
-        const Clock::time_point after = Clock::now();
-        gaveAway = gaveAway || after - before > window / 10;
-        if (after >= end) {
-            errno = EAGAIN;
-            return -1;
-        }
-    }
 }
 
 bool writeAll(int fd, const std::string& bytes) {

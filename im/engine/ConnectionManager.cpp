@@ -1,10 +1,7 @@
 #include "im/engine/ConnectionManager.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "im/engine/CCommand.h"
 #include "im/engine/CVxSocket.h"
@@ -15,6 +12,7 @@
 #include "im/engine/Navigation.h"
 #include "im/engine/SocketHandler.h"
 #include "im/engine/StatusCodes.h"
+#include "platform/base/BriefLook.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 
@@ -58,73 +56,6 @@ ProcessState& state() {
 void SleepSeconds(double seconds) {
     if (seconds > 0) SleepMillis(static_cast<int>(std::lround(seconds * 1000)));
 }
-
-// The look at the socket without sleeping while an answer is awaited (see answerPollMicros):
-// zero-time select passes for up to the window, real time, each followed by a yield of the
-// processor, which a peer sharing it gets so that it can answer. A window that passes without
-// anything turns the look off, so that a distant server costs one window and not one per
-// request; a sleep ended by the socket within the window turns it on again. Looks that all
-// gave the processor away in their yields (kSharedLooks in a row) mean that the peer runs on
-// this processor, where a sleep and a wake-up cost less than looking: the next kRestPasses
-// passes then sleep at once.
-class AnswerPoll {
-  public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr int kSharedLooks = 16;
-    static constexpr int kRestPasses = 128;
-
-    explicit AnswerPoll(int micros)
-        : window_(std::chrono::microseconds(std::max(0, micros))), givenAway_(window_ / 10) {}
-
-    [[nodiscard]] bool Enabled() const { return window_.count() > 0; }
-
-    // True when a pass served the socket within the window.
-    bool Served(SocketHandler& handler, const std::atomic<bool>& stop) {
-        if (!useful_) return false;
-        if (rest_ > 0) {
-            --rest_;
-            return false;
-        }
-        const Clock::time_point end = Clock::now() + window_;
-        bool shared = false;
-        for (;;) {
-            if (handler.Select(0, 0) > 0) {
-                CountShared(shared);
-                return true;
-            }
-            const Clock::time_point before = Clock::now();
-            std::this_thread::yield();
-            const Clock::time_point after = Clock::now();
-            shared = shared || after - before > givenAway_;
-            if (stop.load() || after >= end) break;
-        }
-        CountShared(shared);
-        useful_ = false;
-        return false;
-    }
-
-    // A select pass that may sleep for up to waitMillis.
-    void Sleep(SocketHandler& handler, int waitMillis, bool awaiting) {
-        const Clock::time_point start = Clock::now();
-        const int ready = handler.Select(waitMillis / 1000, (waitMillis % 1000) * 1000);
-        if (awaiting && ready > 0 && Clock::now() - start <= window_) useful_ = true;
-    }
-
-  private:
-    void CountShared(bool shared) {
-        sharedInARow_ = shared ? sharedInARow_ + 1 : 0;
-        if (sharedInARow_ < kSharedLooks) return;
-        sharedInARow_ = 0;
-        rest_ = kRestPasses;
-    }
-
-    const Clock::duration window_;
-    // A yield longer than this gave the processor to another thread.
-    const Clock::duration givenAway_;
-    bool useful_ = true;
-    int sharedInARow_ = 0;
-    int rest_ = 0;
-};
 
 }  // namespace
 
@@ -457,10 +388,19 @@ bool ConnectionManager::RunLoop() {
     double passStart = timings.Now();
     running_.store(true);
     handler->Select(0, 0);
-    AnswerPoll poll(timings.answerPollMicros);
+    // While an answer is awaited the socket is looked at without sleeping for a moment
+    // (see answerPollMicros) before the pass sleeps in select.
+    base::BriefLook look(timings.answerPollMicros);
     while (!stop_.load()) {
-        const bool awaiting = poll.Enabled() && socket->WaitingCount() > 0;
-        if (!awaiting || !poll.Served(*handler, stop_)) poll.Sleep(*handler, selectWait_.load(), awaiting);
+        const bool awaiting = look.Enabled() && socket->WaitingCount() > 0;
+        const bool served =
+            awaiting && look.Look([&] { return handler->Select(0, 0) > 0; }, [&] { return stop_.load(); });
+        if (!served) {
+            const int wait = selectWait_.load();
+            const auto start = base::BriefLook::Clock::now();
+            const int ready = handler->Select(wait / 1000, (wait % 1000) * 1000);
+            if (awaiting) look.Slept(ready > 0, base::BriefLook::Clock::now() - start);
+        }
         if (timings.Now() - passStart >= timings.pingInterval) {
             socket->SendPing();
             passStart = timings.Now();
