@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "im/engine/MessageStore.h"
-
 namespace Vexaro {
 
 namespace {
@@ -22,28 +20,20 @@ SendResultBatch::~SendResultBatch() {
     // Closed before the waiters hear: what they start (the next send, another result) is
     // not held back in a batch that is being finished.
     tOpenBatch = nullptr;
-    if (entries_.empty()) return;
-    Store(entries_);
-    for (const Entry& entry : entries_) entry.waiter->OnSendResultStored();
+    if (!results_.empty()) (void)MessageStore::Instance().UpdateSendResults(results_);
+    for (SendResultWaiter* waiter : waiters_) waiter->OnSendResultStored();
 }
 
 void SendResultBatch::Record(int64_t messageId, int64_t sendTime, std::string messageUId,
                              SendResultWaiter* waiter) {
-    if (SendResultBatch* open = tOpenBatch) {
-        open->entries_.push_back({messageId, sendTime, std::move(messageUId), waiter});
+    SendResultBatch* const open = tOpenBatch;
+    if (open == nullptr) {
+        if (messageId > 0) (void)MessageStore::Instance().UpdateSendResult(messageId, sendTime, messageUId);
+        waiter->OnSendResultStored();
         return;
     }
-    if (messageId > 0) (void)MessageStore::Instance().UpdateSendResult(messageId, sendTime, messageUId);
-    waiter->OnSendResultStored();
-}
-
-void SendResultBatch::Store(const std::vector<Entry>& entries) {
-    std::vector<MessageStore::SendResult> results;
-    results.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        if (entry.messageId > 0) results.push_back({entry.messageId, entry.sendTime, entry.messageUId});
-    }
-    if (!results.empty()) (void)MessageStore::Instance().UpdateSendResults(results);
+    if (messageId > 0) open->results_.push_back({messageId, sendTime, std::move(messageUId)});
+    open->waiters_.push_back(waiter);
 }
 
 }  // namespace Vexaro

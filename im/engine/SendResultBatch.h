@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "im/engine/MessageStore.h"
+
 namespace Vexaro {
 
 // Told once the send result of its message is stored (or could not be).
@@ -35,16 +37,9 @@ class SendResultBatch {
     static void Record(int64_t messageId, int64_t sendTime, std::string messageUId, SendResultWaiter* waiter);
 
   private:
-    struct Entry {
-        int64_t messageId;
-        int64_t sendTime;
-        std::string messageUId;
-        SendResultWaiter* waiter;
-    };
-    static void Store(const std::vector<Entry>& entries);
-
     SendResultBatch* outer_;
-    std::vector<Entry> entries_;
+    std::vector<MessageStore::SendResult> results_;  // those of stored messages
+    std::vector<SendResultWaiter*> waiters_;         // every one, in order
 };
 
 }  // namespace Vexaro
