@@ -11,7 +11,8 @@
 //    line on its standard input) to a `mosquitto` broker on loopback without persistence,
 //    timed as a whole process, its connect included (goal: the engine's rate at least that
 //    of mosquitto_pub). Without mosquitto installed that ratio is skipped.
-// Each burst is the median of five runs; the round trip the median of nine pairs. The ratios
+// The three bursts are taken in turn, seven times; each burst ratio is the median of the
+// seven ratios of one repetition, and the round trip's the median of nine pairs. The ratios
 // are printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -462,20 +463,118 @@ void BM_RoundTrip(benchmark::State& state) {
     ::close(fd);
 }
 
-void BM_EngineBackToBack(benchmark::State& state) {
+// The engine's burst: from the first SendMessage to the last acknowledgement, in seconds.
+double EngineBurst(Engine& engine) {
+    engine.acks.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kBackToBack; ++n) {
+        const int64_t localId =
+            Vexaro::SaveMessage("2002", 1, kObjectName, "2001", kContent.c_str(), "", "", false, 0, 10);
+        if (localId <= 0) Fail("save");
+        SendThroughEngine(&engine.acks, localId);
+    }
+    engine.acks.WaitFor(kBackToBack);
+    return kqx::bench::secondsSince(start);
+}
+
+// The bare work of one message: a prepared insert, the request out; per answer an update.
+class BareBurst {
+  public:
+    BareBurst() : sizes_(TheEngine().FrameSizes()), peer_(sizes_.first, sizes_.second) {
+        const fs::path file = TheEngine().root / "bare.sqlite";
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(
+                db_,
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                "CREATE TABLE IF NOT EXISTS m(id INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT, name TEXT,"
+                " sender TEXT, content TEXT, status INTEGER, time INTEGER, uid TEXT)",
+                nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail("bare store");
+        sqlite3_prepare_v2(db_, "INSERT INTO m(target,name,sender,content,status,time) VALUES(?,?,?,?,10,?)", -1,
+                           &insert_, nullptr);
+        sqlite3_prepare_v2(db_, "UPDATE m SET status=30, time=?, uid=? WHERE id=?", -1, &update_, nullptr);
+        fd_ = peer_.Connect();
+    }
+    ~BareBurst() {
+        ::close(fd_);
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(update_);
+        sqlite3_close(db_);
+    }
+    BareBurst(const BareBurst&) = delete;
+    BareBurst& operator=(const BareBurst&) = delete;
+
+    // The same burst as the engine's, in seconds.
+    double Run() {
+        std::vector<int64_t> ids(kBackToBack);
+        std::atomic<int> written{0};
+        const std::string request(sizes_.first, 'r');
+        const auto start = std::chrono::steady_clock::now();
+        std::thread reader([&] {
+            std::vector<char> answer(sizes_.second);
+            for (int n = 0; n < kBackToBack; ++n) {
+                if (!BarePeer::ReadAll(fd_, answer.data(), answer.size())) Fail("bare answer");
+                while (written.load(std::memory_order_acquire) <= n) std::this_thread::yield();
+                sqlite3_bind_int64(update_, 1, 1'700'000'000'000 + n);
+                sqlite3_bind_text(update_, 2, "SBX-uid", -1, SQLITE_STATIC);
+                sqlite3_bind_int64(update_, 3, ids[static_cast<size_t>(n)]);
+                sqlite3_step(update_);
+                sqlite3_reset(update_);
+            }
+        });
+        for (int n = 0; n < kBackToBack; ++n) {
+            sqlite3_bind_text(insert_, 1, "2002", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 2, kObjectName, -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 3, "2001", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 4, kContent.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(insert_, 5, 1'700'000'000'000 + n);
+            sqlite3_step(insert_);
+            sqlite3_reset(insert_);
+            ids[static_cast<size_t>(n)] = sqlite3_last_insert_rowid(db_);
+            written.store(n + 1, std::memory_order_release);
+            if (!sandbox::imsocket::writeAll(fd_, request)) Fail("bare request");
+        }
+        reader.join();
+        return kqx::bench::secondsSince(start);
+    }
+
+  private:
+    std::pair<size_t, size_t> sizes_;
+    BarePeer peer_;
+    int fd_ = -1;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+};
+
+// The engine's burst, the bare floor's and mosquitto_pub's, taken in turn in each
+// repetition, so that a machine whose other work comes and goes weighs on all three alike;
+// the ratios of each repetition are kept and their medians reported.
+std::vector<double> gBareRatios;
+std::vector<double> gMosquittoRatios;
+
+void BM_Bursts(benchmark::State& state) {
     Engine& engine = TheEngine();
+    ChainedSender().Run(1);  // one publish, whose frame sizes the bare burst copies
+    BareBurst bare;
+    const MosquittoPeer& mosquitto = TheMosquitto();
+    if (!mosquitto.Available()) gMosquittoSkipped = mosquitto.Why();
     const uint64_t commitsBefore = Vexaro::MessageStore::Instance().GroupedCommits();
     for (auto _ : state) {
-        engine.acks.Reset();
-        const auto start = std::chrono::steady_clock::now();
-        for (int n = 0; n < kBackToBack; ++n) {
-            const int64_t localId =
-                Vexaro::SaveMessage("2002", 1, kObjectName, "2001", kContent.c_str(), "", "", false, 0, 10);
-            if (localId <= 0) Fail("save");
-            SendThroughEngine(&engine.acks, localId);
+        const double engineSeconds = EngineBurst(engine);
+        const double bareSeconds = bare.Run();
+        gSeconds.record("engine back to back", engineSeconds);
+        gSeconds.record("bare back to back", bareSeconds);
+        gBareRatios.push_back(bareSeconds / engineSeconds);
+        state.counters["engine_per_s"] = kBackToBack / engineSeconds;
+        state.counters["bare_per_s"] = kBackToBack / bareSeconds;
+        if (mosquitto.Available()) {
+            const double mosquittoSeconds = mosquitto.PublishTexts();
+            gSeconds.record("mosquitto back to back", mosquittoSeconds);
+            gMosquittoRatios.push_back(mosquittoSeconds / engineSeconds);
+            state.counters["mosquitto_per_s"] = kBackToBack / mosquittoSeconds;
         }
-        engine.acks.WaitFor(kBackToBack);
-        gSeconds.record("engine back to back", kqx::bench::secondsSince(start));
     }
     // How many messages one commit of the store served: the inserts and the send results.
     const uint64_t commits = Vexaro::MessageStore::Instance().GroupedCommits() - commitsBefore;
@@ -497,82 +596,15 @@ void BM_SaveOnly(benchmark::State& state) {
     }
 }
 
-// The bare work of one message: a prepared insert, the request out; per answer an update.
-void BM_BareBackToBack(benchmark::State& state) {
-    const auto sizes = TheEngine().FrameSizes();
-    const size_t requestSize = sizes.first, answerSize = sizes.second;
-    const fs::path file = TheEngine().root / "bare.sqlite";
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_exec(
-            db,
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-            "CREATE TABLE IF NOT EXISTS m(id INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT, name TEXT,"
-            " sender TEXT, content TEXT, status INTEGER, time INTEGER, uid TEXT)",
-            nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail("bare store");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO m(target,name,sender,content,status,time) VALUES(?,?,?,?,10,?)", -1,
-                       &insert, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE m SET status=30, time=?, uid=? WHERE id=?", -1, &update, nullptr);
-    BarePeer peer(requestSize, answerSize);
-    const int fd = peer.Connect();
-    const std::string request(requestSize, 'r');
-    for (auto _ : state) {
-        std::vector<int64_t> ids(kBackToBack);
-        std::atomic<int> written{0};
-        const auto start = std::chrono::steady_clock::now();
-        std::thread reader([&] {
-            std::vector<char> answer(answerSize);
-            for (int n = 0; n < kBackToBack; ++n) {
-                if (!BarePeer::ReadAll(fd, answer.data(), answer.size())) Fail("bare answer");
-                while (written.load(std::memory_order_acquire) <= n) std::this_thread::yield();
-                sqlite3_bind_int64(update, 1, 1'700'000'000'000 + n);
-                sqlite3_bind_text(update, 2, "SBX-uid", -1, SQLITE_STATIC);
-                sqlite3_bind_int64(update, 3, ids[static_cast<size_t>(n)]);
-                sqlite3_step(update);
-                sqlite3_reset(update);
-            }
-        });
-        for (int n = 0; n < kBackToBack; ++n) {
-            sqlite3_bind_text(insert, 1, "2002", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, kObjectName, -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, "2001", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 4, kContent.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 5, 1'700'000'000'000 + n);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-            ids[static_cast<size_t>(n)] = sqlite3_last_insert_rowid(db);
-            written.store(n + 1, std::memory_order_release);
-            if (!sandbox::imsocket::writeAll(fd, request)) Fail("bare request");
-        }
-        reader.join();
-        gSeconds.record("bare back to back", kqx::bench::secondsSince(start));
-    }
-    ::close(fd);
-    sqlite3_finalize(insert);
-    sqlite3_finalize(update);
-    sqlite3_close(db);
-}
-
-// mosquitto_pub publishing the texts, as a whole process.
-void BM_MosquittoBurst(benchmark::State& state) {
-    const MosquittoPeer& peer = TheMosquitto();
-    if (!peer.Available()) {
-        gMosquittoSkipped = peer.Why();
-        state.SkipWithError(gMosquittoSkipped.c_str());
-        return;
-    }
-    for (auto _ : state) gSeconds.record("mosquitto back to back", peer.PublishTexts());
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 BENCHMARK(BM_RoundTrip)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bursts)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOnly)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareBackToBack)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MosquittoBurst)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -581,8 +613,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gRoundTripRatios.empty()) {
-        std::sort(gRoundTripRatios.begin(), gRoundTripRatios.end());
-        const double ratio = gRoundTripRatios[gRoundTripRatios.size() / 2];
+        const double ratio = Median(gRoundTripRatios);
         std::printf(
             "round trip engine/bare = %.2f (median of %zu pairs; goal <= 1.50); median %.1f us against %.1f "
             "us\n",
@@ -590,26 +621,26 @@ int main(int argc, char** argv) {
             gSeconds["bare round trip"] * 1e6);
         kqx::bench::PrintRatioLine("publish round trip engine / bare TCP (time)", ratio, "<=", 1.50);
     }
-    const double engineRun = gSeconds["engine back to back"], bareRun = gSeconds["bare back to back"];
-    if (engineRun > 0 && bareRun > 0) {
+    const double engineRun = gSeconds["engine back to back"];
+    if (!gBareRatios.empty()) {
+        const double ratio = Median(gBareRatios);
         std::printf(
-            "back-to-back rate engine/bare = %.2f (medians of %zu runs; goal >= 0.90); %.0f against %.0f "
+            "back-to-back rate engine/bare = %.2f (median of %zu pairs; goal >= 0.90); medians %.0f against %.0f "
             "messages/s\n",
-            bareRun / engineRun, gSeconds.count("engine back to back"), kBackToBack / engineRun,
-            kBackToBack / bareRun);
-        kqx::bench::PrintRatioLine("burst rate engine / bare floor", bareRun / engineRun, ">=", 0.90);
+            ratio, gBareRatios.size(), kBackToBack / engineRun, kBackToBack / gSeconds["bare back to back"]);
+        kqx::bench::PrintRatioLine("burst rate engine / bare floor", ratio, ">=", 0.90);
     }
     if (const double saveRun = gSeconds["save only"]; saveRun > 0)
         std::printf("SaveMessage alone (each committed on return): %.0f messages/s, the burst's ceiling\n",
                     kBackToBack / saveRun);
-    const double mosquittoRun = gSeconds["mosquitto back to back"];
-    if (engineRun > 0 && mosquittoRun > 0) {
+    if (!gMosquittoRatios.empty()) {
+        const double ratio = Median(gMosquittoRatios);
         std::printf(
-            "back-to-back rate engine/mosquitto_pub = %.2f (medians of %zu runs; goal >= 1.00); %.0f against "
-            "%.0f messages/s\n",
-            mosquittoRun / engineRun, gSeconds.count("mosquitto back to back"), kBackToBack / engineRun,
-            kBackToBack / mosquittoRun);
-        kqx::bench::PrintRatioLine("burst rate engine / mosquitto_pub", mosquittoRun / engineRun, ">=", 1.00);
+            "back-to-back rate engine/mosquitto_pub = %.2f (median of %zu pairs; goal >= 1.00); medians %.0f "
+            "against %.0f messages/s\n",
+            ratio, gMosquittoRatios.size(), kBackToBack / engineRun,
+            kBackToBack / gSeconds["mosquitto back to back"]);
+        kqx::bench::PrintRatioLine("burst rate engine / mosquitto_pub", ratio, ">=", 1.00);
     } else if (!gMosquittoSkipped.empty()) {
         std::printf("back-to-back rate engine/mosquitto_pub: skipped, %s\n", gMosquittoSkipped.c_str());
         kqx::bench::PrintSkippedRatio("burst rate engine / mosquitto_pub", gMosquittoSkipped.c_str());

@@ -27,7 +27,7 @@ uint64_t GroupCommit::Commits() const {
     return commits_.load();
 }
 
-bool GroupCommit::Submit(Job& job) {
+bool GroupCommit::Submit(Job&& job) {
     std::unique_lock queue(queueLock_);
     if (waitingLast_ == nullptr)
         waitingFirst_ = &job;
@@ -35,10 +35,27 @@ bool GroupCommit::Submit(Job& job) {
         waitingLast_->next = &job;
     waitingLast_ = &job;
     ++waitingCount_;
+    // Another writer is at work when a transaction runs as this write arrives, or ended
+    // within the share wait, or begins while it waits.
+    bool othersWriting =
+        running_ || (job.sharing && std::chrono::steady_clock::now() - lastBatchEnd_ <
+                                        std::chrono::microseconds(shareWaitMicros_.load()));
+    bool waitedForCompany = false;
     while (!job.done) {
         if (running_) {
+            othersWriting = true;
             finished_.wait(queue);
             continue;
+        }
+        if (job.sharing && othersWriting && !waitedForCompany) {
+            // The writer of the transaction that just ended is likely to write again at
+            // once: this write goes into its next transaction, unless it takes too long.
+            waitedForCompany = true;
+            const std::chrono::microseconds wait{shareWaitMicros_.load()};
+            if (wait.count() > 0) {
+                finished_.wait_for(queue, wait, [&] { return job.done || running_; });
+                continue;
+            }
         }
         // No transaction under way: this thread runs one for the writes that wait, its own
         // among them unless more than a transaction takes wait before it.
@@ -53,6 +70,7 @@ bool GroupCommit::Submit(Job& job) {
             done = next;
         }
         running_ = false;
+        lastBatchEnd_ = std::chrono::steady_clock::now();
         // Wakes the writers of this batch and those that waited behind it, one of which
         // runs the next.
         finished_.notify_all();

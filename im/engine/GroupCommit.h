@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +40,22 @@ class GroupCommit {
     // changes are in the file, whatever write returned.
     template <typename Write>
     bool Run(Write&& write) {
-        using Callable = std::remove_reference_t<Write>;
-        Job job;
-        job.invoke = [](void* callable) { return static_cast<bool>((*static_cast<Callable*>(callable))()); };
-        job.callable = static_cast<void*>(&write);
-        return Submit(job);
+        return Submit(MakeJob(write, false));
     }
+
+    // Runs write() as Run does, for a write whose caller can wait a little: when it finds
+    // another transaction under way, it gives the other writers a moment (the share wait)
+    // after that one ends to begin the next, and goes into theirs instead of committing on
+    // its own; past the moment it begins one itself. A lone write still commits at once.
+    template <typename Write>
+    bool RunSharing(Write&& write) {
+        return Submit(MakeJob(write, true));
+    }
+
+    // How long RunSharing waits for company (0: not at all). Real time: it is shorter than
+    // a commit.
+    void SetShareWait(std::chrono::microseconds wait) { shareWaitMicros_.store(wait.count()); }
+    static constexpr std::chrono::microseconds kDefaultShareWait{200};
 
     // How many writes wait for the transaction after the one being run.
     [[nodiscard]] size_t Waiting() const;
@@ -57,14 +68,25 @@ class GroupCommit {
         bool (*invoke)(void*) = nullptr;
         void* callable = nullptr;
         Job* next = nullptr;  // the next write of the same batch
+        bool sharing = false;  // may wait for another writer's transaction
         bool succeeded = false;
         bool done = false;  // under queueLock_
     };
 
+    template <typename Write>
+    static Job MakeJob(Write& write, bool sharing) {
+        using Callable = std::remove_reference_t<Write>;
+        Job job;
+        job.invoke = [](void* callable) { return static_cast<bool>((*static_cast<Callable*>(callable))()); };
+        job.callable = static_cast<void*>(&write);
+        job.sharing = sharing;
+        return job;
+    }
+
     // The most writes one transaction holds, so that a leader's caller is not kept long.
     static constexpr size_t kMaxWritesPerTransaction = 256;
 
-    bool Submit(Job& job);
+    bool Submit(Job&& job);
     // Takes up to limit of the waiting writes, oldest first, as a list; queueLock_ held.
     Job* TakeWaitingLocked(size_t limit);
     // Runs a batch (the list from first) as one transaction, adding to the list the writes
@@ -81,7 +103,9 @@ class GroupCommit {
     Job* waitingLast_ = nullptr;
     size_t waitingCount_ = 0;
     bool running_ = false;  // a batch is being run (under queueLock_)
+    std::chrono::steady_clock::time_point lastBatchEnd_;  // when the last one ended (under queueLock_)
     std::atomic<uint64_t> commits_{0};
+    std::atomic<int64_t> shareWaitMicros_{kDefaultShareWait.count()};
 };
 
 }  // namespace Vexaro

@@ -80,6 +80,9 @@ bool MessageStore::Open(const std::string& directory, const std::string& userId)
     // A kill at any moment loses no committed write; a power cut may lose the last few.
     Execute("PRAGMA journal_mode=WAL");
     Execute("PRAGMA synchronous=NORMAL");
+    // The log is copied into the file by a thread of its own: a writer does not wait for
+    // the syncs of a checkpoint.
+    checkpointer_ = std::make_unique<WalCheckpointer>(db_, path_);
 
     const std::string version = StoreSchema::ReadVersion(db_);
     if (version.empty()) {
@@ -127,6 +130,7 @@ void MessageStore::Close() {
 
 void MessageStore::CloseLocked() {
     if (db_ == nullptr) return;
+    checkpointer_.reset();
     cache_.clear();
     StoreSchema::CloseFile(db_);
     db_ = nullptr;

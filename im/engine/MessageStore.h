@@ -17,6 +17,7 @@
 #include "im/engine/MessageRecord.h"
 #include "im/engine/SqlStatement.h"
 #include "im/engine/UserRecord.h"
+#include "im/engine/WalCheckpointer.h"
 
 struct sqlite3;
 
@@ -116,6 +117,8 @@ class MessageStore {
         std::string messageUId;
     };
     // Stores several results in one write: all of them are committed when it returns true.
+    // While others write (a burst of sends), it gives them a moment to take it into their
+    // next transaction rather than committing on its own (GroupCommit::RunSharing).
     bool UpdateSendResults(std::span<const SendResult> results);
     bool SetMessageExtra(int64_t messageId, const std::string& text);
     bool SetMessageReceivedStatus(int64_t messageId, int32_t status);
@@ -210,6 +213,8 @@ class MessageStore {
     ChosenTime lastChosen_;
     // Runs the grouped writes on db_ under mutex_.
     GroupCommit group_{mutex_, db_};
+    // Checkpoints db_'s log while db_ is open.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 }  // namespace Vexaro

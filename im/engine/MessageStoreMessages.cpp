@@ -254,7 +254,7 @@ bool MessageStore::UpdateSendResults(std::span<const SendResult> results) {
     if (results.empty()) return true;
     // All or none: a statement that fails takes back the others' changes too. A row deleted
     // meanwhile is no failure (its update changes nothing).
-    return group_.Run([&] {
+    return group_.RunSharing([&] {
         for (const SendResult& result : results) {
             if (!UpdateSendResultLocked(result)) return false;
         }

@@ -1,7 +1,8 @@
 // Group commit on one connection: a lone write commits at once; writes that arrive while a
 // transaction runs join it, or share the next one once its COMMIT is under way; a failing
 // write takes back only its own changes; a failed commit fails every write it held; each
-// caller finds its write committed, seen from another connection, when it returns.
+// caller finds its write committed, seen from another connection, when it returns; a
+// sharing write that finds others at work waits a moment for the next writer's transaction.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -223,6 +224,45 @@ TEST_F(GroupCommitTest, ACommitThatFailsFailsEveryWriteItHeld) {
 
     EXPECT_TRUE(group.Run([&] { return Insert(4); }));
     EXPECT_EQ(CountFromOutside("n=4"), 1);
+}
+
+// A sharing write (the engine's send results) that arrives during another writer's COMMIT
+// waits, once that ends, for the next write of the other writer, and commits with it.
+TEST_F(GroupCommitTest, ASharingWriteThatFindsAnotherWriterAtWorkGoesIntoItsNextTransaction) {
+    group.SetShareWait(std::chrono::minutes(1));  // nothing here waits that long unless it is broken
+    std::atomic<int> leaderResult{-1}, sharing{-1}, next{-1};
+    RunLeaderCommittingUntilWaiting(1, leaderResult);
+    threads.emplace_back([&] { sharing = group.RunSharing([&] { return Insert(1); }) ? 1 : 0; });
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return leaderResult.load() != -1; }));
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    EXPECT_EQ(group.Waiting(), 1u) << "the sharing write waits for company";
+    StartWriter(2, next);
+    joinAll();
+
+    EXPECT_EQ(leaderResult.load(), 1);
+    EXPECT_EQ(sharing.load(), 1);
+    EXPECT_EQ(next.load(), 1);
+    EXPECT_EQ(group.Commits(), 2u);
+    EXPECT_EQ(CountFromOutside(), 3);
+}
+
+// Alone, a sharing write commits at once; when the other writer does not write again within
+// the share wait, it commits on its own.
+TEST_F(GroupCommitTest, ASharingWriteWithoutCompanyCommitsOnItsOwn) {
+    group.SetShareWait(std::chrono::minutes(1));
+    EXPECT_TRUE(group.RunSharing([&] { return Insert(1); })) << "alone: at once";
+    EXPECT_EQ(group.Commits(), 1u);
+
+    group.SetShareWait(std::chrono::milliseconds(1));
+    std::atomic<int> leaderResult{-1}, sharing{-1};
+    RunLeaderCommittingUntilWaiting(1, leaderResult);
+    threads.emplace_back([&] { sharing = group.RunSharing([&] { return Insert(2); }) ? 1 : 0; });
+    joinAll();
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    EXPECT_EQ(leaderResult.load(), 1);
+    EXPECT_EQ(sharing.load(), 1);
+    EXPECT_EQ(group.Commits(), 3u);
+    EXPECT_EQ(CountFromOutside(), 3);
 }
 
 TEST_F(GroupCommitTest, WithoutAConnectionTheWriteRunsAndFails) {
