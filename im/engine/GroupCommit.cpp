@@ -35,27 +35,20 @@ bool GroupCommit::Submit(Job&& job) {
         waitingLast_->next = &job;
     waitingLast_ = &job;
     ++waitingCount_;
-    // Another writer is at work when a transaction runs as this write arrives, or ended
-    // within the share wait, or begins while it waits.
-    bool othersWriting =
-        running_ || (job.sharing && std::chrono::steady_clock::now() - lastBatchEnd_ <
-                                        std::chrono::microseconds(shareWaitMicros_.load()));
     bool waitedForCompany = false;
     while (!job.done) {
         if (running_) {
-            othersWriting = true;
             finished_.wait(queue);
             continue;
         }
-        if (job.sharing && othersWriting && !waitedForCompany) {
-            // The writer of the transaction that just ended is likely to write again at
-            // once: this write goes into its next transaction, unless it takes too long.
+        const std::chrono::microseconds wait{shareWaitMicros_.load()};
+        if (job.sharing && !waitedForCompany && std::chrono::steady_clock::now() - lastWriterEnd_ < wait) {
+            // A writer that does not share committed a moment ago (a sender in a burst): it
+            // is likely to write again at once, and this write goes into its next
+            // transaction, unless that takes too long.
             waitedForCompany = true;
-            const std::chrono::microseconds wait{shareWaitMicros_.load()};
-            if (wait.count() > 0) {
-                finished_.wait_for(queue, wait, [&] { return job.done || running_; });
-                continue;
-            }
+            finished_.wait_for(queue, wait, [&] { return job.done || running_; });
+            continue;
         }
         // No transaction under way: this thread runs one for the writes that wait, its own
         // among them unless more than a transaction takes wait before it.
@@ -64,13 +57,15 @@ bool GroupCommit::Submit(Job&& job) {
         queue.unlock();
         RunBatch(batch);
         queue.lock();
+        bool heldWriter = false;
         for (Job* done = batch; done != nullptr;) {
             Job* const next = done->next;
+            heldWriter = heldWriter || !done->sharing;
             done->done = true;
             done = next;
         }
         running_ = false;
-        lastBatchEnd_ = std::chrono::steady_clock::now();
+        if (heldWriter) lastWriterEnd_ = std::chrono::steady_clock::now();
         // Wakes the writers of this batch and those that waited behind it, one of which
         // runs the next.
         finished_.notify_all();

@@ -43,10 +43,11 @@ class GroupCommit {
         return Submit(MakeJob(write, false));
     }
 
-    // Runs write() as Run does, for a write whose caller can wait a little: when it finds
-    // another transaction under way, it gives the other writers a moment (the share wait)
-    // after that one ends to begin the next, and goes into theirs instead of committing on
-    // its own; past the moment it begins one itself. A lone write still commits at once.
+    // Runs write() as Run does, for a write whose caller can wait a little: when a write
+    // that does not share committed within the share wait (or does so while this one waits
+    // for its transaction), it gives that writer the moment to write again and goes into its
+    // transaction instead of committing on its own; past the moment it begins one itself. A
+    // lone write, or one behind other sharing writes only, still commits at once.
     template <typename Write>
     bool RunSharing(Write&& write) {
         return Submit(MakeJob(write, true));
@@ -103,7 +104,8 @@ class GroupCommit {
     Job* waitingLast_ = nullptr;
     size_t waitingCount_ = 0;
     bool running_ = false;  // a batch is being run (under queueLock_)
-    std::chrono::steady_clock::time_point lastBatchEnd_;  // when the last one ended (under queueLock_)
+    // When the last batch that held a write not sharing ended (under queueLock_).
+    std::chrono::steady_clock::time_point lastWriterEnd_;
     std::atomic<uint64_t> commits_{0};
     std::atomic<int64_t> shareWaitMicros_{kDefaultShareWait.count()};
 };

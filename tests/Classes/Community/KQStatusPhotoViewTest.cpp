@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,9 +23,11 @@ class KQStatusPhotoViewTest : public kqx::testing::CommunityViewsTest {
     void SetUp() override {
         CommunityViewsTest::SetUp();
         const std::string png = *ui::Image::withColor(ui::Color::rgb(0.9, 0.7, 0.2), {4, 4})->pngData();
-        backend->handlePage("/photos/", [this, png](const std::string& path) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            paths_.push_back(path);
+        // The server may still answer a fetch once the test has gone (it stops with the
+        // fixture's base): the noted paths live as long as the route.
+        backend->handlePage("/photos/", [noted = noted_, png](const std::string& path) {
+            std::lock_guard<std::mutex> lock(noted->mutex);
+            noted->paths.push_back(path);
             return sandbox::RawAnswer{200, png, "image/png"};
         });
         photos = std::make_shared<KQStatusPhotoView>(ui::Rect::make(57, 60, 271, 271));
@@ -44,8 +47,8 @@ class KQStatusPhotoViewTest : public kqx::testing::CommunityViewsTest {
     }
     bool asked(const std::string& path) {
         return waitFor([&] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+            std::lock_guard<std::mutex> lock(noted_->mutex);
+            return std::find(noted_->paths.begin(), noted_->paths.end(), path) != noted_->paths.end();
         });
     }
     std::vector<std::shared_ptr<ui::Button>> buttons() {
@@ -56,8 +59,12 @@ class KQStatusPhotoViewTest : public kqx::testing::CommunityViewsTest {
     }
 
     std::shared_ptr<KQStatusPhotoView> photos;
-    std::mutex mutex_;  // the server's threads note paths while the test reads
-    std::vector<std::string> paths_;
+    // The paths asked for: the server's threads note them while the test reads.
+    struct Noted {
+        std::mutex mutex;
+        std::vector<std::string> paths;
+    };
+    std::shared_ptr<Noted> noted_ = std::make_shared<Noted>();
 };
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(KQStatusTextViewTest, AVisitorsMentionGivesTheLoginScreenAndALinkTheWebPa
 }
 
 TEST(KQStatusTextViewRects, ALineBreakGivesNoRectangleToItsRun) {
-    ui::AttributedString text("名字\n下一行", {ui::Font::systemFont(15), {}});
+    ui::AttributedString text("名字\n下一行", {.font = ui::Font::systemFont(15)});
     auto lineBreak = std::make_shared<KQSpecial>(KQSpecial{"@甲(1)", {2, 1}, {}});
     auto name = std::make_shared<KQSpecial>(KQSpecial{"@乙(2)", {0, 2}, {}});
     text.setCustom(kKQSpecialsAttribute, KQSpecialList{lineBreak, name}, {0, 1});

@@ -246,12 +246,17 @@ TEST_F(GroupCommitTest, ASharingWriteThatFindsAnotherWriterAtWorkGoesIntoItsNext
     EXPECT_EQ(CountFromOutside(), 3);
 }
 
-// Alone, a sharing write commits at once; when the other writer does not write again within
-// the share wait, it commits on its own.
+// Alone, or behind other sharing writes only (the connection thread's results of one read
+// after another's), a sharing write commits at once; when the other writer does not write
+// again within the share wait, it commits on its own.
 TEST_F(GroupCommitTest, ASharingWriteWithoutCompanyCommitsOnItsOwn) {
-    group.SetShareWait(std::chrono::minutes(1));
+    group.SetShareWait(std::chrono::minutes(10));  // past the test's wait limit
     EXPECT_TRUE(group.RunSharing([&] { return Insert(1); })) << "alone: at once";
-    EXPECT_EQ(group.Commits(), 1u);
+    std::atomic<int> again{-1};
+    threads.emplace_back([&] { again = group.RunSharing([&] { return Insert(1); }) ? 1 : 0; });
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return again.load() != -1; })) << "behind a sharing write: at once";
+    joinAll();
+    EXPECT_EQ(group.Commits(), 2u);
 
     group.SetShareWait(std::chrono::milliseconds(1));
     std::atomic<int> leaderResult{-1}, sharing{-1};
@@ -261,8 +266,8 @@ TEST_F(GroupCommitTest, ASharingWriteWithoutCompanyCommitsOnItsOwn) {
     sqlite3_commit_hook(db, nullptr, nullptr);
     EXPECT_EQ(leaderResult.load(), 1);
     EXPECT_EQ(sharing.load(), 1);
-    EXPECT_EQ(group.Commits(), 3u);
-    EXPECT_EQ(CountFromOutside(), 3);
+    EXPECT_EQ(group.Commits(), 4u);
+    EXPECT_EQ(CountFromOutside(), 4);
 }
 
 TEST_F(GroupCommitTest, WithoutAConnectionTheWriteRunsAndFails) {
