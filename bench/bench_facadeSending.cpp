@@ -1,10 +1,11 @@
 // The facade's sending path against the engine's entry points: 10,000 texts sent back to back
 // through VXIMClient::sendMessage until every success handler ran, against SaveMessage and
 // SendMessage of the same texts with a minimal listener, to the same sandbox messaging server
-// (goal: at most 1.3 times the bare time), the median of five batches of each. The ratio is
-// printed at the end of the run.
+// (goal: at most 1.3 times the bare time), the median of the ratios of five pairs of batches
+// taken in turn. The ratio is printed at the end of the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -81,44 +82,56 @@ World& TheWorld() {
     return world;
 }
 
-void BM_FacadeSendMessage(benchmark::State& state) {
-    TheWorld();
+// 10,000 texts through the facade, until every success handler ran; seconds.
+double FacadeBatch() {
     VXIMClient& client = VXIMClient::sharedVXIMClient();
-    for (auto _ : state) {
-        Answers answers;
-        const auto start = std::chrono::steady_clock::now();
-        for (int n = 0; n < kTexts; ++n) {
-            client.sendMessage(
-                1, "2002", VXTextMessage::messageWithContent(kText), std::nullopt,
-                [&answers](int64_t) { answers.succeeded.fetch_add(1); },
-                [&answers](int, int64_t) { answers.failed.fetch_add(1); });
-        }
-        answers.WaitFor(kTexts);
-        gSeconds.record("facade", kqx::bench::secondsSince(start));
+    Answers answers;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kTexts; ++n) {
+        client.sendMessage(
+            1, "2002", VXTextMessage::messageWithContent(kText), std::nullopt,
+            [&answers](int64_t) { answers.succeeded.fetch_add(1); },
+            [&answers](int, int64_t) { answers.failed.fetch_add(1); });
     }
+    answers.WaitFor(kTexts);
+    return kqx::bench::secondsSince(start);
 }
 
-void BM_BareSaveAndSend(benchmark::State& state) {
+// The same texts through the engine's entry points, with a listener that only counts; seconds.
+double BareBatch(const std::string& body) {
+    Answers answers;
+    std::vector<CountingListener> listeners(kTexts, CountingListener(answers));
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kTexts; ++n) {
+        const int64_t localId =
+            Vexaro::SaveMessage("2002", 1, "VX:TxtMsg", "2001", body.c_str(), nullptr, "", false, 0, 10);
+        if (localId <= 0) Fail("save");
+        Vexaro::SendMessage("2002", 1, 3, "VX:TxtMsg", body.c_str(), nullptr, "", localId, &listeners[n]);
+    }
+    answers.WaitFor(kTexts);
+    return kqx::bench::secondsSince(start);
+}
+
+// An engine batch and a facade batch in turn, five times: the machine's other work, which
+// comes and goes, and the store, which grows with every batch, weigh on both alike. The ratio
+// of each pair is kept and their median reported.
+std::vector<double> gRatios;
+
+void BM_Batches(benchmark::State& state) {
     TheWorld();
     const std::string body = VXTextMessage::messageWithContent(kText)->encode().value_or("");
     for (auto _ : state) {
-        Answers answers;
-        std::vector<CountingListener> listeners(kTexts, CountingListener(answers));
-        const auto start = std::chrono::steady_clock::now();
-        for (int n = 0; n < kTexts; ++n) {
-            const int64_t localId =
-                Vexaro::SaveMessage("2002", 1, "VX:TxtMsg", "2001", body.c_str(), nullptr, "", false, 0, 10);
-            if (localId <= 0) Fail("save");
-            Vexaro::SendMessage("2002", 1, 3, "VX:TxtMsg", body.c_str(), nullptr, "", localId, &listeners[n]);
-        }
-        answers.WaitFor(kTexts);
-        gSeconds.record("bare", kqx::bench::secondsSince(start));
+        const double bare = BareBatch(body);
+        const double facade = FacadeBatch();
+        gSeconds.record("bare", bare);
+        gSeconds.record("facade", facade);
+        gRatios.push_back(facade / bare);
+        state.counters["facade_per_s"] = kTexts / facade;
+        state.counters["engine_per_s"] = kTexts / bare;
     }
 }
 
-// The median of five batches each: the machine may be busy with other work.
-BENCHMARK(BM_BareSaveAndSend)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FacadeSendMessage)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batches)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -126,13 +139,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double facade = gSeconds["facade"], bare = gSeconds["bare"];
-    if (facade > 0 && bare > 0) {
+    if (!gRatios.empty()) {
+        std::sort(gRatios.begin(), gRatios.end());
+        const double ratio = gRatios[gRatios.size() / 2];
         std::printf(
-            "sendMessage time facade/bare = %.2f (median of %zu batches; goal <= 1.30); %.0f against %.0f "
-            "messages/s\n",
-            facade / bare, gSeconds.count("facade"), kTexts / facade, kTexts / bare);
-        kqx::bench::PrintRatioLine("facade burst / engine burst (time)", facade / bare, "<=", 1.30);
+            "sendMessage time facade/bare = %.2f (median of %zu pairs of batches; goal <= 1.30); medians %.0f "
+            "against %.0f messages/s\n",
+            ratio, gRatios.size(), kTexts / gSeconds["facade"], kTexts / gSeconds["bare"]);
+        kqx::bench::PrintRatioLine("facade burst / engine burst (time)", ratio, "<=", 1.30);
     }
     return 0;
 }
