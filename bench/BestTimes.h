@@ -29,6 +29,13 @@ private:
     std::map<std::string, double> best_;
 };
 
+// The median of values (the upper one of an even count); 0 when there are none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The same, keeping every time, for the benchmarks whose goal is a median of several runs.
 class MedianTimes {
   public:
@@ -36,10 +43,7 @@ class MedianTimes {
     // The median time of name (the upper one of an even count); 0 when it was never recorded.
     double operator[](const std::string& name) const {
         auto it = all_.find(name);
-        if (it == all_.end() || it->second.empty()) return 0;
-        std::vector<double> sorted = it->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
+        return it == all_.end() ? 0 : median(it->second);
     }
     size_t count(const std::string& name) const {
         auto it = all_.find(name);

@@ -5,7 +5,6 @@
 // taken in turn. The ratio is printed at the end of the run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -140,8 +139,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gRatios.empty()) {
-        std::sort(gRatios.begin(), gRatios.end());
-        const double ratio = gRatios[gRatios.size() / 2];
+        const double ratio = kqx::bench::median(gRatios);
         std::printf(
             "sendMessage time facade/bare = %.2f (median of %zu pairs of batches; goal <= 1.30); medians %.0f "
             "against %.0f messages/s\n",

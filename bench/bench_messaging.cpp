@@ -596,12 +596,6 @@ void BM_SaveOnly(benchmark::State& state) {
     }
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 BENCHMARK(BM_RoundTrip)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bursts)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOnly)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
@@ -613,7 +607,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gRoundTripRatios.empty()) {
-        const double ratio = Median(gRoundTripRatios);
+        const double ratio = kqx::bench::median(gRoundTripRatios);
         std::printf(
             "round trip engine/bare = %.2f (median of %zu pairs; goal <= 1.50); median %.1f us against %.1f "
             "us\n",
@@ -623,7 +617,7 @@ int main(int argc, char** argv) {
     }
     const double engineRun = gSeconds["engine back to back"];
     if (!gBareRatios.empty()) {
-        const double ratio = Median(gBareRatios);
+        const double ratio = kqx::bench::median(gBareRatios);
         std::printf(
             "back-to-back rate engine/bare = %.2f (median of %zu pairs; goal >= 0.90); medians %.0f against %.0f "
             "messages/s\n",
@@ -634,7 +628,7 @@ int main(int argc, char** argv) {
         std::printf("SaveMessage alone (each committed on return): %.0f messages/s, the burst's ceiling\n",
                     kBackToBack / saveRun);
     if (!gMosquittoRatios.empty()) {
-        const double ratio = Median(gMosquittoRatios);
+        const double ratio = kqx::bench::median(gMosquittoRatios);
         std::printf(
             "back-to-back rate engine/mosquitto_pub = %.2f (median of %zu pairs; goal >= 1.00); medians %.0f "
             "against %.0f messages/s\n",

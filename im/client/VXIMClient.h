@@ -149,15 +149,15 @@ class VXIMClient {
     void networkChanged(const base::Notification& notification);
     void setEnviromentChangedListener(unsigned code,
                                       const std::optional<std::string>& attachment = std::nullopt);
-    // Seconds the n-th retry (from 0 since the last stopRetry) waits: the schedule capped by
-    // the configured maximum, which counts as at most a day, and never below a second, so that
-    // no setting makes the retries spin or wait for ever.
     // The most sends the send queue holds before it starts them (the engine's send window):
     // a caller sending faster than the engine takes them waits for room, so that a burst of
     // any length holds bounded memory. A send made on the queue itself never waits.
     static constexpr size_t kMaxQueuedSends = 1000;
     // Callers waiting for room in the send queue now.
     [[nodiscard]] int heldSenders() const;
+    // Seconds the n-th retry (from 0 since the last stopRetry) waits: the schedule capped by
+    // the configured maximum, which counts as at most a day, and never below a second, so that
+    // no setting makes the retries spin or wait for ever.
     static constexpr double kMinRetryDelay = 1;
     static constexpr uint64_t kMaxRetryDelay = 24 * 60 * 60;
     [[nodiscard]] static double retryDelay(int attempt, uint64_t maxReconnectTimer);

@@ -6,6 +6,7 @@
 
 #include "im/engine/EngineTime.h"
 #include "im/engine/StoreSchema.h"
+#include "im/engine/WalCheckpointer.h"
 #include "platform/base/Reset.h"
 
 namespace Vexaro {

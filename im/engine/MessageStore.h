@@ -17,11 +17,12 @@
 #include "im/engine/MessageRecord.h"
 #include "im/engine/SqlStatement.h"
 #include "im/engine/UserRecord.h"
-#include "im/engine/WalCheckpointer.h"
 
 struct sqlite3;
 
 namespace Vexaro {
+
+class WalCheckpointer;
 
 // A message to store, as InsertMessage takes it. Fields left out are empty, 0 or false.
 struct NewMessage {

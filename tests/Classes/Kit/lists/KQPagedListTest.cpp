@@ -120,8 +120,8 @@ struct Answer {
 Answer rows(int count, int firstId, std::optional<int> total = std::nullopt, std::string timeFlag = "") {
     return {Answer::Rows, count, firstId, total, std::move(timeFlag)};
 }
-const Answer kRefused{Answer::Refused};
-const Answer kFailed{Answer::Failed};
+const Answer kRefused{.kind = Answer::Refused};
+const Answer kFailed{.kind = Answer::Failed};
 
 enum class Act {
     Open,         // the screen shows: the list starts
