@@ -63,7 +63,7 @@ void BM_PageLayout(benchmark::State& state) {
         state.PauseTiming();
         auto document = ui::HtmlDocument::make(page.html, std::string(kBase) + page.name, page.styleSheets);
         state.ResumeTiming();
-        document->layout(kScreenWidth, 667);
+        if (!document->layout(kScreenWidth, 667)) state.SkipWithError("the page ran out of its budget");
         height = document->height();
         benchmark::DoNotOptimize(height);
     }
@@ -75,7 +75,7 @@ void BM_PageParseAndLayout(benchmark::State& state) {
     const Page& page = largestPage();
     for (auto _ : state) {
         auto document = ui::HtmlDocument::make(page.html, std::string(kBase) + page.name, page.styleSheets);
-        document->layout(kScreenWidth, 667);
+        if (!document->layout(kScreenWidth, 667)) state.SkipWithError("the page ran out of its budget");
         benchmark::DoNotOptimize(document->height());
     }
 }

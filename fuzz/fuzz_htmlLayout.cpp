@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ui::HtmlDocument::make(page, "http://fuzz.test/p/index.html", {{"http://fuzz.test/p/s.css", sheet}});
     if (!document) return 0;
     const double width = size > 0 ? 60 + data[0] * 2 : 375;
-    document->layout(width, 667);
+    if (!document->layout(width, 667)) return 0;
     static const auto picture = ui::Image::withColor(ui::Color::rgb(0.2, 0.4, 0.6), {3, 2});
     bool again = false;
     for (const auto& url : document->pictures()) again |= document->setPicture(url, picture);
-    if (again) document->layout(width, 667);
+    if (again && !document->layout(width, 667)) return 0;
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 300);
     cairo_t* cr = cairo_create(surface);

@@ -3,16 +3,30 @@
 #include <cairo.h>
 #include <litehtml/litehtml.h>
 // The engine's other headers lean on the declarations of the one above.
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/HtmlTreeCheck.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PangoSupport.h"
 
@@ -91,6 +105,83 @@ Rect rectOf(const litehtml::position& p) {
     return Rect::make(p.x, p.y, p.width, p.height);
 }
 
+bool isRounded(const litehtml::border_radiuses& r) {
+    return (r.top_left_x > 0 && r.top_left_y > 0) || (r.top_right_x > 0 && r.top_right_y > 0) ||
+           (r.bottom_right_x > 0 && r.bottom_right_y > 0) || (r.bottom_left_x > 0 && r.bottom_left_y > 0);
+}
+
+// Where the corners of a box are, going round from the top left: the corner's point, the
+// way to its curve's centre, and the angle its curve starts at.
+struct BoxCorner {
+    double x, y;
+    double towardsX, towardsY;
+    double startAngle;
+};
+
+// A corner's curve from angle from to angle to, its radii less inset (each at most half the
+// side); false for a square corner.
+bool cornerCurve(cairo_t* cr, const BoxCorner& corner, double rx, double ry, double inset, double width,
+                 double height, double from, double to) {
+    rx = std::clamp(rx - inset, 0.0, width / 2);
+    ry = std::clamp(ry - inset, 0.0, height / 2);
+    if (rx <= 0 || ry <= 0) return false;
+    cairo_save(cr);
+    cairo_translate(cr, corner.x + corner.towardsX * rx, corner.y + corner.towardsY * ry);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, from, to);
+    cairo_restore(cr);
+    return true;
+}
+
+struct BoxOutline {
+    BoxCorner corners[4];
+    double rx[4], ry[4];
+    double width, height;
+};
+
+BoxOutline outlineOf(const Rect& box, const litehtml::border_radiuses& radii, double inset) {
+    const double x0 = box.minX() + inset, y0 = box.minY() + inset;
+    const double x1 = box.maxX() - inset, y1 = box.maxY() - inset;
+    return BoxOutline{{{x0, y0, 1, 1, M_PI}, {x1, y0, -1, 1, 1.5 * M_PI}, {x1, y1, -1, -1, 0}, {x0, y1, 1, -1, M_PI / 2}},
+                      {double(radii.top_left_x), double(radii.top_right_x), double(radii.bottom_right_x),
+                       double(radii.bottom_left_x)},
+                      {double(radii.top_left_y), double(radii.top_right_y), double(radii.bottom_right_y),
+                       double(radii.bottom_left_y)},
+                      std::max(0.0, x1 - x0),
+                      std::max(0.0, y1 - y0)};
+}
+
+// The outline of box with its corners' radii, inset by inset on every side (the radii by as
+// much), as the current path.
+void boxPath(cairo_t* cr, const Rect& box, const litehtml::border_radiuses& radii, double inset) {
+    const BoxOutline o = outlineOf(box, radii, inset);
+    cairo_new_path(cr);
+    for (int c = 0; c < 4; ++c) {
+        const BoxCorner& corner = o.corners[c];
+        if (!cornerCurve(cr, corner, o.rx[c], o.ry[c], inset, o.width, o.height, corner.startAngle,
+                         corner.startAngle + M_PI / 2))
+            cairo_line_to(cr, corner.x, corner.y);
+    }
+    cairo_close_path(cr);
+}
+
+// One side of that outline (0 top, 1 right, 2 bottom, 3 left), from the middle of the corner
+// before it to the middle of the one after; a square corner is covered to the box's edge.
+void sidePath(cairo_t* cr, const Rect& box, const litehtml::border_radiuses& radii, double inset, int side) {
+    const BoxOutline o = outlineOf(box, radii, inset);
+    const double alongX[4] = {1, 0, -1, 0}, alongY[4] = {0, 1, 0, -1};
+    const int before = side, after = (side + 1) % 4;
+    const BoxCorner& first = o.corners[before];
+    const BoxCorner& second = o.corners[after];
+    cairo_new_path(cr);
+    if (!cornerCurve(cr, first, o.rx[before], o.ry[before], inset, o.width, o.height,
+                     first.startAngle + M_PI / 4, first.startAngle + M_PI / 2))
+        cairo_move_to(cr, first.x - alongX[side] * inset, first.y - alongY[side] * inset);
+    if (!cornerCurve(cr, second, o.rx[after], o.ry[after], inset, o.width, o.height, second.startAngle,
+                     second.startAngle + M_PI / 4))
+        cairo_line_to(cr, second.x + alongX[side] * inset, second.y + alongY[side] * inset);
+}
+
 // An @import's address comes as the sheet writes it: quoted, or as url(...).
 std::string unquotedAddress(std::string text) {
     const auto trim = [](std::string& t) {
@@ -151,92 +242,178 @@ class BoundedCell : public litehtml::el_td {
     }
 };
 
-const char* const kVoidElements[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
-                                     "input", "link", "meta", "param", "source", "track", "wbr"};
-const char* const kRawTextElements[] = {"script", "style",   "textarea", "title",    "xmp",
-                                        "iframe", "noembed", "noframes", "noscript", "plaintext"};
-// Elements that a second one of the same name closes, so that they do not nest.
-const char* const kSelfClosingSiblings[] = {"p", "li", "dt", "dd", "option", "tr", "td", "th"};
+// The work one call into the layout engine may do, in steps (HtmlDocument.h says what a step
+// stands for), shared by all the page's elements.
+struct WorkBudget {
+    size_t limit = 0;
+    size_t used = 0;
+    // Selectors with more combinators than HtmlDocument::kMaxCombinators, seen and dropped.
+    std::unordered_set<const litehtml::css_selector*> dropped;
 
-bool oneOf(const std::string& name, const char* const* begin, const char* const* end) {
-    return std::any_of(begin, end, [&](const char* n) { return name == n; });
+    void begin(size_t steps) {
+        limit = steps;
+        used = 0;
+    }
+    [[nodiscard]] bool spent() const { return used > limit; }
+    // False once the budget is spent: the caller then does nothing more.
+    bool charge(size_t steps) {
+        used += steps;
+        return used <= limit;
+    }
+};
+
+// What a step stands for, in selector tests (each about as long as the others in a Release
+// build, measured on pages built for each): an element's styles, per level above it; a word
+// or a blank, built, styled and measured, plus one step per level of the page and one per
+// eight bytes.
+constexpr size_t kStepsPerLevelStyled = 8;
+constexpr size_t kStepsPerWord = 32;
+constexpr size_t kBytesPerStep = 8;
+constexpr size_t kMaxWordBytes = 256;
+
+bool hasTooManyCombinators(const litehtml::css_selector& selector) {
+    size_t combinators = 0;
+    for (const auto* left = selector.m_left.get(); left; left = left->m_left.get())
+        if (++combinators > HtmlDocument::kMaxCombinators) return true;
+    return false;
 }
 
-// The end of the tag that starts at i ('<'), quoted values skipped; npos when cut.
-size_t tagEnd(std::string_view html, size_t i) {
-    char quote = 0;
-    for (size_t k = i + 1; k < html.size(); ++k) {
-        const char c = html[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
+// An element of the engine's own kind (Engine) whose selector matching and layout draw on the
+// page's budget; once it is spent they answer at once (no match, nothing laid out) and the
+// page is refused. The engine's methods stay as they are: only the calls are counted.
+template <typename Engine>
+class Budgeted final : public Engine {
+  public:
+    Budgeted(const std::shared_ptr<litehtml::document>& document, WorkBudget& budget)
+        : Engine(document), budget_(budget) {}
+
+    using Engine::select;
+    int select(const litehtml::css_selector& selector, bool applyPseudo) override {
+        if (hasTooManyCombinators(selector)) {
+            budget_.dropped.insert(&selector);
+            return litehtml::select_no_match;
         }
+        if (!budget_.charge(1)) return litehtml::select_no_match;
+        return Engine::select(selector, applyPseudo);
     }
-    return std::string_view::npos;
+    litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& element,
+                                                 const litehtml::css_selector& selector, bool applyPseudo,
+                                                 bool* isPseudo) override {
+        if (!chargeChildren()) return nullptr;
+        return Engine::find_adjacent_sibling(element, selector, applyPseudo, isPseudo);
+    }
+    litehtml::element::ptr find_sibling(const litehtml::element::ptr& element,
+                                        const litehtml::css_selector& selector, bool applyPseudo,
+                                        bool* isPseudo) override {
+        if (!chargeChildren()) return nullptr;
+        return Engine::find_sibling(element, selector, applyPseudo, isPseudo);
+    }
+    bool is_nth_child(const litehtml::element::ptr& element, int num, int off, bool ofType) const override {
+        if (!chargeChildren()) return false;
+        return Engine::is_nth_child(element, num, off, ofType);
+    }
+    bool is_nth_last_child(const litehtml::element::ptr& element, int num, int off,
+                           bool ofType) const override {
+        if (!chargeChildren()) return false;
+        return Engine::is_nth_last_child(element, num, off, ofType);
+    }
+    bool is_only_child(const litehtml::element::ptr& element, bool ofType) const override {
+        if (!chargeChildren()) return false;
+        return Engine::is_only_child(element, ofType);
+    }
+    int render(int x, int y, int maxWidth, bool secondPass) override {
+        if (!chargeChildren()) return 0;
+        return Engine::render(x, y, maxWidth, secondPass);
+    }
+    int render_inline(const litehtml::element::ptr& container, int maxWidth) override {
+        if (!chargeChildren()) return 0;
+        return Engine::render_inline(container, maxWidth);
+    }
+
+    // Inherited properties are looked up level by level, up to the root, for each property.
+    void parse_styles(bool isReparse) override {
+        size_t levels = 0;
+        for (auto parent = this->parent(); parent; parent = parent->parent()) ++levels;
+        if (budget_.charge(1 + kStepsPerLevelStyled * levels)) Engine::parse_styles(isReparse);
+    }
+    // Floats are kept by the element that holds them and searched for each line placed.
+    int get_floats_height(litehtml::element_float side) const override {
+        return chargeFloats() ? Engine::get_floats_height(side) : 0;
+    }
+    int get_left_floats_height() const override { return chargeFloats() ? Engine::get_left_floats_height() : 0; }
+    int get_right_floats_height() const override {
+        return chargeFloats() ? Engine::get_right_floats_height() : 0;
+    }
+    // Once the budget is spent a line has the whole width: nothing waits for room.
+    int get_line_left(int y) override { return chargeFloats() ? Engine::get_line_left(y) : 0; }
+    int get_line_right(int y, int defRight) override {
+        return chargeFloats() ? Engine::get_line_right(y, defRight) : defRight;
+    }
+    void get_line_left_right(int y, int defRight, int& left, int& right) override {
+        if (chargeFloats()) return Engine::get_line_left_right(y, defRight, left, right);
+        left = 0;
+        right = defRight;
+    }
+    int find_next_line_top(int top, int width, int defRight) override {
+        return chargeFloats() ? Engine::find_next_line_top(top, width, defRight) : top;
+    }
+    void add_float(const litehtml::element::ptr& element, int x, int y) override {
+        if (chargeFloats()) Engine::add_float(element, x, y);
+    }
+    void update_floats(int dy, const litehtml::element::ptr& parent) override {
+        if (chargeFloats()) Engine::update_floats(dy, parent);
+    }
+    // Drawing goes over the children once for each layer (each z-index) of positioned ones.
+    void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                       litehtml::draw_flag flag, int zindex) override {
+        if (chargeChildren()) Engine::draw_children(hdc, x, y, clip, flag, zindex);
+    }
+
+  private:
+    bool chargeChildren() const { return budget_.charge(1 + this->get_children_count()); }
+    bool chargeFloats() const {
+        return budget_.charge(1 + this->m_floats_left.size() + this->m_floats_right.size());
+    }
+    WorkBudget& budget_;
+};
+
+template <typename Kind>
+std::shared_ptr<litehtml::element> makeBudgeted(const std::shared_ptr<litehtml::document>& document,
+                                                WorkBudget& budget) {
+    return std::make_shared<Budgeted<Kind>>(document, budget);
 }
 
-size_t findNoCase(std::string_view html, std::string_view needle, size_t from) {
-    if (needle.empty() || html.size() < needle.size()) return std::string_view::npos;
-    for (size_t k = from; k + needle.size() <= html.size(); ++k) {
-        size_t m = 0;
-        while (m < needle.size() &&
-               std::tolower(static_cast<unsigned char>(html[k + m])) == static_cast<unsigned char>(needle[m]))
-            ++m;
-        if (m == needle.size()) return k;
-    }
-    return std::string_view::npos;
+// The element the engine itself would make for tag, of our kind. Elements the engine keeps to
+// itself (list items, scripts, styles) stay its own: null.
+std::shared_ptr<litehtml::element> budgetedElement(const std::string& tag,
+                                                   const std::shared_ptr<litehtml::document>& document,
+                                                   WorkBudget& budget) {
+    using Make = std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>&, WorkBudget&);
+    static const std::unordered_map<std::string, Make> kinds = {
+        {"a", &makeBudgeted<litehtml::el_anchor>},  {"base", &makeBudgeted<litehtml::el_base>},
+        {"body", &makeBudgeted<litehtml::el_body>}, {"br", &makeBudgeted<litehtml::el_break>},
+        {"div", &makeBudgeted<litehtml::el_div>},   {"font", &makeBudgeted<litehtml::el_font>},
+        {"img", &makeBudgeted<litehtml::el_image>}, {"link", &makeBudgeted<litehtml::el_link>},
+        {"p", &makeBudgeted<litehtml::el_para>},    {"table", &makeBudgeted<litehtml::el_table>},
+        {"td", &makeBudgeted<BoundedCell>},         {"th", &makeBudgeted<BoundedCell>},
+        {"title", &makeBudgeted<litehtml::el_title>}, {"tr", &makeBudgeted<litehtml::el_tr>},
+    };
+    if (tag == "li" || tag == "script" || tag == "style") return nullptr;
+    auto found = kinds.find(tag);
+    return found != kinds.end() ? found->second(document, budget) : makeBudgeted<litehtml::html_tag>(document, budget);
+}
+
+HtmlTreeLimits pageTreeLimits() {
+    HtmlTreeLimits limits;
+    limits.maxBytes = HtmlDocument::kMaxBytes;
+    limits.maxElements = HtmlDocument::kMaxElements;
+    limits.maxDepth = HtmlDocument::kMaxDepth;
+    limits.maxParseErrors = HtmlDocument::kMaxParseErrors;
+    limits.maxParseBytes = HtmlDocument::kMaxParseBytes;
+    return limits;
 }
 
 }  // namespace
-
-bool HtmlDocument::withinLimits(std::string_view html) {
-    size_t elements = 0;
-    std::vector<std::string> open;
-    size_t i = 0;
-    while ((i = html.find('<', i)) != std::string_view::npos) {
-        if (html.substr(i, 4) == "<!--") {
-            const size_t end = html.find("-->", i + 4);
-            if (end == std::string_view::npos) break;
-            i = end + 3;
-            continue;
-        }
-        const bool closing = i + 1 < html.size() && html[i + 1] == '/';
-        size_t k = i + (closing ? 2 : 1);
-        if (k >= html.size() || !std::isalpha(static_cast<unsigned char>(html[k]))) {
-            ++i;
-            continue;
-        }
-        std::string name;
-        while (k < html.size() && !std::isspace(static_cast<unsigned char>(html[k])) && html[k] != '/' &&
-               html[k] != '>')
-            name += char(std::tolower(static_cast<unsigned char>(html[k++])));
-        const size_t end = tagEnd(html, i);
-        if (end == std::string_view::npos) break;
-        i = end + 1;
-        if (closing) {
-            auto match = std::find(open.rbegin(), open.rend(), name);
-            if (match != open.rend()) open.erase(std::next(match).base(), open.end());
-            continue;
-        }
-        if (++elements > kMaxElements) return false;
-        if (oneOf(name, std::begin(kVoidElements), std::end(kVoidElements))) continue;
-        if (oneOf(name, std::begin(kRawTextElements), std::end(kRawTextElements))) {
-            const size_t close = findNoCase(html, "</" + name, i);
-            if (close == std::string_view::npos) break;
-            i = close;
-            continue;
-        }
-        if (!open.empty() && open.back() == name &&
-            oneOf(name, std::begin(kSelfClosingSiblings), std::end(kSelfClosingSiblings)))
-            open.pop_back();
-        open.push_back(std::move(name));
-        if (open.size() > kMaxDepth) return false;
-    }
-    return true;
-}
 
 // Our side of the layout engine: fonts, text, pictures and drawing over Pango and Cairo.
 class HtmlDocument::Container final : public litehtml::document_container {
@@ -397,16 +574,16 @@ class HtmlDocument::Container final : public litehtml::document_container {
 
     void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
         Canvas& canvas = canvasOf(hdc);
+        auto* cr = static_cast<cairo_t*>(canvas.native());
         canvas.save();
         applyClips(canvas);
         const Rect clip = rectOf(bg.clip_box);
-        const double radius = bg.border_radius.top_left_x;
-        if (bg.color.alpha > 0) {
-            if (radius > 0)
-                canvas.fillRoundedRect(clip, radius, colorOf(bg.color));
-            else
-                canvas.fillRect(clip, colorOf(bg.color));
+        const bool rounded = isRounded(bg.border_radius);
+        if (rounded) {
+            boxPath(cr, clip, bg.border_radius, 0);
+            cairo_clip(cr);
         }
+        if (bg.color.alpha > 0) canvas.fillRect(clip, colorOf(bg.color));
         auto image = bg.image.empty() ? nullptr : pictureAt(resolve(bg.image, bg.baseurl));
         if (image && bg.image_size.width > 0 && bg.image_size.height > 0) {
             canvas.clipToRect(clip);
@@ -418,25 +595,60 @@ class HtmlDocument::Container final : public litehtml::document_container {
     void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& at,
                       bool) override {
         Canvas& canvas = canvasOf(hdc);
+        auto* cr = static_cast<cairo_t*>(canvas.native());
         canvas.save();
         applyClips(canvas);
-        const auto visible = [](const litehtml::border& b) {
-            return b.width > 0 && b.style != litehtml::border_style_none &&
-                   b.style != litehtml::border_style_hidden;
+        const Rect box = rectOf(at);
+        const bool rounded = isRounded(borders.radius);
+        // Top, right, bottom, left, as the sides go round.
+        const litehtml::border* sides[4] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
+        const auto same = [](const litehtml::border& a, const litehtml::border& b) {
+            return a.width == b.width && a.style == b.style && a.color.red == b.color.red &&
+                   a.color.green == b.color.green && a.color.blue == b.color.blue && a.color.alpha == b.color.alpha;
         };
-        if (visible(borders.top))
-            canvas.fillRect(Rect::make(at.x, at.y, at.width, borders.top.width), colorOf(borders.top.color));
-        if (visible(borders.bottom))
-            canvas.fillRect(
-                Rect::make(at.x, at.bottom() - borders.bottom.width, at.width, borders.bottom.width),
-                colorOf(borders.bottom.color));
-        if (visible(borders.left))
-            canvas.fillRect(Rect::make(at.x, at.y, borders.left.width, at.height),
-                            colorOf(borders.left.color));
-        if (visible(borders.right))
-            canvas.fillRect(
-                Rect::make(at.right() - borders.right.width, at.y, borders.right.width, at.height),
-                colorOf(borders.right.color));
+        const bool uniform = same(borders.top, borders.right) && same(borders.top, borders.bottom) &&
+                             same(borders.top, borders.left);
+        for (int i = 0; i < 4; ++i) {
+            const litehtml::border& side = *sides[i];
+            if (side.width <= 0 || side.style == litehtml::border_style_none ||
+                side.style == litehtml::border_style_hidden)
+                continue;
+            const Color color = colorOf(side.color);
+            const bool broken =
+                side.style == litehtml::border_style_dotted || side.style == litehtml::border_style_dashed;
+            if (!rounded && !broken) {
+                const double w = side.width;
+                const Rect bands[4] = {Rect::make(box.x(), box.y(), box.width(), w),
+                                       Rect::make(box.maxX() - w, box.y(), w, box.height()),
+                                       Rect::make(box.x(), box.maxY() - w, box.width(), w),
+                                       Rect::make(box.x(), box.y(), w, box.height())};
+                canvas.fillRect(bands[i], color);
+                continue;
+            }
+            // Along the middle of the border's width: all the way round when the four sides
+            // are alike (the dashes run on round the corners), else from the middle of the
+            // corner before the side to the middle of the one after it.
+            if (uniform)
+                boxPath(cr, box, borders.radius, side.width / 2.0);
+            else
+                sidePath(cr, box, borders.radius, side.width / 2.0, i);
+            cairo_save(cr);
+            cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+            cairo_set_line_width(cr, side.width);
+            if (side.style == litehtml::border_style_dotted) {
+                // Round dots as wide as the border, one width apart.
+                const double dots[] = {0, 2.0 * side.width};
+                cairo_set_dash(cr, dots, 2, 0);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            } else if (side.style == litehtml::border_style_dashed) {
+                const double dashes[] = {3.0 * side.width, 3.0 * side.width};
+                cairo_set_dash(cr, dashes, 2, 0);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            }
+            cairo_stroke(cr);
+            cairo_restore(cr);
+            if (uniform) break;
+        }
         canvas.restore();
     }
 
@@ -492,9 +704,8 @@ class HtmlDocument::Container final : public litehtml::document_container {
     std::shared_ptr<litehtml::element> create_element(
         const litehtml::tchar_t* tag, const litehtml::string_map&,
         const std::shared_ptr<litehtml::document>& doc) override {
-        const std::string name = tag ? asciiLowered(tag) : "";
-        if (name == "td" || name == "th") return std::make_shared<BoundedCell>(doc);
-        return nullptr;
+        ++elementsBuilt_;
+        return budgetedElement(tag ? asciiLowered(tag) : "", doc, budget_);
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -516,25 +727,30 @@ class HtmlDocument::Container final : public litehtml::document_container {
     // (and not before a closing mark) while Latin words stay whole; each blank is a space.
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& onWord,
                     const std::function<void(const litehtml::tchar_t*)>& onSpace) override {
+        // Each word and each blank becomes an element of the engine's, laid out one by one.
+        if (budget_.spent()) return;
         const std::string clean = pango::sanitize(text ? text : "");
         const int characters = int(g_utf8_strlen(clean.data(), gssize(clean.size())));
         std::vector<PangoLogAttr> attrs(size_t(characters) + 1);
         pango_get_log_attrs(clean.data(), int(clean.size()), -1, pango_language_from_string("zh-cn"),
                             attrs.data(), characters + 1);
         std::string word;
+        const size_t stepsPerWord = kStepsPerWord + treeDepth_;
         const auto flush = [&] {
-            if (!word.empty()) onWord(word.c_str());
+            if (!word.empty() && budget_.charge(stepsPerWord + word.size() / kBytesPerStep)) onWord(word.c_str());
             word.clear();
         };
         const char* p = clean.data();
         const char* end = p + clean.size();
-        for (int index = 0; p < end; ++index) {
+        for (int index = 0; p < end && !budget_.spent(); ++index) {
             const char* next = g_utf8_next_char(p);
             if (isWhiteSpace(g_utf8_get_char(p))) {
                 flush();
-                onSpace(std::string(p, next).c_str());
+                if (budget_.charge(stepsPerWord)) onSpace(std::string(p, next).c_str());
             } else {
-                if (attrs[size_t(index)].is_line_break) flush();
+                // Pango measures and draws a run in time growing faster than its length: a
+                // word longer than a line could ever show is cut.
+                if (attrs[size_t(index)].is_line_break || word.size() >= kMaxWordBytes) flush();
                 word.append(p, next);
             }
             p = next;
@@ -621,6 +837,11 @@ class HtmlDocument::Container final : public litehtml::document_container {
     std::vector<std::unique_ptr<FontEntry>> fonts_;
     std::vector<Rect> clips_;
     std::string title_;
+    WorkBudget budget_;
+    size_t elementsBuilt_ = 0;
+    size_t treeDepth_ = 0;
+    // A layout ran out of its budget: the page's boxes are not to be drawn or hit.
+    bool refused_ = false;
     int width_ = 0;
     int viewportHeight_ = 0;
     PangoLayout* layout_;
@@ -629,19 +850,32 @@ class HtmlDocument::Container final : public litehtml::document_container {
 HtmlDocument::HtmlDocument() = default;
 HtmlDocument::~HtmlDocument() = default;
 
+bool HtmlDocument::withinLimits(std::string_view html) {
+    return checkHtmlTree(std::string(html), pageTreeLimits()).within();
+}
+
 std::unique_ptr<HtmlDocument> HtmlDocument::make(const std::string& html, const std::string& baseURL,
                                                  const std::map<std::string, std::string>& styleSheets) {
-    if (!withinLimits(html)) return nullptr;
+    const HtmlTreeShape tree = checkHtmlTree(html, pageTreeLimits());
+    if (!tree.within()) return nullptr;
     std::unique_ptr<HtmlDocument> document(new HtmlDocument());
     document->container_ = std::make_unique<Container>(baseURL, styleSheets);
     Container& container = *document->container_;
+    document->cost_.treeElements = tree.elements;
+    document->cost_.treeDepth = tree.depth;
+    container.treeDepth_ = tree.depth;
+    // The engine parses the same bytes with the same parser: it builds the tree just checked.
+    container.budget_.begin(kMaxWorkSteps);
     try {
         container.document_ =
             litehtml::document::createFromUTF8(html.c_str(), &container, &Container::engineContext());
     } catch (const std::exception&) {
         return nullptr;
     }
-    if (!container.document_ || !container.document_->root()) return nullptr;
+    document->cost_.elementsBuilt = container.elementsBuilt_;
+    document->cost_.buildSteps = container.budget_.used;
+    document->cost_.selectorsDropped = container.budget_.dropped.size();
+    if (container.budget_.spent() || !container.document_ || !container.document_->root()) return nullptr;
     return document;
 }
 
@@ -659,15 +893,25 @@ std::string HtmlDocument::resolve(const std::string& url) const {
     return container_->resolve(url, {});
 }
 
-void HtmlDocument::layout(double width, double viewportHeight) {
+bool HtmlDocument::layout(double width, double viewportHeight) {
     Container& c = *container_;
+    if (c.refused_) return false;
     const int w = std::max(0, int(width)), h = std::max(0, int(viewportHeight));
+    c.budget_.begin(kMaxWorkSteps);
     if (w != c.width_ || h != c.viewportHeight_) {
         c.width_ = w;
         c.viewportHeight_ = h;
         c.document_->media_changed();
     }
-    c.document_->render(w);
+    if (!c.budget_.spent()) c.document_->render(w);
+    cost_.layoutSteps = c.budget_.used;
+    cost_.selectorsDropped = c.budget_.dropped.size();
+    c.refused_ = c.budget_.spent();
+    return !c.refused_;
+}
+
+const HtmlDocument::Cost& HtmlDocument::cost() const {
+    return cost_;
 }
 
 double HtmlDocument::width() const {
@@ -690,14 +934,17 @@ void HtmlDocument::draw(Canvas& canvas, const Rect& clip) const {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(static_cast<cairo_t*>(canvas.native()), &x1, &y1, &x2, &y2);
     const Rect shown = clip.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1));
-    if (shown.isEmpty()) return;
+    if (shown.isEmpty() || container_->refused_) return;
     const litehtml::position area(int(std::floor(shown.x())), int(std::floor(shown.y())),
                                   int(std::ceil(shown.width())) + 1, int(std::ceil(shown.height())) + 1);
     container_->clips_.clear();
+    // A draw has a budget of its own: past it the rest of the page is left undrawn.
+    container_->budget_.begin(kMaxWorkSteps);
     container_->document_->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &area);
 }
 
 std::optional<std::string> HtmlDocument::linkAt(Point point) const {
+    if (container_->refused_) return std::nullopt;
     const int x = int(std::floor(point.x)), y = int(std::floor(point.y));
     auto root = container_->document_->root();
     for (auto element = root->get_element_by_point(x, y, x, y); element; element = element->parent()) {
@@ -726,6 +973,7 @@ Rect frameOf(const litehtml::element::ptr& element) {
 
 std::vector<HtmlDocument::Box> HtmlDocument::boxesOf(const std::string& selector) const {
     std::vector<Box> boxes;
+    container_->budget_.begin(kMaxWorkSteps);
     for (const auto& element : container_->document_->root()->select_all(selector)) {
         Box box;
         box.frame = frameOf(element);

@@ -21,22 +21,48 @@ class Image;
 // here: the owner fetches pictures() and hands each one in with setPicture(); until then a
 // picture takes the size the page gives it (none: nothing).
 //
-// Pages larger or deeper than the limits are refused before parsing (withinLimits), since the
-// parser and the layout recurse once per level.
+// A page comes from anyone, and the layout engine recurses once per level when it builds,
+// styles, lays out and destroys a page, and matches selectors by backtracking. So:
+// - make() parses the page with the engine's own parser (gumbo) and walks the tree that parser
+//   built, iteratively (checkHtmlTree): a page of more than kMaxBytes, or whose tree has more
+//   than kMaxElements elements, kMaxDepth levels or kMaxParseErrors parse errors, is refused
+//   before the engine builds anything. The parser itself runs within kMaxParseBytes and a
+//   bound on the nodes it makes and how deep it nests (HtmlTreeCheck.h). The engine builds
+//   from text only, so it parses the page again; the parser is deterministic and given the
+//   same bytes, so the engine builds the tree that was checked.
+// - A selector with more than kMaxCombinators combinators never matches: it is dropped with
+//   its declarations, whether it comes from a <style>, a linked sheet or an @import.
+// - Each call into the engine (building the page and applying its styles in make(), each
+//   layout(), draw() and boxesOf()) may take kMaxWorkSteps steps. A step is about as long as
+//   testing one selector against one element: each test (each step of a backtracking
+//   included) is one, as is each sibling looked at for a sibling combinator or a structural
+//   pseudo-class, each child placed or drawn by a pass over an element, each float searched
+//   when a line is placed; an element's styles cost eight per level above it, a word or blank
+//   of text 32, one per level of the page and one per eight bytes (words are cut at 256
+//   bytes). Past the budget make() refuses the page, layout() answers false (the web view
+//   then shows the page as text) and draw() leaves the rest undrawn.
+//   In a Release build a step takes about 75 ns (the development machine, loaded): no call
+//   holds the main thread longer than about 0.4 s, parsing a page of kMaxBytes included.
+// The engine's element tree is destroyed recursively too: kMaxDepth keeps that within the stack.
 //
 // Main thread only (the Pango context is the thread's).
 class HtmlDocument {
   public:
+    static constexpr size_t kMaxBytes = 1024 * 1024;
     static constexpr size_t kMaxElements = 10'000;
+    // Levels of elements, <html> being the first (so 254 nested in the <body>).
     static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxParseErrors = 2'000;
+    static constexpr size_t kMaxParseBytes = 48 * 1024 * 1024;
+    static constexpr size_t kMaxCombinators = 4;
+    static constexpr size_t kMaxWorkSteps = 4'000'000;
     // The user agent's body text size in points.
     static constexpr int kDefaultFontSize = 16;
 
-    // A cheap scan of the tags: false when the page has more than kMaxElements elements or
-    // nests deeper than kMaxDepth.
+    // Whether the page's parse tree is within the limits above.
     [[nodiscard]] static bool withinLimits(std::string_view html);
 
-    // Parses html (nullptr when withinLimits refuses it). baseURL resolves the page's relative
+    // Parses html (nullptr when withinLimits refuses it or building it ran out of its budget). baseURL resolves the page's relative
     // addresses; styleSheets holds the text of linked style sheets by their resolved address
     // (a link without an entry is listed by styleSheetLinks() and adds nothing).
     [[nodiscard]] static std::unique_ptr<HtmlDocument> make(
@@ -55,8 +81,9 @@ class HtmlDocument {
     [[nodiscard]] std::string resolve(const std::string& url) const;
 
     // Lays the page out at width (points); the page's height follows. A viewport height
-    // answers media queries.
-    void layout(double width, double viewportHeight);
+    // answers media queries. False when the layout ran out of its budget: the page is then
+    // drawn as nothing and has no links, and every later layout answers false too.
+    [[nodiscard]] bool layout(double width, double viewportHeight);
     [[nodiscard]] double width() const;
     [[nodiscard]] double height() const;
     // Hands in a fetched picture; true when the layout changed (its size was not known) and
@@ -82,10 +109,26 @@ class HtmlDocument {
     // The <title>'s text ("" without one).
     [[nodiscard]] const std::string& title() const;
 
+    // What the page cost against the limits above.
+    struct Cost {
+        // Of the parse tree checked before the engine built the page.
+        size_t treeElements = 0;
+        size_t treeDepth = 0;
+        // Elements the engine built (its texts and spaces apart).
+        size_t elementsBuilt = 0;
+        // Selectors dropped for their combinators, seen so far.
+        size_t selectorsDropped = 0;
+        // Steps of kMaxWorkSteps taken by make() and by the last layout().
+        size_t buildSteps = 0;
+        size_t layoutSteps = 0;
+    };
+    [[nodiscard]] const Cost& cost() const;
+
   private:
     class Container;
     HtmlDocument();
     std::unique_ptr<Container> container_;
+    Cost cost_;
 };
 
 }  // namespace ui

@@ -567,7 +567,12 @@ void WebView::cancelPictures() {
 
 void WebView::layoutDocument() {
     const Size size = bounds().size;
-    document_->layout(size.width, size.height);
+    if (!document_->layout(size.width, size.height)) {
+        // Beyond its budget: the page shows as text, as one beyond the limits does.
+        showPage(nullptr, nullptr);
+        layoutSubviews();
+        return;
+    }
     laidOutWidth_ = size.width;
     const double height = std::max(0.0, document_->height());
     pageView_->setFrame({{0, 0}, {size.width, height}});

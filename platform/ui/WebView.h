@@ -53,7 +53,7 @@ using ScriptArgument = std::variant<double, std::string>;
 // view's width in a scroll view. Style sheets the page links (http and https) are fetched
 // through the same loader before the load finishes; the page's pictures come through
 // ImageLoader afterwards and show as they arrive, never holding the load up. A page beyond
-// HtmlDocument's limits shows its text as plain lines. Only http and https addresses are
+// HtmlDocument's limits, or whose layout runs out of its budget, shows its text as plain lines. Only http and https addresses are
 // opened; anything else fails as an unsupported address. A tap on a link asks the delegate as
 // any load does and then opens it if it is a web address (script and local links open
 // nothing). The delegate hears start, finish and failure on the main thread.

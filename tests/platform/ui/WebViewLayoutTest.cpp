@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -121,6 +125,13 @@ class WebViewLayoutTest : public ::testing::Test {
                                     for (int i = 0; i < 300; ++i) deep += "<div>";
                                     return deep + "太深的页面";
                                 }()},
+        // Few elements, but each table lays its cells out three times: too long to lay out.
+        {"/test/nested-tables.html",
+         [] {
+             std::string nested;
+             for (int i = 0; i < 15; ++i) nested += "<table><tr><td>";
+             return nested + "套得太深的表格";
+         }()},
     };
     sandbox::BackendServer server{sandbox::BackendServer::Options{}};
     sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
@@ -273,6 +284,19 @@ TEST_F(WebViewLayoutTest, APageBeyondTheLimitsShowsItsText) {
     EXPECT_EQ(recorder->calls.back(), "finish");
 }
 
+TEST_F(WebViewLayoutTest, APageWhoseLayoutRunsPastItsBudgetShowsItsText) {
+    web->loadRequest(page("/test/nested-tables.html"));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    ASSERT_TRUE(web->document()) << "within the limits: built";
+    web->layoutIfNeeded();
+    EXPECT_FALSE(web->document());
+    auto label = std::dynamic_pointer_cast<ui::Label>(web->pageView());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "套得太深的表格");
+    EXPECT_EQ(web->pageText(), "套得太深的表格");
+    EXPECT_GT(label->frame().size.height, 0);
+}
+
 std::string repeated(const std::string& text, size_t times) {
     std::string out;
     for (size_t i = 0; i < times; ++i) out += text;
@@ -280,28 +304,57 @@ std::string repeated(const std::string& text, size_t times) {
 }
 
 TEST(HtmlDocumentLimits, LargeOrDeepPagesAreRefusedBeforeParsing) {
+    // Counted on the parser's tree: <html>, <head> and <body> are elements, <html> the first level.
     struct Case {
         const char* name;
         std::string html;
         bool within;
     } cases[] = {
-        {"256 levels", repeated("<div>", 256), true},
-        {"257 levels", repeated("<div>", 257), false},
+        {"256 levels", repeated("<div>", 254), true},
+        {"257 levels", repeated("<div>", 255), false},
         {"closed levels do not add up", repeated("<div></div>", 5000), true},
         {"a self-closed div stays open", repeated("<div/>", 300), false},
         {"paragraphs close each other", repeated("<p>", 5000), true},
-        {"10,000 elements", repeated("<br>", 10000), true},
-        {"10,001 elements", repeated("<br>", 10001), false},
+        {"10,000 elements", repeated("<br>", 9997), true},
+        {"10,001 elements", repeated("<br>", 9998), false},
         {"tags in a comment", "<!--" + repeated("<div>", 300) + "-->", true},
         {"tags in a script", "<script>" + repeated("<div>", 300) + "</script>", true},
         {"tags in an attribute", "<a title='" + repeated("<div>", 300) + "'>x</a>", true},
         {"a cut tag", "<div class='x", true},
         {"no markup", "plain text", true},
+        {"text up to the byte limit", std::string(HtmlDocument::kMaxBytes, 'x'), true},
+        {"text past the byte limit", std::string(HtmlDocument::kMaxBytes + 1, 'x'), false},
+        {"what follows a NUL is not read", "x" + std::string(1, '\0') + repeated("<div>", 300), true},
+        {"nearly 2,000 parse errors", "<div>" + repeated("</x>", 1990), true},
+        {"over 2,000 parse errors", "<div>" + repeated("</x>", 2001), false},
+        // The parser nests these 5,000 levels deep: it is stopped at twice the limit.
+        {"deep formatting elements", repeated("<b>", 5000), false},
+        {"deep tables", repeated("<table><tr><td>", 2000), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HtmlDocument::withinLimits(c.html), c.within);
         EXPECT_EQ(HtmlDocument::make(c.html, "http://example.com/") != nullptr, c.within);
+    }
+}
+
+TEST(HtmlDocumentLimits, TheEngineBuildsTheTreeThatWasChecked) {
+    // Pages the parser rebuilds: formatting elements reopened, misnested tags adopted, content
+    // moved out of tables, foreign elements, implied rows and bodies.
+    const std::string pages[] = {
+        repeated("<div><b x=1><i x=2><u x=3></div>", 5) + repeated("<p>x</p>", 20),
+        "<b>1<p>2</b>3</p><a href=x>4<a href=y>5</a>",
+        "<table>x<div>fostered</div><tr><td>1<td>2</table><table><td>implied row</table>",
+        "<svg><style><div>in svg</div></style><foreignObject><p>html</p></foreignObject></svg><p>after",
+        "<ul><li>1<li>2<ul><li>3</ul></ul><dl><dt>a<dd>b</dl><select><option>o</select>",
+        "<!--><p x\">stray quote</p><title>t</title><frameset><frame></frameset>",
+    };
+    for (const auto& html : pages) {
+        SCOPED_TRACE(html);
+        auto document = HtmlDocument::make(html, "http://example.com/");
+        ASSERT_TRUE(document);
+        EXPECT_GT(document->cost().treeElements, 3u);
+        EXPECT_EQ(document->cost().elementsBuilt, document->cost().treeElements);
     }
 }
 
@@ -321,7 +374,7 @@ TEST(HtmlDocumentLayout, ChineseTextBreaksBetweenCharactersWithinTheWidth) {
         auto document = HtmlDocument::make(
             "<body style='margin:0'><p style='margin:0'>" + c.text + "</p></body>", "http://example.com/");
         ASSERT_TRUE(document);
-        document->layout(c.width, 600);
+        ASSERT_TRUE(document->layout(c.width, 600));
         const auto paragraph = document->boxesOf("p");
         ASSERT_EQ(paragraph.size(), 1u);
         EXPECT_LE(paragraph[0].frame.width(), c.width);
@@ -341,7 +394,7 @@ TEST(HtmlDocumentLayout, PicturesAndStyleSheetsAreListedByTheirResolvedAddresses
         "url(\"https://cdn.example.com/dot.png\")'><li>一</li></ul></body></html>",
         "http://example.com/page/index.html");
     ASSERT_TRUE(document);
-    document->layout(375, 667);
+    ASSERT_TRUE(document->layout(375, 667));
     EXPECT_EQ(document->styleSheetLinks(),
               (std::vector<std::string>{"http://example.com/base/s.css", "http://example.com/top.css"}));
     auto pictures = document->pictures();
@@ -373,12 +426,21 @@ class DocumentView : public ui::View {
     const HtmlDocument& document_;
 };
 
+// A page of the fuzzer's seed corpus, read from the checkout.
+std::string corpusPage(const std::string& name) {
+    std::ifstream file(kqx::testing::demoDataFolder() + "/../../fuzz/corpus/fuzz_htmlLayout/" + name,
+                       std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
     const char* pages[] = {
         "<table><tr><td colspan='2000000000'>a</td><td rowspan='99999999'>b</td></tr></table>",
         "<p style='font-size:99999999px'>大</p><p style='font-size:-5px'>小</p>",
-        "<div style='background:url(x.png) repeat; background-size:1px 1px; width:3000px; "
-        "height:3000px'></div>",
+        ("<div style='background:url(x.png) repeat; background-size:1px 1px; width:3000px; "
+         "height:3000px'></div>"),
         "<ul style='list-style-image:url(dot.png)'><li>一</li></ul><ol start='-3'><li>二</li></ol>",
         "<base href='javascript:alert(1)'><a href='x'>x</a><img src=''>",
     };
@@ -386,14 +448,152 @@ TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
         SCOPED_TRACE(html);
         auto document = HtmlDocument::make(html, "http://example.com/");
         ASSERT_TRUE(document);
-        document->layout(0, 0);
-        document->layout(375, 667);
+        EXPECT_TRUE(document->layout(0, 0));
+        EXPECT_TRUE(document->layout(375, 667));
         for (const auto& url : document->pictures())
             document->setPicture(url, ui::Image::withColor(Color::black(), {1, 1}));
-        document->layout(375, 667);
+        EXPECT_TRUE(document->layout(375, 667));
         EXPECT_LE(document->boxesOf("td").size(), 2u);
         EXPECT_TRUE(ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667)), 1));
     }
+
+    // Pages that froze or overflowed the stack: refused, or built and laid out within the
+    // budget, or built and refused by their layout; none holds more than a few megabytes.
+    enum class Shows { kText, kPage, kTextAfterLayout };
+    struct File {
+        const char* name;
+        Shows shows;
+        size_t selectorsDropped;
+    } files[] = {
+        {"hostile-empty-comment-then-deep.html", Shows::kText, 0},
+        {"hostile-quote-in-attribute-name-then-deep.html", Shows::kText, 0},
+        {"hostile-svg-style-then-deep.html", Shows::kText, 0},
+        {"hostile-formatting-reconstruction.html", Shows::kText, 0},
+        {"hostile-descendant-combinators.html", Shows::kPage, 1},
+        {"hostile-nested-tables.html", Shows::kTextAfterLayout, 0},
+    };
+    constexpr size_t kMostBytes = 64 << 20;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string html = corpusPage(file.name);
+        ASSERT_FALSE(html.empty());
+        kqx::testing::AllocationPeak peak;
+        auto document = HtmlDocument::make(html, "http://example.com/");
+        if (file.shows == Shows::kText) {
+            EXPECT_FALSE(document);
+            EXPECT_FALSE(HtmlDocument::withinLimits(html));
+            EXPECT_LT(peak.growth(), kMostBytes);
+            continue;
+        }
+        ASSERT_TRUE(document);
+        const auto& cost = document->cost();
+        EXPECT_EQ(cost.elementsBuilt, cost.treeElements);
+        EXPECT_LE(cost.treeElements, HtmlDocument::kMaxElements);
+        EXPECT_LE(cost.buildSteps, HtmlDocument::kMaxWorkSteps);
+        EXPECT_EQ(cost.selectorsDropped, file.selectorsDropped);
+        const bool laidOut = document->layout(375, 667);
+        EXPECT_EQ(laidOut, file.shows == Shows::kPage);
+        EXPECT_EQ(cost.layoutSteps <= HtmlDocument::kMaxWorkSteps, laidOut);
+        EXPECT_TRUE(ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667)), 1));
+        EXPECT_LT(peak.growth(), kMostBytes);
+    }
+}
+
+TEST(HtmlDocumentLayout, SelectorsWithTooManyCombinatorsAreDroppedFromEverySheet) {
+    // Five combinators: dropped with the size it sets. Four: kept.
+    const std::string rules =
+        "html body div div div p { font-size: 40px } html body div div p { font-weight: bold }";
+    const std::string body = "<body><div><div><div><p>文字</p></div></div></div></body>";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::map<std::string, std::string> sheets;
+    } cases[] = {
+        {"a style element", "<style>" + rules + "</style>", {}},
+        {"a linked sheet", "<link rel='stylesheet' href='s.css'>", {{"http://example.com/s.css", rules}}},
+        {"a sheet a style element imports", "<style>@import url(t.css);</style>",
+         {{"http://example.com/t.css", rules}}},
+        {"a sheet a linked one imports", "<link rel='stylesheet' href='s.css'>",
+         {{"http://example.com/s.css", "@import 't.css';"}, {"http://example.com/t.css", rules}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document =
+            HtmlDocument::make("<html><head>" + c.head + "</head>" + body + "</html>", "http://example.com/", c.sheets);
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->layout(375, 667));
+        const auto paragraph = document->boxesOf("p");
+        ASSERT_EQ(paragraph.size(), 1u);
+        EXPECT_LT(paragraph[0].fontSize, 40);
+        EXPECT_EQ(paragraph[0].fontWeight, 700);
+        EXPECT_EQ(document->cost().selectorsDropped, 1u);
+    }
+}
+
+TEST(HtmlDocumentLayout, DottedAndDashedBordersAreBrokenAndRoundedCornersAreRound) {
+    auto document = HtmlDocument::make(
+        "<body style='margin:0; background:#fff'>"
+        "<div id='dashed' style='margin:10px; width:200px; height:20px; border:4px dashed #000'></div>"
+        "<div id='dotted' style='margin:10px; width:200px; height:20px; border:4px dotted #000'></div>"
+        "<div id='solid' style='margin:10px; width:200px; height:20px; border:4px solid #000'></div>"
+        "<div id='rounded' style='margin:10px; width:100px; height:100px; border:4px solid #000; "
+        "border-radius:30px; background:#0000ff'></div></body>",
+        "http://example.com/");
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->layout(375, 667));
+    const auto shot = ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667)), 1);
+    ASSERT_TRUE(shot);
+    // The box with its 4-point border.
+    const auto frameOf = [&](const char* selector) {
+        const auto boxes = document->boxesOf(selector);
+        if (boxes.size() != 1) return Rect();
+        const Rect& inner = boxes[0].frame;
+        return Rect::make(inner.x() - 4, inner.y() - 4, inner.width() + 8, inner.height() + 8);
+    };
+    // Runs of ink along the middle of a box's top border, its corners left out.
+    const auto inkRuns = [&](const Rect& frame) {
+        int runs = 0;
+        bool inked = false;
+        const int y = int(frame.minY()) + 2;
+        for (int x = int(frame.minX()) + 8; x < int(frame.maxX()) - 8; ++x) {
+            const bool ink = isInk(shot->pixelColor(x, y));
+            if (ink && !inked) ++runs;
+            inked = ink;
+        }
+        return runs;
+    };
+    struct Case {
+        const char* selector;
+        int fewestRuns;
+        int mostRuns;
+    } borders[] = {
+        {"#solid", 1, 1},
+        {"#dashed", 5, 12},   // 12-point dashes, 12 apart
+        {"#dotted", 12, 30},  // 4-point dots, 8 apart
+    };
+    for (const auto& border : borders) {
+        SCOPED_TRACE(border.selector);
+        const Rect frame = frameOf(border.selector);
+        ASSERT_EQ(frame.width(), 208);
+        const int runs = inkRuns(frame);
+        EXPECT_GE(runs, border.fewestRuns);
+        EXPECT_LE(runs, border.mostRuns);
+    }
+
+    // The corner is cut round: outside the curve the page, on it the border, inside it the
+    // box's background.
+    const Rect rounded = frameOf("#rounded");
+    ASSERT_EQ(rounded.width(), 108);
+    const auto at = [&](double dx, double dy) {
+        return shot->pixelColor(int(rounded.minX() + dx), int(rounded.minY() + dy));
+    };
+    const double onCurve = 30 - 28 / std::sqrt(2.0), insideCurve = 30 - 20 / std::sqrt(2.0);
+    EXPECT_TRUE(near(at(1, 1), 255, 255, 255, 10));
+    EXPECT_TRUE(near(at(rounded.width() - 2, 1), 255, 255, 255, 10));
+    EXPECT_TRUE(isInk(at(rounded.width() / 2, 2)));
+    EXPECT_TRUE(isInk(at(onCurve, onCurve)));
+    EXPECT_TRUE(isInk(at(rounded.width() - onCurve, rounded.height() - onCurve)));
+    EXPECT_TRUE(near(at(insideCurve, insideCurve), 0, 0, 255, 30));
 }
 
 }  // namespace
