@@ -263,10 +263,12 @@ struct WorkBudget {
 };
 
 // What a step stands for, in selector tests (each about as long as the others in a Release
-// build, measured on pages built for each): an element's styles, per level above it; a word
-// or a blank, built, styled and measured, plus one step per level of the page and one per
-// eight bytes.
+// build, measured on pages built for each): an element's styles, per level above it; a child
+// placed by a layout pass (nested tables whose cells hold text were the dearest); a word or a
+// blank, built, styled and measured, plus one step per level of the page and one per eight
+// bytes.
 constexpr size_t kStepsPerLevelStyled = 8;
+constexpr size_t kStepsPerChildPlaced = 4;
 constexpr size_t kStepsPerWord = 32;
 constexpr size_t kBytesPerStep = 8;
 constexpr size_t kMaxWordBytes = 256;
@@ -322,11 +324,11 @@ class Budgeted final : public Engine {
         return Engine::is_only_child(element, ofType);
     }
     int render(int x, int y, int maxWidth, bool secondPass) override {
-        if (!chargeChildren()) return 0;
+        if (!chargePlacement()) return 0;
         return Engine::render(x, y, maxWidth, secondPass);
     }
     int render_inline(const litehtml::element::ptr& container, int maxWidth) override {
-        if (!chargeChildren()) return 0;
+        if (!chargePlacement()) return 0;
         return Engine::render_inline(container, maxWidth);
     }
 
@@ -371,6 +373,10 @@ class Budgeted final : public Engine {
 
   private:
     bool chargeChildren() const { return budget_.charge(1 + this->get_children_count()); }
+    // A layout pass builds and fills line boxes for the children as well.
+    bool chargePlacement() const {
+        return budget_.charge(kStepsPerChildPlaced * (1 + this->get_children_count()));
+    }
     bool chargeFloats() const {
         return budget_.charge(1 + this->m_floats_left.size() + this->m_floats_right.size());
     }

@@ -36,13 +36,15 @@ class Image;
 //   layout(), draw() and boxesOf()) may take kMaxWorkSteps steps. A step is about as long as
 //   testing one selector against one element: each test (each step of a backtracking
 //   included) is one, as is each sibling looked at for a sibling combinator or a structural
-//   pseudo-class, each child placed or drawn by a pass over an element, each float searched
-//   when a line is placed; an element's styles cost eight per level above it, a word or blank
-//   of text 32, one per level of the page and one per eight bytes (words are cut at 256
-//   bytes). Past the budget make() refuses the page, layout() answers false (the web view
+//   pseudo-class, each child drawn by a pass over an element, each float searched when a
+//   line is placed; each child placed by a layout pass costs four, an element's styles eight
+//   per level above it, a word or blank of text 32, one per level of the page and one per
+//   eight bytes (words are cut at 256 bytes). Past the budget make() refuses the page, layout() answers false (the web view
 //   then shows the page as text) and draw() leaves the rest undrawn.
-//   In a Release build a step takes about 75 ns (the development machine, loaded): no call
-//   holds the main thread longer than about 0.4 s, parsing a page of kMaxBytes included.
+//   In a Release build a step takes about 75 ns on the development machine: no call holds
+//   the main thread much longer than half a second, parsing a page of kMaxBytes included,
+//   even with that machine's eight cores loaded three times over (measured on pages built to
+//   reach each bound).
 // The engine's element tree is destroyed recursively too: kMaxDepth keeps that within the stack.
 //
 // Main thread only (the Pango context is the thread's).

@@ -136,7 +136,7 @@ GumboOutput* parseGuarded(TreeCheckGuard* guard, const GumboOptions* options, co
     return gumbo_parse_with_options(options, html, length);
 }
 
-const GumboVector* childrenOf(const GumboNode* node) {
+const GumboVector* parsedChildrenOf(const GumboNode* node) {
     switch (node->type) {
         case GUMBO_NODE_DOCUMENT:
             return &node->v.document.children;
@@ -182,7 +182,7 @@ HtmlTreeShape checkHtmlTree(const std::string& html, const HtmlTreeLimits& limit
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
-        const GumboVector* children = childrenOf(node);
+        const GumboVector* children = parsedChildrenOf(node);
         if (!children) continue;
         ++shape.elements;
         shape.depth = std::max(shape.depth, level);
