@@ -471,6 +471,7 @@ TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
         {"hostile-formatting-reconstruction.html", Shows::kText, 0},
         {"hostile-descendant-combinators.html", Shows::kPage, 1},
         {"hostile-nested-tables.html", Shows::kTextAfterLayout, 0},
+        {"hostile-nested-tables-with-text.html", Shows::kTextAfterLayout, 0},
     };
     constexpr size_t kMostBytes = 64 << 20;
     for (const auto& file : files) {
