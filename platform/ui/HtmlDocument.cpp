@@ -142,7 +142,10 @@ struct BoxOutline {
 BoxOutline outlineOf(const Rect& box, const litehtml::border_radiuses& radii, double inset) {
     const double x0 = box.minX() + inset, y0 = box.minY() + inset;
     const double x1 = box.maxX() - inset, y1 = box.maxY() - inset;
-    return BoxOutline{{{x0, y0, 1, 1, M_PI}, {x1, y0, -1, 1, 1.5 * M_PI}, {x1, y1, -1, -1, 0}, {x0, y1, 1, -1, M_PI / 2}},
+    return BoxOutline{{{x0, y0, 1, 1, M_PI},
+                       {x1, y0, -1, 1, 1.5 * M_PI},
+                       {x1, y1, -1, -1, 0},
+                       {x0, y1, 1, -1, M_PI / 2}},
                       {double(radii.top_left_x), double(radii.top_right_x), double(radii.bottom_right_x),
                        double(radii.bottom_left_x)},
                       {double(radii.top_left_y), double(radii.top_right_y), double(radii.bottom_right_y),
@@ -342,7 +345,9 @@ class Budgeted final : public Engine {
     int get_floats_height(litehtml::element_float side) const override {
         return chargeFloats() ? Engine::get_floats_height(side) : 0;
     }
-    int get_left_floats_height() const override { return chargeFloats() ? Engine::get_left_floats_height() : 0; }
+    int get_left_floats_height() const override {
+        return chargeFloats() ? Engine::get_left_floats_height() : 0;
+    }
     int get_right_floats_height() const override {
         return chargeFloats() ? Engine::get_right_floats_height() : 0;
     }
@@ -394,7 +399,8 @@ std::shared_ptr<litehtml::element> makeBudgeted(const std::shared_ptr<litehtml::
 std::shared_ptr<litehtml::element> budgetedElement(const std::string& tag,
                                                    const std::shared_ptr<litehtml::document>& document,
                                                    WorkBudget& budget) {
-    using Make = std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>&, WorkBudget&);
+    using Make =
+        std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>&, WorkBudget&);
     static const std::unordered_map<std::string, Make> kinds = {
         {"a", &makeBudgeted<litehtml::el_anchor>},  {"base", &makeBudgeted<litehtml::el_base>},
         {"body", &makeBudgeted<litehtml::el_body>}, {"br", &makeBudgeted<litehtml::el_break>},
@@ -406,7 +412,8 @@ std::shared_ptr<litehtml::element> budgetedElement(const std::string& tag,
     };
     if (tag == "li" || tag == "script" || tag == "style") return nullptr;
     auto found = kinds.find(tag);
-    return found != kinds.end() ? found->second(document, budget) : makeBudgeted<litehtml::html_tag>(document, budget);
+    if (found != kinds.end()) return found->second(document, budget);
+    return makeBudgeted<litehtml::html_tag>(document, budget);
 }
 
 HtmlTreeLimits pageTreeLimits() {
@@ -610,7 +617,8 @@ class HtmlDocument::Container final : public litehtml::document_container {
         const litehtml::border* sides[4] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
         const auto same = [](const litehtml::border& a, const litehtml::border& b) {
             return a.width == b.width && a.style == b.style && a.color.red == b.color.red &&
-                   a.color.green == b.color.green && a.color.blue == b.color.blue && a.color.alpha == b.color.alpha;
+                   a.color.green == b.color.green && a.color.blue == b.color.blue &&
+                   a.color.alpha == b.color.alpha;
         };
         const bool uniform = same(borders.top, borders.right) && same(borders.top, borders.bottom) &&
                              same(borders.top, borders.left);
@@ -743,7 +751,8 @@ class HtmlDocument::Container final : public litehtml::document_container {
         std::string word;
         const size_t stepsPerWord = kStepsPerWord + treeDepth_;
         const auto flush = [&] {
-            if (!word.empty() && budget_.charge(stepsPerWord + word.size() / kBytesPerStep)) onWord(word.c_str());
+            if (!word.empty() && budget_.charge(stepsPerWord + word.size() / kBytesPerStep))
+                onWord(word.c_str());
             word.clear();
         };
         const char* p = clean.data();

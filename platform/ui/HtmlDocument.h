@@ -39,8 +39,9 @@ class Image;
 //   pseudo-class, each child drawn by a pass over an element, each float searched when a
 //   line is placed; each child placed by a layout pass costs four, an element's styles eight
 //   per level above it, a word or blank of text 32, one per level of the page and one per
-//   eight bytes (words are cut at 256 bytes). Past the budget make() refuses the page, layout() answers false (the web view
-//   then shows the page as text) and draw() leaves the rest undrawn.
+//   eight bytes (words are cut at 256 bytes). Past the budget make() refuses the page,
+//   layout() answers false (the web view then shows the page as text) and draw() leaves the
+//   rest undrawn.
 //   In a Release build a step takes about 75 ns on the development machine: no call holds
 //   the main thread much longer than half a second, parsing a page of kMaxBytes included,
 //   even with that machine's eight cores loaded three times over (measured on pages built to
@@ -64,9 +65,10 @@ class HtmlDocument {
     // Whether the page's parse tree is within the limits above.
     [[nodiscard]] static bool withinLimits(std::string_view html);
 
-    // Parses html (nullptr when withinLimits refuses it or building it ran out of its budget). baseURL resolves the page's relative
-    // addresses; styleSheets holds the text of linked style sheets by their resolved address
-    // (a link without an entry is listed by styleSheetLinks() and adds nothing).
+    // Parses html (nullptr when withinLimits refuses it or building it ran out of its budget).
+    // baseURL resolves the page's relative addresses; styleSheets holds the text of linked
+    // style sheets by their resolved address (a link without an entry is listed by
+    // styleSheetLinks() and adds nothing).
     [[nodiscard]] static std::unique_ptr<HtmlDocument> make(
         const std::string& html, const std::string& baseURL,
         const std::map<std::string, std::string>& styleSheets = {});

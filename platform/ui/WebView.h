@@ -47,16 +47,16 @@ struct WebPage {
 // An argument of a script call: a number or a text (from a JS string literal).
 using ScriptArgument = std::variant<double, std::string>;
 
-// A headless page view: it fetches a page through its loader (the app gives it one that
-// speaks HTTP), keeps the body and answers "document.title" from the page's <title>. A loaded
-// picture shows fitted to its width; a page is laid out with its styles (HtmlDocument) at the
-// view's width in a scroll view. Style sheets the page links (http and https) are fetched
-// through the same loader before the load finishes; the page's pictures come through
-// ImageLoader afterwards and show as they arrive, never holding the load up. A page beyond
-// HtmlDocument's limits, or whose layout runs out of its budget, shows its text as plain lines. Only http and https addresses are
-// opened; anything else fails as an unsupported address. A tap on a link asks the delegate as
-// any load does and then opens it if it is a web address (script and local links open
-// nothing). The delegate hears start, finish and failure on the main thread.
+// A headless page view: it fetches a page through its loader (the app gives it one that speaks
+// HTTP), keeps the body and answers "document.title" from the page's <title>. A loaded picture
+// shows fitted to its width; a page is laid out with its styles (HtmlDocument) at the view's
+// width in a scroll view. Style sheets the page links (http and https) are fetched through the
+// same loader before the load finishes; the page's pictures come through ImageLoader
+// afterwards and show as they arrive, never holding the load up. A page beyond HtmlDocument's
+// limits, or whose layout runs out of its budget, shows its text as plain lines. Only http and
+// https addresses are opened; anything else fails as an unsupported address. A tap on a link
+// asks the delegate as any load does and then opens it if it is a web address (script and
+// local links open nothing). The delegate hears start, finish and failure on the main thread.
 //
 // There is no script engine. What a page's scripts do is stood in for by C++: a page script
 // defines named page functions on the view (definePageFunction), and may start navigations

@@ -519,8 +519,8 @@ TEST(HtmlDocumentLayout, SelectorsWithTooManyCombinatorsAreDroppedFromEverySheet
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto document =
-            HtmlDocument::make("<html><head>" + c.head + "</head>" + body + "</html>", "http://example.com/", c.sheets);
+        auto document = HtmlDocument::make("<html><head>" + c.head + "</head>" + body + "</html>",
+                                           "http://example.com/", c.sheets);
         ASSERT_TRUE(document);
         ASSERT_TRUE(document->layout(375, 667));
         const auto paragraph = document->boxesOf("p");
