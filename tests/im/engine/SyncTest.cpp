@@ -102,12 +102,6 @@ TEST_F(ReceiveTest, ACutInsideAPulledBatchDeliversTheRestOnceTheConnectionIsBack
     EXPECT_EQ(Lefts(delivered), (std::vector<int>{2, 1, 0}));
 }
 
-std::vector<int64_t> LocalIds(const std::vector<Delivered>& delivered) {
-    std::vector<int64_t> ids;
-    for (const Delivered& message : delivered) ids.push_back(message.messageId);
-    return ids;
-}
-
 // A store that cannot grow (a full disk) cannot write what arrives: each message still
 // reaches the listener, unsaved (local id 0), instead of being taken for a copy and dropped,
 // and the stored sync time stays below the first of them, so that the next pull asks for
@@ -132,7 +126,8 @@ TEST_F(ReceiveTest, MessagesTheStoreCannotWriteAreDeliveredAndPulledAgain) {
     ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }, kThreadsEnd));
     auto delivered = messages_.All();
     EXPECT_EQ(Uids(delivered), (std::vector<std::string>{"u-1", "u-2", "u-3"}));
-    EXPECT_EQ(LocalIds({delivered[1], delivered[2]}), (std::vector<int64_t>{0, 0}));
+    EXPECT_EQ(delivered[1].messageId, 0);
+    EXPECT_EQ(delivered[2].messageId, 0);
     EXPECT_EQ(Lefts({delivered[1], delivered[2]}), (std::vector<int>{1, 0}));
     EXPECT_EQ(delivered[2].direction, 0);
     EXPECT_EQ(StoredSyncTime(), 1001);
@@ -143,7 +138,8 @@ TEST_F(ReceiveTest, MessagesTheStoreCannotWriteAreDeliveredAndPulledAgain) {
     Push("ppMsgP", UpStream("T:Txt", large), "2001");
     ASSERT_TRUE(messages_.WaitForCount(5));
     delivered = messages_.All();
-    EXPECT_EQ(LocalIds({delivered[3], delivered[4]}), (std::vector<int64_t>{0, 0}));
+    EXPECT_EQ(delivered[3].messageId, 0);
+    EXPECT_EQ(delivered[4].messageId, 0);
     EXPECT_EQ(delivered[4].senderId, "1001");
     EXPECT_EQ(StoredSyncTime(), 1001);
     EXPECT_EQ(store.CountMessages("2001", 1, false), 1);
