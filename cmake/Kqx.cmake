@@ -10,6 +10,11 @@ if(KQX_SANITIZE STREQUAL "thread")
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # The test programs stand in for GLib's locks to show the checker what they order
+  # (tests/support/TestMain.cpp): exported, the libraries' calls reach them.
+  foreach(glib_lock g_mutex_lock g_mutex_trylock g_mutex_unlock g_cond_wait g_cond_wait_until)
+    add_link_options("LINKER:--export-dynamic-symbol=${glib_lock}")
+  endforeach()
 elseif(KQX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

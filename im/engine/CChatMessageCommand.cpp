@@ -25,10 +25,13 @@ void CChatMessageCommand::Decode() {
     {
         std::lock_guard<std::mutex> guard(client->ReceiveLock());
         Payload answer = NewPayload("HistoryMessagesOuput");
-        if (ParseAnswer(answer))
+        if (ParseAnswer(answer)) {
+            // Only a pull of every newer message surely holds one not written before.
+            if (count_ == 0) client->OnChatroomPullAnswer(chatroomId_, syncTime_);
             SaveAndDeliverBatch(*client, answer, 1);
-        else
+        } else {
             std::fprintf(stderr, "vexaro: a chatroom pull answer does not decode\n");
+        }
     }
     client->SetChatroomPulling(chatroomId_, false);
 }

@@ -118,6 +118,7 @@ void CClient::Uninit() {
         std::lock_guard<std::mutex> guard(syncLock_);
         pendingOwnMessages_.clear();
         pendingSyncNotice_.reset();
+        unwrittenSince_.reset();
     }
     {
         std::lock_guard<std::mutex> guard(deliveryLock_);
@@ -191,6 +192,7 @@ void CClient::Disconnect(int reason) {
     {
         std::lock_guard<std::mutex> guard(syncLock_);
         pendingSyncNotice_.reset();
+        unwrittenSince_.reset();
     }
     std::lock_guard<std::mutex> guard(chatroomLock_);
     chatroomStates_.clear();

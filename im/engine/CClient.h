@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,8 +135,20 @@ class CClient {
                    const PublishInfo& info);
     // Decides, stores and fills one received message; mode is the QoS of a pushed message,
     // 0 in a message pull and 1 in a chatroom pull. The record's local id is -1 for a
-    // duplicate, 0 for a message that is not stored.
-    void SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode);
+    // duplicate, 0 for a message that is not stored: one the store could not write (a full
+    // disk) is delivered so, and the sync time stays below it until a pull brings it again.
+    // Whether the record is to be delivered: not for a duplicate, nor for a message
+    // delivered unsaved before, which the screens already have. Under SaveLock.
+    [[nodiscard]] bool SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode);
+    // A message pull's answer reaching `reached` (its `syncTime`) holds again the messages
+    // not written up to that time; called before its messages are saved.
+    void OnPullAnswer(int64_t reached);
+    // A chatroom pull's answer with every message after `from` (count 0) holds again the
+    // chatroom's messages not written after that time; called before they are saved.
+    void OnChatroomPullAnswer(const std::string& chatroomId, int64_t from);
+    // Raises the stored sync time to time (never lowers it), but not to or past a received
+    // message the store could not write.
+    void RaiseSyncTime(int64_t time);
     // Hands the record to the message listener while connected, after every record handed
     // over before it. A record that arrives while the connection is down waits, and is
     // delivered as soon as the connection is back (for the same user), so that a stored
@@ -287,6 +300,9 @@ class CClient {
         int64_t lastPullTime = 0;  // s
         bool pulling = false;
         bool quit = false;
+        // The send time of the oldest message of the chatroom the store could not write,
+        // until a pull answer holds it again; the sync and base times stay below it.
+        std::optional<int64_t> unwrittenSince;
     };
     // Whether objectName is registered, and its flags.
     bool FindMessageType(const std::string& objectName, int& flags);
@@ -299,6 +315,9 @@ class CClient {
     int64_t ChatroomBaseTime(const std::string& chatroomId, bool withFallback);
     // The state of a known chatroom, else null; under the chatroom lock.
     ChatroomSyncState* FindChatroomLocked(const std::string& chatroomId);
+    // Keeps the sync time that the message of type and target sent at sendTime belongs to
+    // (its chatroom's, else the client's) below it: the store could not write it.
+    void NoteUnwritten(int32_t type, const std::string& target, int64_t sendTime);
     void StartWorker();
     void StopWorker();
 
@@ -315,12 +334,20 @@ class CClient {
     std::condition_variable workerWake_;
     std::atomic<bool> lastSyncPull_{false};
     std::mutex receiveLock_;
-    // Guards the pending sync notice and the pending own messages.
+    // Guards the pending sync notice, the message not written and the pending own messages.
     std::mutex syncLock_;
     // The newest sync notice that arrived while a message pull was in flight.
     std::optional<int64_t> pendingSyncNotice_;
+    // The send time of the oldest received message (not of a chatroom) the store could not
+    // write, until a pull answer holds it again: the stored sync time stays below it, so
+    // that the next pull asks for it once more.
+    std::optional<int64_t> unwrittenSince_;
     std::map<uint16_t, std::unique_ptr<MessageRecord>> pendingOwnMessages_;
     std::mutex saveLock_;
+    // The UIDs of received messages delivered unsaved, until they are stored (under
+    // saveLock_); forgotten past kMaxUnwrittenShown, when a copy shown twice is the lesser harm.
+    std::set<std::string> shownUnwritten_;
+    static constexpr size_t kMaxUnwrittenShown = 1000;
     // Guards the records waiting for delivery and whether a thread is delivering them.
     std::mutex deliveryLock_;
     std::deque<Undelivered> undelivered_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "im/engine/CAccountCommand.h"
@@ -36,6 +37,12 @@ int32_t OwnMessageType(std::string_view prefix) {
     if (prefix == "pmc") return conversation::kAppPublicService;
     if (prefix == "pmp") return conversation::kPublicService;
     return conversation::kPrivate;
+}
+
+// A sync time to write: time, kept below the send time of a message the store could not
+// write, when there is one.
+int64_t BelowUnwritten(int64_t time, const std::optional<int64_t>& unwrittenSince) {
+    return unwrittenSince ? std::min(time, *unwrittenSince - 1) : time;
 }
 
 // Decodes a pushed payload; one that does not decode is dropped, with a line saying what it was.
@@ -167,9 +174,45 @@ int64_t CClient::ChatroomBaseTime(const std::string& chatroomId, bool withFallba
     std::lock_guard<std::mutex> guard(chatroomLock_);
     const ChatroomSyncState* state = FindChatroomLocked(chatroomId);
     const int64_t syncTime = state == nullptr ? 0 : state->syncTime;
-    const int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), syncTime);
+    int64_t base = std::max<int64_t>(std::max<int64_t>(latest, 0), syncTime);
+    if (state != nullptr && state->unwrittenSince) {
+        // A message the store could not write comes again only in a pull from below it,
+        // whatever was stored after it; with nothing stored, a notice's time is no base.
+        const int64_t below = std::max<int64_t>(*state->unwrittenSince - 1, 0);
+        base = base == 0 ? below : std::min(base, below);
+    }
     if (base == 0 && withFallback && state != nullptr && state->pendingNotice) return *state->pendingNotice;
     return base;
+}
+
+void CClient::NoteUnwritten(int32_t type, const std::string& target, int64_t sendTime) {
+    if (type == conversation::kChatroom) {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        if (ChatroomSyncState* state = FindChatroomLocked(target))
+            state->unwrittenSince = std::min(state->unwrittenSince.value_or(sendTime), sendTime);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(syncLock_);
+    unwrittenSince_ = std::min(unwrittenSince_.value_or(sendTime), sendTime);
+}
+
+void CClient::OnPullAnswer(int64_t reached) {
+    std::lock_guard<std::mutex> guard(syncLock_);
+    if (unwrittenSince_ && *unwrittenSince_ <= reached) unwrittenSince_.reset();
+}
+
+void CClient::OnChatroomPullAnswer(const std::string& chatroomId, int64_t from) {
+    std::lock_guard<std::mutex> guard(chatroomLock_);
+    ChatroomSyncState* state = FindChatroomLocked(chatroomId);
+    if (state != nullptr && state->unwrittenSince && *state->unwrittenSince > from)
+        state->unwrittenSince.reset();
+}
+
+void CClient::RaiseSyncTime(int64_t time) {
+    // Held while the time is written, so that a message found unwritten meanwhile is not
+    // passed.
+    std::lock_guard<std::mutex> guard(syncLock_);
+    (void)MessageStore::Instance().SetSyncTime(BelowUnwritten(time, unwrittenSince_));
 }
 
 bool CClient::SyncIsStale(int64_t nowSeconds, int64_t lastSyncSeconds, double syncInterval) {
@@ -285,8 +328,7 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
         {
             std::lock_guard<std::mutex> guard(saveLock_);
             MessageRecord record;
-            SaveReceivedMessage(message, record, qos);
-            if (record.messageId != -1) QueueDelivery(std::move(record), 0);
+            if (SaveReceivedMessage(message, record, qos)) QueueDelivery(std::move(record), 0);
         }
         DeliverWaiting();
     } else if (name == "s_ntf") {
@@ -299,18 +341,20 @@ void CClient::OnPublish(const char* topic, const char* targetId, int qos, const 
 void CClient::OnOwnMessageAck(const PublishInfo& info) {
     std::unique_ptr<MessageRecord> record = TakePendingOwnMessage(info.messageId);
     // A message the store refused (a duplicate) is not reported, acknowledged or not.
-    if (!record || record->messageId == -1) return;
+    if (!record || record->messageId == MessageStore::kAlreadyStored) return;
     MessageStore& store = MessageStore::Instance();
+    // One not stored (local id 0) has no row to delete or update.
+    const bool storedRow = record->messageId > 0;
     if (info.seconds < 1) {
         const int64_t ids[] = {record->messageId};
-        (void)store.DeleteMessages(ids);
+        if (storedRow) (void)store.DeleteMessages(ids);
         return;
     }
     const int64_t time = info.seconds * 1000 + info.milliseconds;
     record->sentTime = time;
     record->receivedTime = time;
     record->messageUId.SetString(info.messageUId);
-    (void)store.UpdateSendResult(record->messageId, time, info.messageUId);
+    if (storedRow) (void)store.UpdateSendResult(record->messageId, time, info.messageUId);
     Deliver(std::move(*record), 0);
 }
 
@@ -373,6 +417,8 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
                                                           .receivedTime = now,
                                                           .sentTime = now,
                                                           .clockOffset = GetClockOffset()});
+        // One the store could not write is shown unsaved rather than lost.
+        if (localId == MessageStore::kNotWritten) localId = 0;
     }
     auto record = std::make_unique<MessageRecord>();
     record->messageId = localId;
@@ -393,10 +439,10 @@ void CClient::OnOwnMessage(const char* topic, const char* targetId, const uint8_
         pendingOwnMessages_[info.messageId] = std::move(record);
         return;
     }
-    if (record->messageId != -1) Deliver(std::move(*record), 0);
+    if (record->messageId != MessageStore::kAlreadyStored) Deliver(std::move(*record), 0);
 }
 
-void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
+bool CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& record, int mode) {
     std::string sender = message.GetString("fromUserId");
     const int32_t type = message.GetInt("type");
     const std::string target = conversation::IsGroupLike(type) ? message.GetString("groupId") : sender;
@@ -406,10 +452,8 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
     record.sentTime = dataTime;
     const int32_t status = message.GetInt("status");
     MessageStore& store = MessageStore::Instance();
-    if (mode == 1 && (status & 1) != 0 && (!lastSyncPull_.load() || !pulling_.load())) {
-        lastSyncTime_.store(NowSeconds());
-        (void)store.SetSyncTime(dataTime);
-    }
+    const bool advancesSync = mode == 1 && (status & 1) != 0 && (!lastSyncPull_.load() || !pulling_.load());
+    if (advancesSync) lastSyncTime_.store(NowSeconds());
     const std::string messageUId = message.GetString("msgId");
     int flags = 0;
     bool stored = false;
@@ -430,10 +474,7 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
     if (type == conversation::kChatroom) {
         if (sender == userId) received = false;
         std::lock_guard<std::mutex> guard(chatroomLock_);
-        if (ChatroomSyncState* state = FindChatroomLocked(target)) {
-            state->lastPullTime = NowSeconds();
-            if (mode == 1) state->syncTime = dataTime;
-        }
+        if (ChatroomSyncState* state = FindChatroomLocked(target)) state->lastPullTime = NowSeconds();
     }
     if (conversation::IsPublicService(type) && stored && publicServicesLoaded_.load())
         stored = store.UserExists(target, type);
@@ -443,8 +484,10 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
     else
         record.readStatus = (type == conversation::kChatroom || !received) ? 1 : 0;
     record.messageId = 0;
+    bool written = true;
+    bool deliver = true;
     if (stored) {
-        record.messageId = store.InsertMessage({.targetId = target,
+        const int64_t id = store.InsertMessage({.targetId = target,
                                                 .type = type,
                                                 .objectName = objectName,
                                                 .senderId = sender,
@@ -456,6 +499,25 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
                                                 .clockOffset = GetClockOffset(),
                                                 .messageUId = messageUId,
                                                 .readStatus = record.readStatus});
+        // A message the store could not write (a full disk) is not a copy: it still reaches
+        // the screens, unsaved, and no sync time passes it, so that the next pull brings it
+        // again.
+        written = id != MessageStore::kNotWritten;
+        record.messageId = written ? id : 0;
+        if (!written) {
+            NoteUnwritten(type, target, dataTime);
+            if (shownUnwritten_.size() >= kMaxUnwrittenShown) shownUnwritten_.clear();
+            if (!messageUId.empty()) shownUnwritten_.insert(messageUId);
+        } else if (id > 0 && shownUnwritten_.erase(messageUId) > 0) {
+            // Stored at last; the screens have had it since it was delivered unsaved.
+            deliver = false;
+        }
+    }
+    if (written && advancesSync) RaiseSyncTime(dataTime);
+    if (written && type == conversation::kChatroom && mode == 1) {
+        std::lock_guard<std::mutex> guard(chatroomLock_);
+        if (ChatroomSyncState* state = FindChatroomLocked(target))
+            state->syncTime = BelowUnwritten(dataTime, state->unwrittenSince);
     }
     record.objectName.SetString(objectName);
     record.conversationType = type;
@@ -465,6 +527,7 @@ void CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
     record.senderId.SetString(sender);
     record.sentStatus = 30;
     record.messageUId.SetString(messageUId);
+    return deliver && record.messageId != MessageStore::kAlreadyStored;
 }
 
 }  // namespace Vexaro

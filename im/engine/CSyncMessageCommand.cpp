@@ -23,8 +23,10 @@ void CSyncMessageCommand::Decode() {
     if (client == nullptr) return;
     Payload answer = NewPayload("HistoryMessagesOuput");
     if (ParseAnswer(answer)) {
+        const int64_t reached = answer.GetInt64("syncTime");
+        client->OnPullAnswer(reached);
         SaveAndDeliverBatch(*client, answer, 0);
-        (void)MessageStore::Instance().SetSyncTime(answer.GetInt64("syncTime"));
+        client->RaiseSyncTime(reached);
     } else {
         std::fprintf(stderr, "vexaro: a message pull answer does not decode\n");
     }

@@ -55,18 +55,20 @@ int64_t SaveMessage(const char* targetId, int32_t conversationType, const char* 
     return WithStore(present, int64_t{-1}, [&](MessageStore& store) {
         const int32_t status = sentStatus == kSending && !client->IsConnected() ? kFailed : sentStatus;
         // Not counted, times from the store's rule, no UID yet.
-        return store.InsertMessage({.targetId = targetId,
-                                    .type = conversationType,
-                                    .objectName = objectName,
-                                    .senderId = senderId,
-                                    .content = Text(content),
-                                    .pushContent = Text(pushContent),
-                                    .pushData = Text(pushData),
-                                    .received = received,
-                                    .notCounted = 1,
-                                    .sentStatus = status,
-                                    .clockOffset = client->GetClockOffset(),
-                                    .readStatus = readStatus});
+        const int64_t id = store.InsertMessage({.targetId = targetId,
+                                                .type = conversationType,
+                                                .objectName = objectName,
+                                                .senderId = senderId,
+                                                .content = Text(content),
+                                                .pushContent = Text(pushContent),
+                                                .pushData = Text(pushData),
+                                                .received = received,
+                                                .notCounted = 1,
+                                                .sentStatus = status,
+                                                .clockOffset = client->GetClockOffset(),
+                                                .readStatus = readStatus});
+        // Callers know one answer, -1, for a message that is not stored, whatever the reason.
+        return id == MessageStore::kNotWritten ? int64_t{-1} : id;
     });
 }
 

@@ -42,7 +42,8 @@ bool GroupCommit::Submit(Job&& job) {
             continue;
         }
         const std::chrono::microseconds wait{shareWaitMicros_.load()};
-        if (job.sharing && !waitedForCompany && std::chrono::steady_clock::now() - lastWriterEnd_ < wait) {
+        if (job.sharing && !waitedForCompany && lastWriterEnd_ &&
+            std::chrono::steady_clock::now() - *lastWriterEnd_ < wait) {
             // A writer that does not share committed a moment ago (a sender in a burst): it
             // is likely to write again at once, and this write goes into its next
             // transaction, unless that takes too long.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 struct sqlite3;
@@ -104,8 +105,11 @@ class GroupCommit {
     Job* waitingLast_ = nullptr;
     size_t waitingCount_ = 0;
     bool running_ = false;  // a batch is being run (under queueLock_)
-    // When the last batch that held a write not sharing ended (under queueLock_).
-    std::chrono::steady_clock::time_point lastWriterEnd_;
+    // When the last batch that held a write not sharing ended (under queueLock_); none
+    // before the first such batch, which is no reason to wait. Not the clock's epoch: that
+    // is the machine's boot, and on a machine up less than the share wait the first sharing
+    // write would wait for company that never comes.
+    std::optional<std::chrono::steady_clock::time_point> lastWriterEnd_;
     std::atomic<uint64_t> commits_{0};
     std::atomic<int64_t> shareWaitMicros_{kDefaultShareWait.count()};
 };

@@ -96,9 +96,16 @@ class MessageStore {
     bool RecordSession(const std::string& sessionId);
 
     // Stored messages.
-    // Stores a message: its local id, -1 for a copy of one already stored (same UID, or the
-    // same given send time, sender and conversation) or when the row could not be
-    // committed, 0 without an open store. The row is committed when the id is returned.
+    // What InsertMessage returns when it hands out no local id (an id is above 0).
+    static constexpr int64_t kNoStore = 0;  // no store is open
+    // A copy of a message already stored: the same UID, or the same given send time, sender
+    // and conversation.
+    static constexpr int64_t kAlreadyStored = -1;
+    // The row could not be written or committed (a full disk, an I/O error): the message is
+    // not in the store, and a copy of it later is stored as new.
+    static constexpr int64_t kNotWritten = -2;
+    // Stores a message: its local id, or one of the three answers above. The row is committed
+    // when the id is returned.
     [[nodiscard]] int64_t InsertMessage(const NewMessage& message);
     bool LoadHistoryMessages(const std::string& targetId, int32_t type, const std::string& objectName,
                              int64_t oldestMessageId, int count, std::unique_ptr<MessageRecord[]>& records,

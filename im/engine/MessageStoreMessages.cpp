@@ -41,16 +41,17 @@ constexpr int kMaxTimeShift = 10000;
 }  // namespace
 
 int64_t MessageStore::InsertMessage(const NewMessage& message) {
-    int64_t messageId = -1;
-    // The id is handed out only once the row is committed.
+    int64_t messageId = kNotWritten;
+    // The id is handed out only once the row is committed; a row written but not committed
+    // is a write that failed, not a copy.
     if (group_.Run([&] { return (messageId = InsertMessageLocked(message)) > 0; })) return messageId;
-    return messageId == 0 ? 0 : -1;
+    return messageId == kNoStore || messageId == kAlreadyStored ? messageId : kNotWritten;
 }
 
 int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     const std::string& targetId = message.targetId;
     const int32_t type = message.type;
-    if (db_ == nullptr) return 0;
+    if (db_ == nullptr) return kNoStore;
 
     const int64_t now = Now();
     const int64_t serverNow = now - message.clockOffset;
@@ -76,10 +77,10 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     // The checks, the row and its conversation are one transaction: two threads storing
     // the same message cannot both pass the checks, and the new id is this insert's own.
     SqlTransaction transaction(db_);
-    if (!transaction.active()) return -1;
+    if (!transaction.active()) return kNotWritten;
     if (!message.messageUId.empty()) {
         auto byUId = Cached("SELECT 1 FROM VXT_MESSAGE WHERE extra_column5=?");
-        if (byUId.bind(1, message.messageUId).step()) return -1;
+        if (byUId.bind(1, message.messageUId).step()) return kAlreadyStored;
     }
     // A time the store chose itself belongs to a message made here (the user sends two
     // within one millisecond): that is never a copy, so it moves to the next free
@@ -97,7 +98,8 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
                 "SELECT 1 FROM VXT_MESSAGE WHERE send_time=? AND sender_id=? AND target_id=? AND "
                 "category_id=?");
             if (!byTime.bind(1, sendTime).bind(2, sender).bind(3, targetId).bind(4, type).step()) break;
-            if (!timeChosenHere || attempt >= kMaxTimeShift) return -1;
+            if (!timeChosenHere) return kAlreadyStored;
+            if (attempt >= kMaxTimeShift) return kNotWritten;
             ++sendTime;
         }
     }
@@ -120,14 +122,16 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
         .bind(12, message.pushContent)
         .bind(13, message.pushData)
         .bind(14, message.messageUId);
-    if (!insert.run()) return -1;
+    if (!insert.run()) return kNotWritten;
     insert = SqlStatement();
     const int64_t messageId = sqlite3_last_insert_rowid(db_);
     if (timeChosenHere) lastChosen_ = {targetId, type, sender, sendTime};
 
     if (!ConversationExists(targetId, type)) {
+        // A row whose conversation could not be written would be listed nowhere: both are
+        // written or neither. (A message without a target has no conversation to list it.)
         if (!conversation::IsPublicService(type)) {
-            CreateConversation(targetId, type, sendTime, "");
+            if (!CreateConversation(targetId, type, sendTime, "") && !targetId.empty()) return kNotWritten;
         } else if (UserExists(targetId, type) && CreateConversation(targetId, type, sendTime, "")) {
             auto titles = Cached(
                 "UPDATE VXT_CONVERSATION SET conversation_title=(SELECT user_name FROM VXT_USER WHERE "
@@ -139,7 +143,7 @@ int64_t MessageStore::InsertMessageLocked(const NewMessage& message) {
     if (type == conversation::kGroup && !ConversationExists(kGroupPlaceholderId, conversation::kGroup)) {
         CreateConversation(kGroupPlaceholderId, conversation::kGroup, sendTime, "Group");
     }
-    if (!transaction.commit()) return -1;
+    if (!transaction.commit()) return kNotWritten;
     return messageId;
 }
 

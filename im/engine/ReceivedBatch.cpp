@@ -17,8 +17,8 @@ void SaveAndDeliverBatch(CClient& client, const PayloadView& answer, int mode) {
         kept.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             MessageRecord record;
-            client.SaveReceivedMessage(answer.Child("list", i), record, mode);
-            if (record.messageId != -1) kept.push_back(std::move(record));
+            if (client.SaveReceivedMessage(answer.Child("list", i), record, mode))
+                kept.push_back(std::move(record));
         }
         const int pause = client.Timings().deliveryPauseMillis;
         const int total = static_cast<int>(kept.size());

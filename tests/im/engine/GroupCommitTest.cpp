@@ -248,10 +248,25 @@ TEST_F(GroupCommitTest, ASharingWriteThatFindsAnotherWriterAtWorkGoesIntoItsNext
 
 // Alone, or behind other sharing writes only (the connection thread's results of one read
 // after another's), a sharing write commits at once; when the other writer does not write
-// again within the share wait, it commits on its own.
+// again within the share wait, it commits on its own. The first share wait is longer than
+// the machine has been up: a first write that took the steady clock's epoch (the boot) for
+// the end of an earlier writer would wait it out, on a machine started minutes ago as on one
+// up for weeks.
 TEST_F(GroupCommitTest, ASharingWriteWithoutCompanyCommitsOnItsOwn) {
-    group.SetShareWait(std::chrono::minutes(10));  // past the test's wait limit
-    EXPECT_TRUE(group.RunSharing([&] { return Insert(1); })) << "alone: at once";
+    using namespace std::chrono;
+    group.SetShareWait(duration_cast<microseconds>(steady_clock::now().time_since_epoch()) + minutes(10));
+    std::atomic<int> alone{-1};
+    threads.emplace_back([&] { alone = group.RunSharing([&] { return Insert(1); }) ? 1 : 0; });
+    const bool atOnce = kqx::testing::waitFor([&] { return alone.load() != -1; });
+    // A write that does not share takes a waiting one into its transaction: the thread ends
+    // even when the first write waited.
+    if (!atOnce) (void)group.Run([&] { return Insert(9); });
+    joinAll();
+    ASSERT_TRUE(atOnce) << "alone: at once";
+    EXPECT_EQ(alone.load(), 1);
+    EXPECT_EQ(group.Commits(), 1u);
+
+    group.SetShareWait(minutes(10));  // past the test's wait limit
     std::atomic<int> again{-1};
     threads.emplace_back([&] { again = group.RunSharing([&] { return Insert(1); }) ? 1 : 0; });
     EXPECT_TRUE(kqx::testing::waitFor([&] { return again.load() != -1; })) << "behind a sharing write: at once";

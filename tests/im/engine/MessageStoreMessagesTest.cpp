@@ -44,6 +44,27 @@ TEST_F(StoredMessages, AMessageArrivingTwiceWithTheSameUIdIsStoredOnce) {
     EXPECT_EQ(record.sentTime, 1000);
 }
 
+// A store that cannot grow (a full disk) fails the write and says so, which is not a copy:
+// the caller keeps the message, and once there is room the same message is stored as new.
+TEST_F(StoredMessages, AWriteThatFailsIsToldFromACopy) {
+    ASSERT_GT(Receive("peer", 1, "peer", 1000, "uid-1"), 0);
+    const std::string large = storetest::LargeContent();
+    storetest::CapStoreSize(store, true);
+    EXPECT_EQ(Receive("peer", 1, "peer", 2000, "uid-2", 0, 0, "VX:TxtMsg", large),
+              Vexaro::MessageStore::kNotWritten);
+    EXPECT_EQ(Receive("new-peer", 1, "new-peer", 2000, "", 0, 0, "VX:TxtMsg", large),
+              Vexaro::MessageStore::kNotWritten);
+    EXPECT_EQ(Receive("peer", 1, "peer", 1000, "uid-1"), Vexaro::MessageStore::kAlreadyStored);
+    EXPECT_EQ(store.CountMessages("peer", 1, false), 1);
+    EXPECT_FALSE(store.ConversationExists("new-peer", 1));
+
+    storetest::CapStoreSize(store, false);
+    EXPECT_GT(Receive("peer", 1, "peer", 2000, "uid-2", 0, 0, "VX:TxtMsg", large), 0);
+    EXPECT_GT(Receive("new-peer", 1, "new-peer", 2000, "", 0, 0, "VX:TxtMsg", large), 0);
+    EXPECT_EQ(store.CountMessages("peer", 1, false), 2);
+    EXPECT_TRUE(store.ConversationExists("new-peer", 1));
+}
+
 TEST_F(StoredMessages, SameSendTimeSenderAndConversationIsADuplicate) {
     EXPECT_GT(Receive("group-1", 3, "ann", 5000), 0);
     EXPECT_EQ(Receive("group-1", 3, "ann", 5000), -1);

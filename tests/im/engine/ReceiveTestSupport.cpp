@@ -49,6 +49,13 @@ std::string DownStream(const std::string& from, int type, const std::string& obj
     return message.SerializeAsString();
 }
 
+std::string WithContent(const std::string& downStream, const std::string& content) {
+    vexaro::DownStreamMessage message;
+    message.ParseFromString(downStream);
+    message.set_content(content);
+    return message.SerializeAsString();
+}
+
 std::string Notice(int type, int64_t time, const std::string& chatroomId) {
     vexaro::NotifyMsg notice;
     notice.set_type(type);

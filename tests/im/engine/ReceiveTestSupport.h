@@ -63,6 +63,8 @@ struct Pull {
 std::string DownStream(const std::string& from, int type, const std::string& objectName, int64_t dataTime,
                        int status, const std::string& uid = "", const std::string& groupId = "",
                        int direction = 0);
+// The DownStream message with another content.
+std::string WithContent(const std::string& downStream, const std::string& content);
 std::string Notice(int type, int64_t time, const std::string& chatroomId = "");
 std::string History(const std::vector<std::string>& messages, int64_t syncTime);
 std::string UpStream(const std::string& objectName, const std::string& content);

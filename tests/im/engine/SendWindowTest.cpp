@@ -25,8 +25,9 @@ using messagetest::AckRecorder;
 using PublishReply = sandbox::MessagingServer::PublishReply;
 
 constexpr const char* kWindowText = "{\"content\":\"hello\"}";
-// A burst of 100,000 sends may take a while on a loaded machine with the sanitizers.
-constexpr double kBurstLimit = 240;
+// A burst of 100,000 sends may take minutes on a loaded machine with the sanitizers: it fails
+// only when no answer comes for this long.
+constexpr double kBurstStallLimit = 120;
 
 // Counts acknowledgements; safe from any thread.
 class WindowAckCounter : public Vexaro::PublishAckListener {
@@ -166,8 +167,12 @@ TEST_F(SendWindowTest, ABurstOf100000SendsHoldsBoundedMemoryAndAnUnansweredMessa
             mostOutput = std::max(mostOutput, load.outputBytes);
         }
     });
-    ASSERT_TRUE(kqx::testing::waitFor(
-        [&] { return rest.succeeded.load() + rest.failed.load() == kSends - 1; }, kBurstLimit));
+    for (int answered = rest.succeeded.load() + rest.failed.load(); answered != kSends - 1;
+         answered = rest.succeeded.load() + rest.failed.load()) {
+        ASSERT_TRUE(kqx::testing::waitFor(
+            [&] { return rest.succeeded.load() + rest.failed.load() != answered; }, kBurstStallLimit))
+            << "no answer after " << answered;
+    }
     sender.thread.join();
     EXPECT_EQ(rest.failed.load(), 0);
     EXPECT_LE(mostAwaited, window);

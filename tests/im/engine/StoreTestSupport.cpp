@@ -34,6 +34,15 @@ Vexaro::NewMessage ReceivedText(const std::string& uid, int64_t sentTime) {
             .messageUId = uid};
 }
 
+void CapStoreSize(Vexaro::MessageStore& store, bool cap) {
+    // SQLite never sets the cap below the file's size: 1 means the size it has.
+    ASSERT_TRUE(store.Execute(cap ? "PRAGMA max_page_count=1" : "PRAGMA max_page_count=4294967294"));
+}
+
+std::string LargeContent() {
+    return "{\"content\":\"" + std::string(64 * 1024, 'x') + "\"}";
+}
+
 int64_t ClockMillis() {
     return static_cast<int64_t>(base::Clock::now() * 1000.0);
 }

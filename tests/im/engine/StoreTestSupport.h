@@ -26,6 +26,14 @@ int64_t (*TestClock())();
 // A text received from "peer" in the private conversation with it.
 Vexaro::NewMessage ReceivedText(const std::string& uid, int64_t sentTime);
 
+// Caps the store's file at the pages it has now (SQLite's max_page_count, which the store's
+// connection keeps until it closes), as a full disk would: a write that needs another page
+// fails. cap false lifts the cap.
+void CapStoreSize(Vexaro::MessageStore& store, bool cap);
+// A message content too large for the room left on a store's pages: its row needs pages of
+// its own, so that a capped store cannot write it.
+std::string LargeContent();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 

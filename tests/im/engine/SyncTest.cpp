@@ -6,6 +6,7 @@
 #include "im/engine/EntryPoints.h"
 #include "im/engine/MessageStore.h"
 #include "tests/im/engine/ReceiveTestSupport.h"
+#include "tests/im/engine/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace receivetest {
@@ -99,6 +100,99 @@ TEST_F(ReceiveTest, ACutInsideAPulledBatchDeliversTheRestOnceTheConnectionIsBack
     const auto delivered = messages_.All();
     EXPECT_EQ(Uids(delivered), (std::vector<std::string>{"u-1", "u-2", "u-3"}));
     EXPECT_EQ(Lefts(delivered), (std::vector<int>{2, 1, 0}));
+}
+
+// A store that cannot grow (a full disk) cannot write what arrives: each message still
+// reaches the listener, unsaved (local id 0), instead of being taken for a copy and dropped,
+// and the stored sync time stays below the first of them, so that the next pull asks for
+// them again and stores them once there is room, without showing them twice. The user's own
+// messages from another device, pulled or pushed, are kept the same way.
+TEST_F(ReceiveTest, MessagesTheStoreCannotWriteAreDeliveredAndPulledAgain) {
+    QueueAnswer("pullMsg", History({}, 1000));
+    ConnectUser({{"T:Txt", 3}});
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 1000; }, kThreadsEnd));
+    MessageStore& store = MessageStore::Instance();
+    const std::string stored = DownStream("2001", 1, "T:Txt", 1001, 0, "u-1");
+    Push("s_msg", stored);
+    ASSERT_TRUE(messages_.WaitForCount(1));
+
+    storetest::CapStoreSize(store, true);
+    const std::string large = storetest::LargeContent();
+    const std::string theirs = WithContent(DownStream("2001", 1, "T:Txt", 1002, 0, "u-2"), large);
+    const std::string mine = WithContent(DownStream("2001", 1, "T:Txt", 1003, 0, "u-3", "", 1), large);
+    QueueAnswer("pullMsg", History({stored, theirs, mine}, 5000));
+    Push("s_ntf", Notice(1, 2000));
+    ASSERT_TRUE(messages_.WaitForCount(3));
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }, kThreadsEnd));
+    auto delivered = messages_.All();
+    EXPECT_EQ(Uids(delivered), (std::vector<std::string>{"u-1", "u-2", "u-3"}));
+    EXPECT_EQ(delivered[1].messageId, 0);
+    EXPECT_EQ(delivered[2].messageId, 0);
+    EXPECT_EQ(Lefts({delivered[1], delivered[2]}), (std::vector<int>{1, 0}));
+    EXPECT_EQ(delivered[2].direction, 0);
+    EXPECT_EQ(StoredSyncTime(), 1001);
+
+    // Pushed with QoS 1, which raises the sync time once written: not here.
+    const std::string pushed = WithContent(DownStream("2001", 1, "T:Txt", 1004, 1, "u-4"), large);
+    Push("s_msg", pushed, "", 1);
+    Push("ppMsgP", UpStream("T:Txt", large), "2001");
+    ASSERT_TRUE(messages_.WaitForCount(5));
+    delivered = messages_.All();
+    EXPECT_EQ(delivered[3].messageId, 0);
+    EXPECT_EQ(delivered[4].messageId, 0);
+    EXPECT_EQ(delivered[4].senderId, "1001");
+    EXPECT_EQ(StoredSyncTime(), 1001);
+    EXPECT_EQ(store.CountMessages("2001", 1, false), 1);
+
+    // Room again: the next pull asks from below them and stores them; only the new one is
+    // delivered.
+    storetest::CapStoreSize(store, false);
+    const std::string later = DownStream("2001", 1, "T:Txt", 5500, 0, "u-5");
+    QueueAnswer("pullMsg", History({theirs, mine, pushed, later}, 6000));
+    Push("s_ntf", Notice(1, 6000));
+    ASSERT_TRUE(WaitForPulls("pullMsg", 3));
+    EXPECT_EQ(Pulls("pullMsg")[2].syncTime, 1001);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 6000; }, kThreadsEnd));
+    Barrier();
+    delivered = messages_.All();
+    ASSERT_EQ(delivered.size(), 6u);
+    EXPECT_EQ(delivered[5].uid, "u-5");
+    EXPECT_EQ(delivered[5].left, 0);
+    EXPECT_EQ(store.CountMessages("2001", 1, false), 5);
+    for (const char* uid : {"u-2", "u-3", "u-4"}) {
+        Vexaro::MessageRecord record;
+        EXPECT_TRUE(store.GetMessageByUId(uid, record)) << uid;
+    }
+}
+
+// The same in a chatroom: its base time stays below a message that could not be written,
+// also when nothing of the chatroom is stored, so that the next notice pulls it again.
+TEST_F(ReceiveTest, AChatroomMessageTheStoreCannotWriteIsPulledAgain) {
+    ConnectUser({{"T:Txt", 3}});
+    CClient& client = *CClient::Global();
+    ASSERT_EQ(JoinChatroom("room-1"), 0);
+    MessageStore& store = MessageStore::Instance();
+    const std::string large =
+        WithContent(DownStream("2001", 4, "T:Txt", 600, 0, "c-1", "room-1"), storetest::LargeContent());
+
+    storetest::CapStoreSize(store, true);
+    QueueAnswer("chrmPull", History({large}, 0));
+    Push("s_ntf", Notice(2, 500, "room-1"));
+    ASSERT_TRUE(messages_.WaitForCount(1));
+    EXPECT_EQ(messages_.All()[0].messageId, 0);
+    Barrier();
+    EXPECT_EQ(client.GetChatroomSyncTime("room-1"), 0);
+
+    storetest::CapStoreSize(store, false);
+    QueueAnswer("chrmPull", History({large, DownStream("2001", 4, "T:Txt", 700, 0, "c-2", "room-1")}, 0));
+    Push("s_ntf", Notice(2, 800, "room-1"));
+    ASSERT_TRUE(WaitForPulls("chrmPull", 2));
+    EXPECT_EQ(Pulls("chrmPull")[1].syncTime, 599);
+    ASSERT_TRUE(messages_.WaitForCount(2));
+    EXPECT_EQ(Uids(messages_.All()), (std::vector<std::string>{"c-1", "c-2"}));
+    EXPECT_EQ(store.CountMessages("room-1", 4, false), 2);
+    ASSERT_TRUE(
+        kqx::testing::waitFor([&] { return client.GetChatroomSyncTime("room-1") == 700; }, kThreadsEnd));
 }
 
 TEST_F(ReceiveTest, NoticesDuringAPullCauseOneMorePullOnlyWhileStillOlder) {

@@ -33,7 +33,10 @@ TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {
     });
     Clock::advance(10);
     EXPECT_EQ(fired, 3);
-    EXPECT_EQ(seen, (std::vector<double>{3, 6, 9}));
+    // Within rounding: a difference of two uptimes loses the last bits of the larger one,
+    // and which bits depends on the uptime the clock started at.
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t n = 0; n < seen.size(); ++n) EXPECT_NEAR(seen[n], 3.0 * static_cast<double>(n + 1), 1e-6);
     timer->invalidate();
     Clock::advance(10);
     EXPECT_EQ(fired, 3);
