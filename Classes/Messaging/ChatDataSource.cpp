@@ -21,14 +21,6 @@
 
 namespace {
 
-// The signed-in call's headers as the stored account gives them now, then the looked-up id.
-KQBackendRequest::Headers lookUpHeaders(const std::string& idHeader, const std::string& id) {
-    const auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back(idHeader, id);
-    return headers;
-}
-
 // The first row of a successful answer ("1", compared as text); nullptr otherwise.
 const nlohmann::json* firstRow(const nlohmann::json& envelope) {
     if (!KQBackendRequest::accepted(envelope)) return nullptr;
@@ -216,33 +208,37 @@ void ChatDataSource::getGroupInfoWithGroupId(const std::string& groupId,
 }
 
 void ChatDataSource::fetchUser(const std::string& userId) {
-    base::globalQueue().async([userId] {
-        KQBackendRequest::post(
-            KQService::Contacts, kController, "GetSingleUserInfo", lookUpHeaders("clientUserId", userId),
-            [](const nlohmann::json& envelope) {
-                const nlohmann::json* row = firstRow(envelope);
-                if (!row) return;
-                UserModel user;
-                user.FriendId = textOf(*row, "UserId");
-                user.FriendName = textOf(*row, "UserName");
-                user.FriendHeadPath = textOf(*row, "HeadPortraitPath");
-                shareInstance().storeUser(user);
-            },
-            nullptr);
+    lookUp("GetSingleUserInfo", "clientUserId", userId, [](const nlohmann::json& row) {
+        UserModel user;
+        user.FriendId = textOf(row, "UserId");
+        user.FriendName = textOf(row, "UserName");
+        user.FriendHeadPath = textOf(row, "HeadPortraitPath");
+        shareInstance().storeUser(user);
     });
 }
 
 void ChatDataSource::fetchGroup(const std::string& groupId) {
-    base::globalQueue().async([groupId] {
-        KQBackendRequest::post(KQService::Contacts, kController, "GetChatGroupInfo",
-                               lookUpHeaders("groupId", groupId),
-                               [](const nlohmann::json& envelope) {
-                                   const nlohmann::json* row = firstRow(envelope);
-                                   if (!row) return;
-                                   shareInstance().updateChatDataWithGroupModel(
-                                       base::recordFromJson<GroupModel>(*row));
-                               },
-                               nullptr);
+    lookUp("GetChatGroupInfo", "groupId", groupId, [](const nlohmann::json& row) {
+        shareInstance().updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(row));
+    });
+}
+
+void ChatDataSource::lookUp(const char* action, const char* idHeader, const std::string& id,
+                            std::function<void(const nlohmann::json& row)> found) {
+    base::globalQueue().async([action, idHeader, id, found = std::move(found)] {
+        // The account stored now asks; its answer lands only while the caches are still that
+        // user's (a sign-out and another login may come first).
+        const auto account = KQAccountTool::account();
+        auto headers = KQBackendRequest::accountHeaders(account.get());
+        headers.emplace_back(idHeader, id);
+        const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
+        KQBackendRequest::post(
+            KQService::Contacts, kController, action, headers,
+            [owner, found](const nlohmann::json& envelope) {
+                const nlohmann::json* row = firstRow(envelope);
+                if (row && shareInstance().cachesBelongTo(owner)) found(*row);
+            },
+            nullptr);
     });
 }
 

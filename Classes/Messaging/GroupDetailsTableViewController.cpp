@@ -289,6 +289,7 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
     infoText_->setText(KQBackendRequest::text(row, "Info"));
     createID = KQBackendRequest::text(row, "CreateById");
     needRefresh = false;
+    groupLoaded_ = true;
 }
 
 std::string GroupDetailsTableViewController::fieldText(const std::shared_ptr<ui::TextField>& field) const {
@@ -297,6 +298,9 @@ std::string GroupDetailsTableViewController::fieldText(const std::shared_ptr<ui:
 
 void GroupDetailsTableViewController::saveBtnClick() {
     view()->endEditing(true);
+    // Before an accepted load the fields hold nothing of the group: sent as they stand, they
+    // would wipe its name, class and introduction for every member.
+    if (!groupLoaded_) return;
     const std::string name = fieldText(nameText_);
     const std::string category = fieldText(typeText_);
     const std::string info = infoText_->text();
