@@ -43,11 +43,14 @@ uint64_t ImageBox::fullScreenPixels() {
 uint64_t ImageBox::maxPixels() const {
     const uint64_t most = fullScreenPixels();
     if (fullScreen_) return most;
-    const double scale = (Screen::main().scale() > 0 ? Screen::main().scale() : 1) * kBoxMargin;
-    // Each side rounded up, and never below one pixel: a box not laid out yet still gets a
-    // picture (a blurry one), never none.
-    const double width = std::clamp(std::ceil(saneLength(size_.width) * scale), 1.0, 1e9);
-    const double height = std::clamp(std::ceil(saneLength(size_.height) * scale), 1.0, 1e9);
+    const Screen& screen = Screen::main();
+    const double scale = (screen.scale() > 0 ? screen.scale() : 1) * kBoxMargin;
+    // A box of no size (a view not laid out yet) could show nothing sharp: it is taken for the
+    // screen, which no box in a screen passes.
+    const bool sized = saneLength(size_.width) > 0 && saneLength(size_.height) > 0;
+    const Size size = sized ? size_ : screen.bounds().size;
+    const double width = std::clamp(std::ceil(saneLength(size.width) * scale), 1.0, 1e9);
+    const double height = std::clamp(std::ceil(saneLength(size.height) * scale), 1.0, 1e9);
     return std::min(uint64_t(width * height), most);
 }
 

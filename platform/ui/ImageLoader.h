@@ -25,9 +25,10 @@ class View;
 // - the full screen (a picture the user opens and may zoom): at most the screen's pixels at its
 //   scale times kFullScreenZoom, the largest zoom of the picture previews: ten million pixels
 //   (40 MB) on the 375 x 667 screen at scale 2, about a whole 12-megapixel photo.
-// No box decodes more than the full screen, and a picture larger than its box is decoded reduced
+// A box of no size (a view not laid out yet) is taken for the screen's. No box decodes more
+// than the full screen, and a picture larger than its box is decoded reduced
 // (Image::withDataScaledWithin), keeping its size in points. Main thread only (the screen's
-// scale is read when the load starts).
+// size and scale are read when the load starts).
 class ImageBox {
   public:
     static constexpr double kBoxMargin = 1.25;

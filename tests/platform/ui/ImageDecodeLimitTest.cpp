@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 using kqx::testing::blackPng;
 using kqx::testing::greyJpeg;
+using kqx::testing::rgbaPng;
 
 namespace {
 
@@ -55,36 +55,6 @@ TEST(ImageDecodeLimit, MoreThanFortyMegapixelsAreRefusedBeforeAllocating) {
 }  // namespace
 
 namespace {
-
-// An RGBA PNG of the given pixels (straight alpha), Adam7-interlaced when asked.
-std::string rgbaPng(int width, int height, const std::vector<uint32_t>& rgba, bool interlaced) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> bytes(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < rgba.size(); ++i)
-        for (int k = 0; k < 4; ++k) bytes[i * 4 + size_t(k)] = png_byte(rgba[i] >> (24 - 8 * k));
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) rows[size_t(y)] = &bytes[size_t(y) * size_t(width) * 4];
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 // Red in the top byte, alpha in the lowest.
 constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
