@@ -404,9 +404,9 @@ TEST(ImageBoxTest, CapsFollowTheBoxAndTheScreen) {
 TEST_F(ImageLoaderTest, AHugePictureIsDecodedForItsBoxAndShownAgainFromMemory) {
     auto& loader = ImageLoader::shared();
     const std::string url = server.url("/huge.png");
-    const ui::ImageBox cell{60, 60}, page{375, 667};
+    const ui::ImageBox cell{60, 60}, banner{200, 150};
     std::vector<std::shared_ptr<const ui::Image>> kept;
-    for (const ui::ImageBox& box : {cell, page}) {
+    for (const ui::ImageBox& box : {cell, banner}) {
         SCOPED_TRACE(box.maxPixels());
         auto view = makeImageView();
         Outcome first;
@@ -441,7 +441,7 @@ TEST_F(ImageLoaderTest, AHugePictureIsDecodedForItsBoxAndShownAgainFromMemory) {
     EXPECT_EQ(loader.memoryCount(), 2u);
     EXPECT_EQ(loader.imageFromMemoryCache(url, cell), kept[0]);
     EXPECT_FALSE(loader.imageFromMemoryCache(url));  // never kept whole
-    EXPECT_EQ(server.hits("/huge.png"), 1);          // the page's box decoded the disk's copy
+    EXPECT_EQ(server.hits("/huge.png"), 1);          // the banner's box decoded the disk's copy
 }
 
 // A picture that fits its box is kept whole under its address and serves every box it fits,

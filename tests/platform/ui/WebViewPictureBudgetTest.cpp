@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
@@ -25,12 +26,14 @@ size_t picturesShown(const ui::HtmlDocument& document) {
 }
 
 // Fault pinned: a page's pictures were decoded whole and all kept: 64 pictures claiming
-// 2000 x 2000 each were a gigabyte of pixels. Each is decoded for the view now, and the page
+// 6300 x 6300 each were 10 GB of pixels. Each is decoded for the view now, and the page
 // holds no more than its budget: once a picture would pass it, it and the pictures still to
 // come keep their places empty and nothing more is fetched. Shown again, the page takes what
 // memory kept within the same budget.
 TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
-    const std::string png = kqx::testing::blackPng(2000, 2000);
+    // At scale 1 the caps are a quarter of the phone's, and so is the work of the test.
+    ui::Screen::main().setScale(1);
+    const std::string png = kqx::testing::blackPng(800, 800);
     sandbox::BackendServer server{sandbox::BackendServer::Options{}};
     std::string page = "<html><body>";
     for (size_t i = 0; i < ui::WebView::kMaxPictures; ++i)
@@ -69,6 +72,7 @@ TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
     }
     web->stopLoading();
     ui::ImageLoader::shared().cancelAll();
+    ui::Screen::main().setScale(2);
 }
 
 }  // namespace
