@@ -135,7 +135,8 @@ void KQADView::changeAD() {
     int next = image->tag() + 1;
     if (next >= int(data_.size()) || next < 0) next = 0;
     image->setTag(next);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*image, data_[size_t(next)].Path.value_or(""));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*image, data_[size_t(next)].Path.value_or(""),
+                                                 ui::ImageBox(image->frame().size));
 }
 
 void KQADView::adClick() {

@@ -222,7 +222,9 @@ void KQResumeEditController::showDataToView() {
     const KQReceiveResumeModel& resume = *model_;
     if (auto portrait = headImageView()) {
         const auto path = resume.getHeadPath();
-        if (path && !path->empty()) KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, *path);
+        if (path && !path->empty())
+            KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, *path,
+                                                         ui::ImageBox(portrait->frame().size));
     }
     const std::pair<const char*, std::optional<std::string>> texts[] = {
         {"realNameLab", resume.RealName},

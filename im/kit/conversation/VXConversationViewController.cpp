@@ -1230,10 +1230,12 @@ void VXConversationViewController::didTapUrlInMessageCell(const std::string& url
                                                           const std::shared_ptr<VXMessageModel>&) {
     auto nav = navigationController();
     if (!nav) return;
-    // Escapes already in the address stay as they are: "%E7" must not become "%25E7".
-    nav->pushViewController(VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-                                base::text::percentEscapeKeepingEscapes(url)),
-                            true);
+    // Escapes already in the address stay as they are: "%E7" must not become "%25E7". Anyone
+    // may have written the link: its page is not taken for the public service's.
+    nav->pushViewController(
+        VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+            base::text::percentEscapeKeepingEscapes(url), VXPublicServicePageAddress::Link),
+        true);
 }
 
 void VXConversationViewController::didTapPhoneNumberInMessageCell(const std::string& phoneNumber,
