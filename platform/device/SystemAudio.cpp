@@ -364,6 +364,11 @@ bool SystemAudio::isOutputOpen() const {
     return state_->output != 0;
 }
 
+bool SystemAudio::isCaptureOpen() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->capture != 0;
+}
+
 std::shared_ptr<SystemAudio::CaptureStream> SystemAudio::openCapture(int sampleRate) {
     if (!isUsable() || sampleRate <= 0) return nullptr;
     std::lock_guard lock(state_->mutex);

@@ -34,31 +34,32 @@ constexpr int kVoiceSession = 1;
 constexpr auto kVoiceTick = std::chrono::milliseconds(20);
 constexpr size_t kVoiceDatagramRoom = 2048;
 
-// The 20-ms ticks of the send and playout threads on the real clock.
+// The 20-ms ticks of the send and playout threads on the real clock, counted from the
+// transport's start.
 class VoiceTickPacer {
   public:
     void start() {
         std::lock_guard lock(mutex_);
         origin_ = std::chrono::steady_clock::now();
-        running_ = true;
     }
     void stop() {
         std::lock_guard lock(mutex_);
-        running_ = false;
+        origin_.reset();
         changed_.notify_all();
     }
-    // Waits for the tick's time; false when the engine stops.
+    // Waits for the tick's time; false when the engine stops (or never started).
     bool waitTick(uint64_t tick) {
         std::unique_lock lock(mutex_);
-        return !changed_.wait_until(lock, origin_ + tick * kVoiceTick, [&] { return !running_; });
+        if (!origin_) return false;
+        const auto due = *origin_ + tick * kVoiceTick;
+        return !changed_.wait_until(lock, due, [&] { return !origin_; });
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Guarded by mutex_.
-    std::chrono::steady_clock::time_point origin_;
-    bool running_ = false;
+    // Guarded by mutex_: when the running transport started; none while none runs.
+    std::optional<std::chrono::steady_clock::time_point> origin_;
 };
 
 // A dotted IPv4 address of one host: not the wildcard, broadcast or a multicast group, which
@@ -95,6 +96,8 @@ struct VoiceEngine::State {
     std::mutex sendMutex;
     VoiceEncoder encoder;
     device::CallMicrophone microphone;
+    // When the microphone of the last call gave its first frame; 0 before.
+    double microphoneStart = 0;
     uint16_t sequence = 0;
     uint32_t source = 0;
 
@@ -217,7 +220,14 @@ void VoiceEngine::State::closeTransport() {
     ::close(socket);
     ::close(wake);
     socket = wake = -1;
-    speaker->writeFile();
+    // The devices are the machine's: a call that is over lets go of them (the capture ends
+    // now, the output once nothing else plays), and leaves no stream growing behind it.
+    speaker->end();
+    {
+        std::lock_guard sendLock(sendMutex);
+        microphoneStart = microphone.firstFrameTime();
+        microphone = device::CallMicrophone();
+    }
     trace(UMCS_TRACE_STATE, "transport closed");
 }
 
@@ -334,6 +344,7 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
     {
         std::lock_guard sendLock(s.sendMutex);
         s.microphone = s.chosenMicrophone ? *s.chosenMicrophone : device::CallMicrophone::fromSetting();
+        s.microphoneStart = 0;
         if (!s.microphone.error().empty())
             std::fprintf(stderr, "voice engine: %s\n", s.microphone.error().c_str());
         std::random_device random;
@@ -477,7 +488,8 @@ VoiceEngine::Counters VoiceEngine::counters() const {
 
 double VoiceEngine::microphoneStartTime() const {
     std::lock_guard lock(state_->sendMutex);
-    return state_->microphone.firstFrameTime();
+    const device::CallMicrophone& present = state_->microphone;
+    return present.framesTaken() > 0 ? present.firstFrameTime() : state_->microphoneStart;
 }
 
 std::shared_ptr<const device::CallSpeaker> VoiceEngine::speaker() const {
