@@ -31,7 +31,15 @@ void CallSpeaker::play(std::vector<int16_t> samples) {
             if (audioBackend() == AudioBackend::System)
                 output_ = SystemAudio::shared().openOutput(kCallSampleRate, 1);
         }
-        if (output_) output_->append(frame.samples);
+        if (output_) {
+            const int64_t waiting = queued_ - output_->playedFrames();
+            if (waiting >= static_cast<int64_t>(kMaxQueuedFrames * kCallFrameSamples)) {
+                ++notQueued_;
+            } else {
+                output_->append(frame.samples);
+                queued_ += static_cast<int64_t>(frame.samples.size());
+            }
+        }
         if (!file_.empty()) writeToFile(frame.samples);
     }
     kept_.push_back(std::move(frame));
@@ -77,6 +85,11 @@ std::vector<int16_t> CallSpeaker::samples() const {
 size_t CallSpeaker::framesPlayed() const {
     std::lock_guard lock(mutex_);
     return played_;
+}
+
+size_t CallSpeaker::framesNotQueued() const {
+    std::lock_guard lock(mutex_);
+    return notQueued_;
 }
 
 void CallSpeaker::clear() {

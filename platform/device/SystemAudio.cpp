@@ -11,6 +11,7 @@
 
 #include "platform/base/Queue.h"
 #include "platform/base/Settings.h"
+#include "platform/device/AudioSession.h"
 
 namespace device {
 namespace {
@@ -197,8 +198,11 @@ void SystemAudio::State::mixInto(void* userdata, Uint8* bytes, int length) {
         }
         std::erase_if(state->outputs, [](const auto& o) { return o->done; });
     }
+    // The streams go on while the session's category silences them, as they would on the phone.
+    const bool heard = AudioSession::sharedInstance().categoryLetsSoundsPlay();
     auto* out = reinterpret_cast<int16_t*>(bytes);
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
+    for (size_t i = 0; i < count; ++i)
+        out[i] = heard ? static_cast<int16_t>(std::clamp(mix[i], -32768, 32767)) : int16_t{0};
     if (ended.empty()) return;
     // What was mixed now still waits in the device's buffer: report it once that has played.
     const double buffered = double(count) / kOutputRate;
