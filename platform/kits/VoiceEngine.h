@@ -81,8 +81,14 @@ class VoiceEngine {
         size_t dropped = 0;    // datagrams dropped: another sender, not media, or not receiving
         size_t concealed = 0;  // frames the decoder made up
         size_t played = 0;     // frames given to the speaker
+        size_t keepAlivesSent = 0;
+        size_t keepAlivesReceived = 0;  // from the relay
+        size_t fromRelay = 0;           // every datagram from the relay: media, keep-alives, others
     };
     [[nodiscard]] Counters counters() const;
+    // Datagrams from the relay since the transport opened (Counters::fromRelay); -1 without
+    // a transport.
+    [[nodiscard]] int64_t relayDatagrams() const;
     // When the microphone of the present or last call gave its first frame (the monotonic
     // time of device::callAudioTime()); 0 before.
     [[nodiscard]] double microphoneStartTime() const;

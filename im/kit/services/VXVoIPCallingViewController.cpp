@@ -156,8 +156,9 @@ void VXVoIPCallingViewController::setUpMediaAndInvite(const std::string& session
                                                       int serverPort) {
     const std::string callId = this->callId();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    if (VXAVLibCaller::sharedAVLibCaller().createAvLibLinkWithUserId(callId, sessionId, relayIp, relayPort) !=
-        0) {
+    // Set up before the invitation goes, as the callee expects, but silent until it accepts.
+    if (VXAVLibCaller::sharedAVLibCaller().createAvLibLinkWithUserId(callId, sessionId, relayIp, relayPort,
+                                                                     VXAVLibSending::AfterAcceptance) != 0) {
         // A call without a transport would go on silent: end it before anyone is invited.
         VXVoIPCallSteps::tearDownAndEnd(callId, sessionId, [weakSelf] {
             if (auto self = callingScreenOf(weakSelf)) self->showErrorAlert("VoIP_CallingFailed");
@@ -254,6 +255,8 @@ void VXVoIPCallingViewController::receivedVoIPCallStateNotification(
     stopPlayRing();
     if (std::dynamic_pointer_cast<VXVoIPAcceptMessage>(content)) {
         base::NotificationCenter::defaultCenter().removeObserver(this);
+        VXVoIPMessageCenter::sharedInstance().voipSubQueue().async(
+            [] { (void)VXAVLibCaller::sharedAVLibCaller().startSendingAfterAcceptance(); });
         auto talking = std::make_shared<VXVoIPAcceptViewController>(callId(), sessionId(), targetName(),
                                                                     portraitImageUri());
         if (auto navigation = navigationController()) navigation->pushViewController(talking, false);

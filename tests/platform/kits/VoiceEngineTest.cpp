@@ -329,6 +329,65 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAn
     EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
 }
 
+// A party that says nothing (not answered yet, muted) still shows the relay and the far side
+// that it is there: a keep-alive a second, which the far side counts and does not play.
+TEST(VoiceEngineTest, SayingNothingItSendsAKeepAliveASecondThatTheFarSideCountsAndDoesNotPlay) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    UMCS_EngineConfig config{};
+    ASSERT_EQ(engine.init(&config), 0);
+    ASSERT_EQ(engine.createLocal(1), 0);
+    ASSERT_EQ(engine.setLocalCodec(7), 0);
+    EXPECT_EQ(engine.relayDatagrams(), -1);
+    ASSERT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(engine.createRemote(1), 0);
+    ASSERT_EQ(engine.startRecvRemote(1), 0);
+    EXPECT_EQ(engine.relayDatagrams(), 0);
+
+    // Not sending yet: ticks 50 and 100 each send one, and nothing else goes.
+    const auto keepAlivesAfter = [&](size_t ticks) {
+        std::vector<std::string> datagrams;
+        for (size_t i = 0; i < ticks; ++i) EXPECT_TRUE(engine.step());
+        for (std::string datagram = relay.receive(0.05); !datagram.empty(); datagram = relay.receive(0.05))
+            datagrams.push_back(datagram);
+        return datagrams;
+    };
+    auto held = keepAlivesAfter(120);
+    ASSERT_EQ(held.size(), 2u);
+    for (const auto& datagram : held) {
+        EXPECT_TRUE(kits::isKeepAlivePacket(datagram));
+        EXPECT_FALSE(kits::readMediaPacket(datagram));
+    }
+    EXPECT_EQ(engine.counters().sent, 0u);
+    EXPECT_EQ(engine.counters().keepAlivesSent, 2u);
+
+    // Speaking, it sends speech only; muted, keep-alives again, a second after its last speech.
+    ASSERT_EQ(engine.startSendLocal(1), 0);
+    const auto speaking = keepAlivesAfter(10);
+    ASSERT_EQ(speaking.size(), 10u);
+    for (const auto& datagram : speaking) EXPECT_TRUE(kits::readMediaPacket(datagram));
+    ASSERT_EQ(engine.setMute(1), 0);
+    EXPECT_TRUE(keepAlivesAfter(49).empty());
+    const auto muted = keepAlivesAfter(1);
+    ASSERT_EQ(muted.size(), 1u);
+    EXPECT_TRUE(kits::isKeepAlivePacket(muted[0]));
+
+    // The relay's keep-alive is counted as the relay's, and plays nothing.
+    relay.sendTo(port.port(), kits::writeKeepAlivePacket(1, 0, 77));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesReceived == 1; }));
+    const auto counters = engine.counters();
+    EXPECT_EQ(counters.fromRelay, 1u);
+    EXPECT_EQ(counters.received + counters.dropped, 0u);
+    EXPECT_EQ(engine.relayDatagrams(), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(engine.step());
+    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentVoiceFrame);
+    ASSERT_EQ(engine.uninit(), 0);
+    EXPECT_EQ(engine.relayDatagrams(), -1);
+}
+
 // Fault: the speaker kept every frame a call played (125 MB an hour), after the call too. A
 // long call holds a bounded tail, which a call this long has filled before the count starts.
 TEST(VoiceEngineTest, TheSpeakerOfALongSteppedCallHoldsBoundedMemory) {

@@ -56,6 +56,12 @@ bool udpPortFree(int port) {
     return bound;
 }
 
+// The session a completed call start reported: its data up to the first bar.
+std::string sessionOf(const RecordedVoipReport& report) {
+    const std::string data = report.data().value_or("");
+    return data.substr(0, data.find('|'));
+}
+
 class VoipSignallingTest : public ::testing::Test {
   protected:
     // Starts a call from the demo seeker to the demo company and waits for its report.
@@ -74,8 +80,10 @@ TEST_F(VoipSignallingTest, CallStartNavigatesOnceAsksForASessionAndRegistersWith
     RecordedVoipReport first;
     startCall(first, port, "a+b/c d");
     ASSERT_TRUE(first.data()) << first.code() << " " << first.message();
+    const std::string session = sessionOf(first);
+    EXPECT_EQ(session.size(), 32u);
     EXPECT_EQ(*first.data(),
-              "voip-1|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+              session + "|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
 
     const auto requests = world.navigation.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -91,7 +99,7 @@ TEST_F(VoipSignallingTest, CallStartNavigatesOnceAsksForASessionAndRegistersWith
     EXPECT_FALSE(datagrams[0].relay);
     EXPECT_EQ(datagrams[0].bytes, signallingBytes({"call", kVoipTestAppKey, "238514", "561207"}));
     EXPECT_TRUE(datagrams[1].relay);
-    EXPECT_EQ(datagrams[1].bytes, signallingBytes({kVoipTestAppKey, "238514", "voip-1"}));
+    EXPECT_EQ(datagrams[1].bytes, signallingBytes({kVoipTestAppKey, "238514", session}));
     for (const auto& datagram : datagrams) EXPECT_EQ(datagram.fromPort, port);
     EXPECT_GE(voip::testing::callSocket(), 0);
     EXPECT_FALSE(udpPortFree(port));
@@ -115,8 +123,9 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
 
     // The callee, another process in life, accepts with what the invitation carried.
     const int calleePort = freeCallPort();
+    const std::string session = sessionOf(call);
     RecordedVoipReport accept;
-    AcceptVoip(kVoipTestAppKey, "voip-1", "238514", "127.0.0.1", world.voice.relayPort(), calleePort,
+    AcceptVoip(kVoipTestAppKey, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(), calleePort,
                world.voice.controlPort(), &accept);
     ASSERT_TRUE(accept.wait());
     EXPECT_EQ(accept.code(), 200);
@@ -127,12 +136,12 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
     ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
 
     RecordedVoipReport end;
-    EndVoip(kVoipTestAppKey, "voip-1", "561207", &end);
+    EndVoip(kVoipTestAppKey, session.c_str(), "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), 200);
     EXPECT_EQ(end.message(), "status code");
     const auto last = world.voice.received().back();
-    EXPECT_EQ(last.bytes, signallingBytes({"end", "voip-1", relayPortText()}));
+    EXPECT_EQ(last.bytes, signallingBytes({"end", session, relayPortText()}));
     EXPECT_EQ(last.fromPort, calleePort + 10);
     EXPECT_TRUE(world.voice.openSessions().empty());
     EXPECT_EQ(voip::testing::callSocket(), -1);
@@ -140,8 +149,8 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
 
     // The session is over: a late acceptance is refused, and still reported by its status.
     RecordedVoipReport late;
-    AcceptVoip(kVoipTestAppKey, "voip-1", "238514", "127.0.0.1", world.voice.relayPort(), freeCallPort(),
-               world.voice.controlPort(), &late);
+    AcceptVoip(kVoipTestAppKey, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
+               freeCallPort(), world.voice.controlPort(), &late);
     ASSERT_TRUE(late.wait());
     EXPECT_EQ(late.code(), 403);
     EXPECT_EQ(late.message(), "status code");
@@ -154,7 +163,7 @@ TEST_F(VoipSignallingTest, TheEndLeavesFromTheLocalPortPlusTen) {
     ASSERT_TRUE(call.data());
     ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
     RecordedVoipReport end;
-    EndVoip(kVoipTestAppKey, "voip-1", "561207", &end);
+    EndVoip(kVoipTestAppKey, sessionOf(call).c_str(), "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), 200);
     EXPECT_EQ(world.voice.received().back().fromPort, port + 10);
@@ -172,12 +181,13 @@ TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
     RecordedVoipReport start, end;
     StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", port, &start);
     // Neither the earlier call's relay nor the starting call's socket is the end's to use.
-    EndVoip(kVoipTestAppKey, "voip-2", "561207", &end);
+    EndVoip(kVoipTestAppKey, "the starting call's", "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), -4);
     ASSERT_TRUE(start.wait());
-    EXPECT_EQ(start.data().value_or(""),
-              "voip-2|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+    EXPECT_EQ(start.data().value_or(""), sessionOf(start) + "|127.0.0.1|" + relayPortText() + "|" +
+                                             std::to_string(world.voice.controlPort()));
+    EXPECT_NE(sessionOf(start), sessionOf(earlier));
     EXPECT_FALSE(udpPortFree(port));
     EXPECT_EQ(world.voice.openSessions().size(), 2u);
 }

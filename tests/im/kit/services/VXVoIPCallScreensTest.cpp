@@ -23,6 +23,7 @@
 #include "platform/device/AudioSession.h"
 #include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/kits/MediaPacket.h"
 #include "platform/kits/VoiceEngine.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -339,6 +340,31 @@ TEST_F(VoIPCallScreensTest, TheAcceptanceBringsTheTalkingScreenWithTheSameSessio
     driver_.settle(0.1);
     EXPECT_EQ(alertText(), "");
     EXPECT_EQ(topScreen()->className(), "VXVoIPAcceptViewController");
+}
+
+// Fault: the caller's microphone streamed to the relay from the moment its media was set up,
+// before anyone had accepted. Now it holds the relay's way with keep-alives until the callee's
+// acceptance comes.
+TEST_F(VoIPCallScreensTest, TheCallersMicrophoneSendsNoSpeechBeforeTheAcceptance) {
+    const auto speechAtRelay = [&] {
+        size_t count = 0;
+        for (const auto& datagram : voip_.voice.received()) {
+            count += datagram.relay && kits::readMediaPacket(datagram.bytes) ? 1 : 0;
+        }
+        return count;
+    };
+    callTheCompany();
+    auto& engine = kits::VoiceEngine::shared();
+    EXPECT_TRUE(engine.isTransportOpen());
+    EXPECT_FALSE(engine.isSending());
+    // The microphone runs (its frames go nowhere), a second's worth at least.
+    ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesSent > 0; }));
+    EXPECT_EQ(engine.counters().sent, 0u);
+    EXPECT_EQ(speechAtRelay(), 0u);
+
+    fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_TRUE(waitFor([&] { return engine.isSending() && speechAtRelay() > 0; }));
 }
 
 TEST_F(VoIPCallScreensTest, EndWhileTheHubReportsNoRunningCallStillClosesAndSendsNothing) {
