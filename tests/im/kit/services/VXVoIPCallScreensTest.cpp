@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +217,50 @@ class VoIPCallScreensTest : public clienttest::SignedInClientTest {
         return invitation;
     }
 
+    // The company takes its place at the relay for the seeker's session, as its device does on
+    // answering, from the test's socket; from now on the relay passes on what it sends.
+    void companyJoinsTheRelay() {
+        std::string session;
+        for (const auto& content : sentCallContents()) {
+            if (content.rfind("VX:VoipCallMsg ", 0) != 0) continue;
+            session = nlohmann::json::parse(content.substr(15)).value("sessionId", "");
+        }
+        ASSERT_FALSE(session.empty());
+        companySocket_.sendTo(voip_.voice.relayPort(),
+                              callScreensRequest({kqx::testing::kVoipTestAppKey, kUser, session}));
+        // The seeker's speech may come first.
+        std::string reply;
+        ASSERT_TRUE(waitFor([&] {
+            reply = companySocket_.receive(0);
+            return reply.size() >= 4 && reply.compare(0, 3, std::string(3, '\0')) == 0;
+        }));
+        EXPECT_EQ(callScreensReply(reply).first, 200u);
+    }
+    // The company ends its own call at the server, as its device does: from its port + 10.
+    void companyEnds(const std::string& session) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(companySocket_.port() + 10));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string end = callScreensRequest({"end", session, std::to_string(voip_.voice.relayPort())});
+        address.sin_port = htons(static_cast<uint16_t>(voip_.voice.controlPort()));
+        ::sendto(fd, end.data(), end.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        EXPECT_TRUE(waitFor([&] {
+            const auto open = voip_.voice.openSessions();
+            return std::find(open.begin(), open.end(), session) == open.end();
+        }));
+    }
+    // A keep-alive from the company reaches the seeker's engine.
+    void companyKeepsAlive() {
+        auto& engine = kits::VoiceEngine::shared();
+        const size_t before = engine.counters().keepAlivesReceived;
+        companySocket_.sendTo(voip_.voice.relayPort(), kits::writeKeepAlivePacket(0, 0, 99));
+        ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesReceived > before; }));
+    }
+
     // Calls the company and takes its acceptance: the talking screen with the media up.
     std::shared_ptr<VXVoIPAcceptViewController> talkToTheCompany() {
         callTheCompany();
@@ -335,8 +382,11 @@ TEST_F(VoIPCallScreensTest, TheAcceptanceBringsTheTalkingScreenWithTheSameSessio
     ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
     EXPECT_EQ(screen<VXVoIPAcceptViewController>()->sessionId(), session);
     EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
-    // The answer timer is gone with the ring-back.
-    base::Clock::advance(61);
+    // The answer timer is gone with the ring-back (the company's keep-alive keeps the talk).
+    companyJoinsTheRelay();
+    base::Clock::advance(30);
+    companyKeepsAlive();
+    base::Clock::advance(31);
     driver_.settle(0.1);
     EXPECT_EQ(alertText(), "");
     EXPECT_EQ(topScreen()->className(), "VXVoIPAcceptViewController");
@@ -575,6 +625,73 @@ TEST_F(VoIPCallScreensTest, TheCompanysFinishClosesTheTalkWithThisSidesEndReques
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rfind("VX:VoipCallMsg", 0), 0u);
     EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+}
+
+// Fault: a talk whose far side went silent (its app died, the network went) ran for ever. A
+// minute without a datagram from the relay, speech or keep-alive, ends it as a failed call.
+TEST_F(VoIPCallScreensTest, ATalkThatHearsNothingForAMinuteEndsWithAFinishAndItsEndRequest) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    companyJoinsTheRelay();
+    base::Clock::advance(30);
+    companyKeepsAlive();
+    // A minute counts from the last thing heard (seen at the next look, a second later).
+    base::Clock::advance(VXVoIPAcceptViewController::kMediaSilenceTimeOutSeconds - 2);
+    EXPECT_EQ(topScreen(), talking);
+    EXPECT_EQ(alertText(), "");
+    base::Clock::advance(3);
+    ASSERT_TRUE(waitForAlert("ConnectionIsNotReachable"));
+    EXPECT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_FALSE(talking->isClockRunning());
+    EXPECT_TRUE(waitFor([&] {
+        const auto sent = sentCallContents();
+        return !sent.empty() &&
+               sent.back() == callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}});
+    }));
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+}
+
+// Fault: an invitation whose finish never came rang for ever and held the one call the hub
+// takes, so that no other call could come in. After a minute it ends as a missed call.
+TEST_F(VoIPCallScreensTest, ARingWithoutAnEndStopsAfterAMinuteAndTheNextCallComesIn) {
+    struct Case {
+        const char* name;
+        bool answerRefused;
+        int finishState;
+        size_t endRequests;
+    } cases[] = {{"never answered", false, 1, 0}, {"answered, the acceptance refused", true, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = sentCallContents().size();
+        const size_t endsBefore = endRequests();
+        const std::string session = companyInvites()["sessionId"];
+        if (c.answerRefused) {
+            voip_.voice.script(sandbox::VoiceCallServer::Request::Accept,
+                               sandbox::VoiceCallServer::ReplyScript{.status = 403});
+            ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+            ASSERT_TRUE(waitForAlert("VoIP_SessionIDWrong"));
+            ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+            voip_.voice.script(sandbox::VoiceCallServer::Request::Accept, std::nullopt);
+        }
+        base::Clock::advance(VXVoIPInComingViewController::kRingTimeOutSeconds - 2);
+        EXPECT_EQ(topScreen()->className(), "VXVoIPInComingViewController");
+        base::Clock::advance(2);
+        ASSERT_TRUE(waitForScreen(""));
+        EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+        EXPECT_TRUE(waitFor([&] { return sentCallContents().size() == sentBefore + 1; }));
+        EXPECT_EQ(sentCallContents().back(),
+                  callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", c.finishState}}));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == endsBefore + c.endRequests; }));
+        EXPECT_FALSE(hub().isRunning());
+        // The finish reached the company, which ends its call.
+        companyEnds(session);
+    }
+    // The hub takes the next invitation.
+    companyInvites();
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    EXPECT_TRUE(waitForScreen(""));
 }
 
 TEST_F(VoIPCallScreensTest, HangingUpWithMessagingDownStillEndsTheCall) {
