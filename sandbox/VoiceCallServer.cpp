@@ -128,6 +128,15 @@ void VoiceCallServer::script(Request request, std::optional<ReplyScript> reply) 
     }
 }
 
+void VoiceCallServer::releaseHeld() {
+    std::lock_guard guard(lock_);
+    for (Outgoing& out : held_) {
+        out.due = std::chrono::steady_clock::now();
+        outgoing_.push_back(std::move(out));
+    }
+    held_.clear();
+}
+
 std::vector<VoiceCallServer::Received> VoiceCallServer::received() const {
     std::lock_guard guard(lock_);
     return received_;
@@ -208,6 +217,10 @@ void VoiceCallServer::reply(Request request, int fd, const Endpoint& to, const s
         if (script.fromOtherPort) out.fd = forgeryFd_;
         out.due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(script.delaySeconds));
+        if (script.held) {
+            held_.push_back(std::move(out));
+            return;
+        }
     }
     outgoing_.push_back(std::move(out));
 }

@@ -62,6 +62,7 @@ class VoiceCallServer {
         bool silent = false;             // no reply at all
         bool fromOtherPort = false;      // the reply leaves from a third port (a forgery)
         double delaySeconds = 0;         // the reply leaves this much (real time) later
+        bool held = false;               // the reply waits for releaseHeld()
     };
 
     // A datagram that reached one of the two ports.
@@ -87,6 +88,8 @@ class VoiceCallServer {
 
     // Replaces the answers to one kind of request until set to nullopt.
     void script(Request request, std::optional<ReplyScript> reply);
+    // Sends the replies held so far (ReplyScript::held), now.
+    void releaseHeld();
 
     // In arrival order; past a hundred thousand the older half is forgotten.
     [[nodiscard]] std::vector<Received> received() const;
@@ -153,6 +156,7 @@ class VoiceCallServer {
     std::map<std::string, Session> sessions_;
     std::vector<Received> received_;
     std::vector<Outgoing> outgoing_;
+    std::vector<Outgoing> held_;
     size_t forwarded_ = 0;
     size_t dropped_ = 0;
     size_t accepted_ = 0;

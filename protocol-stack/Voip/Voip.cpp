@@ -34,6 +34,9 @@ struct VoipProcessState {
     int relayPort = 0;
     int localPort = 0;
     int callSocket = -1;
+    // Counts the calls StartVoip and AcceptVoip began: a request of an earlier one is stale and
+    // leaves the call state alone.
+    uint64_t callGeneration = 0;
     double timeoutSeconds = kVoipDefaultTimeoutSeconds;
     bool failThreadStarts = false;
     int runningThreads = 0;
@@ -64,20 +67,29 @@ double voipTimeout() {
     return voipState().timeoutSeconds;
 }
 
-// Makes fd the call socket, closing the one it replaces.
-void keepCallSocket(int fd) {
-    int replaced = -1;
+// Makes fd the call socket, closing the one it replaces, while the call of that generation
+// is the current one; a stale call's socket is closed instead.
+void keepCallSocket(int fd, uint64_t generation) {
+    int closing = fd;
     {
         std::lock_guard guard(voipState().lock);
-        replaced = voipState().callSocket;
-        voipState().callSocket = fd;
+        if (voipState().callGeneration == generation) {
+            closing = voipState().callSocket;
+            voipState().callSocket = fd;
+        }
     }
-    voip::closeSignallingSocket(replaced);
+    voip::closeSignallingSocket(closing);
 }
 
-// Closes the call socket, if any; a new call or an end request no longer needs it.
-void dropCallSocket() {
-    keepCallSocket(-1);
+// Closes the call socket, if any, while that generation's call is the current one: a new call
+// or an end request no longer needs it.
+void dropCallSocket(uint64_t generation) {
+    keepCallSocket(-1, generation);
+}
+
+uint64_t currentCallGeneration() {
+    std::lock_guard guard(voipState().lock);
+    return voipState().callGeneration;
 }
 
 std::string copied(const char* text) {
@@ -91,10 +103,12 @@ void reportError(IVoipCallback* callback, int code, const std::string& message) 
 struct VoipCallRequest {
     std::string appKey, token, userId, targetId;
     int localPort = 0;
+    uint64_t generation = 0;  // the call's
     IVoipCallback* callback = nullptr;
 };
 
-enum class VoipRequestKind { Accept, End };
+// An end of a named session leaves the current call (its call socket) alone.
+enum class VoipRequestKind { Accept, End, EndSession };
 
 struct VoipPlainRequest {
     VoipRequestKind kind = VoipRequestKind::Accept;
@@ -103,6 +117,7 @@ struct VoipPlainRequest {
     int relayPort = 0;
     int serverPort = 0;
     int localPort = 0;
+    uint64_t generation = 0;  // the call's
     IVoipCallback* callback = nullptr;
 };
 
@@ -183,9 +198,13 @@ void runCallStart(const VoipCallRequest& request) {
     if (!sessionId || !relayAddress || !relayPort || !voip::isDottedIpv4(*relayAddress))
         return fail(kVoipNoReply, "malformed reply");
     {
+        // A start that a newer call replaced reports its session (so that it can be ended) but
+        // is no longer the call the process knows.
         std::lock_guard guard(voipState().lock);
-        voipState().relayAddress = *relayAddress;
-        voipState().relayPort = *relayPort;
+        if (voipState().callGeneration == request.generation) {
+            voipState().relayAddress = *relayAddress;
+            voipState().relayPort = *relayPort;
+        }
     }
 
     std::optional<voip::VoipReply> registration;
@@ -193,7 +212,7 @@ void runCallStart(const VoipCallRequest& request) {
                           voip::encodeRequest({request.appKey, request.userId, *sessionId}), 0, registration);
     if (!outcome.ok()) return fail(outcome.code, outcome.message);
     if (registration->status != 200) return fail(registration->status, "status code wrong");
-    keepCallSocket(fd);
+    keepCallSocket(fd, request.generation);
     const std::string data =
         *sessionId + "|" + *relayAddress + "|" + *relayPortText + "|" + std::to_string(serverPort);
     if (callback) callback->OnData(data.c_str(), static_cast<int>(data.size()));
@@ -202,6 +221,8 @@ void runCallStart(const VoipCallRequest& request) {
 void runPlainRequest(const VoipPlainRequest& request) {
     IVoipCallback* const callback = request.callback;
     const bool accept = request.kind == VoipRequestKind::Accept;
+    // Only the end of the current call closes the call socket.
+    const bool endsCall = request.kind == VoipRequestKind::End;
     const int destinationPort = accept ? request.relayPort : request.serverPort;
     // Checked before a socket exists: a peer-given address or port that is no usable one gets
     // nothing from us.
@@ -215,7 +236,7 @@ void runPlainRequest(const VoipPlainRequest& request) {
     const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
                                               voipTimeout(), outcome);
     if (fd < 0) {
-        if (!accept) dropCallSocket();
+        if (endsCall) dropCallSocket(request.generation);
         reportError(callback, outcome.code, outcome.message);
         return;
     }
@@ -225,10 +246,10 @@ void runPlainRequest(const VoipPlainRequest& request) {
     std::optional<voip::VoipReply> reply;
     outcome = askVoipPeer(fd, request.relayAddress, destinationPort, datagram, 0, reply);
     if (accept && outcome.ok()) {
-        keepCallSocket(fd);
+        keepCallSocket(fd, request.generation);
     } else {
         voip::closeSignallingSocket(fd);
-        if (!accept) dropCallSocket();
+        if (endsCall) dropCallSocket(request.generation);
     }
     if (!outcome.ok()) return reportError(callback, outcome.code, outcome.message);
     reportError(callback, reply->status, "status code");
@@ -275,15 +296,16 @@ void startVoipRequest(std::unique_ptr<Request> request) {
 void StartVoip(const char* appKey, const char* token, const char* userId, const char* targetId, int localPort,
                IVoipCallback* callback) {
     auto request = std::make_unique<VoipCallRequest>(VoipCallRequest{
-        copied(appKey), copied(token), copied(userId), copied(targetId), localPort, callback});
+        copied(appKey), copied(token), copied(userId), copied(targetId), localPort, 0, callback});
     {
         // The call this one replaces is over for the signalling: its relay is not this one's.
         std::lock_guard guard(voipState().lock);
+        request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
         voipState().relayAddress.clear();
         voipState().relayPort = 0;
     }
-    dropCallSocket();
+    dropCallSocket(request->generation);
     startVoipRequest(std::move(request));
 }
 
@@ -304,12 +326,13 @@ void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId,
         const bool usable = voip::isDottedIpv4(request->relayAddress) && voip::isUsablePort(relayPort) &&
                             voip::isUsablePort(controlPort);
         std::lock_guard guard(voipState().lock);
+        request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
         voipState().serverPort = usable ? controlPort : 0;
         voipState().relayPort = usable ? relayPort : 0;
         voipState().relayAddress = usable ? request->relayAddress : std::string();
     }
-    dropCallSocket();
+    dropCallSocket(request->generation);
     startVoipRequest(std::move(request));
 }
 
@@ -326,7 +349,23 @@ void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoi
         request->relayPort = voipState().relayPort;
         request->serverPort = voipState().serverPort;
         request->localPort = voipState().localPort;
+        request->generation = voipState().callGeneration;
     }
+    startVoipRequest(std::move(request));
+}
+
+void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
+                    int relayPort, int serverPort, int localPort, IVoipCallback* callback) {
+    auto request = std::make_unique<VoipPlainRequest>();
+    request->kind = VoipRequestKind::EndSession;
+    request->appKey = copied(appKey);
+    request->sessionId = copied(sessionId);
+    request->callerId = copied(userId);
+    request->relayAddress = copied(relayAddress);
+    request->relayPort = relayPort;
+    request->serverPort = serverPort;
+    request->localPort = localPort;
+    request->callback = callback;
     startVoipRequest(std::move(request));
 }
 

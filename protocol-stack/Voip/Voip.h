@@ -15,7 +15,10 @@
 //
 // An exchange's socket becomes the call socket only once the exchange has succeeded, so an
 // end request made while the same call's start still runs leaves that start alone; a thread
-// that cannot start reports kVoipSocketFailed at once, on the caller's thread.
+// that cannot start reports kVoipSocketFailed at once, on the caller's thread. Each StartVoip
+// and AcceptVoip begins a new call: an exchange of an earlier call that ends later (its result
+// late) still reports, but no longer writes the call state or keeps its socket, and an end
+// request closes the call socket only of the call it was made for.
 //
 // Peers are checked before anything is sent to them: an address must be dotted IPv4 and a
 // port 1 to 65535, and a reply counts only when it comes from the address and port its
@@ -56,5 +59,10 @@ void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId,
 // Ends the current call, from local port + 10 to the relay's address and the server port.
 // userId (the other party) is not sent.
 void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoipCallback* callback);
+// Ends a call that is no longer the current one (a call start whose result came after a newer
+// call began): the same request with that call's own relay, ports and local port, leaving the
+// current call's state and socket alone.
+void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
+                    int relayPort, int serverPort, int localPort, IVoipCallback* callback);
 // Runs function(argument) on a new detached thread: 0, or the system's error number.
 int StartThread(void* (*function)(void*), void* argument);

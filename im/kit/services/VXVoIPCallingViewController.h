@@ -53,6 +53,7 @@ class VXVoIPCallingViewController : public VXVoIPBaseViewController {
                              int serverPort);
 
     uint64_t finishState_ = 0;
+    int32_t localPort_ = 0;            // this call's, drawn when the screen loads
     std::atomic<bool> closed_{false};  // set on the main thread, read on the queue
     std::shared_ptr<base::Timer> acceptTimer_;
     std::shared_ptr<ui::Button> endButton_;

@@ -112,8 +112,11 @@ void VXVoIPInComingViewController::ringTimeOut() {
 }
 
 void VXVoIPInComingViewController::acceptVoIPCallEvent() {
+    // A second acceptance would be refused by the relay, its alert shown over a working talk.
+    if (answering_ || closed_.load()) return;
     VXVoIPUtilites::sharedInstance().vxVoIP_stopPlayRing();
     if (!voipMsg_) return;
+    answering_ = true;
     setSessionId(voipMsg_->sessionId.value_or(""));
     remoteIP_ = voipMsg_->ip.value_or("");
     remotePort_ = voipMsg_->port;
@@ -172,6 +175,7 @@ void VXVoIPInComingViewController::setUpMediaAndAccept() {
 }
 
 void VXVoIPInComingViewController::showAcceptFailure(const std::string& textKey) {
+    answering_ = false;
     VXVoIPCallSteps::showAlert(textKey);
 }
 

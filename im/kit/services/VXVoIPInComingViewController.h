@@ -17,8 +17,9 @@ class Button;
 
 // The callee's screen: it rings until answer, reject or the caller's finish. Answering accepts
 // the call at the signalling server, sets up the media towards the invitation's relay, sends
-// the acceptance and shows the talking screen; a refused acceptance or media that cannot be
-// set up leave the screen up with an alert, so that rejecting still ends the call. A screen
+// the acceptance and shows the talking screen (a second answer meanwhile is ignored); a refused
+// acceptance or media that cannot be set up leave the screen up with an alert, so that
+// rejecting still ends the call (or answering tries again). A screen
 // still up kRingTimeOutSeconds after it came (the caller's finish never arrived: its app died,
 // its network went) ends as a missed call: a finish to the caller, the media down and the end
 // request once answer was pressed, and the screens closed, so that the next call can come in.
@@ -59,6 +60,8 @@ class VXVoIPInComingViewController : public VXVoIPBaseViewController {
     int32_t remotePort_ = 0;
     int32_t remoteControlPort_ = 0;
     uint64_t finishState_ = 1;
+    // From answer until the acceptance failed or the talk began: a second answer sends nothing.
+    bool answering_ = false;
     // Set on the main thread, read on the hub's queue: the call ended here, or went on to the
     // talking screen.
     std::atomic<bool> closed_{false};

@@ -61,6 +61,15 @@ void VXVoIPManager::endVoipWith(const std::string& userId, const std::string& se
     EndVoip(currentAppKey().c_str(), sessionId.c_str(), userId.c_str(), listener);
 }
 
+void VXVoIPManager::endVoipSessionWith(const std::string& userId, const std::string& sessionId,
+                                       const std::string& relayIP, int relayPort, int serverPort,
+                                       int localPort, DataReceiver dataRecevier, ErrorReceiver errRecevier) {
+    if (userId.empty() || sessionId.empty()) return;
+    auto* listener = new VXVoipListener(std::move(dataRecevier), std::move(errRecevier));
+    EndVoipSession(currentAppKey().c_str(), sessionId.c_str(), userId.c_str(), relayIP.c_str(), relayPort,
+                   serverPort, localPort, listener);
+}
+
 void VXVoIPManager::setCurrentAppKey(const std::string& appKey) {
     std::lock_guard lock(mutex_);
     currentAppKey_ = appKey;

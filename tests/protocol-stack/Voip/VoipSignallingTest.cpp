@@ -192,6 +192,64 @@ TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
     EXPECT_EQ(world.voice.openSessions().size(), 2u);
 }
 
+// Fault: a call start whose result came after a newer call had begun wrote its relay into the
+// process's call state and made its socket the call socket (closing the newer call's), and an
+// end request that finished after a newer call began closed that call's socket. A late result
+// still reports, so that its session can be ended on its own terms, and touches nothing else.
+TEST_F(VoipSignallingTest, ARequestOfAnEarlierCallThatEndsLateLeavesTheNewerCallAlone) {
+    using Request = VoiceCallServer::Request;
+    const auto callRequests = [&] { return voipDatagramsAt(world.voice, false); };
+    world.voice.script(Request::Call, VoiceCallServer::ReplyScript{.held = true});
+    const int stalePort = freeCallPort();
+    RecordedVoipReport stale;
+    StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", stalePort, &stale);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return callRequests() == 1; }));
+    world.voice.script(Request::Call, std::nullopt);
+
+    const int port = freeCallPort();
+    RecordedVoipReport current;
+    startCall(current, port, "demo-im-token-238514", "700001");
+    ASSERT_TRUE(current.data());
+    const int callSocket = voip::testing::callSocket();
+    ASSERT_GE(callSocket, 0);
+
+    world.voice.releaseHeld();
+    ASSERT_TRUE(stale.wait());
+    ASSERT_TRUE(stale.data());
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+    EXPECT_TRUE(udpPortFree(stalePort));
+    EXPECT_FALSE(udpPortFree(port));
+
+    // The late call ends on its own terms: from its port + 10, the current call's socket kept.
+    RecordedVoipReport staleEnd;
+    EndVoipSession(kVoipTestAppKey, sessionOf(stale).c_str(), "561207", "127.0.0.1", world.voice.relayPort(),
+                   world.voice.controlPort(), stalePort, &staleEnd);
+    ASSERT_TRUE(staleEnd.wait());
+    EXPECT_EQ(staleEnd.code(), 200);
+    EXPECT_EQ(world.voice.received().back().fromPort, stalePort + 10);
+    EXPECT_EQ(world.voice.openSessions(), std::vector<std::string>{sessionOf(current)});
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+
+    // The current call's end, answered only after yet another call began, leaves that one's socket.
+    world.voice.script(Request::End, VoiceCallServer::ReplyScript{.held = true});
+    RecordedVoipReport end;
+    EndVoip(kVoipTestAppKey, sessionOf(current).c_str(), "700001", &end);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return world.voice.openSessions().empty(); }));
+    world.voice.script(Request::End, std::nullopt);
+    RecordedVoipReport next;
+    startCall(next, freeCallPort(), "demo-im-token-238514", "700002");
+    ASSERT_TRUE(next.data());
+    const int nextSocket = voip::testing::callSocket();
+    world.voice.releaseHeld();
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), 200);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), nextSocket);
+    EXPECT_TRUE(udpPortFree(port));
+}
+
 TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
     using Script = VoiceCallServer::ReplyScript;
     struct Case {

@@ -457,6 +457,49 @@ TEST_F(VoIPCallScreensTest, AResultAfterEndSetsUpNoMediaAndEndsItsSession) {
     EXPECT_TRUE(voip_.voice.openSessions().empty());
 }
 
+// Fault: a call start's result that came after End tore down the shared engine and sent the end
+// request with the process's call state, so that a call begun meanwhile lost its audio and its
+// socket. The late result now ends only its own session, from its own port.
+TEST_F(VoIPCallScreensTest, AStaleStartResultAfterANewCallLeavesTheNewCallsMediaRunning) {
+    using Request = sandbox::VoiceCallServer::Request;
+    const auto callRequests = [&] {
+        return kqx::testing::voipDatagramsAt(voip_.voice, false) - endRequests();
+    };
+    voip_.voice.script(Request::Call, sandbox::VoiceCallServer::ReplyScript{.held = true});
+    // Another callee first: the server takes no second call to one party to an open session.
+    VXIM::sharedVXIM().startVoIPCallWithTargetId("700001");
+    ASSERT_TRUE(waitForScreen("VXVoIPCallingViewController"));
+    ASSERT_TRUE(waitFor([&] { return callRequests() == 1; }));
+    voip_.voice.script(Request::Call, std::nullopt);
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPCallingViewController>()->endButton()));
+    ASSERT_TRUE(waitForScreen(""));
+
+    callTheCompany();
+    const std::string session = screen<VXVoIPCallingViewController>()->sessionId();
+    auto& engine = kits::VoiceEngine::shared();
+    ASSERT_TRUE(engine.isTransportOpen());
+    const int callSocket = voip::testing::callSocket();
+    ASSERT_GE(callSocket, 0);
+    ASSERT_EQ(voip_.voice.openSessions().size(), 2u);
+
+    voip_.voice.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return endRequests() == 1 && voip_.voice.openSessions().size() == 1; }));
+    EXPECT_EQ(voip_.voice.openSessions(), std::vector<std::string>{session});
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_TRUE(engine.isTransportOpen());
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+    EXPECT_TRUE(ui::Application::shared().idleTimerDisabled);
+
+    // The new call goes on, and ends with its own end request.
+    fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_TRUE(waitFor([&] { return engine.isSending() && engine.counters().sent > 0; }));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPAcceptViewController>()->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2 && voip_.voice.openSessions().empty(); }));
+}
+
 TEST_F(VoIPCallScreensTest, TheWaitingScreenClosesOnTheCalleesRejectOrTheEndButton) {
     struct Case {
         const char* name;
@@ -521,6 +564,31 @@ TEST_F(VoIPCallScreensTest, AnsweredTheCalleeSetsUpMediaSendsTheAcceptanceAndTal
     ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
     EXPECT_EQ(screen<VXVoIPAcceptViewController>()->sessionId(), invitation["sessionId"]);
     EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_EQ(sentCallContents(),
+              std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
+}
+
+// Fault: a second tap on Answer sent a second acceptance, which the relay refused, and
+// "VoIP_SessionIDWrong" showed over a working talk.
+TEST_F(VoIPCallScreensTest, ASecondAnswerWhileTheFirstRunsSendsOneAcceptance) {
+    const auto invitation = companyInvites();
+    const std::string acceptance = callScreensRequest(
+        {kqx::testing::kVoipTestAppKey, kPeer, invitation["sessionId"].get<std::string>()});
+    const auto acceptances = [&] {
+        size_t count = 0;
+        for (const auto& datagram : voip_.voice.received())
+            count += datagram.relay && datagram.bytes == acceptance;
+        return count;
+    };
+    auto incoming = screen<VXVoIPInComingViewController>();
+    ASSERT_TRUE(driver_.tap(incoming->answerButton()));
+    ASSERT_TRUE(driver_.tap(incoming->answerButton()));
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    incoming->acceptVoIPCallEvent();  // from below the talking screen, too late
+    driver_.settle(0.5);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(acceptances(), 1u);
+    EXPECT_EQ(alertText(), "");
     EXPECT_EQ(sentCallContents(),
               std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
 }
