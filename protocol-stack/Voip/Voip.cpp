@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -9,17 +10,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
+#include "protocol-stack/Voip/VoipRelayTrust.h"
 #include "protocol-stack/Voip/VoipSockets.h"
 #include "protocol-stack/Voip/VoipTesting.h"
 
 namespace {
 
 constexpr double kVoipDefaultTimeoutSeconds = 30;
+// The relays the server named that an invitation may name too; a process calls seldom.
+constexpr size_t kVoipAnnouncedRelays = 16;
 constexpr const char* kVoipNavigationUrlKey = "vexaro.navigationUrl";
 constexpr const char* kVoipDefaultNavigationUrl = "http://127.0.0.1:18081/navi.xml";
 
@@ -34,6 +39,8 @@ struct VoipProcessState {
     int relayPort = 0;
     int localPort = 0;
     int callSocket = -1;
+    // The relays the server's call replies named in this process.
+    std::vector<std::string> announcedRelays;
     // Counts the calls StartVoip and AcceptVoip began: a request of an earlier one is stale and
     // leaves the call state alone.
     uint64_t callGeneration = 0;
@@ -49,6 +56,7 @@ VoipProcessState& voipState() {
             std::lock_guard guard(made->lock);
             made->serverHost.clear();
             made->serverPort = 0;
+            made->announcedRelays.clear();
             made->relayAddress.clear();
             made->relayPort = 0;
             made->localPort = 0;
@@ -112,7 +120,7 @@ enum class VoipRequestKind { Accept, End, EndSession };
 
 struct VoipPlainRequest {
     VoipRequestKind kind = VoipRequestKind::Accept;
-    std::string appKey, sessionId, callerId;
+    std::string appKey, token, sessionId, callerId;
     std::string relayAddress;
     int relayPort = 0;
     int serverPort = 0;
@@ -121,15 +129,15 @@ struct VoipPlainRequest {
     IVoipCallback* callback = nullptr;
 };
 
-// Finds the voice-call server unless an earlier call start of the process did.
-bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) {
+// Finds the voice-call server unless an earlier request of the process did.
+bool navigateOnce(const std::string& appKey, const std::string& token, std::string& host, int& port) {
     {
         std::lock_guard guard(voipState().lock);
         host = voipState().serverHost;
         port = voipState().serverPort;
     }
     if (!host.empty()) return true;
-    if (request.appKey.empty() || request.token.empty()) {
+    if (appKey.empty() || token.empty()) {
         std::fprintf(stderr, "appId and token cannot be NULL.\n");
         return false;
     }
@@ -140,9 +148,8 @@ bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) 
         return false;
     }
     std::string answer;
-    const auto fetched = voip::fetchNavigation(url->host, url->port,
-                                               voip::navigationRequest(*url, request.appKey, request.token),
-                                               voipTimeout(), answer);
+    const auto fetched = voip::fetchNavigation(
+        url->host, url->port, voip::navigationRequest(*url, appKey, token), voipTimeout(), answer);
     const auto server = fetched.ok() ? voip::readNavigationReply(answer) : std::nullopt;
     if (!server) {
         std::fprintf(stderr, "GetNav fail.\n");
@@ -173,7 +180,7 @@ void runCallStart(const VoipCallRequest& request) {
     IVoipCallback* const callback = request.callback;
     std::string serverHost;
     int serverPort = 0;
-    if (!navigateOnce(request, serverHost, serverPort))
+    if (!navigateOnce(request.appKey, request.token, serverHost, serverPort))
         return reportError(callback, kVoipNavigationFailed, "GetNav fail");
     voip::VoipOutcome outcome;
     const int fd = voip::openSignallingSocket(request.localPort, voipTimeout(), outcome);
@@ -205,6 +212,11 @@ void runCallStart(const VoipCallRequest& request) {
             voipState().relayAddress = *relayAddress;
             voipState().relayPort = *relayPort;
         }
+        auto& announced = voipState().announcedRelays;
+        if (std::find(announced.begin(), announced.end(), *relayAddress) == announced.end()) {
+            if (announced.size() == kVoipAnnouncedRelays) announced.erase(announced.begin());
+            announced.push_back(*relayAddress);
+        }
     }
 
     std::optional<voip::VoipReply> registration;
@@ -216,6 +228,37 @@ void runCallStart(const VoipCallRequest& request) {
     const std::string data =
         *sessionId + "|" + *relayAddress + "|" + *relayPortText + "|" + std::to_string(serverPort);
     if (callback) callback->OnData(data.c_str(), static_cast<int>(data.size()));
+}
+
+// An acceptance goes only to a relay of the voice-call server's (found first, when no request
+// of the process has yet): the invitation names it, and anyone can send an invitation. Taken,
+// it becomes the call's relay; refused, the listener hears it and nothing is sent.
+bool takeInvitationsRelay(const VoipPlainRequest& request) {
+    std::string serverHost;
+    int serverPort = 0;
+    if (!navigateOnce(request.appKey, request.token, serverHost, serverPort)) {
+        reportError(request.callback, kVoipNavigationFailed, "GetNav fail");
+        return false;
+    }
+    std::vector<std::string> announced;
+    {
+        std::lock_guard guard(voipState().lock);
+        announced = voipState().announcedRelays;
+    }
+    if (!voip::isTrustedRelay(request.relayAddress, serverHost, announced)) {
+        std::fprintf(stderr,
+                     "voip: the invitation's relay %s is none of the voice-call server's; nothing sent\n",
+                     request.relayAddress.c_str());
+        reportError(request.callback, kVoipSendFailed, "the relay is not the voice-call server's");
+        return false;
+    }
+    std::lock_guard guard(voipState().lock);
+    if (voipState().callGeneration == request.generation) {
+        voipState().serverPort = request.serverPort;
+        voipState().relayPort = request.relayPort;
+        voipState().relayAddress = request.relayAddress;
+    }
+    return true;
 }
 
 void runPlainRequest(const VoipPlainRequest& request) {
@@ -232,6 +275,7 @@ void runPlainRequest(const VoipPlainRequest& request) {
         reportError(callback, kVoipSendFailed, "no usable destination address and port");
         return;
     }
+    if (accept && !takeInvitationsRelay(request)) return;
     voip::VoipOutcome outcome;
     const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
                                               voipTimeout(), outcome);
@@ -309,11 +353,13 @@ void StartVoip(const char* appKey, const char* token, const char* userId, const 
     startVoipRequest(std::move(request));
 }
 
-void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId, const char* relayAddress,
-                int relayPort, int localPort, int controlPort, IVoipCallback* callback) {
+void AcceptVoip(const char* appKey, const char* token, const char* sessionId, const char* callerId,
+                const char* relayAddress, int relayPort, int localPort, int controlPort,
+                IVoipCallback* callback) {
     auto request = std::make_unique<VoipPlainRequest>();
     request->kind = VoipRequestKind::Accept;
     request->appKey = copied(appKey);
+    request->token = copied(token);
     request->sessionId = copied(sessionId);
     request->callerId = copied(callerId);
     request->relayAddress = copied(relayAddress);
@@ -322,15 +368,14 @@ void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId,
     request->localPort = localPort;
     request->callback = callback;
     {
-        // A relay the invitation names badly is not kept: an end request then sends nothing.
-        const bool usable = voip::isDottedIpv4(request->relayAddress) && voip::isUsablePort(relayPort) &&
-                            voip::isUsablePort(controlPort);
+        // The invitation's relay becomes the call's only once the request thread took it: until
+        // then, and if it is refused, an end request sends nothing.
         std::lock_guard guard(voipState().lock);
         request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
-        voipState().serverPort = usable ? controlPort : 0;
-        voipState().relayPort = usable ? relayPort : 0;
-        voipState().relayAddress = usable ? request->relayAddress : std::string();
+        voipState().serverPort = 0;
+        voipState().relayPort = 0;
+        voipState().relayAddress.clear();
     }
     dropCallSocket(request->generation);
     startVoipRequest(std::move(request));

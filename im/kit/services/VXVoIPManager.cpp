@@ -48,8 +48,9 @@ void VXVoIPManager::acceptVoipWith(const std::string& callerId, const std::strin
                                    DataReceiver dataRecevier, ErrorReceiver errRecevier) {
     if (callerId.empty() || sessionId.empty() || remoteIP.empty()) return;
     auto* listener = new VXVoipListener(std::move(dataRecevier), std::move(errRecevier));
-    AcceptVoip(currentAppKey().c_str(), sessionId.c_str(), callerId.c_str(), remoteIP.c_str(), remotePort,
-               VXAVLibCaller::sharedAVLibCaller().voipLocalPort(), remoteControlPort, listener);
+    AcceptVoip(currentAppKey().c_str(), connectToken().c_str(), sessionId.c_str(), callerId.c_str(),
+               remoteIP.c_str(), remotePort, VXAVLibCaller::sharedAVLibCaller().voipLocalPort(),
+               remoteControlPort, listener);
     keepScreenAwake(true);
 }
 

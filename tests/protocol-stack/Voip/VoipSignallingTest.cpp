@@ -12,6 +12,7 @@
 
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
+#include "protocol-stack/Voip/VoipRelayTrust.h"
 #include "protocol-stack/Voip/VoipTesting.h"
 #include "tests/protocol-stack/Voip/VoipTestSupport.h"
 
@@ -22,6 +23,9 @@ using kqx::testing::kVoipTestAppKey;
 using kqx::testing::RecordedVoipReport;
 using kqx::testing::voipDatagramsAt;
 using sandbox::VoiceCallServer;
+
+// The demo company's messaging token, with which the callee finds the voice-call server.
+constexpr const char* kCalleeToken = "demo-im-token-561207";
 
 std::string signallingBytes(std::initializer_list<std::string> strings) {
     std::string bytes(4, '\0');
@@ -125,8 +129,8 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
     const int calleePort = freeCallPort();
     const std::string session = sessionOf(call);
     RecordedVoipReport accept;
-    AcceptVoip(kVoipTestAppKey, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(), calleePort,
-               world.voice.controlPort(), &accept);
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
+               calleePort, world.voice.controlPort(), &accept);
     ASSERT_TRUE(accept.wait());
     EXPECT_EQ(accept.code(), 200);
     EXPECT_EQ(accept.message(), "status code");
@@ -149,7 +153,7 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
 
     // The session is over: a late acceptance is refused, and still reported by its status.
     RecordedVoipReport late;
-    AcceptVoip(kVoipTestAppKey, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
                freeCallPort(), world.voice.controlPort(), &late);
     ASSERT_TRUE(late.wait());
     EXPECT_EQ(late.code(), 403);
@@ -393,7 +397,8 @@ TEST_F(VoipSignallingTest, BindFailureReportsMinusThreeAndAThreadThatCannotStart
     voip::testing::failThreadStarts(true);
     RecordedVoipReport start, accept, end;
     StartVoip(kVoipTestAppKey, "t", "238514", "561207", freeCallPort(), &start);
-    AcceptVoip(kVoipTestAppKey, "s", "238514", "127.0.0.1", 5000, freeCallPort(), 5001, &accept);
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", "127.0.0.1", 5000, freeCallPort(), 5001,
+               &accept);
     EndVoip(kVoipTestAppKey, "s", "238514", &end);
     for (auto* report : {&start, &accept, &end}) {
         EXPECT_EQ(report->reports(), 1);
@@ -420,8 +425,8 @@ TEST_F(VoipSignallingTest, AnAcceptanceNamingNoUsableRelaySendsNothing) {
         SCOPED_TRACE(std::string(c.address) + " " + std::to_string(c.relayPort) + " " +
                      std::to_string(c.controlPort));
         RecordedVoipReport accept;
-        AcceptVoip(kVoipTestAppKey, "voip-1", "238514", c.address, c.relayPort, freeCallPort(), c.controlPort,
-                   &accept);
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "voip-1", "238514", c.address, c.relayPort, freeCallPort(),
+                   c.controlPort, &accept);
         ASSERT_TRUE(accept.wait());
         EXPECT_EQ(accept.code(), -4);
         // Nor does the end of such a call go anywhere.
@@ -432,6 +437,85 @@ TEST_F(VoipSignallingTest, AnAcceptanceNamingNoUsableRelaySendsNothing) {
         ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
     }
     EXPECT_TRUE(world.voice.received().empty());
+}
+
+// Fault: the relay an invitation named was trusted as given, so that a caller could send the
+// callee's acceptance, and then its audio, to any host: its own server, a machine on the
+// callee's network, the callee's own loopback.
+TEST_F(VoipSignallingTest, AnInvitationsRelayThatIsNoneOfTheServersGetsNothing) {
+    voip::testing::setTimeoutSeconds(0.5);
+    const std::string control = std::to_string(world.voice.controlPort());
+    world.navigation.setVoipServer("198.51.100.7:" + control);
+    for (const char* relay : {"127.0.0.1", "192.168.1.20", "10.0.0.3", "169.254.1.1", "203.0.113.9"}) {
+        SCOPED_TRACE(relay);
+        RecordedVoipReport accept;
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", relay, world.voice.relayPort(),
+                   freeCallPort(), world.voice.controlPort(), &accept);
+        ASSERT_TRUE(accept.wait());
+        EXPECT_EQ(accept.code(), -4);
+        EXPECT_EQ(accept.message(), "the relay is not the voice-call server's");
+        // Nor is it where the end of this call would go.
+        RecordedVoipReport end;
+        EndVoip(kVoipTestAppKey, "s", "238514", &end);
+        ASSERT_TRUE(end.wait());
+        EXPECT_EQ(end.code(), -4);
+        ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+        EXPECT_EQ(voip::testing::callSocket(), -1);
+    }
+    EXPECT_TRUE(world.voice.received().empty());
+    // The callee found the server once, for all of them.
+    EXPECT_EQ(world.navigation.requestCount(), 1u);
+}
+
+// On this machine's sandbox (a loopback server) a relay the server's call reply named counts
+// as well; one it never named does not.
+TEST_F(VoipSignallingTest, ARelayTheServerNamedCountsAndAnotherDoesNot) {
+    voip::testing::setTimeoutSeconds(0.5);
+    world.voice.script(
+        VoiceCallServer::Request::Call,
+        VoiceCallServer::ReplyScript{.raw = replyBytes(200, {"s1", "127.0.0.2", relayPortText()})});
+    RecordedVoipReport call;
+    startCall(call, freeCallPort());
+    EXPECT_EQ(call.code(), -5);  // 127.0.0.2 does not answer the registration
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    const struct {
+        const char* relay;
+        int code;
+    } cases[] = {{"127.0.0.2", -5}, {"127.0.0.3", -4}, {"127.0.0.1", 403}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relay);
+        RecordedVoipReport accept;
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", c.relay, world.voice.relayPort(),
+                   freeCallPort(), world.voice.controlPort(), &accept);
+        ASSERT_TRUE(accept.wait());
+        EXPECT_EQ(accept.code(), c.code);
+        ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    }
+}
+
+TEST(VoipRelayTrustTest, ARelayIsTheServersOrOneItNamedAndLocalOnlyBesideALocalServer) {
+    const std::vector<std::string> announced = {"203.0.113.20", "10.1.2.3"};
+    const struct {
+        const char* relay;
+        const char* server;
+        bool trusted;
+    } cases[] = {
+        {"198.51.100.7", "198.51.100.7", true},   // the server itself
+        {"203.0.113.20", "198.51.100.7", true},   // named by it
+        {"203.0.113.21", "198.51.100.7", false},  // named by nobody
+        {"10.1.2.3", "198.51.100.7", false},      // named, but private behind a public server
+        {"127.0.0.1", "198.51.100.7", false},    {"192.168.1.20", "198.51.100.7", false},
+        {"172.20.0.1", "198.51.100.7", false},   {"169.254.9.9", "198.51.100.7", false},
+        {"0.0.0.0", "198.51.100.7", false},      {"127.0.0.1", "127.0.0.1", true},  // the sandbox
+        {"10.1.2.3", "127.0.0.1", true},         {"10.1.2.4", "127.0.0.1", false},
+        {"localhost", "127.0.0.1", false},       {"127.0.0.1", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.relay) + " beside " + c.server);
+        EXPECT_EQ(voip::isTrustedRelay(c.relay, c.server, announced), c.trusted);
+    }
+    EXPECT_TRUE(voip::isLocalNetworkAddress("172.31.255.255"));
+    EXPECT_FALSE(voip::isLocalNetworkAddress("172.32.0.1"));
 }
 
 TEST_F(VoipSignallingTest, NoLogLineCarriesTheToken) {

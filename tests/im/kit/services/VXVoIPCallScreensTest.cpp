@@ -593,6 +593,23 @@ TEST_F(VoIPCallScreensTest, ASecondAnswerWhileTheFirstRunsSendsOneAcceptance) {
               std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
 }
 
+// Fault: the relay an invitation named was trusted as given. Beside a public voice-call server,
+// an invitation naming this machine's loopback (or a private address) gets no acceptance.
+TEST_F(VoIPCallScreensTest, AnInvitationsLoopbackRelayBesideAPublicServerGetsNoAcceptance) {
+    const auto invitation = companyInvites();
+    const size_t relayDatagrams = kqx::testing::voipDatagramsAt(voip_.voice, true);
+    voip_.navigation.setVoipServer("198.51.100.7:" + std::to_string(voip_.voice.controlPort()));
+    ASSERT_EQ(invitation["ip"], "127.0.0.1");
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForAlert("ConnectionIsNotReachable"));
+    EXPECT_EQ(kqx::testing::voipDatagramsAt(voip_.voice, true), relayDatagrams);
+    EXPECT_TRUE(sentCallContents().empty());
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    EXPECT_TRUE(waitForScreen(""));
+}
+
 TEST_F(VoIPCallScreensTest, AnAnswerWithoutAnOwnAddressSendsNoAcceptanceAndLeavesTheScreenUp) {
     companyInvites();
     kqx::testing::SettingsOverride noAddress(
