@@ -160,8 +160,9 @@ class Tour {
     // The customer service as the service rows open it: its robot with the agent switch and an
     // answer's rating buttons, the agent, the session ended by the service, four stars.
     void customerServiceSteps();
-    // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
-    // screen, the talking screen, the loudspeaker on, and the hang-up.
+    // The seeker calls the demo company from their conversation's "Audio" plugin, and the
+    // company's second client (kqx-call) answers: the plugin board, the waiting screen, the
+    // talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
     // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
     // its create button, the friend requests with one accepted, the join requests.
