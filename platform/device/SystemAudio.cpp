@@ -339,18 +339,37 @@ std::string SystemAudio::driverName() {
 
 std::shared_ptr<SystemAudio::OutputStream> SystemAudio::openOutput(double sampleRate, int channels) {
     if (!isUsable() || sampleRate <= 0 || channels <= 0) return nullptr;
-    std::lock_guard lock(state_->mutex);
-    if (!state_->output) {
-        state_->output = openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state_.get());
-        if (!state_->output) return nullptr;
-    }
     auto stream = std::make_shared<State::Output>();
     stream->state = state_;
     stream->rate = sampleRate;
     stream->channels = channels;
-    state_->outputs.push_back(stream);
-    ++state_->idleGeneration;
-    return stream;
+    const auto join = [&] {
+        state_->outputs.push_back(stream);
+        ++state_->idleGeneration;
+    };
+    for (;;) {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->output) {
+                join();
+                return stream;
+            }
+        }
+        // Opening starts the device, whose mix takes our lock under SDL's own: never under ours.
+        const SDL_AudioDeviceID opened =
+            openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state_.get());
+        if (!opened) return nullptr;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->output) {
+                state_->output = opened;
+                join();
+                return stream;
+            }
+        }
+        // Another stream opened it meanwhile: this one joins that.
+        SDL_CloseAudioDevice(opened);
+    }
 }
 
 void SystemAudio::closeIdleOutput() {
@@ -375,17 +394,32 @@ bool SystemAudio::isCaptureOpen() const {
 
 std::shared_ptr<SystemAudio::CaptureStream> SystemAudio::openCapture(int sampleRate) {
     if (!isUsable() || sampleRate <= 0) return nullptr;
-    std::lock_guard lock(state_->mutex);
-    if (!state_->capture) {
-        state_->capture = openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state_.get());
-        if (!state_->capture) return nullptr;
-        state_->captureRate = sampleRate;
-    }
     auto stream = std::make_shared<State::Capture>();
     stream->state = state_;
     stream->rate = sampleRate;
-    state_->captures.push_back(stream);
-    return stream;
+    for (;;) {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->capture) {
+                state_->captures.push_back(stream);
+                return stream;
+            }
+        }
+        // As the output's: the device's capture takes our lock under SDL's own.
+        const SDL_AudioDeviceID opened =
+            openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state_.get());
+        if (!opened) return nullptr;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->capture) {
+                state_->capture = opened;
+                state_->captureRate = sampleRate;
+                state_->captures.push_back(stream);
+                return stream;
+            }
+        }
+        SDL_CloseAudioDevice(opened);
+    }
 }
 
 }  // namespace device
