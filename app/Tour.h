@@ -13,6 +13,7 @@ class KQSearchFormController;
 class KQPersonalCentre;
 class KQSearchPositionViewController;
 class KQStatuesTableViewController;
+class VXConversationViewController;
 
 namespace kqx::app {
 
@@ -307,6 +308,10 @@ class Tour {
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
     bool selectTab(size_t index);
+    // The chat tab selected, its navigation in `chat`, and the demo company's conversation
+    // pushed on it as a position's chat opens it; nullptr when it did not show.
+    std::shared_ptr<VXConversationViewController> pushCompanyConversation(
+        std::shared_ptr<ui::NavigationController>& chat);
 
     std::string folder_;
     std::string homes_;

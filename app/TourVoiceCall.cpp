@@ -4,7 +4,6 @@
 // conversation.
 #include <memory>
 
-#include "Classes/Jobs/KQPositionChat.h"
 #include "app/Tour.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXConversationViewController.h"
@@ -32,10 +31,7 @@ void Tour::voiceCallSteps() {
     std::shared_ptr<ui::NavigationController> chat;
     std::shared_ptr<VXConversationViewController> conversation;
     step("call-plugin-board", [&] {
-        if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return false;
-        KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
-        driver_.settle(1);
-        conversation = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
+        conversation = pushCompanyConversation(chat);
         if (!conversation) return why("no conversation screen");
         if (!driver_.tap(conversation->chatSessionInputBarControl()->additionalButton())) return false;
         driver_.settle(0.5);

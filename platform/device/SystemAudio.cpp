@@ -104,6 +104,10 @@ struct SystemAudio::State {
     static void mixInto(void* userdata, Uint8* bytes, int length);
     static void captureFrom(void* userdata, Uint8* bytes, int length);
     void scheduleIdleClose();
+    // Joins the device (join runs under the lock) when it is open; else opens it and keeps it,
+    // unless another stream opened it meanwhile. False when it does not open.
+    bool joinDevice(SDL_AudioDeviceID State::*device, const std::function<SDL_AudioDeviceID()>& open,
+                    const std::function<void(State&, bool opened)>& join);
 };
 
 struct SystemAudio::State::Output : SystemAudio::OutputStream {
@@ -343,33 +347,16 @@ std::shared_ptr<SystemAudio::OutputStream> SystemAudio::openOutput(double sample
     stream->state = state_;
     stream->rate = sampleRate;
     stream->channels = channels;
-    const auto join = [&] {
-        state_->outputs.push_back(stream);
-        ++state_->idleGeneration;
-    };
-    for (;;) {
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->output) {
-                join();
-                return stream;
-            }
-        }
-        // Opening starts the device, whose mix takes our lock under SDL's own: never under ours.
-        const SDL_AudioDeviceID opened =
-            openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state_.get());
-        if (!opened) return nullptr;
-        {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->output) {
-                state_->output = opened;
-                join();
-                return stream;
-            }
-        }
-        // Another stream opened it meanwhile: this one joins that.
-        SDL_CloseAudioDevice(opened);
-    }
+    const bool joined = state_->joinDevice(
+        &State::output,
+        [state = state_.get()] {
+            return openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state);
+        },
+        [&](State& state, bool) {
+            state.outputs.push_back(stream);
+            ++state.idleGeneration;
+        });
+    return joined ? stream : nullptr;
 }
 
 void SystemAudio::closeIdleOutput() {
@@ -397,27 +384,42 @@ std::shared_ptr<SystemAudio::CaptureStream> SystemAudio::openCapture(int sampleR
     auto stream = std::make_shared<State::Capture>();
     stream->state = state_;
     stream->rate = sampleRate;
+    const bool joined = state_->joinDevice(
+        &State::capture,
+        [sampleRate, state = state_.get()] {
+            return openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state);
+        },
+        [&](State& state, bool opened) {
+            if (opened) state.captureRate = sampleRate;
+            state.captures.push_back(stream);
+        });
+    return joined ? stream : nullptr;
+}
+
+bool SystemAudio::State::joinDevice(SDL_AudioDeviceID State::*device,
+                                    const std::function<SDL_AudioDeviceID()>& open,
+                                    const std::function<void(State&, bool opened)>& join) {
     for (;;) {
         {
-            std::lock_guard lock(state_->mutex);
-            if (state_->capture) {
-                state_->captures.push_back(stream);
-                return stream;
+            std::lock_guard lock(mutex);
+            if (this->*device) {
+                join(*this, false);
+                return true;
             }
         }
-        // As the output's: the device's capture takes our lock under SDL's own.
-        const SDL_AudioDeviceID opened =
-            openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state_.get());
-        if (!opened) return nullptr;
+        // Opening starts the device, whose callback takes our lock under SDL's own: never
+        // under ours.
+        const SDL_AudioDeviceID opened = open();
+        if (!opened) return false;
         {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->capture) {
-                state_->capture = opened;
-                state_->captureRate = sampleRate;
-                state_->captures.push_back(stream);
-                return stream;
+            std::lock_guard lock(mutex);
+            if (!(this->*device)) {
+                this->*device = opened;
+                join(*this, true);
+                return true;
             }
         }
+        // Another stream opened it meanwhile: this one joins that.
         SDL_CloseAudioDevice(opened);
     }
 }

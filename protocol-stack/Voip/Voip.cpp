@@ -95,11 +95,6 @@ void dropCallSocket(uint64_t generation) {
     keepCallSocket(-1, generation);
 }
 
-uint64_t currentCallGeneration() {
-    std::lock_guard guard(voipState().lock);
-    return voipState().callGeneration;
-}
-
 std::string copied(const char* text) {
     return text ? std::string(text) : std::string();
 }
@@ -230,6 +225,19 @@ void runCallStart(const VoipCallRequest& request) {
     if (callback) callback->OnData(data.c_str(), static_cast<int>(data.size()));
 }
 
+// A request's own strings and listener; the caller fills in where it goes.
+std::unique_ptr<VoipPlainRequest> plainRequest(VoipRequestKind kind, const char* appKey,
+                                               const char* sessionId, const char* userId,
+                                               IVoipCallback* callback) {
+    auto request = std::make_unique<VoipPlainRequest>();
+    request->kind = kind;
+    request->appKey = copied(appKey);
+    request->sessionId = copied(sessionId);
+    request->callerId = copied(userId);
+    request->callback = callback;
+    return request;
+}
+
 // An acceptance goes only to a relay of the voice-call server's (found first, when no request
 // of the process has yet): the invitation names it, and anyone can send an invitation. Taken,
 // it becomes the call's relay; refused, the listener hears it and nothing is sent.
@@ -356,17 +364,12 @@ void StartVoip(const char* appKey, const char* token, const char* userId, const 
 void AcceptVoip(const char* appKey, const char* token, const char* sessionId, const char* callerId,
                 const char* relayAddress, int relayPort, int localPort, int controlPort,
                 IVoipCallback* callback) {
-    auto request = std::make_unique<VoipPlainRequest>();
-    request->kind = VoipRequestKind::Accept;
-    request->appKey = copied(appKey);
+    auto request = plainRequest(VoipRequestKind::Accept, appKey, sessionId, callerId, callback);
     request->token = copied(token);
-    request->sessionId = copied(sessionId);
-    request->callerId = copied(callerId);
     request->relayAddress = copied(relayAddress);
     request->relayPort = relayPort;
     request->serverPort = controlPort;
     request->localPort = localPort;
-    request->callback = callback;
     {
         // The invitation's relay becomes the call's only once the request thread took it: until
         // then, and if it is refused, an end request sends nothing.
@@ -382,12 +385,7 @@ void AcceptVoip(const char* appKey, const char* token, const char* sessionId, co
 }
 
 void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoipCallback* callback) {
-    auto request = std::make_unique<VoipPlainRequest>();
-    request->kind = VoipRequestKind::End;
-    request->appKey = copied(appKey);
-    request->sessionId = copied(sessionId);
-    request->callerId = copied(userId);
-    request->callback = callback;
+    auto request = plainRequest(VoipRequestKind::End, appKey, sessionId, userId, callback);
     {
         std::lock_guard guard(voipState().lock);
         request->relayAddress = voipState().relayAddress;
@@ -401,16 +399,11 @@ void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoi
 
 void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
                     int relayPort, int serverPort, int localPort, IVoipCallback* callback) {
-    auto request = std::make_unique<VoipPlainRequest>();
-    request->kind = VoipRequestKind::EndSession;
-    request->appKey = copied(appKey);
-    request->sessionId = copied(sessionId);
-    request->callerId = copied(userId);
+    auto request = plainRequest(VoipRequestKind::EndSession, appKey, sessionId, userId, callback);
     request->relayAddress = copied(relayAddress);
     request->relayPort = relayPort;
     request->serverPort = serverPort;
     request->localPort = localPort;
-    request->callback = callback;
     startVoipRequest(std::move(request));
 }
 

@@ -87,7 +87,7 @@ class VoiceParty {
 constexpr const char* kVoiceKey = "k7tq2mzr9hvy4";
 
 TEST(VoiceCallServer, RelaysMediaOnlyBetweenTheTwoPartiesOfAnAcceptedOpenSession) {
-    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120});
+    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller, callee, stranger;
     std::vector<std::string> call;
@@ -150,7 +150,7 @@ TEST(VoiceCallServer, RelaysMediaOnlyBetweenTheTwoPartiesOfAnAcceptedOpenSession
 // and kept the real callee out. The acceptance now needs the session's random id, which only
 // the invitation carries, from the callee's own address; refused ones leave the session be.
 TEST(VoiceCallServer, OnlyTheCalleeWithTheSessionsRandomIdCanAccept) {
-    VoiceCallServer::Options options{"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120};
+    VoiceCallServer::Options options{"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120, nullptr};
     options.signallingAddressesOf = [](const std::string& userId) {
         return userId == "561207" ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{};
     };
@@ -210,7 +210,7 @@ TEST(VoiceCallServer, OnlyTheCalleeWithTheSessionsRandomIdCanAccept) {
 
 TEST(VoiceCallServer, CallsNeedTheAppKeyAnOnlineCalleeAndOneWithoutAnOpenSession) {
     VoiceCallServer server(
-        {"127.0.0.1", 0, 0, kVoiceKey, [](const std::string& id) { return id != "offline"; }, 120});
+        {"127.0.0.1", 0, 0, kVoiceKey, [](const std::string& id) { return id != "offline"; }, 120, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller;
     struct Case {
@@ -230,7 +230,7 @@ TEST(VoiceCallServer, CallsNeedTheAppKeyAnOnlineCalleeAndOneWithoutAnOpenSession
 }
 
 TEST(VoiceCallServer, SessionsWithoutTrafficExpire) {
-    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 0.2});
+    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 0.2, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller;
     ASSERT_EQ(caller.ask(server.controlPort(), voiceRequest({"call", kVoiceKey, "238514", "561207"})), 200);

@@ -71,12 +71,11 @@ class SystemAudioDriverTest : public ::testing::Test {
     // Runs the child test with the driver and the system backend; whether it passed.
     bool runChild(const std::string& test, const std::string& driver, const std::string& input = {}) {
         kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
-        return kqx::testing::runTestInChild(
-            "SystemAudioChild." + test,
-            {"SDL_AUDIODRIVER=" + driver, "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
-             "SDL_DISKAUDIOFILEIN=" + (input.empty() ? folder_ + "/none.raw" : input),
-             std::string(kChildFolder) + "=" + folder_},
-            &output_);
+        auto environment =
+            kqx::testing::diskAudioEnvironment(folder_, input.empty() ? folder_ + "/none.raw" : input);
+        environment[0] = "SDL_AUDIODRIVER=" + driver;
+        environment.push_back(std::string(kChildFolder) + "=" + folder_);
+        return kqx::testing::runTestInChild("SystemAudioChild." + test, environment, &output_);
     }
     std::string folder_;
     std::string output_;

@@ -421,12 +421,11 @@ TEST(VoiceEngineDeviceTest, EachCallReleasesTheInputAtOnceAndTheOutputOnceIdle) 
     ASSERT_TRUE(base::files::createDirectories(folder));
     ASSERT_TRUE(base::files::writeAtomically(folder + "/in.raw", kqx::testing::rawTone(700, 16000, 30)));
     kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
+    auto environment = kqx::testing::diskAudioEnvironment(folder, folder + "/in.raw");
+    environment.push_back(std::string(kVoiceDeviceChild) + "=1");
     std::string output;
-    EXPECT_TRUE(kqx::testing::runTestInChild(
-        "VoiceEngineDeviceChild.ReleasesTheDevicesAfterEachCall",
-        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder + "/out.raw",
-         "SDL_DISKAUDIOFILEIN=" + folder + "/in.raw", std::string(kVoiceDeviceChild) + "=1"},
-        &output))
+    EXPECT_TRUE(kqx::testing::runTestInChild("VoiceEngineDeviceChild.ReleasesTheDevicesAfterEachCall",
+                                             environment, &output))
         << output;
 }
 
