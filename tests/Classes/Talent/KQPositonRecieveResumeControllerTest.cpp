@@ -240,6 +240,44 @@ TEST_F(KQPositonRecieveResumeControllerTest, AListThatNeverLoadedReportsNothing)
     }
 }
 
+// A reload after a state change that failed or was refused used to report 0 unread on leaving:
+// the list had come once, and its emptied rows were taken for the position's.
+TEST_F(KQPositonRecieveResumeControllerTest, AReloadThatNeverCameReportsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+    } cases[] = {
+        {"offline", [this] { failToAnswer("MemberContacts", kPositionResumes); }},
+        {"refused", [this] { refuse("MemberContacts", kPositionResumes, "系统繁忙"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        scriptPages([](const sandbox::BackendRequest&, int) { return positionPage(5, 1, 3); });
+        auto screen = openAnswered();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(driver.selectRow(screen->tableView(), 0, 0));
+        driver.settle();
+        auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(
+            driver.navigationController()->topViewController());
+        ASSERT_NE(details, nullptr);
+        ASSERT_TRUE(allAnswersLanded());
+        ASSERT_TRUE(details->needsRefreshData());
+        details->needsRefreshData()();
+        EXPECT_EQ(reported, (std::vector<long>{2}));
+        c.script();
+        const size_t asked = pages().size();
+        ASSERT_TRUE(driver.tapBack());
+        driver.settle();
+        ASSERT_TRUE(waitForRequest(kPositionResumes, asked + 1));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_TRUE(screen->dataArr().empty());
+        leave();
+        EXPECT_EQ(reported, (std::vector<long>{2}));
+        answerAsDemo();
+    }
+}
+
 // A first load that did not arrive used to raise the load-more page all the same, so that the
 // first load-more after a good retry skipped page 2; and it left the header spinning.
 TEST_F(KQPositonRecieveResumeControllerTest, AfterAnOfflineFirstLoadARetryPagesOnFromTwo) {
