@@ -153,6 +153,17 @@ bool AccountScreensTest::tap(const std::string& outlet) {
     return view && driver.tap(view);
 }
 
+bool AccountScreensTest::tapBesideBusyView(const std::string& outlet) {
+    auto control = find(outlet);
+    if (!control || !window) return false;
+    driver.settle();
+    const ui::Rect shown = control->convertRectToView(control->bounds(), nullptr);
+    const ui::Point point{shown.minX() + 4, shown.midY()};
+    bool reaches = false;
+    for (auto hit = window->hitTest(point); hit && !reaches; hit = hit->superview()) reaches = hit == control;
+    return reaches && driver.tapAt(point);
+}
+
 bool AccountScreensTest::hudShows(const std::string& text) {
     auto texts = driver.hudTexts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();

@@ -84,6 +84,10 @@ class AccountScreensTest : public ::testing::Test {
     // Taps the field named by its outlet and types text into it (replacing what it holds).
     void type(const std::string& outlet, const std::string& text);
     bool tap(const std::string& outlet);
+    // Taps the control named by its outlet near its left end, where a finger reaches it beside
+    // the busy view that lies over the window's middle while a request runs; false when
+    // something else takes the touch there.
+    bool tapBesideBusyView(const std::string& outlet);
 
     bool hudShows(const std::string& text);
     bool waitForHud(const std::string& text);

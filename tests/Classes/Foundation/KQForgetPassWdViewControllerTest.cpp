@@ -116,6 +116,28 @@ TEST_F(KQForgetPassWdViewControllerTest, InputErrorsAndAWrongCode) {
     EXPECT_EQ(driver.navigationStack().size(), 2u);
 }
 
+// A second tap on 保存 while the reset ran used to send it again.
+TEST_F(KQForgetPassWdViewControllerTest, ASecondSaveWhileTheResetRunsSendsNothing) {
+    backend->handle("LoginContacts", "ResetForgetPassword",
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "ResetForgetPassword"; });
+    auto step2 = std::make_shared<KQForgetPassWdViewController2>();
+    step2->phoneNum = kSeekerPhone;
+    push(step2);
+    type("passwd", "xyz789");
+    type("passwd2", "xyz789");
+    ASSERT_TRUE(tap("save"));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(tapBesideBusyView("save"));
+    driver.settle();
+    EXPECT_EQ(requestCount("ResetForgetPassword"), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitForAlert("密码重置成功，赶快去登陆试试吧"));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount("ResetForgetPassword"), 1u);
+}
+
 TEST_F(KQForgetPassWdViewControllerTest, AResetWithoutAProvenCodeIsRefusedAndTheScreenStays) {
     auto step2 = std::make_shared<KQForgetPassWdViewController2>();
     step2->phoneNum = kSeekerPhone;
