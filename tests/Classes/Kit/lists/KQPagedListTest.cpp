@@ -6,6 +6,7 @@
 
 #include <boost/describe/class.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -488,6 +489,85 @@ TEST_F(KQPagedListTest, EachRowShowsItsOwnRecordAndSelectingOneGivesThatRecord) 
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(screen->rows.recordAt({0, static_cast<int>(screen->rows.records.size())}), nullptr);
     EXPECT_EQ(screen->rows.recordAt({1, 0}), nullptr);
+}
+
+// Removed rows whose removal the backend did not take come back between the neighbours they had,
+// whatever order the answers come in; two refused removals used to come back swapped.
+TEST_F(KQPagedListTest, RefusedRemovalsComeBackWhereTheyStoodInAnyOrder) {
+    enum Op { Remove, Restore, Forget, Append };
+    struct Step {
+        Op op;
+        const char* id;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"two neighbours refused in the order removed",
+         {{Remove, "r1"}, {Remove, "r2"}, {Restore, "r1"}, {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"two neighbours refused in the other order",
+         {{Remove, "r1"}, {Remove, "r2"}, {Restore, "r2"}, {Restore, "r1"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"the first taken, its neighbour refused",
+         {{Remove, "r2"}, {Remove, "r3"}, {Forget, "r2"}, {Restore, "r3"}},
+         {"r1", "r3", "r4", "r5"}},
+        {"both sides of a removed row removed too",
+         {{Remove, "r3"}, {Remove, "r2"}, {Remove, "r4"}, {Restore, "r3"}, {Restore, "r4"}, {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"the last rows, with a page added below them meanwhile",
+         {{Remove, "r5"}, {Remove, "r4"}, {Append, "r6"}, {Restore, "r5"}, {Restore, "r4"}},
+         {"r1", "r2", "r3", "r4", "r5", "r6"}},
+        {"every row, refused in a scrambled order",
+         {{Remove, "r2"},
+          {Remove, "r5"},
+          {Remove, "r1"},
+          {Remove, "r4"},
+          {Remove, "r3"},
+          {Restore, "r4"},
+          {Restore, "r1"},
+          {Restore, "r5"},
+          {Restore, "r3"},
+          {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(rows(5, 1));
+        auto screen = show(std::make_shared<PagedListScreen>(policyOf(Style::PageIndexMore, End::ShortPage)));
+        ASSERT_TRUE(allAnswersLanded());
+        ASSERT_EQ(screen->rows.records.size(), 5u);
+        auto& table = *screen->table;
+        std::map<std::string, std::shared_ptr<Row>> removed;
+        for (const auto& step : c.steps) {
+            const std::string id = step.id;
+            switch (step.op) {
+                case Remove: {
+                    const auto& records = screen->rows.records;
+                    const auto at = std::find_if(records.begin(), records.end(),
+                                                 [&](const auto& row) { return row->ID == id; });
+                    ASSERT_NE(at, records.end()) << id;
+                    removed[id] = screen->rows.removeRow(table, {0, static_cast<int>(at - records.begin())});
+                    break;
+                }
+                case Restore:
+                    screen->rows.restoreRow(table, removed.at(id));
+                    break;
+                case Forget:
+                    screen->rows.forgetRemoval(removed.at(id));
+                    break;
+                case Append:
+                    screen->rows.records.push_back(std::make_shared<Row>(Row{id}));
+                    table.reloadData();
+                    break;
+            }
+        }
+        std::vector<std::string> shown;
+        for (const auto& row : screen->rows.records) shown.push_back(row->ID.value_or(""));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+    }
 }
 
 }  // namespace kq_paged_list_test
