@@ -12,7 +12,6 @@
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/request/NSString+Des.h"
-#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -106,20 +105,9 @@ void KQMyavouriteJobTableViewController::tableViewDidSelectRowAtIndexPath(ui::Ta
 void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    auto item = rows_.removeRow(tableView, indexPath);
-    if (!item) return;
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", item->ID.value_or(""));
-    KQBackendRequest::send(
-        *this, {KQService::Center, kMemberContacts, "DelMyCollectionJobs", std::move(headers)},
-        [item](KQMyavouriteJobTableViewController& self, const KQAnswer& answer) {
-            if (answer.accepted()) {
-                self.rows_.forgetRemoval(item);
-                return;
-            }
-            // A removal the backend did not take comes back at its place and says why (the
-            // no-network notice when the answer says nothing).
-            KQBackendRequest::end(answer);
-            self.rows_.restoreRow(*self.tableView(), item);
-        });
+    rows_.removeRowSending(*this, tableView, indexPath, [](const KQSearResultModel& record) {
+        auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+        headers.emplace_back("PositionManagementId", record.ID.value_or(""));
+        return KQRequest{KQService::Center, kMemberContacts, "DelMyCollectionJobs", std::move(headers)};
+    });
 }

@@ -129,20 +129,9 @@ void KQCollectResumeController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
 void KQCollectResumeController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    auto item = rows_.removeRow(tableView, indexPath);
-    if (!item) return;
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("CollectionUserId", item->UserId.value_or(""));
-    KQBackendRequest::send(
-        *this, {KQService::Center, kMemberContacts, "DelMyCollectionCVInfos", std::move(headers)},
-        [item](KQCollectResumeController& self, const KQAnswer& answer) {
-            if (answer.accepted()) {
-                self.rows_.forgetRemoval(item);
-                return;
-            }
-            // A removal the backend did not take comes back at its place and says why (the
-            // no-network notice when the answer says nothing).
-            KQBackendRequest::end(answer);
-            self.rows_.restoreRow(*self.tableView(), item);
-        });
+    rows_.removeRowSending(*this, tableView, indexPath, [](const KQReceiveResumeModel& record) {
+        auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+        headers.emplace_back("CollectionUserId", record.UserId.value_or(""));
+        return KQRequest{KQService::Center, kMemberContacts, "DelMyCollectionCVInfos", std::move(headers)};
+    });
 }

@@ -20,6 +20,7 @@
 
 namespace ui {
 class ScrollView;
+class TableView;
 }
 
 namespace sandbox {
@@ -114,6 +115,11 @@ class AccountScreensTest : public ::testing::Test {
     static std::vector<std::string> headerNames(const sandbox::BackendRequest& request);
     // Drags a list to its end from a little above it, as a finger asking for more does.
     void dragToEnd(const std::shared_ptr<ui::ScrollView>& list);
+    // Swipes the top row of a list away twice while the backend holds its answers to `action`,
+    // then lets the answer about the first row removed (the one whose `header` is `upper`) land
+    // before the other one's: removals whose answers come back in the order they were made.
+    bool removeTopRowTwiceAnsweredInOrder(const std::shared_ptr<ui::TableView>& list, const std::string& action,
+                                          const std::string& header, const std::string& upper);
 
     std::string rootClassName() const;
     static std::string titleOf(const std::shared_ptr<ui::View>& view);

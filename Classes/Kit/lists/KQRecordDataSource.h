@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -104,6 +105,28 @@ class KQRecordDataSource {
         const std::size_t at = placeOf(removal);
         records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
         table.insertRowsAtIndexPaths({{0, static_cast<int>(at)}}, ui::TableViewRowAnimation::Fade);
+    }
+
+    // Takes a row out at once and sends the removal request makes of its record: a removal the
+    // backend does not take comes back at its place and says why (the answer's message, or the
+    // no-network notice when it says nothing). This data source must be a member of owner: the
+    // answer reaches it only while owner lives.
+    template <class Owner>
+    void removeRowSending(Owner& owner, ui::TableView& table, const ui::IndexPath& indexPath,
+                          const std::function<KQRequest(const Record& record)>& request) {
+        auto record = removeRow(table, indexPath);
+        if (!record) return;
+        std::weak_ptr<ui::View> shown = table.shared_from_this();
+        KQBackendRequest::send(owner, request(*record),
+                               [rows = this, record, shown](Owner&, const KQAnswer& answer) {
+                                   if (answer.accepted()) {
+                                       rows->forgetRemoval(record);
+                                       return;
+                                   }
+                                   KQBackendRequest::end(answer);
+                                   if (auto table = std::static_pointer_cast<ui::TableView>(shown.lock()))
+                                       rows->restoreRow(*table, record);
+                               });
     }
 
     // A removal that stays (the backend took it): its record's place is needed no more.

@@ -239,19 +239,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, TwoRefusedRemovalsComeBackInTheir
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->dataArr().size(), 5u);
     auto table = screen->tableView();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kDelete; });
-    ASSERT_TRUE(driver.swipeToDelete(table, 0, 0));
-    ASSERT_TRUE(waitForRequest(kDelete));
-    ASSERT_TRUE(driver.swipeToDelete(table, 0, 0));
-    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
-    EXPECT_EQ(screen->dataArr().front()->ID, "f3");
-    // The upper row's refusal lands first.
-    backend->releaseHeld(
-        [](const sandbox::BackendRequest& request) { return request.valueOr("PositionManagementId") == "f1"; });
-    ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
-    driver.settle();
-    backend->releaseHeld();
-    allAnswersLanded();
+    ASSERT_TRUE(removeTopRowTwiceAnsweredInOrder(table, kDelete, "PositionManagementId", "f1"));
     std::vector<std::string> shown;
     for (const auto& record : screen->dataArr()) shown.push_back(record->ID.value_or(""));
     EXPECT_EQ(shown, (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5"}));

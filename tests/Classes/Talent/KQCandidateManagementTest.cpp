@@ -90,6 +90,22 @@ class KQCandidateManagementTest : public kqx::testing::AccountScreensTest {
         backend->handle("MemberContacts", action, std::move(answer));
     }
 
+    // The list's action answers one candidate: a demo application, in the state its Status says.
+    void scriptCandidate(const std::string& action, const std::string& userId, const std::string& positionId,
+                         const std::string& status) {
+        const nlohmann::json row = {{"UserId", userId},
+                                    {"ToUserId", userId},
+                                    {"RealName", "候选人"},
+                                    {"PositionId", positionId},
+                                    {"Status", status}};
+        script(action, [row](const sandbox::BackendRequest&) {
+            auto answer = sandbox::envelope("1", "", nlohmann::json::array({row}));
+            answer["timeFlag"] = kAnchor;
+            answer["Count"] = 1;
+            return answer;
+        });
+    }
+
     bool loadMore(const std::shared_ptr<KQCandidateFilterListController>& list, const std::string& action) {
         const size_t before = sent(action).size();
         dragToEnd(list->tableView());
@@ -451,17 +467,7 @@ TEST_F(KQCandidateManagementTest, AStateMovedOnAResumePageShowsInItsBarAndReload
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const nlohmann::json row = {{"UserId", c.userId},
-                                    {"ToUserId", c.userId},
-                                    {"RealName", "候选人"},
-                                    {"PositionId", c.positionId},
-                                    {"Status", c.status}};
-        script(c.action, [row](const sandbox::BackendRequest&) {
-            auto answer = sandbox::envelope("1", "", nlohmann::json::array({row}));
-            answer["timeFlag"] = kAnchor;
-            answer["Count"] = 1;
-            return answer;
-        });
+        scriptCandidate(c.action, c.userId, c.positionId, c.status);
         auto list = c.action == std::string(kApplicantsAction)
                         ? std::shared_ptr<KQCandidateFilterListController>(
                               open<KQApplicantManageController>(c.scene, c.action))
@@ -509,13 +515,7 @@ TEST_F(KQCandidateManagementTest, AStateMovedOnAResumePageShowsInItsBarAndReload
 
 // A state that cannot be read back after a move offers no move: the old one may be refused.
 TEST_F(KQCandidateManagementTest, AStateThatCannotBeReadAfterAMoveOffersNoMove) {
-    script(kInvitedAction, [](const sandbox::BackendRequest&) {
-        auto answer = sandbox::envelope(
-            "1", "",
-            nlohmann::json::array({{{"UserId", kSeekerId}, {"PositionId", "810002"}, {"Status", "4"}}}));
-        answer["Count"] = 1;
-        return answer;
-    });
+    scriptCandidate(kInvitedAction, kSeekerId, "810002", "4");
     auto list =
         open<KQInterviewManageController>(KQShowsCandidateManagement::kInterviewScene, kInvitedAction);
     ASSERT_NE(list, nullptr);

@@ -237,19 +237,7 @@ TEST_F(KQCollectResumeControllerTest, TwoRefusedRemovalsComeBackInTheirOwnPlaces
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->dataArr().size(), 5u);
     auto table = screen->tableView();
-    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kCollectedDelete; });
-    ASSERT_TRUE(driver.swipeToDelete(table, 0, 0));
-    ASSERT_TRUE(waitForRequest(kCollectedDelete));
-    ASSERT_TRUE(driver.swipeToDelete(table, 0, 0));
-    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
-    EXPECT_EQ(screen->dataArr().front()->UserId, "u3");
-    // The upper row's refusal lands first.
-    backend->releaseHeld(
-        [](const sandbox::BackendRequest& request) { return request.valueOr("CollectionUserId") == "u1"; });
-    ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
-    driver.settle();
-    backend->releaseHeld();
-    landed();
+    ASSERT_TRUE(removeTopRowTwiceAnsweredInOrder(table, kCollectedDelete, "CollectionUserId", "u1"));
     std::vector<std::string> shown;
     for (const auto& record : screen->dataArr()) shown.push_back(record->UserId.value_or(""));
     EXPECT_EQ(shown, (std::vector<std::string>{"u1", "u2", "u3", "u4", "u5"}));
