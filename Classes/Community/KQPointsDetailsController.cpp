@@ -31,6 +31,9 @@ KQPagePolicy pointsPolicy(const std::string& action) {
         .firstPage = KQPagePolicy::FirstPage::Quietly,
         .refusedFirst = refusal,
         .refusedNext = refusal,
+        // The history has no pull: a first page that does not come says so and leaves the
+        // footer free to ask for it.
+        .failedFirst = KQPagePolicy::FailedFirst::Notice,
         .lowerCamelPagingKeys = true,
         .countKey = "count",
     };

@@ -46,6 +46,7 @@ void KQForgetPassWdViewController2::save() {
                       "ResetForgetPassword",
                       {{"phoneNo", phoneNum}, {"userPwd", confirmation}, {"securityCode", securityCode}}};
     request.busyText = "正在保存密码";
+    request.oneAtATime = "";
     KQBackendRequest::sendAccepted<KQForgetPassWdViewController2>(
         *this, std::move(request), [](KQForgetPassWdViewController2& screen, const nlohmann::json&) {
             auto delegate = std::dynamic_pointer_cast<ui::AlertViewDelegate>(screen.shared_from_this());

@@ -83,6 +83,7 @@ void KQPagedList::reset() {
     newPage_ = 1;
     firstInFlight_ = false;
     moreInFlight_ = false;
+    busyFirstInFlight_ = false;
     if (auto more = footer()) {
         if (more->isRefreshing()) more->endRefreshing();
         more->resetNoMoreData();
@@ -98,6 +99,7 @@ void KQPagedList::moveTo(Position position) {
     anchor_ = std::move(position.anchor);
     firstInFlight_ = false;
     moreInFlight_ = false;
+    busyFirstInFlight_ = false;
     if (auto pull = header(); pull && pull->isRefreshing()) pull->endRefreshing();
     if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
 }
@@ -117,6 +119,7 @@ void KQPagedList::refresh() {
     const bool pulled = pull && pull->isRefreshing();
     const bool busyHud = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ||
                          (policy_.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull && !pulled);
+    busyFirstInFlight_ = busyHud;
     if (busyHud) KQProgressHUD::showMessage(policy_.busyText);
     if (pulled && policy_.pullStartsOver) {
         anchor_.clear();
@@ -182,13 +185,26 @@ void KQPagedList::send(const Ask& ask) {
     auto current = [alive, generation, list = this]() -> KQPagedList* {
         return alive.lock() && list->generation_ == generation ? list : nullptr;
     };
+    // An answer that no longer counts still ends the busy HUD its request showed: the screen may
+    // be gone, and nothing else would take it off the window. A newer first page that shows it
+    // again ends it itself.
+    auto dropped = [alive, list = this, ask] {
+        if (!ask.busyHud) return;
+        if (!alive.lock() || !list->busyFirstInFlight_) KQProgressHUD::hideHUD();
+    };
     KQBackendRequest::post(
         policy_.service, policy_.controller, policy_.action, sent,
-        [current, ask](const nlohmann::json& envelope) {
-            if (auto* list = current()) list->answered(ask, envelope);
+        [current, dropped, ask](const nlohmann::json& envelope) {
+            if (auto* list = current())
+                list->answered(ask, envelope);
+            else
+                dropped();
         },
-        [current, ask] {
-            if (auto* list = current()) list->failed(ask);
+        [current, dropped, ask] {
+            if (auto* list = current())
+                list->failed(ask);
+            else
+                dropped();
         });
 }
 
@@ -210,6 +226,7 @@ void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields
 void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
     if (ask.first) {
         firstInFlight_ = false;
+        busyFirstInFlight_ = false;
         if (ask.busyHud) KQProgressHUD::hideHUD();
     } else {
         moreInFlight_ = false;
@@ -287,11 +304,23 @@ void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
 void KQPagedList::failed(const Ask& ask) {
     if (ask.first) {
         firstInFlight_ = false;
+        busyFirstInFlight_ = false;
         if (ask.busyHud) KQProgressHUD::hideHUD();
         endHeader(false);
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
         // Rows asked for above the listed ones: the list is still there to read.
-        if (!ask.newRows) KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        if (!ask.newRows) {
+            switch (policy_.failedFirst) {
+                case KQPagePolicy::FailedFirst::Placeholder:
+                    KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+                    break;
+                case KQPagePolicy::FailedFirst::Notice:
+                    KQProgressHUD::showNotNetWork();
+                    break;
+                case KQPagePolicy::FailedFirst::Nothing:
+                    break;
+            }
+        }
         if (hooks_.failed) hooks_.failed(true);
         return;
     }

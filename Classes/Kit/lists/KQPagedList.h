@@ -72,6 +72,16 @@ struct KQPagePolicy {
         // Without a HUD or a header: the list shows nothing until the page comes.
         Quietly,
     };
+    // What a first page that does not arrive shows besides the end of the busy HUD and of the
+    // header's or footer's spinning. A "new" page shows nothing: the rows below it still stand.
+    enum class FailedFirst {
+        // The no-network placeholder over the screen's view; the next page that comes lifts it.
+        Placeholder,
+        // The no-network notice; the list stays as it was and its footer may ask again.
+        Notice,
+        // Nothing: the list stays as it was.
+        Nothing,
+    };
     // What a refused page does to the list.
     struct Refusal {
         KQRefusalNotice notice = KQRefusalNotice::Nothing;
@@ -112,6 +122,7 @@ struct KQPagePolicy {
     std::string busyText;
     Refusal refusedFirst;
     Refusal refusedNext;
+    FailedFirst failedFirst = FailedFirst::Placeholder;
     // A next page that does not arrive shows the no-network notice (else nothing shows).
     bool failedNextShowsNotice = true;
     // Whether the list has a load-more footer at all (a one-page list has none).
@@ -132,8 +143,10 @@ struct KQPagePolicy {
 //   and while another load-more is;
 // - a refresh or reset drops the answers of every request sent before it; a footer left
 //   spinning by such a request ends with the first page's outcome (a reset ends it at once);
-// - a first page that does not arrive lays the no-network placeholder over the screen's view
-//   (not a "new" page: the rows below it still stand) and the next page that comes lifts it.
+// - a first page that does not arrive shows what the policy's failedFirst says (by default the
+//   no-network placeholder over the screen's view, which the next page that comes lifts);
+// - the busy HUD a first page showed ends with its request, whatever ended it and whether or not
+//   its screen still lives, unless a newer first page of the list shows it again.
 //
 // Requests go through KQBackendRequest with the account's fields, the screen's leading fields,
 // the paging fields and the screen's trailing fields, in that order. Answers reach the list only
@@ -269,4 +282,6 @@ class KQPagedList {
     std::string newRowsAnchor_;
     bool firstInFlight_ = false;
     bool moreInFlight_ = false;
+    // The first page on its way was sent under the busy HUD.
+    bool busyFirstInFlight_ = false;
 };

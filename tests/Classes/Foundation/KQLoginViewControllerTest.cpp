@@ -221,6 +221,40 @@ TEST_F(KQLoginViewControllerTest, DeeplyNestedAnswerKeepsTheScreen) {
     EXPECT_FALSE(ChatDataSource::shareInstance().pendingAccount());
 }
 
+// A second tap while a login ran used to log in again: the tab bar was made twice and messaging
+// connected twice. One login at a time, whichever of the screen's buttons asks.
+TEST_F(KQLoginViewControllerTest, ASecondTapWhileALoginRunsSendsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> first;
+        std::function<void()> second;
+    } cases[] = {
+        {"password login twice", [&] { login(kSeekerPhone, kPassword); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("login")); }},
+        {"visitor login twice", [&] { ASSERT_TRUE(tap("personalVisitorLogin")); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("personalVisitorLogin")); }},
+        {"password login, then a visitor's", [&] { login(kSeekerPhone, kPassword); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("corporationVisitorLogin")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQAccountTool::removeAccount();
+        backend->clearRequests();
+        screen = show(std::make_shared<KQLoginViewController>());
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Login"; });
+        c.first();
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        c.second();
+        driver.settle();
+        EXPECT_EQ(requestCount("Login"), 1u);
+        backend->releaseHeld();
+        ASSERT_TRUE(waitForTabBar());
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requestCount("Login"), 1u);
+        EXPECT_TRUE(driver.findAllByClassName("LoadingView").empty());
+    }
+}
+
 TEST_F(KQLoginViewControllerTest, ReturnKeyMovesToThePasswordThenLogsIn) {
     ASSERT_TRUE(tap("account"));
     driver.typeText(std::string(kSeekerPhone) + "\n");
