@@ -273,10 +273,9 @@ void KQLoginOutController::pushChanged() {
     auto reopen = [weakSwitch] {
         if (auto control = weakSwitch.lock()) control->setUserInteractionEnabled(true);
     };
-    const std::string userId = account ? account->UserId : std::string();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "UpdateCompanyOptions", headers,
-        [restore, reopen, on, userId](const nlohmann::json& answer) {
+        [restore, reopen, on, account](const nlohmann::json& answer) {
             reopen();
             if (!KQBackendRequest::accepted(answer)) {
                 restore();
@@ -285,10 +284,8 @@ void KQLoginOutController::pushChanged() {
             }
             KQProgressHUD::showSuccess("设置成功");
             // Kept in the account, so the page shows the option as set until the next login.
-            auto stored = KQAccountTool::account();
-            if (!stored || stored->UserId != userId) return;
-            stored->IsAccept = on ? "True" : "False";
-            KQAccountTool::saveAccount(*stored);
+            KQAccountTool::updateAccountIfStillStored(
+                account.get(), [on](KQAccount& stored) { stored.IsAccept = on ? "True" : "False"; });
         },
         [restore, reopen] {
             reopen();
