@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQADView.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/ContactsRequests.h"
 #include "Classes/Messaging/GroupConversationViewController.h"
