@@ -6,7 +6,6 @@
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 

@@ -8,7 +8,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Settings.h"

@@ -12,7 +12,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -1,7 +1,6 @@
 #include "Classes/Jobs/KQPositionContact.h"
 
 #include "Classes/Kit/models/KQAccount.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Telephone.h"
 #include "platform/ui/Application.h"

@@ -16,7 +16,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"

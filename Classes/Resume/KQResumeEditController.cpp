@@ -9,7 +9,6 @@
 #include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Resume/KQRuseumEdu.h"

@@ -15,7 +15,6 @@
 #include "Classes/Kit/models/KQShowsResume.h"
 #include "Classes/Kit/models/KQShowsStatus.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/RecordMapper.h"

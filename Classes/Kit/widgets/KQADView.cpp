@@ -6,7 +6,6 @@
 #include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQADUtil.h"
 #include "Classes/Kit/widgets/KQRotationTimer.h"
 #include "platform/base/RecordMapper.h"
