@@ -11,8 +11,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/KQServiceURL.h"
-#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
@@ -93,10 +91,6 @@ std::shared_ptr<ui::View> buildStatusHeadNib() {
     head->addSubview(menu);
     head->menuBtn = menu;
     return head;
-}
-
-std::string statusShareSegment(std::string_view text) {
-    return Des::replaceURLCode(KQRequestForm::of(text).value());
 }
 
 }  // namespace
@@ -272,9 +266,7 @@ void KQStatusHeadView::report() {
 KQStatusHeadView::ShareTexts KQStatusHeadView::shareTexts(const KQStatusModel& status,
                                                           const std::string& userId) {
     ShareTexts texts;
-    texts.url = KQHomeServiceURL() + "/Share/Dynamic/" + statusShareSegment(userId) + "/" +
-                statusShareSegment("") + "/" + statusShareSegment(status.ID) + "/" +
-                statusShareSegment(status.SourceDynamicId);
+    texts.url = ShareHelper::sharePageLink("Dynamic", userId, status.ID, status.SourceDynamicId);
     texts.text =
         ShareHelper::fittedContent(status.DynamicConyent, kShareMark, texts.url) + kShareMark + texts.url;
     texts.title = "分享 " + status.UserName + " 的宽桥轩动态";

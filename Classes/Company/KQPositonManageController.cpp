@@ -15,7 +15,6 @@
 #include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "Classes/Kit/models/KQShowsPositionResumes.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"

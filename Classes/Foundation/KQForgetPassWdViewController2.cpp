@@ -5,7 +5,6 @@
 #include "Classes/Foundation/KQRegisterViewController2.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"

@@ -5,6 +5,7 @@
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQLoginViewController.h"
 #include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/ViewController.h"

@@ -14,7 +14,6 @@
 #include "Classes/Kit/models/KQFromRegister.h"
 #include "Classes/Kit/models/KQLocationConverter.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Messaging/ContactsRequests.h"
@@ -95,25 +96,26 @@ void ChatDataSource::connectWithAccount(const KQAccount& account) {
 }
 
 void ChatDataSource::getAllGroupData() {
-    // One account for both requests: the one stored when the reload starts.
     const auto account = KQAccountTool::account();
-    const auto headers = KQBackendRequest::accountHeaders(account.get());
-    auto listHeaders = headers;
-    ContactsRequests::appendWholeList(listHeaders);
     const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
     KQBackendRequest::post(
-        KQService::Contacts, kController, "SyncVexaroChatGroup", headers,
+        KQService::Contacts, kController, "SyncVexaroChatGroup",
+        KQBackendRequest::accountHeaders(account.get()),
         // The sync's status does not matter; that the backend answered does.
-        [listHeaders, owner](const nlohmann::json&) {
-            KQBackendRequest::post(KQService::Contacts, kController, "GetMyChatGroup", listHeaders,
-                                   [owner](const nlohmann::json& envelope) {
-                                       auto& provider = shareInstance();
-                                       if (!KQBackendRequest::accepted(envelope) || !provider.cachesBelongTo(owner))
-                                           return;
-                                       for (const auto* row : rowsOf(envelope))
-                                           provider.updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(*row));
-                                   },
-                                   nullptr);
+        [owner](const nlohmann::json&) {
+            // The groups of the account the reload began with, or none: a change of account
+            // meanwhile brings a reload of its own.
+            const auto stored = KQAccountTool::account();
+            if ((stored ? std::optional<std::string>(stored->UserId) : std::nullopt) != owner) return;
+            KQPagedList::requestFirstPage(
+                ContactsRequests::wholeList("GetMyChatGroup"), {},
+                [owner](const nlohmann::json& envelope) {
+                    auto& provider = shareInstance();
+                    if (!KQBackendRequest::accepted(envelope) || !provider.cachesBelongTo(owner)) return;
+                    for (const auto* row : rowsOf(envelope))
+                        provider.updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(*row));
+                },
+                nullptr);
         },
         nullptr);
 }
@@ -132,16 +134,14 @@ void ChatDataSource::getAllUserData() {
     }
     if (account) updateSelfUserModelWithAccount(*account);
 
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("name", std::string());
-    ContactsRequests::appendWholeList(headers);
     const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
-    KQBackendRequest::post(KQService::Contacts, kController, "GetMyGoodFriend", headers,
-                           [owner](const nlohmann::json& envelope) {
-                               auto& provider = shareInstance();
-                               if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
-                           },
-                           nullptr);
+    KQPagedList::requestFirstPage(
+        ContactsRequests::wholeList("GetMyGoodFriend"), {.leading = {{"name", ""}}},
+        [owner](const nlohmann::json& envelope) {
+            auto& provider = shareInstance();
+            if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
+        },
+        nullptr);
 }
 
 void ChatDataSource::takeFriends(const nlohmann::json& envelope) {

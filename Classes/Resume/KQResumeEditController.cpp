@@ -6,9 +6,9 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Resume/KQRuseumEdu.h"
@@ -228,7 +228,7 @@ void KQResumeEditController::showDataToView() {
     }
     const std::pair<const char*, std::optional<std::string>> texts[] = {
         {"realNameLab", resume.RealName},
-        {"sexLab", std::string(resume.getGender().value_or("") == "0" ? "女" : "男")},
+        {"sexLab", KQGender::femaleOnlyForZero(resume.getGender())},
         {"birthdayLab", resume.Birthday},
         {"phoneLab", resume.Phone},
         {"nativePlaceLab", resume.NativeLand},

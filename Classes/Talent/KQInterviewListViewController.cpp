@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Classes/Foundation/UIView+Extension.h"
+#include "Classes/Kit/categories/UIView+Extension.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccountTool.h"

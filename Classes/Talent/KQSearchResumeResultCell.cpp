@@ -4,6 +4,7 @@
 
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "platform/base/Text.h"
@@ -55,7 +56,7 @@ void KQSearchResumeResultCell::setModel(std::shared_ptr<KQReceiveResumeModel> mo
                                                      ui::ImageBox(kResultPortraitSide, kResultPortraitSide));
     if (auto label = positionName()) label->setText(record.PostName.value_or(""));
     if (auto label = personName()) label->setText(record.RealName.value_or(""));
-    if (auto label = sex()) label->setText(record.Gender.value_or("") == "1" ? "男" : "女");
+    if (auto label = sex()) label->setText(KQGender::maleOnlyForOne(record.Gender));
     if (auto label = age())
         label->setText(base::text::format("%d岁", Des::age(record.Birthday.value_or(""))));
     if (auto label = city()) label->setText(record.NativeLand.value_or(""));

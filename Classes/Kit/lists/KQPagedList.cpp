@@ -160,12 +160,13 @@ KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const
     auto sent = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), policy.passwordHeader);
     if (!sent.empty()) sent.front().first = policy.userIdHeader;
     const bool lower = policy.lowerCamelPagingKeys;
+    const bool indexed = policy.style != KQPagePolicy::Style::PageSizeOnly;
     Fields paging;
-    if (policy.style != KQPagePolicy::Style::PageIndex) {
+    if (indexed && policy.style != KQPagePolicy::Style::PageIndex) {
         paging.emplace_back(lower ? "operateType" : "OperateType", operateType);
         paging.emplace_back(lower ? "createDateTime" : "CreateDateTime", createDateTime);
     }
-    paging.emplace_back(lower ? "pageIndex" : "PageIndex", std::to_string(page));
+    if (indexed) paging.emplace_back(lower ? "pageIndex" : "PageIndex", std::to_string(page));
     paging.emplace_back(lower ? "pageSize" : "PageSize", std::to_string(policy.pageSize));
     const Fields& pagingFields = paging;
     for (const Fields* part : {&fields.leading, &pagingFields, &fields.trailing})
@@ -211,12 +212,18 @@ void KQPagedList::send(const Ask& ask) {
 void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields& fields,
                                    std::function<void(const nlohmann::json& envelope)> answered,
                                    std::function<void()> failed) {
+    const bool busy =
+        !policy.busyText.empty() && (policy.firstPage == KQPagePolicy::FirstPage::BusyHud ||
+                                     policy.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull);
+    if (busy) KQProgressHUD::showMessage(policy.busyText);
     KQBackendRequest::post(
         policy.service, policy.controller, policy.action, headers(policy, fields, "more", "", 1),
-        [answered = std::move(answered)](const nlohmann::json& envelope) {
+        [busy, answered = std::move(answered)](const nlohmann::json& envelope) {
+            if (busy) KQProgressHUD::hideHUD();
             if (answered) answered(envelope);
         },
-        [failed = std::move(failed)] {
+        [busy, failed = std::move(failed)] {
+            if (busy) KQProgressHUD::hideHUD();
             if (failed) failed();
         });
 }

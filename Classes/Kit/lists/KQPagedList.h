@@ -47,6 +47,9 @@ struct KQPagePolicy {
         // one it is "new", asks for its own page count (newPage) and its rows go before the
         // listed ones.
         AnchorTime,
+        // `PageSize` only: one page, of a record that holds its list (a status with its
+        // comments); for requestFirstPage and lists that do not load more.
+        PageSizeOnly,
     };
     // When the footer shows that there is no more data.
     enum class End {
@@ -241,7 +244,9 @@ class KQPagedList {
 
     // One request for the first page of a policy, outside any list (a list shown whole in one
     // page): exactly one of answered (every answer) and failed (a transport failure; may be
-    // null) runs, on the main queue. The caller binds them to its screen.
+    // null) runs, on the main queue. The caller binds them to its screen. A BusyHud or
+    // BusyHudOrPull policy with a busyText shows it in the busy HUD while the request runs and
+    // hides it on every ending, also once the caller is gone.
     static void requestFirstPage(const KQPagePolicy& policy, const ExtraFields& fields,
                                  std::function<void(const nlohmann::json& envelope)> answered,
                                  std::function<void()> failed);

@@ -12,7 +12,7 @@
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
-#include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
 #include "platform/net/ImageFetcher.h"

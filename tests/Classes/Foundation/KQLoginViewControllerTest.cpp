@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
