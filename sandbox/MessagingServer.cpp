@@ -399,7 +399,10 @@ std::vector<std::shared_ptr<MessagingServer::Connection>> MessagingServer::openL
 
 int MessagingServer::shutDown(const std::vector<std::shared_ptr<Connection>>& connections) {
     for (const auto& connection : connections) {
+        // Closed from here on, not from when its thread notices the end of the stream: a client
+        // that reconnects first must not find its dropped connection still counted as open.
         std::lock_guard<std::mutex> guard(connection->writeLock);
+        connection->closed.store(true);
         if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
     }
     return static_cast<int>(connections.size());
