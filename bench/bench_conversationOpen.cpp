@@ -10,7 +10,6 @@
 // Both talks live in one store file (the facade keeps one per user); the short one stands in
 // for a store of only that page.
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -106,8 +105,6 @@ struct OpenWorld {
     // One opening: made, pushed, laid out, the first page's cells bound.
     void Open(const char* target, const char* name) {
         const auto start = std::chrono::steady_clock::now();
-        const bool profiled = name[0] == 'l';
-        if (profiled) CALLGRIND_TOGGLE_COLLECT;
         auto screen = std::make_shared<VXConversationViewController>();
         screen->setConversationType(VXConversationTypePrivate);
         screen->setTargetId(target);
@@ -116,7 +113,6 @@ struct OpenWorld {
         auto list = screen->conversationMessageCollectionView();
         list->layoutIfNeeded();
         const size_t cells = list->visibleCells().size();
-        if (profiled) CALLGRIND_TOGGLE_COLLECT;
         gOpenSeconds.record(name, kqx::bench::secondsSince(start));
         if (screen->conversationDataRepository().size() !=
                 static_cast<size_t>(VXConversationViewController::kHistoryPageSize) ||
@@ -182,7 +178,6 @@ void BM_BarePageQuery(benchmark::State& state) {
         FailOpen("prepare");
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        CALLGRIND_TOGGLE_COLLECT;
         sqlite3_bind_text(page, 1, kLongTarget, -1, SQLITE_STATIC);
         sqlite3_bind_int(page, 2, VXConversationTypePrivate);
         sqlite3_bind_int(page, 3, VXConversationViewController::kHistoryPageSize);
@@ -199,7 +194,6 @@ void BM_BarePageQuery(benchmark::State& state) {
             }
         }
         sqlite3_reset(page);
-        CALLGRIND_TOGGLE_COLLECT;
         gOpenSeconds.record("bare", kqx::bench::secondsSince(start));
         if (rows != VXConversationViewController::kHistoryPageSize || bytes == 0) FailOpen("bare page");
     }
