@@ -15,7 +15,6 @@
 // seven ratios of one repetition, and the round trip's the median of nine pairs. The ratios
 // are printed at the end of the run.
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -59,7 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRoundTrips = 2000;
-constexpr int kBackToBack = 2'000;
+constexpr int kBackToBack = 10'000;
 constexpr const char* kObjectName = "VX:TxtMsg";
 const std::string kContent =
     "{\"content\":\"您好，请问贵公司招聘的珠宝设计师岗位还在招人吗？我有五年工作经验。\"}";
@@ -563,11 +562,8 @@ void BM_Bursts(benchmark::State& state) {
     if (!mosquitto.Available()) gMosquittoSkipped = mosquitto.Why();
     const uint64_t commitsBefore = Vexaro::MessageStore::Instance().GroupedCommits();
     for (auto _ : state) {
-        CALLGRIND_ZERO_STATS;
         const double engineSeconds = EngineBurst(engine);
-        CALLGRIND_DUMP_STATS_AT("engine");
         const double bareSeconds = bare.Run();
-        CALLGRIND_DUMP_STATS_AT("bare");
         gSeconds.record("engine back to back", engineSeconds);
         gSeconds.record("bare back to back", bareSeconds);
         gBareRatios.push_back(bareSeconds / engineSeconds);
