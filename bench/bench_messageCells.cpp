@@ -78,10 +78,9 @@ std::vector<std::shared_ptr<VXMessageModel>> chatModels() {
 // The screen's size of a text row: the text's height within the bubble's text width (at least
 // 35 with the margins), 20 more for a received message with the nickname, at least the
 // portrait, plus 20.
-ui::Size textRowSize(const VXMessageModel& model) {
-    const auto& text = static_cast<const VXTextMessage&>(*model.content).content;
+ui::Size textRowSize(VXMessageModel& model) {
     const ui::Size portrait = VXIM::sharedVXIM().globalMessagePortraitSize();
-    double height = std::max(35.0, std::ceil(VXTextMessageCell::measureMessageText(text.value_or(""), kRowWidth).height) + 15);
+    double height = std::max(35.0, std::ceil(VXTextMessageCell::measureMessageText(model, kRowWidth).height) + 15);
     if (model.isDisplayNickname && model.messageDirection == 2) height += 20;
     return {kRowWidth, std::max(height, portrait.height) + 20};
 }
@@ -120,6 +119,7 @@ void BM_TextRowsSizedAndBound(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0;
         for (const auto& model : models) {
+            model->measuredText = {};  // each round measures afresh, as a newly loaded row
             model->cellSize = textRowSize(*model);
             cell->setFrame(ui::Rect::make(0, 0, kRowWidth, model->cellSize.height));
             cell->setDataModel(model);

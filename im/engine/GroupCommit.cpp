@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include "im/engine/SqlStatement.h"
+
 namespace Vexaro {
 
 namespace {
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+// Runs one of the transaction statements, given back (reset) before the next one runs.
+bool ExecCached(StatementCache& statements, const char* sql) {
+    SqlStatement statement = statements.take(sql);
+    return statement.ok() && statement.run();
 }
 
 // Marks every write from first up to (not including) end as failed.
@@ -90,6 +94,7 @@ GroupCommit::Job* GroupCommit::TakeWaitingLocked(size_t limit) {
 void GroupCommit::RunBatch(Job* first) {
     std::lock_guard connection(connectionLock_);
     sqlite3* const db = db_;
+    const auto exec = [this](const char* sql) { return ExecCached(statements_, sql); };
     const auto invoke = [](Job* job) {
         try {
             return job->invoke(job->callable);
@@ -116,7 +121,7 @@ void GroupCommit::RunBatch(Job* first) {
     for (Job* job = first; job != nullptr;) {
         last = job;
         ++count;
-        if (!open && !nested) open = Exec(db, "BEGIN IMMEDIATE");
+        if (!open && !nested) open = exec("BEGIN IMMEDIATE");
         if (!open) {
             job->succeeded = false;
         } else if (!nested && transactionFirst == nullptr) {
@@ -127,13 +132,13 @@ void GroupCommit::RunBatch(Job* first) {
             if (job->succeeded) {
                 transactionFirst = job;
             } else {
-                if (sqlite3_get_autocommit(db) == 0) (void)Exec(db, "ROLLBACK");
+                if (sqlite3_get_autocommit(db) == 0) (void)exec("ROLLBACK");
                 open = false;
             }
         } else {
             // Each later write in its own savepoint, so that one that fails halfway takes
             // back only its own changes.
-            const bool ok = Exec(db, "SAVEPOINT grouped_write") && invoke(job);
+            const bool ok = exec("SAVEPOINT grouped_write") && invoke(job);
             if (transactionFirst == nullptr) transactionFirst = job;
             if (sqlite3_get_autocommit(db) != 0) {
                 // SQLite ended the transaction itself (an I/O error, a full disk): every
@@ -143,8 +148,8 @@ void GroupCommit::RunBatch(Job* first) {
                 transactionFirst = nullptr;
                 open = false;
             } else {
-                if (!ok) (void)Exec(db, "ROLLBACK TO grouped_write");
-                (void)Exec(db, "RELEASE grouped_write");
+                if (!ok) (void)exec("ROLLBACK TO grouped_write");
+                (void)exec("RELEASE grouped_write");
                 job->succeeded = ok;
             }
         }
@@ -161,14 +166,14 @@ void GroupCommit::RunBatch(Job* first) {
     if (!open || nested) return;
     if (transactionFirst == nullptr) {
         // Nothing kept: the writes failed or went with a lost transaction.
-        (void)Exec(db, "ROLLBACK");
+        (void)exec("ROLLBACK");
         return;
     }
-    if (Exec(db, "COMMIT")) {
+    if (exec("COMMIT")) {
         ++commits_;
         return;
     }
-    (void)Exec(db, "ROLLBACK");
+    (void)exec("ROLLBACK");
     FailFrom(transactionFirst, static_cast<Job*>(nullptr));
 }
 

@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace Vexaro {
 
+class StatementCache;
+
 // Group commit on one SQLite connection: writes of many threads share transactions. A write
 // that finds no transaction being run starts one at once with whatever writes wait (only
 // its own when alone); a write that arrives while a transaction runs joins it when it comes
@@ -25,12 +27,16 @@ namespace Vexaro {
 //
 // connectionLock serialises every use of the connection; a transaction is run with it held
 // from BEGIN to COMMIT, so no other operation sees its writes before they are committed.
-// db is read under connectionLock; both must outlive this object. A write must not be
-// started from inside another write, nor by a thread that holds connectionLock.
+// db is read under connectionLock; both must outlive this object. The statements that begin
+// and end transactions come from statements, the connection's cache (used under
+// connectionLock, attached to db and cleared before db closes): a burst of writes commits
+// thousands of times a second, and parsing BEGIN, SAVEPOINT and COMMIT anew each time was
+// a good part of a write's cost. A write must not be started from inside another write,
+// nor by a thread that holds connectionLock.
 class GroupCommit {
   public:
-    GroupCommit(std::recursive_mutex& connectionLock, sqlite3* const& db)
-        : connectionLock_(connectionLock), db_(db) {}
+    GroupCommit(std::recursive_mutex& connectionLock, sqlite3* const& db, StatementCache& statements)
+        : connectionLock_(connectionLock), db_(db), statements_(statements) {}
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -97,6 +103,7 @@ class GroupCommit {
 
     std::recursive_mutex& connectionLock_;
     sqlite3* const& db_;
+    StatementCache& statements_;
 
     mutable std::mutex queueLock_;
     std::condition_variable finished_;

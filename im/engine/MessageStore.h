@@ -220,7 +220,7 @@ class MessageStore {
     };
     ChosenTime lastChosen_;
     // Runs the grouped writes on db_ under mutex_.
-    GroupCommit group_{mutex_, db_};
+    GroupCommit group_{mutex_, db_, cache_};
     // Checkpoints db_'s log while db_ is open.
     std::unique_ptr<WalCheckpointer> checkpointer_;
 };

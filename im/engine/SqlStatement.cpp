@@ -118,13 +118,12 @@ void StatementCache::attach(sqlite3* db) {
 }
 
 SqlStatement StatementCache::take(std::string_view sql) {
-    auto found = idle_.find(std::string(sql));
-    if (found != idle_.end()) {
+    auto found = idle_.find(sql);
+    if (found != idle_.end() && found->second != nullptr) {
         SqlStatement statement;
-        statement.stmt_ = found->second;
+        statement.stmt_ = std::exchange(found->second, nullptr);
         statement.status_ = 0;
         statement.cache_ = this;
-        idle_.erase(found);
         return statement;
     }
     SqlStatement statement(db_, sql);
@@ -135,12 +134,19 @@ SqlStatement StatementCache::take(std::string_view sql) {
 void StatementCache::giveBack(sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    auto [slot, inserted] = idle_.try_emplace(sqlite3_sql(stmt), stmt);
-    if (!inserted) sqlite3_finalize(stmt);
+    const std::string_view sql = sqlite3_sql(stmt);
+    auto found = idle_.find(sql);
+    if (found == idle_.end()) {
+        idle_.emplace(sql, stmt);
+    } else if (found->second == nullptr) {
+        found->second = stmt;
+    } else {
+        sqlite3_finalize(stmt);  // a second one of the same text, taken while the first was out
+    }
 }
 
 void StatementCache::clear() {
-    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);  // null for one that is out: a no-op
     idle_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,7 +67,9 @@ class SqlStatement {
 
 // Keeps prepared statements of one connection for reuse, keyed by their text. Not
 // thread-safe: its owner serialises every use. A statement in use is not shared: a second
-// request for the same text while the first is out gets a fresh one.
+// request for the same text while the first is out gets a fresh one. A text keeps its slot
+// while its statement is out, so that taking and giving back, thousands of times a second
+// in a burst of writes, allocates nothing.
 class StatementCache {
   public:
     StatementCache() = default;
@@ -83,8 +86,15 @@ class StatementCache {
     friend class SqlStatement;
     void giveBack(sqlite3_stmt* stmt);
 
+    // Looks texts up without making a string of them.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> idle_;
+    // Each text's idle statement; null while it is out.
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> idle_;
 };
 
 // A write transaction on a connection, rolled back unless committed. Inside a transaction

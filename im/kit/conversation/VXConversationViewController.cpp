@@ -1055,8 +1055,7 @@ ui::Size VXConversationViewController::sizeForItem(ui::CollectionView& collectio
     const ui::Size portrait = VXIM::sharedVXIM().globalMessagePortraitSize();
     double height = 0;
     if (isExactly<VXTextMessage>(content)) {
-        const auto& text = static_cast<const VXTextMessage&>(*content).content;
-        const double textHeight = VXTextMessageCell::measureMessageText(text.value_or(""), width).height;
+        const double textHeight = VXTextMessageCell::measureMessageText(*model, width).height;
         height = std::max(35.0, std::ceil(textHeight) + 15);
         auto service = std::dynamic_pointer_cast<VXCustomServiceMessageModel>(model);
         if (service && service->isNeedEvaluate()) height += 10;

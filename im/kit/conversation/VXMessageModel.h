@@ -48,6 +48,15 @@ class VXMessageModel {
     std::string extra;
     // The row size the screen computed; a height of 0 means not computed yet.
     ui::Size cellSize{0, 0};
+    // The text content's size in its bubble, as last measured for this text at this row width
+    // (VXTextMessageCell::measureMessageText): the screen sizes the row and the cell it binds
+    // then measures the same, once. Kept with its text and width, it is never out of date.
+    struct MeasuredText {
+        std::string text;
+        double rowWidth = -1;
+        ui::Size size;
+    };
+    MeasuredText measuredText;
 
   private:
     template <typename Source>

@@ -55,19 +55,18 @@ double VXTextMessageCell::maxTextWidth(double rowWidth) {
 }
 
 ui::Size VXTextMessageCell::measureMessageText(const std::string& text, double rowWidth) {
-    // The screen sizes a row and then binds it, so one text is asked for twice in a row: the
-    // last answer of this thread is kept.
-    struct Last {
-        std::string text;
-        double width = -1;
-        ui::Size size;
-    };
-    thread_local Last last;
-    const double width = maxTextWidth(rowWidth);
-    if (last.width == width && last.text == text) return last.size;
-    const ui::Size size = measureText(text, ui::Font::systemFont(kTextFontSize), {width, 8000});
-    last = {text, width, size};
-    return size;
+    return measureText(text, ui::Font::systemFont(kTextFontSize), {maxTextWidth(rowWidth), 8000});
+}
+
+ui::Size VXTextMessageCell::measureMessageText(VXMessageModel& model, double rowWidth) {
+    const VXTextMessage* content = textContentOf(&model);
+    if (!content || !content->content) return {0, 0};
+    const std::string& text = *content->content;
+    auto& measured = model.measuredText;
+    if (measured.rowWidth != rowWidth || measured.text != text) {
+        measured = {text, rowWidth, measureMessageText(text, rowWidth)};
+    }
+    return measured.size;
 }
 
 void VXTextMessageCell::setDataModel(const std::shared_ptr<VXMessageModel>& model) {
@@ -85,11 +84,10 @@ void VXTextMessageCell::setAutoLayout() {
     const VXTextMessage* content = textContentOf(model().get());
     // A text without words shows none: the earlier row's text and its links must not stay.
     if (content) textLabel_->setText(content->content.value_or(""));
-    const std::string* text = content && content->content ? &*content->content : nullptr;
 
     // Sizes in single precision, as the bubble has always been measured.
     const float M = static_cast<float>(maxTextWidth(W));
-    const ui::Size measured = text ? measureMessageText(*text, W) : ui::Size{0, 0};
+    const ui::Size measured = model() ? measureMessageText(*model(), W) : ui::Size{0, 0};
     const float lw = std::min(std::ceil(static_cast<float>(measured.width)), M) + 5;
     const float lh = std::ceil(static_cast<float>(measured.height)) + 5;
     double bw = std::max(lw + 32.0f, 50.0f);

@@ -45,6 +45,9 @@ class VXTextMessageCell : public VXMessageCell, public VXAttributedLabelDelegate
     // The text measured as the cell and the screen's row sizing measure it (system font 16,
     // wrapped at maxTextWidth); no text measures 0 x 0.
     static ui::Size measureMessageText(const std::string& text, double rowWidth);
+    // The same for a model's text content (0 x 0 for a model without one), kept in the model
+    // for that text and width (main thread only, as the model).
+    static ui::Size measureMessageText(VXMessageModel& model, double rowWidth);
 
     void setDataModel(const std::shared_ptr<VXMessageModel>& model) override;
     // Measures the text and places bubble, label, rating buttons and the content area.

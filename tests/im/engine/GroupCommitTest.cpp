@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "im/engine/GroupCommit.h"
+#include "im/engine/SqlStatement.h"
 #include "tests/im/engine/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -37,10 +38,12 @@ class GroupCommitTest : public ::testing::Test {
                                "DEFERRABLE INITIALLY DEFERRED)",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
+        statements.attach(db);
     }
     void TearDown() override {
         joinAll();
-        sqlite3_close(db);
+        statements.clear();
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK) << "no statement of the group's left open";
     }
 
     // Inserts n under the connection lock, as a write run by the group holds it.
@@ -110,7 +113,8 @@ class GroupCommitTest : public ::testing::Test {
     std::string path;
     sqlite3* db = nullptr;
     std::recursive_mutex lock;
-    GroupCommit group{lock, db};
+    Vexaro::StatementCache statements;
+    GroupCommit group{lock, db, statements};
     std::atomic<bool> leaderInside{false};
     size_t commitFollowers = 0;
     std::vector<std::thread> threads;

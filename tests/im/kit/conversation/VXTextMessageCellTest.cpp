@@ -220,6 +220,38 @@ TEST_F(VXTextMessageCellTest, BubbleIsTheKitsBubbleStretchedOncePerDirection) {
     EXPECT_NE(first[kReceived]->capInsets(), first[kOwn]->capInsets());
 }
 
+// The model keeps the size it was measured at; a new text in it, another width or a content
+// that is no text is measured afresh, and the cell bound afterwards is sized to what it shows.
+TEST_F(VXTextMessageCellTest, AModelsKeptTextSizeFollowsItsTextAndWidth) {
+    const std::string shortText = "好", longText = "作品集里有K金镶嵌款，请问珠宝设计师岗位还在招人吗？第二行\n第三行";
+    auto model = textModel(shortText, kReceived);
+    auto& content = static_cast<VXTextMessage&>(*model->content);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string text;
+        double width;
+    };
+    const Step steps[] = {
+        {"first measure", [] {}, shortText, 320},
+        {"the text replaced in place", [&] { content.content = longText; }, longText, 320},
+        {"another row width", [] {}, longText, 375},
+        {"the first text again", [&] { content.content = shortText; }, shortText, 375},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const ui::Size expected = VXTextMessageCell::measureMessageText(step.text, step.width);
+        EXPECT_EQ(VXTextMessageCell::measureMessageText(*model, step.width), expected);
+        auto cell = makeCell(step.width);
+        bind(*cell, model);
+        EXPECT_EQ(cell->textLabel()->frame().height(), std::ceil(static_cast<float>(expected.height)) + 5);
+        cell->removeFromSuperview();
+    }
+    model->content = std::make_shared<VXUnknownMessage>();
+    EXPECT_EQ(VXTextMessageCell::measureMessageText(*model, 375), (ui::Size{0, 0}));
+}
+
 TEST_F(VXTextMessageCellTest, EveryTableTextFitsTheRowTheScreenSizes) {
     for (double width : {320.0, 375.0}) {
         for (const auto& c : kTapCases) {
