@@ -10,7 +10,9 @@
 #include "Classes/Foundation/AppDelegate.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
+#include "Classes/Jobs/KQPositionChat.h"
 #include "app/AppLaunch.h"
+#include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
@@ -290,6 +292,14 @@ std::string Tour::topScreenClassName() const {
     auto navigation = driver_.navigationController();
     if (!navigation || navigation->viewControllers().empty()) return {};
     return navigation->viewControllers().back()->className();
+}
+
+std::shared_ptr<VXConversationViewController> Tour::pushCompanyConversation(
+    std::shared_ptr<ui::NavigationController>& chat) {
+    if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return nullptr;
+    KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
+    driver_.settle(1);
+    return std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
 }
 
 bool Tour::selectTab(size_t index) {

@@ -13,6 +13,7 @@ class KQSearchFormController;
 class KQPersonalCentre;
 class KQSearchPositionViewController;
 class KQStatuesTableViewController;
+class VXConversationViewController;
 
 namespace kqx::app {
 
@@ -160,8 +161,9 @@ class Tour {
     // The customer service as the service rows open it: its robot with the agent switch and an
     // answer's rating buttons, the agent, the session ended by the service, four stars.
     void customerServiceSteps();
-    // The seeker calls the demo company, whose second client (kqx-call) answers: the waiting
-    // screen, the talking screen, the loudspeaker on, and the hang-up.
+    // The seeker calls the demo company from their conversation's "Audio" plugin, and the
+    // company's second client (kqx-call) answers: the plugin board, the waiting screen, the
+    // talking screen, the loudspeaker on, and the hang-up.
     void voiceCallSteps();
     // The chat tab's own bar: the request icon and the badge's share, the chat-room segment with
     // its create button, the friend requests with one accepted, the join requests.
@@ -306,6 +308,10 @@ class Tour {
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
     bool selectTab(size_t index);
+    // The chat tab selected, its navigation in `chat`, and the demo company's conversation
+    // pushed on it as a position's chat opens it; nullptr when it did not show.
+    std::shared_ptr<VXConversationViewController> pushCompanyConversation(
+        std::shared_ptr<ui::NavigationController>& chat);
 
     std::string folder_;
     std::string homes_;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ConversationListViewController.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
 #include "Classes/Messaging/GroupConversationViewController.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"

@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/forms/KKDateTimePicker.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 #include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Jobs/KQPositionChat.h"
 #include "app/Tour.h"
 #include "im/client/VXMessagingTypes.h"
 #include "im/kit/conversation/VXConversationViewController.h"
@@ -44,10 +43,7 @@ void Tour::conversationCellsSteps() {
     std::shared_ptr<ui::NavigationController> chat;
     std::weak_ptr<VXConversationViewController> conversation;
     step("seeker-conversation", [&] {
-        if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return false;
-        KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
-        driver_.settle(1);
-        auto screen = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
+        auto screen = pushCompanyConversation(chat);
         conversation = screen;
         return screen && !screen->conversationDataRepository().empty();
     });

@@ -9,7 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include "Classes/Jobs/KQPositionChat.h"
 #include "app/Tour.h"
 #include "im/client/VXImageMessage.h"
 #include "im/kit/conversation/VXAlbumListViewController.h"
@@ -96,10 +95,7 @@ void Tour::conversationInputSteps() {
     auto bar = [&] { return screen->chatSessionInputBarControl(); };
 
     step("seeker-input-two-lines", [&] {
-        if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return false;
-        KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
-        driver_.settle(1);
-        screen = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
+        screen = pushCompanyConversation(chat);
         if (!screen || !driver_.tap(bar()->inputTextView()) || !driver_.typeText(kTwoLineText)) return false;
         // The bar collapses to the bottom edge and the keyboard goes.
         screen->resetBottomBarStatus();

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Jobs/KQPositionChat.h"
 #include "app/Tour.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXLocationMessage.h"
@@ -69,10 +68,7 @@ void Tour::seekerChatMediaSteps() {
     step("seeker-chat-image-sent", [&] {
         // The edit menu of the steps before goes with their screen.
         ui::MenuController::sharedMenuController().setMenuVisible(false, false);
-        if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return false;
-        KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
-        driver_.settle(1);
-        screen = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
+        screen = pushCompanyConversation(chat);
         if (!screen) return why("no conversation screen");
         firstNewRow = screen->conversationDataRepository().size();
         if (!plugin("Album")) return false;

@@ -1,9 +1,12 @@
-// The seeker calls the demo company, whose second client answers: the waiting screen, the
-// talking screen with its clock, the loudspeaker on, and the hang-up back to the chat tab.
+// The seeker calls the demo company as a user does, from the "Audio" plugin of their
+// conversation, and the company's second client answers: the plugin board, the waiting screen,
+// the talking screen with its clock, the loudspeaker on, and the hang-up back to the
+// conversation.
 #include <memory>
 
 #include "app/Tour.h"
-#include "im/kit/core/VXIM.h"
+#include "im/kit/conversation/VXChatSessionInputBarControl.h"
+#include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/services/VXVoIPAcceptViewController.h"
 #include "im/kit/services/VXVoIPCallingViewController.h"
@@ -25,9 +28,18 @@ std::shared_ptr<ui::ViewController> tourCallScreen() {
 }  // namespace
 
 void Tour::voiceCallSteps() {
+    std::shared_ptr<ui::NavigationController> chat;
+    std::shared_ptr<VXConversationViewController> conversation;
+    step("call-plugin-board", [&] {
+        conversation = pushCompanyConversation(chat);
+        if (!conversation) return why("no conversation screen");
+        if (!driver_.tap(conversation->chatSessionInputBarControl()->additionalButton())) return false;
+        driver_.settle(0.5);
+        return conversation->currentBottomBarStatus() == 2 && driver_.hasText(VXKitLocalizedString("Audio"));
+    });
+
     step("call-outgoing", [&] {
-        // The conversation's plugin board starts the call this way.
-        VXIM::sharedVXIM().startVoIPCallWithTargetId(kDemoCompanyId);
+        if (!conversation || !driver_.tapText(VXKitLocalizedString("Audio"))) return false;
         return waitFor([&] {
             auto calling = std::dynamic_pointer_cast<VXVoIPCallingViewController>(tourCallScreen());
             return calling && calling->callingStateLabel() &&
@@ -59,8 +71,14 @@ void Tour::voiceCallSteps() {
         const bool closed =
             waitFor([&] { return VXVoIPMessageCenter::sharedInstance().VoIPViewController() == nullptr; });
         driver_.settle(1);
-        return closed && !kits::VoiceEngine::shared().isInited();
+        return closed && !kits::VoiceEngine::shared().isInited() && chat &&
+               chat->topViewController() == conversation;
     });
+
+    // The chat tab back at its root for the steps that follow, whatever happened above.
+    if (conversation) conversation->resetBottomBarStatus();
+    if (chat) chat->popToRootViewControllerAnimated(false);
+    driver_.settle(0.5);
 }
 
 }  // namespace kqx::app

@@ -3,7 +3,7 @@
 #include "app/Tour.h"
 
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "im/client/VXIMClient.h"
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "platform/base/Settings.h"

@@ -1,7 +1,8 @@
-// Arbitrary bytes as a picture: decoded as PNG or JPEG in full and as a thumbnail, and turned
-// upright by the EXIF orientation a camera writes. Nothing may crash or read outside the
-// data; a decoded image has the size its pixels say, within the decoding limit, and turning it
-// upright keeps its pixels, swapping width and height for the orientations on their side.
+// Arbitrary bytes as a picture: decoded as PNG or JPEG in full, as a thumbnail and for a small
+// box, and turned upright by the EXIF orientation a camera writes. Nothing may crash or read
+// outside the data; a decoded image has the size its pixels say, within the decoding limit (a
+// box's picture within the box), and turning it upright keeps its pixels, swapping width and
+// height for the orientations on their side.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkDecoded(*thumbnail);
         if (image && (thumbnail->pixelWidth() > image->pixelWidth() ||
                       thumbnail->pixelHeight() > image->pixelHeight()))
+            std::abort();
+    }
+
+    // Decoded for a small box, a picture never holds more than the box, whatever it claims.
+    constexpr uint64_t kBoxPixels = 48 * 48;
+    const std::shared_ptr<const ui::Image> reduced = ui::Image::withDataScaledWithin(bytes, kBoxPixels);
+    if (reduced) {
+        checkDecoded(*reduced);
+        if (static_cast<uint64_t>(reduced->pixelWidth()) * static_cast<uint64_t>(reduced->pixelHeight()) >
+            kBoxPixels)
             std::abort();
     }
     return 0;

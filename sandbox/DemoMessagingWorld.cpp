@@ -172,6 +172,10 @@ bool DemoMessagingWorld::start(std::string* error) {
     voice.isOnline = [messaging](const std::string& userId) {
         return !messaging->connectionsOf(userId).empty();
     };
+    // The callee accepts from where its own messaging connection comes from.
+    voice.signallingAddressesOf = [messaging](const std::string& userId) {
+        return messaging->connectionAddressesOf(userId);
+    };
     voice.sessionExpirySeconds = options_.voiceSessionExpirySeconds;
     voiceCalls_ = std::make_unique<VoiceCallServer>(voice);
     if (!voiceCalls_->start()) {

@@ -1,5 +1,7 @@
 #include "sandbox/MessagingServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -363,6 +365,22 @@ std::vector<int> MessagingServer::connectionsOf(const std::string& userId) const
     std::vector<int> ids;
     for (const auto& connection : openList(userId)) ids.push_back(connection->id);
     return ids;
+}
+
+std::vector<std::string> MessagingServer::connectionAddressesOf(const std::string& userId) const {
+    std::vector<std::string> addresses;
+    for (const auto& connection : openList(userId)) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        char text[INET_ADDRSTRLEN] = "";
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        if (connection->fd >= 0 &&
+            ::getpeername(connection->fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) {
+            addresses.emplace_back(text);
+        }
+    }
+    return addresses;
 }
 
 uint32_t MessagingServer::nowSeconds() {

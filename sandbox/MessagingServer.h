@@ -123,6 +123,8 @@ class MessagingServer {
                     const std::string& uid, bool duplicate);
     // The ids of the user's open connections.
     [[nodiscard]] std::vector<int> connectionsOf(const std::string& userId) const;
+    // The dotted IPv4 addresses the user's open connections come from.
+    [[nodiscard]] std::vector<std::string> connectionAddressesOf(const std::string& userId) const;
 
     // To every open connection.
     void sendDisconnect(uint16_t reason);

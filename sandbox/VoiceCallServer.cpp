@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 namespace sandbox {
 namespace {
@@ -65,6 +66,20 @@ int boundUdpSocket(const std::string& host, int port, int& boundPort) {
     return fd;
 }
 
+// 128 random bits as 32 lower-case hexadecimal digits.
+std::string randomVoiceSessionId() {
+    static std::mutex drawing;
+    static std::random_device source;
+    std::lock_guard guard(drawing);
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(source()));
+        id += hex;
+    }
+    return id;
+}
+
 void closeVoiceSocket(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -111,6 +126,15 @@ void VoiceCallServer::script(Request request, std::optional<ReplyScript> reply) 
     } else {
         scripts_.erase(request);
     }
+}
+
+void VoiceCallServer::releaseHeld() {
+    std::lock_guard guard(lock_);
+    for (Outgoing& out : held_) {
+        out.due = std::chrono::steady_clock::now();
+        outgoing_.push_back(std::move(out));
+    }
+    held_.clear();
 }
 
 std::vector<VoiceCallServer::Received> VoiceCallServer::received() const {
@@ -184,7 +208,7 @@ void VoiceCallServer::serve() {
 }
 
 void VoiceCallServer::reply(Request request, int fd, const Endpoint& to, const std::string& answer) {
-    Outgoing out{fd, to, answer, std::chrono::steady_clock::now()};
+    Outgoing out(fd, to, answer, std::chrono::steady_clock::now());
     if (const auto it = scripts_.find(request); it != scripts_.end()) {
         const ReplyScript& script = it->second;
         if (script.silent) return;
@@ -193,6 +217,10 @@ void VoiceCallServer::reply(Request request, int fd, const Endpoint& to, const s
         if (script.fromOtherPort) out.fd = forgeryFd_;
         out.due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(script.delaySeconds));
+        if (script.held) {
+            held_.push_back(std::move(out));
+            return;
+        }
     }
     outgoing_.push_back(std::move(out));
 }
@@ -226,6 +254,15 @@ bool VoiceCallServer::partyToOpenSession(const std::string& userId) const {
     });
 }
 
+bool VoiceCallServer::fromCallee(const Session& session, const Endpoint& from) const {
+    if (!options_.signallingAddressesOf) return true;
+    for (const std::string& address : options_.signallingAddressesOf(session.callee)) {
+        in_addr known{};
+        if (::inet_pton(AF_INET, address.c_str(), &known) == 1 && known.s_addr == from.address) return true;
+    }
+    return false;
+}
+
 void VoiceCallServer::onControl(const Endpoint& from, const std::string& bytes) {
     const auto strings = voiceSignalling(bytes) ? voiceRequestStrings(bytes) : std::nullopt;
     if (!strings || strings->empty()) return;
@@ -238,8 +275,9 @@ void VoiceCallServer::onControl(const Endpoint& from, const std::string& bytes) 
         if (options_.isOnline && !options_.isOnline(callee))
             return reply(Request::Call, controlFd_, from, voiceAnswer(401));
         if (partyToOpenSession(callee)) return reply(Request::Call, controlFd_, from, voiceAnswer(404));
-        const std::string id = "voip-" + std::to_string(nextSession_++);
-        sessions_[id] = Session{appKey, caller, callee, from, std::nullopt, std::chrono::steady_clock::now()};
+        std::string id = randomVoiceSessionId();
+        while (sessions_.count(id)) id = randomVoiceSessionId();
+        sessions_.emplace(id, Session(appKey, caller, callee, from, std::chrono::steady_clock::now()));
         reply(Request::Call, controlFd_, from,
               voiceAnswer(200, {id, options_.host, std::to_string(relayPort_)}));
         return;
@@ -293,9 +331,11 @@ void VoiceCallServer::onRelay(const Endpoint& from, const std::string& bytes) {
     if (it == sessions_.end() || it->second.appKey != (*strings)[0] || it->second.caller != (*strings)[1])
         return reply(kind, relayFd_, from, voiceAnswer(403));
     Session& session = it->second;
+    // A refused acceptance leaves the session as it was, for the callee still to come.
+    if (!fromCaller && (session.calleeEndpoint || !fromCallee(session, from)))
+        return reply(kind, relayFd_, from, voiceAnswer(403));
     session.lastTraffic = std::chrono::steady_clock::now();
     if (fromCaller) return reply(kind, relayFd_, from, voiceAnswer(200));
-    if (session.calleeEndpoint) return reply(kind, relayFd_, from, voiceAnswer(403));
     session.calleeEndpoint = from;
     ++accepted_;
     reply(kind, relayFd_, from, voiceAnswer(200));

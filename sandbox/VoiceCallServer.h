@@ -22,11 +22,19 @@ namespace sandbox {
 // session. "end" (strings "end", session id, relay port text) from a party's local port + 10
 // closes the session with 200; from anywhere else, or for an unknown session, 403.
 //
+// A session id is 128 random bits (32 hexadecimal digits): the caller learns it from the
+// server, the callee only from the caller's invitation, so that no one else can name the
+// session. The acceptance carries no callee (only the app key, the caller and the session), so
+// where the server knows where the callee's own messaging connections come from
+// (Options::signallingAddressesOf), it also takes the acceptance only from one of those
+// addresses.
+//
 // Relay port: the caller's registration (the app key, caller and session triple, from the
 // address that sent "call") and the callee's acceptance (the same triple from another address)
-// get 200; an unknown session, another triple, or an acceptance of an accepted session 403.
-// Every other datagram is media: forwarded only between the two addresses of an accepted,
-// open session, dropped otherwise. Sessions without traffic expire.
+// get 200; an unknown session, another triple, an acceptance from elsewhere than the callee's
+// addresses, or one of an accepted session 403, and the session goes on as it was. Every other
+// datagram is media: forwarded only between the two addresses of an accepted, open session,
+// dropped otherwise. Sessions without traffic expire.
 //
 // Its datagram codec is its own, written apart from the app's, so that the two cannot agree on
 // a mistake. Tests script the replies and read every datagram and what was forwarded.
@@ -41,6 +49,9 @@ class VoiceCallServer {
         std::function<bool(const std::string& userId)> isOnline;
         // A session without a datagram for this long is closed.
         double sessionExpirySeconds = 120;
+        // The dotted IPv4 addresses a user's messaging connections come from now; none: the
+        // acceptance is taken from any address.
+        std::function<std::vector<std::string>(const std::string& userId)> signallingAddressesOf;
     };
 
     // Which of the four requests a script replaces the answer of.
@@ -51,6 +62,7 @@ class VoiceCallServer {
         bool silent = false;             // no reply at all
         bool fromOtherPort = false;      // the reply leaves from a third port (a forgery)
         double delaySeconds = 0;         // the reply leaves this much (real time) later
+        bool held = false;               // the reply waits for releaseHeld()
     };
 
     // A datagram that reached one of the two ports.
@@ -76,6 +88,8 @@ class VoiceCallServer {
 
     // Replaces the answers to one kind of request until set to nullopt.
     void script(Request request, std::optional<ReplyScript> reply);
+    // Sends the replies held so far (ReplyScript::held), now.
+    void releaseHeld();
 
     // In arrival order; past a hundred thousand the older half is forgotten.
     [[nodiscard]] std::vector<Received> received() const;
@@ -92,17 +106,27 @@ class VoiceCallServer {
         uint16_t port = 0;     // host order
         bool operator==(const Endpoint&) const = default;
     };
+    using Time = std::chrono::steady_clock::time_point;
     struct Session {
+        Session(std::string appKey, std::string caller, std::string callee, Endpoint callerEndpoint,
+                Time opened)
+            : appKey(std::move(appKey)),
+              caller(std::move(caller)),
+              callee(std::move(callee)),
+              callerEndpoint(callerEndpoint),
+              lastTraffic(opened) {}
         std::string appKey, caller, callee;
         Endpoint callerEndpoint;
         std::optional<Endpoint> calleeEndpoint;
-        std::chrono::steady_clock::time_point lastTraffic;
+        Time lastTraffic;  // from the session's opening on
     };
     struct Outgoing {
+        Outgoing(int fd, Endpoint to, std::string bytes, Time due)
+            : fd(fd), to(to), bytes(std::move(bytes)), due(due) {}
         int fd = -1;
         Endpoint to;
         std::string bytes;
-        std::chrono::steady_clock::time_point due;
+        Time due;  // from the request's arrival on
     };
 
     void serve();
@@ -113,6 +137,9 @@ class VoiceCallServer {
     void sendDue();
     void expireSessions();
     [[nodiscard]] bool partyToOpenSession(const std::string& userId) const;
+    // Whether the acceptance may come from there: the callee's own signalling addresses, when
+    // the server knows them.
+    [[nodiscard]] bool fromCallee(const Session& session, const Endpoint& from) const;
 
     Options options_;
     int controlFd_ = -1;
@@ -129,10 +156,10 @@ class VoiceCallServer {
     std::map<std::string, Session> sessions_;
     std::vector<Received> received_;
     std::vector<Outgoing> outgoing_;
+    std::vector<Outgoing> held_;
     size_t forwarded_ = 0;
     size_t dropped_ = 0;
     size_t accepted_ = 0;
-    uint64_t nextSession_ = 1;
 };
 
 }  // namespace sandbox

@@ -157,7 +157,8 @@ std::shared_ptr<ui::CollectionViewCell> CrazyLotteryViewController::collectionVi
         picture->setFrame(ui::Rect::make(1, 1, cellSize_.width - 2, cellSize_.height - 2));
         if (indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < data_.size())
             KQLoadeRemoteImage::kq_setImageWithURLString(*picture,
-                                                         data_[static_cast<std::size_t>(indexPath.item())]);
+                                                         data_[static_cast<std::size_t>(indexPath.item())],
+                                                         ui::ImageBox(picture->frame().size));
     }
     content->addSubview(picture);
     return cell;

@@ -14,6 +14,8 @@ class TableView;
 class KQChooseRemindCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "remindCell";
+    // The portrait shows at its own size beside the texts: it is decoded for the row's height.
+    static constexpr double kPortraitSide = 44;
 
     KQChooseRemindCell();
     std::string className() const override { return "KQChooseRemindCell"; }

@@ -6,12 +6,14 @@
 
 #include "Classes/Community/KQChooseRemindCell.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -81,39 +83,45 @@ void KQChooseRemindController::showCount(int64_t count) {
 }
 
 void KQChooseRemindController::getData(const std::string& userType) {
+    // One page of all the friends of a type.
+    static const KQPagePolicy friendsPolicy{
+        .service = KQService::Community,
+        .controller = "CommunityContacts",
+        .action = kAction,
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = 5000,
+        .busyText = kBusyText,
+        .loadsMore = false,
+        .lowerCamelPagingKeys = true,
+    };
     auto account = KQAccountTool::account();
-    KQRequest request;
-    request.service = KQService::Community;
-    request.controller = "CommunityContacts";
-    request.action = kAction;
-    request.headers = KQBackendRequest::accountHeaders(account.get());
-    request.headers.emplace_back("dynamicOwnerUserId", account ? account->UserId : std::string());
-    request.headers.emplace_back("userType", userType);
-    request.headers.emplace_back("operateType", "more");
-    request.headers.emplace_back("createDateTime", "");
-    request.headers.emplace_back("pageIndex", "1");
-    request.headers.emplace_back("pageSize", "5000");
-    request.busyText = kBusyText;
-    KQBackendRequest::send(*this, std::move(request),
-                           [userType](KQChooseRemindController& screen, const KQAnswer& answer) {
-                               if (answer.outcome == KQRequestOutcome::NoNetwork) {
-                                   KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
-                                   return;
-                               }
-                               // A refused list stays empty, silently.
-                               if (!answer.accepted()) return;
-                               auto records = base::recordsFromJson<KQRemindFansModel>(
-                                   answer.envelope.value("userInfo", nlohmann::json::array()));
-                               for (const auto& id : screen.selectedArr_) {
-                                   const int64_t wanted = base::text::longLongValue(id);
-                                   for (auto& record : records)
-                                       if (record.fansId == wanted) record.isSelected = true;
-                               }
-                               (userType == "0" ? screen.dataArrP_ : screen.dataArrC_) = std::move(records);
-                               // Choices made before this list came stay counted.
-                               screen.showCount(screen.selectedCount_);
-                               if (auto table = screen.tableView.lock()) table->reloadData();
-                           });
+    KQPagedList::requestFirstPage(
+        friendsPolicy,
+        {.leading = {{"dynamicOwnerUserId", account ? account->UserId : std::string()},
+                     {"userType", userType}}},
+        base::whileAlive(*this,
+                         [userType](KQChooseRemindController& screen, const nlohmann::json& envelope) {
+                             screen.friendsAnswered(userType, envelope);
+                         }),
+        base::whileAlive(*this, [](KQChooseRemindController& screen) {
+            KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+        }));
+}
+
+void KQChooseRemindController::friendsAnswered(const std::string& userType, const nlohmann::json& envelope) {
+    // A refused list stays empty, silently.
+    if (!KQBackendRequest::accepted(envelope)) return;
+    auto records =
+        base::recordsFromJson<KQRemindFansModel>(envelope.value("userInfo", nlohmann::json::array()));
+    for (const auto& id : selectedArr_) {
+        const int64_t wanted = base::text::longLongValue(id);
+        for (auto& record : records)
+            if (record.fansId == wanted) record.isSelected = true;
+    }
+    (userType == "0" ? dataArrP_ : dataArrC_) = std::move(records);
+    // Choices made before this list came stay counted.
+    showCount(selectedCount_);
+    if (auto table = tableView.lock()) table->reloadData();
 }
 
 void KQChooseRemindController::changeSegment(ui::SegmentedControl& control) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +63,7 @@ class KQChooseRemindController : public ui::ViewController,
   private:
     // userType "0" persons, "1" companies.
     void getData(const std::string& userType);
+    void friendsAnswered(const std::string& userType, const nlohmann::json& envelope);
     std::vector<KQRemindFansModel>& shown() { return isPersonal_ ? dataArrP_ : dataArrC_; }
     void showCount(int64_t count);
 

@@ -10,7 +10,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
@@ -24,6 +23,21 @@ namespace {
 constexpr double kComposeMargin = 10;
 constexpr double kComposeSlotSide = 30;
 constexpr double kComposePhotoSide = 60;
+
+// The upload's parts, StatusPhoto0 onwards, scaled and encoded; run on the global queue.
+std::vector<net::FilePart> composedPhotoParts(const std::vector<device::PhotoAsset>& photos,
+                                              const std::vector<std::string>& names) {
+    std::vector<net::FilePart> parts;
+    for (size_t i = 0; i < photos.size() && i < names.size(); ++i) {
+        auto image = device::PhotoLibrary::image(photos[i]);
+        if (!image) continue;
+        auto scaled = Extension::imageByScalingForWidth(*image, KQComposeStatusController::kPhotoWidth);
+        auto jpeg = scaled ? scaled->jpegData(KQComposeStatusController::kJpegQuality) : std::nullopt;
+        if (!jpeg) continue;
+        parts.push_back({base::text::format("StatusPhoto%zu", i), names[i], "image/jpeg", std::move(*jpeg)});
+    }
+    return parts;
+}
 
 }  // namespace
 
@@ -165,62 +179,34 @@ void KQComposeStatusController::send() {
         KQProgressHUD::showError(kNoTagText);
         return;
     }
-    if (sending_) return;
+    if (isSending()) return;
     if (!StatusUtil::shareInstance().canSendStatus()) return;
-    sending_ = true;
-    KQProgressHUD::showMessage(kBusyText);
 
-    // Everything on screen is read here, on the main thread; the queue gets plain values.
     auto link = url.lock();
-    const std::string content = contentText(text, link ? link->text() : std::string());
-    const std::string mentions = StatusUtil::beRemindUserId(iconBtn);
-    const std::string mask = base::text::format("%lld", static_cast<long long>(tagsId_));
-    auto photos = photosArray_;
-    auto names = nameMutableArr_;
-    // The upload holds the screen until it ends, so that its end always clears sending_.
+    auto account = KQAccountTool::account();
+    auto headers = KQBackendRequest::accountHeaders(account.get());
+    headers.emplace_back("DynamicContent", contentText(text, link ? link->text() : std::string()));
+    headers.emplace_back("BeRemindUserId", StatusUtil::beRemindUserId(iconBtn));
+    headers.emplace_back("DynamicTagId", base::text::format("%lld", static_cast<long long>(tagsId_)));
+    KQRequest request{KQService::Community, "CommunityContacts", kAction, std::move(headers)};
+    request.makeParts = [photos = photosArray_, names = nameMutableArr_] {
+        return composedPhotoParts(photos, names);
+    };
+    request.busyText = kBusyText;
+    request.oneAtATime = "";
+    // The upload holds the screen until it ends: a status posted after its screen was left
+    // still says so and starts the wait.
     auto self = std::static_pointer_cast<KQComposeStatusController>(shared_from_this());
-    base::globalQueue().async([self, content, mentions, mask, photos, names] {
-        auto account = KQAccountTool::account();
-        auto headers = KQBackendRequest::accountHeaders(account.get());
-        headers.emplace_back("DynamicContent", content);
-        headers.emplace_back("BeRemindUserId", mentions);
-        headers.emplace_back("DynamicTagId", mask);
-        std::vector<net::FilePart> parts;
-        for (size_t i = 0; i < photos.size() && i < names.size(); ++i) {
-            auto image = device::PhotoLibrary::image(photos[i]);
-            if (!image) continue;
-            auto scaled = Extension::imageByScalingForWidth(*image, kPhotoWidth);
-            auto jpeg = scaled ? scaled->jpegData(kJpegQuality) : std::nullopt;
-            if (!jpeg) continue;
-            parts.push_back(
-                {base::text::format("StatusPhoto%zu", i), names[i], "image/jpeg", std::move(*jpeg)});
-        }
-        KQBackendRequest::postMultipart(
-            KQService::Community, "CommunityContacts", kAction, headers, std::move(parts),
-            [self](const nlohmann::json& envelope) {
-                self->uploaded(KQBackendRequest::status(envelope), KQBackendRequest::message(envelope));
-            },
-            [self] { self->uploadFailed(); });
+    (void)KQBackendRequest::sendOutliving(*this, std::move(request), [self](const KQAnswer& answer) {
+        if (!answer.accepted()) return KQBackendRequest::end(answer);
+        StatusUtil::shareInstance().updateLastSendStatusTimestamp();
+        ui::AlertView::make(kAlertTitle, kSentText, std::weak_ptr<ui::AlertViewDelegate>(self), kAlertButton)
+            ->show();
     });
 }
 
-void KQComposeStatusController::uploaded(const std::string& status, const std::string& message) {
-    sending_ = false;
-    KQProgressHUD::hideHUD();
-    if (status != "1") {
-        KQProgressHUD::showError(message);
-        return;
-    }
-    StatusUtil::shareInstance().updateLastSendStatusTimestamp();
-    auto self = std::static_pointer_cast<KQComposeStatusController>(shared_from_this());
-    ui::AlertView::make(kAlertTitle, kSentText, std::weak_ptr<ui::AlertViewDelegate>(self), kAlertButton)
-        ->show();
-}
-
-void KQComposeStatusController::uploadFailed() {
-    sending_ = false;
-    KQProgressHUD::hideHUD();
-    KQProgressHUD::showNotNetWork();
+bool KQComposeStatusController::isSending() const {
+    return KQBackendRequest::isRunning(*this, kAction);
 }
 
 void KQComposeStatusController::clickedButtonAtIndex(ui::AlertView&, int) {

@@ -21,9 +21,9 @@ class TextField;
 
 // "发表动态": a signed-in user writes a status for the feed (at most 140 units of text, an
 // optional link, up to nine photos, up to ten mentioned friends, at least one status tag) and
-// sends it in one multipart upload. The texts, slots and photos are read on the main thread;
-// the account, the scaling (at most 1280 wide) and the JPEG encoding (quality 0.3) happen on
-// the global queue, which starts the upload. "上传成功" pops the screen; a refusal or a failure
+// sends it in one multipart upload, one at a time. The texts, slots and photos are read on the
+// main thread; the scaling (at most 1280 wide) and the JPEG encoding (quality 0.3) happen on the
+// global queue, from which the upload leaves. "上传成功" pops the screen; a refusal or a failure
 // keeps everything. Nothing is kept on the device.
 class KQComposeStatusController : public ui::ViewController,
                                   public ui::TextViewDelegate,
@@ -71,7 +71,8 @@ class KQComposeStatusController : public ui::ViewController,
     void selectTags();
     void chooseReminderFrom(ui::Button& slot);
     void finishInput();
-    [[nodiscard]] bool isSending() const { return sending_; }
+    // The upload runs: "发送" sends nothing more until it ends.
+    [[nodiscard]] bool isSending() const;
 
     void textViewDidChange(ui::TextView& view) override;
     void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
@@ -84,12 +85,7 @@ class KQComposeStatusController : public ui::ViewController,
     std::weak_ptr<ui::Label> tagNames;
 
   private:
-    void uploaded(const std::string& status, const std::string& message);
-    void uploadFailed();
-
     std::vector<device::PhotoAsset> photosArray_;
     std::vector<std::string> nameMutableArr_;
     int64_t tagsId_ = 0;
-    // The upload runs: "发送" sends nothing more until it ends.
-    bool sending_ = false;
 };

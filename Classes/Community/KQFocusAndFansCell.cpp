@@ -91,7 +91,10 @@ void KQFocusAndFansCell::setModel(std::shared_ptr<KQFocusAndFansModel> model) {
     model_ = std::move(model);
     if (!model_) return;
     if (auto view = icon.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model_->userHeadPath, ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setImageWithURLString(
+            *view, model_->userHeadPath,
+            ui::ImageBox(KQUserRowLayout::kPortraitSide, KQUserRowLayout::kPortraitSide),
+            ui::ControlStateNormal);
     if (auto label = name.lock()) label->setText(model_->userName);
     if (auto label = levelName.lock()) label->setText(model_->levelName);
     if (auto label = signature.lock()) label->setText(model_->signature);

@@ -24,6 +24,9 @@ KQPagePolicy homePageStatusesPolicy() {
         .busyText = KQPersonalHomePageController::kBusyText,
         .refusedFirst = {.notice = KQRefusalNotice::Nothing},
         .refusedNext = {.notice = KQRefusalNotice::Message},
+        // A first page that does not come only ends the busy view: the page has no pull to try
+        // again with, and a placeholder would hide its header and tool bar.
+        .failedFirst = KQPagePolicy::FailedFirst::Nothing,
         // A later page that does not come only stops the footer.
         .failedNextShowsNotice = false,
         .lowerCamelPagingKeys = true,

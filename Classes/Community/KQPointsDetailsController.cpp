@@ -31,6 +31,9 @@ KQPagePolicy pointsPolicy(const std::string& action) {
         .firstPage = KQPagePolicy::FirstPage::Quietly,
         .refusedFirst = refusal,
         .refusedNext = refusal,
+        // The history has no pull: a first page that does not come says so and leaves the
+        // footer free to ask for it.
+        .failedFirst = KQPagePolicy::FailedFirst::Notice,
         .lowerCamelPagingKeys = true,
         .countKey = "count",
     };
@@ -151,7 +154,8 @@ std::string KQPointsDetailsController::levelText(long level) {
 void KQPointsDetailsController::fillHead(const nlohmann::json& envelope) {
     auto field = [&](const char* key) { return KQBackendRequest::text(envelope, key); };
     if (auto view = imgView.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, field("headPortraitPath"));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*view, field("headPortraitPath"),
+                                                     ui::ImageBox(view->frame().size));
     if (auto label = nameLab.lock()) label->setText(field("userName"));
     if (auto label = lvLab.lock()) label->setText(levelText(std::atol(field("levelId").c_str())));
     if (auto label = numLab.lock()) label->setText(field(history_.pointsKey.c_str()));

@@ -13,6 +13,7 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/KQStatus.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
@@ -151,8 +152,8 @@ void KQReplyView::send() {
     const int64_t row = tag();
     (void)KQBackendRequest::send(
         *this, std::move(request), [status, row](KQReplyView& bar, const KQAnswer& answer) {
-            // The service takes a reply with "11" as well.
-            if (!answer.accepted() && answer.status() != "11") return KQBackendRequest::end(answer);
+            if (!answer.accepted() && answer.status() != KQStatus::kCommentTaken)
+                return KQBackendRequest::end(answer);
             std::vector<KQCommentModel> comments = status->TOPReviewList;
             comments.insert(comments.begin(), base::recordFromJson<KQCommentModel>(
                                                   KQBackendRequest::lastUserInfo(answer.envelope)));

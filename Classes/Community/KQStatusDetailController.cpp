@@ -8,11 +8,12 @@
 #include "Classes/Community/KQStatusModel.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
-#include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
+#include "platform/base/WhileAlive.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
@@ -65,37 +66,41 @@ void KQStatusDetailController::viewDidLoad() {
 }
 
 void KQStatusDetailController::getData() {
-    auto account = KQAccountTool::account();
-    KQRequest request;
-    request.service = KQService::Community;
-    request.controller = "CommunityContacts";
-    request.action = kLoadAction;
-    request.headers = KQBackendRequest::accountHeaders(account.get());
-    request.headers.emplace_back("dynamicId", statusID_);
-    request.headers.emplace_back("sourceDynamicId", sourceDynamicId_);
-    request.headers.emplace_back("pageSize", kPageSize);
-    request.busyText = kBusyText;
-    KQBackendRequest::send(
-        *this, std::move(request), [](KQStatusDetailController& screen, const KQAnswer& answer) {
-            auto table = screen.tableView();
-            if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
-            switch (answer.outcome) {
-                case KQRequestOutcome::Accepted: {
-                    KQProgressHUD::hideCustomViewNotNetWorkForView(screen.view().get());
-                    auto status = std::make_shared<KQStatusModel>(
-                        base::recordFromJson<KQStatusModel>(KQBackendRequest::lastUserInfo(answer.envelope)));
-                    screen.show(std::move(status));
-                    return;
-                }
-                case KQRequestOutcome::NoNetwork:
-                    KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
-                    return;
-                default:
-                    // What showed stays.
-                    KQProgressHUD::showMessageWithoutImage(kRefusedText);
-                    return;
-            }
-        });
+    // The status comes whole, with all its comments (up to the page size) in one answer.
+    static const KQPagePolicy statusPolicy{
+        .service = KQService::Community,
+        .controller = "CommunityContacts",
+        .action = kLoadAction,
+        .style = KQPagePolicy::Style::PageSizeOnly,
+        .pageSize = kPageSize,
+        .busyText = kBusyText,
+        .loadsMore = false,
+        .lowerCamelPagingKeys = true,
+    };
+    KQPagedList::requestFirstPage(
+        statusPolicy, {.leading = {{"dynamicId", statusID_}, {"sourceDynamicId", sourceDynamicId_}}},
+        base::whileAlive(*this, &KQStatusDetailController::statusAnswered),
+        base::whileAlive(*this, [](KQStatusDetailController& screen) {
+            screen.endRefreshing();
+            KQProgressHUD::showCustomViewNotNetWorkToView(screen.view().get());
+        }));
+}
+
+void KQStatusDetailController::statusAnswered(const nlohmann::json& envelope) {
+    endRefreshing();
+    if (!KQBackendRequest::accepted(envelope)) {
+        // What showed stays.
+        KQProgressHUD::showMessageWithoutImage(kRefusedText);
+        return;
+    }
+    KQProgressHUD::hideCustomViewNotNetWorkForView(view().get());
+    show(std::make_shared<KQStatusModel>(
+        base::recordFromJson<KQStatusModel>(KQBackendRequest::lastUserInfo(envelope))));
+}
+
+void KQStatusDetailController::endRefreshing() {
+    auto table = tableView();
+    if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
 }
 
 void KQStatusDetailController::show(std::shared_ptr<KQStatusModel> status) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +42,7 @@ class KQStatusDetailController : public ui::ViewController,
     static constexpr const char* kTitle = "动态正文";
     static constexpr const char* kPageName = "动态详情页";
     static constexpr const char* kLoadAction = "GetSingleDynamic";
-    static constexpr const char* kPageSize = "1000";
+    static constexpr int kPageSize = 1000;
     static constexpr const char* kBusyText = "正在加载数据";
     static constexpr const char* kRefusedText = "暂时没有新的动态哦，请稍后再试";
     static constexpr const char* kDeletedText = "删除成功";
@@ -87,6 +89,8 @@ class KQStatusDetailController : public ui::ViewController,
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
   private:
+    void statusAnswered(const nlohmann::json& envelope);
+    void endRefreshing();
     void show(std::shared_ptr<KQStatusModel> status);
     void installBlocks(KQStatusModel& status);
 

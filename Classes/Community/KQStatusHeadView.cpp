@@ -11,8 +11,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/KQServiceURL.h"
-#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
@@ -95,10 +93,6 @@ std::shared_ptr<ui::View> buildStatusHeadNib() {
     return head;
 }
 
-std::string statusShareSegment(std::string_view text) {
-    return Des::replaceURLCode(KQRequestForm::of(text).value());
-}
-
 }  // namespace
 
 void KQStatusHeadView::registerNib() {
@@ -111,7 +105,8 @@ void KQStatusHeadView::setModel(std::shared_ptr<KQStatusModel> model) {
     if (auto view = icon.lock()) {
         view->layer().cornerRadius = 20;
         view->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model_->UserHeadPath);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model_->UserHeadPath,
+                                                     ui::ImageBox(view->frame().size));
     }
     if (auto label = name.lock()) label->setText(model_->UserName);
     if (auto button = level.lock()) {
@@ -271,9 +266,7 @@ void KQStatusHeadView::report() {
 KQStatusHeadView::ShareTexts KQStatusHeadView::shareTexts(const KQStatusModel& status,
                                                           const std::string& userId) {
     ShareTexts texts;
-    texts.url = KQHomeServiceURL() + "/Share/Dynamic/" + statusShareSegment(userId) + "/" +
-                statusShareSegment("") + "/" + statusShareSegment(status.ID) + "/" +
-                statusShareSegment(status.SourceDynamicId);
+    texts.url = ShareHelper::sharePageLink("Dynamic", userId, status.ID, status.SourceDynamicId);
     texts.text =
         ShareHelper::fittedContent(status.DynamicConyent, kShareMark, texts.url) + kShareMark + texts.url;
     texts.title = "分享 " + status.UserName + " 的宽桥轩动态";

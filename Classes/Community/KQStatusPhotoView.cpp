@@ -25,8 +25,8 @@ void KQStatusPhotoView::setPhotos(std::vector<std::string> photos) {
         auto button = std::dynamic_pointer_cast<ui::Button>(subviews()[i]);
         if (!button) continue;
         if (i < photos_.size()) {
-            KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, thumbnailURL(photos_[i], side),
-                                                                   ui::ControlStateNormal);
+            KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(
+                *button, thumbnailURL(photos_[i], side), ui::ImageBox(side, side), ui::ControlStateNormal);
             button->setHidden(false);
         } else {
             button->setHidden(true);

@@ -2,8 +2,8 @@
 
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQTextPart.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"

@@ -77,7 +77,8 @@ void KQZhuanFaController::viewDidLoad() {
     }
 
     if (model_) {
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, model_->UserHeadPath);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, model_->UserHeadPath,
+                                                     ui::ImageBox(portrait->frame().size));
         author->setText(model_->UserName);
         body->setText(model_->DynamicConyent);
     }

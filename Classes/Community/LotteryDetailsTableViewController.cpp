@@ -21,7 +21,8 @@ KQPagePolicy winsPolicy() {
         .end = KQPagePolicy::End::ReachesCount,
         .onlyAcceptedCarryPage = false,
         .firstPage = KQPagePolicy::FirstPage::Quietly,
-        // A page that does not come only stops the footer.
+        // A page that does not come, the first one too, only stops the footer.
+        .failedFirst = KQPagePolicy::FailedFirst::Nothing,
         .failedNextShowsNotice = false,
         .lowerCamelPagingKeys = true,
         .countKey = "count",

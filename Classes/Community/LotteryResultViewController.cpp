@@ -60,5 +60,6 @@ void LotteryResultViewController::viewDidLoad() {
     auto claim = centredLabel(*root, "IDLab", 340, 22, 15, ui::Color::darkGray());
     claim->setText("(领奖编号 : " + data_.ID + ")");
     IDLab = claim;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*picture, data_.MeedURL);
+    KQLoadeRemoteImage::kq_setImageWithURLString(*picture, data_.MeedURL,
+                                                 ui::ImageBox(picture->frame().size));
 }

@@ -94,7 +94,8 @@ void RecommendedRewardsViewController::showRewards(const nlohmann::json& record)
     const auto prizes = list("activityPrizeInfoList");
     for (std::size_t i = 0; i < prizes.size() && i < imgViewArr.size(); ++i)
         if (auto slot = imgViewArr[i].lock())
-            KQLoadeRemoteImage::kq_setImageWithURLString(*slot, text(prizes[i], "MeedURL"));
+            KQLoadeRemoteImage::kq_setImageWithURLString(*slot, text(prizes[i], "MeedURL"),
+                                                         ui::ImageBox(slot->frame().size));
     const auto winners = list("top3ActivityWinnersList");
     for (std::size_t i = 0; i < winners.size(); ++i) {
         if (i < numberArr.size())

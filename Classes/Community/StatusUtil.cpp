@@ -126,8 +126,8 @@ void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>
     for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
         if (!slots[i]) continue;
         slots[i]->setTag(int(chosen[i].fansId));
-        KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
-                                                     ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setImageWithURLString(
+            *slots[i], chosen[i].userHeadPath, ui::ImageBox(slots[i]->frame().size), ui::ControlStateNormal);
     }
 }
 

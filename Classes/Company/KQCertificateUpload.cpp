@@ -4,7 +4,6 @@
 
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"

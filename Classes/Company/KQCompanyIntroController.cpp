@@ -11,7 +11,6 @@
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Storyboard.h"

@@ -9,7 +9,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQCompanyInfoModel.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"

@@ -35,5 +35,6 @@ void KQPopularTalentCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) 
     if (!model_) return;
     textLabel()->setText(model_->RealName.value_or(""));
     detailTextLabel()->setText(detailText(*model_));
-    KQLoadeRemoteImage::kq_setImageWithURLString(*imageView(), model_->getHeadPath().value_or(""));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*imageView(), model_->getHeadPath().value_or(""),
+                                                 ui::ImageBox(kRowHeight, kRowHeight));
 }

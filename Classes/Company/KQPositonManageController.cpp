@@ -15,7 +15,6 @@
 #include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "Classes/Kit/models/KQShowsPositionResumes.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
@@ -271,6 +270,8 @@ void KQPositonManageController::changeState(ui::Button& sender) {
     headers.emplace_back("PostStatus", postStatus);
     KQRequest request{KQService::Center, kMemberContacts, "StopOrOpenJobOffers", std::move(headers)};
     request.busyText = closing ? "正在停止招聘" : "正在开启招聘";
+    // One change at a time per position: the row's button shows the answer's state once it came.
+    request.oneAtATime = record->ID;
     KQBackendRequest::send(
         *this, std::move(request),
         [ID = record->ID, postStatus](KQPositonManageController& screen, const KQAnswer& answer) {
@@ -294,17 +295,14 @@ void KQPositonManageController::refresh(ui::Button& sender) {
     if (!record) return;
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("PositionManagementId", record->ID);
-    KQProgressHUD::showMessage("正在刷新职位");
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "UpdateJobUp", headers,
-        [](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (KQBackendRequest::accepted(envelope)) KQProgressHUD::showSuccess("刷新成功");
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, kMemberContacts, "UpdateJobUp", std::move(headers)};
+    request.busyText = "正在刷新职位";
+    request.oneAtATime = record->ID;
+    KQBackendRequest::send(*this, std::move(request), [](KQPositonManageController&, const KQAnswer& answer) {
+        if (answer.accepted()) KQProgressHUD::showSuccess("刷新成功");
+        // A refusal says nothing.
+        if (answer.outcome == KQRequestOutcome::NoNetwork) KQBackendRequest::end(answer);
+    });
 }
 
 // --- Rows

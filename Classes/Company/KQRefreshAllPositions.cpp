@@ -16,9 +16,11 @@ void KQRefreshAllPositions::refreshPosition(const std::shared_ptr<ui::ViewContro
         if (auto navigation = screen->navigationController()) navigation->pushViewController(nullptr, true);
         return;
     }
-    KQBackendRequest::send(*screen,
-                           {KQService::Center, "MemberContacts", "UpdateAllJobUp",
-                            KQBackendRequest::accountHeaders(account.get())},
+    KQRequest request{KQService::Center, kMemberContacts, "UpdateAllJobUp",
+                      KQBackendRequest::accountHeaders(account.get())};
+    // One at a time per screen: a second tap while the first runs sends nothing.
+    request.oneAtATime = "";
+    KQBackendRequest::send(*screen, std::move(request),
                            [](ui::ViewController&, const KQAnswer& answer) {
                                if (answer.accepted())
                                    KQProgressHUD::showLabelNote(kRefreshedText, kLabelWidth, kLabelHeight,

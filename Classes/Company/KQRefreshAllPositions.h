@@ -14,7 +14,7 @@ class ViewController;
 // headers and the confirmation HUD (kRefreshedText on the last window, kHudSeconds) shows only
 // when the answer's status is "1"; a refused answer shows its message (the no-network notice
 // when it has none), a transport failure the no-network notice. Nothing shows once screen is
-// gone.
+// gone. While screen's request runs, another sends nothing.
 class KQRefreshAllPositions {
   public:
     KQRefreshAllPositions() = delete;

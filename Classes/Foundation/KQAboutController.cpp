@@ -1,10 +1,10 @@
 #include "Classes/Foundation/KQAboutController.h"
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Timer.h"

@@ -10,7 +10,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -66,10 +65,8 @@ void KQChangePasswdController::chage() {
         KQProgressHUD::showError("您必须输入密码并确认密码");
         return;
     }
-    // The stored password is the request form of what was typed; deciphered it is the
-    // typed text after request escaping, so the current text is compared in that form.
     auto account = KQAccountTool::account();
-    if (!account || Des::decryp(account->passwd) != Des::decryp(KQRequestForm::of(current).value())) {
+    if (!account || !account->acceptsPassword(current)) {
         KQProgressHUD::showError("原始密码错误");
         return;
     }

@@ -106,5 +106,5 @@ std::shared_ptr<ui::ViewController> KQCustormNavigationController::popViewContro
 }
 
 void KQCustormNavigationController::back() {
-    popViewControllerAnimated(true);
+    goBack(true);
 }

@@ -24,6 +24,7 @@ public:
 
     void pushViewController(const std::shared_ptr<ui::ViewController>& viewController, bool animated) override;
     std::shared_ptr<ui::ViewController> popViewControllerAnimated(bool animated) override;
+    // What the back item of every pushed screen does: a user's back (goBack).
     void back();
     void viewDidLoad() override;
 

@@ -88,5 +88,5 @@ void KQEntranceViewController::lookPrivacyPolicy() {
 }
 
 void KQEntranceViewController::visitorLoginWithAccount(const KQAccount& visitor) {
-    KQLoginRequest::visitorLogin(visitor);
+    KQLoginRequest::visitorLogin(*this, visitor);
 }

@@ -6,7 +6,6 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/forms/KQSecurityCodeFlow.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/Button.h"

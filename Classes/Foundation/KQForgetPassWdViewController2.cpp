@@ -5,7 +5,6 @@
 #include "Classes/Foundation/KQRegisterViewController2.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -46,6 +45,7 @@ void KQForgetPassWdViewController2::save() {
                       "ResetForgetPassword",
                       {{"phoneNo", phoneNum}, {"userPwd", confirmation}, {"securityCode", securityCode}}};
     request.busyText = "正在保存密码";
+    request.oneAtATime = "";
     KQBackendRequest::sendAccepted<KQForgetPassWdViewController2>(
         *this, std::move(request), [](KQForgetPassWdViewController2& screen, const nlohmann::json&) {
             auto delegate = std::dynamic_pointer_cast<ui::AlertViewDelegate>(screen.shared_from_this());

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

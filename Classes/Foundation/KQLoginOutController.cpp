@@ -10,13 +10,12 @@
 #include "Classes/Foundation/KQChangePasswdController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQSignOut.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
@@ -273,10 +272,9 @@ void KQLoginOutController::pushChanged() {
     auto reopen = [weakSwitch] {
         if (auto control = weakSwitch.lock()) control->setUserInteractionEnabled(true);
     };
-    const std::string userId = account ? account->UserId : std::string();
     KQBackendRequest::post(
         KQService::Center, "MemberContacts", "UpdateCompanyOptions", headers,
-        [restore, reopen, on, userId](const nlohmann::json& answer) {
+        [restore, reopen, on, account](const nlohmann::json& answer) {
             reopen();
             if (!KQBackendRequest::accepted(answer)) {
                 restore();
@@ -285,10 +283,8 @@ void KQLoginOutController::pushChanged() {
             }
             KQProgressHUD::showSuccess("设置成功");
             // Kept in the account, so the page shows the option as set until the next login.
-            auto stored = KQAccountTool::account();
-            if (!stored || stored->UserId != userId) return;
-            stored->IsAccept = on ? "True" : "False";
-            KQAccountTool::saveAccount(*stored);
+            KQAccountTool::updateAccountIfStillStored(
+                account.get(), [on](KQAccount& stored) { stored.IsAccept = on ? "True" : "False"; });
         },
         [restore, reopen] {
             reopen();

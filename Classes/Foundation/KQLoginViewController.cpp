@@ -4,13 +4,13 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/KQForgetPassWdViewController.h"
 #include "Classes/Foundation/KQLoginRequest.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQChatService.h"
-#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -102,42 +102,45 @@ void KQLoginViewController::login() {
         return;
     }
     view()->endEditing(true);
-    KQProgressHUD::showMessage("正在登陆");
+    const KQRequestForm sentPassword = KQRequestForm::of(password);
+    KQRequest request = KQLoginRequest::request(name, sentPassword);
+    request.busyText = "正在登陆";
+    // One login at a time: a second tap would swap the tab bar and connect messaging twice.
+    request.oneAtATime = "";
     std::weak_ptr<KQLoginViewController> weak = self();
-    KQLoginRequest::post(
-        name, KQRequestForm::of(password),
-        [weak](const KQLoginRequest::Outcome& outcome) {
-            KQProgressHUD::hideHUD();
-            auto screen = weak.lock();
-            if (outcome.account) {
-                KQAccountTool::saveAccount(*outcome.account);
-                base::UserDefaults::standard().setBool(true, "isNewLogin");
-                if (screen && screen->isViewLoaded()) screen->view()->endEditing(true);
-                showTabBar();
-                KQChatService::connect(*outcome.account);
-            } else if (outcome.status == KQStatus::kUnknownUser) {
-                if (!screen) return;
-                ui::AlertView::make("提示", "该用户不存在", std::weak_ptr<ui::AlertViewDelegate>(screen),
-                                    "取消", {"去注册"})
-                    ->show();
-            } else if (outcome.status == KQStatus::kWrongPassword) {
-                KQProgressHUD::showError("用户名或者密码不正确");
-                if (screen) screen->passwd_->becomeFirstResponder();
-            } else {
-                KQProgressHUD::showError(outcome.message);
-            }
-        },
-        [] {
-            KQProgressHUD::hideHUD();
+    // An accepted login signs in whether or not the screen still shows.
+    KQBackendRequest::sendOutliving(*this, std::move(request), [weak, sentPassword](const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork) {
             KQProgressHUD::showNotNetWork();
-        });
+            return;
+        }
+        const auto outcome = KQLoginRequest::outcomeOf(answer, sentPassword);
+        auto screen = weak.lock();
+        if (outcome.account) {
+            KQAccountTool::saveAccount(*outcome.account);
+            base::UserDefaults::standard().setBool(true, "isNewLogin");
+            if (screen && screen->isViewLoaded()) screen->view()->endEditing(true);
+            showTabBar();
+            KQChatService::connect(*outcome.account);
+        } else if (outcome.status == KQStatus::kUnknownUser) {
+            if (!screen) return;
+            ui::AlertView::make("提示", "该用户不存在", std::weak_ptr<ui::AlertViewDelegate>(screen), "取消",
+                                {"去注册"})
+                ->show();
+        } else if (outcome.status == KQStatus::kWrongPassword) {
+            KQProgressHUD::showError("用户名或者密码不正确");
+            if (screen) screen->passwd_->becomeFirstResponder();
+        } else {
+            KQBackendRequest::end(answer);
+        }
+    });
 }
 
 void KQLoginViewController::visitorLoginWithAccount(const KQAccount& visitor) {
     (void)view();
     view()->endEditing(true);
     std::weak_ptr<KQLoginViewController> weak = self();
-    KQLoginRequest::visitorLogin(visitor, [weak](bool accepted) {
+    KQLoginRequest::visitorLogin(*this, visitor, [weak](bool accepted) {
         auto screen = weak.lock();
         if (!screen) return;
         if (accepted) {

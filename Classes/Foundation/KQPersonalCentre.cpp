@@ -253,7 +253,8 @@ void KQPersonalCentre::setupView() {
     if (!account || !isViewLoaded()) return;
     if (account->HeadPortraitPath && !account->HeadPortraitPath->empty()) {
         auto placeholder = icon_->image() ? icon_->image() : ui::Image::named("morentouxiang");
-        KQLoadeRemoteImage::kq_setImageWithURLString(*icon_, *account->HeadPortraitPath, placeholder);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*icon_, *account->HeadPortraitPath,
+                                                     ui::ImageBox(icon_->frame().size), placeholder);
     }
     leval_->setTitle(levelTitle(account->LevelId));
     levalName_->setText("等级：" + account->LevelName.value_or(""));

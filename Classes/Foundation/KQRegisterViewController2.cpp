@@ -14,7 +14,6 @@
 #include "Classes/Kit/models/KQFromRegister.h"
 #include "Classes/Kit/models/KQLocationConverter.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
@@ -143,7 +142,6 @@ void KQRegisterViewController2::registerAccount() {
         return;
     }
     view()->endEditing(true);
-    KQProgressHUD::showMessage("正在注册");
 
     std::string latitude;
     std::string longitude;
@@ -174,31 +172,33 @@ void KQRegisterViewController2::registerAccount() {
     headers.push_back({"MachineLongitude", longitude});
 
     const std::string cipheredPassword = KQRequestForm::of(confirmation).value();
-    auto weak = std::weak_ptr<KQRegisterViewController2>(
-        std::static_pointer_cast<KQRegisterViewController2>(shared_from_this()));
-    KQBackendRequest::post(
-        KQService::Center, "RegisterContacts", person ? "PersonalRegister" : "CompanyRegister", headers,
-        [weak, cipheredPassword](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (KQBackendRequest::status(answer) == KQStatus::kAccountAccepted) {
-                auto account = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(answer));
-                account.passwd = cipheredPassword;
-                screen->finishRegistration(account);
-                return;
-            }
-            // A refused registration is sent once more, at once.
-            if (!screen->isFailed_) {
-                screen->isFailed_ = true;
-                screen->registerAccount();
-            }
-            KQProgressHUD::showError(KQBackendRequest::message(answer));
-        },
-        [] {
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, "RegisterContacts", person ? "PersonalRegister" : "CompanyRegister",
+                      std::move(headers)};
+    request.acceptedStatus = KQStatus::kAccountAccepted;
+    request.busyText = "正在注册";
+    // One registration at a time: a second tap's answer ("number registered") would show over
+    // the screen the first one opened.
+    request.oneAtATime = "";
+    KQBackendRequest::send(*this, std::move(request),
+                           [cipheredPassword](KQRegisterViewController2& screen, const KQAnswer& answer) {
+                               if (answer.accepted()) {
+                                   auto account = base::recordFromJson<KQAccount>(
+                                       KQBackendRequest::lastUserInfo(answer.envelope));
+                                   account.passwd = cipheredPassword;
+                                   screen.finishRegistration(account);
+                                   return;
+                               }
+                               if (answer.outcome == KQRequestOutcome::NoNetwork) {
+                                   KQProgressHUD::showNotNetWork();
+                                   return;
+                               }
+                               // A refused registration is sent once more, at once.
+                               if (!screen.isFailed_) {
+                                   screen.isFailed_ = true;
+                                   screen.registerAccount();
+                               }
+                               KQBackendRequest::end(answer);
+                           });
 }
 
 void KQRegisterViewController2::finishRegistration(const KQAccount& account) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Queue.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Jobs/KQCompanyPositions.h"
 #include "Classes/Jobs/KQCompanyPostListCell.h"
 #include "Classes/Kit/categories/NSString+DesMeasure.h"
@@ -17,6 +16,7 @@
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -165,7 +165,9 @@ void KQCompanyDetailsController::fillHead() {
     if (!head || !model_) return;
     const KQPositionDetailsModel& company = *model_;
     guanzhuBtn()->setSelected(company.IsAttention);
-    if (auto logo = headImg()) KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.Path.value_or(""));
+    if (auto logo = headImg())
+        KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.Path.value_or(""),
+                                                     ui::ImageBox(logo->frame().size));
     vIcon()->setHidden(company.DisplayTag != kCertifiedTag);
     companyName()->setText(company.CompanyName.value_or(""));
     // The mark follows the name.

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Jobs/KQMyFavoriteJobCell.h"
@@ -12,9 +11,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
-#include "Classes/Kit/widgets/KQProgressHUD.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -82,8 +78,6 @@ void KQMyavouriteJobTableViewController::edit() {
     const bool start = item->title == kEditTitle;
     tableView()->setEditing(start, true);
     item->title = start ? kDoneTitle : kEditTitle;
-    // The bar reads its items when the screen comes on top; a changed title is shown by asking again.
-    if (auto navigation = navigationController()) navigation->navigationBar()->syncItems();
 }
 
 // --- Rows
@@ -110,27 +104,9 @@ void KQMyavouriteJobTableViewController::tableViewDidSelectRowAtIndexPath(ui::Ta
 void KQMyavouriteJobTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    auto item = rows_.removeRow(tableView, indexPath);
-    if (!item) return;
-    const auto row = static_cast<size_t>(indexPath.row);
-
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("PositionManagementId", item->ID.value_or(""));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQMyavouriteJobTableViewController>(weak.lock()); };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "DelMyCollectionJobs", headers,
-        [screen, item, row](const nlohmann::json& envelope) {
-            if (KQBackendRequest::accepted(envelope)) return;
-            KQProgressHUD::showError(KQBackendRequest::message(envelope));
-            if (auto self = screen()) self->restore(item, row);
-        },
-        [screen, item, row] {
-            KQProgressHUD::showNotNetWork();
-            if (auto self = screen()) self->restore(item, row);
-        });
-}
-
-void KQMyavouriteJobTableViewController::restore(std::shared_ptr<KQSearResultModel> item, size_t row) {
-    rows_.restoreRow(*tableView(), std::move(item), row);
+    rows_.removeRowSending(*this, tableView, indexPath, [](const KQSearResultModel& record) {
+        auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+        headers.emplace_back("PositionManagementId", record.ID.value_or(""));
+        return KQRequest{KQService::Center, kMemberContacts, "DelMyCollectionJobs", std::move(headers)};
+    });
 }

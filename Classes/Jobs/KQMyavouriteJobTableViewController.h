@@ -19,8 +19,8 @@ struct KQSearResultModel;
 // centre storyboard), twenty a page with load-more. Rows are removed by a swipe or in editing
 // mode; a row opens the position's page from lists. The list is loaded once per visit.
 //
-// A removal leaves the list at once and comes back at its place when the backend refuses it or
-// cannot be reached. A page that does not arrive is asked for again by the next load-more. Main
+// A removal leaves the list at once and comes back at its place, saying why, when the backend
+// refuses it or cannot be reached. A page that does not arrive is asked for again by the next load-more. Main
 // thread only.
 class KQMyavouriteJobTableViewController : public ui::TableViewController {
   public:
@@ -61,9 +61,6 @@ class KQMyavouriteJobTableViewController : public ui::TableViewController {
                                                       const ui::IndexPath& indexPath) override;
 
   private:
-    // A removal the backend did not take: the item goes back at its place.
-    void restore(std::shared_ptr<KQSearResultModel> item, size_t row);
-
     KQRecordDataSource<KQSearResultModel, KQMyFavoriteJobCell> rows_;
     KQPagedList pages_;
 };

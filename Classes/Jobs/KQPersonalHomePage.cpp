@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Classes/Foundation/ChooseCityViewController.h"
-#include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Kit/categories/UIApplication+Extension.h"
@@ -27,6 +26,7 @@
 #include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQHomeTabParts.h"

@@ -162,7 +162,6 @@ class KQPersonalHomePage : public ui::TableViewController,
     std::optional<device::Location> location_;
     KQLocationUpdates locating_;
     device::Geocoder geocoder_;
-    bool refreshing_ = false;
 
     // Holds the navigation item of the screen's own bar.
     std::shared_ptr<ui::ViewController> barItem_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
@@ -65,7 +66,7 @@ void KQPersonalHomePageCell::setCompanyModel(std::shared_ptr<KQReceiveResumeMode
     }
     const KQReceiveResumeModel& resume = *companyModel_;
     // Answers carry the gender under "gender" or "Gender".
-    const std::string gender = resume.getGender().value_or("") == "0" ? "女" : "男";
+    const std::string gender = KQGender::femaleOnlyForZero(resume.getGender());
     show(resume.RealName.value_or("") + "（" + resume.PostName.value_or("") + "）",
          gender + "/" + resume.EducationalBackground.value_or("") + "/" + resume.WorkYears.value_or(""),
          resume.FormatSalary().value_or(""), resume.Living.value_or(""));

@@ -1,10 +1,6 @@
 #include "Classes/Jobs/KQPositionContact.h"
 
 #include "Classes/Kit/models/KQAccount.h"
-#include "Classes/Kit/request/KQHeaderValue.h"
-#include "Classes/Kit/request/KQServiceURL.h"
-#include "Classes/Kit/request/NSString+Des.h"
-#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
 #include "platform/base/Telephone.h"
 #include "platform/ui/Application.h"
@@ -17,10 +13,6 @@ namespace KQPositionContact {
 namespace {
 
 constexpr std::string_view kSeparator = "、";
-
-std::string urlSegment(std::string_view text) {
-    return Des::replaceURLCode(KQRequestForm::of(text).value());
-}
 
 std::string headline(std::string_view companyName, std::string_view postName, std::string_view payroll) {
     std::string text;
@@ -81,8 +73,8 @@ void showContactMenu(ui::ViewController& screen, const ui::Button& from,
 std::string shareLink(const KQAccount* account, std::string_view positionId, std::string_view companyId) {
     // The stored password is a cipher of the app's fixed key: anyone holding the link could read
     // it. The page keeps its four segments; the password's is the cipher of nothing.
-    return KQHomeServiceURL() + "/Share/JobDetails/" + urlSegment(account ? account->UserId : std::string()) +
-           "/" + urlSegment("") + "/" + urlSegment(positionId) + "/" + urlSegment(companyId);
+    return ShareHelper::sharePageLink("JobDetails", account ? account->UserId : std::string(), positionId,
+                                      companyId);
 }
 
 ShareTexts shareTexts(std::string_view companyName, std::string_view postName, std::string_view payroll,

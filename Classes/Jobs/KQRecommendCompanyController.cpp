@@ -73,7 +73,9 @@ void KQRecommendCompanyCell::setModel(std::shared_ptr<KQRecommendCompanyModel> m
     if (!model_) return;
     build();
     const KQRecommendCompanyModel& company = *model_;
-    if (auto logo = iconImageView()) KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.ellPath.value_or(""));
+    if (auto logo = iconImageView())
+        KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.ellPath.value_or(""),
+                                                     ui::ImageBox(kRecommendLogoSide, kRecommendLogoSide));
     name()->setText(company.companyName.value_or(""));
     positionCount()->setText("该公司正在招聘" + company.jobCount.value_or("") + "个职位");
     setNeedsLayout();

@@ -21,7 +21,6 @@
 #include "Classes/Kit/models/KQShowsSearchResults.h"
 #include "Classes/Kit/models/KQUnreadMessagesCount.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 #include "Classes/Kit/widgets/KQRotationTimer.h"
 #include "Classes/Kit/widgets/KQTheme.h"

@@ -20,7 +20,6 @@
 #include "Classes/Kit/models/KQSearchHistory.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "Classes/Kit/models/KQShaixuanModel.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQFilterBar.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"

@@ -1,6 +1,6 @@
 #include "Classes/Messaging/BannerConversationViewController.h"
 
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
 #include "platform/ui/BarItem.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Messaging/ContactsRequests.h"
@@ -20,14 +21,6 @@
 #include "platform/ui/AlertView.h"
 
 namespace {
-
-// The signed-in call's headers as the stored account gives them now, then the looked-up id.
-KQBackendRequest::Headers lookUpHeaders(const std::string& idHeader, const std::string& id) {
-    const auto account = KQAccountTool::account();
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back(idHeader, id);
-    return headers;
-}
 
 // The first row of a successful answer ("1", compared as text); nullptr otherwise.
 const nlohmann::json* firstRow(const nlohmann::json& envelope) {
@@ -103,25 +96,26 @@ void ChatDataSource::connectWithAccount(const KQAccount& account) {
 }
 
 void ChatDataSource::getAllGroupData() {
-    // One account for both requests: the one stored when the reload starts.
     const auto account = KQAccountTool::account();
-    const auto headers = KQBackendRequest::accountHeaders(account.get());
-    auto listHeaders = headers;
-    ContactsRequests::appendWholeList(listHeaders);
     const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
     KQBackendRequest::post(
-        KQService::Contacts, kController, "SyncVexaroChatGroup", headers,
+        KQService::Contacts, kController, "SyncVexaroChatGroup",
+        KQBackendRequest::accountHeaders(account.get()),
         // The sync's status does not matter; that the backend answered does.
-        [listHeaders, owner](const nlohmann::json&) {
-            KQBackendRequest::post(KQService::Contacts, kController, "GetMyChatGroup", listHeaders,
-                                   [owner](const nlohmann::json& envelope) {
-                                       auto& provider = shareInstance();
-                                       if (!KQBackendRequest::accepted(envelope) || !provider.cachesBelongTo(owner))
-                                           return;
-                                       for (const auto* row : rowsOf(envelope))
-                                           provider.updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(*row));
-                                   },
-                                   nullptr);
+        [owner](const nlohmann::json&) {
+            // The groups of the account the reload began with, or none: a change of account
+            // meanwhile brings a reload of its own.
+            const auto stored = KQAccountTool::account();
+            if ((stored ? std::optional<std::string>(stored->UserId) : std::nullopt) != owner) return;
+            KQPagedList::requestFirstPage(
+                ContactsRequests::wholeList("GetMyChatGroup"), {},
+                [owner](const nlohmann::json& envelope) {
+                    auto& provider = shareInstance();
+                    if (!KQBackendRequest::accepted(envelope) || !provider.cachesBelongTo(owner)) return;
+                    for (const auto* row : rowsOf(envelope))
+                        provider.updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(*row));
+                },
+                nullptr);
         },
         nullptr);
 }
@@ -140,16 +134,14 @@ void ChatDataSource::getAllUserData() {
     }
     if (account) updateSelfUserModelWithAccount(*account);
 
-    auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("name", std::string());
-    ContactsRequests::appendWholeList(headers);
     const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
-    KQBackendRequest::post(KQService::Contacts, kController, "GetMyGoodFriend", headers,
-                           [owner](const nlohmann::json& envelope) {
-                               auto& provider = shareInstance();
-                               if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
-                           },
-                           nullptr);
+    KQPagedList::requestFirstPage(
+        ContactsRequests::wholeList("GetMyGoodFriend"), {.leading = {{"name", ""}}},
+        [owner](const nlohmann::json& envelope) {
+            auto& provider = shareInstance();
+            if (provider.cachesBelongTo(owner)) provider.takeFriends(envelope);
+        },
+        nullptr);
 }
 
 void ChatDataSource::takeFriends(const nlohmann::json& envelope) {
@@ -216,33 +208,37 @@ void ChatDataSource::getGroupInfoWithGroupId(const std::string& groupId,
 }
 
 void ChatDataSource::fetchUser(const std::string& userId) {
-    base::globalQueue().async([userId] {
-        KQBackendRequest::post(
-            KQService::Contacts, kController, "GetSingleUserInfo", lookUpHeaders("clientUserId", userId),
-            [](const nlohmann::json& envelope) {
-                const nlohmann::json* row = firstRow(envelope);
-                if (!row) return;
-                UserModel user;
-                user.FriendId = textOf(*row, "UserId");
-                user.FriendName = textOf(*row, "UserName");
-                user.FriendHeadPath = textOf(*row, "HeadPortraitPath");
-                shareInstance().storeUser(user);
-            },
-            nullptr);
+    lookUp("GetSingleUserInfo", "clientUserId", userId, [](const nlohmann::json& row) {
+        UserModel user;
+        user.FriendId = textOf(row, "UserId");
+        user.FriendName = textOf(row, "UserName");
+        user.FriendHeadPath = textOf(row, "HeadPortraitPath");
+        shareInstance().storeUser(user);
     });
 }
 
 void ChatDataSource::fetchGroup(const std::string& groupId) {
-    base::globalQueue().async([groupId] {
-        KQBackendRequest::post(KQService::Contacts, kController, "GetChatGroupInfo",
-                               lookUpHeaders("groupId", groupId),
-                               [](const nlohmann::json& envelope) {
-                                   const nlohmann::json* row = firstRow(envelope);
-                                   if (!row) return;
-                                   shareInstance().updateChatDataWithGroupModel(
-                                       base::recordFromJson<GroupModel>(*row));
-                               },
-                               nullptr);
+    lookUp("GetChatGroupInfo", "groupId", groupId, [](const nlohmann::json& row) {
+        shareInstance().updateChatDataWithGroupModel(base::recordFromJson<GroupModel>(row));
+    });
+}
+
+void ChatDataSource::lookUp(const char* action, const char* idHeader, const std::string& id,
+                            std::function<void(const nlohmann::json& row)> found) {
+    base::globalQueue().async([action, idHeader, id, found = std::move(found)] {
+        // The account stored now asks; its answer lands only while the caches are still that
+        // user's (a sign-out and another login may come first).
+        const auto account = KQAccountTool::account();
+        auto headers = KQBackendRequest::accountHeaders(account.get());
+        headers.emplace_back(idHeader, id);
+        const auto owner = account ? std::optional<std::string>(account->UserId) : std::nullopt;
+        KQBackendRequest::post(
+            KQService::Contacts, kController, action, headers,
+            [owner, found](const nlohmann::json& envelope) {
+                const nlohmann::json* row = firstRow(envelope);
+                if (row && shareInstance().cachesBelongTo(owner)) found(*row);
+            },
+            nullptr);
     });
 }
 

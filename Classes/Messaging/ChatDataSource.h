@@ -61,8 +61,9 @@ class ChatDataSource : public KQChatService {
 
     // The kit's look-ups: the completion runs at once, on the caller's thread, with the cached
     // record (nullptr when the id is not cached). A miss also sends one request for the id to the
-    // contacts service; its answer fills the cache and refreshes the kit's cache, and the
-    // completion is not called again. Two misses of the same id send two requests.
+    // contacts service; its answer fills the cache and refreshes the kit's cache (unless the
+    // caches went to another user meanwhile), and the completion is not called again. Two
+    // misses of the same id send two requests.
     void getUserInfoWithUserId(const std::string& userId,
                                std::function<void(std::shared_ptr<VXUserInfo>)> completion) override;
     void getGroupInfoWithGroupId(const std::string& groupId,
@@ -88,6 +89,10 @@ class ChatDataSource : public KQChatService {
     ChatDataSource() = default;
     void fetchUser(const std::string& userId);
     void fetchGroup(const std::string& groupId);
+    // One look-up of the contacts service for the stored account, built on a global queue; found
+    // gets the accepted answer's first row on the main queue.
+    static void lookUp(const char* action, const char* idHeader, const std::string& id,
+                       std::function<void(const nlohmann::json& row)> found);
     // Puts the user into the cache and the kit's user cache.
     void storeUser(const UserModel& user);
     static void showConnectFailed();

@@ -54,7 +54,7 @@ void ChatroomListTableViewCell::bind(const std::string& picture, const std::stri
                                      const std::string& info, bool popular) {
     if (auto image = imgView()) {
         image->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*image, picture);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*image, picture, ui::ImageBox(image->frame().size));
     }
     if (auto label = nameLab()) label->setText(name);
     if (auto label = infoLab()) label->setText(info);

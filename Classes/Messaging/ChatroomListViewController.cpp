@@ -76,7 +76,7 @@ void ChatroomListViewController::viewDidLoad() {
     picture->setClipsToBounds(true);
     picture->setContentMode(ui::ContentMode::ScaleAspectFill);
     header->addSubview(picture);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*picture, typeImgPath);
+    KQLoadeRemoteImage::kq_setImageWithURLString(*picture, typeImgPath, ui::ImageBox(picture->frame().size));
     typeImgView_ = picture;
     auto name = KQFormControls::label(
         *header, "typeNameLab", ui::Rect::make(20 + kRoomListPicture, 24, width - 30 - kRoomListPicture, 22),

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/ContactsRequests.h"
@@ -63,24 +64,30 @@ void ChatroomMemberCollectionViewController::viewDidLoad() {
 }
 
 void ChatroomMemberCollectionViewController::loadGroupMembers() {
-    auto headers = roomHeaders(ChatroomID);
-    ContactsRequests::appendWholeList(headers);
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetMyChatRoomItems",
-                      std::move(headers)};
-    request.busyText = kMembersBusyText;
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](ChatroomMemberCollectionViewController& grid, const KQAnswer& answer) {
-                                     if (answer.accepted()) {
-                                         grid.members_.clear();
-                                         for (const auto* row : ContactsRequests::rowsOf(answer.envelope))
-                                             grid.members_.push_back(*row);
-                                         grid.collectionView()->reloadData();
-                                     } else {
-                                         KQBackendRequest::end(answer);
-                                     }
-                                     if (auto header = grid.collectionView()->refreshHeader())
-                                         header->endRefreshing();
-                                 });
+    auto policy = ContactsRequests::wholeList("GetMyChatRoomItems");
+    policy.busyText = kMembersBusyText;
+    KQPagedList::requestFirstPage(
+        policy, {.leading = {{"roomId", ChatroomID}}},
+        base::whileAlive(*this, &ChatroomMemberCollectionViewController::membersAnswered),
+        base::whileAlive(*this, [](ChatroomMemberCollectionViewController& grid) {
+            KQProgressHUD::showNotNetWork();
+            grid.endRefreshing();
+        }));
+}
+
+void ChatroomMemberCollectionViewController::membersAnswered(const nlohmann::json& envelope) {
+    if (KQBackendRequest::accepted(envelope)) {
+        members_.clear();
+        for (const auto* row : ContactsRequests::rowsOf(envelope)) members_.push_back(*row);
+        collectionView()->reloadData();
+    } else {
+        KQBackendRequest::showRefusal(envelope);
+    }
+    endRefreshing();
+}
+
+void ChatroomMemberCollectionViewController::endRefreshing() {
+    if (auto header = collectionView()->refreshHeader()) header->endRefreshing();
 }
 
 void ChatroomMemberCollectionViewController::rightBarButtonItemClicked() {

@@ -53,6 +53,8 @@ class ChatroomMemberCollectionViewController : public ui::CollectionViewControll
 
   private:
     void dismissRoom();
+    void membersAnswered(const nlohmann::json& envelope);
+    void endRefreshing();
 
     std::vector<nlohmann::json> members_;
 };

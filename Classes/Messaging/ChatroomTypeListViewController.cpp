@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "Classes/Foundation/KQADView.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/lists/KQPagedList.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatroomListTableViewCell.h"
 #include "Classes/Messaging/ChatroomListViewController.h"
 #include "Classes/Messaging/ContactsRequests.h"

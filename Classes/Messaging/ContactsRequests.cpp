@@ -13,11 +13,16 @@ KQRequestHeaders accountHeaders() {
     return KQBackendRequest::accountHeaders(account.get());
 }
 
-void appendWholeList(KQRequestHeaders& headers, const std::string& pageSize) {
-    headers.emplace_back("operateType", std::string("more"));
-    headers.emplace_back("createDateTime", std::string());
-    headers.emplace_back("pageIndex", std::string("1"));
-    headers.emplace_back("pageSize", pageSize);
+KQPagePolicy wholeList(std::string action, int pageSize) {
+    return KQPagePolicy{
+        .service = KQService::Contacts,
+        .controller = kController,
+        .action = std::move(action),
+        .style = KQPagePolicy::Style::PageIndexMore,
+        .pageSize = pageSize,
+        .loadsMore = false,
+        .lowerCamelPagingKeys = true,
+    };
 }
 
 std::vector<const nlohmann::json*> rowsOf(const nlohmann::json& envelope) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 
 namespace ui {
@@ -21,8 +22,12 @@ inline constexpr const char* kReportedText = "举报成功,我们将进行审核
 
 // The signed-in call's headers as the stored account gives them now.
 [[nodiscard]] KQRequestHeaders accountHeaders();
-// The paging headers that ask a whole list as one page of pageSize rows.
-void appendWholeList(KQRequestHeaders& headers, const std::string& pageSize = "10000");
+// How many rows a whole list is asked for in its one page.
+inline constexpr int kWholeListSize = 10000;
+
+// A whole list of the service asked as one page (KQPagedList::requestFirstPage): "more", no
+// time, page 1 of pageSize rows, the paging keys in lower camel case, nothing more to load.
+[[nodiscard]] KQPagePolicy wholeList(std::string action, int pageSize = kWholeListSize);
 // The object rows of an answer's userInfo, in order (none when it has no list).
 [[nodiscard]] std::vector<const nlohmann::json*> rowsOf(const nlohmann::json& envelope);
 // Reports the group or chat room groupOrRoomId from screen (reportFrom "1" a group, "2" a

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Messaging/ContactsRequests.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Text.h"

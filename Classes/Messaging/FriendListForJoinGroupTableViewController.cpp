@@ -154,14 +154,18 @@ void FriendListForJoinGroupTableViewController::joinGroup() {
                       std::move(headers)};
     request.busyText = "操作中...";
     request.oneAtATime = "";
-    KQBackendRequest::send(
+    // The friends are in the group whether the picker is still there or not: the member grid
+    // below reloads either way.
+    KQBackendRequest::sendOutliving(
         *this, std::move(request),
-        [](FriendListForJoinGroupTableViewController& picker, const KQAnswer& answer) {
+        [weak = weak_from_this(), grid = superViewController](const KQAnswer& answer) {
             if (!answer.accepted()) return KQBackendRequest::end(answer);
             KQProgressHUD::showSuccess("操作成功");
-            if (auto grid = picker.superViewController.lock()) grid->needRefresh = true;
+            if (auto members = grid.lock()) members->needRefresh = true;
+            auto picker = std::static_pointer_cast<FriendListForJoinGroupTableViewController>(weak.lock());
+            if (!picker) return;
             base::mainQueue().asyncAfter(
-                kPopDelay, base::whileAlive(picker, [](FriendListForJoinGroupTableViewController& shown) {
+                kPopDelay, base::whileAlive(*picker, [](FriendListForJoinGroupTableViewController& shown) {
                     if (auto navigation = shown.navigationController())
                         navigation->popViewControllerAnimated(true);
                 }));

@@ -179,7 +179,8 @@ std::shared_ptr<ui::TableViewCell> FriendListViewController::tableViewCellForRow
         portrait->setContentMode(ui::ContentMode::ScaleAspectFill);
         portrait->setImage(nullptr);
         portrait->setBackgroundColor(ui::Color::groupTableViewBackground());
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, friendEntryText(entry, "FriendHeadPath"));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, friendEntryText(entry, "FriendHeadPath"),
+                                                     ui::ImageBox(portrait->frame().size));
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
     }
     return cell;

@@ -265,6 +265,7 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
     nameText_->setText(KQBackendRequest::text(row, "GroupName"));
     IDText_->setText(KQBackendRequest::text(row, "GroupId"));
     KQLoadeRemoteImage::kq_setImageWithURLString(*HeadImgBtn_, KQBackendRequest::text(row, "GroupHeadPath"),
+                                                 ui::ImageBox(HeadImgBtn_->frame().size),
                                                  ui::ControlStateNormal);
     for (const auto& slot : memberImgBtn_) slot->setHidden(true);
     if (auto items = row.find("GroupItems"); items != row.end() && items->is_array()) {
@@ -273,7 +274,7 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
             const auto& item = (*items)[i];
             KQLoadeRemoteImage::kq_setImageWithURLString(
                 *slot, item.is_object() ? KQBackendRequest::text(item, "Path") : std::string(),
-                ui::ControlStateNormal);
+                ui::ImageBox(slot->frame().size), ui::ControlStateNormal);
             slot->setHidden(false);
             // A tap on a portrait is a tap on the row.
             slot->setUserInteractionEnabled(false);
@@ -284,11 +285,13 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
                        KQBackendRequest::text(row, "TotalCount"));
     dateLab_->setText(KQBackendRequest::text(row, "CreateDateTime"));
     createImgView_->setImage(nullptr);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*createImgView_, KQBackendRequest::text(row, "HeadPath"));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*createImgView_, KQBackendRequest::text(row, "HeadPath"),
+                                                 ui::ImageBox(createImgView_->frame().size));
     createLab_->setText(KQBackendRequest::text(row, "CreateByName"));
     infoText_->setText(KQBackendRequest::text(row, "Info"));
     createID = KQBackendRequest::text(row, "CreateById");
     needRefresh = false;
+    groupLoaded_ = true;
 }
 
 std::string GroupDetailsTableViewController::fieldText(const std::shared_ptr<ui::TextField>& field) const {
@@ -297,6 +300,9 @@ std::string GroupDetailsTableViewController::fieldText(const std::shared_ptr<ui:
 
 void GroupDetailsTableViewController::saveBtnClick() {
     view()->endEditing(true);
+    // Before an accepted load the fields hold nothing of the group: sent as they stand, they
+    // would wipe its name, class and introduction for every member.
+    if (!groupLoaded_) return;
     const std::string name = fieldText(nameText_);
     const std::string category = fieldText(typeText_);
     const std::string info = infoText_->text();

@@ -27,11 +27,11 @@ class TextView;
 // The page about one group: its portrait, name and id, a preview of the members' portraits, the
 // industry class, the member count, the creation date, the creator and the introduction. The
 // owner (purview 100) renames the group and changes its class, introduction and portrait
-// ("保存" sends the fields as they stand), and dissolves it; any other member may only leave it.
-// Everyone opens the member grid (row 1), the creator's details (row 5) and reports the group.
-// After leaving or dissolving the group's conversation and its messages are gone and the page
-// returns to the chat tab. A scene of the storyboard "KQChat"; the opener sets ID and purview
-// before the view loads. Main thread only.
+// ("保存" sends the fields as they stand, once a load was accepted), and dissolves it; any
+// other member may only leave it. Everyone opens the member grid (row 1), the creator's details
+// (row 5) and reports the group. After leaving or dissolving the group's conversation and its
+// messages are gone and the page returns to the chat tab. A scene of the storyboard "KQChat";
+// the opener sets ID and purview before the view loads. Main thread only.
 class GroupDetailsTableViewController : public ui::TableViewController,
                                         public ui::AlertViewDelegate,
                                         public TypeTableViewDelegate {
@@ -111,6 +111,8 @@ class GroupDetailsTableViewController : public ui::TableViewController,
     [[nodiscard]] std::string fieldText(const std::shared_ptr<ui::TextField>& field) const;
 
     GroupModel groupModel_;
+    // An accepted load filled the fields; "保存" sends nothing before.
+    bool groupLoaded_ = false;
     std::shared_ptr<ui::TextField> nameText_;
     std::shared_ptr<ui::TextField> IDText_;
     std::shared_ptr<ui::Button> HeadImgBtn_;

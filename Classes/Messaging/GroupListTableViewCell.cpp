@@ -60,6 +60,7 @@ void GroupListTableViewCell::show(const GroupModel& group) {
         label->setText(group.ItemCount.value_or("") + "/" + group.TotalCount.value_or(""));
     if (auto portrait = imgView()) {
         portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, group.GroupHeadPath.value_or(""));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, group.GroupHeadPath.value_or(""),
+                                                     ui::ImageBox(portrait->frame().size));
     }
 }

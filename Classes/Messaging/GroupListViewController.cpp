@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQADView.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
 #include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "Classes/Messaging/ContactsRequests.h"
 #include "Classes/Messaging/GroupConversationViewController.h"
@@ -23,20 +23,6 @@ namespace {
 
 constexpr const char* kGroupListAdOrder = "0";
 constexpr double kGroupListButtonWidth = 40;
-
-// All the user's groups in one page.
-const KQPagePolicy& myGroupsPolicy() {
-    static const KQPagePolicy policy{
-        .service = KQService::Contacts,
-        .controller = ContactsRequests::kController,
-        .action = "GetMyChatGroup",
-        .style = KQPagePolicy::Style::PageIndexMore,
-        .pageSize = 10000,
-        .loadsMore = false,
-        .lowerCamelPagingKeys = true,
-    };
-    return policy;
-}
 
 }  // namespace
 
@@ -125,7 +111,7 @@ void GroupListViewController::viewDidAppear(bool animated) {
 
 void GroupListViewController::reloadGroupData() {
     KQPagedList::requestFirstPage(
-        myGroupsPolicy(), {},
+        ContactsRequests::wholeList("GetMyChatGroup"), {},
         base::whileAlive(*this, [](GroupListViewController& page,
                                    const nlohmann::json& envelope) { page.groupsAnswered(envelope); }),
         base::whileAlive(*this, [](GroupListViewController& page) { page.endRefreshing(); }));

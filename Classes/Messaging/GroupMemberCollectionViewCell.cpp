@@ -75,7 +75,8 @@ void GroupMemberCollectionViewCell::show(const std::string& memberId, const std:
     userId = memberId;
     if (auto portrait = imgView()) {
         portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, headPath);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, headPath,
+                                                     ui::ImageBox(portrait->frame().size));
     }
     if (auto label = nameLab()) label->setText(name);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/Kit/lists/KQHeaderRefresh.h"
+#include "Classes/Kit/lists/KQPagedList.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/ContactsRequests.h"
@@ -85,28 +86,34 @@ void GroupMemberCollectionViewController::markDetailsForRefresh() {
 }
 
 void GroupMemberCollectionViewController::loadGroupMembers() {
-    auto headers = memberGridHeaders(ID);
-    ContactsRequests::appendWholeList(headers);
-    KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetChatGroupItems",
-                      std::move(headers)};
-    request.busyText = kGroupMembersBusyText;
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](GroupMemberCollectionViewController& grid, const KQAnswer& answer) {
-                                     if (answer.accepted()) {
-                                         grid.members_.clear();
-                                         for (const auto* row : ContactsRequests::rowsOf(answer.envelope))
-                                             grid.members_.push_back(*row);
-                                         std::string count = KQBackendRequest::text(answer.envelope, "count");
-                                         if (count.empty()) count = std::to_string(grid.members_.size());
-                                         grid.setTitle("群成员列表(" + count + ")");
-                                         grid.collectionView()->reloadData();
-                                         grid.needRefresh = false;
-                                     } else {
-                                         KQBackendRequest::end(answer);
-                                     }
-                                     if (auto header = grid.collectionView()->refreshHeader())
-                                         header->endRefreshing();
-                                 });
+    auto policy = ContactsRequests::wholeList("GetChatGroupItems");
+    policy.busyText = kGroupMembersBusyText;
+    KQPagedList::requestFirstPage(
+        policy, {.leading = {{"groupId", ID}}},
+        base::whileAlive(*this, &GroupMemberCollectionViewController::membersAnswered),
+        base::whileAlive(*this, [](GroupMemberCollectionViewController& grid) {
+            KQProgressHUD::showNotNetWork();
+            grid.endRefreshing();
+        }));
+}
+
+void GroupMemberCollectionViewController::membersAnswered(const nlohmann::json& envelope) {
+    if (KQBackendRequest::accepted(envelope)) {
+        members_.clear();
+        for (const auto* row : ContactsRequests::rowsOf(envelope)) members_.push_back(*row);
+        std::string count = KQBackendRequest::text(envelope, "count");
+        if (count.empty()) count = std::to_string(members_.size());
+        setTitle("群成员列表(" + count + ")");
+        collectionView()->reloadData();
+        needRefresh = false;
+    } else {
+        KQBackendRequest::showRefusal(envelope);
+    }
+    endRefreshing();
+}
+
+void GroupMemberCollectionViewController::endRefreshing() {
+    if (auto header = collectionView()->refreshHeader()) header->endRefreshing();
 }
 
 void GroupMemberCollectionViewController::deleteGroupMember(const std::string& userId) {

@@ -66,6 +66,8 @@ class GroupMemberCollectionViewController : public ui::CollectionViewController,
     void addMembers();
     void openMember(const nlohmann::json& member);
     void markDetailsForRefresh();
+    void membersAnswered(const nlohmann::json& envelope);
+    void endRefreshing();
 
     std::vector<nlohmann::json> members_;
     bool isDeleteStatus_ = false;

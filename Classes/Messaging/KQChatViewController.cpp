@@ -12,7 +12,6 @@
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/TabControlButton.h"
 #include "platform/base/RecordMapper.h"
-#include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
@@ -193,8 +192,8 @@ void KQChatViewController::GetChatMsgCount() {
     KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetVexaroMsgCount",
                       ContactsRequests::accountHeaders()};
     KQBackendRequest::send(*this, std::move(request), [](KQChatViewController& self, const KQAnswer& answer) {
-        // This answer's status is read as a number; anything but 1 (a failure too) changes nothing.
-        if (base::text::intValue(KQBackendRequest::text(answer.envelope, "status")) != 1) return;
+        // Anything but an accepted answer (a failure too) changes nothing and shows nothing.
+        if (!answer.accepted()) return;
         auto rows = answer.envelope.find("userInfo");
         if (rows == answer.envelope.end() || !rows->is_array() || rows->empty() || !rows->back().is_object())
             return;

@@ -132,11 +132,18 @@ void MessageNotificationViewController::load(bool friends) {
     KQProgressHUD::showMessage(kLoadingText);
     std::weak_ptr<MessageNotificationViewController> weak =
         std::static_pointer_cast<MessageNotificationViewController>(shared_from_this());
+    const uint64_t ticket = ++(friends ? friendsLoads_ : groupsLoads_);
+    // A list switched away from and back to while its load ran was emptied and asked again:
+    // only the latest load's answer fills it, and shows or hides the HUD it shows too.
+    auto replaced = [friends, ticket](const MessageNotificationViewController& screen) {
+        return (friends ? screen.friendsLoads_ : screen.groupsLoads_) != ticket;
+    };
     KQPagedList::requestFirstPage(
         friends ? friendRequests() : joinRequests(), {},
-        [weak, friends](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
+        [weak, friends, replaced](const nlohmann::json& envelope) {
             auto self = weak.lock();
+            if (self && replaced(*self)) return;
+            KQProgressHUD::hideHUD();
             if (!self) return;
             if (!KQBackendRequest::accepted(envelope)) return KQBackendRequest::showRefusal(envelope);
             // Into the list this load was for, even when the other one shows by now.
@@ -144,7 +151,8 @@ void MessageNotificationViewController::load(bool friends) {
             for (const auto* row : ContactsRequests::rowsOf(envelope)) list.push_back(*row);
             self->table_->reloadData();
         },
-        [] {
+        [weak, replaced] {
+            if (auto self = weak.lock(); self && replaced(*self)) return;
             KQProgressHUD::hideHUD();
             KQProgressHUD::showNotNetWork();
         });
@@ -234,7 +242,8 @@ std::shared_ptr<ui::TableViewCell> MessageNotificationViewController::tableViewC
         cell->setTag(index);
         auto portrait = cell->imgView();
         portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, text(row, "UserHeadPath"));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, text(row, "UserHeadPath"),
+                                                     ui::ImageBox(portrait->frame().size));
         cell->nameLab()->setText(text(row, friends ? "FromUserName" : "UserName"));
         cell->actionLab()->setText(friends ? std::string("添加你为好友") : "申请加入 " + text(row, "GroupName"));
         cell->infoLab()->setText(text(row, "Verification"));

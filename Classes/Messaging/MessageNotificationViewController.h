@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ class MessageNotificationViewController : public ui::ViewController,
     void load(bool friends);
 
     int tabIndex_ = 0;
+    // Raised by every load of the list: the answer of an older one is dropped.
+    uint64_t friendsLoads_ = 0;
+    uint64_t groupsLoads_ = 0;
     std::vector<nlohmann::json> friends_;
     std::vector<nlohmann::json> groups_;
     std::shared_ptr<ui::Button> friendsBtn_;

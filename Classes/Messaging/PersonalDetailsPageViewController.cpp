@@ -162,10 +162,11 @@ void PersonalDetailsPageViewController::clickedButtonAtIndex(ui::AlertView&, int
     if (buttonIndex == 1) deleteFriend();
 }
 
-// A friendship ends by unfollowing the friend.
+// A friendship ends by unfollowing the friend. Once the backend took it the conversation goes,
+// also when the user went back meanwhile; only a page still shown leaves.
 void PersonalDetailsPageViewController::deleteFriend() {
     const std::string friendId = clientUserId.value_or("");
-    (void)KQCompanyFollow::follow(
+    (void)KQCompanyFollow::followOutliving(
         *this, friendId, false,
         [weakSelf = weak_from_this(), friendId](const KQAnswer& answer) {
             if (!answer.accepted()) return KQBackendRequest::end(answer);

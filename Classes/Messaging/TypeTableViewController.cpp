@@ -13,15 +13,7 @@
 TypeTableViewController::TypeTableViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
 const KQPagePolicy& TypeTableViewController::industryClassesPolicy() {
-    static const KQPagePolicy policy{
-        .service = KQService::Contacts,
-        .controller = ContactsRequests::kController,
-        .action = "GetIndustryClass",
-        .style = KQPagePolicy::Style::PageIndexMore,
-        .pageSize = 10000,
-        .loadsMore = false,
-        .lowerCamelPagingKeys = true,
-    };
+    static const KQPagePolicy policy = ContactsRequests::wholeList("GetIndustryClass");
     return policy;
 }
 

@@ -23,7 +23,9 @@ KQPagePolicy userSeachPolicy() {
         // The search reads no status: every answer is a page.
         .onlyAcceptedCarryPage = false,
         .firstPage = KQPagePolicy::FirstPage::Quietly,
-        // A page that does not come only stops the footer; the next load asks for it again.
+        // A page that does not come, the first one too, shows nothing and only stops the
+        // footer; the next load asks for it again.
+        .failedFirst = KQPagePolicy::FailedFirst::Nothing,
         .failedNextShowsNotice = false,
         .lowerCamelPagingKeys = true,
         .countKey = "count",

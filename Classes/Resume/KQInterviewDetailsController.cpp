@@ -8,7 +8,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQInterviewDetailsEvaluationView.h"
 #include "Classes/Resume/KQInterviewDetailsInfoView.h"
@@ -87,7 +86,8 @@ void KQInterviewDetailsController::buildHeader() {
     scrollView_ = scroll;
 
     if (!model_) return;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*head, resumeText(model_->Path));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*head, resumeText(model_->Path),
+                                                 ui::ImageBox(head->frame().size));
     postName_.lock()->setText(resumeText(model_->PostName));
     postCity_.lock()->setText(KQResumeStateTexts::city(model_->PostCity));
     companyName_.lock()->setText(resumeText(model_->CompanyName));

@@ -14,8 +14,8 @@
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
@@ -312,7 +312,7 @@ void KQPersonalInfoController::updateUI() {
     setTextOf(rootLiving_, info_.NativeLand);
     setTextOf(salary_, info_.Salary);
     setTextOf(marry_, info_.MaritalStatus);
-    setTextOf(sex_, info_.Gender == "1" ? kMale : kFemale);
+    setTextOf(sex_, KQGender::maleOnlyForOne(info_.Gender));
     setTextOf(phone_,
               !info_.Phone.empty() ? info_.Phone : (account ? account->Phone.value_or("") : std::string()));
     if (auto introduction = selfIntroduce(); introduction && !info_.SelfIntroduction.empty())

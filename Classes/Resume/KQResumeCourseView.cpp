@@ -5,7 +5,6 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Resume/KQResumeCourseCellView.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"

@@ -6,9 +6,9 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "Classes/Resume/KQRuseumEdu.h"
@@ -222,11 +222,13 @@ void KQResumeEditController::showDataToView() {
     const KQReceiveResumeModel& resume = *model_;
     if (auto portrait = headImageView()) {
         const auto path = resume.getHeadPath();
-        if (path && !path->empty()) KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, *path);
+        if (path && !path->empty())
+            KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, *path,
+                                                         ui::ImageBox(portrait->frame().size));
     }
     const std::pair<const char*, std::optional<std::string>> texts[] = {
         {"realNameLab", resume.RealName},
-        {"sexLab", std::string(resume.getGender().value_or("") == "0" ? "女" : "男")},
+        {"sexLab", KQGender::femaleOnlyForZero(resume.getGender())},
         {"birthdayLab", resume.Birthday},
         {"phoneLab", resume.Phone},
         {"nativePlaceLab", resume.NativeLand},

@@ -2,6 +2,7 @@
 
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Text.h"
@@ -132,10 +133,12 @@ void KQResumeHeadView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     if (!model_ || !name()) return;
     const KQReceiveResumeModel& resume = *model_;
     if (auto portrait = headBtn())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, resume.Path.value_or(""), ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, resume.Path.value_or(""),
+                                                     ui::ImageBox(portrait->frame().size),
+                                                     ui::ControlStateNormal);
     name()->setText(resume.RealName.value_or(""));
     // Answers carry the gender under "gender" or "Gender".
-    sex()->setText(resume.getGender().value_or("") == "0" ? "女" : "男");
+    sex()->setText(KQGender::femaleOnlyForZero(resume.getGender()));
     age()->setText(base::text::format("%ld岁", long(Des::age(resume.Birthday.value_or("")))));
     nowInAddress()->setText(resume.Living.value_or(""));
     phone()->setText(hidesSecretPhone_ && resume.IsSecrecy ? std::string() : resume.Phone.value_or(""));

@@ -58,6 +58,7 @@ KQApplicantManageController::KQApplicantManageController()
                [this](const std::shared_ptr<KQReceiveResumeModel>& record, const ui::IndexPath&) {
                    auto info = std::make_shared<KQResumeInfoController>();
                    info->setModel(record);
+                   info->setNeedsRefreshData(reloadWhenShownAgain());
                    if (auto navigation = navigationController()) navigation->pushViewController(info, true);
                },
            .deselectAnimated = false},

@@ -141,6 +141,10 @@ void KQCandidateFilterListController::choose(int index, const std::string& text,
     isNeedRefresh_ = true;
 }
 
+std::function<void()> KQCandidateFilterListController::reloadWhenShownAgain() {
+    return base::whileAlive(*this, [](KQCandidateFilterListController& list) { list.isNeedRefresh_ = true; });
+}
+
 const std::string& KQCandidateFilterListController::filterValue(int index) const {
     return values_.at(static_cast<size_t>(index));
 }

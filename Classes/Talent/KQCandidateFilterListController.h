@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ class KQCandidateFilterListController
     [[nodiscard]] virtual std::shared_ptr<KQFilterChooserController> makeChooser() const = 0;
     // A first page answered with another status than "1": the screen says so.
     virtual void firstPageRefused(const nlohmann::json& envelope) = 0;
+    // The block a resume page opened from a row runs after it moved the candidate's state: the
+    // list starts over from page 1 when shown again. Holds the list weakly.
+    [[nodiscard]] std::function<void()> reloadWhenShownAgain();
 
   private:
     void choose(int index, const std::string& text, const std::optional<std::string>& ID);

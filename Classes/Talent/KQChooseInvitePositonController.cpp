@@ -6,7 +6,6 @@
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -105,11 +104,9 @@ void KQChooseInvitePositonController::viewDidLoad() {
 void KQChooseInvitePositonController::getDataWithInviteUserID(const std::string& inviteUserID,
                                                               const std::string& postID,
                                                               SelectedBlock selectedBlock) {
-    KQProgressHUD::showMessage(kBusyText);
     KQPagedList::requestFirstPage(
         invitePositionsPolicy(), fieldsFor(inviteUserID),
         [postID, selectedBlock = std::move(selectedBlock)](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
             if (!KQBackendRequest::accepted(envelope)) return;
             auto records = envelope.find("userInfo");
             if (records == envelope.end()) return;
@@ -119,7 +116,7 @@ void KQChooseInvitePositonController::getDataWithInviteUserID(const std::string&
                 return;
             }
         },
-        [] { KQProgressHUD::hideHUD(); });
+        nullptr);
 }
 
 int KQChooseInvitePositonController::tableViewNumberOfRowsInSection(ui::TableView&, int) {

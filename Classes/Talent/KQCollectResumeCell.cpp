@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Label.h"
@@ -37,7 +38,7 @@ void KQCollectResumeCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) 
     if (auto label = name()) label->setText(record.RealName.value_or(""));
     if (auto label = experience()) label->setText("（" + record.WorkYears.value_or("") + "）");
     if (auto label = genderEdu())
-        label->setText(std::string(record.Gender.value_or("") == "1" ? "男" : "女") + " " +
+        label->setText(KQGender::maleOnlyForOne(record.Gender) + " " +
                        record.EducationalBackground.value_or(""));
     if (auto label = time())
         label->setText(base::text::utf16Prefix(record.CreateDateTime.value_or(""), kCollectedDayLength));

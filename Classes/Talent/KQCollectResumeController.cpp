@@ -10,7 +10,6 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQCollectResumeCell.h"
 #include "Classes/Talent/KQResumeInfoController.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -90,8 +89,6 @@ void KQCollectResumeController::edit() {
     const bool start = item->title == kCollectEditTitle;
     tableView()->setEditing(start, true);
     item->title = start ? kCollectDoneTitle : kCollectEditTitle;
-    // The bar reads its items when the screen comes on top; a changed title is shown by asking again.
-    if (auto navigation = navigationController()) navigation->navigationBar()->syncItems();
 }
 
 void KQCollectResumeController::firstPageAnswered(const nlohmann::json& envelope, bool accepted) {
@@ -132,26 +129,9 @@ void KQCollectResumeController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
 void KQCollectResumeController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
-    auto item = rows_.removeRow(tableView, indexPath);
-    if (!item) return;
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
-    headers.emplace_back("CollectionUserId", item->UserId.value_or(""));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    // A removal the backend did not take comes back at its place.
-    auto restore = [weak, item, row] {
-        if (auto self = std::static_pointer_cast<KQCollectResumeController>(weak.lock()))
-            self->rows_.restoreRow(*self->tableView(), item, row);
-    };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "DelMyCollectionCVInfos", headers,
-        [restore](const nlohmann::json& envelope) {
-            if (KQBackendRequest::accepted(envelope)) return;
-            KQProgressHUD::showError(KQBackendRequest::message(envelope));
-            restore();
-        },
-        [restore] {
-            KQProgressHUD::showNotNetWork();
-            restore();
-        });
+    rows_.removeRowSending(*this, tableView, indexPath, [](const KQReceiveResumeModel& record) {
+        auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
+        headers.emplace_back("CollectionUserId", record.UserId.value_or(""));
+        return KQRequest{KQService::Center, kMemberContacts, "DelMyCollectionCVInfos", std::move(headers)};
+    });
 }

@@ -21,8 +21,8 @@ struct KQReceiveResumeModel;
 // page that does not arrive leaves the header for another pull. Rows are removed by a swipe or in
 // editing mode; a row opens the resume's information page as a search result.
 //
-// A removal leaves the list at once and comes back at its place when the backend refuses it or
-// cannot be reached. A page that does not arrive is asked for again. Main thread only.
+// A removal leaves the list at once and comes back at its place, saying why, when the backend
+// refuses it or cannot be reached. A page that does not arrive is asked for again. Main thread only.
 class KQCollectResumeController : public ui::TableViewController {
   public:
     static constexpr const char* kTitle = "收藏的简历";

@@ -1,14 +1,11 @@
 #include "Classes/Talent/KQCommonResumeManageCellModel.h"
 
 #include "Classes/Kit/categories/NSDate+Extension.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "platform/base/Date.h"
 
-std::string KQCommonResumeManageCellModel::genderTextOf(const std::optional<std::string>& gender) {
-    return gender == "1" ? "男" : "女";
-}
-
 std::string KQCommonResumeManageCellModel::genderText() const {
-    return genderTextOf(Gender);
+    return KQGender::maleOnlyForOne(Gender);
 }
 
 std::string KQCommonResumeManageCellModel::regionPartAfterLastDash(const std::string& region) {

@@ -32,7 +32,7 @@ struct KQCommonResumeManageCellModel {
     std::optional<std::string> ID;
     std::optional<std::string> ToUserId;
 
-    // "男" or "女".
+    // "男" or "女" (KQGender::maleOnlyForOne).
     [[nodiscard]] std::string genderText() const;
     // The city: before the first blank, after the last "-" ("广东省-深圳市 宝安区" gives "深圳市").
     [[nodiscard]] std::string cityText() const;
@@ -45,8 +45,7 @@ struct KQCommonResumeManageCellModel {
 
     // The part of a "-"-joined region after its last "-", read before the first blank.
     [[nodiscard]] static std::string regionPartAfterLastDash(const std::string& region);
-    // "男" for "1", else "女"; "【state】". For the other resume records' rows alike.
-    [[nodiscard]] static std::string genderTextOf(const std::optional<std::string>& gender);
+    // "【state】". For the other resume records' rows alike.
     [[nodiscard]] static std::string statusTextOf(const std::optional<std::string>& disposeStatus);
     // The part before its first "-" (the province), read before the first blank.
     [[nodiscard]] static std::string regionPartBeforeFirstDash(const std::string& region);

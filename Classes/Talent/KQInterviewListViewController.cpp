@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Classes/Foundation/UIView+Extension.h"
+#include "Classes/Kit/categories/UIView+Extension.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/models/KQAccountTool.h"
@@ -130,28 +130,25 @@ int KQInterviewListViewController::firstSelectedDay(const std::vector<std::strin
 }
 
 void KQInterviewListViewController::loadDate() {
-    KQProgressHUD::showMessage("加载中...");
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), "LoginPwd");
     if (!headers.empty()) headers.front().first = "CompanyId";
     const uint64_t generation = ++daysGeneration_;
-    auto current = [weak = weak_from_this(), generation]() -> std::shared_ptr<KQInterviewListViewController> {
-        auto self = std::static_pointer_cast<KQInterviewListViewController>(weak.lock());
-        return self && self->daysGeneration_ == generation ? self : nullptr;
-    };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "GetInterviewTimesForCompany", headers,
-        [current](const nlohmann::json& envelope) {
-            if (auto self = current()) self->daysAnswered(envelope);
-        },
-        [current] {
-            if (!current()) return;
-            KQProgressHUD::hideHUD();
-            KQProgressHUD::showNotNetWork();
-        });
+    KQRequest request{KQService::Center, kMemberContacts, "GetInterviewTimesForCompany", std::move(headers)};
+    // The request ends its busy view itself, also once the screen is gone.
+    request.busyText = "加载中...";
+    KQBackendRequest::send(*this, std::move(request),
+                           [generation](KQInterviewListViewController& self, const KQAnswer& answer) {
+                               // Days asked again since: the newer answer decides.
+                               if (self.daysGeneration_ != generation) return;
+                               if (answer.outcome == KQRequestOutcome::NoNetwork) {
+                                   KQProgressHUD::showNotNetWork();
+                                   return;
+                               }
+                               self.daysAnswered(answer.envelope);
+                           });
 }
 
 void KQInterviewListViewController::daysAnswered(const nlohmann::json& envelope) {
-    KQProgressHUD::hideHUD();
     if (auto strip = dateScrollView()) Extension::removeSubviews(*strip);
     // Every day's rows go with the days they belonged to, and so do the answers on their way.
     keptDays_.clear();

@@ -4,6 +4,7 @@
 
 #include "Classes/Jobs/KQPositionContact.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Talent/KQCommonResumeManageCellModel.h"
 #include "platform/base/WhileAlive.h"
@@ -44,7 +45,7 @@ void KQInterviewManageCell::setModel(std::shared_ptr<KQReceiveResumeModel> model
     const KQReceiveResumeModel& record = *model_;
     name()->setText(record.RealName.value_or(""));
     position()->setText("（" + record.PostName.value_or("") + "）");
-    genderEduExperience()->setText(KQCommonResumeManageCellModel::genderTextOf(record.getGender()) + "/" +
+    genderEduExperience()->setText(KQGender::maleOnlyForOne(record.getGender()) + "/" +
                                    record.EducationalBackground.value_or("") + "/" +
                                    record.WorkYears.value_or(""));
     interViewTime()->setText("面试时间：" + record.InterviewTime.value_or(""));

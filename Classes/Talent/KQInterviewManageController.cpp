@@ -54,6 +54,7 @@ KQInterviewManageController::KQInterviewManageController()
                [this](const std::shared_ptr<KQReceiveResumeModel>& record, const ui::IndexPath&) {
                    auto resume = std::make_shared<KQInterviewManageResumeController>();
                    resume->setModel(record);
+                   resume->setNeedsRefreshData(reloadWhenShownAgain());
                    if (auto navigation = navigationController()) navigation->pushViewController(resume, true);
                }},
           kTitle, kPageName) {}

@@ -25,7 +25,16 @@ void KQInterviewManageResumeController::viewDidLoad() {
     contentView_ = built.contentView;
     // The bar acts on the page's own record; a page without one has nothing to act on.
     bottomView_ = KQResumeDetailsBottomView::dockIn(*view(), model_, kBarSpace);
-    if (auto bar = bottomView()) bar->setHidden(!model_);
+    auto bar = bottomView();
+    if (!bar) return;
+    bar->setHidden(!model_);
+    // The page keeps its content: only the bar follows the candidate's new state.
+    bar->setNeedsRefreshData(base::whileAlive(*this, [](KQInterviewManageResumeController& self) {
+        if (auto shown = self.bottomView()) shown->reloadState();
+    }));
+    bar->setStateMoved(base::whileAlive(*this, [](KQInterviewManageResumeController& self) {
+        if (self.needsRefreshData_) self.needsRefreshData_();
+    }));
 }
 
 void KQInterviewManageResumeController::changeInterviewTime() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ class StackedView;
 // resume info page with each section's own icon over a hairline, ending in the button
 // "修改面试时间". The button opens the invitation form in reschedule mode over a dimmed cover;
 // a new time the backend took is written into the record (its InterviewTime and its last
-// interview's). Not open to visitors.
+// interview's). A change the action bar made reads the candidate's state back into the bar; a
+// hire, a rejection or a return to pending also runs the opener's block. Not open to visitors.
 class KQInterviewManageResumeController : public ui::ViewController, public KQInviteViewDelegate {
   public:
     static constexpr const char* kTitle = "简历信息";
@@ -34,6 +36,10 @@ class KQInterviewManageResumeController : public ui::ViewController, public KQIn
 
     void setModel(std::shared_ptr<KQReceiveResumeModel> model) { model_ = std::move(model); }
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
+    // Called after each hire, rejection or return to pending the backend took through the action
+    // bar (the interview management list marks itself for a reload).
+    void setNeedsRefreshData(std::function<void()> block) { needsRefreshData_ = std::move(block); }
+    [[nodiscard]] const std::function<void()>& needsRefreshData() const { return needsRefreshData_; }
 
     // The button: the reschedule form over the page.
     void changeInterviewTime();
@@ -51,6 +57,7 @@ class KQInterviewManageResumeController : public ui::ViewController, public KQIn
 
   private:
     std::shared_ptr<KQReceiveResumeModel> model_;
+    std::function<void()> needsRefreshData_;
     std::weak_ptr<ui::Button> inviteBtn_;
     std::weak_ptr<ui::ScrollView> scrollView_;
     std::weak_ptr<ui::StackedView> contentView_;

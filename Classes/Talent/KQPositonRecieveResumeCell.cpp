@@ -1,5 +1,6 @@
 #include "Classes/Talent/KQPositonRecieveResumeCell.h"
 
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Talent/KQCommonResumeManageCellModel.h"
@@ -24,7 +25,7 @@ void KQPositonRecieveResumeCell::setModel(std::shared_ptr<KQReceiveResumeModel> 
     const KQReceiveResumeModel& record = *model_;
     show({.positonName = record.PostName.value_or(""),
           .name = record.RealName.value_or(""),
-          .gender = KQCommonResumeManageCellModel::genderTextOf(record.getGender()),
+          .gender = KQGender::maleOnlyForOne(record.getGender()),
           .age = std::to_string(Des::age(record.Birthday.value_or(""))) + "岁",
           .city = KQCommonResumeManageCellModel::regionPartBeforeFirstDash(record.NativeLand.value_or("")),
           .workYears = record.WorkYears.value_or(""),

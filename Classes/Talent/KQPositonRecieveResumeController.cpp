@@ -88,6 +88,8 @@ void KQPositonRecieveResumeController::viewWillAppear(bool animated) {
     tableView()->reloadData();
     if (!isNeedsRefreshData_) return;
     isNeedsRefreshData_ = false;
+    // The unread count is the position's again only once the reload's first page came.
+    resumesLoaded_ = false;
     rows_.records.clear();
     tableView()->reloadData();
     pages_.reset();

@@ -68,7 +68,8 @@ class KQPositonRecieveResumeController
     std::string ID_;
     NeedsRefreshData needsRefreshData_;
     bool isNeedsRefreshData_ = false;
-    // Set by the first page answered "1": from then on the unread count is the position's.
+    // Set by the first page answered "1", cleared when the list is emptied for a reload: while
+    // set, the unread count is the position's.
     bool resumesLoaded_ = false;
     KQPagedList pages_;
 };

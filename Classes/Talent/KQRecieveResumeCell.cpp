@@ -4,6 +4,7 @@
 
 #include "Classes/Kit/categories/NSDate+Extension.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Talent/KQCommonResumeManageCellModel.h"
 #include "platform/base/Date.h"
@@ -47,7 +48,7 @@ void KQRecieveResumeCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) 
     name()->setText(record.RealName.value_or(""));
     name()->setTextColor(record.IsInvite ? ui::Color::lightGray() : ui::Color::white(0, 0.9));
     typeTimeGender()->setText(record.JobType.value_or("") + "/" + record.WorkYears.value_or("") + "/" +
-                              KQCommonResumeManageCellModel::genderTextOf(record.getGender()));
+                              KQGender::maleOnlyForOne(record.getGender()));
     time()->setText(timeText(record.CreateDateTime));
     positonName()->setText("应聘职位：" + record.PostName.value_or(""));
 }

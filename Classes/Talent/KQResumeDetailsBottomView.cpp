@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-
 #include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Jobs/KQPositionContact.h"
 #include "Classes/Kit/categories/UIBarButtonItem+Extension.h"
@@ -14,6 +12,8 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQEditInterviewEvaluationView.h"
+#include "Classes/Talent/KQResumeDetailsController.h"
+#include "platform/base/Text.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -90,8 +90,9 @@ std::vector<BarEntry> KQResumeDetailsBottomView::menuEntries(int state) {
 }
 
 int KQResumeDetailsBottomView::stateOf(const std::optional<std::string>& status) {
-    // The leading digits with an optional minus; a text without them reads as 0.
-    return std::atoi(status.value_or("").c_str());
+    // The leading digits with an optional minus; a text without them reads as 0, one too long
+    // for a number as the nearest limit (a state outside 0 to 9, never one wrapped into it).
+    return base::text::intValue(status.value_or(""));
 }
 
 std::shared_ptr<KQResumeDetailsBottomView> KQResumeDetailsBottomView::loadFromNib() {
@@ -152,6 +153,25 @@ void KQResumeDetailsBottomView::setModel(std::shared_ptr<KQReceiveResumeModel> m
     main->addTarget(this, ui::ControlEventTouchUpInside, [weak, action = entry->action](ui::Control&) {
         if (auto self = weak.lock()) self->run(action);
     });
+}
+
+void KQResumeDetailsBottomView::reloadState() {
+    if (!model_) return;
+    for (const auto& button : {mainButton(), othersButton()})
+        if (button) button->setEnabled(false);
+    KQRequest request = KQResumeDetailsController::resumeRequest(model_->getUserId().value_or(""),
+                                                                 model_->PositionId.value_or(""), false);
+    request.oneAtATime = "";
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQResumeDetailsBottomView& bar, const nlohmann::json& envelope) {
+                                       if (!bar.model_) return;
+                                       const auto record = KQBackendRequest::lastUserInfo(envelope);
+                                       bar.model_->Status = KQBackendRequest::text(record, "Status");
+                                       bar.model_->DisposeStatus = KQBackendRequest::text(record, "DisposeStatus");
+                                       bar.setModel(bar.model_);
+                                       for (const auto& button : {bar.mainButton(), bar.othersButton()})
+                                           if (button) button->setEnabled(true);
+                                   });
 }
 
 void KQResumeDetailsBottomView::othersButtonClick(ui::Button& sender) {
@@ -254,6 +274,7 @@ void KQResumeDetailsBottomView::changeState(const char* question, const char* ac
                                            // The host reloads first; the success shows over the page it
                                            // rebuilds.
                                            auto keep = bar.shared_from_this();
+                                           if (bar.stateMoved_) bar.stateMoved_();
                                            if (bar.needsRefreshData_) bar.needsRefreshData_();
                                            KQProgressHUD::showSuccess("操作成功");
                                        });

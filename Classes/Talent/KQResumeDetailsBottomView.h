@@ -67,7 +67,17 @@ class KQResumeDetailsBottomView : public ui::View,
 
     void setModel(std::shared_ptr<KQReceiveResumeModel> model);
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
+    // After every change the backend took (a state moved, an invitation, an evaluation).
     void setNeedsRefreshData(std::function<void()> block) { needsRefreshData_ = std::move(block); }
+    // After a hire, a rejection or a return to pending the backend took, before needsRefreshData:
+    // the lists that hold the candidate by its state are out of date.
+    void setStateMoved(std::function<void()> block) { stateMoved_ = std::move(block); }
+    // For a host that keeps its page after a change (the resume info pages): reads where the
+    // candidate stands now in the record's position, writes it into the record (Status and
+    // DisposeStatus) and shows that state's buttons. Until the answer the buttons are disabled,
+    // the move just made may no longer be allowed; they stay so when the state cannot be read
+    // (the refusal's message or the no-network notice says why).
+    void reloadState();
 
     void othersButtonClick(ui::Button& sender);
     void moreBtnClick(ui::Button& sender);
@@ -110,6 +120,7 @@ class KQResumeDetailsBottomView : public ui::View,
 
     std::shared_ptr<KQReceiveResumeModel> model_;
     std::function<void()> needsRefreshData_;
+    std::function<void()> stateMoved_;
     std::weak_ptr<ui::Button> mainButton_, othersButton_;
     std::shared_ptr<device::MessageComposeViewController> controller_;
     // The invitation form over the host while it is open.

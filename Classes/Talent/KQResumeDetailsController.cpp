@@ -58,14 +58,19 @@ std::string KQResumeDetailsController::requestedUserId() const {
     return model_ ? model_->getUserId().value_or("") : std::string();
 }
 
-void KQResumeDetailsController::loadData() {
+KQRequest KQResumeDetailsController::resumeRequest(const std::string& toUserId, const std::string& positionId,
+                                                   bool showInterview) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
-    headers.emplace_back("ToUserId", requestedUserId());
+    headers.emplace_back("ToUserId", toUserId);
     headers.emplace_back("IsAdd", "1");
-    headers.emplace_back("PositionId", positionId_.empty() ? std::string("0") : positionId_);
-    headers.emplace_back("IsShow", isShowInterviewInfo_ ? "1" : "0");
-    KQRequest request{KQService::Center, kMemberContacts, "GetCompanyResumeDetails", std::move(headers)};
+    headers.emplace_back("PositionId", positionId.empty() ? std::string("0") : positionId);
+    headers.emplace_back("IsShow", showInterview ? "1" : "0");
+    return {KQService::Center, kMemberContacts, "GetCompanyResumeDetails", std::move(headers)};
+}
+
+void KQResumeDetailsController::loadData() {
+    KQRequest request = resumeRequest(requestedUserId(), positionId_, isShowInterviewInfo_);
     request.busyText = "正在获取数据";
     KQBackendRequest::sendAccepted(
         *this, std::move(request), [](KQResumeDetailsController& self, const nlohmann::json& envelope) {

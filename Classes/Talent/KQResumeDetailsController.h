@@ -8,6 +8,7 @@
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQShowsUserResume.h"
+#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/ui/StackConstraints.h"
 #include "platform/ui/ViewController.h"
 
@@ -53,6 +54,10 @@ class KQResumeDetailsController : public ui::ViewController,
 
     // The title by whose resume it is.
     [[nodiscard]] static std::string titleFor(const std::string& toUserId);
+    // The resume of toUserId as the signed-in company reads it, in the context of positionId
+    // (empty: none), with the interview when showInterview.
+    [[nodiscard]] static KQRequest resumeRequest(const std::string& toUserId, const std::string& positionId,
+                                                 bool showInterview);
 
     void loadData();
     void setupView();

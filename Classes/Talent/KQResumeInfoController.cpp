@@ -52,7 +52,16 @@ void KQResumeInfoController::setupFooterView() {
     bottomView_ = bar;
     // A seeker reads the resume only; a company's bar acts on the page's own record.
     bar->setHidden(isPersonal_ || !model_);
-    bar->setNeedsRefreshData(base::whileAlive(*this, &KQResumeInfoController::showInvitationState));
+    bar->setNeedsRefreshData(base::whileAlive(*this, &KQResumeInfoController::changedByBar));
+    bar->setStateMoved(base::whileAlive(*this, [](KQResumeInfoController& self) {
+        if (self.needsRefreshData_) self.needsRefreshData_();
+    }));
+}
+
+void KQResumeInfoController::changedByBar() {
+    showInvitationState();
+    // The page keeps its content: only the bar follows the candidate's new state.
+    if (auto bar = bottomView()) bar->reloadState();
 }
 
 void KQResumeInfoController::viewWillAppear(bool animated) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@ class StackedView;
 // keeps its place hidden), a company from its collected resumes or an ad (inviting opens the
 // letter screen), a company otherwise (inviting opens the inline form on a dimmed cover). The
 // record's IsInvite, read each time the page appears, turns the controls into a disabled
-// "已邀请". Screens below this subsystem make it through the storyboard of its own name, which
+// "已邀请". A change the bar made reads the candidate's state back into the bar; a hire, a
+// rejection or a return to pending also runs the opener's block. Screens below this subsystem make it through the storyboard of its own name, which
 // holds nothing else. Open to visitors.
 class KQResumeInfoController : public ui::ViewController,
                                public KQShowsResume,
@@ -54,6 +56,11 @@ class KQResumeInfoController : public ui::ViewController,
     [[nodiscard]] const std::shared_ptr<KQReceiveResumeModel>& model() const { return model_; }
     [[nodiscard]] bool isPersonal() const { return isPersonal_; }
     [[nodiscard]] bool isFromeSearchResume() const { return isFromeSearchResume_; }
+    // Called after each hire, rejection or return to pending the backend took through the action
+    // bar (the opener's list marks itself for a reload). An invitation does not call it: the
+    // record shows it.
+    void setNeedsRefreshData(std::function<void()> block) { needsRefreshData_ = std::move(block); }
+    [[nodiscard]] const std::function<void()>& needsRefreshData() const { return needsRefreshData_; }
 
     // The right item "邀请" and the button "邀请面试".
     void invite();
@@ -75,10 +82,13 @@ class KQResumeInfoController : public ui::ViewController,
     void setupFooterView();
     // The controls as the record's IsInvite says.
     void showInvitationState();
+    // After a change the bar made: the invitation controls and the bar's state.
+    void changedByBar();
 
     std::shared_ptr<KQReceiveResumeModel> model_;
     bool isPersonal_ = false;
     bool isFromeSearchResume_ = false;
+    std::function<void()> needsRefreshData_;
     std::weak_ptr<ui::Button> inviteBtn_;
     std::weak_ptr<ui::ScrollView> scrollView_;
     std::weak_ptr<ui::StackedView> contentView_;

@@ -4,6 +4,7 @@
 
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
+#include "Classes/Kit/models/KQGender.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "platform/base/Text.h"
@@ -51,10 +52,11 @@ void KQSearchResumeResultCell::setModel(std::shared_ptr<KQReceiveResumeModel> mo
     if (!model_) return;
     const auto& record = *model_;
     if (auto image = headImg())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*image, record.getHeadPath().value_or(""));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*image, record.getHeadPath().value_or(""),
+                                                     ui::ImageBox(kResultPortraitSide, kResultPortraitSide));
     if (auto label = positionName()) label->setText(record.PostName.value_or(""));
     if (auto label = personName()) label->setText(record.RealName.value_or(""));
-    if (auto label = sex()) label->setText(record.Gender.value_or("") == "1" ? "男" : "女");
+    if (auto label = sex()) label->setText(KQGender::maleOnlyForOne(record.Gender));
     if (auto label = age())
         label->setText(base::text::format("%d岁", Des::age(record.Birthday.value_or(""))));
     if (auto label = city()) label->setText(record.NativeLand.value_or(""));

@@ -4,5 +4,10 @@
 
 std::shared_ptr<VXPublicServiceWebViewController> VXIMClient::getPublicServiceWebViewController(
     const std::string& url) const {
-    return std::make_shared<VXPublicServiceWebViewController>(url);
+    return getPublicServiceWebViewController(url, VXPublicServicePageAddress::ServiceOwn);
+}
+
+std::shared_ptr<VXPublicServiceWebViewController> VXIMClient::getPublicServiceWebViewController(
+    const std::string& url, VXPublicServicePageAddress address) const {
+    return std::make_shared<VXPublicServiceWebViewController>(url, address);
 }

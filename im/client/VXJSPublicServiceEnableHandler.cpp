@@ -49,6 +49,18 @@ std::string VXJSPublicServiceEnableHandler::authorizationKey() const {
     return std::to_string(delegate->getPublicServiceType()) + delegate->getPublicServiceId();
 }
 
+std::string VXJSPublicServiceEnableHandler::consentKey(const std::string& serviceKey,
+                                                       const std::string& origin) {
+    // An origin holds no "@" (originOf drops user information), so the last one splits the key.
+    return serviceKey + "@" + origin;
+}
+
+long VXJSPublicServiceEnableHandler::decision() const {
+    const std::string service = authorizationKey();
+    if (const long stored = storedDecision(consentKey(service, origin_))) return stored;
+    return storedDecision(service);
+}
+
 void VXJSPublicServiceEnableHandler::answer(const std::string& callbackId, const nlohmann::ordered_json& result) {
     if (auto delegate = delegate_.lock()) delegate->sendResultEventWithCallbackId(callbackId, result, true);
 }
@@ -60,13 +72,13 @@ void VXJSPublicServiceEnableHandler::answerError(const std::string& callbackId) 
 void VXJSPublicServiceEnableHandler::getToken(const std::string& callbackId) {
     auto delegate = delegate_.lock();
     if (!delegate) return;
-    const std::string key = authorizationKey();
-    const long decision = storedDecision(key);
-    if (decision == kAllowed) {
+    const std::string key = consentKey(authorizationKey(), origin_);
+    const long stored = decision();
+    if (stored == kAllowed) {
         getUserDetailInfoAndUploadForCallbackId(callbackId);
         return;
     }
-    if (decision != 0) {
+    if (stored != 0) {
         answer(callbackId, nlohmann::ordered_json{{"status", "error"},
                                                   {"data", {{"code", -1}, {"msg", kRefusedText}}}});
         return;

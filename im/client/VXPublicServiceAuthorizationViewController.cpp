@@ -5,6 +5,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
@@ -110,7 +111,8 @@ void VXPublicServiceAuthorizationViewController::loadPortrait() {
         serviceProtialUrl_,
         [portrait](const net::HttpResponse& response) {
             auto view = portrait.lock();
-            auto image = ui::Image::withData(response.body);
+            auto image = ui::Image::withDataScaledWithin(
+                response.body, ui::ImageBox(kPortraitSide, kPortraitSide).maxPixels());
             if (view && image) view->setImage(image);
         },
         [](const net::HttpError& error) {

@@ -1,5 +1,6 @@
 #include "im/client/VXPublicServiceWebViewController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -48,8 +49,9 @@ std::string textOf(const VXJSBridgeDictionary& dictionary, const std::string& ke
 
 }  // namespace
 
-VXPublicServiceWebViewController::VXPublicServiceWebViewController(std::string urlString)
-    : url_(std::move(urlString)) {}
+VXPublicServiceWebViewController::VXPublicServiceWebViewController(std::string urlString,
+                                                                   VXPublicServicePageAddress address)
+    : url_(std::move(urlString)), address_(address) {}
 
 std::string VXPublicServiceWebViewController::authorizationPortraitUrl() {
     return base::Settings::string("vexaro.publicServicePortraitUrl", "http://127.0.0.1:18080/mp/portrait.png");
@@ -83,11 +85,24 @@ std::weak_ptr<VXPublicServiceWebViewDelegate> VXPublicServiceWebViewController::
     return std::dynamic_pointer_cast<VXPublicServiceWebViewDelegate>(shared_from_this());
 }
 
-bool VXPublicServiceWebViewController::callFromOwnOrigin() const {
+std::vector<std::string> VXPublicServiceWebViewController::serviceOrigins() const {
+    std::vector<std::string> origins;
+    if (auto configured = originOf(base::Settings::string(kServiceOriginSetting, "")))
+        origins.push_back(*configured);
+    if (address_ == VXPublicServicePageAddress::ServiceOwn) {
+        if (auto own = originOf(url_)) origins.push_back(*own);
+    }
+    return origins;
+}
+
+std::optional<std::string> VXPublicServiceWebViewController::shownServiceOrigin() const {
     // The address of the load that finished, not of one still running: until the next page
     // answers, the old one is what shows and what calls.
-    const auto own = originOf(url_);
-    return own && !shownUrl_.empty() && originOf(shownUrl_) == own;
+    if (shownUrl_.empty()) return std::nullopt;
+    const auto shown = originOf(shownUrl_);
+    const auto origins = serviceOrigins();
+    if (!shown || std::find(origins.begin(), origins.end(), *shown) == origins.end()) return std::nullopt;
+    return shown;
 }
 
 void VXPublicServiceWebViewController::loadView() {
@@ -166,8 +181,9 @@ void VXPublicServiceWebViewController::webViewDidReceiveJSNotificationWithDictio
     VXJSBridgeWebView& webView, const VXJSBridgeDictionary& dictionary, const std::string& notificationId) {
     const std::string task = textOf(dictionary, "task");
     if (task != "config" && task != "getToken") return;
-    if (!callFromOwnOrigin()) {
-        std::fprintf(stderr, "public-service page: refused \"%s\" from another origin\n", task.c_str());
+    if (!shownServiceOrigin()) {
+        std::fprintf(stderr, "public-service page: refused \"%s\" from an origin not the service's\n",
+                     task.c_str());
         webView.sendResultEventWithCallbackId(notificationId, statusOnly("error"), true);
         return;
     }
@@ -187,7 +203,14 @@ void VXPublicServiceWebViewController::webViewDidReceiveJSNotificationWithDictio
 }
 
 void VXPublicServiceWebViewController::configWithCallbackId(const std::string& callbackId) {
-    jsHandler_ = std::make_shared<VXJSPublicServiceEnableHandler>(weakDelegate());
+    const auto origin = shownServiceOrigin();
+    if (!origin) {
+        sendResultEventWithCallbackId(callbackId, statusOnly("error"), true);
+        return;
+    }
+    // The handler answers for the page on show, whose origin keys the user's consent; the next
+    // load replaces it.
+    jsHandler_ = std::make_shared<VXJSPublicServiceEnableHandler>(weakDelegate(), *origin);
     sendResultEventWithCallbackId(callbackId, statusOnly("success"), true);
 }
 
@@ -211,7 +234,7 @@ void VXPublicServiceWebViewController::sendResultEventWithCallbackId(const std::
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     webView_->sendResultEventWithCallbackId(callbackId, resultDict, doDelete, [weakSelf, page] {
         auto self = std::static_pointer_cast<VXPublicServiceWebViewController>(weakSelf.lock());
-        return self && self->shownPage_ == page && self->callFromOwnOrigin();
+        return self && self->shownPage_ == page && self->shownServiceOrigin().has_value();
     });
 }
 

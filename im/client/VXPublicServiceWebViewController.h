@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "im/client/VXJSBridgeWebView.h"
 #include "im/client/VXPublicServiceWebViewDelegate.h"
@@ -17,13 +18,23 @@ namespace ui {
 class ProgressView;
 }
 
+// Where the address a page screen opens came from: the public service itself (an item of its
+// menu, an article it sent in its own conversation) or anywhere else (a link in a message, an
+// article a peer sent), which anyone may have written.
+enum class VXPublicServicePageAddress { ServiceOwn, Link };
+
 // A public service's web page (an article, a menu item's page, a link in a message) with the
 // script bridge through which the page asks for a token for the signed-in user. "getToken"
 // is answered by the handler in force: none before the first load, the refusing handler after
-// every load, the enabled one after the page's "config". Calls count only from the page's own
-// origin (scheme, host and port of the address it was opened with): from anywhere else
-// "config" and "getToken" are refused with {"status":"error"}. The option button opens the
-// address in the browser (http and https only) or copies it.
+// every load, the enabled one after the page's "config". Calls count only from a page of the
+// service's origins (scheme, host and port): the origin of the setting
+// "vexaro.publicServiceOrigin" (where the service's pages are served; the app's settings name
+// the backend's), and the origin of the address the screen opened when that address is the
+// service's own. A page opened from a link is served on the setting's origin alone. From
+// anywhere else "config" and "getToken" are refused with {"status":"error"}, and no consent
+// page shows. The user's consent is kept per service and origin
+// (VXJSPublicServiceEnableHandler). The option button opens the address in the browser (http
+// and https only) or copies it.
 class VXPublicServiceWebViewController : public ui::ViewController,
                                          public VXJSBridgeWebViewDelegate,
                                          public VXPublicServiceWebViewDelegate,
@@ -33,8 +44,11 @@ class VXPublicServiceWebViewController : public ui::ViewController,
     static constexpr const char* kPublicServiceName = "维晓测试公众号";
     static constexpr double kProgressHideDelay = 0.3;
 
+    static constexpr const char* kServiceOriginSetting = "vexaro.publicServiceOrigin";
+
     // initWithURLString:
-    explicit VXPublicServiceWebViewController(std::string urlString);
+    explicit VXPublicServiceWebViewController(
+        std::string urlString, VXPublicServicePageAddress address = VXPublicServicePageAddress::ServiceOwn);
     std::string className() const override { return "VXPublicServiceWebViewController"; }
 
     [[nodiscard]] std::shared_ptr<VXJSBridgeWebView> webView() const { return webView_; }
@@ -51,6 +65,8 @@ class VXPublicServiceWebViewController : public ui::ViewController,
     // Scheme, host and port of an address, lower case, the port filled in; nullopt when the
     // address has no host.
     [[nodiscard]] static std::optional<std::string> originOf(const std::string& url);
+    // The origins whose pages the bridge serves in this screen.
+    [[nodiscard]] std::vector<std::string> serviceOrigins() const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -75,7 +91,8 @@ class VXPublicServiceWebViewController : public ui::ViewController,
     std::string getPublicServiceId() override;
     std::string getPublicServiceName() override { return kPublicServiceName; }
 
-    // Enables the token handler; the other values are accepted and not used.
+    // Enables the token handler for the page on show, when it is of the service's origins; the
+    // other values are accepted and not used.
     void configWithCallbackId(const std::string& callbackId);
 
     // ui::ActionSheetDelegate
@@ -83,12 +100,14 @@ class VXPublicServiceWebViewController : public ui::ViewController,
 
   private:
     [[nodiscard]] std::weak_ptr<VXPublicServiceWebViewDelegate> weakDelegate();
-    // The page on show (the last load that finished) comes from the origin of url_.
-    [[nodiscard]] bool callFromOwnOrigin() const;
+    // The origin of the page on show (the last load that finished) when it is one of the
+    // service's, else nullopt.
+    [[nodiscard]] std::optional<std::string> shownServiceOrigin() const;
 
     std::shared_ptr<VXJSBridgeWebView> webView_;
     std::shared_ptr<ui::ProgressView> progress_;
     std::string url_;
+    VXPublicServicePageAddress address_;
     std::string currentUrl_;
     // Main thread: the pages that finished loading, counted, and the address of the one on
     // show. An answer goes only to the page that asked, and only while it is on show.

@@ -64,6 +64,11 @@ std::shared_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::st
 
 AudioPlayer::AudioPlayer(pcm::Clip clip) : clip_(std::move(clip)) {}
 
+void AudioPlayer::setVolume(float volume) {
+    volume_ = volume;
+    if (deviceStream_) deviceStream_->setVolume(volume);
+}
+
 AudioPlayer::~AudioPlayer() {
     if (blockTimer_) blockTimer_->invalidate();
     if (endTimer_) endTimer_->invalidate();

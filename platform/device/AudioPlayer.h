@@ -41,7 +41,8 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
     ~AudioPlayer();
 
     void setDelegate(std::weak_ptr<AudioPlayerDelegate> delegate) { delegate_ = std::move(delegate); }
-    void setVolume(float volume) { volume_ = volume; }
+    // Also while playing: the next samples the output takes have it.
+    void setVolume(float volume);
     [[nodiscard]] float volume() const { return volume_; }
     // Plays so many more times after the first; negative: until stopped.
     void setNumberOfLoops(int loops) { numberOfLoops_ = loops; }

@@ -1,5 +1,6 @@
 #include "platform/device/AudioSession.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -9,6 +10,9 @@
 
 namespace device {
 namespace {
+
+// Mirrors the category for the output's mix, which must not wait on the session's lock.
+std::atomic<bool> gCategoryLetsSoundsPlay{true};
 
 struct AudioSessionState {
     mutable std::mutex mutex;
@@ -23,6 +27,7 @@ struct AudioSessionState {
     void clear() {
         std::lock_guard lock(mutex);
         category = kAudioSessionCategoryPlayback;
+        gCategoryLetsSoundsPlay = true;
         active = false;
         speaker = false;
         events.clear();
@@ -73,6 +78,7 @@ std::optional<AudioSessionError> AudioSession::setCategory(const std::string& ca
     }
     if (auto failure = s.take(event)) return failure;
     s.category = category;
+    gCategoryLetsSoundsPlay = category != kAudioSessionCategoryRecord;
     return std::nullopt;
 }
 
@@ -105,6 +111,10 @@ std::string AudioSession::category() const {
     AudioSessionState& s = sessionState();
     std::lock_guard lock(s.mutex);
     return s.category;
+}
+
+bool AudioSession::categoryLetsSoundsPlay() const {
+    return gCategoryLetsSoundsPlay.load(std::memory_order_relaxed);
 }
 
 bool AudioSession::isActive() const {

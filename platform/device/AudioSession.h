@@ -38,8 +38,10 @@ struct AudioSessionEvent {
 // Whether the app may record from the microphone.
 enum class RecordPermission { Undetermined, Denied, Granted };
 
-// The process's one audio session. There is no sound hardware: the session keeps its
-// category, activity and route, and records every operation for tests and diagnostics.
+// The process's one audio session. It keeps its category, activity and route, and records
+// every operation for tests and diagnostics. Of the category's rules the machine's output
+// (the system audio backend's mix) follows one, as the phone does: while the category is the
+// record one, the app's sounds are not heard.
 // Tests script failures with failNext(). Thread-safe; observers of the notification run
 // on the thread that deactivated the session.
 class AudioSession {
@@ -52,6 +54,9 @@ class AudioSession {
     std::optional<AudioSessionError> setActive(bool active, bool notifyOthersOnDeactivation = false);
 
     [[nodiscard]] std::string category() const;
+    // Whether the category lets the app's sounds be heard: all but the record category.
+    // Cheap enough for the output's mix, which asks at every block.
+    [[nodiscard]] bool categoryLetsSoundsPlay() const;
     [[nodiscard]] bool isActive() const;
     [[nodiscard]] bool isSpeakerOverridden() const;
 

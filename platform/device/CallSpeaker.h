@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,25 +14,40 @@
 namespace device {
 
 // The earpiece or loudspeaker of a voice call. On the system audio backend the frames go to
-// the machine's default output too (earpiece and loudspeaker alike: a desktop has one). The
-// frames played are kept for
-// whoever reads them (tests, diagnostics), and, when the setting "device.callSpeakerFile"
-// names a file when the speaker is made, written there as a 16-kHz mono WAVE file by
-// writeFile(). Thread-safe: the call's playout thread plays while others read.
+// the machine's default output too (earpiece and loudspeaker alike: a desktop has one), from
+// the first frame played until end(). The call plays a frame every 20 ms of its own clock and
+// the device takes them by its own: a frame that finds kMaxQueuedFrames still waiting for the
+// device is not queued, so that the delay cannot creep up over a long call (the microphone
+// drops its oldest frames the same way).
+//
+// A call lasts as long as its parties talk, so the speaker keeps in memory only the last
+// kKeptFrames frames it played (for tests and diagnostics). A reader that needs the whole
+// call names a file with the setting "device.callSpeakerFile" (read when the speaker is made):
+// every frame is then written there as it plays, and end() completes it as a 16-kHz mono
+// WAVE file. Thread-safe: the call's playout thread plays while others read.
 class CallSpeaker {
   public:
-    // Keeps the frame (its samples padded or cut to a frame's length), stamped now.
+    // The last 30 seconds.
+    static constexpr size_t kKeptFrames = 1500;
+    static constexpr size_t kMaxQueuedFrames = 3;
+
+    // Plays the frame (its samples padded or cut to a frame's length), stamped now.
     void play(std::vector<int16_t> samples);
 
+    // The frames kept: the last kKeptFrames played, in order.
     [[nodiscard]] std::vector<CallAudioFrame> frames() const;
-    // Every sample played, in order.
+    // Their samples, in order.
     [[nodiscard]] std::vector<int16_t> samples() const;
+    // Every frame played, kept or not.
     [[nodiscard]] size_t framesPlayed() const;
+    // Frames the device's queue was too full for.
+    [[nodiscard]] size_t framesNotQueued() const;
     void clear();
 
-    // Writes what was played to the file the setting named; false when none was named or it
-    // cannot be written.
-    bool writeFile() const;
+    // The call is over: the output stream ends (the device closes once nothing else plays)
+    // and the file, if one was named, is completed. Frames played later are only kept.
+    // Whether a named file was written whole; false without one.
+    bool end();
 
     CallSpeaker();
     ~CallSpeaker();
@@ -38,11 +55,22 @@ class CallSpeaker {
     CallSpeaker& operator=(const CallSpeaker&) = delete;
 
   private:
-    std::shared_ptr<SystemAudio::OutputStream> output_;  // guarded by mutex_, opened by the first play
-    bool outputChosen_ = false;                          // guarded by mutex_
+    void writeToFile(const std::vector<int16_t>& samples);  // mutex_ held
+
     mutable std::mutex mutex_;
-    std::vector<CallAudioFrame> frames_;  // guarded by mutex_
-    std::string file_;
+    // All guarded by mutex_.
+    std::shared_ptr<SystemAudio::OutputStream> output_;  // opened by the first play
+    int64_t queued_ = 0;                                 // samples handed to output_
+    size_t notQueued_ = 0;
+    bool outputChosen_ = false;
+    bool ended_ = false;
+    std::deque<CallAudioFrame> kept_;
+    size_t played_ = 0;
+    std::string file_;             // the setting's file, "" without one
+    std::FILE* stream_ = nullptr;  // open from the first frame until end()
+    uint64_t fileBytes_ = 0;       // sample bytes written to it
+    bool fileFailed_ = false;
+    bool fileWritten_ = false;  // completed by end()
 };
 
 }  // namespace device

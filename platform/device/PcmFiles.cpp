@@ -146,15 +146,16 @@ std::string cafHeader(double sampleRate, int channels, std::optional<uint64_t> d
     return out;
 }
 
-std::string waveFile(const std::vector<int16_t>& samples, double sampleRate, int channels) {
+std::string waveHeader(uint64_t dataBytes, double sampleRate, int channels) {
     auto appendLittle = [](std::string& out, uint32_t value, size_t bytes) {
         for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     };
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    // A RIFF chunk counts 32 bits: a longer recording says so as far as it can.
+    const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
     const auto rate = static_cast<uint32_t>(sampleRate);
     const auto frameBytes = static_cast<uint32_t>(2 * channels);
     std::string out = "RIFF";
-    appendLittle(out, 36 + dataBytes, 4);
+    appendLittle(out, 36 + data, 4);
     out += "WAVEfmt ";
     appendLittle(out, 16, 4);
     appendLittle(out, 1, 2);
@@ -164,8 +165,12 @@ std::string waveFile(const std::vector<int16_t>& samples, double sampleRate, int
     appendLittle(out, frameBytes, 2);
     appendLittle(out, 16, 2);
     out += "data";
-    appendLittle(out, dataBytes, 4);
-    return out + bytesOf(samples.data(), samples.size());
+    appendLittle(out, data, 4);
+    return out;
+}
+
+std::string waveFile(const std::vector<int16_t>& samples, double sampleRate, int channels) {
+    return waveHeader(samples.size() * 2, sampleRate, channels) + bytesOf(samples.data(), samples.size());
 }
 
 std::string bytesOf(const int16_t* samples, size_t count) {

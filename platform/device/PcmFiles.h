@@ -39,6 +39,9 @@ inline constexpr uint64_t kCafUnknownSize = ~uint64_t{0};
 // Where the data chunk's 8-byte size sits in such a header.
 inline constexpr size_t kCafDataSizeOffset = kCafDataStart - 12;
 
+// The 44 bytes a RIFF WAVE file of 16-bit PCM begins with, for dataBytes of samples after it.
+inline constexpr size_t kWaveHeaderBytes = 44;
+[[nodiscard]] std::string waveHeader(uint64_t dataBytes, double sampleRate, int channels = 1);
 // A RIFF WAVE file of the samples (16-bit PCM, channels interleaved).
 [[nodiscard]] std::string waveFile(const std::vector<int16_t>& samples, double sampleRate, int channels = 1);
 

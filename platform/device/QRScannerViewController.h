@@ -41,7 +41,7 @@ class QRScannerViewController : public ui::ViewController {
     // How often the preview follows the camera and a new picture is read, in seconds.
     static constexpr double kFrameInterval = 0.05;
     // The scanner's own sound for a code found.
-    static constexpr SystemSoundID kScanSoundID = 1057;
+    static constexpr SystemSoundID kScanSoundID = kSystemSoundScanned;
 
     QRScannerViewController();
     ~QRScannerViewController() override;

@@ -11,6 +11,7 @@
 
 #include "platform/base/Queue.h"
 #include "platform/base/Settings.h"
+#include "platform/device/AudioSession.h"
 
 namespace device {
 namespace {
@@ -103,6 +104,10 @@ struct SystemAudio::State {
     static void mixInto(void* userdata, Uint8* bytes, int length);
     static void captureFrom(void* userdata, Uint8* bytes, int length);
     void scheduleIdleClose();
+    // Joins the device (join runs under the lock) when it is open; else opens it and keeps it,
+    // unless another stream opened it meanwhile. False when it does not open.
+    bool joinDevice(SDL_AudioDeviceID State::*device, const std::function<SDL_AudioDeviceID()>& open,
+                    const std::function<void(State&, bool opened)>& join);
 };
 
 struct SystemAudio::State::Output : SystemAudio::OutputStream {
@@ -197,8 +202,11 @@ void SystemAudio::State::mixInto(void* userdata, Uint8* bytes, int length) {
         }
         std::erase_if(state->outputs, [](const auto& o) { return o->done; });
     }
+    // The streams go on while the session's category silences them, as they would on the phone.
+    const bool heard = AudioSession::sharedInstance().categoryLetsSoundsPlay();
     auto* out = reinterpret_cast<int16_t*>(bytes);
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
+    for (size_t i = 0; i < count; ++i)
+        out[i] = heard ? static_cast<int16_t>(std::clamp(mix[i], -32768, 32767)) : int16_t{0};
     if (ended.empty()) return;
     // What was mixed now still waits in the device's buffer: report it once that has played.
     const double buffered = double(count) / kOutputRate;
@@ -335,18 +343,20 @@ std::string SystemAudio::driverName() {
 
 std::shared_ptr<SystemAudio::OutputStream> SystemAudio::openOutput(double sampleRate, int channels) {
     if (!isUsable() || sampleRate <= 0 || channels <= 0) return nullptr;
-    std::lock_guard lock(state_->mutex);
-    if (!state_->output) {
-        state_->output = openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state_.get());
-        if (!state_->output) return nullptr;
-    }
     auto stream = std::make_shared<State::Output>();
     stream->state = state_;
     stream->rate = sampleRate;
     stream->channels = channels;
-    state_->outputs.push_back(stream);
-    ++state_->idleGeneration;
-    return stream;
+    const bool joined = state_->joinDevice(
+        &State::output,
+        [state = state_.get()] {
+            return openDevice(false, kOutputRate, kOutputBufferSamples, &State::mixInto, state);
+        },
+        [&](State& state, bool) {
+            state.outputs.push_back(stream);
+            ++state.idleGeneration;
+        });
+    return joined ? stream : nullptr;
 }
 
 void SystemAudio::closeIdleOutput() {
@@ -364,19 +374,54 @@ bool SystemAudio::isOutputOpen() const {
     return state_->output != 0;
 }
 
+bool SystemAudio::isCaptureOpen() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->capture != 0;
+}
+
 std::shared_ptr<SystemAudio::CaptureStream> SystemAudio::openCapture(int sampleRate) {
     if (!isUsable() || sampleRate <= 0) return nullptr;
-    std::lock_guard lock(state_->mutex);
-    if (!state_->capture) {
-        state_->capture = openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state_.get());
-        if (!state_->capture) return nullptr;
-        state_->captureRate = sampleRate;
-    }
     auto stream = std::make_shared<State::Capture>();
     stream->state = state_;
     stream->rate = sampleRate;
-    state_->captures.push_back(stream);
-    return stream;
+    const bool joined = state_->joinDevice(
+        &State::capture,
+        [sampleRate, state = state_.get()] {
+            return openDevice(true, sampleRate, kCaptureBufferSamples, &State::captureFrom, state);
+        },
+        [&](State& state, bool opened) {
+            if (opened) state.captureRate = sampleRate;
+            state.captures.push_back(stream);
+        });
+    return joined ? stream : nullptr;
+}
+
+bool SystemAudio::State::joinDevice(SDL_AudioDeviceID State::*device,
+                                    const std::function<SDL_AudioDeviceID()>& open,
+                                    const std::function<void(State&, bool opened)>& join) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (this->*device) {
+                join(*this, false);
+                return true;
+            }
+        }
+        // Opening starts the device, whose callback takes our lock under SDL's own: never
+        // under ours.
+        const SDL_AudioDeviceID opened = open();
+        if (!opened) return false;
+        {
+            std::lock_guard lock(mutex);
+            if (!(this->*device)) {
+                this->*device = opened;
+                join(*this, true);
+                return true;
+            }
+        }
+        // Another stream opened it meanwhile: this one joins that.
+        SDL_CloseAudioDevice(opened);
+    }
 }
 
 }  // namespace device

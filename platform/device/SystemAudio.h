@@ -73,6 +73,7 @@ class SystemAudio {
     };
     // nullptr when the input cannot be opened.
     std::shared_ptr<CaptureStream> openCapture(int sampleRate);
+    [[nodiscard]] bool isCaptureOpen() const;
 
     // Closes both devices and lets SDL's audio go; nothing plays or records after. Runs at
     // the process's exit.

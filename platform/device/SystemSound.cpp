@@ -1,8 +1,11 @@
 #include "platform/device/SystemSound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -74,11 +77,51 @@ std::shared_ptr<const pcm::Clip> createdSoundClip(SystemSoundID id) {
     return it == s.created.end() ? nullptr : it->second.clip;
 }
 
-// On the system audio backend a created sound plays through the machine's output: true when
-// it does, and `played` runs once the device has played it.
+constexpr double kBuiltInSoundRate = 16000;
+
+// One tone of a built-in sound: a sine of `hz` for `seconds`, faded in over 4 ms and out
+// with an exponential decay, so that it neither clicks nor rings on.
+void appendBuiltInTone(std::vector<int16_t>& samples, double hz, double seconds, double amplitude) {
+    const auto count = static_cast<size_t>(seconds * kBuiltInSoundRate);
+    for (size_t i = 0; i < count; ++i) {
+        const double t = double(i) / kBuiltInSoundRate;
+        const double envelope = std::min(1.0, t / 0.004) * std::exp(-4.0 * t / seconds);
+        samples.push_back(static_cast<int16_t>(
+            std::lround(amplitude * envelope * std::sin(2 * std::numbers::pi * hz * t))));
+    }
+}
+
+// Made once: a new-message sound plays at every message.
+std::shared_ptr<const pcm::Clip> builtInSoundClip(SystemSoundID id) {
+    static const auto newMessage = [] {
+        auto clip = std::make_shared<pcm::Clip>(pcm::Clip{kBuiltInSoundRate, 1, {}, false});
+        // Three rising notes.
+        for (const double hz : {1318.5, 1661.2, 1975.5}) {
+            appendBuiltInTone(clip->samples, hz, 0.09, 9000);
+            clip->samples.insert(clip->samples.end(), static_cast<size_t>(0.02 * kBuiltInSoundRate), 0);
+        }
+        return std::shared_ptr<const pcm::Clip>(clip);
+    }();
+    static const auto scanned = [] {
+        auto clip = std::make_shared<pcm::Clip>(pcm::Clip{kBuiltInSoundRate, 1, {}, false});
+        appendBuiltInTone(clip->samples, 2093.0, 0.06, 10000);
+        return std::shared_ptr<const pcm::Clip>(clip);
+    }();
+    switch (id) {
+        case kSystemSoundNewMessage:
+            return newMessage;
+        case kSystemSoundScanned:
+            return scanned;
+        default:
+            return nullptr;
+    }
+}
+
+// On the system audio backend a created sound, or a built-in one, plays through the machine's
+// output: true when it does, and `played` runs once the device has played it.
 bool playOnDevice(SystemSoundID id, std::function<void()> played) {
     if (audioBackend() != AudioBackend::System) return false;
-    const auto clip = createdSoundClip(id);
+    const auto clip = id >= kFirstCreatedID ? createdSoundClip(id) : builtInSoundClip(id);
     if (!clip) return false;
     auto stream = SystemAudio::shared().openOutput(clip->sampleRate, clip->channels);
     if (!stream) return false;
@@ -125,6 +168,12 @@ bool SystemSound::disposeSystemSound(SystemSoundID id) {
     SoundState& s = soundState();
     std::lock_guard lock(s.mutex);
     return s.created.erase(id) > 0;
+}
+
+std::optional<pcm::Clip> SystemSound::systemSoundClip(SystemSoundID id) {
+    const auto clip = id < kFirstCreatedID ? builtInSoundClip(id) : nullptr;
+    if (!clip) return std::nullopt;
+    return *clip;
 }
 
 std::vector<PlayedSystemSound> SystemSound::playedSounds() {

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/PcmFiles.h"
+
 namespace device {
 
 using SystemSoundID = uint32_t;
 
 // The id that makes the device vibrate instead of sounding.
 inline constexpr SystemSoundID kSystemSoundVibrate = 4095;
+// The system's own sounds the app plays: a new message's, and the scanner's when it read a code.
+inline constexpr SystemSoundID kSystemSoundNewMessage = 1007;
+inline constexpr SystemSoundID kSystemSoundScanned = 1057;
 
 // One sound the app made, in the order made.
 struct PlayedSystemSound {
@@ -21,8 +26,9 @@ struct PlayedSystemSound {
 };
 
 // System sounds and vibration. Every sound is recorded in a list that tests and diagnostics
-// read; on the system audio backend a sound made from a file also plays through the machine's
-// output (the system's own sounds and vibration have nothing to play). Thread-safe.
+// read; on the system audio backend a sound also plays through the machine's output: a sound
+// made from a file, and the system's own sounds above as a short clip built in here (vibration
+// and other system ids have nothing to play). Thread-safe.
 class SystemSound {
   public:
     static void playSystemSound(SystemSoundID id);
@@ -33,10 +39,15 @@ class SystemSound {
     [[nodiscard]] static std::optional<SystemSoundID> createSystemSound(const std::string& path);
     // completion (may be empty) runs on the main queue once the sound has been played: as
     // long after the call, on the clock, as the sound's file lasts (at once for the system's
-    // own sounds). An unknown id plays nothing and never completes.
+    // own sounds), or, on the system backend, once the device has played it. An unknown id
+    // plays nothing and never completes.
     static void playSystemSoundWithCompletion(SystemSoundID id, std::function<void()> completion);
     // False when the id was not made by createSystemSound or was disposed of already.
     static bool disposeSystemSound(SystemSoundID id);
+
+    // The built-in clip of one of the system's own sounds (16-kHz mono); nullopt for ids
+    // without one.
+    [[nodiscard]] static std::optional<pcm::Clip> systemSoundClip(SystemSoundID id);
 
     [[nodiscard]] static std::vector<PlayedSystemSound> playedSounds();
     [[nodiscard]] static std::vector<SystemSoundID> playedSoundIDs();

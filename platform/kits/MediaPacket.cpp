@@ -6,6 +6,7 @@ namespace kits {
 namespace {
 
 constexpr uint8_t kMediaVersionByte = 0x80;  // version 2, nothing else set
+constexpr char kKeepAliveNoiseLevel = 127;   // -127 dBov: silence
 
 void appendMediaBigEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -31,6 +32,19 @@ std::string writeMediaPacket(uint16_t sequence, uint32_t timestamp, uint32_t sou
     appendMediaBigEndian(datagram, source, 4);
     datagram.append(payload);
     return datagram;
+}
+
+std::string writeKeepAlivePacket(uint16_t sequence, uint32_t timestamp, uint32_t source) {
+    std::string datagram =
+        writeMediaPacket(sequence, timestamp, source, std::string_view(&kKeepAliveNoiseLevel, 1));
+    datagram[1] = static_cast<char>(kKeepAlivePayloadType);
+    return datagram;
+}
+
+bool isKeepAlivePacket(std::string_view datagram) {
+    return datagram.size() == kMediaHeaderBytes + 1 &&
+           static_cast<unsigned char>(datagram[0]) == kMediaVersionByte &&
+           static_cast<unsigned char>(datagram[1]) == kKeepAlivePayloadType;
 }
 
 std::optional<MediaPacket> readMediaPacket(std::string_view datagram) {

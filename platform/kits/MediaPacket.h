@@ -26,4 +26,12 @@ struct MediaPacket {
 // nullopt for anything but such a datagram holding one well-formed 20-ms codec packet.
 [[nodiscard]] std::optional<MediaPacket> readMediaPacket(std::string_view datagram);
 
+// A keep-alive: the same header with payload type kKeepAlivePayloadType (comfort noise) and
+// one byte, the noise level 127 (silence). A party that says nothing (not answered yet, muted)
+// sends one now and then, so that the relay keeps its way to the party and the far side knows
+// the call still lives. It carries no speech and takes no place in the sequence of speech.
+inline constexpr uint8_t kKeepAlivePayloadType = 13;
+[[nodiscard]] std::string writeKeepAlivePacket(uint16_t sequence, uint32_t timestamp, uint32_t source);
+[[nodiscard]] bool isKeepAlivePacket(std::string_view datagram);
+
 }  // namespace kits

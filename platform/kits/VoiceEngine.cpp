@@ -33,32 +33,36 @@ namespace {
 constexpr int kVoiceSession = 1;
 constexpr auto kVoiceTick = std::chrono::milliseconds(20);
 constexpr size_t kVoiceDatagramRoom = 2048;
+// A party that says nothing sends a keep-alive once a second: the far side's silence
+// time-out is a minute, a NAT's binding for UDP half of that at the least.
+constexpr uint64_t kKeepAliveTicks = 50;
 
-// The 20-ms ticks of the send and playout threads on the real clock.
+// The 20-ms ticks of the send and playout threads on the real clock, counted from the
+// transport's start.
 class VoiceTickPacer {
   public:
     void start() {
         std::lock_guard lock(mutex_);
         origin_ = std::chrono::steady_clock::now();
-        running_ = true;
     }
     void stop() {
         std::lock_guard lock(mutex_);
-        running_ = false;
+        origin_.reset();
         changed_.notify_all();
     }
-    // Waits for the tick's time; false when the engine stops.
+    // Waits for the tick's time; false when the engine stops (or never started).
     bool waitTick(uint64_t tick) {
         std::unique_lock lock(mutex_);
-        return !changed_.wait_until(lock, origin_ + tick * kVoiceTick, [&] { return !running_; });
+        if (!origin_) return false;
+        const auto due = *origin_ + tick * kVoiceTick;
+        return !changed_.wait_until(lock, due, [&] { return !origin_; });
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Guarded by mutex_.
-    std::chrono::steady_clock::time_point origin_;
-    bool running_ = false;
+    // Guarded by mutex_: when the running transport started; none while none runs.
+    std::optional<std::chrono::steady_clock::time_point> origin_;
 };
 
 // A dotted IPv4 address of one host: not the wildcard, broadcast or a multicast group, which
@@ -90,11 +94,16 @@ struct VoiceEngine::State {
     std::atomic<bool> sending{false}, receiving{false}, muted{false}, loudspeaker{false};
     std::atomic<int> codec{0};
     std::atomic<size_t> sent{0}, received{0}, dropped{0}, played{0};
+    std::atomic<size_t> keepAlivesSent{0}, keepAlivesReceived{0}, heardFromRelay{0};
 
     // The send thread's: guarded by sendMutex.
     std::mutex sendMutex;
     VoiceEncoder encoder;
     device::CallMicrophone microphone;
+    // When the microphone of the last call gave its first frame; 0 before.
+    double microphoneStart = 0;
+    // The tick of the last datagram sent, counted from the transport's start (tick 0).
+    uint64_t lastSentTick = 0;
     uint16_t sequence = 0;
     uint32_t source = 0;
 
@@ -118,6 +127,7 @@ struct VoiceEngine::State {
     void sendTick(uint64_t tick);
     void playTick();
     void take(const char* datagram, size_t length, const sockaddr_in& from);
+    bool sendToRelay(const std::string& datagram);  // sendMutex held
     void closeTransport();
 };
 
@@ -140,20 +150,27 @@ void VoiceEngine::State::sendTick(uint64_t tick) {
     if (!localCreated) return;
     // The microphone runs on while muted, so that unmuting resumes with the present.
     const device::CallAudioFrame frame = microphone.nextFrame();
-    if (!sending || muted || codec != kVoiceCodecEntry) return;
-    const std::string packet = encoder.encode(frame.samples.data());
-    if (packet.empty()) return;
-    const std::string datagram =
-        writeMediaPacket(sequence++, static_cast<uint32_t>(tick * kVoiceCodecFrameSamples), source, packet);
-    const ssize_t result = ::sendto(socket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
-                                    reinterpret_cast<const sockaddr*>(&relay), sizeof relay);
-    if (result == static_cast<ssize_t>(datagram.size())) {
-        ++sent;
+    const auto timestamp = static_cast<uint32_t>(tick * kVoiceCodecFrameSamples);
+    if (sending && !muted && codec == kVoiceCodecEntry) {
+        const std::string packet = encoder.encode(frame.samples.data());
+        if (packet.empty()) return;
+        lastSentTick = tick;
+        if (sendToRelay(writeMediaPacket(sequence++, timestamp, source, packet))) ++sent;
         return;
     }
+    if (tick < lastSentTick + kKeepAliveTicks) return;
+    lastSentTick = tick;
+    if (sendToRelay(writeKeepAlivePacket(sequence, timestamp, source))) ++keepAlivesSent;
+}
+
+bool VoiceEngine::State::sendToRelay(const std::string& datagram) {
+    const ssize_t result = ::sendto(socket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                                    reinterpret_cast<const sockaddr*>(&relay), sizeof relay);
+    if (result == static_cast<ssize_t>(datagram.size())) return true;
     const int error = errno;
     trace(UMCS_TRACE_WARNING, "media send failed: %s", std::strerror(error));
     if (notify && !notified.exchange(true)) notify(-1, std::strerror(error));
+    return false;
 }
 
 void VoiceEngine::State::receiveLoop() {
@@ -184,6 +201,13 @@ void VoiceEngine::State::take(const char* datagram, size_t length, const sockadd
     // Only the relay of the call may speak to it: anything else could inject audio.
     const bool fromRelay = from.sin_family == AF_INET && from.sin_addr.s_addr == relay.sin_addr.s_addr &&
                            from.sin_port == relay.sin_port;
+    if (fromRelay) {
+        ++heardFromRelay;
+        if (isKeepAlivePacket(std::string_view(datagram, length))) {
+            ++keepAlivesReceived;
+            return;
+        }
+    }
     const std::optional<MediaPacket> packet =
         fromRelay ? readMediaPacket(std::string_view(datagram, length)) : std::nullopt;
     if (!packet || !remoteCreated || !receiving) {
@@ -217,7 +241,14 @@ void VoiceEngine::State::closeTransport() {
     ::close(socket);
     ::close(wake);
     socket = wake = -1;
-    speaker->writeFile();
+    // The devices are the machine's: a call that is over lets go of them (the capture ends
+    // now, the output once nothing else plays), and leaves no stream growing behind it.
+    speaker->end();
+    {
+        std::lock_guard sendLock(sendMutex);
+        microphoneStart = microphone.firstFrameTime();
+        microphone = device::CallMicrophone();
+    }
     trace(UMCS_TRACE_STATE, "transport closed");
 }
 
@@ -329,11 +360,14 @@ int VoiceEngine::transportStart(const char* ownIp, int localPort, const char* re
     s.notify = notify;
     s.notified = false;
     s.sent = s.received = s.dropped = s.played = 0;
+    s.keepAlivesSent = s.keepAlivesReceived = s.heardFromRelay = 0;
     s.jitter.reset();
     s.speaker = std::make_shared<device::CallSpeaker>();
     {
         std::lock_guard sendLock(s.sendMutex);
         s.microphone = s.chosenMicrophone ? *s.chosenMicrophone : device::CallMicrophone::fromSetting();
+        s.microphoneStart = 0;
+        s.lastSentTick = 0;
         if (!s.microphone.error().empty())
             std::fprintf(stderr, "voice engine: %s\n", s.microphone.error().c_str());
         std::random_device random;
@@ -472,12 +506,21 @@ VoiceEngine::Counters VoiceEngine::counters() const {
     counters.dropped = state_->dropped;
     counters.played = state_->played;
     counters.concealed = state_->jitter.counters().concealed;
+    counters.keepAlivesSent = state_->keepAlivesSent;
+    counters.keepAlivesReceived = state_->keepAlivesReceived;
+    counters.fromRelay = state_->heardFromRelay;
     return counters;
+}
+
+int64_t VoiceEngine::relayDatagrams() const {
+    std::lock_guard lock(state_->callMutex);
+    return state_->socket >= 0 ? static_cast<int64_t>(state_->heardFromRelay.load()) : -1;
 }
 
 double VoiceEngine::microphoneStartTime() const {
     std::lock_guard lock(state_->sendMutex);
-    return state_->microphone.firstFrameTime();
+    const device::CallMicrophone& present = state_->microphone;
+    return present.framesTaken() > 0 ? present.firstFrameTime() : state_->microphoneStart;
 }
 
 std::shared_ptr<const device::CallSpeaker> VoiceEngine::speaker() const {

@@ -27,7 +27,8 @@ enum class VoicePacing { RealTime, Stepped };
 //
 // The process has one (shared()), which the C interface drives; tests may make more (two
 // parties in one process). The calls are thread-safe; uninit() (and the destructor) join
-// the threads.
+// the threads and let go of the call's microphone and speaker, so that the machine's input
+// closes at once and its output once nothing else plays.
 class VoiceEngine {
   public:
     static VoiceEngine& shared();
@@ -80,13 +81,20 @@ class VoiceEngine {
         size_t dropped = 0;    // datagrams dropped: another sender, not media, or not receiving
         size_t concealed = 0;  // frames the decoder made up
         size_t played = 0;     // frames given to the speaker
+        size_t keepAlivesSent = 0;
+        size_t keepAlivesReceived = 0;  // from the relay
+        size_t fromRelay = 0;           // every datagram from the relay: media, keep-alives, others
     };
     [[nodiscard]] Counters counters() const;
+    // Datagrams from the relay since the transport opened (Counters::fromRelay); -1 without
+    // a transport.
+    [[nodiscard]] int64_t relayDatagrams() const;
     // When the microphone of the present or last call gave its first frame (the monotonic
     // time of device::callAudioTime()); 0 before.
     [[nodiscard]] double microphoneStartTime() const;
-    // The speaker of the engine's present or last call: what it played, kept until the next
-    // transport opens (with a speaker of its own).
+    // The speaker of the engine's present or last call, with the frames it kept (its last
+    // ones, device::CallSpeaker::kKeptFrames), until the next transport opens with a speaker
+    // of its own. The last call's speaker plays nothing more.
     [[nodiscard]] std::shared_ptr<const device::CallSpeaker> speaker() const;
 
   private:

@@ -48,5 +48,8 @@ int UMCS_Audio_StopRecvRemote(int session) {
 int UMCS_Audio_DeleteRemote(int session) {
     return kits::VoiceEngine::shared().deleteRemote(session);
 }
+int64_t UMCS_Transport_RelayDatagrams(void) {
+    return kits::VoiceEngine::shared().relayDatagrams();
+}
 
 }  // extern "C"

@@ -59,16 +59,22 @@ int UMCS_Transport_Start(const char* ownIp, int localPort, const char* remoteIp,
 int UMCS_Audio_CreateRemote(int session);
 // The relay's audio is decoded and played.
 int UMCS_Audio_StartRecvRemote(int session);
-// The microphone's audio is coded and sent, 20 ms at a time.
+// The microphone's audio is coded and sent, 20 ms at a time. While the transport is open and
+// no speech is sent (before this, after stopping, while muted), a keep-alive without sound goes
+// to the relay once a second.
 int UMCS_Audio_StartSendLocal(int session);
 int UMCS_Audio_StopSendLocal(int session);
-// While muted (flag not 0) nothing is sent.
+// While muted (flag not 0) no speech is sent.
 int UMCS_Audio_SetMute(int flag);
 // Recorded: the audio comes from the loudspeaker (not 0) or the earpiece.
 int UMCS_Audio_SetLoudspeakerStatus(int flag);
 int UMCS_Audio_DeleteLocal(int session);
 int UMCS_Audio_StopRecvRemote(int session);
 int UMCS_Audio_DeleteRemote(int session);
+// How many datagrams the transport took from the relay since it opened, speech and keep-alives
+// alike: what tells a call whose far side went silent from one that lives; -1 without a
+// transport.
+int64_t UMCS_Transport_RelayDatagrams(void);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 #include "platform/net/ImageFetcher.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -19,7 +20,9 @@ struct ImageFetch {
     ImageFetchCompletion completion;
     std::string diskFolder;
     std::shared_ptr<RequestManager> request;  // while downloading
-    bool cancelled = false;
+    // Set on the main thread, read on the io queue too: a fetch cancelled while it waited for
+    // the queue (a cell scrolled away, a page closed) decodes nothing.
+    std::atomic<bool> cancelled{false};
 };
 
 // Everything a test reset throws away. Work under way holds it weakly, so that a result
@@ -53,6 +56,7 @@ int64_t expectedLength(const HttpResponse& response) {
 
 // On the io queue: nothing may escape it, not even a failed allocation for a huge image.
 bool decodes(const ImageFetch& fetch, std::string_view bytes) {
+    if (fetch.cancelled) return false;
     try {
         return fetch.decode(bytes);
     } catch (const std::exception&) {
@@ -144,9 +148,10 @@ void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
     io_->async([this, weakState, fetch = fetch]() mutable {
         const ImageCacheDisk disk(fetch->diskFolder);
         bool found = false;
-        if (auto bytes = disk.read(fetch->url)) {
+        if (auto bytes = fetch->cancelled ? std::nullopt : disk.read(fetch->url)) {
             found = decodes(*fetch, *bytes);
-            if (!found) disk.remove(fetch->url);  // damaged: fetch it again
+            // Damaged: fetch it again (a fetch cancelled meanwhile refused it unread).
+            if (!found && !fetch->cancelled) disk.remove(fetch->url);
         }
         base::mainQueue().async([this, weakState, fetch = std::move(fetch), found] {
             if (weakState.lock() != state_ || fetch->cancelled) return;

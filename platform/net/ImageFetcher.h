@@ -67,8 +67,9 @@ struct ImageFetch;
 // them; cached bytes the decoder refuses are removed and fetched again.
 //
 // The completion is called once, on the main queue, always after fetch() has returned.
-// A cancelled fetch calls nothing more (neither progress nor completion), and neither does
-// one still running when the process-wide state is reset for a test.
+// A cancelled fetch calls nothing more (neither progress nor completion, nor its decoder
+// unless it had already begun), and neither does one still running when the process-wide
+// state is reset for a test.
 //
 // Main thread only.
 class ImageFetcher {

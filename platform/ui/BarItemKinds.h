@@ -6,7 +6,8 @@
 
 namespace ui {
 
-// The words a bar shows for a system item, the same on every bar; empty for the spaces.
+// The words a bar shows for a system item, the same on every bar, in the language of the
+// app's locale as the phone shows them; empty for the spaces.
 std::string systemItemTitle(BarButtonSystemItem item);
 
 // Fixed and flexible spaces only move the items beside them: they never show a button.

@@ -178,22 +178,40 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, d
             const double start = std::clamp(from, 0.0, size - pixel);
             return std::pair{start, start + pixel};
         };
+        // A rect narrower (or lower) than both caps together shrinks them in proportion: drawn at
+        // full size they would overlap, and a round badge became a notched square.
+        const auto capScale = [](double caps, double length) { return caps > length ? length / caps : 1.0; };
+        const double sx = capScale(c.left + c.right, rect.width());
+        const double sy = capScale(c.top + c.bottom, rect.height());
         const auto [x1, x2] = middle(c.left, s.width - c.right, s.width);
         const auto [y1, y2] = middle(c.top, s.height - c.bottom, s.height);
         const double xs[] = {0, c.left, s.width - c.right, s.width};
         const double ys[] = {0, c.top, s.height - c.bottom, s.height};
         const double xsMiddle[] = {x1, x2};
         const double ysMiddle[] = {y1, y2};
-        const double xd[] = {rect.x(), rect.x() + c.left, rect.maxX() - c.right, rect.maxX()};
-        const double yd[] = {rect.y(), rect.y() + c.top, rect.maxY() - c.bottom, rect.maxY()};
+        const double xd[] = {rect.x(), rect.x() + c.left * sx, rect.maxX() - c.right * sx, rect.maxX()};
+        const double yd[] = {rect.y(), rect.y() + c.top * sy, rect.maxY() - c.bottom * sy, rect.maxY()};
+        // Parts meet at fractions of a pixel, where each covers only part of the pixel. Drawn one
+        // over the other, the pixel keeps some of what lies behind: a light seam across the image.
+        // Added together in a group the two shares make the whole pixel. The group's clip lies a
+        // point outside the rect so that it does not soften the image's own edges.
+        cairo_save(cr);
+        const Rect group = rect.insetBy(-1, -1);
+        cairo_rectangle(cr, group.x(), group.y(), group.width(), group.height());
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
             {
                 const double x0 = i == 1 ? xsMiddle[0] : xs[i], x1e = i == 1 ? xsMiddle[1] : xs[i + 1];
                 const double y0 = j == 1 ? ysMiddle[0] : ys[j], y1e = j == 1 ? ysMiddle[1] : ys[j + 1];
                 drawPart(cr, surface, image.scale(), Rect::make(x0, y0, x1e - x0, y1e - y0),
-                         Rect::make(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]), alpha);
+                         Rect::make(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]), 1);
             }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
         cairo_surface_destroy(surface);
         return;
     }

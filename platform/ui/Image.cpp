@@ -10,10 +10,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
+#include <utility>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Files.h"
 #include "platform/base/Reset.h"
+#include "platform/ui/PixelReducer.h"
 
 namespace ui {
 namespace {
@@ -54,14 +57,25 @@ void pngRead(png_structp png, png_bytep out, png_size_t length) {
     r->pos += length;
 }
 
-bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out) {
+// Decodes PNG bytes into w x h pixels: the whole picture when it has at most maxPixels, else
+// a reduced one within them (reduction: its scale, below 1), averaged as the rows are read, so
+// that decoding holds one row of the PNG besides the result whatever size the header claims.
+// The rows of an interlaced PNG come in passes over the whole picture, so a reduced one takes
+// the pixel nearest each output pixel's middle instead of an average. libpng reads every row;
+// only the pixels the result takes are converted.
+bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out,
+               uint64_t maxPixels = UINT64_MAX, double* reduction = nullptr) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8)) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     PngReader reader{bytes, 0};
+    // Everything libpng's error jump may leave is declared before it, and freed on return.
     std::vector<png_bytep> rows;
     std::vector<uint8_t> buffer;
+    std::vector<uint32_t> sampleColumns;
+    std::vector<int> sampleRows;
+    std::unique_ptr<PixelReducer> reducer;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -70,24 +84,57 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (!decodableSize(width, height)) png_error(png, "size");
+    const auto [ow, oh] = PixelReducer::fittingSize(int(width), int(height), maxPixels);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    buffer.resize(size_t(width) * height * 4);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = buffer.data() + size_t(y) * width * 4;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    out->resize(size_t(width) * height);
-    for (size_t i = 0; i < out->size(); ++i) {
-        const uint8_t* p = &buffer[i * 4];
-        (*out)[i] = premultiply(p[0], p[1], p[2], p[3]);
+    if (png_uint_32(ow) == width && png_uint_32(oh) == height) {
+        buffer.resize(size_t(width) * height * 4);
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = buffer.data() + size_t(y) * width * 4;
+        png_read_image(png, rows.data());
+        out->resize(size_t(width) * height);
+        for (size_t i = 0; i < out->size(); ++i) {
+            const uint8_t* p = &buffer[i * 4];
+            (*out)[i] = premultiply(p[0], p[1], p[2], p[3]);
+        }
+    } else if (passes > 1) {
+        buffer.resize(size_t(width) * 4);
+        out->assign(size_t(ow) * size_t(oh), 0);
+        for (int x = 0; x < ow; ++x)
+            sampleColumns.push_back(uint32_t((2 * uint64_t(x) + 1) * width / (2 * uint64_t(ow))));
+        sampleRows.assign(height, -1);
+        for (int y = 0; y < oh; ++y)
+            sampleRows[size_t((2 * uint64_t(y) + 1) * height / (2 * uint64_t(oh)))] = y;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                png_read_row(png, buffer.data(), nullptr);
+                const int target = sampleRows[y];
+                if (target < 0 || !PNG_ROW_IN_INTERLACE_PASS(y, pass)) continue;
+                for (int x = 0; x < ow; ++x) {
+                    const uint32_t column = sampleColumns[size_t(x)];
+                    const uint8_t* p = &buffer[size_t(column) * 4];
+                    if (PNG_COL_IN_INTERLACE_PASS(column, pass))
+                        (*out)[size_t(target) * size_t(ow) + size_t(x)] = premultiply(p[0], p[1], p[2], p[3]);
+                }
+            }
+        }
+    } else {
+        buffer.resize(size_t(width) * 4);
+        reducer = std::make_unique<PixelReducer>(int(width), int(height), ow, oh);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, buffer.data(), nullptr);
+            if (reducer->wants(int(y))) reducer->addRgbaRow(buffer.data());
+        }
+        *out = reducer->take();
     }
-    *w = int(width);
-    *h = int(height);
+    png_destroy_read_struct(&png, &info, nullptr);
+    *w = ow;
+    *h = oh;
+    if (reduction) *reduction = PixelReducer::reductionOf(int(width), int(height), ow, oh);
     return true;
 }
 
@@ -225,6 +272,64 @@ std::shared_ptr<const Image> Image::withDataWithin(std::string_view bytes, uint6
     if (fitWidth <= 0 || fitHeight <= 0 || !decodeJpeg(bytes, &w, &h, &pixels, fitWidth, fitHeight))
         return nullptr;
     return fromPixels(w, h, std::move(pixels), 1);
+}
+
+std::shared_ptr<const Image> Image::withDataScaledWithin(std::string_view bytes, uint64_t maxPixels) {
+    maxPixels = std::max<uint64_t>(maxPixels, 1);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    int width = 0, height = 0, outWidth = 0, outHeight = 0;
+    std::vector<uint32_t> pixels;
+    if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
+        double reduction = 1;
+        if (!decodePng(bytes, &outWidth, &outHeight, &pixels, maxPixels, &reduction)) return nullptr;
+        return fromPixels(outWidth, outHeight, std::move(pixels), reduction);
+    }
+    // A JPEG at the largest of the decoder's reduced scales that fits, else at its smallest
+    // (an eighth a side: at most kMaxPixels / 64), averaged down from there.
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return nullptr;
+    int subsamp = 0, colorspace = 0, scaledWidth = 0, scaledHeight = 0;
+    if (tjDecompressHeader3(tj, b, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) ==
+            0 &&
+        decodableSize(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0)))) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        uint64_t fitting = 0, least = UINT64_MAX;
+        int leastWidth = 0, leastHeight = 0;
+        for (int i = 0; factors && i < count; ++i) {
+            if (factors[i].num > factors[i].denom) continue;
+            const int sw = TJSCALED(width, factors[i]), sh = TJSCALED(height, factors[i]);
+            const uint64_t area = uint64_t(sw) * uint64_t(sh);
+            if (area <= maxPixels && area > fitting) {
+                fitting = area;
+                scaledWidth = sw;
+                scaledHeight = sh;
+            }
+            if (area < least) {
+                least = area;
+                leastWidth = sw;
+                leastHeight = sh;
+            }
+        }
+        if (fitting == 0) {
+            scaledWidth = leastWidth;
+            scaledHeight = leastHeight;
+        }
+    }
+    tjDestroy(tj);
+    int w = 0, h = 0;
+    if (scaledWidth <= 0 || scaledHeight <= 0 ||
+        !decodeJpeg(bytes, &w, &h, &pixels, scaledWidth, scaledHeight))
+        return nullptr;
+    std::tie(outWidth, outHeight) = PixelReducer::fittingSize(w, h, maxPixels);
+    if (outWidth != w || outHeight != h) {
+        PixelReducer reducer(w, h, outWidth, outHeight);
+        for (int y = 0; y < h; ++y)
+            if (reducer.wants(y)) reducer.addRow(&pixels[size_t(y) * size_t(w)]);
+        pixels = reducer.take();
+    }
+    return fromPixels(outWidth, outHeight, std::move(pixels),
+                      PixelReducer::reductionOf(width, height, outWidth, outHeight));
 }
 
 std::shared_ptr<const Image> Image::withDataCovering(std::string_view bytes, int coverWidth, int coverHeight) {

@@ -35,6 +35,13 @@ class Image {
     // JPEG is decoded at the largest of the decoder's reduced scales (1/1 down to 1/8) that
     // fits, and refused when none does.
     static std::shared_ptr<const Image> withDataWithin(std::string_view bytes, uint64_t maxPixels);
+    // For pictures from outside shown at a known size: decoded to at most maxPixels, keeping the
+    // picture's proportions and its size in points (a reduced picture gets a scale below 1). A
+    // JPEG is decoded at the largest of the decoder's reduced scales that fits (or its smallest,
+    // an eighth a side) and averaged down from there; a larger PNG is averaged down as its rows
+    // are read (an interlaced one sampled), so whatever size a header claims, decoding holds one
+    // row of it besides the result. Null for anything else and beyond kMaxPixels.
+    static std::shared_ptr<const Image> withDataScaledWithin(std::string_view bytes, uint64_t maxPixels);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
                                                    double scale = 1);

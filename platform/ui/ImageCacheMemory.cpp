@@ -34,6 +34,18 @@ void ImageCacheMemory::remove(const std::string& key) {
     entries_.erase(it);
 }
 
+void ImageCacheMemory::removeIf(const std::function<bool(const std::string& key)>& picks) {
+    for (auto it = order_.begin(); it != order_.end();) {
+        if (!picks(it->key)) {
+            ++it;
+            continue;
+        }
+        totalCost_ -= it->cost;
+        entries_.erase(it->key);
+        it = order_.erase(it);
+    }
+}
+
 void ImageCacheMemory::clear() {
     entries_.clear();
     order_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ class ImageCacheMemory {
     // Replaces what the key held. An image costlier than the whole limit is not kept.
     void store(const std::string& key, std::shared_ptr<const ui::Image> image);
     void remove(const std::string& key);
+    // Removes every entry whose key the predicate picks.
+    void removeIf(const std::function<bool(const std::string& key)>& picks);
     void clear();
 
     [[nodiscard]] size_t count() const { return entries_.size(); }

@@ -1,5 +1,7 @@
 #include "platform/ui/ImageLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -12,8 +14,45 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 
 namespace ui {
+
+namespace {
+
+// The memory cache's key of a picture decoded reduced for a cap. A loadable URL has no control
+// characters, so the key of a whole picture (its URL) never looks like one of these.
+std::string reducedKey(const std::string& url, uint64_t maxPixels) {
+    return url + '\n' + std::to_string(maxPixels);
+}
+
+uint64_t pixelsOf(const Image& image) {
+    return uint64_t(image.pixelWidth()) * uint64_t(image.pixelHeight());
+}
+
+}  // namespace
+
+uint64_t ImageBox::fullScreenPixels() {
+    const Screen& screen = Screen::main();
+    const double scale = screen.scale() > 0 ? screen.scale() : 1;
+    const double pixels = std::max(1.0, std::ceil(screen.bounds().width() * scale)) *
+                          std::max(1.0, std::ceil(screen.bounds().height() * scale)) * kFullScreenZoom;
+    return std::min(uint64_t(pixels), Image::kMaxPixels);
+}
+
+uint64_t ImageBox::maxPixels() const {
+    const uint64_t most = fullScreenPixels();
+    if (fullScreen_) return most;
+    const Screen& screen = Screen::main();
+    const double scale = (screen.scale() > 0 ? screen.scale() : 1) * kBoxMargin;
+    // A box of no size (a view not laid out yet) could show nothing sharp: it is taken for the
+    // screen, which no box in a screen passes.
+    const bool sized = saneLength(size_.width) > 0 && saneLength(size_.height) > 0;
+    const Size size = sized ? size_ : screen.bounds().size;
+    const double width = std::clamp(std::ceil(saneLength(size.width) * scale), 1.0, 1e9);
+    const double height = std::clamp(std::ceil(saneLength(size.height) * scale), 1.0, 1e9);
+    return std::min(uint64_t(width * height), most);
+}
 
 struct ImageLoader::Slot {
     enum class Kind { ImageViewImage, ButtonImage, ButtonBackground };
@@ -39,6 +78,7 @@ struct ImageLoader::Load {
     std::weak_ptr<View> view;
     Slot slot;
     std::string url;
+    uint64_t maxPixels = 0;
     unsigned options = 0;
     std::shared_ptr<const Image> placeholder;
     ImageCompletion completion;
@@ -90,25 +130,50 @@ void ImageLoader::observeMemoryWarnings() {
         });
 }
 
-void ImageLoader::setImageWithURL(ImageView& view, const std::string& url,
+void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, ImageBox box,
                                   std::shared_ptr<const Image> placeholder, unsigned options,
                                   net::ImageProgress progress, ImageCompletion completion) {
-    start(view, Slot{Slot::Kind::ImageViewImage, 0}, url, std::move(placeholder), options,
+    start(view, Slot{Slot::Kind::ImageViewImage, 0}, url, box, std::move(placeholder), options,
           std::move(progress), std::move(completion));
 }
 
-void ImageLoader::setImageWithURL(Button& button, const std::string& url, unsigned state,
+void ImageLoader::setImageWithURL(Button& button, const std::string& url, ImageBox box, unsigned state,
                                   std::shared_ptr<const Image> placeholder, unsigned options,
                                   net::ImageProgress progress, ImageCompletion completion) {
-    start(button, Slot{Slot::Kind::ButtonImage, state}, url, std::move(placeholder), options,
+    start(button, Slot{Slot::Kind::ButtonImage, state}, url, box, std::move(placeholder), options,
           std::move(progress), std::move(completion));
 }
 
-void ImageLoader::setBackgroundImageWithURL(Button& button, const std::string& url, unsigned state,
-                                            std::shared_ptr<const Image> placeholder, unsigned options,
-                                            net::ImageProgress progress, ImageCompletion completion) {
-    start(button, Slot{Slot::Kind::ButtonBackground, state}, url, std::move(placeholder), options,
+void ImageLoader::setBackgroundImageWithURL(Button& button, const std::string& url, ImageBox box,
+                                            unsigned state, std::shared_ptr<const Image> placeholder,
+                                            unsigned options, net::ImageProgress progress,
+                                            ImageCompletion completion) {
+    start(button, Slot{Slot::Kind::ButtonBackground, state}, url, box, std::move(placeholder), options,
           std::move(progress), std::move(completion));
+}
+
+std::shared_ptr<const Image> ImageLoader::cached(const std::string& url, uint64_t maxPixels) {
+    auto& memory = state_->memory;
+    if (auto whole = memory.image(url); whole && pixelsOf(*whole) <= maxPixels) return whole;
+    return memory.image(reducedKey(url, maxPixels));
+}
+
+void ImageLoader::keep(const std::string& url, uint64_t maxPixels, const std::shared_ptr<const Image>& image,
+                       bool refreshed) {
+    auto& memory = state_->memory;
+    // A refreshed picture replaces every copy of the old one, whatever box it was kept for.
+    if (refreshed) {
+        const std::string prefix = url + '\n';
+        memory.remove(url);
+        memory.removeIf(
+            [&prefix](const std::string& key) { return key.compare(0, prefix.size(), prefix) == 0; });
+    }
+    // Whole when it was not reduced (a reduced picture's scale is below 1).
+    if (image->scale() >= 1) {
+        memory.store(url, image);
+    } else {
+        memory.store(reducedKey(url, maxPixels), image);
+    }
 }
 
 void ImageLoader::apply(View& view, const Slot& slot, std::shared_ptr<const Image> image) {
@@ -126,7 +191,7 @@ void ImageLoader::apply(View& view, const Slot& slot, std::shared_ptr<const Imag
     }
 }
 
-void ImageLoader::start(View& view, Slot slot, const std::string& url,
+void ImageLoader::start(View& view, Slot slot, const std::string& url, ImageBox box,
                         std::shared_ptr<const Image> placeholder, unsigned options,
                         net::ImageProgress progress, ImageCompletion completion) {
     auto load = std::make_shared<Load>();
@@ -134,6 +199,7 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url,
     load->view = view.weak_from_this();
     load->slot = slot;
     load->url = url;
+    load->maxPixels = box.maxPixels();
     load->options = options;
     load->placeholder = std::move(placeholder);
     load->completion = std::move(completion);
@@ -146,7 +212,7 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url,
     if (!load->has(ImageOptionDelayPlaceholder)) apply(view, slot, load->placeholder);
 
     if (!load->has(ImageOptionRefreshCached)) {
-        if (auto image = state_->memory.image(url)) {
+        if (auto image = cached(url, load->maxPixels)) {
             if (!load->has(ImageOptionAvoidAutoSetImage)) apply(view, slot, image);
             if (load->completion) load->completion(image, std::nullopt, net::ImageCacheType::Memory, url);
             return;
@@ -162,8 +228,8 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url,
     fetchOptions.refreshCached = load->has(ImageOptionRefreshCached);
     load->fetch = net::ImageFetcher::shared().fetch(
         url, fetchOptions,
-        [decoded](std::string_view bytes) {
-            *decoded = Image::withData(bytes);
+        [decoded, maxPixels = load->maxPixels](std::string_view bytes) {
+            *decoded = Image::withDataScaledWithin(bytes, maxPixels);
             return *decoded != nullptr;
         },
         std::move(progress),
@@ -174,7 +240,7 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url,
                 fail(load, *error);
                 return;
             }
-            state_->memory.store(load->url, *decoded);
+            keep(load->url, load->maxPixels, *decoded, load->has(ImageOptionRefreshCached));
             finish(load, *decoded, cacheType);
         });
 }
@@ -232,6 +298,10 @@ size_t ImageLoader::runningLoads() const {
 
 std::shared_ptr<const Image> ImageLoader::imageFromMemoryCache(const std::string& url) {
     return state_->memory.image(url);
+}
+
+std::shared_ptr<const Image> ImageLoader::imageFromMemoryCache(const std::string& url, ImageBox box) {
+    return cached(url, box.maxPixels());
 }
 
 void ImageLoader::clearMemory() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/net/ImageFetcher.h"
+#include "platform/ui/Geometry.h"
 
 namespace ui {
 
@@ -14,6 +15,39 @@ class Button;
 class Image;
 class ImageView;
 class View;
+
+// Where a fetched picture shows, which says how large it is decoded. Pictures come from other
+// people and a small file can claim a huge picture (a 38 KB PNG declares 6300 x 6300, 160 MB of
+// pixels), so every load names its box:
+// - a box of points (a cell's picture, a portrait, a page's picture): decoded to at most the
+//   box's pixels at the screen's scale with kBoxMargin more on each side, so that the picture
+//   still fills a slightly larger box (a wider phone) sharply;
+// - the full screen (a picture the user opens and may zoom): at most the screen's pixels at its
+//   scale times kFullScreenZoom, the largest zoom of the picture previews: ten million pixels
+//   (40 MB) on the 375 x 667 screen at scale 2, about a whole 12-megapixel photo.
+// A box of no size (a view not laid out yet) is taken for the screen's. No box decodes more
+// than the full screen, and a picture larger than its box is decoded reduced
+// (Image::withDataScaledWithin), keeping its size in points. Main thread only (the screen's
+// size and scale are read when the load starts).
+class ImageBox {
+  public:
+    static constexpr double kBoxMargin = 1.25;
+    static constexpr double kFullScreenZoom = 10;
+
+    // A box of width x height points (the view's size where the picture shows).
+    constexpr ImageBox(double width, double height) : size_{width, height} {}
+    constexpr explicit ImageBox(Size points) : size_(points) {}
+    static constexpr ImageBox fullScreen() { return ImageBox(Size{}, true); }
+
+    [[nodiscard]] uint64_t maxPixels() const;
+    // The full-screen cap at the screen's present size and scale.
+    [[nodiscard]] static uint64_t fullScreenPixels();
+
+  private:
+    constexpr ImageBox(Size size, bool fullScreen) : size_(size), fullScreen_(fullScreen) {}
+    Size size_;
+    bool fullScreen_ = false;
+};
 
 // Flags of one load; combine with |.
 enum ImageOptions : unsigned {
@@ -35,8 +69,12 @@ using ImageCompletion =
                        net::ImageCacheType cacheType, const std::string& imageURL)>;
 
 // Loads remote images into image views and buttons: the bytes come through
-// net::ImageFetcher (network and disk cache); decoded images are kept in a memory cache
-// (least recently used out first, by pixel bytes; emptied on a memory warning).
+// net::ImageFetcher (network and disk cache) and are decoded for the load's box (ImageBox);
+// decoded images are kept in a memory cache (least recently used out first, by pixel bytes;
+// emptied on a memory warning). A picture is kept as it was decoded: whole, under its URL,
+// when it fits the box, which serves every box it fits; else reduced, under its URL and the
+// box's cap, which serves loads of the same cap. A picture shown again at the same size comes
+// from memory without being decoded again.
 //
 // Each view slot (an image view's image, a button's image or background image for one
 // state) runs at most one load: a new request for the slot cancels the earlier one, whose
@@ -51,13 +89,13 @@ class ImageLoader {
   public:
     static ImageLoader& shared();
 
-    void setImageWithURL(ImageView& view, const std::string& url,
+    void setImageWithURL(ImageView& view, const std::string& url, ImageBox box,
                          std::shared_ptr<const Image> placeholder = nullptr, unsigned options = 0,
                          net::ImageProgress progress = nullptr, ImageCompletion completion = nullptr);
-    void setImageWithURL(Button& button, const std::string& url, unsigned state,
+    void setImageWithURL(Button& button, const std::string& url, ImageBox box, unsigned state,
                          std::shared_ptr<const Image> placeholder = nullptr, unsigned options = 0,
                          net::ImageProgress progress = nullptr, ImageCompletion completion = nullptr);
-    void setBackgroundImageWithURL(Button& button, const std::string& url, unsigned state,
+    void setBackgroundImageWithURL(Button& button, const std::string& url, ImageBox box, unsigned state,
                                    std::shared_ptr<const Image> placeholder = nullptr, unsigned options = 0,
                                    net::ImageProgress progress = nullptr,
                                    ImageCompletion completion = nullptr);
@@ -68,7 +106,10 @@ class ImageLoader {
     void cancelAll();
     [[nodiscard]] size_t runningLoads() const;
 
+    // The whole picture kept for url, if any.
     [[nodiscard]] std::shared_ptr<const Image> imageFromMemoryCache(const std::string& url);
+    // What a load of url for box would take from memory, if anything.
+    [[nodiscard]] std::shared_ptr<const Image> imageFromMemoryCache(const std::string& url, ImageBox box);
     void clearMemory();
     [[nodiscard]] size_t memoryCount() const;
     [[nodiscard]] uint64_t memoryCost() const;
@@ -87,8 +128,12 @@ class ImageLoader {
     void reset();
     void observeMemoryWarnings();
 
-    void start(View& view, Slot slot, const std::string& url, std::shared_ptr<const Image> placeholder,
-               unsigned options, net::ImageProgress progress, ImageCompletion completion);
+    void start(View& view, Slot slot, const std::string& url, ImageBox box,
+               std::shared_ptr<const Image> placeholder, unsigned options, net::ImageProgress progress,
+               ImageCompletion completion);
+    [[nodiscard]] std::shared_ptr<const Image> cached(const std::string& url, uint64_t maxPixels);
+    void keep(const std::string& url, uint64_t maxPixels, const std::shared_ptr<const Image>& image,
+              bool refreshed);
     void finish(const std::shared_ptr<Load>& load, std::shared_ptr<const Image> image,
                 net::ImageCacheType cacheType);
     void fail(const std::shared_ptr<Load>& load, const net::ImageLoadError& error);

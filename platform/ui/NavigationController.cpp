@@ -139,7 +139,7 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
         std::weak_ptr<ViewController> weakSelf = weak_from_this();
         bar_->onBack = [weakSelf] {
             auto self = std::dynamic_pointer_cast<NavigationController>(weakSelf.lock());
-            if (self && !self->isTransitioning()) self->popViewControllerAnimated(true);
+            if (self && !self->isTransitioning()) self->goBack(true);
         };
     }
     return bar_;
@@ -190,7 +190,13 @@ void NavigationController::swipeBackChanged() {
     const Point moved = pan.translationInView(nullptr);
     const double width = isViewLoaded() ? view()->bounds().width() : Screen::main().bounds().width();
     // Far enough, or flicked: the top screen goes.
-    if (moved.x > width / 3 || pan.velocityInView(nullptr).x > 500) popViewControllerAnimated(true);
+    if (moved.x > width / 3 || pan.velocityInView(nullptr).x > 500) goBack(true);
+}
+
+void NavigationController::goBack(bool animated) {
+    if (viewControllers().size() < 2) return;
+    if (auto top = topViewController(); top && !top->shouldPopOnBack()) return;
+    popViewControllerAnimated(animated);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {

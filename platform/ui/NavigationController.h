@@ -59,6 +59,10 @@ class NavigationController : public ViewController {
         const std::shared_ptr<ViewController>& viewController, bool animated);
     virtual void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& viewControllers,
                                     bool animated = false);
+    // A user's back: the top screen is popped unless it takes its leaving on itself
+    // (ViewController::shouldPopOnBack). The bar's back button and the edge swipe come here;
+    // an app's own back item should too.
+    void goBack(bool animated);
 
     std::shared_ptr<NavigationBar> navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }

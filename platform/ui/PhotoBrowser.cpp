@@ -102,7 +102,7 @@ void PhotoBrowser::showIndex(int index) {
         imageView_->setImage(placeholder);
         return;
     }
-    ImageLoader::shared().setImageWithURL(*imageView_, currentImageURL_, placeholder);
+    ImageLoader::shared().setImageWithURL(*imageView_, currentImageURL_, ImageBox::fullScreen(), placeholder);
 }
 
 }  // namespace ui

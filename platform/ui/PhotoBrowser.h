@@ -27,7 +27,8 @@ class PhotoBrowserDelegate {
 // the screen, "index/count" at the bottom. A swipe to the left shows the next picture and one
 // to the right the previous (the ends stay where they are); a tap closes it. The picture of
 // each index is asked from the delegate when it comes on screen: the placeholder at once, then
-// the full-size address through the image loader. Main thread only.
+// the full-size address through the image loader, decoded for the full screen
+// (ImageBox::fullScreen()). Main thread only.
 class PhotoBrowser : public View {
   public:
     PhotoBrowser();

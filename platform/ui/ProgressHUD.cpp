@@ -198,9 +198,9 @@ void ProgressHUD::layoutSubviews() {
 }
 
 void ProgressHUD::draw(Canvas& canvas, const Rect& rect) const {
-    if (dimBackground_)
-        canvas.fillRadialGradient({bounds().midX(), bounds().midY()}, bounds().height() / 2,
-                                  Color::white(0, 0), Color::white(0, 0.75));
+    // One even shade over everything the HUD covers, as behind an alert: a shade that fades
+    // towards the box ends somewhere in a visible edge on any host that is not square.
+    if (dimBackground_) canvas.fillRect(bounds(), Color::white(0, kDimAlpha));
     canvas.fillRoundedRect(box_, 10, color);
 }
 

@@ -24,6 +24,8 @@ enum class ProgressHUDMode { Indeterminate, Determinate, CustomView, Text };
 class ProgressHUD : public View {
   public:
     static constexpr double kFadeDuration = 0.3;
+    // How dark a dimmed background is: black at this alpha over the whole HUD.
+    static constexpr double kDimAlpha = 0.4;
 
     explicit ProgressHUD(Rect frame = {});
     ~ProgressHUD() override;

@@ -68,6 +68,12 @@ public:
     static void setAppearanceObserver(AppearanceObserver observer);
     bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
 
+    // Asked when a user's back (the bar's back button, the swipe from the left edge, an app's
+    // own back item through NavigationController::goBack) would pop this screen from the top of
+    // its stack. A screen that must do something first (end a session, ask a question) returns
+    // false and leaves by itself; the default lets the pop go.
+    virtual bool shouldPopOnBack() { return true; }
+
     // --- Title and items
     const std::string& title() const { return title_; }
     virtual void setTitle(const std::string& title);

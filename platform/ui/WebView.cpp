@@ -12,6 +12,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -121,7 +122,8 @@ void WebView::beginLoad(const std::string& url) {
 
 void WebView::pageArrived(unsigned long generation, std::string body) {
     body_ = std::move(body);
-    if (auto picture = Image::withData(body_)) {
+    // A picture shows fitted into the view: it is decoded no larger.
+    if (auto picture = Image::withDataScaledWithin(body_, pictureBox().maxPixels())) {
         finishLoad(nullptr, std::move(picture));
         return;
     }
@@ -539,30 +541,57 @@ void WebView::showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<c
     if (document_) fetchPictures();
 }
 
+ImageBox WebView::pictureBox() const {
+    const Size size = bounds().size;
+    return size.width > 0 && size.height > 0 ? ImageBox(size) : ImageBox(Screen::main().bounds().size);
+}
+
+uint64_t WebView::picturePixelBudget() {
+    const Screen& screen = Screen::main();
+    return uint64_t(kPictureBudgetScreens * screen.bounds().width() * screen.bounds().height() *
+                    screen.scale() * screen.scale());
+}
+
 void WebView::fetchPictures() {
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<HtmlDocument> shown = document_;
+    picturePixels_ = 0;
+    pictureBudgetSpent_ = false;
+    const ImageBox box = pictureBox();
     for (const auto& url : document_->pictures()) {
+        if (pictureBudgetSpent_) break;  // by a picture memory gave at once
         if (!isWebAddress(url)) continue;
         if (pictureSlots_.size() >= kMaxPictures) break;
         auto slot = std::make_shared<ImageView>();
         pictureSlots_.push_back(slot);
         ImageLoader::shared().setImageWithURL(
-            *slot, url, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
+            *slot, url, box, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
             [this, alive, shown, url](std::shared_ptr<const Image> image,
                                       const std::optional<net::ImageLoadError>&, net::ImageCacheType,
                                       const std::string&) {
                 auto living = alive.lock();
                 auto page = shown.lock();
                 if (!living || !*living || !page || page != document_ || !image) return;
+                const uint64_t pixels = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight());
+                if (picturePixels_ + pixels > picturePixelBudget()) {
+                    // The page has had its share: what has not come keeps its place empty, and
+                    // nothing more is fetched or decoded for it.
+                    pictureBudgetSpent_ = true;
+                    cancelPictures();
+                    return;
+                }
+                picturePixels_ += pixels;
                 if (page->setPicture(url, std::move(image)) && laidOutWidth_ >= 0) layoutDocument();
             });
     }
 }
 
 void WebView::cancelPictures() {
-    for (const auto& slot : pictureSlots_) ImageLoader::shared().cancelImageLoads(*slot);
+    // Moved out first: a memory hit completes inside the loop of fetchPictures, and this may be
+    // called from a completion.
+    const auto slots = std::move(pictureSlots_);
     pictureSlots_.clear();
+    for (const auto& slot : slots) ImageLoader::shared().cancelImageLoads(*slot);
 }
 
 void WebView::layoutDocument() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@ namespace ui {
 
 class HtmlDocument;
 class Image;
+class ImageBox;
 class ImageView;
 class ScrollView;
 class WebView;
@@ -134,6 +136,12 @@ class WebView : public View {
     // The most style sheets and pictures one page fetches.
     static constexpr size_t kMaxStyleSheets = 16;
     static constexpr size_t kMaxPictures = 64;
+    // A page's pictures are decoded for the view's box (ImageBox) and together hold at most the
+    // pixels of kPictureBudgetScreens screens at the screen's scale (32 MB on the phone): once a
+    // picture would pass that, it and every picture still to come keep their place empty and
+    // nothing more is fetched for the page.
+    static constexpr double kPictureBudgetScreens = 8;
+    [[nodiscard]] static uint64_t picturePixelBudget();
 
   private:
     struct StyleSheetFetch;
@@ -147,6 +155,7 @@ class WebView : public View {
     void showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture);
     void fetchPictures();
     void cancelPictures();
+    [[nodiscard]] ImageBox pictureBox() const;
     void layoutDocument();
     std::weak_ptr<WebViewDelegate> delegate_;
     std::map<std::string, PageFunction> pageFunctions_;
@@ -157,6 +166,8 @@ class WebView : public View {
     std::shared_ptr<View> pageView_;
     std::shared_ptr<HtmlDocument> document_;
     std::vector<std::shared_ptr<ImageView>> pictureSlots_;
+    uint64_t picturePixels_ = 0;  // the decoded pixels the page shown holds
+    bool pictureBudgetSpent_ = false;
     double laidOutWidth_ = -1;
     bool loading_ = false;
     // Tells a loader's answer whether it still belongs to the current load.

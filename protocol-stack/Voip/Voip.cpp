@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -9,17 +10,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/base/Reset.h"
 #include "platform/base/Settings.h"
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
+#include "protocol-stack/Voip/VoipRelayTrust.h"
 #include "protocol-stack/Voip/VoipSockets.h"
 #include "protocol-stack/Voip/VoipTesting.h"
 
 namespace {
 
 constexpr double kVoipDefaultTimeoutSeconds = 30;
+// The relays the server named that an invitation may name too; a process calls seldom.
+constexpr size_t kVoipAnnouncedRelays = 16;
 constexpr const char* kVoipNavigationUrlKey = "vexaro.navigationUrl";
 constexpr const char* kVoipDefaultNavigationUrl = "http://127.0.0.1:18081/navi.xml";
 
@@ -34,6 +39,11 @@ struct VoipProcessState {
     int relayPort = 0;
     int localPort = 0;
     int callSocket = -1;
+    // The relays the server's call replies named in this process.
+    std::vector<std::string> announcedRelays;
+    // Counts the calls StartVoip and AcceptVoip began: a request of an earlier one is stale and
+    // leaves the call state alone.
+    uint64_t callGeneration = 0;
     double timeoutSeconds = kVoipDefaultTimeoutSeconds;
     bool failThreadStarts = false;
     int runningThreads = 0;
@@ -46,6 +56,7 @@ VoipProcessState& voipState() {
             std::lock_guard guard(made->lock);
             made->serverHost.clear();
             made->serverPort = 0;
+            made->announcedRelays.clear();
             made->relayAddress.clear();
             made->relayPort = 0;
             made->localPort = 0;
@@ -64,20 +75,24 @@ double voipTimeout() {
     return voipState().timeoutSeconds;
 }
 
-// Makes fd the call socket, closing the one it replaces.
-void keepCallSocket(int fd) {
-    int replaced = -1;
+// Makes fd the call socket, closing the one it replaces, while the call of that generation
+// is the current one; a stale call's socket is closed instead.
+void keepCallSocket(int fd, uint64_t generation) {
+    int closing = fd;
     {
         std::lock_guard guard(voipState().lock);
-        replaced = voipState().callSocket;
-        voipState().callSocket = fd;
+        if (voipState().callGeneration == generation) {
+            closing = voipState().callSocket;
+            voipState().callSocket = fd;
+        }
     }
-    voip::closeSignallingSocket(replaced);
+    voip::closeSignallingSocket(closing);
 }
 
-// Closes the call socket, if any; a new call or an end request no longer needs it.
-void dropCallSocket() {
-    keepCallSocket(-1);
+// Closes the call socket, if any, while that generation's call is the current one: a new call
+// or an end request no longer needs it.
+void dropCallSocket(uint64_t generation) {
+    keepCallSocket(-1, generation);
 }
 
 std::string copied(const char* text) {
@@ -91,30 +106,33 @@ void reportError(IVoipCallback* callback, int code, const std::string& message) 
 struct VoipCallRequest {
     std::string appKey, token, userId, targetId;
     int localPort = 0;
+    uint64_t generation = 0;  // the call's
     IVoipCallback* callback = nullptr;
 };
 
-enum class VoipRequestKind { Accept, End };
+// An end of a named session leaves the current call (its call socket) alone.
+enum class VoipRequestKind { Accept, End, EndSession };
 
 struct VoipPlainRequest {
     VoipRequestKind kind = VoipRequestKind::Accept;
-    std::string appKey, sessionId, callerId;
+    std::string appKey, token, sessionId, callerId;
     std::string relayAddress;
     int relayPort = 0;
     int serverPort = 0;
     int localPort = 0;
+    uint64_t generation = 0;  // the call's
     IVoipCallback* callback = nullptr;
 };
 
-// Finds the voice-call server unless an earlier call start of the process did.
-bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) {
+// Finds the voice-call server unless an earlier request of the process did.
+bool navigateOnce(const std::string& appKey, const std::string& token, std::string& host, int& port) {
     {
         std::lock_guard guard(voipState().lock);
         host = voipState().serverHost;
         port = voipState().serverPort;
     }
     if (!host.empty()) return true;
-    if (request.appKey.empty() || request.token.empty()) {
+    if (appKey.empty() || token.empty()) {
         std::fprintf(stderr, "appId and token cannot be NULL.\n");
         return false;
     }
@@ -125,9 +143,8 @@ bool navigateOnce(const VoipCallRequest& request, std::string& host, int& port) 
         return false;
     }
     std::string answer;
-    const auto fetched = voip::fetchNavigation(url->host, url->port,
-                                               voip::navigationRequest(*url, request.appKey, request.token),
-                                               voipTimeout(), answer);
+    const auto fetched = voip::fetchNavigation(
+        url->host, url->port, voip::navigationRequest(*url, appKey, token), voipTimeout(), answer);
     const auto server = fetched.ok() ? voip::readNavigationReply(answer) : std::nullopt;
     if (!server) {
         std::fprintf(stderr, "GetNav fail.\n");
@@ -158,7 +175,7 @@ void runCallStart(const VoipCallRequest& request) {
     IVoipCallback* const callback = request.callback;
     std::string serverHost;
     int serverPort = 0;
-    if (!navigateOnce(request, serverHost, serverPort))
+    if (!navigateOnce(request.appKey, request.token, serverHost, serverPort))
         return reportError(callback, kVoipNavigationFailed, "GetNav fail");
     voip::VoipOutcome outcome;
     const int fd = voip::openSignallingSocket(request.localPort, voipTimeout(), outcome);
@@ -183,9 +200,18 @@ void runCallStart(const VoipCallRequest& request) {
     if (!sessionId || !relayAddress || !relayPort || !voip::isDottedIpv4(*relayAddress))
         return fail(kVoipNoReply, "malformed reply");
     {
+        // A start that a newer call replaced reports its session (so that it can be ended) but
+        // is no longer the call the process knows.
         std::lock_guard guard(voipState().lock);
-        voipState().relayAddress = *relayAddress;
-        voipState().relayPort = *relayPort;
+        if (voipState().callGeneration == request.generation) {
+            voipState().relayAddress = *relayAddress;
+            voipState().relayPort = *relayPort;
+        }
+        auto& announced = voipState().announcedRelays;
+        if (std::find(announced.begin(), announced.end(), *relayAddress) == announced.end()) {
+            if (announced.size() == kVoipAnnouncedRelays) announced.erase(announced.begin());
+            announced.push_back(*relayAddress);
+        }
     }
 
     std::optional<voip::VoipReply> registration;
@@ -193,15 +219,61 @@ void runCallStart(const VoipCallRequest& request) {
                           voip::encodeRequest({request.appKey, request.userId, *sessionId}), 0, registration);
     if (!outcome.ok()) return fail(outcome.code, outcome.message);
     if (registration->status != 200) return fail(registration->status, "status code wrong");
-    keepCallSocket(fd);
+    keepCallSocket(fd, request.generation);
     const std::string data =
         *sessionId + "|" + *relayAddress + "|" + *relayPortText + "|" + std::to_string(serverPort);
     if (callback) callback->OnData(data.c_str(), static_cast<int>(data.size()));
 }
 
+// A request's own strings and listener; the caller fills in where it goes.
+std::unique_ptr<VoipPlainRequest> plainRequest(VoipRequestKind kind, const char* appKey,
+                                               const char* sessionId, const char* userId,
+                                               IVoipCallback* callback) {
+    auto request = std::make_unique<VoipPlainRequest>();
+    request->kind = kind;
+    request->appKey = copied(appKey);
+    request->sessionId = copied(sessionId);
+    request->callerId = copied(userId);
+    request->callback = callback;
+    return request;
+}
+
+// An acceptance goes only to a relay of the voice-call server's (found first, when no request
+// of the process has yet): the invitation names it, and anyone can send an invitation. Taken,
+// it becomes the call's relay; refused, the listener hears it and nothing is sent.
+bool takeInvitationsRelay(const VoipPlainRequest& request) {
+    std::string serverHost;
+    int serverPort = 0;
+    if (!navigateOnce(request.appKey, request.token, serverHost, serverPort)) {
+        reportError(request.callback, kVoipNavigationFailed, "GetNav fail");
+        return false;
+    }
+    std::vector<std::string> announced;
+    {
+        std::lock_guard guard(voipState().lock);
+        announced = voipState().announcedRelays;
+    }
+    if (!voip::isTrustedRelay(request.relayAddress, serverHost, announced)) {
+        std::fprintf(stderr,
+                     "voip: the invitation's relay %s is none of the voice-call server's; nothing sent\n",
+                     request.relayAddress.c_str());
+        reportError(request.callback, kVoipSendFailed, "the relay is not the voice-call server's");
+        return false;
+    }
+    std::lock_guard guard(voipState().lock);
+    if (voipState().callGeneration == request.generation) {
+        voipState().serverPort = request.serverPort;
+        voipState().relayPort = request.relayPort;
+        voipState().relayAddress = request.relayAddress;
+    }
+    return true;
+}
+
 void runPlainRequest(const VoipPlainRequest& request) {
     IVoipCallback* const callback = request.callback;
     const bool accept = request.kind == VoipRequestKind::Accept;
+    // Only the end of the current call closes the call socket.
+    const bool endsCall = request.kind == VoipRequestKind::End;
     const int destinationPort = accept ? request.relayPort : request.serverPort;
     // Checked before a socket exists: a peer-given address or port that is no usable one gets
     // nothing from us.
@@ -211,11 +283,12 @@ void runPlainRequest(const VoipPlainRequest& request) {
         reportError(callback, kVoipSendFailed, "no usable destination address and port");
         return;
     }
+    if (accept && !takeInvitationsRelay(request)) return;
     voip::VoipOutcome outcome;
     const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
                                               voipTimeout(), outcome);
     if (fd < 0) {
-        if (!accept) dropCallSocket();
+        if (endsCall) dropCallSocket(request.generation);
         reportError(callback, outcome.code, outcome.message);
         return;
     }
@@ -225,10 +298,10 @@ void runPlainRequest(const VoipPlainRequest& request) {
     std::optional<voip::VoipReply> reply;
     outcome = askVoipPeer(fd, request.relayAddress, destinationPort, datagram, 0, reply);
     if (accept && outcome.ok()) {
-        keepCallSocket(fd);
+        keepCallSocket(fd, request.generation);
     } else {
         voip::closeSignallingSocket(fd);
-        if (!accept) dropCallSocket();
+        if (endsCall) dropCallSocket(request.generation);
     }
     if (!outcome.ok()) return reportError(callback, outcome.code, outcome.message);
     reportError(callback, reply->status, "status code");
@@ -275,58 +348,62 @@ void startVoipRequest(std::unique_ptr<Request> request) {
 void StartVoip(const char* appKey, const char* token, const char* userId, const char* targetId, int localPort,
                IVoipCallback* callback) {
     auto request = std::make_unique<VoipCallRequest>(VoipCallRequest{
-        copied(appKey), copied(token), copied(userId), copied(targetId), localPort, callback});
+        copied(appKey), copied(token), copied(userId), copied(targetId), localPort, 0, callback});
     {
         // The call this one replaces is over for the signalling: its relay is not this one's.
         std::lock_guard guard(voipState().lock);
+        request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
         voipState().relayAddress.clear();
         voipState().relayPort = 0;
     }
-    dropCallSocket();
+    dropCallSocket(request->generation);
     startVoipRequest(std::move(request));
 }
 
-void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId, const char* relayAddress,
-                int relayPort, int localPort, int controlPort, IVoipCallback* callback) {
-    auto request = std::make_unique<VoipPlainRequest>();
-    request->kind = VoipRequestKind::Accept;
-    request->appKey = copied(appKey);
-    request->sessionId = copied(sessionId);
-    request->callerId = copied(callerId);
+void AcceptVoip(const char* appKey, const char* token, const char* sessionId, const char* callerId,
+                const char* relayAddress, int relayPort, int localPort, int controlPort,
+                IVoipCallback* callback) {
+    auto request = plainRequest(VoipRequestKind::Accept, appKey, sessionId, callerId, callback);
+    request->token = copied(token);
     request->relayAddress = copied(relayAddress);
     request->relayPort = relayPort;
     request->serverPort = controlPort;
     request->localPort = localPort;
-    request->callback = callback;
     {
-        // A relay the invitation names badly is not kept: an end request then sends nothing.
-        const bool usable = voip::isDottedIpv4(request->relayAddress) && voip::isUsablePort(relayPort) &&
-                            voip::isUsablePort(controlPort);
+        // The invitation's relay becomes the call's only once the request thread took it: until
+        // then, and if it is refused, an end request sends nothing.
         std::lock_guard guard(voipState().lock);
+        request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
-        voipState().serverPort = usable ? controlPort : 0;
-        voipState().relayPort = usable ? relayPort : 0;
-        voipState().relayAddress = usable ? request->relayAddress : std::string();
+        voipState().serverPort = 0;
+        voipState().relayPort = 0;
+        voipState().relayAddress.clear();
     }
-    dropCallSocket();
+    dropCallSocket(request->generation);
     startVoipRequest(std::move(request));
 }
 
 void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoipCallback* callback) {
-    auto request = std::make_unique<VoipPlainRequest>();
-    request->kind = VoipRequestKind::End;
-    request->appKey = copied(appKey);
-    request->sessionId = copied(sessionId);
-    request->callerId = copied(userId);
-    request->callback = callback;
+    auto request = plainRequest(VoipRequestKind::End, appKey, sessionId, userId, callback);
     {
         std::lock_guard guard(voipState().lock);
         request->relayAddress = voipState().relayAddress;
         request->relayPort = voipState().relayPort;
         request->serverPort = voipState().serverPort;
         request->localPort = voipState().localPort;
+        request->generation = voipState().callGeneration;
     }
+    startVoipRequest(std::move(request));
+}
+
+void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
+                    int relayPort, int serverPort, int localPort, IVoipCallback* callback) {
+    auto request = plainRequest(VoipRequestKind::EndSession, appKey, sessionId, userId, callback);
+    request->relayAddress = copied(relayAddress);
+    request->relayPort = relayPort;
+    request->serverPort = serverPort;
+    request->localPort = localPort;
     startVoipRequest(std::move(request));
 }
 

@@ -5,9 +5,9 @@
 // StartVoip finds the voice-call server (once per process, through the messaging service's
 // navigation, setting "vexaro.navigationUrl"), asks it for a session and a media relay, and
 // registers with the relay from the call's local port, on which the media engine later streams
-// the call's audio. AcceptVoip registers the callee with the relay an invitation named;
-// EndVoip ends the call. One call at a time: the process keeps one call state (server, relay,
-// local port, and the call socket the exchange leaves open), guarded by one lock.
+// the call's audio. AcceptVoip registers the callee with the relay an invitation named, when
+// that relay is the server's; EndVoip ends the call. One call at a time: the process keeps one call state
+// (server, relay, local port, and the call socket the exchange leaves open), guarded by one lock.
 //
 // Every entry point copies its strings, returns at once and runs its exchange on a detached
 // thread of its own, which reports exactly once through the listener on that thread. A
@@ -15,7 +15,10 @@
 //
 // An exchange's socket becomes the call socket only once the exchange has succeeded, so an
 // end request made while the same call's start still runs leaves that start alone; a thread
-// that cannot start reports kVoipSocketFailed at once, on the caller's thread.
+// that cannot start reports kVoipSocketFailed at once, on the caller's thread. Each StartVoip
+// and AcceptVoip begins a new call: an exchange of an earlier call that ends later (its result
+// late) still reports, but no longer writes the call state or keeps its socket, and an end
+// request closes the call socket only of the call it was made for.
 //
 // Peers are checked before anything is sent to them: an address must be dotted IPv4 and a
 // port 1 to 65535, and a reply counts only when it comes from the address and port its
@@ -50,11 +53,20 @@ enum VoipFailureCode : int {
 // Outgoing call: userId is the caller (the signed-in user), targetId the callee.
 void StartVoip(const char* appKey, const char* token, const char* userId, const char* targetId, int localPort,
                IVoipCallback* callback);
-// Accepting an invitation's call: the relay and the control port are the invitation's.
-void AcceptVoip(const char* appKey, const char* sessionId, const char* callerId, const char* relayAddress,
-                int relayPort, int localPort, int controlPort, IVoipCallback* callback);
+// Accepting an invitation's call: the relay and the control port are the invitation's. The
+// relay must be one of the voice-call server's (voip::isTrustedRelay), found first through the
+// navigation with the app key and token when no request of the process has yet: otherwise
+// kVoipSendFailed and nothing is sent (kVoipNavigationFailed when no server can be found).
+void AcceptVoip(const char* appKey, const char* token, const char* sessionId, const char* callerId,
+                const char* relayAddress, int relayPort, int localPort, int controlPort,
+                IVoipCallback* callback);
 // Ends the current call, from local port + 10 to the relay's address and the server port.
 // userId (the other party) is not sent.
 void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoipCallback* callback);
+// Ends a call that is no longer the current one (a call start whose result came after a newer
+// call began): the same request with that call's own relay, ports and local port, leaving the
+// current call's state and socket alone.
+void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
+                    int relayPort, int serverPort, int localPort, IVoipCallback* callback);
 // Runs function(argument) on a new detached thread: 0, or the system's error number.
 int StartThread(void* (*function)(void*), void* argument);

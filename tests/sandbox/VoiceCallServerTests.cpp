@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/NavigationServer.h"
 #include "tests/sandbox/DemoIds.h"
@@ -28,14 +30,14 @@ std::string voiceRequest(std::initializer_list<std::string> strings) {
     return bytes;
 }
 
-// A party's UDP socket on 127.0.0.1 (port 0: any free one).
+// A party's UDP socket on 127.0.0.1, or another loopback address (port 0: any free one).
 class VoiceParty {
   public:
-    explicit VoiceParty(int port = 0) {
+    explicit VoiceParty(int port = 0, const char* host = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::inet_pton(AF_INET, host, &address.sin_addr), 1);
         address.sin_port = htons(static_cast<uint16_t>(port));
         socklen_t length = sizeof address;
         EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -85,7 +87,7 @@ class VoiceParty {
 constexpr const char* kVoiceKey = "k7tq2mzr9hvy4";
 
 TEST(VoiceCallServer, RelaysMediaOnlyBetweenTheTwoPartiesOfAnAcceptedOpenSession) {
-    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120});
+    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller, callee, stranger;
     std::vector<std::string> call;
@@ -143,9 +145,72 @@ TEST(VoiceCallServer, RelaysMediaOnlyBetweenTheTwoPartiesOfAnAcceptedOpenSession
     EXPECT_FALSE(caller.receive(0.05));
 }
 
+// Fault: sessions were named voip-1, voip-2, ..., and an acceptance counted from any address,
+// so that a third party who sent the next session's acceptance took the call (and its audio)
+// and kept the real callee out. The acceptance now needs the session's random id, which only
+// the invitation carries, from the callee's own address; refused ones leave the session be.
+TEST(VoiceCallServer, OnlyTheCalleeWithTheSessionsRandomIdCanAccept) {
+    VoiceCallServer::Options options{"127.0.0.1", 0, 0, kVoiceKey, nullptr, 120, nullptr};
+    options.signallingAddressesOf = [](const std::string& userId) {
+        return userId == "561207" ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{};
+    };
+    VoiceCallServer server(options);
+    ASSERT_TRUE(server.start());
+    VoiceParty caller, callee, otherCaller, stranger(0, "127.0.0.2");
+    std::vector<std::string> call, other;
+    ASSERT_EQ(caller.ask(server.controlPort(), voiceRequest({"call", kVoiceKey, "238514", "561207"}), &call),
+              200);
+    ASSERT_EQ(
+        otherCaller.ask(server.controlPort(), voiceRequest({"call", kVoiceKey, "238514", "700001"}), &other),
+        200);
+    const std::string session = call.at(0);
+    EXPECT_TRUE(std::regex_match(session, std::regex("[0-9a-f]{32}"))) << session;
+    EXPECT_NE(session, other.at(0));
+    const int relay = server.relayPort();
+    ASSERT_EQ(caller.ask(relay, voiceRequest({kVoiceKey, "238514", session})), 200);
+
+    struct Attempt {
+        const char* what;
+        const VoiceParty* from;
+        std::string session;
+    } refused[] = {
+        {"a guessed id", &stranger, "voip-2"},
+        {"another call's id", &stranger, other.at(0)},
+        {"the id, leaked, from an address not the callee's", &stranger, session},
+        {"the callee with a guessed id", &callee,
+         session.substr(0, 31) + (session.back() == '0' ? "1" : "0")},
+    };
+    for (const auto& attempt : refused) {
+        SCOPED_TRACE(attempt.what);
+        EXPECT_EQ(attempt.from->ask(relay, voiceRequest({kVoiceKey, "238514", attempt.session})), 403);
+    }
+    caller.send(relay,
+                "\x80"
+                "before anyone accepted");
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return server.droppedCount() == 1; }));
+    EXPECT_EQ(server.acceptedCount(), 0u);
+
+    // The callee still gets in, and only the two of them hear each other.
+    EXPECT_EQ(callee.ask(relay, voiceRequest({kVoiceKey, "238514", session})), 200);
+    caller.send(relay,
+                "\x80"
+                "caller speaks");
+    EXPECT_EQ(callee.receive(),
+              "\x80"
+              "caller speaks");
+    callee.send(relay,
+                "\x80"
+                "callee speaks");
+    EXPECT_EQ(caller.receive(),
+              "\x80"
+              "callee speaks");
+    EXPECT_FALSE(stranger.receive(0.05));
+    EXPECT_EQ(server.forwardedCount(), 2u);
+}
+
 TEST(VoiceCallServer, CallsNeedTheAppKeyAnOnlineCalleeAndOneWithoutAnOpenSession) {
     VoiceCallServer server(
-        {"127.0.0.1", 0, 0, kVoiceKey, [](const std::string& id) { return id != "offline"; }, 120});
+        {"127.0.0.1", 0, 0, kVoiceKey, [](const std::string& id) { return id != "offline"; }, 120, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller;
     struct Case {
@@ -165,7 +230,7 @@ TEST(VoiceCallServer, CallsNeedTheAppKeyAnOnlineCalleeAndOneWithoutAnOpenSession
 }
 
 TEST(VoiceCallServer, SessionsWithoutTrafficExpire) {
-    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 0.2});
+    VoiceCallServer server({"127.0.0.1", 0, 0, kVoiceKey, nullptr, 0.2, nullptr});
     ASSERT_TRUE(server.start());
     VoiceParty caller;
     ASSERT_EQ(caller.ask(server.controlPort(), voiceRequest({"call", kVoiceKey, "238514", "561207"})), 200);
@@ -194,7 +259,14 @@ TEST(VoiceCallServer, TheDemoWorldNamesItInItsNavigationAndCallsOnlyConnectedUse
     testing::MessagingTestClient company(std::stoi(messaging.substr(messaging.rfind(':') + 1)),
                                          "demo-im-token-561207");
     ASSERT_TRUE(company.signedIn());
-    EXPECT_EQ(caller.ask(control, voiceRequest({"call", kVoiceKey, "238514", "561207"})), 200);
+    std::vector<std::string> call;
+    ASSERT_EQ(caller.ask(control, voiceRequest({"call", kVoiceKey, "238514", "561207"}), &call), 200);
+    // The acceptance counts from where the company's messaging connection comes (127.0.0.1).
+    const std::string acceptance = voiceRequest({kVoiceKey, "238514", call.at(0)});
+    const int relay = world.voiceCalls()->relayPort();
+    VoiceParty stranger(0, "127.0.0.2"), callee;
+    EXPECT_EQ(stranger.ask(relay, acceptance), 403);
+    EXPECT_EQ(callee.ask(relay, acceptance), 200);
 }
 
 }  // namespace

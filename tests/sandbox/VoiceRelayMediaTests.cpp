@@ -77,7 +77,7 @@ class RelayedVoiceCall : public ::testing::Test {
     }
     void startMedia(kits::VoicePacing pacing) { call.start(pacing, relayPort, relayPort); }
 
-    sandbox::VoiceCallServer server{{"127.0.0.1", 0, 0, kRelayTestKey, nullptr, 120}};
+    sandbox::VoiceCallServer server{{"127.0.0.1", 0, 0, kRelayTestKey, nullptr, 120, nullptr}};
     kqx::testing::SpeechCall call;
     kits::VoiceEngine& a = call.a;
     kits::VoiceEngine& b = call.b;

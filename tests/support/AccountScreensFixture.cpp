@@ -27,6 +27,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "sandbox/BackendCipher.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
@@ -153,6 +154,17 @@ bool AccountScreensTest::tap(const std::string& outlet) {
     return view && driver.tap(view);
 }
 
+bool AccountScreensTest::tapBesideBusyView(const std::string& outlet) {
+    auto control = find(outlet);
+    if (!control || !window) return false;
+    driver.settle();
+    const ui::Rect shown = control->convertRectToView(control->bounds(), nullptr);
+    const ui::Point point{shown.minX() + 4, shown.midY()};
+    bool reaches = false;
+    for (auto hit = window->hitTest(point); hit && !reaches; hit = hit->superview()) reaches = hit == control;
+    return reaches && driver.tapAt(point);
+}
+
 bool AccountScreensTest::hudShows(const std::string& text) {
     auto texts = driver.hudTexts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -209,6 +221,20 @@ std::vector<std::string> AccountScreensTest::headerNames(const sandbox::BackendR
 void AccountScreensTest::dragToEnd(const std::shared_ptr<ui::ScrollView>& list) {
     if (list->contentOffset().y > 300) driver.scroll(list, -300);
     driver.scroll(list, list->maxContentOffset().y - list->contentOffset().y);
+}
+
+bool AccountScreensTest::removeTopRowTwiceAnsweredInOrder(const std::shared_ptr<ui::TableView>& list,
+                                                          const std::string& action, const std::string& header,
+                                                          const std::string& upper) {
+    backend->holdAnswers([action](const sandbox::BackendRequest& request) { return request.action == action; });
+    if (!driver.swipeToDelete(list, 0, 0) || !waitForRequest(action)) return false;
+    if (!driver.swipeToDelete(list, 0, 0) || !waitFor([&] { return backend->heldCount() == 2; })) return false;
+    backend->releaseHeld(
+        [header, upper](const sandbox::BackendRequest& request) { return request.valueOr(header) == upper; });
+    if (!waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; })) return false;
+    driver.settle();
+    backend->releaseHeld();
+    return allAnswersLanded();
 }
 
 std::optional<std::string> AccountScreensTest::rawHeader(const sandbox::BackendRequest& request,

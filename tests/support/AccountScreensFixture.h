@@ -20,6 +20,7 @@
 
 namespace ui {
 class ScrollView;
+class TableView;
 }
 
 namespace sandbox {
@@ -84,6 +85,10 @@ class AccountScreensTest : public ::testing::Test {
     // Taps the field named by its outlet and types text into it (replacing what it holds).
     void type(const std::string& outlet, const std::string& text);
     bool tap(const std::string& outlet);
+    // Taps the control named by its outlet near its left end, where a finger reaches it beside
+    // the busy view that lies over the window's middle while a request runs; false when
+    // something else takes the touch there.
+    bool tapBesideBusyView(const std::string& outlet);
 
     bool hudShows(const std::string& text);
     bool waitForHud(const std::string& text);
@@ -110,6 +115,11 @@ class AccountScreensTest : public ::testing::Test {
     static std::vector<std::string> headerNames(const sandbox::BackendRequest& request);
     // Drags a list to its end from a little above it, as a finger asking for more does.
     void dragToEnd(const std::shared_ptr<ui::ScrollView>& list);
+    // Swipes the top row of a list away twice while the backend holds its answers to `action`,
+    // then lets the answer about the first row removed (the one whose `header` is `upper`) land
+    // before the other one's: removals whose answers come back in the order they were made.
+    bool removeTopRowTwiceAnsweredInOrder(const std::shared_ptr<ui::TableView>& list, const std::string& action,
+                                          const std::string& header, const std::string& upper);
 
     std::string rootClassName() const;
     static std::string titleOf(const std::shared_ptr<ui::View>& view);

@@ -52,6 +52,13 @@ inline void expectClipInDeviceOutput(const std::vector<int16_t>& output, const s
     for (size_t i = 0; i < said.size(); ++i) ASSERT_NEAR(output[at + i * factor], said[i], 1) << i;
 }
 
+// The environment of a child whose SDL audio goes through the disk driver: it plays into
+// folder/out.raw and records from `input`.
+inline std::vector<std::string> diskAudioEnvironment(const std::string& folder, const std::string& input) {
+    return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder + "/out.raw",
+            "SDL_DISKAUDIOFILEIN=" + input};
+}
+
 // The strength of one frequency in the samples (Goertzel), per sample.
 inline double toneStrength(const std::vector<int16_t>& samples, double hz, double rate) {
     const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);

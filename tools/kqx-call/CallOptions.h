@@ -16,7 +16,7 @@ struct CallOptions {
     // Seconds on the talking screen before hanging up; none: the other side ends.
     std::optional<double> hangUpAfter;
     std::string sayFile;    // the microphone's WAVE file (16 kHz mono)
-    std::string heardFile;  // what the speaker played: a WAVE file, and beside it FILE.times
+    std::string heardFile;  // the speaker's kept frames: a WAVE file, and beside it FILE.times
     int localPort = 0;      // the call's local port; 0: drawn by the screens
 };
 

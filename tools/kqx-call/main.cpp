@@ -7,8 +7,9 @@
 // or rejected without it; --hang-up-after ends a call that long after the talking screen
 // showed. --call places one call and leaves when it has ended; --serve serves calls until
 // SIGINT/SIGTERM. --say names the microphone's WAVE file (16-bit, 16 kHz, mono); --heard writes
-// what the speaker played when a call ends, as a WAVE file and FILE.times (one frame's
-// monotonic time per line, the clock both parties on a machine share).
+// what the speaker played when a call ends (the frames it keeps, the call's last 30 seconds),
+// as a WAVE file and FILE.times (one frame's monotonic time per line, the clock both parties
+// on a machine share).
 #include <pthread.h>
 #include <signal.h>
 

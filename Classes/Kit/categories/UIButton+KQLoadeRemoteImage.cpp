@@ -7,23 +7,25 @@
 
 namespace KQLoadeRemoteImage {
 
-void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state) {
-    kq_setImageWithURLString(button, urlString, state, nullptr);
+void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
+                              unsigned state) {
+    kq_setImageWithURLString(button, urlString, box, state, nullptr);
 }
 
-void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
-                              std::shared_ptr<const ui::Image> placeholderImage) {
-    ui::ImageLoader::shared().setImageWithURL(button, escapedURLString(urlString), state,
+void kq_setImageWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
+                              unsigned state, std::shared_ptr<const ui::Image> placeholderImage) {
+    ui::ImageLoader::shared().setImageWithURL(button, escapedURLString(urlString), box, state,
                                               std::move(placeholderImage));
 }
 
-void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state) {
-    kq_setBackgroundImageWithURLString(button, urlString, state, nullptr);
+void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
+                                        unsigned state) {
+    kq_setBackgroundImageWithURLString(button, urlString, box, state, nullptr);
 }
 
-void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, unsigned state,
-                                        std::shared_ptr<const ui::Image> placeholderImage) {
-    ui::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), state,
+void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
+                                        unsigned state, std::shared_ptr<const ui::Image> placeholderImage) {
+    ui::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), box, state,
                                                         std::move(placeholderImage));
 }
 

@@ -10,24 +10,24 @@ std::string escapedURLString(const std::string& urlString) {
     return base::text::percentEscapeKeepingEscapes(urlString);
 }
 
-void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString) {
-    kq_setImageWithURLString(imageView, urlString, nullptr, 0, nullptr, nullptr);
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box) {
+    kq_setImageWithURLString(imageView, urlString, box, nullptr, 0, nullptr, nullptr);
 }
 
-void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box,
                               std::shared_ptr<const ui::Image> placeholderImage) {
-    kq_setImageWithURLString(imageView, urlString, std::move(placeholderImage), 0, nullptr, nullptr);
+    kq_setImageWithURLString(imageView, urlString, box, std::move(placeholderImage), 0, nullptr, nullptr);
 }
 
-void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box,
                               ui::ImageCompletion completed) {
-    kq_setImageWithURLString(imageView, urlString, nullptr, 0, nullptr, std::move(completed));
+    kq_setImageWithURLString(imageView, urlString, box, nullptr, 0, nullptr, std::move(completed));
 }
 
-void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString,
+void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box,
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
                               net::ImageProgress progress, ui::ImageCompletion completed) {
-    ui::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString),
+    ui::ImageLoader::shared().setImageWithURL(imageView, escapedURLString(urlString), box,
                                               std::move(placeholderImage), options, std::move(progress),
                                               std::move(completed));
 }

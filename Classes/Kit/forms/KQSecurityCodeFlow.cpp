@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/AlertView.h"

@@ -83,6 +83,7 @@ void KQPagedList::reset() {
     newPage_ = 1;
     firstInFlight_ = false;
     moreInFlight_ = false;
+    busyFirstInFlight_ = false;
     if (auto more = footer()) {
         if (more->isRefreshing()) more->endRefreshing();
         more->resetNoMoreData();
@@ -98,6 +99,7 @@ void KQPagedList::moveTo(Position position) {
     anchor_ = std::move(position.anchor);
     firstInFlight_ = false;
     moreInFlight_ = false;
+    busyFirstInFlight_ = false;
     if (auto pull = header(); pull && pull->isRefreshing()) pull->endRefreshing();
     if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
 }
@@ -117,6 +119,7 @@ void KQPagedList::refresh() {
     const bool pulled = pull && pull->isRefreshing();
     const bool busyHud = policy_.firstPage == KQPagePolicy::FirstPage::BusyHud ||
                          (policy_.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull && !pulled);
+    busyFirstInFlight_ = busyHud;
     if (busyHud) KQProgressHUD::showMessage(policy_.busyText);
     if (pulled && policy_.pullStartsOver) {
         anchor_.clear();
@@ -157,12 +160,13 @@ KQBackendRequest::Headers KQPagedList::headers(const KQPagePolicy& policy, const
     auto sent = KQBackendRequest::accountHeaders(KQAccountTool::account().get(), policy.passwordHeader);
     if (!sent.empty()) sent.front().first = policy.userIdHeader;
     const bool lower = policy.lowerCamelPagingKeys;
+    const bool indexed = policy.style != KQPagePolicy::Style::PageSizeOnly;
     Fields paging;
-    if (policy.style != KQPagePolicy::Style::PageIndex) {
+    if (indexed && policy.style != KQPagePolicy::Style::PageIndex) {
         paging.emplace_back(lower ? "operateType" : "OperateType", operateType);
         paging.emplace_back(lower ? "createDateTime" : "CreateDateTime", createDateTime);
     }
-    paging.emplace_back(lower ? "pageIndex" : "PageIndex", std::to_string(page));
+    if (indexed) paging.emplace_back(lower ? "pageIndex" : "PageIndex", std::to_string(page));
     paging.emplace_back(lower ? "pageSize" : "PageSize", std::to_string(policy.pageSize));
     const Fields& pagingFields = paging;
     for (const Fields* part : {&fields.leading, &pagingFields, &fields.trailing})
@@ -182,25 +186,44 @@ void KQPagedList::send(const Ask& ask) {
     auto current = [alive, generation, list = this]() -> KQPagedList* {
         return alive.lock() && list->generation_ == generation ? list : nullptr;
     };
+    // An answer that no longer counts still ends the busy HUD its request showed: the screen may
+    // be gone, and nothing else would take it off the window. A newer first page that shows it
+    // again ends it itself.
+    auto dropped = [alive, list = this, ask] {
+        if (!ask.busyHud) return;
+        if (!alive.lock() || !list->busyFirstInFlight_) KQProgressHUD::hideHUD();
+    };
     KQBackendRequest::post(
         policy_.service, policy_.controller, policy_.action, sent,
-        [current, ask](const nlohmann::json& envelope) {
-            if (auto* list = current()) list->answered(ask, envelope);
+        [current, dropped, ask](const nlohmann::json& envelope) {
+            if (auto* list = current())
+                list->answered(ask, envelope);
+            else
+                dropped();
         },
-        [current, ask] {
-            if (auto* list = current()) list->failed(ask);
+        [current, dropped, ask] {
+            if (auto* list = current())
+                list->failed(ask);
+            else
+                dropped();
         });
 }
 
 void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields& fields,
                                    std::function<void(const nlohmann::json& envelope)> answered,
                                    std::function<void()> failed) {
+    const bool busy =
+        !policy.busyText.empty() && (policy.firstPage == KQPagePolicy::FirstPage::BusyHud ||
+                                     policy.firstPage == KQPagePolicy::FirstPage::BusyHudOrPull);
+    if (busy) KQProgressHUD::showMessage(policy.busyText);
     KQBackendRequest::post(
         policy.service, policy.controller, policy.action, headers(policy, fields, "more", "", 1),
-        [answered = std::move(answered)](const nlohmann::json& envelope) {
+        [busy, answered = std::move(answered)](const nlohmann::json& envelope) {
+            if (busy) KQProgressHUD::hideHUD();
             if (answered) answered(envelope);
         },
-        [failed = std::move(failed)] {
+        [busy, failed = std::move(failed)] {
+            if (busy) KQProgressHUD::hideHUD();
             if (failed) failed();
         });
 }
@@ -210,6 +233,7 @@ void KQPagedList::requestFirstPage(const KQPagePolicy& policy, const ExtraFields
 void KQPagedList::answered(const Ask& ask, const nlohmann::json& envelope) {
     if (ask.first) {
         firstInFlight_ = false;
+        busyFirstInFlight_ = false;
         if (ask.busyHud) KQProgressHUD::hideHUD();
     } else {
         moreInFlight_ = false;
@@ -287,11 +311,23 @@ void KQPagedList::refused(const Ask& ask, const nlohmann::json& envelope) {
 void KQPagedList::failed(const Ask& ask) {
     if (ask.first) {
         firstInFlight_ = false;
+        busyFirstInFlight_ = false;
         if (ask.busyHud) KQProgressHUD::hideHUD();
         endHeader(false);
         if (auto more = footer(); more && more->isRefreshing()) more->endRefreshing();
         // Rows asked for above the listed ones: the list is still there to read.
-        if (!ask.newRows) KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+        if (!ask.newRows) {
+            switch (policy_.failedFirst) {
+                case KQPagePolicy::FailedFirst::Placeholder:
+                    KQProgressHUD::showCustomViewNotNetWorkToView(ownerView());
+                    break;
+                case KQPagePolicy::FailedFirst::Notice:
+                    KQProgressHUD::showNotNetWork();
+                    break;
+                case KQPagePolicy::FailedFirst::Nothing:
+                    break;
+            }
+        }
         if (hooks_.failed) hooks_.failed(true);
         return;
     }

@@ -47,6 +47,9 @@ struct KQPagePolicy {
         // one it is "new", asks for its own page count (newPage) and its rows go before the
         // listed ones.
         AnchorTime,
+        // `PageSize` only: one page, of a record that holds its list (a status with its
+        // comments); for requestFirstPage and lists that do not load more.
+        PageSizeOnly,
     };
     // When the footer shows that there is no more data.
     enum class End {
@@ -71,6 +74,16 @@ struct KQPagePolicy {
         BusyHudOrPull,
         // Without a HUD or a header: the list shows nothing until the page comes.
         Quietly,
+    };
+    // What a first page that does not arrive shows besides the end of the busy HUD and of the
+    // header's or footer's spinning. A "new" page shows nothing: the rows below it still stand.
+    enum class FailedFirst {
+        // The no-network placeholder over the screen's view; the next page that comes lifts it.
+        Placeholder,
+        // The no-network notice; the list stays as it was and its footer may ask again.
+        Notice,
+        // Nothing: the list stays as it was.
+        Nothing,
     };
     // What a refused page does to the list.
     struct Refusal {
@@ -112,6 +125,7 @@ struct KQPagePolicy {
     std::string busyText;
     Refusal refusedFirst;
     Refusal refusedNext;
+    FailedFirst failedFirst = FailedFirst::Placeholder;
     // A next page that does not arrive shows the no-network notice (else nothing shows).
     bool failedNextShowsNotice = true;
     // Whether the list has a load-more footer at all (a one-page list has none).
@@ -132,8 +146,10 @@ struct KQPagePolicy {
 //   and while another load-more is;
 // - a refresh or reset drops the answers of every request sent before it; a footer left
 //   spinning by such a request ends with the first page's outcome (a reset ends it at once);
-// - a first page that does not arrive lays the no-network placeholder over the screen's view
-//   (not a "new" page: the rows below it still stand) and the next page that comes lifts it.
+// - a first page that does not arrive shows what the policy's failedFirst says (by default the
+//   no-network placeholder over the screen's view, which the next page that comes lifts);
+// - the busy HUD a first page showed ends with its request, whatever ended it and whether or not
+//   its screen still lives, unless a newer first page of the list shows it again.
 //
 // Requests go through KQBackendRequest with the account's fields, the screen's leading fields,
 // the paging fields and the screen's trailing fields, in that order. Answers reach the list only
@@ -228,7 +244,9 @@ class KQPagedList {
 
     // One request for the first page of a policy, outside any list (a list shown whole in one
     // page): exactly one of answered (every answer) and failed (a transport failure; may be
-    // null) runs, on the main queue. The caller binds them to its screen.
+    // null) runs, on the main queue. The caller binds them to its screen. A BusyHud or
+    // BusyHudOrPull policy with a busyText shows it in the busy HUD while the request runs and
+    // hides it on every ending, also once the caller is gone.
     static void requestFirstPage(const KQPagePolicy& policy, const ExtraFields& fields,
                                  std::function<void(const nlohmann::json& envelope)> answered,
                                  std::function<void()> failed);
@@ -269,4 +287,6 @@ class KQPagedList {
     std::string newRowsAnchor_;
     bool firstInFlight_ = false;
     bool moreInFlight_ = false;
+    // The first page on its way was sent under the busy HUD.
+    bool busyFirstInFlight_ = false;
 };

@@ -12,6 +12,7 @@
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Queue.h"
 
 namespace {
 
@@ -130,16 +131,23 @@ bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest requ
         if (busy) KQProgressHUD::hideHUD();
         (*shared)(answer);
     };
-    transmit(
-        request.service, request.controller, request.action, request.headers, std::move(request.parts),
-        [deliver, accepted = request.acceptedStatus](const nlohmann::json* envelope) {
-            const nlohmann::json empty = nlohmann::json::object();
-            deliver(KQAnswer{outcomeOf(envelope, accepted), envelope ? *envelope : empty});
-        },
-        [deliver] {
-            const nlohmann::json empty = nlohmann::json::object();
-            deliver(KQAnswer{KQRequestOutcome::NoNetwork, empty});
+    auto decoded = [deliver, accepted = request.acceptedStatus](const nlohmann::json* envelope) {
+        const nlohmann::json empty = nlohmann::json::object();
+        deliver(KQAnswer{outcomeOf(envelope, accepted), envelope ? *envelope : empty});
+    };
+    auto failed = [deliver] {
+        const nlohmann::json empty = nlohmann::json::object();
+        deliver(KQAnswer{KQRequestOutcome::NoNetwork, empty});
+    };
+    if (request.makeParts) {
+        base::globalQueue().async([request = std::move(request), decoded, failed]() mutable {
+            transmit(request.service, request.controller, request.action, request.headers,
+                     request.makeParts(), decoded, failed);
         });
+        return true;
+    }
+    transmit(request.service, request.controller, request.action, request.headers, std::move(request.parts),
+             std::move(decoded), std::move(failed));
     return true;
 }
 

@@ -100,6 +100,10 @@ struct KQRequest {
     KQRequestHeaders headers;
     // A multipart/form-data POST carrying these parts in order; none: a POST without body.
     std::optional<std::vector<net::FilePart>> parts = std::nullopt;
+    // Set: the parts are made by this, on the global queue, and the call leaves from there, so
+    // that pictures are scaled and encoded off the main thread; its busy HUD and its one
+    // request at a time hold from send on, as for any call. Takes the place of parts.
+    std::function<std::vector<net::FilePart>()> makeParts = nullptr;
     // The status that counts as accepted.
     std::string acceptedStatus = KQStatus::kAccepted;
     // Shown in the busy HUD while the call runs, and hidden when it ends (even when the

@@ -23,4 +23,8 @@ inline constexpr char kUnknownUser[] = "00";
 // Registration's SMS code: the number is registered already.
 inline constexpr char kNumberRegistered[] = "00";
 
+// A comment on a status and a reply to a comment: taken, as with kAccepted, which they answer
+// too.
+inline constexpr char kCommentTaken[] = "11";
+
 }  // namespace KQStatus

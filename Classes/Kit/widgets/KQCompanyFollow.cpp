@@ -10,22 +10,40 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
-bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& userId, bool follow,
-                             std::function<void(const KQAnswer&)> completion, const std::string& busyText) {
+namespace {
+
+KQRequest followRequest(const std::string& userId, bool follow, const std::string& busyText) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("AttentionId", userId);
     headers.emplace_back("AttentionType", follow ? "1" : "0");
-    KQRequest request{KQService::Community, kController, kAction, std::move(headers)};
+    KQRequest request{KQService::Community, KQCompanyFollow::kController, KQCompanyFollow::kAction,
+                      std::move(headers)};
     request.busyText = busyText;
     // Keyed by the account followed: a list may follow several persons at once, but never one
     // twice.
     request.oneAtATime = userId;
+    return request;
+}
+
+}  // namespace
+
+bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& userId, bool follow,
+                             std::function<void(const KQAnswer&)> completion, const std::string& busyText) {
     return KQBackendRequest::send(
-        screen, std::move(request),
+        screen, followRequest(userId, follow, busyText),
         [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
             if (completion) completion(answer);
         });
+}
+
+bool KQCompanyFollow::followOutliving(ui::ViewController& screen, const std::string& userId, bool follow,
+                                      std::function<void(const KQAnswer&)> completion,
+                                      const std::string& busyText) {
+    return KQBackendRequest::sendOutliving(screen, followRequest(userId, follow, busyText),
+                                           [completion = std::move(completion)](const KQAnswer& answer) {
+                                               if (completion) completion(answer);
+                                           });
 }
 
 void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<ui::Button>& button,

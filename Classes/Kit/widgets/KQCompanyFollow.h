@@ -30,6 +30,12 @@ class KQCompanyFollow {
     static bool follow(ui::ViewController& screen, const std::string& userId, bool follow,
                        std::function<void(const KQAnswer&)> completion,
                        const std::string& busyText = kBusyText);
+    // As follow, for a change whose consequences must land even once screen is gone (a
+    // friendship ended takes its conversation with it): completion runs with every outcome,
+    // whether screen lives or not; screen only keys one request at a time.
+    static bool followOutliving(ui::ViewController& screen, const std::string& userId, bool follow,
+                                std::function<void(const KQAnswer&)> completion,
+                                const std::string& busyText = kBusyText);
 
     // The follow button's action on screen. A visitor gets the login screen (the visitor gate of
     // the screen's navigation controller) and nothing is sent. Otherwise follows the company

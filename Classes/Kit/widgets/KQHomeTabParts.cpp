@@ -34,6 +34,11 @@ constexpr double kBarItemGap = 6;
 constexpr double kTileWidth = 110;
 constexpr const char* kTileIdentifier = "cell";
 
+// A tile of the hot strip: the strip's height less the insets above and below.
+ui::Size hotTileSize(double stripHeight) {
+    return ui::Size{kTileWidth, stripHeight - 16};
+}
+
 void onTap(ui::Control& control, const void* target, std::function<void()> action) {
     control.addTarget(target, ui::ControlEventTouchUpInside, [action = std::move(action)](ui::Control&) {
         if (action) action();
@@ -168,7 +173,7 @@ std::shared_ptr<ui::CollectionView> makeHotStrip(ui::Rect frame,
                                                  const std::shared_ptr<ui::CollectionViewDelegate>& delegate) {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->scrollDirection = ui::CollectionViewScrollDirection::Horizontal;
-    layout->itemSize = ui::Size{kTileWidth, frame.height() - 16};
+    layout->itemSize = hotTileSize(frame.height());
     layout->sectionInset = ui::EdgeInsets{8, 12, 8, 12};
     layout->minimumLineSpacing = 8;
     auto strip = std::make_shared<ui::CollectionView>(frame, layout);
@@ -197,7 +202,8 @@ std::shared_ptr<ui::CollectionViewCell> hotCell(ui::CollectionView& strip, const
         cell->imageView = image;
     }
     if (indexPath.item() >= 0 && indexPath.item() < static_cast<int>(ads.size()))
-        KQLoadeRemoteImage::kq_setImageWithURLString(*image, ads[size_t(indexPath.item())].Path.value_or(""));
+        KQLoadeRemoteImage::kq_setImageWithURLString(*image, ads[size_t(indexPath.item())].Path.value_or(""),
+                                                     ui::ImageBox(hotTileSize(strip.frame().height())));
     return cell;
 }
 
@@ -206,6 +212,7 @@ void showPages(KQHomeCarousel& carousel, const std::vector<KQHomePageAdModel>& a
     for (int i = 0; i < carousel.pageCount() && i < static_cast<int>(ads.size()); ++i) {
         if (auto page = carousel.pageButton(i))
             KQLoadeRemoteImage::kq_setImageWithURLString(*page, ads[size_t(i)].paPath.value_or(""),
+                                                         ui::ImageBox(page->frame().size),
                                                          ui::ControlStateNormal);
     }
 }

@@ -6,6 +6,9 @@
 
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/request/KQHeaderValue.h"
+#include "Classes/Kit/request/KQServiceURL.h"
+#include "Classes/Kit/request/NSString+DesUtilities.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/kits/Share.h"
@@ -70,4 +73,12 @@ std::string ShareHelper::fittedContent(const std::string& content, const std::st
     if (long(base::text::utf16Length(content)) <= budget) return content;
     if (budget < 1) return {};
     return base::text::utf16Prefix(content, size_t(budget - 1)) + "…";
+}
+
+std::string ShareHelper::sharePageLink(std::string_view page, std::string_view userId,
+                                       std::string_view firstId, std::string_view secondId) {
+    std::string link = KQHomeServiceURL() + "/Share/" + std::string(page);
+    for (std::string_view text : {userId, std::string_view(), firstId, secondId})
+        link += "/" + Des::replaceURLCode(KQRequestForm::of(text).value());
+    return link;
 }

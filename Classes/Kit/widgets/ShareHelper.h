@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ui {
 class ViewController;
@@ -40,6 +41,13 @@ class ShareHelper {
     static void shareAppWithViewController(const std::shared_ptr<ui::ViewController>& viewController,
                                            const std::string& title, const std::string& content,
                                            const std::string& url);
+
+    // The link of one of the home service's share pages: "<home root>/Share/<page>/" and four
+    // path segments, each the request form of its text made safe for a path: the sharer's user
+    // id, the cipher of the empty text where a password once stood (a link goes to others, a
+    // password must not), then the two ids of what is shared.
+    [[nodiscard]] static std::string sharePageLink(std::string_view page, std::string_view userId,
+                                                   std::string_view firstId, std::string_view secondId);
 
     // The content as it fits beside the title mark and the link within kShareTextLimit UTF-16
     // units, the link counting half: cut to the budget less one and "…" when longer. The cut

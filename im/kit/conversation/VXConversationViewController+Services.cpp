@@ -187,9 +187,14 @@ void VXConversationViewController::onPublicServiceMenuItemSelected(const VXPubli
 
 void VXConversationViewController::didTapUrlInPublicServiceMessageCell(
     const std::string& url, const std::shared_ptr<VXMessageModel>&) {
-    // Escapes already in the address stay as they are, as for links in texts.
-    didTapImageTxtMsgCell(url, VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-                                   base::text::percentEscapeKeepingEscapes(url)));
+    // Escapes already in the address stay as they are, as for links in texts. An article is the
+    // service's own only in the service's conversation: anywhere else a peer sent it.
+    const bool serviceOwn = conversationType_ == VXConversationTypeAppPublicService ||
+                            conversationType_ == VXConversationTypePublicService;
+    didTapImageTxtMsgCell(
+        url, VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+                 base::text::percentEscapeKeepingEscapes(url),
+                 serviceOwn ? VXPublicServicePageAddress::ServiceOwn : VXPublicServicePageAddress::Link));
 }
 
 void VXConversationViewController::didTapImageTxtMsgCell(

@@ -361,11 +361,25 @@ void VXConversationViewController::leftBarButtonItemPressed() {
 }
 
 void VXConversationViewController::backButtonPressed() {
-    // The hook may leave by itself (a subclass pops): a screen gone from the top is left alone.
+    // The hook may leave by itself (a subclass pops): a screen gone from its stack is left alone.
     std::shared_ptr<ui::ViewController> keep = shared_from_this();
     leftBarButtonItemPressed();
     auto nav = navigationController();
-    if (nav && nav->topViewController() == keep) nav->popViewControllerAnimated(true);
+    if (!nav) return;
+    if (nav->topViewController() == keep) {
+        nav->popViewControllerAnimated(true);
+        return;
+    }
+    // Covered by a screen it opened (its settings, a profile), as when the service ends the
+    // session meanwhile: it goes from under that screen, which stays in view.
+    auto stack = nav->viewControllers();
+    if (std::erase(stack, keep) > 0) nav->setViewControllers(stack, false);
+}
+
+bool VXConversationViewController::shouldPopOnBack() {
+    if (conversationType_ != VXConversationTypeCustomerService || isClear_) return true;
+    customServiceLeftCurrentViewController();
+    return false;
 }
 
 void VXConversationViewController::rightBarButtonItemClicked() {
@@ -1216,10 +1230,12 @@ void VXConversationViewController::didTapUrlInMessageCell(const std::string& url
                                                           const std::shared_ptr<VXMessageModel>&) {
     auto nav = navigationController();
     if (!nav) return;
-    // Escapes already in the address stay as they are: "%E7" must not become "%25E7".
-    nav->pushViewController(VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-                                base::text::percentEscapeKeepingEscapes(url)),
-                            true);
+    // Escapes already in the address stay as they are: "%E7" must not become "%25E7". Anyone
+    // may have written the link: its page is not taken for the public service's.
+    nav->pushViewController(
+        VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+            base::text::percentEscapeKeepingEscapes(url), VXPublicServicePageAddress::Link),
+        true);
 }
 
 void VXConversationViewController::didTapPhoneNumberInMessageCell(const std::string& phoneNumber,

@@ -136,8 +136,12 @@ class VXConversationViewController : public VXBaseViewController,
     [[nodiscard]] bool isClear() const { return isClear_; }
     // The clean-up only; the screen stays (subclasses that call it leave by themselves).
     virtual void leftBarButtonItemPressed();
-    // The back button: the clean-up, then the screen leaves unless it already left.
+    // The back button: the clean-up, then the screen leaves its navigation stack unless it
+    // already left, also from under a screen pushed over it.
     void backButtonPressed();
+    // A user's back in a customer-service conversation goes through
+    // customServiceLeftCurrentViewController (the session ends, a rating may come first).
+    bool shouldPopOnBack() override;
     // The settings screen (the public-service profile for types 7 and 8).
     virtual void rightBarButtonItemClicked();
     // An alert of the title, without buttons, that closes after 1 s and takes the screen away.
@@ -452,12 +456,9 @@ class VXConversationViewController : public VXBaseViewController,
     virtual void notifyUpdateUnreadMessageCount();
     // The back button's title for an unread total: "Back", "Back(n)" up to 999, "Back(...)".
     [[nodiscard]] static std::string backTitleForUnreadCount(int count);
-    [[nodiscard]] const std::optional<std::vector<int>>& displayConversationTypeArray() const {
-        return displayConversationTypeArray_;
-    }
-    void setDisplayConversationTypeArray(std::optional<std::vector<int>> types) {
-        displayConversationTypeArray_ = std::move(types);
-    }
+    // A copy: the receive thread reads the kinds while the main thread may set them.
+    [[nodiscard]] std::optional<std::vector<int>> displayConversationTypeArray() const;
+    void setDisplayConversationTypeArray(std::optional<std::vector<int>> types);
     [[nodiscard]] bool enableContinuousReadUnreadVoice() const { return enableContinuousReadUnreadVoice_; }
     void setEnableContinuousReadUnreadVoice(bool enable) { enableContinuousReadUnreadVoice_ = enable; }
     // The title the typing texts give way to; taken when the screen appears.
@@ -610,7 +611,8 @@ class VXConversationViewController : public VXBaseViewController,
     std::shared_ptr<VXCSAlertView> csAlertView_;
 
     // Receiving
-    std::optional<std::vector<int>> displayConversationTypeArray_;
+    mutable std::mutex displayTypesLock_;
+    std::optional<std::vector<int>> displayConversationTypeArray_;  // guarded by displayTypesLock_
     bool enableContinuousReadUnreadVoice_ = true;
     std::string navigationTitle_;
 };

@@ -207,9 +207,21 @@ std::string VXConversationViewController::backTitleForUnreadCount(int count) {
     return VXKitUtility::formatWithInteger(VXKitLocalizedString("Back(%d)"), count);
 }
 
+std::optional<std::vector<int>> VXConversationViewController::displayConversationTypeArray() const {
+    std::lock_guard guard(displayTypesLock_);
+    return displayConversationTypeArray_;
+}
+
+void VXConversationViewController::setDisplayConversationTypeArray(std::optional<std::vector<int>> types) {
+    std::lock_guard guard(displayTypesLock_);
+    displayConversationTypeArray_ = std::move(types);
+}
+
 void VXConversationViewController::notifyUpdateUnreadMessageCount() {
-    if (!displayConversationTypeArray_) return;
-    const int count = VXIMClient::sharedVXIMClient().getUnreadCount(*displayConversationTypeArray_);
+    // Called on the receive thread too.
+    const auto types = displayConversationTypeArray();
+    if (!types) return;
+    const int count = VXIMClient::sharedVXIMClient().getUnreadCount(*types);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     base::mainQueue().async([weakSelf, count] {
         auto screen = receivingScreen(weakSelf);

@@ -8,11 +8,13 @@
 #include "im/kit/conversation/VXMessageModel.h"
 #include "im/kit/core/VXIM.h"
 #include "im/kit/core/VXKitUtility.h"
+#include "platform/base/Files.h"
 #include "platform/base/Queue.h"
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -24,6 +26,13 @@ constexpr int kMediaTypeImage = 1;
 constexpr int kNotFound = 404;
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The picture as the preview shows and zooms it: a peer's file may claim any size, so it is
+// decoded no larger than the full screen at the largest zoom.
+std::shared_ptr<const ui::Image> previewPicture(const std::string& path) {
+    const auto bytes = base::files::read(path);
+    return bytes ? ui::Image::withDataScaledWithin(*bytes, ui::ImageBox::fullScreenPixels()) : nullptr;
+}
 
 }  // namespace
 
@@ -104,7 +113,7 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
                     auto me = self();
                     if (!me) return;
                     me->download_.reset();
-                    if (auto image = ui::Image::withContentsOfFile(localPath))
+                    if (auto image = previewPicture(localPath))
                         me->showImage(image);
                     else
                         me->showFailure("exclamation", kLoadFailedText);
@@ -128,7 +137,7 @@ void VXImagePreviewController::startDownload(const std::shared_ptr<VXMessageMode
     // An own picture still on this device: the path comes from the message's body, so only
     // a file of this app's own folder is read.
     std::shared_ptr<const ui::Image> image;
-    if (VXKitUtility::isInsideSandbox(url)) image = ui::Image::withContentsOfFile(url);
+    if (VXKitUtility::isInsideSandbox(url)) image = previewPicture(url);
     if (image)
         showImage(image);
     else

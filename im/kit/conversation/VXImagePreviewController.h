@@ -5,6 +5,7 @@
 #include <string>
 
 #include "im/kit/core/VXBaseViewController.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ScrollView.h"
 
 class VXImageMessageProgressView;
@@ -33,7 +34,8 @@ class Label;
 class VXImagePreviewController : public VXBaseViewController, public ui::ScrollViewDelegate {
   public:
     static constexpr double kProgressViewSize = 135;
-    static constexpr double kMaximumZoomScale = 10;
+    // The picture is decoded for this zoom of the full screen, and no larger.
+    static constexpr double kMaximumZoomScale = ui::ImageBox::kFullScreenZoom;
     static constexpr const char* kDeletedText = "图片已被删除";
     static constexpr const char* kLoadFailedText = "图片加载失败";
 

@@ -148,7 +148,8 @@ void VXMessageCell::setPortraitURL(const std::string& url) {
         portraitImageView_->setImage(placeholder);
         return;
     }
-    ui::ImageLoader::shared().setImageWithURL(*portraitImageView_, url, placeholder);
+    ui::ImageLoader::shared().setImageWithURL(
+        *portraitImageView_, url, ui::ImageBox(VXIM::sharedVXIM().globalMessagePortraitSize()), placeholder);
 }
 
 void VXMessageCell::showInfo(const std::shared_ptr<VXUserInfo>& info) {

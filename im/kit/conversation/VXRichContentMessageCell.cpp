@@ -23,7 +23,8 @@ VXRichContentMessageCell::VXRichContentMessageCell(ui::Rect frame) : VXMessageCe
     titleLabel_->setNumberOfLines(3);
     bubbleBackgroundView_->addSubview(titleLabel_);
 
-    richContentImageView_ = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 60, 60));
+    richContentImageView_ = std::make_shared<ui::ImageView>(
+        ui::Rect::make(0, 0, kRichContentPictureSide, kRichContentPictureSide));
     if (auto placeholder = VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kVexaroResourceBundle)) {
         richContentImageView_->setImage(
             placeholder->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
@@ -67,13 +68,15 @@ void VXRichContentMessageCell::setDataModel(const std::shared_ptr<VXMessageModel
     } else {
         ui::ImageLoader::shared().setImageWithURL(
             *richContentImageView_, richContentImageURL_,
+            ui::ImageBox(kRichContentPictureSide, kRichContentPictureSide),
             VXKitUtility::imageNamed("vx_richcontentmsg_placeholder", kVexaroResourceBundle)
                 ->resizableImage({1, 1, 1, 1}, ui::ImageResizingMode::Stretch));
     }
 
     titleLabel_->setFrame(ui::Rect::make(4, 4, cw - 8, th));
     digestLabel_->setFrame(ui::Rect::make(72, th + 8, digestSize.width, dh));
-    richContentImageView_->setFrame(ui::Rect::make(4, th + 8, 60, 60));
+    richContentImageView_->setFrame(
+        ui::Rect::make(4, th + 8, kRichContentPictureSide, kRichContentPictureSide));
     bubbleBackgroundView_->setFrame(ui::Rect::make(0, 0, cw, th + 78));
     messageContentView()->setFrame(ui::Rect::make(area.x(), area.y(), cw, th + 8 + dh + 14));
 }

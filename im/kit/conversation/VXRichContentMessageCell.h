@@ -16,6 +16,9 @@ class VXAttributedLabel;
 // a tap opens the article's link.
 class VXRichContentMessageCell : public VXMessageCell {
   public:
+    // The picture's side, in points: it is decoded for this box.
+    static constexpr double kRichContentPictureSide = 60;
+
     explicit VXRichContentMessageCell(ui::Rect frame = {});
     std::string className() const override { return "VXRichContentMessageCell"; }
 

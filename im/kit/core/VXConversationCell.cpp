@@ -260,8 +260,9 @@ void VXConversationCell::showPortraitPlaceholder(const std::string& name) {
 void VXConversationCell::showNamed(const std::optional<std::string>& portraitUrl,
                                    const std::optional<std::string>& name) {
     if (nonEmpty(portraitUrl)) {
-        ui::ImageLoader::shared().setImageWithURL(*headerImageView, *portraitUrl,
-                                                  VXKitImage(placeholderName_));
+        ui::ImageLoader::shared().setImageWithURL(
+            *headerImageView, *portraitUrl, ui::ImageBox(VXIM::sharedVXIM().globalConversationPortraitSize()),
+            VXKitImage(placeholderName_));
     } else {
         showPortraitPlaceholder(placeholderName_);
     }

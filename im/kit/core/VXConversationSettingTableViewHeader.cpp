@@ -124,7 +124,7 @@ std::shared_ptr<ui::CollectionViewCell> VXConversationSettingTableViewHeader::co
     if (row < users_.size()) {
         const auto& user = users_[row];
         ui::ImageLoader::shared().setImageWithURL(
-            *item->ivAva, user->portraitUri().value_or(""),
+            *item->ivAva, user->portraitUri().value_or(""), ui::ImageBox(kItemSize.width, kItemSize.width),
             VXKitUtility::imageNamed("default_portrait_msg", kVexaroResourceBundle));
         item->titleLabel->setText(user->name());
         item->userId = user->userId().value_or("");

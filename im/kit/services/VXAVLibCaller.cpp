@@ -48,6 +48,7 @@ const VXAVLibEngineCalls& VXAVLibEngineCalls::engine() {
         UMCS_Audio_DeleteLocal,
         UMCS_Audio_StopRecvRemote,
         UMCS_Audio_DeleteRemote,
+        UMCS_Transport_RelayDatagrams,
     };
     return calls;
 }
@@ -109,7 +110,7 @@ bool VXAVLibCaller::hasInited() const {
 }
 
 int VXAVLibCaller::createAvLibLinkWithUserId(const std::string& userId, const std::string& audioSessionId,
-                                             const std::string& remoteIP, int port) {
+                                             const std::string& remoteIP, int port, VXAVLibSending sending) {
     InitAVSDK();
     CreateLocalChannel();
     SetLoudSpeakerEnable(false);
@@ -119,8 +120,16 @@ int VXAVLibCaller::createAvLibLinkWithUserId(const std::string& userId, const st
         UnInitAVSDK();
         return result;
     }
-    CreateRemoteAudio();
+    CreateRemoteAudio(sending);
     return result;
+}
+
+int VXAVLibCaller::startSendingAfterAcceptance() {
+    return engine_->audioStartSendLocal(kAVLibSession);
+}
+
+int64_t VXAVLibCaller::relayDatagrams() const {
+    return engine_->transportRelayDatagrams();
 }
 
 void VXAVLibCaller::InitAVSDK() {
@@ -150,10 +159,10 @@ void VXAVLibCaller::CreateLocalChannel() {
     engine_->audioSetLocalCodec(kAVLibCallCodec);
 }
 
-void VXAVLibCaller::CreateRemoteAudio() {
+void VXAVLibCaller::CreateRemoteAudio(VXAVLibSending sending) {
     engine_->audioCreateRemote(kAVLibSession);
     engine_->audioStartRecvRemote(kAVLibSession);
-    engine_->audioStartSendLocal(kAVLibSession);
+    if (sending == VXAVLibSending::Now) engine_->audioStartSendLocal(kAVLibSession);
 }
 
 void VXAVLibCaller::DeleteChannel() {

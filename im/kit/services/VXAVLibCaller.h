@@ -7,6 +7,11 @@
 
 struct VXAVLibEngineCalls;
 
+// When a call's microphone starts sending: the callee's at once (it has accepted), the
+// caller's only once the callee's acceptance came, so that nobody hears the caller's room
+// while the call rings. Until then the transport holds the relay's way with keep-alives.
+enum class VXAVLibSending { Now, AfterAcceptance };
+
 // The bridge to the voice engine (platform/kits): sets up a call's local and remote audio
 // channels, starts the engine's UDP transport from the phone's own address and the call's
 // local port to the media relay, mutes, switches the loudspeaker and tears it all down again.
@@ -30,18 +35,25 @@ class VXAVLibCaller {
     [[nodiscard]] bool hasInited() const;
 
     // A call's media towards the relay: engine, local channel with codec 7, loudspeaker off,
-    // transport, remote channel receiving and the local one sending. The transport's result:
-    // 0, or -1 (the relay no dotted IPv4 address, a port outside 1 to 65535, no own address,
-    // a transport that cannot start), after which what was started is torn down again. The
-    // user and session ids are not used.
+    // transport, remote channel receiving and the local one sending (now, or once
+    // startSendingAfterAcceptance() is called). The transport's result: 0, or -1 (the relay no
+    // dotted IPv4 address, a port outside 1 to 65535, no own address, a transport that cannot
+    // start), after which what was started is torn down again. The user and session ids are
+    // not used.
     int createAvLibLinkWithUserId(const std::string& userId, const std::string& audioSessionId,
-                                  const std::string& remoteIP, int port);
+                                  const std::string& remoteIP, int port,
+                                  VXAVLibSending sending = VXAVLibSending::Now);
+    // The caller's microphone starts sending, the callee having accepted; the engine's result
+    // (-1 when the media is down already).
+    int startSendingAfterAcceptance();
+    // Datagrams the call's transport took from the relay so far; -1 without a transport.
+    [[nodiscard]] int64_t relayDatagrams() const;
 
     void InitAVSDK();
     // Only after a set-up: channels, then the engine; a second tear-down does nothing.
     void UnInitAVSDK();
     void CreateLocalChannel();
-    void CreateRemoteAudio();
+    void CreateRemoteAudio(VXAVLibSending sending = VXAVLibSending::Now);
     void DeleteChannel();
     int CreateTransferTunnel(const std::optional<std::string>& session, const std::string& remoteIp,
                              int remotePort);

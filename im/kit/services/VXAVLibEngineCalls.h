@@ -21,6 +21,7 @@ struct VXAVLibEngineCalls {
     int (*audioDeleteLocal)(int session);
     int (*audioStopRecvRemote)(int session);
     int (*audioDeleteRemote)(int session);
+    int64_t (*transportRelayDatagrams)();
 
     // The engine's own functions.
     static const VXAVLibEngineCalls& engine();

@@ -30,7 +30,8 @@ void VXPublicServiceArticleRowCell::setRichContent(const VXRichContentItem& arti
     ui::ImageLoader::shared().cancelImageLoads(*headerImageView_);
     headerImageView_->setImage(nullptr);
     if (article.imageURL && !article.imageURL->empty())
-        ui::ImageLoader::shared().setImageWithURL(*headerImageView_, *article.imageURL);
+        ui::ImageLoader::shared().setImageWithURL(*headerImageView_, *article.imageURL,
+                                                  ui::ImageBox(headerImageView_->frame().size));
     headerLabel_->setText(article.title.value_or(""));
     layOutArticle(article);
     if (tap_) return;

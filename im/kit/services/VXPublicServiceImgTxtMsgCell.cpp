@@ -110,7 +110,9 @@ void VXPublicServiceImgTxtMsgCell::setDataModel(const std::shared_ptr<VXMessageM
     // A reused cell must not show the previous article's picture.
     ui::ImageLoader::shared().cancelImageLoads(*imageView_);
     imageView_->setImage(nullptr);
-    if (!picture.empty()) ui::ImageLoader::shared().setImageWithURL(*imageView_, picture);
+    if (!picture.empty())
+        ui::ImageLoader::shared().setImageWithURL(*imageView_, picture,
+                                                  ui::ImageBox(imageView_->frame().size));
     y += kArticlePictureHeight + 8;
 
     contentLabel_->setText(texts.digest);

@@ -76,7 +76,8 @@ void VXPublicServiceListViewCell::setPortraitUrl(const std::optional<std::string
         loader.cancelImageLoads(*headerImageView_);
         headerImageView_->setImage(placeholder);
     } else {
-        loader.setImageWithURL(*headerImageView_, *url, placeholder);
+        loader.setImageWithURL(*headerImageView_, *url, ui::ImageBox(headerImageView_->frame().size),
+                               placeholder);
     }
 }
 

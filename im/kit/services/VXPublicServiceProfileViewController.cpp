@@ -63,7 +63,8 @@ std::shared_ptr<ui::View> VXPublicServiceProfileViewController::getTableViewHead
     if (portrait.empty())
         headerPortrait_->setImage(placeholder);
     else
-        ui::ImageLoader::shared().setImageWithURL(*headerPortrait_, portrait, placeholder);
+        ui::ImageLoader::shared().setImageWithURL(*headerPortrait_, portrait,
+                                                  ui::ImageBox(headerPortrait_->frame().size), placeholder);
     header->addSubview(headerPortrait_);
 
     const double nameHeight = ui::Font::headline().lineHeight();

@@ -61,6 +61,7 @@ VXVoIPAcceptViewController::VXVoIPAcceptViewController(const std::string& target
 
 VXVoIPAcceptViewController::~VXVoIPAcceptViewController() {
     stopCalculateTime();
+    if (mediaWatch_) mediaWatch_->invalidate();
 }
 
 void VXVoIPAcceptViewController::configureGUI() {
@@ -125,6 +126,40 @@ void VXVoIPAcceptViewController::configureGUI() {
 void VXVoIPAcceptViewController::viewDidLoad() {
     VXVoIPBaseViewController::viewDidLoad();
     startCalculateTime();
+    heardDatagrams_ = VXAVLibCaller::sharedAVLibCaller().relayDatagrams();
+    heardAt_ = base::Clock::uptime();
+    mediaWatch_ = base::Timer::scheduled(
+        kMediaWatchSeconds, true,
+        base::whileAlive(*this, [](VXVoIPAcceptViewController& self, base::Timer&) { self.watchMedia(); }));
+}
+
+void VXVoIPAcceptViewController::watchMedia() {
+    if (ending_) return;
+    const int64_t heard = VXAVLibCaller::sharedAVLibCaller().relayDatagrams();
+    const double now = base::Clock::uptime();
+    // Without a transport there is nothing to hear, nor to wait for.
+    if (heard < 0 || heard != heardDatagrams_) {
+        heardDatagrams_ = heard;
+        heardAt_ = now;
+        return;
+    }
+    if (now - heardAt_ >= kMediaSilenceTimeOutSeconds) mediaWentSilent();
+}
+
+void VXVoIPAcceptViewController::mediaWentSilent() {
+    ending_ = true;
+    stopCalculateTime();
+    if (mediaWatch_) mediaWatch_->invalidate();
+    std::fprintf(stderr, "voice calls: nothing heard from the relay for %.0f s; the call ends\n",
+                 kMediaSilenceTimeOutSeconds);
+    // The other party may still be there, unheard: tell it, without waiting for the messaging
+    // to say whether it got through.
+    VXVoIPCallSteps::sendToOtherParty(callId(), VXVoIPCallSteps::finishFor(callId(), 0),
+                                      [](bool, int32_t) {});
+    VXVoIPCallSteps::tearDownAndEnd(callId(), sessionId(), [] {
+        VXVoIPMessageCenter::sharedInstance().dismissVoIPViewController();
+        VXVoIPCallSteps::showAlert("ConnectionIsNotReachable");
+    });
 }
 
 void VXVoIPAcceptViewController::viewWillAppear(bool animated) {
@@ -184,6 +219,7 @@ void VXVoIPAcceptViewController::speakerStatusWillChange() {
 void VXVoIPAcceptViewController::dropVoIPCallEvent() {
     if (ending_) return;
     ending_ = true;
+    if (mediaWatch_) mediaWatch_->invalidate();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // Sent or not, the call ends here: a finish that cannot go must not keep the media up.
     VXVoIPCallSteps::sendToOtherParty(
@@ -207,6 +243,7 @@ void VXVoIPAcceptViewController::receivedVoIPCallStateNotification(
 void VXVoIPAcceptViewController::endCall() {
     ending_ = true;
     stopCalculateTime();
+    if (mediaWatch_) mediaWatch_->invalidate();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     VXVoIPCallSteps::tearDownAndEnd(callId(), sessionId(), [weakSelf] {
         if (auto self = weakSelf.lock()) static_cast<VXVoIPAcceptViewController&>(*self).stopCalculateTime();

@@ -39,11 +39,23 @@ void tearDownAndEnd(const std::string& callId, const std::string& sessionId, std
     });
 }
 
+void endStaleSession(const std::string& callId, const std::string& sessionId, const std::string& relayIp,
+                     int relayPort, int serverPort, int localPort) {
+    VXVoIPMessageCenter::sharedInstance().voipSubQueue().async(
+        [callId, sessionId, relayIp, relayPort, serverPort, localPort] {
+            VXVoIPManager::sharedVoipManager().endVoipSessionWith(
+                callId, sessionId, relayIp, relayPort, serverPort, localPort,
+                [](const std::string&, int32_t) {}, [](int32_t, const std::string&) {});
+        });
+}
+
 void closeCallScreens() {
     base::mainQueue().async([] { VXVoIPMessageCenter::sharedInstance().dismissVoIPViewController(); });
 }
 
-void drawLocalPort() { VXAVLibCaller::sharedAVLibCaller().drawVoipLocalPort(); }
+int32_t drawLocalPort() {
+    return VXAVLibCaller::sharedAVLibCaller().drawVoipLocalPort();
+}
 
 void installCallScreens() {
     VXVoIPMessageCenter::sharedInstance().setCallScreenMakers(

@@ -26,10 +26,14 @@ std::shared_ptr<VXMessageContent> finishFor(const std::string& callId, uint64_t 
 // session with blocks that do nothing (none goes out without a session). then runs on the
 // main queue afterwards, when given.
 void tearDownAndEnd(const std::string& callId, const std::string& sessionId, std::function<void()> then = {});
+// On the hub's queue: the end request of a call that is no longer the current one, with its
+// own relay, ports and local port; the media and any newer call are left alone.
+void endStaleSession(const std::string& callId, const std::string& sessionId, const std::string& relayIp,
+                     int relayPort, int serverPort, int localPort);
 // On the main queue: the hub takes the call screens away.
 void closeCallScreens();
 // A local port for the call from 10000 to 19998, or the one the bridge was fixed to.
-void drawLocalPort();
+int32_t drawLocalPort();
 // Hands the hub the kit's incoming and outgoing call screens.
 void installCallScreens();
 // A "VexaroKit" text in an alert with the single button "OK"; onOk runs when it is pressed.

@@ -110,7 +110,7 @@ void VXVoIPCallingViewController::configureGUI() {
 
 void VXVoIPCallingViewController::viewDidLoad() {
     VXVoIPBaseViewController::viewDidLoad();
-    VXVoIPCallSteps::drawLocalPort();
+    localPort_ = VXVoIPCallSteps::drawLocalPort();
     finishState_ = 0;
     callingStateLabel()->setText(VXKitLocalizedString("VoIP_Calling"));
     startVoIPCalling();
@@ -119,16 +119,19 @@ void VXVoIPCallingViewController::viewDidLoad() {
 void VXVoIPCallingViewController::startVoIPCalling() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     const std::string callId = this->callId();
-    VXVoIPMessageCenter::sharedInstance().voipSubQueue().async([weakSelf, callId] {
+    const int32_t localPort = localPort_;
+    VXVoIPMessageCenter::sharedInstance().voipSubQueue().async([weakSelf, callId, localPort] {
         VXVoIPManager::sharedVoipManager().startVoipWith(
             callId,
-            [weakSelf, callId](const std::string& data, int32_t) {
+            [weakSelf, callId, localPort](const std::string& data, int32_t) {
                 const CallStartAnswer answer = callStartAnswerOf(data);
-                base::mainQueue().async([weakSelf, callId, answer] {
+                base::mainQueue().async([weakSelf, callId, localPort, answer] {
                     auto self = callingScreenOf(weakSelf);
                     if (!self || self->closed_.load()) {
-                        // Nobody is left to end this call: end it here, with no media set up.
-                        VXVoIPCallSteps::tearDownAndEnd(callId, answer.sessionId);
+                        // Nobody is left to end this call, and no media was set up for it; the
+                        // engine and the signalling's call state may be a newer call's by now.
+                        VXVoIPCallSteps::endStaleSession(callId, answer.sessionId, answer.relayIp,
+                                                         answer.relayPort, answer.serverPort, localPort);
                         return;
                     }
                     self->setSessionId(answer.sessionId);
@@ -156,8 +159,9 @@ void VXVoIPCallingViewController::setUpMediaAndInvite(const std::string& session
                                                       int serverPort) {
     const std::string callId = this->callId();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    if (VXAVLibCaller::sharedAVLibCaller().createAvLibLinkWithUserId(callId, sessionId, relayIp, relayPort) !=
-        0) {
+    // Set up before the invitation goes, as the callee expects, but silent until it accepts.
+    if (VXAVLibCaller::sharedAVLibCaller().createAvLibLinkWithUserId(callId, sessionId, relayIp, relayPort,
+                                                                     VXAVLibSending::AfterAcceptance) != 0) {
         // A call without a transport would go on silent: end it before anyone is invited.
         VXVoIPCallSteps::tearDownAndEnd(callId, sessionId, [weakSelf] {
             if (auto self = callingScreenOf(weakSelf)) self->showErrorAlert("VoIP_CallingFailed");
@@ -254,6 +258,8 @@ void VXVoIPCallingViewController::receivedVoIPCallStateNotification(
     stopPlayRing();
     if (std::dynamic_pointer_cast<VXVoIPAcceptMessage>(content)) {
         base::NotificationCenter::defaultCenter().removeObserver(this);
+        VXVoIPMessageCenter::sharedInstance().voipSubQueue().async(
+            [] { (void)VXAVLibCaller::sharedAVLibCaller().startSendingAfterAcceptance(); });
         auto talking = std::make_shared<VXVoIPAcceptViewController>(callId(), sessionId(), targetName(),
                                                                     portraitImageUri());
         if (auto navigation = navigationController()) navigation->pushViewController(talking, false);

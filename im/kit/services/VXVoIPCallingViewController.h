@@ -15,12 +15,12 @@ class Button;
 }
 
 // The caller's screen while the callee has not answered: it starts the call at the signalling
-// server, sets up the media towards the relay, sends the invitation and rings back until the
-// acceptance (the talking screen follows), a finish, the end button or 60 seconds without an
-// answer. Every failure before the answer ends in one alert whose button closes the call
-// screens. A signalling result that comes after the screen was closed sets up no media and
-// ends its session. Main thread; signalling and send results hop to the hub's queue or the
-// main queue.
+// server, sets up the media towards the relay (its microphone sending nothing until the
+// acceptance), sends the invitation and rings back until the acceptance (the talking screen
+// follows), a finish, the end button or 60 seconds without an answer. Every failure before the answer ends in
+// one alert whose button closes the call screens. A signalling result that comes after the screen was closed
+// sets up no media and ends its session. Main thread; signalling and send results hop to the hub's queue or
+// the main queue.
 class VXVoIPCallingViewController : public VXVoIPBaseViewController {
   public:
     static constexpr double kAcceptTimeOutSeconds = 60;
@@ -53,6 +53,7 @@ class VXVoIPCallingViewController : public VXVoIPBaseViewController {
                              int serverPort);
 
     uint64_t finishState_ = 0;
+    int32_t localPort_ = 0;            // this call's, drawn when the screen loads
     std::atomic<bool> closed_{false};  // set on the main thread, read on the queue
     std::shared_ptr<base::Timer> acceptTimer_;
     std::shared_ptr<ui::Button> endButton_;

@@ -1,5 +1,7 @@
 #include "im/kit/services/VXVoIPInComingViewController.h"
 
+#include <cstdio>
+
 #include "im/kit/core/VXKitUtility.h"
 #include "im/kit/services/VXAVLibCaller.h"
 #include "im/kit/services/VXVoIPAcceptViewController.h"
@@ -11,6 +13,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
+#include "platform/base/Timer.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -46,7 +49,14 @@ VXVoIPInComingViewController::VXVoIPInComingViewController(const std::string& in
     setPortraitImageUri(portraitUri);
 }
 
-VXVoIPInComingViewController::~VXVoIPInComingViewController() = default;
+VXVoIPInComingViewController::~VXVoIPInComingViewController() {
+    stopRingTimer();
+}
+
+void VXVoIPInComingViewController::stopRingTimer() {
+    if (ringTimer_) ringTimer_->invalidate();
+    ringTimer_.reset();
+}
 
 void VXVoIPInComingViewController::configureGUI() {
     const std::string state = callingStateLabel() ? callingStateLabel()->text() : "";
@@ -82,11 +92,31 @@ void VXVoIPInComingViewController::viewDidLoad() {
     VXVoIPCallSteps::drawLocalPort();
     callingStateLabel()->setText(VXKitLocalizedString("VoIP_invite"));
     finishState_ = 1;
+    ringTimer_ = base::Timer::scheduled(kRingTimeOutSeconds, false,
+                                        base::whileAlive(*this, [](VXVoIPInComingViewController& self,
+                                                                   base::Timer&) { self.ringTimeOut(); }));
+}
+
+void VXVoIPInComingViewController::ringTimeOut() {
+    if (closed_.exchange(true)) return;
+    stopRingTimer();
+    VXVoIPUtilites::sharedInstance().vxVoIP_stopPlayRing();
+    std::fprintf(stderr, "voice calls: the invitation rang %.0f s without an end; a missed call\n",
+                 kRingTimeOutSeconds);
+    // The caller may be gone: its finish is sent without waiting on the messaging.
+    VXVoIPCallSteps::sendToOtherParty(callId(), VXVoIPCallSteps::finishFor(callId(), finishState_),
+                                      [](bool, int32_t) {});
+    // Before answer there is no session, so no end request goes out.
+    VXVoIPCallSteps::tearDownAndEnd(
+        callId(), sessionId(), [] { VXVoIPMessageCenter::sharedInstance().dismissVoIPViewController(); });
 }
 
 void VXVoIPInComingViewController::acceptVoIPCallEvent() {
+    // A second acceptance would be refused by the relay, its alert shown over a working talk.
+    if (answering_ || closed_.load()) return;
     VXVoIPUtilites::sharedInstance().vxVoIP_stopPlayRing();
     if (!voipMsg_) return;
+    answering_ = true;
     setSessionId(voipMsg_->sessionId.value_or(""));
     remoteIP_ = voipMsg_->ip.value_or("");
     remotePort_ = voipMsg_->port;
@@ -116,6 +146,8 @@ void VXVoIPInComingViewController::acceptVoIPCallEvent() {
 }
 
 void VXVoIPInComingViewController::setUpMediaAndAccept() {
+    // The call ended meanwhile (a time-out, the caller's finish): no media for it.
+    if (closed_.load()) return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     if (VXAVLibCaller::sharedAVLibCaller().createAvLibLinkWithUserId(callId(), sessionId(), remoteIP_,
                                                                      remotePort_) != 0) {
@@ -131,7 +163,8 @@ void VXVoIPInComingViewController::setUpMediaAndAccept() {
         if (!sent) return;
         base::mainQueue().async([weakSelf] {
             auto self = incomingScreenOf(weakSelf);
-            if (!self) return;
+            if (!self || self->closed_.exchange(true)) return;
+            self->stopRingTimer();
             base::NotificationCenter::defaultCenter().removeObserver(self.get());
             auto talking = std::make_shared<VXVoIPAcceptViewController>(
                 self->callId(), self->sessionId(), self->targetName(), self->portraitImageUri());
@@ -142,10 +175,13 @@ void VXVoIPInComingViewController::setUpMediaAndAccept() {
 }
 
 void VXVoIPInComingViewController::showAcceptFailure(const std::string& textKey) {
+    answering_ = false;
     VXVoIPCallSteps::showAlert(textKey);
 }
 
 void VXVoIPInComingViewController::rejectVoIPCallEvent() {
+    if (closed_.exchange(true)) return;
+    stopRingTimer();
     VXVoIPUtilites::sharedInstance().vxVoIP_stopPlayRing();
     VXVoIPCallSteps::sendToOtherParty(
         callId(), VXVoIPCallSteps::finishFor(callId(), finishState_),
@@ -163,6 +199,8 @@ void VXVoIPInComingViewController::rejectVoIPCallEvent() {
 void VXVoIPInComingViewController::receivedVoIPCallStateNotification(
     const std::shared_ptr<VXMessageContent>& content) {
     if (!std::dynamic_pointer_cast<VXVoIPFinishMessage>(content)) return;
+    closed_.store(true);
+    stopRingTimer();
     VXVoIPUtilites::sharedInstance().vxVoIP_stopPlayRing();
     // Media set up for an acceptance that could not be sent must not outlive the call.
     VXVoIPCallSteps::tearDownAndEnd(

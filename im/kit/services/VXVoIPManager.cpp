@@ -48,8 +48,9 @@ void VXVoIPManager::acceptVoipWith(const std::string& callerId, const std::strin
                                    DataReceiver dataRecevier, ErrorReceiver errRecevier) {
     if (callerId.empty() || sessionId.empty() || remoteIP.empty()) return;
     auto* listener = new VXVoipListener(std::move(dataRecevier), std::move(errRecevier));
-    AcceptVoip(currentAppKey().c_str(), sessionId.c_str(), callerId.c_str(), remoteIP.c_str(), remotePort,
-               VXAVLibCaller::sharedAVLibCaller().voipLocalPort(), remoteControlPort, listener);
+    AcceptVoip(currentAppKey().c_str(), connectToken().c_str(), sessionId.c_str(), callerId.c_str(),
+               remoteIP.c_str(), remotePort, VXAVLibCaller::sharedAVLibCaller().voipLocalPort(),
+               remoteControlPort, listener);
     keepScreenAwake(true);
 }
 
@@ -59,6 +60,15 @@ void VXVoIPManager::endVoipWith(const std::string& userId, const std::string& se
     if (userId.empty() || sessionId.empty()) return;
     auto* listener = new VXVoipListener(std::move(dataRecevier), std::move(errRecevier));
     EndVoip(currentAppKey().c_str(), sessionId.c_str(), userId.c_str(), listener);
+}
+
+void VXVoIPManager::endVoipSessionWith(const std::string& userId, const std::string& sessionId,
+                                       const std::string& relayIP, int relayPort, int serverPort,
+                                       int localPort, DataReceiver dataRecevier, ErrorReceiver errRecevier) {
+    if (userId.empty() || sessionId.empty()) return;
+    auto* listener = new VXVoipListener(std::move(dataRecevier), std::move(errRecevier));
+    EndVoipSession(currentAppKey().c_str(), sessionId.c_str(), userId.c_str(), relayIP.c_str(), relayPort,
+                   serverPort, localPort, listener);
 }
 
 void VXVoIPManager::setCurrentAppKey(const std::string& appKey) {

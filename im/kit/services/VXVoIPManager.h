@@ -27,6 +27,13 @@ class VXVoIPManager {
     // Lets the screen lock in any case; sends the end only with the other party and the session.
     void endVoipWith(const std::string& userId, const std::string& sessionId, DataReceiver dataRecevier,
                      ErrorReceiver errRecevier);
+    // Ends a call that is no longer the current one (its start's result came after the screen
+    // had closed, maybe after a newer call began), with that call's own relay and ports; the
+    // current call's state and the screen lock are left as they are. Nothing without the
+    // other party and the session.
+    void endVoipSessionWith(const std::string& userId, const std::string& sessionId,
+                            const std::string& relayIP, int relayPort, int serverPort, int localPort,
+                            DataReceiver dataRecevier, ErrorReceiver errRecevier);
 
     void setCurrentAppKey(const std::string& appKey);
     void setConnectToken(const std::string& token);

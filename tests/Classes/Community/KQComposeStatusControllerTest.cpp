@@ -184,12 +184,31 @@ TEST_F(KQComposeStatusControllerTest, ASecondSendWhileUploadingSendsNothing) {
     screen->setPhotos({device::PhotoLibrary::assets()[0]});
     script(kCommunity, KQComposeStatusController::kAction, CommunityAnswer::Accepted, /*held=*/true);
     screen->send();
+    // While the photo is still being encoded, and once the upload has left.
+    screen->send();
     ASSERT_TRUE(waitForRequest(KQComposeStatusController::kAction));
     screen->send();
     releaseAnswers();
     ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(waitForAlert(KQComposeStatusController::kSentText));
     EXPECT_EQ(requestCount(KQComposeStatusController::kAction), 1u);
+}
+
+// The upload holds its screen: a status posted after the screen was left still says so and
+// starts the wait.
+TEST_F(KQComposeStatusControllerTest, AStatusPostedAfterItsScreenWasLeftStillStartsTheWait) {
+    auto screen = open();
+    fill(screen);
+    script(kCommunity, KQComposeStatusController::kAction, CommunityAnswer::Accepted, /*held=*/true);
+    screen->send();
+    ASSERT_TRUE(waitForRequest(KQComposeStatusController::kAction));
+    driver.navigationController()->popViewControllerAnimated(false);
+    driver.settle();
+    screen.reset();
+    releaseAnswers();
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(waitForAlert(KQComposeStatusController::kSentText));
+    EXPECT_FALSE(StatusUtil::shareInstance().canSendStatus());
 }
 
 // The demo backend takes the post as the app sends it: photos, mentions of friends, a tag.

@@ -155,6 +155,27 @@ TEST_F(KQPersonalHomePageControllerTest, TheHeaderShowsTheOwnerAndTheRowsLeaveOu
     EXPECT_EQ(page->tableView()->rectForRowAtIndexPath({0, 0}).height(), page->statusFrames()[0]->cellHeight);
 }
 
+// A first page that did not come used to lay the kit's full-screen placeholder, which names a pull
+// the page does not have, over its header and tool bar.
+TEST_F(KQPersonalHomePageControllerTest, AnOfflineFirstPageOnlyEndsTheBusyView) {
+    script(kStatusListFailed);
+    auto page = open(kCompanyId);
+    ASSERT_TRUE(waitForRequest(KQPersonalHomePageController::kAction));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_TRUE(driver.hudTexts().empty());
+    EXPECT_TRUE(driver.findAllByClassName("LoadingView").empty());
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+    EXPECT_NE(page->toolBar(), nullptr);
+
+    // The footer asks for the page that did not come.
+    script(homeRows(10, 25, "T1"));
+    page->tableView()->refreshFooter()->beginRefreshing();
+    ASSERT_TRUE(waitForRequest(KQPersonalHomePageController::kAction, 2));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(backend->lastRequest(KQPersonalHomePageController::kAction)->valueOr("pageIndex"), "1");
+    EXPECT_EQ(page->statusFrames().size(), 10u);
+}
+
 TEST_F(KQPersonalHomePageControllerTest, ARefusedFirstPageKeepsTheHeaderAsItWas) {
     script(statusRefusal(5));
     auto page = open(kCompanyId);

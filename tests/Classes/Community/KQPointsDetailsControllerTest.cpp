@@ -105,6 +105,11 @@ TEST_F(KQPointsDetailsControllerTest, PagesMoveOnOnlyWithAnAnswerUntilAShortPage
         {"a refused later page keeps the rows and ends",
          {{false, statusRows(50, "", 1, 120), "1", "", 50, Footer::Idle},
           {true, statusRefusal(), "2", "", 50, Footer::NoMoreData, kRefusal}}},
+        // A first page that did not come used to lay the placeholder of a pull the screen has
+        // not; the notice says it and the footer asks for the page again.
+        {"an offline first page says so and the footer asks for it",
+         {{false, kStatusListFailed, "1", "", 0, Footer::Idle, notice.c_str(), false},
+          {true, statusRows(30, "", 1, 30), "1", "", 30, Footer::NoMoreData}}},
         // The fault: a page that did not come is asked for again, not skipped.
         {"page 2 offline, then arriving",
          {{false, statusRows(50, "", 1, 120), "1", "", 50, Footer::Idle},

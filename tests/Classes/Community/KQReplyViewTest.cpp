@@ -10,6 +10,7 @@
 #include "Classes/Community/KQStatusModel.h"
 #include "Classes/Community/StatusUtil.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
+#include "Classes/Kit/request/KQStatus.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -105,6 +106,40 @@ TEST_F(KQReplyViewTest, AReplyNamesTheCommentItAnswers) {
     EXPECT_EQ(sentValue(KQReplyView::kReplyAction, "GainedKnowledge"), "");
     EXPECT_TRUE(model->TOPReviewList[0].Content.ends_with("(238514):我也想知道"))
         << model->TOPReviewList[0].Content;
+}
+
+// The service takes a comment or a reply with "11" as well as with "1".
+TEST_F(KQReplyViewTest, AnAnswerOfElevenTakesTheCommentOrTheReplyAsOneDoes) {
+    const struct {
+        const char* name;
+        int64_t row;
+        const char* action;
+        int64_t newId;
+    } cases[] = {
+        {"comment", KQStatusModel::kCommentOnStatus, KQReplyView::kCommentAction, 9103001},
+        {"reply", 1, KQReplyView::kReplyAction, 9103002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Clock::advance(StatusUtil::kInterval);
+        const int64_t newId = c.newId;
+        backend->handle(kCommunity, c.action, [newId](const sandbox::BackendRequest&) {
+            return sandbox::envelope(
+                KQStatus::kCommentTaken, "",
+                nlohmann::json::array({{{"ID", newId}, {"Content", "@张三(238514):好看"}}}));
+        });
+        aim(c.row);
+        relaid.clear();
+        ASSERT_TRUE(sendText("好看", c.action));
+        ASSERT_TRUE(waitFor([&] { return !relaid.empty(); }));
+        EXPECT_EQ(relaid, std::vector<int64_t>{3});
+        ASSERT_FALSE(model->TOPReviewList.empty());
+        EXPECT_EQ(model->TOPReviewList[0].ID, c.newId);
+        EXPECT_EQ(model->ReviewCount, 6);
+        EXPECT_EQ(typed(), "");
+        // It went through: the next one waits.
+        EXPECT_FALSE(StatusUtil::shareInstance().canSendReply());
+    }
 }
 
 TEST_F(KQReplyViewTest, ASecondCommentWaitsTenSecondsAfterTheLastOneThatWentThrough) {

@@ -117,6 +117,28 @@ TEST_F(KQStatusDetailControllerTest, LeavingWithoutALoadedStatusHandsNothingBack
     }
 }
 
+// The busy view goes on every ending, also when the page was left before its answer.
+TEST_F(KQStatusDetailControllerTest, TheBusyViewGoesWhenTheAnswerComesAfterThePageWasLeft) {
+    const auto busy = [&] { return driver.findAllByClassName("LoadingView").size(); };
+    for (const auto& c : kqx::testing::communityAnswers()) {
+        SCOPED_TRACE(c.name);
+        const size_t before = requestCount("GetSingleDynamic");
+        script(kCommunity, "GetSingleDynamic", c.answer, /*held=*/true);
+        auto page = open("9102");
+        ASSERT_TRUE(waitForRequest("GetSingleDynamic", before + 1));
+        EXPECT_EQ(busy(), 1u);
+        // Checked before the navigation's own hide, a second after the pop.
+        driver.navigationController()->popViewControllerAnimated(false);
+        driver.settle();
+        page.reset();
+        releaseAnswers();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(busy(), 0u);
+        EXPECT_TRUE(driver.hudTexts().empty());
+        driver.settle(1.1);
+    }
+}
+
 TEST_F(KQStatusDetailControllerTest, ARefusalKeepsWhatShowedAndTheNoNetworkPlaceholderGoesAtTheNextGoodLoad) {
     auto page = open("9101");
     ASSERT_TRUE(loaded(page));

@@ -10,8 +10,8 @@
 
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQStatusModel.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/TableView.h"

@@ -94,6 +94,25 @@ TEST_F(LotteryDetailsTableViewControllerTest, PagesUntilTheListHoldsItsCountAndA
         EXPECT_EQ(last->data()[i]->WinningCode, "W" + std::to_string(i + 1));
 }
 
+// A first page that did not come used to lay the placeholder of a pull the screen has not.
+TEST_F(LotteryDetailsTableViewControllerTest, AnOfflineFirstPageOnlyStopsTheFooter) {
+    scriptStatusList(paging, kStatusListFailed);
+    auto list = open();
+    ASSERT_TRUE(waitForRequest(paging.action));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_TRUE(driver.hudTexts().empty());
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+    EXPECT_EQ(list->tableView()->refreshFooter()->state(), Footer::Idle);
+
+    // The footer asks for the page that did not come.
+    scriptStatusList(paging, statusRows(10, "", 1, 25));
+    list->tableView()->refreshFooter()->beginRefreshing();
+    ASSERT_TRUE(waitForRequest(paging.action, 2));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(backend->lastRequest(paging.action)->valueOr("pageIndex"), "1");
+    EXPECT_EQ(list->data().size(), 10u);
+}
+
 TEST_F(LotteryDetailsTableViewControllerTest, RowsShowEachWinUnderTheColumnHeader) {
     struct Row {
         const char* isHandOut;

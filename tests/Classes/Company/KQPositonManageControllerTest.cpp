@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -204,6 +205,45 @@ TEST_F(KQPositonManageControllerTest, RefreshingAPositionSaysSo) {
     EXPECT_EQ(headerOrder(*sent, {"userId", "userPwd", "PositionManagementId"}),
               (std::vector<std::string>{"userId", "userPwd", "PositionManagementId"}));
     EXPECT_EQ(sent->valueOr("PositionManagementId"), id);
+}
+
+// A row's stop/open and refresh used to send again at every tap while the first answer was on
+// its way; one position's request does not hold back another's.
+TEST_F(KQPositonManageControllerTest, ARowButtonSendsOneRequestAtATimePerPosition) {
+    struct Case {
+        const char* action;
+        std::function<std::shared_ptr<ui::Button>(KQWorkMangewCell&)> button;
+        std::function<bool()> answerShows;
+    };
+    std::shared_ptr<KQPositonManageController> list;
+    const Case cases[] = {
+        {"StopOrOpenJobOffers", [](KQWorkMangewCell& cell) { return cell.stateBtn(); },
+         [&] { return cellAt(*list, 0)->stateBtn()->currentTitle() == "开启"; }},
+        {"UpdateJobUp", [](KQWorkMangewCell& cell) { return cell.refreshBtn(); },
+         [&] { return hudShows("刷新成功"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        list = openList();
+        ASSERT_GE(list->dataArr().size(), 2u);
+        const std::string action = c.action;
+        backend->handle("MemberContacts", action, [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+        backend->holdAnswers([action](const sandbox::BackendRequest& request) { return request.action == action; });
+        ASSERT_TRUE(driver.tap(c.button(*cellAt(*list, 0))));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        ASSERT_TRUE(driver.tap(c.button(*cellAt(*list, 0))));
+        driver.settle();
+        EXPECT_EQ(requestCount(action), 1u);
+        // Another position's button sends at once.
+        ASSERT_TRUE(driver.tap(c.button(*cellAt(*list, 1))));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requestCount(action), 2u);
+        EXPECT_TRUE(c.answerShows());
+        backend->clearRequests();
+        answerAsDemo();
+    }
 }
 
 // The answer of a row action goes to the record with the sent ID as the list holds it when the

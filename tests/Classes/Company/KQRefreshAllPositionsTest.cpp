@@ -88,6 +88,22 @@ TEST_F(KQRefreshAllPositionsTest, AVisitorGetsTheLoginScreenAndNothingIsSent) {
     EXPECT_FALSE(confirmationShows());
 }
 
+// A second tap while the first request ran used to send it again.
+TEST_F(KQRefreshAllPositionsTest, ASecondTapWhileItRunsSendsNothing) {
+    signIn(kCompanyId, "1");
+    auto screen = show(std::make_shared<ui::ViewController>());
+    backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kRefreshAll; });
+    KQRefreshAllPositions::refreshPosition(screen);
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    KQRefreshAllPositions::refreshPosition(screen);
+    driver.settle();
+    EXPECT_EQ(requestCount(kRefreshAll), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount(kRefreshAll), 1u);
+    EXPECT_TRUE(confirmationShows());
+}
+
 // An answer arriving after the screen has gone shows nothing.
 TEST_F(KQRefreshAllPositionsTest, NothingShowsOnceTheScreenIsGone) {
     signIn(kCompanyId, "1");

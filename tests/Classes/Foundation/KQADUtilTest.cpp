@@ -1,5 +1,5 @@
 #include "Classes/Community/CommunityScenes.h"
-#include "Classes/Foundation/KQADUtil.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,13 +11,13 @@
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQStatusDetailController.h"
 #include "Classes/Foundation/KQLoginViewController.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Jobs/JobsScenes.h"
 #include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "platform/ui/Label.h"

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

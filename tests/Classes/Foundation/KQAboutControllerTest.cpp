@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
-#include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/kits/BugReport.h"
 #include "platform/ui/Button.h"

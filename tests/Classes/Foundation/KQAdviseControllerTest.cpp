@@ -10,7 +10,6 @@
 
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Text.h"
 #include "platform/ui/NavigationController.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/Settings.h"
 #include "platform/kits/Analytics.h"

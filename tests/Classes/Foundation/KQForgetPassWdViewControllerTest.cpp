@@ -27,6 +27,22 @@ class KQForgetPassWdViewControllerTest : public kqx::testing::AccountScreensTest
         type("phoneNum", phone);
         ASSERT_TRUE(tap("verifyBtn"));
     }
+
+    // The new-password step for the demo seeker's number, pushed as the recovery pushes it.
+    std::shared_ptr<KQForgetPassWdViewController2> pushStepTwo() {
+        auto step2 = std::make_shared<KQForgetPassWdViewController2>();
+        step2->phoneNum = kSeekerPhone;
+        return push(step2);
+    }
+
+    // The step pushed, a valid new password typed twice and saved.
+    std::shared_ptr<KQForgetPassWdViewController2> saveOnStepTwo() {
+        auto step2 = pushStepTwo();
+        type("passwd", "xyz789");
+        type("passwd2", "xyz789");
+        EXPECT_TRUE(tap("save"));
+        return step2;
+    }
 };
 
 TEST_F(KQForgetPassWdViewControllerTest, RecoveryEndToEndThenTheNewPasswordSignsIn) {
@@ -116,13 +132,25 @@ TEST_F(KQForgetPassWdViewControllerTest, InputErrorsAndAWrongCode) {
     EXPECT_EQ(driver.navigationStack().size(), 2u);
 }
 
+// A second tap on 保存 while the reset ran used to send it again.
+TEST_F(KQForgetPassWdViewControllerTest, ASecondSaveWhileTheResetRunsSendsNothing) {
+    backend->handle("LoginContacts", "ResetForgetPassword",
+                    [](const sandbox::BackendRequest&) { return sandbox::envelope("1", ""); });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "ResetForgetPassword"; });
+    saveOnStepTwo();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(tapBesideBusyView("save"));
+    driver.settle();
+    EXPECT_EQ(requestCount("ResetForgetPassword"), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitForAlert("密码重置成功，赶快去登陆试试吧"));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount("ResetForgetPassword"), 1u);
+}
+
 TEST_F(KQForgetPassWdViewControllerTest, AResetWithoutAProvenCodeIsRefusedAndTheScreenStays) {
-    auto step2 = std::make_shared<KQForgetPassWdViewController2>();
-    step2->phoneNum = kSeekerPhone;
-    push(step2);
-    type("passwd", "xyz789");
-    type("passwd2", "xyz789");
-    ASSERT_TRUE(tap("save"));
+    auto step2 = saveOnStepTwo();
     ASSERT_TRUE(waitForHud("请先验证手机号码"));
     EXPECT_EQ(driver.navigationController()->topViewController(), step2);
 }
@@ -145,9 +173,7 @@ TEST_F(KQForgetPassWdViewControllerTest, AResetMustCarryTheCodeThatProvedTheNumb
 }
 
 TEST_F(KQForgetPassWdViewControllerTest, RecoveryPasswordRules) {
-    auto step2 = std::make_shared<KQForgetPassWdViewController2>();
-    step2->phoneNum = kSeekerPhone;
-    push(step2);
+    pushStepTwo();
     struct Case {
         const char* password;
         const char* confirmation;

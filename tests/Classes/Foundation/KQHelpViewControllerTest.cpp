@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

@@ -12,7 +12,7 @@
 #include "Classes/Foundation/KQCustormNavigationController.h"
 #include "Classes/Foundation/KQDeviceIdentifier.h"
 #include "Classes/Foundation/KQEntranceViewController.h"
-#include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "im/kit/core/VXIM.h"
 #include "platform/base/Files.h"
 #include "platform/net/ImageFetcher.h"
@@ -184,7 +184,8 @@ TEST_F(KQLoginOutControllerTest, ClearingCountsTheCachedImagesAndEmptiesBothCach
     for (const char* name : {"a.png", "b.png"}) {
         views.push_back(std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 4, 4)));
         ui::ImageLoader::shared().setImageWithURL(
-            *views.back(), backend->root(sandbox::Service::Center) + "/api/Img/" + name, nullptr, 0, nullptr,
+            *views.back(), backend->root(sandbox::Service::Center) + "/api/Img/" + name,
+            ui::ImageBox(views.back()->frame().size), nullptr, 0, nullptr,
             [&](auto image, const auto&, auto, const auto&) { loaded += image != nullptr; });
     }
     ASSERT_TRUE(waitFor([&] { return loaded == 2; }));

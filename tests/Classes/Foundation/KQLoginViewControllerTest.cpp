@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Messaging/ChatDataSource.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Analytics.h"
@@ -219,6 +219,40 @@ TEST_F(KQLoginViewControllerTest, DeeplyNestedAnswerKeepsTheScreen) {
     EXPECT_EQ(KQAccountTool::account(), nullptr);
     EXPECT_EQ(rootClassName(), "KQCustormNavigationController");
     EXPECT_FALSE(ChatDataSource::shareInstance().pendingAccount());
+}
+
+// A second tap while a login ran used to log in again: the tab bar was made twice and messaging
+// connected twice. One login at a time, whichever of the screen's buttons asks.
+TEST_F(KQLoginViewControllerTest, ASecondTapWhileALoginRunsSendsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> first;
+        std::function<void()> second;
+    } cases[] = {
+        {"password login twice", [&] { login(kSeekerPhone, kPassword); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("login")); }},
+        {"visitor login twice", [&] { ASSERT_TRUE(tap("personalVisitorLogin")); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("personalVisitorLogin")); }},
+        {"password login, then a visitor's", [&] { login(kSeekerPhone, kPassword); },
+         [&] { ASSERT_TRUE(tapBesideBusyView("corporationVisitorLogin")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQAccountTool::removeAccount();
+        backend->clearRequests();
+        screen = show(std::make_shared<KQLoginViewController>());
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Login"; });
+        c.first();
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        c.second();
+        driver.settle();
+        EXPECT_EQ(requestCount("Login"), 1u);
+        backend->releaseHeld();
+        ASSERT_TRUE(waitForTabBar());
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requestCount("Login"), 1u);
+        EXPECT_TRUE(driver.findAllByClassName("LoadingView").empty());
+    }
 }
 
 TEST_F(KQLoginViewControllerTest, ReturnKeyMovesToThePasswordThenLogsIn) {

@@ -322,6 +322,32 @@ TEST_F(KQRegisterViewController2Test, ARefusedRegistrationIsSentOnceMoreAndThenO
     EXPECT_EQ(requestCount("PersonalRegister"), 3u);
 }
 
+// A second tap while the registration ran used to register again, and its answer ("number
+// registered") showed over the screen the first one opened.
+TEST_F(KQRegisterViewController2Test, ASecondTapWhileTheRegistrationRunsSendsNothing) {
+    backend->handle("RegisterContacts", "PersonalRegister", [](const sandbox::BackendRequest&) {
+        return sandbox::envelope("11", "", nlohmann::json::array({{{"UserId", "900001"}, {"UserType", "0"}}}));
+    });
+    backend->holdAnswers(
+        [](const sandbox::BackendRequest& request) { return request.action == "PersonalRegister"; });
+    pushStepTwo();
+    choosePassword("abc123");
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    ASSERT_TRUE(tapBesideBusyView("register"));
+    driver.settle();
+    EXPECT_EQ(requestCount("PersonalRegister"), 1u);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitFor([&] {
+        auto navigation = std::dynamic_pointer_cast<KQCustormNavigationController>(window->rootViewController());
+        return navigation && std::dynamic_pointer_cast<FormProbe>(navigation->viewControllers().front());
+    }));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(requestCount("PersonalRegister"), 1u);
+    auto account = KQAccountTool::account();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->UserId, "900001");
+}
+
 TEST_F(KQRegisterViewController2Test, WithoutADeviceIdentifierTheRegistrationLeavesUdidOut) {
     keychainKeepsNothing();
     pushStepTwo();

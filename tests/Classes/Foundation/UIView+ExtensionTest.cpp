@@ -1,4 +1,4 @@
-#include "Classes/Foundation/UIView+Extension.h"
+#include "Classes/Kit/categories/UIView+Extension.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Classes/Foundation/KQShowLocationViewController.h"
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Jobs/KQCompanyDetailsController.h"
 #include "Classes/Jobs/KQCompanyPostListCell.h"
 #include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
@@ -23,6 +22,7 @@
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

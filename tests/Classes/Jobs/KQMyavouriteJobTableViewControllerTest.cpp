@@ -194,6 +194,8 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, ARemovalTheBackendDoesNotTakeCome
         bool comesBack;
     } cases[] = {
         {"refused", "refuse", "该职位不在您的收藏中", true},
+        // A refusal without a message used to show an empty error.
+        {"refused without a message", "refuse silently", KQProgressHUD::kNotNetWorkText, true},
         {"no network", "fail", KQProgressHUD::kNotNetWorkText, true},
         {"accepted", "ok", "", false},
     };
@@ -206,6 +208,7 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, ARemovalTheBackendDoesNotTakeCome
                             [](const sandbox::BackendRequest&) { return sandbox::envelope("1", "取消收藏成功"); });
         if (answer == "refuse") refuse("MemberContacts", kDelete, "该职位不在您的收藏中");
         if (answer == "fail") failToAnswer("MemberContacts", kDelete);
+        if (answer == "refuse silently") refuse("MemberContacts", kDelete, "");
         auto screen = openAnswered();
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->dataArr().size(), 5u);
@@ -226,6 +229,21 @@ TEST_F(KQMyavouriteJobTableViewControllerTest, ARemovalTheBackendDoesNotTakeCome
         EXPECT_EQ(screen->dataArr()[2]->ID, c.comesBack ? "f3" : "f4");
         backend->clearRequests();
     }
+}
+
+// Two removals refused used to come back swapped when the upper one's answer landed first.
+TEST_F(KQMyavouriteJobTableViewControllerTest, TwoRefusedRemovalsComeBackInTheirOwnPlaces) {
+    scriptPages([](int index) { return favouritesPage(index == 1 ? 5 : 0); });
+    refuse("MemberContacts", kDelete, "该职位不在您的收藏中");
+    auto screen = openAnswered();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->dataArr().size(), 5u);
+    auto table = screen->tableView();
+    ASSERT_TRUE(removeTopRowTwiceAnsweredInOrder(table, kDelete, "PositionManagementId", "f1"));
+    std::vector<std::string> shown;
+    for (const auto& record : screen->dataArr()) shown.push_back(record->ID.value_or(""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5"}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
 }
 
 TEST_F(KQMyavouriteJobTableViewControllerTest, EditTogglesTheTableAndTheTitle) {

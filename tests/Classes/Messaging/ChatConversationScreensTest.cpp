@@ -8,18 +8,22 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 #include "Classes/Messaging/ChatroomConversationViewController.h"
 #include "Classes/Messaging/ChatroomMemberCollectionViewController.h"
 #include "Classes/Messaging/FriendConversationViewController.h"
+#include "Classes/Messaging/FriendListViewController.h"
 #include "Classes/Messaging/GroupConversationViewController.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
 #include "im/client/VXMessagingTypes.h"
+#include "im/kit/conversation/VXConversationViewController.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "tests/Classes/Messaging/MessagingScreensFixture.h"
 
 namespace kqx::testing {
@@ -242,6 +246,37 @@ TEST_F(ChatConversationScreensTest, TheInformationButtonLeadsToTheOtherUserTheGr
             << ::testing::PrintToString(driver.navigationStack());
         c.expected.check(*shown);
         ASSERT_TRUE(allAnswersLanded());
+    }
+}
+
+// No app screen set the kinds that give the kit's conversation its own back button, so the app's
+// back item popped a customer service without ending the session or asking for a rating.
+TEST_F(ChatConversationScreensTest, TheAppsBackItemLeavesTheCustomerServiceThroughItsRating) {
+    for (const double served : {30.0, 120.0}) {
+        SCOPED_TRACE(served);
+        auto friends = show(chatSceneAs<FriendListViewController>("FriendListViewController"));
+        ASSERT_TRUE(allAnswersLanded());
+        // "客服帮助" among the service rows.
+        ASSERT_TRUE(driver.selectRow(friends->friendTableView(), 0, 2));
+        driver.settle();
+        auto service = std::dynamic_pointer_cast<VXConversationViewController>(top());
+        ASSERT_NE(service, nullptr);
+        ASSERT_EQ(service->conversationType(), static_cast<unsigned>(VXConversationTypeCustomerService));
+        ASSERT_TRUE(waitFor([&] { return service->currentServiceStatus() != 0 && service->csEnterDate(); }));
+        base::Clock::advance(served);
+        ASSERT_TRUE(driver.tapBack());
+        driver.settle();
+        if (served > VXConversationViewController::kCustomServiceRatingAfter) {
+            auto dialog = driver.topmostAlertView();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->className(), "VXRobotEvaluationView");
+            EXPECT_EQ(top(), service) << "leaving waits for the rating";
+            ASSERT_TRUE(driver.pressAlertButton("取消"));
+            driver.settle();
+        }
+        EXPECT_EQ(driver.topmostAlertView(), nullptr);
+        EXPECT_EQ(top(), friends);
+        EXPECT_TRUE(service->isClear());
     }
 }
 

@@ -281,6 +281,41 @@ TEST_F(ChatDataSourceTest, AnotherUsersConnectEmptiesTheCachesTheSameUserKeepsTh
     }
 }
 
+// The look-ups skipped the check the reloads make: an answer asked for by the previous account
+// landed in the next one's caches.
+TEST_F(ChatDataSourceTest, ALookUpAnsweredAfterAnotherUserConnectedLeavesTheCachesAlone) {
+    // Neither the seeker's nor the company's: only a look-up brings them.
+    constexpr const char* kStranger = "880101";
+    constexpr const char* kOtherGroup = "800102";
+    signInAsSeeker();
+    provider().connectWithAccount(account(kSeekerId, "token-238514"));
+    // The reloads after the connect are in.
+    ASSERT_TRUE(waitFor([] {
+        return provider().cachedGroup("800002").has_value() && provider().cachedUser("238602").has_value();
+    }));
+    ASSERT_TRUE(allAnswersLanded());
+    backend->holdAnswers([](const sandbox::BackendRequest& r) {
+        return r.action == "GetSingleUserInfo" || r.action == "GetChatGroupInfo";
+    });
+    EXPECT_EQ(*lookUpUser(kStranger), nullptr);
+    provider().getGroupInfoWithGroupId(kOtherGroup, [](std::shared_ptr<VXGroup>) {});
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+
+    // The seeker signs out and the company signs in before the answers come.
+    signIn(kCompanyId, "1");
+    provider().connectWithAccount(account(kCompanyId, std::string("token-") + kCompanyId));
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_FALSE(provider().cachedUser(kStranger));
+    EXPECT_FALSE(provider().cachedGroup(kOtherGroup));
+    EXPECT_EQ(VXUserInfoCache::sharedCache().fetchUserInfo(kStranger), nullptr);
+    EXPECT_EQ(VXGroupCache::shareInstace().getGroupByGroupId(kOtherGroup), nullptr);
+
+    // The company's own look-up lands.
+    EXPECT_EQ(*lookUpUser(kStranger), nullptr);
+    EXPECT_TRUE(kitCacheHoldsUser(kStranger));
+}
+
 // The records turn into the kit's as they are, absent fields absent; the group's other fields
 // stay in the app.
 TEST(ChatModelsTest, RecordsTurnIntoTheKitsRecords) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "Classes/Messaging/CreateChatroomTableViewController.h"
 #include "Classes/Messaging/CreateGroupViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"

@@ -141,5 +141,29 @@ TEST_F(GroupInvitingTest, NothingChosenAlertsAnAdditionMarksTheGridAndClosesHalf
     EXPECT_EQ(top<ui::ViewController>(), grid_);
 }
 
+// The grid used to be marked only while the picker lived: friends added after the user went
+// back never showed among the members.
+TEST_F(GroupInvitingTest, AnAdditionTakenAfterThePickerWentStillMarksTheGrid) {
+    auto picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(driver.tap(row(picker, 0)->selectBtn()));
+    backend->holdAnswers([](const sandbox::BackendRequest& r) { return r.action == "LordAddGroupItems"; });
+    ASSERT_TRUE(driver.tap(picker->rightBtn()));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    std::weak_ptr<FriendListForJoinGroupTableViewController> opened = picker;
+    picker.reset();
+    ASSERT_TRUE(driver.tapBack());
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return opened.expired(); })) << "the picker is gone";
+    EXPECT_FALSE(grid_->needRefresh);
+
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_TRUE(hudShows("操作成功"));
+    EXPECT_TRUE(grid_->needRefresh);
+    driver.settle(FriendListForJoinGroupTableViewController::kPopDelay + 0.1);
+    EXPECT_EQ(top<ui::ViewController>(), grid_) << "nothing more is popped";
+}
+
 }  // namespace
 }  // namespace kqx::testing

@@ -311,6 +311,23 @@ TEST_F(FriendsTest, AUserSearchPageThatFailsIsAskedForAgain) {
     EXPECT_EQ(search->seachResults().size(), 20u);
 }
 
+// A first page that did not come used to lay the kit's placeholder over the search: it shows
+// nothing, and the next load asks for page 1.
+TEST_F(FriendsTest, AnOfflineFirstUserSearchPageShowsNothing) {
+    failToAnswer("VexaroContacts", "GetNoMyGoodFriend");
+    auto search = openUserSearch();
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(sent("GetNoMyGoodFriend").size(), 1u);
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+    EXPECT_TRUE(driver.hudTexts().empty());
+    EXPECT_TRUE(search->seachResults().empty());
+    answerAsDemo();
+    search->loadMoreData();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(sent("GetNoMyGoodFriend").back().valueOr("pageIndex"), "1");
+    EXPECT_EQ(search->seachResults().size(), 10u);
+}
+
 TEST_F(FriendsTest, TheRequestFormSendsTheTextAsItStandsAndClosesAfterAnyAnswer) {
     const struct {
         const char* what;

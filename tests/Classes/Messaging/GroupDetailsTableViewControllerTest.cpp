@@ -86,6 +86,14 @@ class GroupDetailsTest : public MessagingScreensTest {
                                                              {"GroupItems", items}}}));
         });
     }
+    // The owner's page of the own group after its load was refused ("该群组不存在") or lost.
+    void openAfterABadLoad(bool refused) {
+        if (refused)
+            refuse("VexaroContacts", "GetChatGroupInfo", "该群组不存在");
+        else
+            failToAnswer("VexaroContacts", "GetChatGroupInfo");
+        open(kOwnGroup, "100");
+    }
     bool confirmOut(const std::string& question, const std::string& button) {
         if (!driver.tap(page->outBtn()) || !waitForAlert(question)) return false;
         if (!driver.pressAlertButton(button)) return false;
@@ -230,15 +238,38 @@ TEST_F(GroupDetailsTest, PreviewsFillTheSlotsInOrderAndNoMore) {
 TEST_F(GroupDetailsTest, ARefusedOrFailedLoadLeavesThePageAsItWas) {
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "refused" : "failed");
-        if (refused)
-            refuse("VexaroContacts", "GetChatGroupInfo", "该群组不存在");
-        else
-            failToAnswer("VexaroContacts", "GetChatGroupInfo");
-        open(kOwnGroup, "100");
+        openAfterABadLoad(refused);
         EXPECT_EQ(page->nameText()->text(), "");
         EXPECT_EQ(visibleSlots(), 0u);
         EXPECT_FALSE(hudShows("该群组不存在"));
         EXPECT_FALSE(hudShows(KQProgressHUD::kNotNetWorkText));
+        back();
+    }
+}
+
+// A save after a refused or failed load used to send the empty fields, which the backend takes
+// as the group's new name, class and introduction for every member.
+TEST_F(GroupDetailsTest, SavingSendsNothingUntilALoadWasAccepted) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "failed");
+        openAfterABadLoad(refused);
+        page->infoText()->setText("只改了简介");
+        saveItem()->press();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requestCount("RefreshVexaroGroup"), 0u);
+
+        // Once the group came, the save sends what the page shows.
+        answerAsDemo();
+        page->loadData();
+        ASSERT_TRUE(allAnswersLanded());
+        saveItem()->press();
+        ASSERT_TRUE(waitForHud(Page::kDoneText));
+        ASSERT_TRUE(allAnswersLanded());
+        auto sent = backend->lastRequest("RefreshVexaroGroup");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->value("newGroupName"), "翡翠鉴赏小组");
+        EXPECT_EQ(sent->value("category"), "玉石翡翠");
+        backend->clearRequests();
         back();
     }
 }

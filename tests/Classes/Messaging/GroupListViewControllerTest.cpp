@@ -277,6 +277,23 @@ TEST_F(GroupsTest, ASearchPageThatFailsIsAskedForAgain) {
     EXPECT_EQ(found->seachResults().size(), 20u);
 }
 
+// A first page that did not come used to lay the kit's placeholder over the search: it changes
+// nothing and shows nothing, and the next load asks for page 1.
+TEST_F(GroupsTest, AnOfflineFirstSearchPageShowsNothing) {
+    failToAnswer("VexaroContacts", "GetMyNoJoinChatGroup");
+    auto found = openSearch("黄金");
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_EQ(sent("GetMyNoJoinChatGroup").size(), 1u);
+    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
+    EXPECT_TRUE(driver.hudTexts().empty());
+    EXPECT_TRUE(found->seachResults().empty());
+    answerMatches(25);
+    loadMore(found);
+    EXPECT_EQ(sent("GetMyNoJoinChatGroup").back().valueOr("pageIndex"), "1");
+    EXPECT_EQ(found->seachResults().size(), 10u);
+}
+
 TEST_F(GroupsTest, TheJoinFormSendsTheTextAsItStandsAndClosesAfterAnyAnswer) {
     const struct {
         const char* what;

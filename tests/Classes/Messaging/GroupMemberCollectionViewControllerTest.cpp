@@ -127,6 +127,8 @@ TEST_F(GroupMembersTest, TheOwnerGetsTheAddAndRemoveTilesOutsideRemovalModeOnly)
     auto done = grid->navigationItem().rightBarButtonItem();
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->systemItem, ui::BarButtonSystemItem::Done);
+    // The platform's Done, in the app's language.
+    EXPECT_TRUE(driver.hasText("完成"));
 
     // Done turns it off again.
     done->press();

@@ -113,7 +113,7 @@ TEST_F(ChatTabTest, TheCountChoosesTheRequestIconAndFeedsTheBadge) {
     }
 }
 
-// This answer alone reads its status as a number: 1 written as a number counts too.
+// The count's status written as the number 1 is accepted as "1" is.
 TEST_F(ChatTabTest, TheCountsStatusIsReadAsANumber) {
     auto tab = showChatTab();
     ASSERT_TRUE(allAnswersLanded());
@@ -185,6 +185,7 @@ TEST_F(ChatTabTest, EveryAppearanceSyncsTheGroupsAndAsksTheCounts) {
     auto tab = showChatTab();
     ASSERT_TRUE(waitForRequest("SyncVexaroChatGroup", 1));
     ASSERT_TRUE(waitForRequest("GetVexaroMsgCount", 1));
+
     push(std::make_shared<ui::ViewController>());
     driver.navigationController()->popViewControllerAnimated(false);
     driver.settle();

@@ -13,6 +13,7 @@
 #include "Classes/Messaging/MessageNotificationViewController.h"
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/NoticeTableViewCell.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -68,6 +69,13 @@ class RequestsTest : public AccountScreensTest {
     std::shared_ptr<AgreeOrRejectTableViewCell> answerCell(MessageNotificationViewController& screen, int section) {
         return std::dynamic_pointer_cast<AgreeOrRejectTableViewCell>(
             screen.tableView()->cellForRowAtIndexPath(ui::IndexPath{section, 1}));
+    }
+
+    std::vector<sandbox::BackendRequest> sent(const std::string& action) {
+        std::vector<sandbox::BackendRequest> found;
+        for (const auto& request : backend->requests())
+            if (request.action == action) found.push_back(request);
+        return found;
     }
 
     bool switchTo(MessageNotificationViewController& screen, bool friends) {
@@ -157,7 +165,7 @@ TEST_F(RequestsTest, AcceptingTheSecondOfThreeLeavesTheOthersRenumbered) {
     EXPECT_EQ(headerNames(*sent), (std::vector<std::string>{"userId", "userPwd", "isPass", "fromUserId"}));
     EXPECT_EQ(sent->valueOr("isPass"), "1");
     EXPECT_EQ(sent->valueOr("fromUserId"), "880202");
-    EXPECT_TRUE(driver.hudTexts().empty() || driver.hudTexts().back() == "操作成功!");
+    EXPECT_TRUE(hudShows("操作成功!")) << ::testing::PrintToString(driver.hudTexts());
     EXPECT_EQ(requesters(*screen), (std::vector<std::string>{"880201", "880203"}));
     ASSERT_EQ(screen->tableView()->numberOfSections(), 2);
     for (int section = 0; section < 2; ++section) EXPECT_EQ(answerCell(*screen, section)->tag(), section);
@@ -194,6 +202,35 @@ TEST_F(RequestsTest, AnAnswerLandingAfterAReloadRemovesItsRequestByWhoAsked) {
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(requesters(*screen), k.left);
         EXPECT_EQ(screen->tableView()->numberOfSections(), static_cast<int>(k.left.size()));
+    }
+}
+
+// Switching away from a list and back while its first load ran used to append both answers.
+TEST_F(RequestsTest, OnlyTheLatestLoadOfAListFillsItWhicheverAnswerComesFirst) {
+    for (const bool olderFirst : {true, false}) {
+        SCOPED_TRACE(olderFirst ? "the older answer first" : "the newer answer first");
+        backend->clearRequests();
+        backend->holdAnswers(
+            [](const sandbox::BackendRequest& r) { return r.action == "GetGoodFriendsApplication"; });
+        auto screen = open();
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        ASSERT_TRUE(driver.tap(screen->GroupNoticeBtn()));
+        ASSERT_TRUE(driver.tap(screen->FriendsNoticeBtn()));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+        // The two loads, told apart by their request ids.
+        const auto loads = sent("GetGoodFriendsApplication");
+        ASSERT_EQ(loads.size(), 2u);
+        const auto first = rawHeader(loads[olderFirst ? 0 : 1], "userId");
+        backend->releaseHeld(
+            [&](const sandbox::BackendRequest& r) { return rawHeader(r, "userId") == first; });
+        // Taken by the screen while the other still waits.
+        ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
+        driver.settle();
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requesters(*screen), (std::vector<std::string>{"238603", "880103"}));
+        EXPECT_EQ(screen->tableView()->numberOfSections(), 2);
+        EXPECT_FALSE(hudShows("正在查询"));
     }
 }
 

@@ -240,6 +240,34 @@ TEST_F(PersonalDetailsPageTest, DeletingAFriendUnfollowsThenCleansTheStoreAndGoe
     }
 }
 
+// The clean-up used to run only while the page lived: a user who went back during the request
+// kept the conversation of a friend the backend had removed.
+TEST_F(PersonalDetailsPageTest, AFriendDeletedAfterThePageWasLeftLosesItsConversationAndNothingElsePops) {
+    ASSERT_TRUE(connectSeeker());
+    auto& client = VXIMClient::sharedVXIMClient();
+    ASSERT_TRUE(demoConversationStored(VXConversationTypePrivate, kCompanyId));
+    auto page = open(friendOf(kCompanyId), 3);
+    std::weak_ptr<PersonalDetailsPageViewController> opened = page;
+    backend->holdAnswers([](const sandbox::BackendRequest& r) { return r.action == "AddOrDelAttention"; });
+    ASSERT_TRUE(driver.tap(page->delBtn()));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    const auto conversation = driver.navigationController()->viewControllers().at(2);
+    ASSERT_TRUE(driver.tapBack());
+    driver.settle();
+    page.reset();
+    ASSERT_TRUE(waitFor([&] { return opened.expired(); })) << "the page is gone";
+    ASSERT_EQ(top(), conversation);
+
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(client.getConversation(VXConversationTypePrivate, kCompanyId), nullptr);
+    EXPECT_EQ(client.getMessageCount(VXConversationTypePrivate, kCompanyId), 0);
+    // The screen the user went back to stays.
+    EXPECT_EQ(top(), conversation);
+    EXPECT_EQ(driver.navigationController()->viewControllers().size(), 3u);
+}
+
 TEST_F(PersonalDetailsPageTest, ADeleteWithFewerThanTwoScreensBelowGoesToTheRoot) {
     auto page = open(friendOf("238601"), 1);
     ASSERT_TRUE(driver.tap(page->delBtn()));

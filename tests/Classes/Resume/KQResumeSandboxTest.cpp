@@ -10,7 +10,6 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQEduModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "platform/base/RecordMapper.h"
 #include "tests/support/AccountScreensFixture.h"
 

@@ -11,6 +11,7 @@
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQShowsCandidateManagement.h"
+#include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQApplicantChooseItemController.h"
 #include "Classes/Talent/KQApplicantManageController.h"
 #include "Classes/Talent/KQInterviewManageCell.h"
@@ -18,6 +19,7 @@
 #include "Classes/Talent/KQInterviewManageController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"
 #include "Classes/Talent/KQRecieveResumeCell.h"
+#include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "platform/base/Date.h"
@@ -86,6 +88,22 @@ class KQCandidateManagementTest : public kqx::testing::AccountScreensTest {
     void script(const std::string& action,
                 std::function<nlohmann::json(const sandbox::BackendRequest&)> answer) {
         backend->handle("MemberContacts", action, std::move(answer));
+    }
+
+    // The list's action answers one candidate: a demo application, in the state its Status says.
+    void scriptCandidate(const std::string& action, const std::string& userId, const std::string& positionId,
+                         const std::string& status) {
+        const nlohmann::json row = {{"UserId", userId},
+                                    {"ToUserId", userId},
+                                    {"RealName", "候选人"},
+                                    {"PositionId", positionId},
+                                    {"Status", status}};
+        script(action, [row](const sandbox::BackendRequest&) {
+            auto answer = sandbox::envelope("1", "", nlohmann::json::array({row}));
+            answer["timeFlag"] = kAnchor;
+            answer["Count"] = 1;
+            return answer;
+        });
     }
 
     bool loadMore(const std::shared_ptr<KQCandidateFilterListController>& list, const std::string& action) {
@@ -417,6 +435,104 @@ TEST_F(KQCandidateManagementTest, AnInvitedApplicantShowsGreyOnReturnWithoutAReq
         std::dynamic_pointer_cast<KQRecieveResumeCell>(list->tableView()->cellForRowAtIndexPath({0, 1}));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->name()->textColor(), ui::Color::white(0, 0.9));
+}
+
+// After a hire, a rejection or a return to pending from a resume page the bar kept offering the
+// same move, and the list the page came from did not reload on return.
+TEST_F(KQCandidateManagementTest, AStateMovedOnAResumePageShowsInItsBarAndReloadsTheList) {
+    struct Move {
+        const char* title;
+        const char* question;
+        const char* action;
+        const char* status;
+        const char* nextTitle;
+    };
+    const Move hire{"录用", "您确定录用此简历吗?", "CompanyOffer", "6", "录用后不适合"};
+    const Move reject{"录用后不适合", "您确定淘汰此简历吗?", "EliminateResumes", "9", "返回待处理"};
+    const Move toPending{"返回待处理", "您确定把此简历返回待处理吗?", "ResumePending", "3", "面试邀请"};
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* action;
+        // A demo application of the demo company and the state it stands in.
+        const char* userId;
+        const char* positionId;
+        const char* status;
+        std::vector<Move> moves;
+    } cases[] = {
+        {"applicant management, the resume info page", KQShowsCandidateManagement::kApplicantScene,
+         kApplicantsAction, kSeekerId, "810002", "4", {hire, reject, toPending}},
+        {"interview management, its resume page", KQShowsCandidateManagement::kInterviewScene, kInvitedAction,
+         "238605", "810026", "6", {reject, toPending}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptCandidate(c.action, c.userId, c.positionId, c.status);
+        auto list = c.action == std::string(kApplicantsAction)
+                        ? std::shared_ptr<KQCandidateFilterListController>(
+                              open<KQApplicantManageController>(c.scene, c.action))
+                        : open<KQInterviewManageController>(c.scene, c.action);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(driver.selectRow(list->tableView(), 0, 0));
+        driver.settle();
+        ASSERT_TRUE(allAnswersLanded());
+        auto bar = std::dynamic_pointer_cast<KQResumeDetailsBottomView>(find("resumeDetailsBottomView"));
+        ASSERT_NE(bar, nullptr);
+        for (const auto& move : c.moves) {
+            SCOPED_TRACE(move.action);
+            ASSERT_EQ(bar->mainButton()->currentTitle(), move.title);
+            // The state is read back while the buttons wait.
+            backend->holdAnswers([](const sandbox::BackendRequest& request) {
+                return request.action == "GetCompanyResumeDetails";
+            });
+            ASSERT_TRUE(driver.tap(bar->mainButton()));
+            ASSERT_TRUE(waitForAlert(move.question));
+            ASSERT_TRUE(driver.pressAlertButton("确定"));
+            driver.settle();
+            ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+            driver.settle();
+            EXPECT_FALSE(bar->mainButton()->isEnabled());
+            EXPECT_FALSE(bar->othersButton()->isEnabled());
+            backend->releaseHeld();
+            ASSERT_TRUE(allAnswersLanded());
+            EXPECT_EQ(requestCount(move.action), 1u);
+            EXPECT_EQ(list->dataArr()[0]->Status, move.status);
+            EXPECT_EQ(bar->mainButton()->currentTitle(), move.nextTitle);
+            EXPECT_TRUE(bar->mainButton()->isEnabled());
+            EXPECT_TRUE(bar->othersButton()->isEnabled());
+            driver.settle(KQProgressHUD::kTextDuration + 0.5);
+        }
+        EXPECT_TRUE(list->isNeedRefresh());
+        const size_t asked = sent(c.action).size();
+        ASSERT_TRUE(driver.tapBack());
+        driver.settle();
+        ASSERT_TRUE(waitForRequest(c.action, asked + 1));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(sent(c.action).back().valueOr("PageIndex"), "1");
+        backend->clearRequests();
+    }
+}
+
+// A state that cannot be read back after a move offers no move: the old one may be refused.
+TEST_F(KQCandidateManagementTest, AStateThatCannotBeReadAfterAMoveOffersNoMove) {
+    scriptCandidate(kInvitedAction, kSeekerId, "810002", "4");
+    auto list =
+        open<KQInterviewManageController>(KQShowsCandidateManagement::kInterviewScene, kInvitedAction);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(driver.selectRow(list->tableView(), 0, 0));
+    ASSERT_TRUE(allAnswersLanded());
+    auto bar = std::dynamic_pointer_cast<KQResumeDetailsBottomView>(find("resumeDetailsBottomView"));
+    ASSERT_NE(bar, nullptr);
+    failToAnswer("MemberContacts", "GetCompanyResumeDetails");
+    ASSERT_TRUE(driver.tap(bar->mainButton()));
+    ASSERT_TRUE(waitForAlert("您确定录用此简历吗?"));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    driver.settle();
+    ASSERT_TRUE(waitForRequest("GetCompanyResumeDetails"));
+    EXPECT_TRUE(waitForHud(KQProgressHUD::kNotNetWorkText));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_FALSE(bar->mainButton()->isEnabled());
+    EXPECT_TRUE(list->isNeedRefresh());
 }
 
 TEST_F(KQCandidateManagementTest, AnApplicationsTimeIsItsHourTodayElseItsDay) {

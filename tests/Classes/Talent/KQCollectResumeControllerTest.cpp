@@ -192,6 +192,8 @@ TEST_F(KQCollectResumeControllerTest, ARemovalTheBackendDoesNotTakeComesBackWher
         bool comesBack;
     } cases[] = {
         {"refused", "refuse", "没有收藏该简历", true},
+        // A refusal without a message used to show an empty error.
+        {"refused without a message", "refuse silently", KQProgressHUD::kNotNetWorkText, true},
         {"no network", "fail", KQProgressHUD::kNotNetWorkText, true},
         {"accepted", "ok", "", false},
     };
@@ -205,6 +207,7 @@ TEST_F(KQCollectResumeControllerTest, ARemovalTheBackendDoesNotTakeComesBackWher
             });
         if (answer == "refuse") refuse("MemberContacts", kCollectedDelete, "没有收藏该简历");
         if (answer == "fail") failToAnswer("MemberContacts", kCollectedDelete);
+        if (answer == "refuse silently") refuse("MemberContacts", kCollectedDelete, "");
         auto screen = openAnswered();
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->dataArr().size(), 5u);
@@ -224,6 +227,21 @@ TEST_F(KQCollectResumeControllerTest, ARemovalTheBackendDoesNotTakeComesBackWher
         EXPECT_EQ(screen->dataArr()[2]->UserId, c.comesBack ? "u3" : "u4");
         backend->clearRequests();
     }
+}
+
+// Two removals refused used to come back swapped when the upper one's answer landed first.
+TEST_F(KQCollectResumeControllerTest, TwoRefusedRemovalsComeBackInTheirOwnPlaces) {
+    scriptPages([](int index) { return collectedPage(index == 1 ? 5 : 0); });
+    refuse("MemberContacts", kCollectedDelete, "没有收藏该简历");
+    auto screen = openAnswered();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->dataArr().size(), 5u);
+    auto table = screen->tableView();
+    ASSERT_TRUE(removeTopRowTwiceAnsweredInOrder(table, kCollectedDelete, "CollectionUserId", "u1"));
+    std::vector<std::string> shown;
+    for (const auto& record : screen->dataArr()) shown.push_back(record->UserId.value_or(""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"u1", "u2", "u3", "u4", "u5"}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
 }
 
 TEST_F(KQCollectResumeControllerTest, EditTogglesAtOnceAndARowOpensTheInfoPageAsASearchResult) {

@@ -220,23 +220,56 @@ TEST_F(KQPositonRecieveResumeControllerTest, AnOpenedRowLosesItsDotAndLeavingRep
     EXPECT_EQ(reported, (std::vector<long>{2, 2}));
 }
 
-// A list that never loaded used to report 0 unread on leaving, hiding the position's real count.
-TEST_F(KQPositonRecieveResumeControllerTest, AListThatNeverLoadedReportsNothing) {
+// A list whose first page never came used to report 0 unread on leaving, hiding the position's
+// real count: at the first load, and at the reload after a state changed in the details (the list
+// had come once, and its emptied rows were taken for the position's).
+TEST_F(KQPositonRecieveResumeControllerTest, AListWhoseFirstPageNeverCameReportsNothing) {
+    const std::function<void()> offline = [this] { failToAnswer("MemberContacts", kPositionResumes); };
+    const std::function<void()> refused = [this] { refuse("MemberContacts", kPositionResumes, "系统繁忙"); };
     struct Case {
         const char* name;
+        bool afterStateChange;
         std::function<void()> script;
     } cases[] = {
-        {"offline", [this] { failToAnswer("MemberContacts", kPositionResumes); }},
-        {"refused", [this] { refuse("MemberContacts", kPositionResumes, "系统繁忙"); }},
+        {"offline", false, offline},
+        {"refused", false, refused},
+        {"offline after a state change", true, offline},
+        {"refused after a state change", true, refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reported.clear();
-        c.script();
-        auto screen = openAnswered();
-        ASSERT_NE(screen, nullptr);
+        std::vector<long> reportedBefore;
+        std::shared_ptr<KQPositonRecieveResumeController> screen;
+        if (c.afterStateChange) {
+            scriptPages([](const sandbox::BackendRequest&, int) { return positionPage(5, 1, 3); });
+            screen = openAnswered();
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(driver.selectRow(screen->tableView(), 0, 0));
+            driver.settle();
+            auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(
+                driver.navigationController()->topViewController());
+            ASSERT_NE(details, nullptr);
+            ASSERT_TRUE(allAnswersLanded());
+            ASSERT_TRUE(details->needsRefreshData());
+            details->needsRefreshData()();
+            // The push of the details hid the list while it held its page.
+            reportedBefore = {2};
+            c.script();
+            const size_t asked = pages().size();
+            ASSERT_TRUE(driver.tapBack());
+            driver.settle();
+            ASSERT_TRUE(waitForRequest(kPositionResumes, asked + 1));
+            ASSERT_TRUE(allAnswersLanded());
+        } else {
+            c.script();
+            screen = openAnswered();
+            ASSERT_NE(screen, nullptr);
+        }
+        EXPECT_TRUE(screen->dataArr().empty());
         leave();
-        EXPECT_TRUE(reported.empty());
+        EXPECT_EQ(reported, reportedBefore);
+        answerAsDemo();
     }
 }
 

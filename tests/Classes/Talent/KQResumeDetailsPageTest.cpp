@@ -361,6 +361,10 @@ TEST_F(KQResumeDetailsPageTest, TheBarFollowsTheState) {
         {"", "面试邀请", with({"收藏简历"})},
         {"12", nullptr, {}},
         {"-1", nullptr, {}},
+        // Too long for a number: the nearest limit, never a state wrapped into 0 to 9 (2^32 + 4
+        // used to read as 4).
+        {"4294967300", nullptr, {}},
+        {"-4294967292", nullptr, {}},
     };
     auto page = open({kSeekerId, nullptr, "", false});
     ASSERT_NE(page, nullptr);

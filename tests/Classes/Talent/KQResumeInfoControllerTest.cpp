@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/models/KQAllowGuestAccess.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 #include "Classes/Resume/KQResumeHeadView.h"
 #include "Classes/Talent/KQInterviewInviteController.h"
 #include "Classes/Talent/KQInterviewManageResumeController.h"

@@ -588,6 +588,40 @@ TEST_F(KQInterviewDaysTest, AnswersForADayLeftOrBeforeTheDaysCameAgainAreDropped
     EXPECT_EQ(days->PageIndex(), 2);
 }
 
+// The days request hid its busy view only while its screen lived: one left before the days came
+// left "加载中..." on the window.
+TEST_F(KQInterviewDaysTest, TheDaysBusyViewEndsWithTheRequestAlsoOnceTheScreenWent) {
+    struct Case {
+        const char* name;
+        bool offline;
+    } cases[] = {{"answered", false}, {"offline", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearRequests();
+        if (c.offline)
+            failToAnswer("MemberContacts", kDaysAction);
+        else
+            scriptDays({kDayA});
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kDaysAction; });
+        std::weak_ptr<ui::ViewController> gone;
+        {
+            auto screen = open(KQShowsResumeManagement::kInterviews);
+            ASSERT_NE(screen, nullptr);
+            gone = child<KQInterviewListViewController>(screen);
+            ASSERT_FALSE(gone.expired());
+        }
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        EXPECT_NE(driver.findByText("加载中..."), nullptr);
+        show(std::make_shared<ui::ViewController>());
+        ASSERT_TRUE(waitFor([&] { return gone.expired(); }));
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(driver.findByText("加载中..."), nullptr);
+        EXPECT_TRUE(driver.findAllByClassName("LoadingView").empty());
+        EXPECT_TRUE(sent().empty());
+    }
+}
+
 TEST_F(KQInterviewDaysTest, ARowOpensItsResumeDetailsWithTheInterview) {
     scriptDays({kDayA});
     scriptDayPages(3);

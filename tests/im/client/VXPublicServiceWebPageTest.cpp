@@ -464,14 +464,16 @@ TEST_F(VXPublicServiceWebPageTest, WithoutADataSourceTheTokenIsRefusedInsteadOfN
 }
 
 TEST_F(VXPublicServiceWebPageTest, StoredAndFreshDecisions) {
-    const std::string key = "8kqx-jobs";
+    // Decisions are kept per service and origin; one stored for the service alone (before they
+    // named an origin) still answers.
+    const std::string key = "8kqx-jobs@" + root;
     auto source = std::make_shared<AskingDataSource>();
     install(source);
     auto page = openLoaded(1);
     ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
 
     // Stored 2: refused with the code, nobody asked.
-    VXJSPublicServiceEnableHandler::storeDecision(key, 2);
+    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 2);
     EXPECT_EQ(answerOf(*page, "getToken"), refused);
     EXPECT_TRUE(source->questions.empty());
 
@@ -486,6 +488,7 @@ TEST_F(VXPublicServiceWebPageTest, StoredAndFreshDecisions) {
     EXPECT_EQ(heard->front(), error);
     EXPECT_EQ(decisions(), Json({{key, 2}}));
     EXPECT_EQ(answerOf(*page, "getToken"), refused);
+    EXPECT_EQ(source->questions.size(), 1u);
 
     // Confirming stores 1 beside another service's entry and goes on to the user's details.
     base::UserDefaults::standard().setObject(Json({{"8other", 2}}),
@@ -597,6 +600,93 @@ TEST_F(VXPublicServiceWebPageTest, CallsFromAnotherOriginGetNothingButAnError) {
         {"http:///x", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(VXPublicServiceWebViewController::originOf(c.url), c.origin) << c.url;
+}
+
+// Fault pinned: the screen took the origin of whatever address it was opened with for the
+// service's, so a page a peer linked in a message was served "config" and "getToken" as the
+// service's own, with the consent the user gave the service. A page opened from a link is
+// served only on the configured origin of the service's pages.
+TEST_F(VXPublicServiceWebPageTest, APageOpenedFromALinkIsServedOnlyOnTheServicesConfiguredOrigin) {
+    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 1);
+    const struct {
+        const char* what;
+        std::optional<std::string> configured;
+        bool served;
+    } cases[] = {
+        {"nothing configured", std::nullopt, false},
+        {"another origin configured", "http://localhost:" + std::to_string(backend.port()) + "/mp/", false},
+        {"its origin configured", root + "/mp/articles/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json values = {{"vexaro.publicServicePortraitUrl", root + "/mp/portrait.png"}};
+        if (c.configured) values[VXPublicServiceWebViewController::kServiceOriginSetting] = *c.configured;
+        kqx::testing::SettingsOverride configured(values);
+        auto source = std::make_shared<AskingDataSource>();
+        install(source);
+        auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+            article(2), VXPublicServicePageAddress::Link);
+        window->setRootViewController(ui::NavigationController::withRootViewController(page));
+        ASSERT_TRUE(waitFor([&] { return page->title() == "本周热门职位"; }));
+        EXPECT_EQ(answerOf(*page, "config"), c.served ? Json({{"status", "success"}}) : error);
+        EXPECT_EQ(answerOf(*page, "getToken"), error);  // when served: the data source has no user
+        EXPECT_EQ(source->detailRequests, c.served ? 1 : 0);
+        EXPECT_TRUE(source->questions.empty());
+        EXPECT_FALSE(driver.hasText("确认登陆"));
+    }
+}
+
+// The user's consent is for a service on an origin: given on one of the service's origins it
+// answers for no other. A decision stored for the service alone, before decisions named an
+// origin, still answers for each of them.
+TEST_F(VXPublicServiceWebPageTest, ConsentIsKeptPerServiceAndOrigin) {
+    const std::string other = "http://localhost:" + std::to_string(backend.port());
+    kqx::testing::SettingsOverride configured(
+        Json{{"vexaro.publicServicePortraitUrl", root + "/mp/portrait.png"},
+             {VXPublicServiceWebViewController::kServiceOriginSetting, other}});
+    auto source = std::make_shared<AskingDataSource>();
+    install(source);
+    auto page = openLoaded(1);  // opened with the service's own address
+    auto go = [&](const std::string& url, const std::string& title) {
+        page->webView()->navigateFromPage(url);
+        ASSERT_TRUE(waitFor([&] { return page->title() == title; }));
+        ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
+    };
+    ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
+
+    // The service's earlier refusal answers on both origins.
+    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 2);
+    EXPECT_EQ(answerOf(*page, "getToken"), refused);
+    go(other + "/mp/articles/2.html", "本周热门职位");
+    EXPECT_EQ(answerOf(*page, "getToken"), refused);
+    EXPECT_TRUE(source->questions.empty());
+
+    // Nothing stored: agreeing on the configured origin stores the consent for it alone.
+    base::UserDefaults::standard().removeObjectForKey(
+        VXJSPublicServiceEnableHandler::kAuthorizationDictionaryKey);
+    auto heard = send(*page, "getToken");
+    ASSERT_TRUE(waitFor([&] { return driver.hasText("确认登陆"); }));
+    ASSERT_TRUE(driver.tapText("确认登陆"));
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return !heard->empty(); }));
+    EXPECT_EQ(source->detailRequests, 1);
+
+    // Back on the address it opened, the user is asked again, and refuses there.
+    go(article(1), "黄金行情早报");
+    heard = send(*page, "getToken");
+    ASSERT_TRUE(waitFor([&] { return driver.hasText("取消登陆"); }));
+    ASSERT_TRUE(driver.tapText("取消登陆"));
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return !heard->empty(); }));
+    EXPECT_EQ(heard->front(), error);
+    EXPECT_EQ(answerOf(*page, "getToken"), refused);
+    EXPECT_EQ(source->questions.size(), 2u);
+
+    // The configured origin still has the user's consent.
+    go(other + "/mp/articles/3.html", "翡翠鉴定入门");
+    EXPECT_EQ(answerOf(*page, "getToken"), error);  // the data source has no user
+    EXPECT_EQ(source->detailRequests, 2);
+    EXPECT_EQ(decisions(), Json({{"8kqx-jobs@" + other, 1}, {"8kqx-jobs@" + root, 2}}));
 }
 
 // ---- The consent page

@@ -89,7 +89,7 @@ TEST(CallSpeakerTest, KeepsWholeFramesInOrderAndWritesTheSettingsFile) {
     expected.resize(640, 0);
     EXPECT_EQ(speaker.samples(), expected);
 
-    ASSERT_TRUE(speaker.writeFile());
+    ASSERT_TRUE(speaker.end());
     const auto clip = device::pcm::read(*base::files::read(base::files::join(base::paths::home(), "heard.wav")));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sampleRate, 16000);
@@ -100,8 +100,38 @@ TEST(CallSpeakerTest, KeepsWholeFramesInOrderAndWritesTheSettingsFile) {
 TEST(CallSpeakerTest, WritesNoFileWithoutTheSetting) {
     device::CallSpeaker speaker;
     speaker.play(callRamp(320));
-    EXPECT_FALSE(speaker.writeFile());
+    EXPECT_FALSE(speaker.end());
     EXPECT_EQ(speaker.framesPlayed(), 1u);
+}
+
+// Fault: the speaker held every frame of a call for whoever might read them, some 125 MB an
+// hour. It keeps the last ones; the named file still gets the whole call, as it plays.
+TEST(CallSpeakerTest, KeepsOnlyItsLastFramesWhileTheFileGetsEveryOne) {
+    SettingsOverride settings(R"({"device.callSpeakerFile": "long.wav"})");
+    device::CallSpeaker speaker;
+    const size_t total = device::CallSpeaker::kKeptFrames + 250;
+    std::vector<int16_t> said;
+    for (size_t i = 0; i < total; ++i) {
+        const std::vector<int16_t> frame(320, static_cast<int16_t>(i % 30000));
+        said.insert(said.end(), frame.begin(), frame.end());
+        speaker.play(frame);
+    }
+    EXPECT_EQ(speaker.framesPlayed(), total);
+    const auto kept = speaker.frames();
+    ASSERT_EQ(kept.size(), device::CallSpeaker::kKeptFrames);
+    EXPECT_EQ(kept.front().samples[0], static_cast<int16_t>(250));
+    EXPECT_EQ(
+        speaker.samples(),
+        std::vector<int16_t>(said.end() - static_cast<std::ptrdiff_t>(320 * device::CallSpeaker::kKeptFrames),
+                             said.end()));
+
+    ASSERT_TRUE(speaker.end());
+    // Played after its end, a frame is kept but goes nowhere.
+    speaker.play(callRamp(320));
+    const auto clip =
+        device::pcm::read(*base::files::read(base::files::join(base::paths::home(), "long.wav")));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples, said);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "platform/device/AudioPlayer.h"
 #include "platform/device/AudioRecorder.h"
 #include "platform/device/AudioSession.h"
+#include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/device/SystemSound.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/SoundDeviceTesting.h"
@@ -69,12 +71,11 @@ class SystemAudioDriverTest : public ::testing::Test {
     // Runs the child test with the driver and the system backend; whether it passed.
     bool runChild(const std::string& test, const std::string& driver, const std::string& input = {}) {
         kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
-        return kqx::testing::runTestInChild(
-            "SystemAudioChild." + test,
-            {"SDL_AUDIODRIVER=" + driver, "SDL_DISKAUDIOFILE=" + folder_ + "/out.raw",
-             "SDL_DISKAUDIOFILEIN=" + (input.empty() ? folder_ + "/none.raw" : input),
-             std::string(kChildFolder) + "=" + folder_},
-            &output_);
+        auto environment =
+            kqx::testing::diskAudioEnvironment(folder_, input.empty() ? folder_ + "/none.raw" : input);
+        environment[0] = "SDL_AUDIODRIVER=" + driver;
+        environment.push_back(std::string(kChildFolder) + "=" + folder_);
+        return kqx::testing::runTestInChild("SystemAudioChild." + test, environment, &output_);
     }
     std::string folder_;
     std::string output_;
@@ -101,6 +102,44 @@ TEST_F(SystemAudioDriverTest, ARecordingTakesTheInput) {
     const std::vector<int16_t> part(clip->samples.begin(), clip->samples.begin() + 4000);
     EXPECT_GT(kqx::testing::toneStrength(part, 1000, 8000), 2000);
     EXPECT_LT(kqx::testing::toneStrength(part, 440, 8000), 200);
+}
+
+// The device's samples that carry sound.
+size_t soundingSamples(const std::vector<int16_t>& output) {
+    return static_cast<size_t>(std::count_if(output.begin(), output.end(), [](int16_t v) { return v != 0; }));
+}
+
+// Fault: the system's own sounds (a message's, the scanner's) were only recorded.
+TEST_F(SystemAudioDriverTest, TheSystemsOwnSoundsPlayTheirBuiltInClips) {
+    for (const device::SystemSoundID id : {device::kSystemSoundNewMessage, device::kSystemSoundScanned}) {
+        SCOPED_TRACE(id);
+        const auto clip = device::SystemSound::systemSoundClip(id);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->sampleRate, 16000);
+        ASSERT_TRUE(runChild("PlaysSystemSound" + std::to_string(id), "disk")) << output_;
+        kqx::testing::expectClipInDeviceOutput(
+            kqx::testing::rawDeviceSamples(base::files::read(folder_ + "/out.raw").value_or("")),
+            clip->samples, 3);
+    }
+    EXPECT_FALSE(device::SystemSound::systemSoundClip(device::kSystemSoundVibrate));
+}
+
+// Faults: the session's category had no effect on the device, and a volume set while a sound
+// played never reached it. The child plays the message three times: under the record category,
+// at volume 0 from its start, and plainly; only the last is heard (the second may sound for
+// the device blocks mixed before the volume came: two at most).
+TEST_F(SystemAudioDriverTest, TheRecordCategoryAndAVolumeSetWhilePlayingReachTheDevice) {
+    ASSERT_TRUE(runChild("PlaysUnderTheCategoryAndVolume", "disk")) << output_;
+    const auto output = kqx::testing::rawDeviceSamples(base::files::read(folder_ + "/out.raw").value_or(""));
+    const size_t once = kqx::testing::soundDeviceVoiceMessage().size() * 6;
+    EXPECT_LE(soundingSamples(output), once + 2 * 1024);
+    kqx::testing::expectClipInDeviceOutput(output, kqx::testing::soundDeviceVoiceMessage(), 6);
+}
+
+// Fault: a call's frames queued for the device without a bound, so that the delay crept up
+// wherever the call's clock ran ahead of the device's.
+TEST_F(SystemAudioDriverTest, ACallSpeakerQueuesNoMoreThanThreeFramesForTheDevice) {
+    ASSERT_TRUE(runChild("CallSpeakerFloodsTheOutput", "disk")) << output_;
 }
 
 TEST_F(SystemAudioDriverTest, WithoutADeviceTheAppSaysSoOnceAndRunsOnTheStandIn) {
@@ -157,6 +196,57 @@ TEST_F(SystemAudioChild, RecordsTheInput) {
     // The recording's time is what the device captured.
     ASSERT_TRUE(runUntil([&] { return recorder->currentTime() >= 0.6; }));
     recorder->stop();
+}
+
+TEST_F(SystemAudioChild, PlaysSystemSound1007) {
+    ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
+    bool played = false;
+    device::SystemSound::playSystemSoundWithCompletion(device::kSystemSoundNewMessage,
+                                                       [&] { played = true; });
+    ASSERT_TRUE(runUntil([&] { return played; }));
+}
+
+TEST_F(SystemAudioChild, PlaysSystemSound1057) {
+    ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
+    bool played = false;
+    device::SystemSound::playSystemSoundWithCompletion(device::kSystemSoundScanned, [&] { played = true; });
+    ASSERT_TRUE(runUntil([&] { return played; }));
+}
+
+TEST_F(SystemAudioChild, PlaysUnderTheCategoryAndVolume) {
+    ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
+    auto& session = device::AudioSession::sharedInstance();
+    const auto playOnce = [&](const std::function<void(device::AudioPlayer&)>& started) {
+        auto player = device::AudioPlayer::createWithData(
+            device::pcm::waveFile(kqx::testing::soundDeviceVoiceMessage(), 8000));
+        ASSERT_TRUE(player);
+        auto delegate = std::make_shared<FinishRecorder>();
+        player->setDelegate(delegate);
+        ASSERT_TRUE(player->play());
+        started(*player);
+        ASSERT_TRUE(runUntil([&] { return delegate->finished; }));
+    };
+    ASSERT_FALSE(session.setCategory(device::kAudioSessionCategoryRecord));
+    EXPECT_FALSE(session.categoryLetsSoundsPlay());
+    playOnce([](device::AudioPlayer&) {});
+    ASSERT_FALSE(session.setCategory(device::kAudioSessionCategoryPlayback));
+    playOnce([](device::AudioPlayer& player) { player.setVolume(0); });
+    playOnce([](device::AudioPlayer&) {});
+}
+
+TEST_F(SystemAudioChild, CallSpeakerFloodsTheOutput) {
+    ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
+    device::CallSpeaker speaker;
+    constexpr size_t kFrames = 200;
+    const std::vector<int16_t> tone(device::kCallFrameSamples, 5000);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kFrames; ++i) speaker.play(tone);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Whatever the device took meanwhile made room for as many more.
+    const auto taken = static_cast<size_t>(std::ceil(took / 0.02)) + 1;
+    EXPECT_GE(speaker.framesNotQueued() + device::CallSpeaker::kMaxQueuedFrames + taken, kFrames);
+    EXPECT_GT(speaker.framesNotQueued(), 0u);
+    speaker.end();
 }
 
 TEST_F(SystemAudioChild, RunsOnTheStandIn) {

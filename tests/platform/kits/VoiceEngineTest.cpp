@@ -4,13 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
 #include "platform/device/CallMicrophone.h"
 #include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/device/SystemAudio.h"
 #include "platform/kits/MediaPacket.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SettingsOverride.h"
+#include "tests/support/SoundDeviceTesting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VoiceTesting.h"
 
@@ -321,6 +327,133 @@ TEST(VoiceEngineTest, CInterfaceDrivesTheSharedEngineWithTheSettingsMicrophoneAn
     EXPECT_EQ(clip->samples, engine.speaker()->samples());
     EXPECT_EQ(clip->samples.size(), 3u * 320);
     EXPECT_NE(kqx::testing::playedFrames(engine).back(), kSilentVoiceFrame);
+}
+
+// A party that says nothing (not answered yet, muted) still shows the relay and the far side
+// that it is there: a keep-alive a second, which the far side counts and does not play.
+TEST(VoiceEngineTest, SayingNothingItSendsAKeepAliveASecondThatTheFarSideCountsAndDoesNotPlay) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    UMCS_EngineConfig config{};
+    ASSERT_EQ(engine.init(&config), 0);
+    ASSERT_EQ(engine.createLocal(1), 0);
+    ASSERT_EQ(engine.setLocalCodec(7), 0);
+    EXPECT_EQ(engine.relayDatagrams(), -1);
+    ASSERT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(engine.createRemote(1), 0);
+    ASSERT_EQ(engine.startRecvRemote(1), 0);
+    EXPECT_EQ(engine.relayDatagrams(), 0);
+
+    // Not sending yet: ticks 50 and 100 each send one, and nothing else goes.
+    const auto keepAlivesAfter = [&](size_t ticks) {
+        std::vector<std::string> datagrams;
+        for (size_t i = 0; i < ticks; ++i) EXPECT_TRUE(engine.step());
+        for (std::string datagram = relay.receive(0.05); !datagram.empty(); datagram = relay.receive(0.05))
+            datagrams.push_back(datagram);
+        return datagrams;
+    };
+    auto held = keepAlivesAfter(120);
+    ASSERT_EQ(held.size(), 2u);
+    for (const auto& datagram : held) {
+        EXPECT_TRUE(kits::isKeepAlivePacket(datagram));
+        EXPECT_FALSE(kits::readMediaPacket(datagram));
+    }
+    EXPECT_EQ(engine.counters().sent, 0u);
+    EXPECT_EQ(engine.counters().keepAlivesSent, 2u);
+
+    // Speaking, it sends speech only; muted, keep-alives again, a second after its last speech.
+    ASSERT_EQ(engine.startSendLocal(1), 0);
+    const auto speaking = keepAlivesAfter(10);
+    ASSERT_EQ(speaking.size(), 10u);
+    for (const auto& datagram : speaking) EXPECT_TRUE(kits::readMediaPacket(datagram));
+    ASSERT_EQ(engine.setMute(1), 0);
+    EXPECT_TRUE(keepAlivesAfter(49).empty());
+    const auto muted = keepAlivesAfter(1);
+    ASSERT_EQ(muted.size(), 1u);
+    EXPECT_TRUE(kits::isKeepAlivePacket(muted[0]));
+
+    // The relay's keep-alive is counted as the relay's, and plays nothing.
+    relay.sendTo(port.port(), kits::writeKeepAlivePacket(1, 0, 77));
+    ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesReceived == 1; }));
+    const auto counters = engine.counters();
+    EXPECT_EQ(counters.fromRelay, 1u);
+    EXPECT_EQ(counters.received + counters.dropped, 0u);
+    EXPECT_EQ(engine.relayDatagrams(), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(engine.step());
+    for (const auto& frame : kqx::testing::playedFrames(engine)) EXPECT_EQ(frame, kSilentVoiceFrame);
+    ASSERT_EQ(engine.uninit(), 0);
+    EXPECT_EQ(engine.relayDatagrams(), -1);
+}
+
+// Fault: the speaker kept every frame a call played (125 MB an hour), after the call too. A
+// long call holds a bounded tail, which a call this long has filled before the count starts.
+TEST(VoiceEngineTest, TheSpeakerOfALongSteppedCallHoldsBoundedMemory) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    ASSERT_EQ(kqx::testing::startCallMedia(engine, port.port(), relay.port()), 0);
+    for (size_t i = 0; i < device::CallSpeaker::kKeptFrames; ++i) ASSERT_TRUE(engine.step());
+    size_t growth = 0;
+    {
+        // Ten more tails' worth: ten minutes of a call, some 7 MB had every frame stayed.
+        kqx::testing::AllocationPeak peak;
+        for (size_t i = 0; i < 10 * device::CallSpeaker::kKeptFrames; ++i) ASSERT_TRUE(engine.step());
+        growth = peak.growth();
+    }
+    EXPECT_LT(growth, 512u * 1024);
+    EXPECT_EQ(engine.speaker()->framesPlayed(), 11 * device::CallSpeaker::kKeptFrames);
+    EXPECT_EQ(engine.speaker()->frames().size(), device::CallSpeaker::kKeptFrames);
+}
+
+// --- The machine's sound devices, through SDL's disk driver in a child process
+
+constexpr const char* kVoiceDeviceChild = "KQX_VOICE_DEVICE_CHILD";
+
+// Fault: un-init kept the last call's microphone, whose capture held the machine's input open
+// and grew a buffer nobody took (32 KB a second), and the speaker's stream, so that the output
+// never closed.
+TEST(VoiceEngineDeviceTest, EachCallReleasesTheInputAtOnceAndTheOutputOnceIdle) {
+    const std::string folder = kqx::testing::sandboxHome() + "/voice-devices";
+    ASSERT_TRUE(base::files::createDirectories(folder));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/in.raw", kqx::testing::rawTone(700, 16000, 30)));
+    kqx::testing::SettingsOverride system(R"({"device.audio": "system"})");
+    auto environment = kqx::testing::diskAudioEnvironment(folder, folder + "/in.raw");
+    environment.push_back(std::string(kVoiceDeviceChild) + "=1");
+    std::string output;
+    EXPECT_TRUE(kqx::testing::runTestInChild("VoiceEngineDeviceChild.ReleasesTheDevicesAfterEachCall",
+                                             environment, &output))
+        << output;
+}
+
+TEST(VoiceEngineDeviceChild, ReleasesTheDevicesAfterEachCall) {
+    if (!std::getenv(kVoiceDeviceChild)) GTEST_SKIP() << "run by VoiceEngineDeviceTest in a child process";
+    ASSERT_EQ(device::audioBackend(), device::AudioBackend::System);
+    auto& devices = device::SystemAudio::shared();
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(kqx::testing::startCallMedia(engine, port.port(), relay.port()), 0);
+        EXPECT_TRUE(devices.isCaptureOpen());
+        // The input delivers on its own clock: some of its tone reaches the microphone.
+        ASSERT_TRUE(kqx::testing::waitFor([&] {
+            EXPECT_TRUE(engine.step());
+            return engine.counters().sent > 0 && devices.isOutputOpen();
+        }));
+        ASSERT_EQ(engine.uninit(), 0);
+        EXPECT_FALSE(devices.isCaptureOpen());
+        EXPECT_GT(engine.microphoneStartTime(), 0);
+        // The output stays for its idle time, in case another sound follows, then closes.
+        EXPECT_TRUE(devices.isOutputOpen());
+        base::Clock::advance(device::SystemAudio::kIdleSeconds);
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return !devices.isOutputOpen(); }));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -174,6 +176,37 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     EXPECT_EQ(cancelledOne.calls + cancelledOne.progressCalls, 0);
     EXPECT_EQ(cancelledByAll.calls + cancelledByAll.progressCalls, 0);
     EXPECT_EQ(fetcher.diskFileCount(), 1u);
+}
+
+// Fault pinned: a fetch cancelled while it waited for the io queue (a cell scrolled away, a
+// page closed) still had its bytes decoded there, a huge picture's included. It decodes
+// nothing now, and the disk's copy it did not read stays for the next fetch.
+TEST_F(ImageFetcherTest, AFetchCancelledWhileItWaitsForTheQueueDecodesNothing) {
+    auto& fetcher = ImageFetcher::shared();
+    ASSERT_FALSE(fetchAndWait(server.url("/red")).error);  // on disk now
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> decoding{false};
+    FetchOutcome holding, cancelled;
+    fetcher.fetch(
+        server.url("/blue"), {},
+        [&decoding, released](std::string_view bytes) {
+            decoding = true;
+            released.wait_for(std::chrono::duration<double>(kCrossThreadLimit));
+            return isImage(bytes);
+        },
+        nullptr, holding.completion());
+    ASSERT_TRUE(waitFor([&] { return decoding.load(); }, kCrossThreadLimit));
+    auto waiting = start(cancelled, server.url("/red"));  // its disk read waits behind the decode
+    fetcher.cancel(*waiting);
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] { return holding.done(); }, kCrossThreadLimit));
+
+    const FetchOutcome later = fetchAndWait(server.url("/red"));  // after the cancelled one's turn
+    EXPECT_EQ(later.cacheType, ImageCacheType::Disk);
+    EXPECT_TRUE(cancelled.decoded.empty());
+    EXPECT_EQ(cancelled.calls, 0);
+    EXPECT_EQ(server.hits("/red"), 1);
 }
 
 // Regression: the io queue's task could hold the last reference to a finished fetch, so

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <png.h>
-#include <turbojpeg.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,24 +8,13 @@
 #include "platform/ui/Image.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
+#include "tests/support/GreyJpeg.h"
 
 using kqx::testing::blackPng;
+using kqx::testing::greyJpeg;
+using kqx::testing::rgbaPng;
 
 namespace {
-
-// A grey greyscale JPEG.
-std::string greyJpeg(int width, int height) {
-    const std::vector<unsigned char> pixels(size_t(width) * size_t(height), 0x80);
-    tjhandle tj = tjInitCompress();
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    std::string out;
-    if (tjCompress2(tj, pixels.data(), width, 0, height, TJPF_GRAY, &buffer, &size, TJSAMP_GRAY, 75, 0) == 0)
-        out.assign(reinterpret_cast<const char*>(buffer), size);
-    tjFree(buffer);
-    tjDestroy(tj);
-    return out;
-}
 
 // A small file may claim a huge image; decoding one costs about eight bytes a pixel. A
 // phone photo loads; more than forty megapixels are refused from the header, before the
@@ -61,6 +49,143 @@ TEST(ImageDecodeLimit, MoreThanFortyMegapixelsAreRefusedBeforeAllocating) {
             EXPECT_FALSE(image);
             EXPECT_LT(peak.growth(), kRefusalBound);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Red in the top byte, alpha in the lowest.
+constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
+    return r << 24 | g << 16 | b << 8 | a;
+}
+
+// A picture from outside claims a size; what it shows in needs far fewer pixels. Decoded for
+// the cap, it holds at most the cap and keeps its size in points, and decoding costs little
+// more than the result whatever the header claims: a PNG's rows are averaged as they are read,
+// a JPEG decoded at an eighth before it is averaged.
+TEST(ImageDecodeLimit, APictureLargerThanItsCapIsDecodedReducedWithoutHoldingItWhole) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width;
+        int height;
+        uint64_t cap;
+    };
+    std::vector<uint32_t> stripes(size_t(3000) * 2000);
+    for (size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = (i / 3000) % 2 ? rgba(0, 0, 0) : rgba(255, 255, 255);
+    const Case cases[] = {
+        {"PNG of 6300 x 6300 (38 KB) for a 60-point box", blackPng(6300, 6300), 6300, 6300, 150 * 150},
+        {"JPEG of 6000 x 4000 for a 60-point box", greyJpeg(6000, 4000), 6000, 4000, 150 * 150},
+        {"JPEG of 4000 x 3000 for the full screen", greyJpeg(4000, 3000), 4000, 3000, 10'000'000},
+        {"interlaced PNG of 3000 x 2000", rgbaPng(3000, 2000, stripes, true), 3000, 2000, 200 * 200},
+    };
+    constexpr size_t kDecodingBound = 8 * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        std::shared_ptr<const ui::Image> image;
+        size_t growth = 0;
+        {
+            kqx::testing::AllocationPeak peak;
+            image = ui::Image::withDataScaledWithin(c.bytes, c.cap);
+            growth = peak.growth();
+        }
+        ASSERT_TRUE(image);
+        const uint64_t pixels = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight());
+        EXPECT_LE(pixels, c.cap);
+        EXPECT_LT(growth, kDecodingBound + pixels * 4);
+        // Not smaller than it need be: within a quarter of the cap (the JPEG's own scales aside).
+        if (uint64_t(c.width) * uint64_t(c.height) / 64 > c.cap) EXPECT_GT(pixels, c.cap * 3 / 4);
+        EXPECT_NEAR(image->size().width, c.width, c.width / 100.0);
+        EXPECT_NEAR(image->size().height, c.height, c.height / 100.0);
+        EXPECT_LT(image->scale(), 1);
+    }
+
+    // A picture within the cap is decoded whole, as withData decodes it.
+    const std::string small = rgbaPng(100, 80, std::vector<uint32_t>(8000, rgba(10, 20, 30)), false);
+    const auto whole = ui::Image::withDataScaledWithin(small, 8000);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->pixelWidth(), 100);
+    EXPECT_EQ(whole->scale(), 1);
+    EXPECT_EQ(whole->pixels(), ui::Image::withData(small)->pixels());
+}
+
+// Each output pixel is the average of what it covers, a pixel shared between two weighed by its
+// share, colours premultiplied by their alpha (a transparent pixel tints nothing); an interlaced
+// PNG, whose passes come over the whole picture, takes the pixel nearest each output pixel's
+// middle.
+TEST(ImageDecodeLimit, AReducedPictureAveragesWhatEachPixelCoversOrSamplesAnInterlacedOne) {
+    auto colourAt = [](const ui::Image& image, int x, int y) {
+        const ui::Color c = image.pixelColor(x, y);
+        return std::vector<long>{std::lround(c.red * 255), std::lround(c.green * 255),
+                                 std::lround(c.blue * 255), std::lround(c.alpha * 255)};
+    };
+    // Red, green, blue in a row of three, into two: two thirds of one and a third of the next.
+    const auto thirds = ui::Image::withDataScaledWithin(
+        rgbaPng(3, 1, {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255)}, false), 2);
+    ASSERT_TRUE(thirds);
+    ASSERT_EQ(thirds->pixelWidth(), 2);
+    ASSERT_EQ(thirds->pixelHeight(), 1);
+    EXPECT_EQ(colourAt(*thirds, 0, 0), (std::vector<long>{170, 85, 0, 255}));
+    EXPECT_EQ(colourAt(*thirds, 1, 0), (std::vector<long>{0, 85, 170, 255}));
+
+    // White beside clear: half-covered white, not grey.
+    const auto half = ui::Image::withDataScaledWithin(
+        rgbaPng(2, 2, {rgba(255, 255, 255), rgba(9, 9, 9, 0), rgba(255, 255, 255), rgba(9, 9, 9, 0)}, false),
+        1);
+    ASSERT_TRUE(half);
+    ASSERT_EQ(half->pixelWidth() * half->pixelHeight(), 1);
+    EXPECT_EQ(colourAt(*half, 0, 0), (std::vector<long>{255, 255, 255, 128}));
+
+    // Each pixel of a 13 x 11 picture tells where it is; the interlaced one, brought to 5 x 5,
+    // keeps the pixels nearest the middles: columns 1, 3, 6, 9, 11 and rows 1, 3, 5, 7, 9.
+    std::vector<uint32_t> places;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) places.push_back(rgba(uint32_t(x * 10), uint32_t(y * 10), 99));
+    const auto sampled = ui::Image::withDataScaledWithin(rgbaPng(13, 11, places, true), 30);
+    ASSERT_TRUE(sampled);
+    ASSERT_EQ(sampled->pixelWidth(), 5);
+    ASSERT_EQ(sampled->pixelHeight(), 5);
+    const int columns[] = {1, 3, 6, 9, 11}, rows[] = {1, 3, 5, 7, 9};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(colourAt(*sampled, x, y), (std::vector<long>{columns[x] * 10, rows[y] * 10, 99, 255}))
+                << x << "," << y;
+    // The same picture not interlaced averages instead: the middle column covers columns 5 to 7
+    // (a share of 4, 5 and 4), which blend to 6.
+    const auto averaged = ui::Image::withDataScaledWithin(rgbaPng(13, 11, places, false), 30);
+    ASSERT_TRUE(averaged);
+    EXPECT_EQ(averaged->pixelWidth(), 5);
+    EXPECT_EQ(colourAt(*averaged, 2, 2)[0], 60);
+}
+
+// Damaged or foreign bytes give no picture, whichever way they would have been decoded, and a
+// header beyond the decoding limit is refused before anything is allocated.
+TEST(ImageDecodeLimit, DamagedOrOversizedPicturesAreRefusedWhenDecodedForACap) {
+    const std::string png = blackPng(2000, 2000);
+    const std::string jpeg = greyJpeg(2000, 2000);
+    std::vector<uint32_t> grey(size_t(300) * 300, rgba(128, 128, 128));
+    const std::string interlaced = rgbaPng(300, 300, grey, true);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"PNG cut in its rows", png.substr(0, png.size() / 2)},
+        {"PNG cut in its header", png.substr(0, 20)},
+        {"interlaced PNG cut", interlaced.substr(0, interlaced.size() * 2 / 3)},
+        {"JPEG cut in its header", jpeg.substr(0, 40)},
+        {"not a picture", "<html>no</html>"},
+        {"nothing", ""},
+        {"PNG of 16384 x 16384", blackPng(16384, 16384)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kqx::testing::AllocationPeak peak;
+        EXPECT_FALSE(ui::Image::withDataScaledWithin(c.bytes, 10'000));
+        EXPECT_LT(peak.growth(), size_t(4 * 1024 * 1024));
     }
 }
 

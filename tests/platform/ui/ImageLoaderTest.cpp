@@ -17,9 +17,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "tests/platform/net/ImageOutcome.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -31,6 +34,8 @@ using net::ImageFetcher;
 using net::ImageLoadError;
 using ui::ImageLoader;
 
+// The views' box: larger than the host's pictures, which are decoded whole.
+constexpr ui::ImageBox kLoaderBox{40, 40};
 
 std::string pngOf(int width, int height, const ui::Color& color) {
     return *ui::Image::withColor(color, {double(width), double(height)})->pngData();
@@ -52,7 +57,8 @@ struct Outcome : nettest::ImageOutcome {
 };
 
 // A loopback image host: "/red.png" (4 x 3), "/blue.png" (2 x 2), "/missing.png" (404),
-// "/text" (200, not an image) and "/slow.png" (held at the gate, then 5 x 5), counting hits.
+// "/text" (200, not an image), "/slow.png" (held at the gate, then 5 x 5) and "/huge.png" (a
+// 38 KB PNG of 6300 x 6300), counting hits.
 class ImageLoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -63,6 +69,7 @@ class ImageLoaderTest : public ::testing::Test {
         server.serve("/missing.png", "no such image", 404);
         server.serve("/text", "<html>not an image</html>");
         server.serve("/slow.png", pngOf(5, 5, ui::Color::rgb(0, 1, 0)), 200, &gate);
+        server.serve("/huge.png", kqx::testing::blackPng(6300, 6300));
         server.start();
         placeholder = ui::Image::withColor(ui::Color::gray(), {1, 1});
     }
@@ -75,7 +82,7 @@ class ImageLoaderTest : public ::testing::Test {
     Outcome loadAndWait(const std::string& url, unsigned options = 0) {
         auto view = makeImageView();
         Outcome outcome;
-        ImageLoader::shared().setImageWithURL(*view, url, placeholder, options, nullptr,
+        ImageLoader::shared().setImageWithURL(*view, url, kLoaderBox, placeholder, options, nullptr,
                                               outcome.completion());
         EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         return outcome;
@@ -94,7 +101,7 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
 
     auto view = makeImageView();
     Outcome first;
-    loader.setImageWithURL(*view, url, placeholder, 0, first.progress(), first.completion());
+    loader.setImageWithURL(*view, url, kLoaderBox, placeholder, 0, first.progress(), first.completion());
     EXPECT_EQ(view->image(), placeholder);  // shown while the load runs
     EXPECT_FALSE(first.done());
     ASSERT_TRUE(waitFor([&] { return first.done(); }, kCrossThreadLimit));
@@ -119,7 +126,7 @@ TEST_F(ImageLoaderTest, ComesFromTheNetworkThenMemoryThenDisk) {
     // A memory hit is applied before the call returns.
     auto second = makeImageView();
     Outcome fromMemory;
-    loader.setImageWithURL(*second, url, placeholder, 0, nullptr, fromMemory.completion());
+    loader.setImageWithURL(*second, url, kLoaderBox, placeholder, 0, nullptr, fromMemory.completion());
     EXPECT_TRUE(fromMemory.done());
     EXPECT_EQ(fromMemory.cacheType, ImageCacheType::Memory);
     EXPECT_EQ(second->image(), first.image);
@@ -156,7 +163,8 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
         SCOPED_TRACE(c.url);
         auto view = makeImageView();
         Outcome outcome;
-        ImageLoader::shared().setImageWithURL(*view, c.url, placeholder, 0, nullptr, outcome.completion());
+        ImageLoader::shared().setImageWithURL(*view, c.url, kLoaderBox, placeholder, 0, nullptr,
+                                              outcome.completion());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMain);
@@ -175,7 +183,7 @@ TEST_F(ImageLoaderTest, NoPlaceholderEmptiesTheViewAtOnce) {
     auto view = makeImageView();
     view->setImage(placeholder);
     Outcome outcome;
-    ImageLoader::shared().setImageWithURL(*view, server.url("/missing.png"), nullptr, 0, nullptr,
+    ImageLoader::shared().setImageWithURL(*view, server.url("/missing.png"), kLoaderBox, nullptr, 0, nullptr,
                                           outcome.completion());
     EXPECT_FALSE(view->image());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
@@ -185,7 +193,7 @@ TEST_F(ImageLoaderTest, NoPlaceholderEmptiesTheViewAtOnce) {
 TEST_F(ImageLoaderTest, CancelAllDropsRunningLoads) {
     auto view = makeImageView();
     Outcome cancelled;
-    ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr,
+    ImageLoader::shared().setImageWithURL(*view, server.url("/slow.png"), kLoaderBox, placeholder, 0, nullptr,
                                           cancelled.completion());
     ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, kCrossThreadLimit));  // past the disk, at the server
     EXPECT_EQ(ImageLoader::shared().runningLoads(), 1u);
@@ -207,8 +215,10 @@ TEST_F(ImageLoaderTest, CancellingOneViewLeavesTheOthers) {
     auto second = makeImageView();
     Outcome cancelled, kept;
     auto& loader = ImageLoader::shared();
-    loader.setImageWithURL(*first, server.url("/slow.png"), placeholder, 0, nullptr, cancelled.completion());
-    loader.setImageWithURL(*second, server.url("/slow.png"), placeholder, 0, nullptr, kept.completion());
+    loader.setImageWithURL(*first, server.url("/slow.png"), kLoaderBox, placeholder, 0, nullptr,
+                           cancelled.completion());
+    loader.setImageWithURL(*second, server.url("/slow.png"), kLoaderBox, placeholder, 0, nullptr,
+                           kept.completion());
     ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }, kCrossThreadLimit));
     loader.cancelImageLoads(*first);
     EXPECT_EQ(loader.runningLoads(), 1u);
@@ -231,8 +241,10 @@ TEST_F(ImageLoaderTest, TheLatestRequestForAViewWins) {
         if (!secondFromMemory) loader.clearMemory();
         auto view = makeImageView();
         Outcome older, newer;
-        loader.setImageWithURL(*view, server.url("/slow.png"), placeholder, 0, nullptr, older.completion());
-        loader.setImageWithURL(*view, server.url("/blue.png"), placeholder, 0, nullptr, newer.completion());
+        loader.setImageWithURL(*view, server.url("/slow.png"), kLoaderBox, placeholder, 0, nullptr,
+                               older.completion());
+        loader.setImageWithURL(*view, server.url("/blue.png"), kLoaderBox, placeholder, 0, nullptr,
+                               newer.completion());
         ASSERT_TRUE(waitFor([&] { return newer.done(); }, kCrossThreadLimit));
         gate.open();
         base::RunLoop::main().runUntilIdle();
@@ -248,10 +260,10 @@ TEST_F(ImageLoaderTest, ButtonSlotsAreSeparate) {
     auto button = ui::Button::make();
     Outcome image, background;
     auto& loader = ImageLoader::shared();
-    loader.setImageWithURL(*button, server.url("/red.png"), ui::ControlStateNormal, placeholder, 0, nullptr,
-                           image.completion());
-    loader.setBackgroundImageWithURL(*button, server.url("/blue.png"), ui::ControlStateSelected, nullptr, 0,
-                                     nullptr, background.completion());
+    loader.setImageWithURL(*button, server.url("/red.png"), kLoaderBox, ui::ControlStateNormal, placeholder,
+                           0, nullptr, image.completion());
+    loader.setBackgroundImageWithURL(*button, server.url("/blue.png"), kLoaderBox, ui::ControlStateSelected,
+                                     nullptr, 0, nullptr, background.completion());
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(loader.runningLoads(), 2u);  // neither cancels the other
     ASSERT_TRUE(waitFor([&] { return image.done() && background.done(); }, kCrossThreadLimit));
@@ -267,7 +279,7 @@ TEST_F(ImageLoaderTest, ButtonSlotsAreSeparate) {
 TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerGetsNothing) {
     auto view = makeImageView();
     Outcome outcome;
-    ImageLoader::shared().setImageWithURL(*view, server.url("/red.png"), placeholder, 0, nullptr,
+    ImageLoader::shared().setImageWithURL(*view, server.url("/red.png"), kLoaderBox, placeholder, 0, nullptr,
                                           outcome.completion());
     view.reset();
     ASSERT_TRUE(waitFor([&] { return ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
@@ -325,8 +337,8 @@ TEST_F(ImageLoaderTest, Options) {
         SCOPED_TRACE("avoid auto set image");
         auto view = makeImageView();
         Outcome outcome;
-        loader.setImageWithURL(*view, server.url("/red.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
-                               nullptr, outcome.completion());
+        loader.setImageWithURL(*view, server.url("/red.png"), kLoaderBox, placeholder,
+                               ui::ImageOptionAvoidAutoSetImage, nullptr, outcome.completion());
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
         EXPECT_TRUE(outcome.image);
         EXPECT_EQ(view->image(), placeholder);
@@ -336,7 +348,7 @@ TEST_F(ImageLoaderTest, Options) {
         auto view = makeImageView();
         view->setImage(shown);
         Outcome outcome;
-        loader.setImageWithURL(*view, server.url("/missing.png"), placeholder,
+        loader.setImageWithURL(*view, server.url("/missing.png"), kLoaderBox, placeholder,
                                ui::ImageOptionDelayPlaceholder, nullptr, outcome.completion());
         EXPECT_EQ(view->image(), shown);
         ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
@@ -356,6 +368,109 @@ TEST_F(ImageLoaderTest, Options) {
         EXPECT_EQ(outcome.cacheType, ImageCacheType::None);
         EXPECT_EQ(server.hits("/red.png"), 2);
     }
+}
+
+// A box is its points at the screen's scale, a quarter more a side, never more than the full
+// screen at the preview's largest zoom.
+TEST(ImageBoxTest, CapsFollowTheBoxAndTheScreen) {
+    struct Case {
+        const char* what;
+        ui::ImageBox box;
+        double scale;
+        uint64_t pixels;
+    } cases[] = {
+        {"a 60-point cell picture", {60, 60}, 2, 150 * 150},
+        {"the same at scale 3", {60, 60}, 3, 225 * 225},
+        {"a 40 x 30 portrait", {40, 30}, 2, 100 * 75},
+        {"a page's picture", {375, 667}, 2, 938 * 1668},
+        {"a box not laid out yet: the screen's", {0, 0}, 2, 938 * 1668},
+        {"a box of nonsense: the screen's", {-5, std::nan("")}, 2, 938 * 1668},
+        {"the full screen", ui::ImageBox::fullScreen(), 2, 750 * 1334 * 10},
+        {"a box larger than the screen", {100'000, 100'000}, 2, 750 * 1334 * 10},
+        {"the full screen at scale 3", ui::ImageBox::fullScreen(), 3, 1125 * 2001 * 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Screen::main().setScale(c.scale);
+        EXPECT_EQ(c.box.maxPixels(), c.pixels);
+    }
+    ui::Screen::main().setScale(2);
+}
+
+// Fault pinned: a fetched picture was decoded whole (a 38 KB PNG claiming 6300 x 6300 is 160 MB
+// of pixels), and one dearer than the memory cache was never kept, so it was decoded again each
+// time it showed. It is decoded for its box and kept so; shown again in the same box it comes
+// from memory at once, the same picture, nothing fetched. Another box is another picture.
+TEST_F(ImageLoaderTest, AHugePictureIsDecodedForItsBoxAndShownAgainFromMemory) {
+    auto& loader = ImageLoader::shared();
+    const std::string url = server.url("/huge.png");
+    const ui::ImageBox cell{60, 60}, banner{200, 150};
+    std::vector<std::shared_ptr<const ui::Image>> kept;
+    for (const ui::ImageBox& box : {cell, banner}) {
+        SCOPED_TRACE(box.maxPixels());
+        auto view = makeImageView();
+        Outcome first;
+        size_t growth = 0;
+        {
+            kqx::testing::AllocationPeak peak;
+            loader.setImageWithURL(*view, url, box, placeholder, 0, nullptr, first.completion());
+            ASSERT_TRUE(waitFor([&] { return first.done(); }, kCrossThreadLimit));
+            growth = peak.growth();
+        }
+        ASSERT_TRUE(first.image);
+        const uint64_t pixels = uint64_t(first.image->pixelWidth()) * uint64_t(first.image->pixelHeight());
+        EXPECT_LE(pixels, box.maxPixels());
+        EXPECT_GT(pixels, box.maxPixels() / 2);
+        EXPECT_LT(growth, pixels * 4 * 2 + 16 * 1024 * 1024);  // the picture, not its 160 MB
+        EXPECT_NEAR(first.image->size().width, 6300, 63);      // its size in points is its own
+        EXPECT_EQ(view->image(), first.image);
+        EXPECT_EQ(loader.imageFromMemoryCache(url, box), first.image);
+
+        auto again = makeImageView();
+        Outcome second;
+        loader.setImageWithURL(*again, url, box, placeholder, 0, nullptr, second.completion());
+        EXPECT_TRUE(second.done());
+        EXPECT_EQ(second.cacheType, ImageCacheType::Memory);
+        EXPECT_EQ(second.image, first.image);
+        EXPECT_EQ(again->image(), first.image);
+        EXPECT_EQ(loader.runningLoads(), 0u);
+        EXPECT_EQ(ImageFetcher::shared().runningFetches(), 0u);
+        kept.push_back(first.image);
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_EQ(loader.memoryCount(), 2u);
+    EXPECT_EQ(loader.imageFromMemoryCache(url, cell), kept[0]);
+    EXPECT_FALSE(loader.imageFromMemoryCache(url));  // never kept whole
+    EXPECT_EQ(server.hits("/huge.png"), 1);          // the banner's box decoded the disk's copy
+}
+
+// A picture that fits its box is kept whole under its address and serves every box it fits,
+// whichever asked first; a refreshed picture replaces every copy kept of the old one.
+TEST_F(ImageLoaderTest, AWholePictureServesEveryBoxItFitsAndARefreshReplacesEveryCopy) {
+    auto& loader = ImageLoader::shared();
+    const std::string red = server.url("/red.png"), huge = server.url("/huge.png");
+    const Outcome small = loadAndWait(red);
+    ASSERT_TRUE(small.image);
+    for (const ui::ImageBox& box : {ui::ImageBox{2, 2}, ui::ImageBox{300, 300}, ui::ImageBox::fullScreen()})
+        EXPECT_EQ(loader.imageFromMemoryCache(red, box), small.image) << box.maxPixels();
+    EXPECT_FALSE(
+        loader.imageFromMemoryCache(red, ui::ImageBox{0.5, 0.5}));  // 2 x 2 pixels: 4 x 3 does not fit
+    EXPECT_EQ(loader.imageFromMemoryCache(red), small.image);
+
+    const ui::ImageBox other{60, 60};
+    auto view = makeImageView();
+    Outcome forOther;
+    loader.setImageWithURL(*view, huge, other, nullptr, 0, nullptr, forOther.completion());
+    ASSERT_TRUE(waitFor([&] { return forOther.done(); }, kCrossThreadLimit));
+    ASSERT_TRUE(loadAndWait(huge).image);
+    ASSERT_EQ(loader.memoryCount(), 3u);
+    const Outcome refreshed = loadAndWait(huge, ui::ImageOptionRefreshCached);
+    EXPECT_EQ(refreshed.cacheType, ImageCacheType::None);
+    EXPECT_EQ(loader.memoryCount(), 2u);
+    EXPECT_EQ(loader.imageFromMemoryCache(huge, kLoaderBox), refreshed.image);
+    EXPECT_FALSE(loader.imageFromMemoryCache(huge, other));
+    EXPECT_EQ(loader.imageFromMemoryCache(red), small.image);
+    EXPECT_EQ(server.hits("/huge.png"), 2);
 }
 
 TEST(ImageCacheMemoryTest, EvictsLeastRecentlyUsedByCost) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,64 @@ TEST_F(NavigationFixture, SwipeFromTheLeftEdgePopsUnlessTheScreenSwitchesItOff) 
     drag(5, 60);  // too short
     EXPECT_EQ(nav->topViewController(), b);
     drag(5, 300);
+    EXPECT_EQ(nav->topViewController(), a);
+}
+
+// A screen that must do something before it goes (end a session, ask for a rating) used to be
+// popped by the bar's back button and the swipe without a word.
+TEST_F(NavigationFixture, AScreenTakingItsOwnBackIsAskedByEveryUsersBackAndProgrammaticPopsAreNot) {
+    struct OwnBack : ViewController {
+        int asked = 0;
+        bool lets = false;
+        bool shouldPopOnBack() override {
+            ++asked;
+            return lets;
+        }
+    };
+    auto own = std::make_shared<OwnBack>();
+    own->setTitle("own");
+    auto nav = NavigationController::withRootViewController(a);
+    show(nav);
+    auto swipeBack = [&] {
+        window->touchBegan(7, {5, 300});
+        for (double x = 25; x <= 305; x += 20) {
+            base::Clock::advance(0.02);
+            window->touchMoved(7, {x, 300});
+        }
+        window->touchEnded(7, {305, 300});
+    };
+    const struct {
+        const char* way;
+        std::function<void()> back;
+    } cases[] = {
+        {"the bar's back button", [&] { driver.tap(nav->navigationBar()->backButton()); }},
+        {"the edge swipe", swipeBack},
+        {"an app's own back item", [&] { nav->goBack(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        own->asked = 0;
+        own->lets = false;
+        nav->pushViewController(own, false);
+        driver.settle();
+        c.back();
+        driver.settle();
+        EXPECT_EQ(own->asked, 1);
+        EXPECT_EQ(nav->topViewController(), own);
+        own->lets = true;
+        c.back();
+        driver.settle();
+        EXPECT_EQ(own->asked, 2);
+        EXPECT_EQ(nav->topViewController(), a);
+    }
+    // The screen leaving by itself is not asked again.
+    own->asked = 0;
+    nav->pushViewController(own, false);
+    driver.settle();
+    own->lets = false;
+    nav->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(own->asked, 0);
     EXPECT_EQ(nav->topViewController(), a);
 }
 

@@ -6,7 +6,9 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -117,4 +119,30 @@ TEST_F(HudFixture, AHudGoneBeforeItsDelayedHideLeavesNothingBehind) {
     EXPECT_TRUE(weak.expired());
     base::Clock::advance(2.0);  // the cancelled hide never runs
     EXPECT_TRUE(driver.hudTexts().empty());
+}
+
+// Regression: the dimmed background was a shaded disc as high as the host, ending in a hard arc
+// across the top and the bottom with the page undimmed in the corners.
+TEST_F(HudFixture, ADimmedBackgroundIsOneEvenShadeOverTheWholeHost) {
+    root->view()->setBackgroundColor(Color::white());
+    auto hud = ProgressHUD::showHUDAddedTo(nullptr, false);
+    hud->setMode(ProgressHUDMode::CustomView);
+    hud->setDimBackground(true);
+    auto note = std::make_shared<Label>(Rect::make(0, 0, 250, 65));
+    note->setText("刷新简历成功！");
+    hud->setCustomView(note);
+    auto picture = renderToImage(*window, 1);
+    ASSERT_TRUE(picture);
+    const double shade = 1 - ProgressHUD::kDimAlpha;
+    const Rect box = hud->boxFrame();
+    std::vector<Point> outside{{1, 1},     {187, 1}, {373, 1},   {1, 333},
+                               {373, 333}, {1, 665}, {187, 665}, {373, 665}};
+    outside.push_back({box.midX(), box.minY() - 4});  // just off the box
+    outside.push_back({box.minX() - 4, box.midY()});
+    for (const Point p : outside) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        const Color pixel = picture->pixelColor(int(p.x), int(p.y));
+        EXPECT_NEAR(pixel.red, shade, 0.02);
+        EXPECT_NEAR(pixel.blue, shade, 0.02);
+    }
 }

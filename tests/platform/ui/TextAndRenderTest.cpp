@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -108,6 +109,68 @@ TEST(Render, AResizableImageFillsItsMiddleAlsoWhenItsCapsMeet) {
             EXPECT_NEAR(pixel.red, 1.0, 0.02);
             EXPECT_NEAR(pixel.green, 0.0, 0.02);  // not the white behind
         }
+    }
+}
+
+// A round badge image stretched by its middle (caps of 9 and 8 points of 18) into a dot of
+// 10 by 10. Regression: the caps were drawn full size, overlapping into a notched square whose
+// corners were red.
+TEST(Render, AResizableImageSmallerThanItsCapsShrinksThemAndStaysRound) {
+    auto disc = std::make_shared<View>(Rect::make(0, 0, 18, 18));
+    disc->setBackgroundColor(Color::rgb(1, 0, 0));
+    disc->layer().cornerRadius = 9;
+    auto badge = renderToImage(*disc, 2);
+    ASSERT_TRUE(badge);
+    auto window = std::make_shared<Window>();
+    window->setBackgroundColor(Color::white());
+    auto dot = std::make_shared<ImageView>(Rect::make(10, 10, 10, 10));
+    dot->setImage(badge->stretchableImage(9, 9));
+    window->addSubview(dot);
+    auto picture = renderToImage(*window, 2);
+    ASSERT_TRUE(picture);
+    for (const Point corner : {Point{10.5, 10.5}, Point{19.5, 10.5}, Point{10.5, 19.5}, Point{19.5, 19.5}}) {
+        SCOPED_TRACE(std::to_string(corner.x) + ", " + std::to_string(corner.y));
+        EXPECT_GT(picture->pixelColor(int(2 * corner.x), int(2 * corner.y)).green, 0.9)
+            << "white outside the dot";
+    }
+    for (const Point inside :
+         {Point{15, 15}, Point{15, 10.5}, Point{10.5, 15}, Point{19.5, 15}, Point{15, 19.5}}) {
+        SCOPED_TRACE(std::to_string(inside.x) + ", " + std::to_string(inside.y));
+        const Color pixel = picture->pixelColor(int(2 * inside.x), int(2 * inside.y));
+        EXPECT_GT(pixel.red, 0.95);
+        EXPECT_LT(pixel.green, 0.5);
+    }
+}
+
+// Regression: the nine parts of a stretched image placed at fractions of a pixel each covered
+// only their share of the pixels where they meet, and the white behind showed through as light
+// seams across an even red.
+TEST(Render, AStretchedImageAtFractionsOfAPixelHasNoSeams) {
+    auto red = Image::withColor(Color::rgb(1, 0, 0), {20, 20})->resizableImage({8, 9, 8, 9});
+    const Rect frames[] = {Rect::make(10.3, 10.4, 31.3, 18), Rect::make(7.7, 20.2, 24.6, 18.3),
+                           Rect::make(3.25, 5.75, 60.1, 30.6)};
+    for (const Rect& frame : frames) {
+        SCOPED_TRACE(std::to_string(frame.x()) + " x " + std::to_string(frame.width()));
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::white());
+        auto view = std::make_shared<ImageView>(frame);
+        view->setImage(red);
+        window->addSubview(view);
+        auto picture = renderToImage(*window, 2);
+        ASSERT_TRUE(picture);
+        // Every whole pixel inside the frame, along the rows and columns through the parts.
+        const int left = int(std::ceil(2 * frame.minX())), right = int(std::floor(2 * frame.maxX())) - 1;
+        const int top = int(std::ceil(2 * frame.minY())), bottom = int(std::floor(2 * frame.maxY())) - 1;
+        for (const int y : {top + 1, int(2 * frame.midY()), bottom - 1})
+            for (int x = left; x <= right; ++x) {
+                SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+                ASSERT_LT(picture->pixelColor(x, y).green, 0.02);
+            }
+        for (const int x : {left + 1, int(2 * frame.midX()), right - 1})
+            for (int y = top; y <= bottom; ++y) {
+                SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+                ASSERT_LT(picture->pixelColor(x, y).green, 0.02);
+            }
     }
 }
 

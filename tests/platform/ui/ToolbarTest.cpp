@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarItemKinds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Image.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "tests/support/SettingsOverride.h"
 
 using namespace ui;
 
@@ -49,7 +51,28 @@ TEST(Toolbar, FlexibleSpacesShareTheRoomAndTappingAnItemRunsItsAction) {
     done->enabled = false;
     tap(d);
     EXPECT_EQ(pressed, (std::vector<std::string>{"done", "cancel"}));
-    EXPECT_EQ(std::static_pointer_cast<Button>(bar->viewForItem(4))->currentTitle(), "Done");
+    EXPECT_EQ(std::static_pointer_cast<Button>(bar->viewForItem(4))->currentTitle(), "完成");
+}
+
+// The member grid's Done read "Done" on a phone whose app speaks Chinese.
+TEST(Toolbar, SystemItemsAreTitledInTheLanguageOfTheAppsLocale) {
+    const struct {
+        const char* locale;
+        const char* done;
+        const char* cancel;
+    } cases[] = {{R"({"app.locale": "zh_CN"})", "完成", "取消"},
+                 {R"({"app.locale": ""})", "完成", "取消"},
+                 {R"({"app.locale": "en_US"})", "Done", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        kqx::testing::SettingsOverride settings(c.locale);
+        auto bar = std::make_shared<Toolbar>(Rect::make(0, 623, 375, 44));
+        bar->setItems({BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel),
+                       BarButtonItem::withSystemItem(BarButtonSystemItem::Done)});
+        EXPECT_EQ(std::static_pointer_cast<Button>(bar->viewForItem(0))->currentTitle(), c.cancel);
+        EXPECT_EQ(std::static_pointer_cast<Button>(bar->viewForItem(1))->currentTitle(), c.done);
+        EXPECT_EQ(systemItemTitle(BarButtonSystemItem::FlexibleSpace), "");
+    }
 }
 
 TEST(Toolbar, AScreenOfValueControlsRenders) {

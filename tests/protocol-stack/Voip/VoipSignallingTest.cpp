@@ -12,6 +12,7 @@
 
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
+#include "protocol-stack/Voip/VoipRelayTrust.h"
 #include "protocol-stack/Voip/VoipTesting.h"
 #include "tests/protocol-stack/Voip/VoipTestSupport.h"
 
@@ -22,6 +23,9 @@ using kqx::testing::kVoipTestAppKey;
 using kqx::testing::RecordedVoipReport;
 using kqx::testing::voipDatagramsAt;
 using sandbox::VoiceCallServer;
+
+// The demo company's messaging token, with which the callee finds the voice-call server.
+constexpr const char* kCalleeToken = "demo-im-token-561207";
 
 std::string signallingBytes(std::initializer_list<std::string> strings) {
     std::string bytes(4, '\0');
@@ -56,6 +60,12 @@ bool udpPortFree(int port) {
     return bound;
 }
 
+// The session a completed call start reported: its data up to the first bar.
+std::string sessionOf(const RecordedVoipReport& report) {
+    const std::string data = report.data().value_or("");
+    return data.substr(0, data.find('|'));
+}
+
 class VoipSignallingTest : public ::testing::Test {
   protected:
     // Starts a call from the demo seeker to the demo company and waits for its report.
@@ -74,8 +84,10 @@ TEST_F(VoipSignallingTest, CallStartNavigatesOnceAsksForASessionAndRegistersWith
     RecordedVoipReport first;
     startCall(first, port, "a+b/c d");
     ASSERT_TRUE(first.data()) << first.code() << " " << first.message();
+    const std::string session = sessionOf(first);
+    EXPECT_EQ(session.size(), 32u);
     EXPECT_EQ(*first.data(),
-              "voip-1|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+              session + "|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
 
     const auto requests = world.navigation.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -91,7 +103,7 @@ TEST_F(VoipSignallingTest, CallStartNavigatesOnceAsksForASessionAndRegistersWith
     EXPECT_FALSE(datagrams[0].relay);
     EXPECT_EQ(datagrams[0].bytes, signallingBytes({"call", kVoipTestAppKey, "238514", "561207"}));
     EXPECT_TRUE(datagrams[1].relay);
-    EXPECT_EQ(datagrams[1].bytes, signallingBytes({kVoipTestAppKey, "238514", "voip-1"}));
+    EXPECT_EQ(datagrams[1].bytes, signallingBytes({kVoipTestAppKey, "238514", session}));
     for (const auto& datagram : datagrams) EXPECT_EQ(datagram.fromPort, port);
     EXPECT_GE(voip::testing::callSocket(), 0);
     EXPECT_FALSE(udpPortFree(port));
@@ -115,9 +127,10 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
 
     // The callee, another process in life, accepts with what the invitation carried.
     const int calleePort = freeCallPort();
+    const std::string session = sessionOf(call);
     RecordedVoipReport accept;
-    AcceptVoip(kVoipTestAppKey, "voip-1", "238514", "127.0.0.1", world.voice.relayPort(), calleePort,
-               world.voice.controlPort(), &accept);
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
+               calleePort, world.voice.controlPort(), &accept);
     ASSERT_TRUE(accept.wait());
     EXPECT_EQ(accept.code(), 200);
     EXPECT_EQ(accept.message(), "status code");
@@ -127,12 +140,12 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
     ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
 
     RecordedVoipReport end;
-    EndVoip(kVoipTestAppKey, "voip-1", "561207", &end);
+    EndVoip(kVoipTestAppKey, session.c_str(), "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), 200);
     EXPECT_EQ(end.message(), "status code");
     const auto last = world.voice.received().back();
-    EXPECT_EQ(last.bytes, signallingBytes({"end", "voip-1", relayPortText()}));
+    EXPECT_EQ(last.bytes, signallingBytes({"end", session, relayPortText()}));
     EXPECT_EQ(last.fromPort, calleePort + 10);
     EXPECT_TRUE(world.voice.openSessions().empty());
     EXPECT_EQ(voip::testing::callSocket(), -1);
@@ -140,8 +153,8 @@ TEST_F(VoipSignallingTest, AcceptAndEndReportEveryStatusAndEndClosesTheCall) {
 
     // The session is over: a late acceptance is refused, and still reported by its status.
     RecordedVoipReport late;
-    AcceptVoip(kVoipTestAppKey, "voip-1", "238514", "127.0.0.1", world.voice.relayPort(), freeCallPort(),
-               world.voice.controlPort(), &late);
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, session.c_str(), "238514", "127.0.0.1", world.voice.relayPort(),
+               freeCallPort(), world.voice.controlPort(), &late);
     ASSERT_TRUE(late.wait());
     EXPECT_EQ(late.code(), 403);
     EXPECT_EQ(late.message(), "status code");
@@ -154,7 +167,7 @@ TEST_F(VoipSignallingTest, TheEndLeavesFromTheLocalPortPlusTen) {
     ASSERT_TRUE(call.data());
     ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
     RecordedVoipReport end;
-    EndVoip(kVoipTestAppKey, "voip-1", "561207", &end);
+    EndVoip(kVoipTestAppKey, sessionOf(call).c_str(), "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), 200);
     EXPECT_EQ(world.voice.received().back().fromPort, port + 10);
@@ -172,14 +185,73 @@ TEST_F(VoipSignallingTest, AnEndWhileTheCallStartRunsLeavesTheStartAlone) {
     RecordedVoipReport start, end;
     StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", port, &start);
     // Neither the earlier call's relay nor the starting call's socket is the end's to use.
-    EndVoip(kVoipTestAppKey, "voip-2", "561207", &end);
+    EndVoip(kVoipTestAppKey, "the starting call's", "561207", &end);
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code(), -4);
     ASSERT_TRUE(start.wait());
-    EXPECT_EQ(start.data().value_or(""),
-              "voip-2|127.0.0.1|" + relayPortText() + "|" + std::to_string(world.voice.controlPort()));
+    EXPECT_EQ(start.data().value_or(""), sessionOf(start) + "|127.0.0.1|" + relayPortText() + "|" +
+                                             std::to_string(world.voice.controlPort()));
+    EXPECT_NE(sessionOf(start), sessionOf(earlier));
     EXPECT_FALSE(udpPortFree(port));
     EXPECT_EQ(world.voice.openSessions().size(), 2u);
+}
+
+// Fault: a call start whose result came after a newer call had begun wrote its relay into the
+// process's call state and made its socket the call socket (closing the newer call's), and an
+// end request that finished after a newer call began closed that call's socket. A late result
+// still reports, so that its session can be ended on its own terms, and touches nothing else.
+TEST_F(VoipSignallingTest, ARequestOfAnEarlierCallThatEndsLateLeavesTheNewerCallAlone) {
+    using Request = VoiceCallServer::Request;
+    const auto callRequests = [&] { return voipDatagramsAt(world.voice, false); };
+    world.voice.script(Request::Call, VoiceCallServer::ReplyScript{.held = true});
+    const int stalePort = freeCallPort();
+    RecordedVoipReport stale;
+    StartVoip(kVoipTestAppKey, "demo-im-token-238514", "238514", "561207", stalePort, &stale);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return callRequests() == 1; }));
+    world.voice.script(Request::Call, std::nullopt);
+
+    const int port = freeCallPort();
+    RecordedVoipReport current;
+    startCall(current, port, "demo-im-token-238514", "700001");
+    ASSERT_TRUE(current.data());
+    const int callSocket = voip::testing::callSocket();
+    ASSERT_GE(callSocket, 0);
+
+    world.voice.releaseHeld();
+    ASSERT_TRUE(stale.wait());
+    ASSERT_TRUE(stale.data());
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+    EXPECT_TRUE(udpPortFree(stalePort));
+    EXPECT_FALSE(udpPortFree(port));
+
+    // The late call ends on its own terms: from its port + 10, the current call's socket kept.
+    RecordedVoipReport staleEnd;
+    EndVoipSession(kVoipTestAppKey, sessionOf(stale).c_str(), "561207", "127.0.0.1", world.voice.relayPort(),
+                   world.voice.controlPort(), stalePort, &staleEnd);
+    ASSERT_TRUE(staleEnd.wait());
+    EXPECT_EQ(staleEnd.code(), 200);
+    EXPECT_EQ(world.voice.received().back().fromPort, stalePort + 10);
+    EXPECT_EQ(world.voice.openSessions(), std::vector<std::string>{sessionOf(current)});
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+
+    // The current call's end, answered only after yet another call began, leaves that one's socket.
+    world.voice.script(Request::End, VoiceCallServer::ReplyScript{.held = true});
+    RecordedVoipReport end;
+    EndVoip(kVoipTestAppKey, sessionOf(current).c_str(), "700001", &end);
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return world.voice.openSessions().empty(); }));
+    world.voice.script(Request::End, std::nullopt);
+    RecordedVoipReport next;
+    startCall(next, freeCallPort(), "demo-im-token-238514", "700002");
+    ASSERT_TRUE(next.data());
+    const int nextSocket = voip::testing::callSocket();
+    world.voice.releaseHeld();
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), 200);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(voip::testing::callSocket(), nextSocket);
+    EXPECT_TRUE(udpPortFree(port));
 }
 
 TEST_F(VoipSignallingTest, FailuresOfTheCallStartReportTheirCodes) {
@@ -325,7 +397,8 @@ TEST_F(VoipSignallingTest, BindFailureReportsMinusThreeAndAThreadThatCannotStart
     voip::testing::failThreadStarts(true);
     RecordedVoipReport start, accept, end;
     StartVoip(kVoipTestAppKey, "t", "238514", "561207", freeCallPort(), &start);
-    AcceptVoip(kVoipTestAppKey, "s", "238514", "127.0.0.1", 5000, freeCallPort(), 5001, &accept);
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", "127.0.0.1", 5000, freeCallPort(), 5001,
+               &accept);
     EndVoip(kVoipTestAppKey, "s", "238514", &end);
     for (auto* report : {&start, &accept, &end}) {
         EXPECT_EQ(report->reports(), 1);
@@ -352,8 +425,8 @@ TEST_F(VoipSignallingTest, AnAcceptanceNamingNoUsableRelaySendsNothing) {
         SCOPED_TRACE(std::string(c.address) + " " + std::to_string(c.relayPort) + " " +
                      std::to_string(c.controlPort));
         RecordedVoipReport accept;
-        AcceptVoip(kVoipTestAppKey, "voip-1", "238514", c.address, c.relayPort, freeCallPort(), c.controlPort,
-                   &accept);
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "voip-1", "238514", c.address, c.relayPort, freeCallPort(),
+                   c.controlPort, &accept);
         ASSERT_TRUE(accept.wait());
         EXPECT_EQ(accept.code(), -4);
         // Nor does the end of such a call go anywhere.
@@ -364,6 +437,85 @@ TEST_F(VoipSignallingTest, AnAcceptanceNamingNoUsableRelaySendsNothing) {
         ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
     }
     EXPECT_TRUE(world.voice.received().empty());
+}
+
+// Fault: the relay an invitation named was trusted as given, so that a caller could send the
+// callee's acceptance, and then its audio, to any host: its own server, a machine on the
+// callee's network, the callee's own loopback.
+TEST_F(VoipSignallingTest, AnInvitationsRelayThatIsNoneOfTheServersGetsNothing) {
+    voip::testing::setTimeoutSeconds(0.5);
+    const std::string control = std::to_string(world.voice.controlPort());
+    world.navigation.setVoipServer("198.51.100.7:" + control);
+    for (const char* relay : {"127.0.0.1", "192.168.1.20", "10.0.0.3", "169.254.1.1", "203.0.113.9"}) {
+        SCOPED_TRACE(relay);
+        RecordedVoipReport accept;
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", relay, world.voice.relayPort(),
+                   freeCallPort(), world.voice.controlPort(), &accept);
+        ASSERT_TRUE(accept.wait());
+        EXPECT_EQ(accept.code(), -4);
+        EXPECT_EQ(accept.message(), "the relay is not the voice-call server's");
+        // Nor is it where the end of this call would go.
+        RecordedVoipReport end;
+        EndVoip(kVoipTestAppKey, "s", "238514", &end);
+        ASSERT_TRUE(end.wait());
+        EXPECT_EQ(end.code(), -4);
+        ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+        EXPECT_EQ(voip::testing::callSocket(), -1);
+    }
+    EXPECT_TRUE(world.voice.received().empty());
+    // The callee found the server once, for all of them.
+    EXPECT_EQ(world.navigation.requestCount(), 1u);
+}
+
+// On this machine's sandbox (a loopback server) a relay the server's call reply named counts
+// as well; one it never named does not.
+TEST_F(VoipSignallingTest, ARelayTheServerNamedCountsAndAnotherDoesNot) {
+    voip::testing::setTimeoutSeconds(0.5);
+    world.voice.script(
+        VoiceCallServer::Request::Call,
+        VoiceCallServer::ReplyScript{.raw = replyBytes(200, {"s1", "127.0.0.2", relayPortText()})});
+    RecordedVoipReport call;
+    startCall(call, freeCallPort());
+    EXPECT_EQ(call.code(), -5);  // 127.0.0.2 does not answer the registration
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    const struct {
+        const char* relay;
+        int code;
+    } cases[] = {{"127.0.0.2", -5}, {"127.0.0.3", -4}, {"127.0.0.1", 403}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relay);
+        RecordedVoipReport accept;
+        AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", c.relay, world.voice.relayPort(),
+                   freeCallPort(), world.voice.controlPort(), &accept);
+        ASSERT_TRUE(accept.wait());
+        EXPECT_EQ(accept.code(), c.code);
+        ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    }
+}
+
+TEST(VoipRelayTrustTest, ARelayIsTheServersOrOneItNamedAndLocalOnlyBesideALocalServer) {
+    const std::vector<std::string> announced = {"203.0.113.20", "10.1.2.3"};
+    const struct {
+        const char* relay;
+        const char* server;
+        bool trusted;
+    } cases[] = {
+        {"198.51.100.7", "198.51.100.7", true},   // the server itself
+        {"203.0.113.20", "198.51.100.7", true},   // named by it
+        {"203.0.113.21", "198.51.100.7", false},  // named by nobody
+        {"10.1.2.3", "198.51.100.7", false},      // named, but private behind a public server
+        {"127.0.0.1", "198.51.100.7", false},    {"192.168.1.20", "198.51.100.7", false},
+        {"172.20.0.1", "198.51.100.7", false},   {"169.254.9.9", "198.51.100.7", false},
+        {"0.0.0.0", "198.51.100.7", false},      {"127.0.0.1", "127.0.0.1", true},  // the sandbox
+        {"10.1.2.3", "127.0.0.1", true},         {"10.1.2.4", "127.0.0.1", false},
+        {"localhost", "127.0.0.1", false},       {"127.0.0.1", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.relay) + " beside " + c.server);
+        EXPECT_EQ(voip::isTrustedRelay(c.relay, c.server, announced), c.trusted);
+    }
+    EXPECT_TRUE(voip::isLocalNetworkAddress("172.31.255.255"));
+    EXPECT_FALSE(voip::isLocalNetworkAddress("172.32.0.1"));
 }
 
 TEST_F(VoipSignallingTest, NoLogLineCarriesTheToken) {

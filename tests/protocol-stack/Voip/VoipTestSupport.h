@@ -23,7 +23,7 @@ class VoipSandbox {
     ~VoipSandbox();
 
     sandbox::NavigationServer navigation{{"127.0.0.1", 0, "127.0.0.1:1", "127.0.0.1:1"}};
-    sandbox::VoiceCallServer voice{{"127.0.0.1", 0, 0, kVoipTestAppKey, nullptr, 120}};
+    sandbox::VoiceCallServer voice{{"127.0.0.1", 0, 0, kVoipTestAppKey, nullptr, 120, nullptr}};
 
   private:
     std::unique_ptr<SettingsOverride> settings_;

@@ -17,6 +17,9 @@ namespace {
 using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
+// Where the pictures show: larger than any of them, so each is decoded whole.
+constexpr ui::ImageBox kButtonBox{40, 40};
+
 // Portraits on the loopback backend: "/center/api/Img/头像.png" (4 x 4) and ".../bg.png" (6 x 2).
 class UIButtonKQLoadeRemoteImageTest : public ::testing::Test {
   protected:
@@ -44,9 +47,10 @@ class UIButtonKQLoadeRemoteImageTest : public ::testing::Test {
 TEST_F(UIButtonKQLoadeRemoteImageTest, ImageAndBackgroundPerState) {
     auto button = ui::Button::make();
     const auto placeholder = ui::Image::withColor(ui::Color::gray());
-    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("头像.png"), ui::ControlStateNormal);
-    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, url("bg.png"), ui::ControlStateSelected,
-                                                           placeholder);
+    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("头像.png"), kButtonBox,
+                                                 ui::ControlStateNormal);
+    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, url("bg.png"), kButtonBox,
+                                                           ui::ControlStateSelected, placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), placeholder);
     ASSERT_TRUE(waitFor(
         [&] {
@@ -62,10 +66,10 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, ImageAndBackgroundPerState) {
 TEST_F(UIButtonKQLoadeRemoteImageTest, PlaceholderStaysWhenTheLoadFails) {
     auto button = ui::Button::make();
     const auto placeholder = ui::Image::withColor(ui::Color::gray());
-    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("gone.png"), ui::ControlStateNormal,
+    KQLoadeRemoteImage::kq_setImageWithURLString(*button, url("gone.png"), kButtonBox, ui::ControlStateNormal,
                                                  placeholder);
-    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, "not a url", ui::ControlStateNormal,
-                                                           placeholder);
+    KQLoadeRemoteImage::kq_setBackgroundImageWithURLString(*button, "not a url", kButtonBox,
+                                                           ui::ControlStateNormal, placeholder);
     ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), placeholder);

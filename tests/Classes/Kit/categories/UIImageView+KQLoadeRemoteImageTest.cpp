@@ -18,6 +18,9 @@ namespace {
 using kqx::testing::kCrossThreadLimit;
 using kqx::testing::waitFor;
 
+// Where the pictures show: larger than any of them, so each is decoded whole.
+constexpr ui::ImageBox kImageViewBox{40, 40};
+
 // Portraits on the loopback backend: "/center/api/Img/红 1.png" (3 x 2) and
 // "/center/api/Img/logo.png" (5 x 5); anything else under Img answers 404.
 class UIImageViewKQLoadeRemoteImageTest : public ::testing::Test {
@@ -68,14 +71,14 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, EscapesWhatAURLCannotHold) {
 
 TEST_F(UIImageViewKQLoadeRemoteImageTest, LoadsAnUnescapedAddress) {
     auto view = makeView();
-    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("红 1.png"));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("红 1.png"), kImageViewBox);
     ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }, kCrossThreadLimit));
     EXPECT_EQ(view->image()->pixelWidth(), 3);
     EXPECT_TRUE(server.lastRequest("红 1.png"));
 
     // An address escaped already reaches the same file, from the cache this time.
     auto again = makeView();
-    KQLoadeRemoteImage::kq_setImageWithURLString(*again, url("%E7%BA%A2%201.png"));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*again, url("%E7%BA%A2%201.png"), kImageViewBox);
     ASSERT_TRUE(waitFor([&] { return again->image() != nullptr; }, kCrossThreadLimit));
     EXPECT_EQ(again->image()->pixelWidth(), 3);
 }
@@ -85,7 +88,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, NoPlaceholderLeavesAFailedViewEmpty) {
     view->setImage(ui::Image::withColor(ui::Color::white()));
     std::optional<net::ImageLoadError> error;
     KQLoadeRemoteImage::kq_setImageWithURLString(
-        *view, url("missing.png"),
+        *view, url("missing.png"), kImageViewBox,
         [&](auto, const std::optional<net::ImageLoadError>& e, auto, auto&) { error = e; });
     EXPECT_FALSE(view->image());
     ASSERT_TRUE(waitFor([&] { return error.has_value(); }, kCrossThreadLimit));
@@ -96,13 +99,13 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, NoPlaceholderLeavesAFailedViewEmpty) {
 TEST_F(UIImageViewKQLoadeRemoteImageTest, PlaceholderUntilTheImageArrives) {
     auto view = makeView();
     const auto placeholder = ui::Image::withColor(ui::Color::gray());
-    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("logo.png"), placeholder);
+    KQLoadeRemoteImage::kq_setImageWithURLString(*view, url("logo.png"), kImageViewBox, placeholder);
     EXPECT_EQ(view->image(), placeholder);
     ASSERT_TRUE(waitFor([&] { return view->image() != placeholder; }, kCrossThreadLimit));
     EXPECT_EQ(view->image()->pixelWidth(), 5);
 
     auto failing = makeView();
-    KQLoadeRemoteImage::kq_setImageWithURLString(*failing, url("missing.png"), placeholder);
+    KQLoadeRemoteImage::kq_setImageWithURLString(*failing, url("missing.png"), kImageViewBox, placeholder);
     ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(failing->image(), placeholder);
 }
@@ -114,7 +117,7 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
     std::shared_ptr<const ui::Image> delivered;
     std::string deliveredURL;
     KQLoadeRemoteImage::kq_setImageWithURLString(
-        *view, url("红 1.png"), placeholder, ui::ImageOptionAvoidAutoSetImage,
+        *view, url("红 1.png"), kImageViewBox, placeholder, ui::ImageOptionAvoidAutoSetImage,
         [&](int64_t, int64_t) { ++progressCalls; },
         [&](std::shared_ptr<const ui::Image> image, const std::optional<net::ImageLoadError>&,
             net::ImageCacheType, const std::string& imageURL) {

@@ -6,6 +6,8 @@
 
 #include <boost/describe/class.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "Classes/Kit/lists/KQRecordDataSource.h"
 #include "Classes/Kit/lists/KQTakeRecords.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -343,6 +346,18 @@ TEST_F(KQPagedListTest, EveryPolicyPagesByItsRules) {
          {{Act::Open, kFailed, "1", kMore, kNone, 0, State::Idle, 0, nullptr, true},
           {Act::Refresh, kRefused, "1", kMore, kNone, 0, State::Idle, 0, nullptr, true},
           {Act::Refresh, rows(20, 1), "1", kMore, kNone, 20, State::Idle, 1, nullptr, false}}},
+        {"a failed first page may say so instead, the footer asking for it",
+         with(indexMore,
+              [](auto& p) {
+                  p.firstPage = FirstPage::Quietly;
+                  p.failedFirst = KQPagePolicy::FailedFirst::Notice;
+              }),
+         {{Act::Open, kFailed, "1", kMore, kNone, 0, State::Idle, 0, KQProgressHUD::kNotNetWorkText, false},
+          {Act::More, rows(20, 1), "1", kMore, kNone, 20, State::Idle, 1, nullptr, false}}},
+        {"a failed first page may show nothing at all",
+         with(indexMore, [](auto& p) { p.failedFirst = KQPagePolicy::FailedFirst::Nothing; }),
+         {{Act::Open, kFailed, "1", kMore, kNone, 0, State::Idle, 0, "", false},
+          {Act::More, rows(5, 1), "1", kMore, kNone, 5, State::NoMoreData, 1, "", false}}},
         {"a refused next page says why and is asked for again",
          with(indexMore, [](auto& p) { p.refusedNext.notice = KQRefusalNotice::Message; }),
          {{Act::Open, rows(20, 1), "1", kMore, kNone, 20, State::Idle, 1},
@@ -390,19 +405,66 @@ TEST_F(KQPagedListTest, EveryPolicyPagesByItsRules) {
     }
 }
 
-TEST_F(KQPagedListTest, AnAnswerAfterItsScreenWentIsDropped) {
+// The busy view of a first page used to stay on the window when its answer came after its screen
+// went, or after the list moved on to a list that asks nothing.
+TEST_F(KQPagedListTest, AnAnswerAfterItsScreenWentIsDroppedAndItsBusyViewEnds) {
+    const auto busyViews = [&] { return driver.findAllByClassName("LoadingView").size(); };
+    struct Case {
+        const char* name;
+        Answer answer;
+        // What ends the list's first page before its answer comes.
+        std::function<void(std::shared_ptr<PagedListScreen>&)> leave;
+    } cases[] = {
+        {"the screen goes, the page comes", rows(20, 1),
+         [&](std::shared_ptr<PagedListScreen>& screen) {
+             std::weak_ptr<PagedListScreen> gone = screen;
+             screen.reset();
+             show(std::make_shared<ui::ViewController>());
+             ASSERT_TRUE(waitFor([&] { return gone.expired(); }));
+         }},
+        {"the screen goes, the page fails", kFailed,
+         [&](std::shared_ptr<PagedListScreen>& screen) {
+             std::weak_ptr<PagedListScreen> gone = screen;
+             screen.reset();
+             show(std::make_shared<ui::ViewController>());
+             ASSERT_TRUE(waitFor([&] { return gone.expired(); }));
+         }},
+        {"the list moves to another kept aside", rows(20, 1),
+         [](std::shared_ptr<PagedListScreen>& screen) { screen->pages.moveTo({}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KQProgressHUD::hideHUD();
+        backend->clearRequests();
+        backend->holdAnswers([](const sandbox::BackendRequest&) { return true; });
+        script(c.answer);
+        auto screen = show(std::make_shared<PagedListScreen>(policyOf(Style::PageIndexMore, End::ShortPage)));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+        EXPECT_EQ(busyViews(), 1u);
+        c.leave(screen);
+        backend->releaseHeld();
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(busyViews(), 0u);
+        if (screen) EXPECT_TRUE(screen->rows.records.empty());
+    }
+    // A first page that replaced one still on its way keeps its busy view until its own answer.
+    backend->clearRequests();
     backend->holdAnswers([](const sandbox::BackendRequest&) { return true; });
     script(rows(20, 1));
-    std::weak_ptr<PagedListScreen> gone;
-    {
-        auto screen = show(std::make_shared<PagedListScreen>(policyOf(Style::PageIndexMore, End::ShortPage)));
-        gone = screen;
-        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
-    }
-    show(std::make_shared<ui::ViewController>());
-    ASSERT_TRUE(waitFor([&] { return gone.expired(); }));
+    auto screen = show(std::make_shared<PagedListScreen>(policyOf(Style::PageIndexMore, End::ShortPage)));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    screen->query = "second";
+    screen->pages.refresh();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+    backend->releaseHeld([](const sandbox::BackendRequest& request) { return request.valueOr("Query") == "first"; });
+    ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 1; }));
+    driver.settle();
+    EXPECT_EQ(screen->answers, 0);
+    EXPECT_NE(busyViews(), 0u);
     backend->releaseHeld();
-    EXPECT_TRUE(allAnswersLanded());
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(busyViews(), 0u);
+    EXPECT_EQ(screen->answers, 1);
 }
 
 TEST_F(KQPagedListTest, EachRowShowsItsOwnRecordAndSelectingOneGivesThatRecord) {
@@ -427,6 +489,85 @@ TEST_F(KQPagedListTest, EachRowShowsItsOwnRecordAndSelectingOneGivesThatRecord) 
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(screen->rows.recordAt({0, static_cast<int>(screen->rows.records.size())}), nullptr);
     EXPECT_EQ(screen->rows.recordAt({1, 0}), nullptr);
+}
+
+// Removed rows whose removal the backend did not take come back between the neighbours they had,
+// whatever order the answers come in; two refused removals used to come back swapped.
+TEST_F(KQPagedListTest, RefusedRemovalsComeBackWhereTheyStoodInAnyOrder) {
+    enum Op { Remove, Restore, Forget, Append };
+    struct Step {
+        Op op;
+        const char* id;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"two neighbours refused in the order removed",
+         {{Remove, "r1"}, {Remove, "r2"}, {Restore, "r1"}, {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"two neighbours refused in the other order",
+         {{Remove, "r1"}, {Remove, "r2"}, {Restore, "r2"}, {Restore, "r1"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"the first taken, its neighbour refused",
+         {{Remove, "r2"}, {Remove, "r3"}, {Forget, "r2"}, {Restore, "r3"}},
+         {"r1", "r3", "r4", "r5"}},
+        {"both sides of a removed row removed too",
+         {{Remove, "r3"}, {Remove, "r2"}, {Remove, "r4"}, {Restore, "r3"}, {Restore, "r4"}, {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+        {"the last rows, with a page added below them meanwhile",
+         {{Remove, "r5"}, {Remove, "r4"}, {Append, "r6"}, {Restore, "r5"}, {Restore, "r4"}},
+         {"r1", "r2", "r3", "r4", "r5", "r6"}},
+        {"every row, refused in a scrambled order",
+         {{Remove, "r2"},
+          {Remove, "r5"},
+          {Remove, "r1"},
+          {Remove, "r4"},
+          {Remove, "r3"},
+          {Restore, "r4"},
+          {Restore, "r1"},
+          {Restore, "r5"},
+          {Restore, "r3"},
+          {Restore, "r2"}},
+         {"r1", "r2", "r3", "r4", "r5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(rows(5, 1));
+        auto screen = show(std::make_shared<PagedListScreen>(policyOf(Style::PageIndexMore, End::ShortPage)));
+        ASSERT_TRUE(allAnswersLanded());
+        ASSERT_EQ(screen->rows.records.size(), 5u);
+        auto& table = *screen->table;
+        std::map<std::string, std::shared_ptr<Row>> removed;
+        for (const auto& step : c.steps) {
+            const std::string id = step.id;
+            switch (step.op) {
+                case Remove: {
+                    const auto& records = screen->rows.records;
+                    const auto at = std::find_if(records.begin(), records.end(),
+                                                 [&](const auto& row) { return row->ID == id; });
+                    ASSERT_NE(at, records.end()) << id;
+                    removed[id] = screen->rows.removeRow(table, {0, static_cast<int>(at - records.begin())});
+                    break;
+                }
+                case Restore:
+                    screen->rows.restoreRow(table, removed.at(id));
+                    break;
+                case Forget:
+                    screen->rows.forgetRemoval(removed.at(id));
+                    break;
+                case Append:
+                    screen->rows.records.push_back(std::make_shared<Row>(Row{id}));
+                    table.reloadData();
+                    break;
+            }
+        }
+        std::vector<std::string> shown;
+        for (const auto& row : screen->rows.records) shown.push_back(row->ID.value_or(""));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+    }
 }
 
 }  // namespace kq_paged_list_test

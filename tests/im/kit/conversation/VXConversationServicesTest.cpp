@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,27 +86,33 @@ class ServiceScreenTest : public ConversationScreenFixture {
 };
 
 TEST_F(ServiceScreenTest, EachModeSetsWhoServesAndShapesTheBar) {
+    // A mode the service reports, or (robotBar) the bar switched by hand, which leaves who serves.
     struct Case {
-        int mode;
+        std::string name;
+        std::optional<int> mode;
+        std::optional<bool> robotBar;
         int32_t status;
         bool robotSwitch;  // the robot bar (type 2)
         bool fullRow;      // style 0: voice switch and plus beside text and emoji
     };
     const std::vector<Case> cases{
-        {0, 0, false, true},
-        {1, 2, false, false},
-        {2, 1, false, true},
-        {3, 2, true, false},
+        {"mode 0", 0, std::nullopt, 0, false, true},
+        {"mode 1", 1, std::nullopt, 2, false, false},
+        {"mode 2", 2, std::nullopt, 1, false, true},
+        {"robot bar by hand", std::nullopt, true, 1, true, false},
+        {"ordinary bar by hand", std::nullopt, false, 1, false, true},
+        {"mode 3", 3, std::nullopt, 2, true, false},
         // Any other mode serves nobody and leaves the bar as the robot mode made it.
-        {7, 0, true, false},
+        {"mode 7", 7, std::nullopt, 0, true, false},
     };
     auto screen = openService();
     // The service's own start: robot first, with the switch.
     EXPECT_EQ(screen->currentServiceStatus(), 2);
     EXPECT_NE(screen->chatSessionInputBarControl()->robotSwitchButton(), nullptr);
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.mode);
-        screen->onCustomServiceModeType(tc.mode);
+        SCOPED_TRACE(tc.name);
+        if (tc.mode) screen->onCustomServiceModeType(*tc.mode);
+        if (tc.robotBar) screen->switchRobotInputType(*tc.robotBar);
         auto bar = screen->chatSessionInputBarControl();
         EXPECT_EQ(screen->currentServiceStatus(), tc.status);
         EXPECT_EQ(bar->robotSwitchButton() != nullptr, tc.robotSwitch);
@@ -282,6 +289,92 @@ TEST_F(ServiceScreenTest, TheServiceEndingTheSessionWarnsEndsItAsksForARatingDue
             ASSERT_TRUE(waitFor([&] { return service_.evaluations().size() == ratingsBefore + 1; }));
             EXPECT_EQ(service_.evaluations().back().value("suggest", ""), "marker");
         }
+    }
+}
+
+// The app's screens set no unread kinds, so its conversations had no custom back button: back
+// popped the screen, left the session open on the server and never asked for a rating.
+TEST_F(ServiceScreenTest, EveryUsersBackEndsTheSessionAndAsksForARatingOnlyAfterAMinute) {
+    enum class Way { BarButton, EdgeSwipe, AppBackItem };
+    struct Case {
+        std::string name;
+        Way way;
+        double served;
+        bool rating;  // the robot's rating dialog before the screen goes
+    };
+    const std::vector<Case> cases{
+        {"the bar's back button within a minute", Way::BarButton, 30, false},
+        {"the bar's back button after a minute", Way::BarButton, 61, true},
+        {"the edge swipe after a minute", Way::EdgeSwipe, 61, true},
+        {"an app's back item within a minute", Way::AppBackItem, 59, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const size_t ends = sent("VX:CsSp");
+        auto screen = openService();
+        base::Clock::advance(tc.served);
+        switch (tc.way) {
+            case Way::BarButton:
+                ASSERT_TRUE(driver_.tapBack());
+                break;
+            case Way::EdgeSwipe:
+                window_->touchBegan(9, {5, 300});
+                for (double x = 25; x <= 305; x += 20) {
+                    base::Clock::advance(0.02);
+                    window_->touchMoved(9, {x, 300});
+                }
+                window_->touchEnded(9, {305, 300});
+                break;
+            case Way::AppBackItem:
+                nav_->goBack(true);
+                break;
+        }
+        driver_.settle();
+        ASSERT_TRUE(waitFor([&] { return sent("VX:CsSp") == ends + 1; }));
+        if (tc.rating) {
+            auto dialog = driver_.topmostAlertView();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->className(), "VXRobotEvaluationView");
+            EXPECT_TRUE(onStack(screen)) << "leaving waits for the rating";
+            ASSERT_TRUE(driver_.pressAlertButton("取消"));
+            driver_.settle();
+        }
+        EXPECT_EQ(ui::AlertWindow::showing(), nullptr);
+        EXPECT_FALSE(onStack(screen));
+        EXPECT_TRUE(screen->isClear());
+        EXPECT_EQ(sent("VX:CsSp"), ends + 1);
+    }
+}
+
+// The warning's OK used to leave a dead conversation under the screen the user had opened.
+TEST_F(ServiceScreenTest, TheServiceEndingTheSessionUnderAnotherScreenTakesTheConversationFromUnderIt) {
+    for (const double served : {30.0, 120.0}) {
+        SCOPED_TRACE(served);
+        auto screen = openService();
+        auto over = std::make_shared<ui::ViewController>();
+        nav_->pushViewController(over, false);
+        driver_.settle();
+        base::Clock::advance(served);
+        const auto session = service_.sessionOf(kUser);
+        ASSERT_TRUE(session);
+        ASSERT_EQ(service_.sendEnd(kUser, 0, std::nullopt, session), 1);
+        ASSERT_TRUE(waitFor([&] { return driver_.hasText("客服会话已结束!"); }));
+        ASSERT_TRUE(driver_.pressAlertButton("确定"));
+        driver_.settle();
+        if (served > VXConversationViewController::kCustomServiceRatingAfter) {
+            ASSERT_NE(std::dynamic_pointer_cast<VXRobotEvaluationView>(driver_.topmostAlertView()), nullptr);
+            EXPECT_TRUE(onStack(screen));
+            ASSERT_TRUE(driver_.pressAlertButton("提交"));
+            driver_.settle();
+        }
+        EXPECT_FALSE(onStack(screen));
+        EXPECT_TRUE(screen->isClear());
+        EXPECT_EQ(nav_->topViewController(), over);
+        EXPECT_EQ(nav_->viewControllers().size(), 2u);
+        // The screen over it goes back to what lay below the conversation.
+        ASSERT_TRUE(driver_.tapBack());
+        driver_.settle();
+        EXPECT_EQ(nav_->viewControllers().size(), 1u);
     }
 }
 

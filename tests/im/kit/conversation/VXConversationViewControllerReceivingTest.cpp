@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "im/client/VXEngineListenerBridge.h"
 #include "im/client/VXMessage.h"
 #include "im/client/VXMessageContent.h"
@@ -270,6 +274,41 @@ TEST_F(ConversationReceivingTest, TheBackButtonShowsTheUnreadTotalOfTheChosenKin
     const std::string expected = VXConversationViewController::backTitleForUnreadCount(before + 1);
     ASSERT_TRUE(waitFor([&] { return driver_.hasText(expected); }));
     EXPECT_NE(screen->navigationItem().leftBarButtonItem(), nullptr);
+}
+
+// The receive thread reads the chosen kinds for every message of another talk while the main
+// thread may set them; the read used to take no lock (a race the thread checker reports).
+TEST_F(ConversationReceivingTest, TheChosenKindsMayChangeWhileMessagesOfOtherTalksArrive) {
+    auto screen = open(VXConversationTypePrivate, kPeer);
+    const std::vector<int> privateOnly{VXConversationTypePrivate};
+    const std::vector<int> privateAndGroups{VXConversationTypePrivate, VXConversationTypeGroup};
+    constexpr int kArriving = 20;
+    const std::string privateTitle = VXConversationViewController::backTitleForUnreadCount(
+        client().getUnreadCount(privateOnly) + kArriving);
+    const std::string bothTitle = VXConversationViewController::backTitleForUnreadCount(
+        client().getUnreadCount(privateAndGroups) + kArriving);
+    std::vector<std::string> payloads;
+    for (int i = 0; i < kArriving; ++i) {
+        payloads.push_back(
+            message("1003", 1, "VX:TxtMsg", nlohmann::json{{"content", "同事" + std::to_string(i)}}.dump())
+                .SerializeAsString());
+    }
+    screen->setDisplayConversationTypeArray(privateOnly);
+    // The messages come while the main thread changes the kinds, and it takes no lock the
+    // receive thread takes before it reads them.
+    std::thread sender([&] {
+        for (const auto& payload : payloads) server_.pushToUser(kUser, "s_msg", "", 0, payload);
+    });
+    int round = 0;
+    const bool shown = waitFor([&] {
+        screen->setDisplayConversationTypeArray(++round % 2 == 0 ? privateOnly : privateAndGroups);
+        return driver_.hasText(privateTitle) || driver_.hasText(bothTitle);
+    });
+    sender.join();
+    ASSERT_TRUE(shown);
+    screen->setDisplayConversationTypeArray(privateOnly);
+    screen->notifyUpdateUnreadMessageCount();
+    ASSERT_TRUE(waitFor([&] { return driver_.hasText(privateTitle); }));
 }
 
 TEST_F(ConversationReceivingTest, AFinishedVoicePlaysTheNextUnheardReceivedOneBelowItSkippingOwnOnes) {

@@ -8,6 +8,7 @@
 
 #include "im/client/VXMessage.h"
 #include "im/client/VXRichContentMessage.h"
+#include "im/client/VXUserInfo.h"
 #include "im/kit/conversation/VXContentView.h"
 #include "im/kit/conversation/VXConversationCollectionViewHeader.h"
 #include "im/kit/conversation/VXOldMessageNotificationMessage.h"
@@ -15,7 +16,9 @@
 #include "im/kit/conversation/VXRichContentMessageCell.h"
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/conversation/VXUnknownMessageCell.h"
+#include "im/kit/core/VXIM.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/ImageFetcher.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -23,7 +26,12 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "sandbox/BackendServer.h"
 #include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/BlackPng.h"
+#include "tests/support/GreyJpeg.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -147,6 +155,74 @@ TEST_F(VXMessageCellKindsTest, ATapOnAnArticleOpensItsLinkOrItsPictureElseReport
         ASSERT_TRUE(driver.tap(cell->digestLabel()));
         ASSERT_TRUE(driver.longPress(cell->bubbleBackgroundView(), 1.0));
         EXPECT_EQ(delegate->heard, (std::vector<std::string>{c.heard, "long 11 ImageView"}));
+    }
+}
+
+// Fault pinned: an article's picture and the sender's portrait were decoded whole, whatever
+// size the peer's picture claimed (a 38 KB PNG of 6300 x 6300 is 160 MB of pixels), and a
+// picture dearer than the memory cache was decoded again at each binding. Each is decoded for
+// its box, holding little more than the result, and kept so: binding the cell again shows both
+// from memory at once, decoding and fetching nothing.
+TEST_F(VXMessageCellKindsTest, APeersHugePicturesAreDecodedForTheirBoxesAndABoundCellAgainDecodesNothing) {
+    const std::string png = kqx::testing::blackPng(6300, 6300);
+    const std::string jpeg = kqx::testing::greyJpeg(6000, 4000);
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+    server.handlePage("/pictures/", [&](const std::string& path) -> sandbox::RawAnswer {
+        if (path == "/pictures/huge.png") return {200, png, "image/png", {}};
+        if (path == "/pictures/huge.jpg") return {200, jpeg, "image/jpeg", {}};
+        return {404, "", "text/plain", {}};
+    });
+    ASSERT_GT(server.start(), 0);
+    const std::string root = "http://127.0.0.1:" + std::to_string(server.port()) + "/pictures/";
+    const ui::ImageBox articleBox{VXRichContentMessageCell::kRichContentPictureSide,
+                                  VXRichContentMessageCell::kRichContentPictureSide};
+    const ui::ImageBox portraitBox(VXIM::sharedVXIM().globalMessagePortraitSize());
+    const struct {
+        const char* what;
+        std::string picture;
+        std::string portrait;
+    } cases[] = {
+        {"a PNG article, a JPEG portrait", root + "huge.png", root + "huge.jpg"},
+        {"a JPEG article, a PNG portrait", root + "huge.jpg", root + "huge.png"},
+    };
+    auto pixelsOf = [](const std::shared_ptr<const ui::Image>& image) {
+        return image ? uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight()) : 0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ImageLoader::shared().clearMemory();
+        auto content = VXRichContentMessage::messageWithTitle("今日金价", "足金 698 元/克", c.picture,
+                                                              "http://127.0.0.1:9/a", std::nullopt);
+        content->senderUserInfo = std::make_shared<VXUserInfo>("561207", "金辉珠宝", c.portrait);
+        const auto model = modelWith(content);
+
+        auto cell = std::make_shared<VXRichContentMessageCell>(ui::Rect::make(0, 0, 320, 200));
+        size_t growth = 0;
+        {
+            kqx::testing::AllocationPeak peak;
+            cell->setDataModel(model);
+            ASSERT_TRUE(kqx::testing::waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+            growth = peak.growth();
+        }
+        const auto picture = cell->richContentImageView()->image();
+        const auto portrait = cell->portraitImageView()->image();
+        ASSERT_EQ(picture, ui::ImageLoader::shared().imageFromMemoryCache(c.picture, articleBox));
+        ASSERT_EQ(portrait, ui::ImageLoader::shared().imageFromMemoryCache(c.portrait, portraitBox));
+        EXPECT_GT(pixelsOf(picture), articleBox.maxPixels() / 2);
+        EXPECT_LE(pixelsOf(picture), articleBox.maxPixels());
+        EXPECT_GT(pixelsOf(portrait), portraitBox.maxPixels() / 2);
+        EXPECT_LE(pixelsOf(portrait), portraitBox.maxPixels());
+        EXPECT_LT(growth, size_t(16 * 1024 * 1024));  // not the 96 or 160 MB of either whole
+
+        // Bound again, as a list reuses it, and in a new cell: both at once, from memory.
+        auto fresh = std::make_shared<VXRichContentMessageCell>(ui::Rect::make(0, 0, 320, 200));
+        for (const auto& again : {cell, fresh}) {
+            again->setDataModel(model);
+            EXPECT_EQ(again->richContentImageView()->image(), picture);
+            EXPECT_EQ(again->portraitImageView()->image(), portrait);
+            EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 0u);
+            EXPECT_EQ(net::ImageFetcher::shared().runningFetches(), 0u);
+        }
     }
 }
 

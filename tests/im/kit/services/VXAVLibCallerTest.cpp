@@ -73,6 +73,7 @@ const VXAVLibEngineCalls& loggedEngineCalls() {
         BRIDGE_LOGGED(UMCS_Audio_DeleteLocal),
         BRIDGE_LOGGED(UMCS_Audio_StopRecvRemote),
         BRIDGE_LOGGED(UMCS_Audio_DeleteRemote),
+        UMCS_Transport_RelayDatagrams,
     };
     return calls;
 }
@@ -126,6 +127,29 @@ TEST_F(VXAVLibCallerTest, SetUpRunsTheEngineInOrderAndASecondTearDownDoesNothing
                                         "UMCS_Engine_Uninit()"}));
     bridge.UnInitAVSDK();
     EXPECT_TRUE(bridgeCallLog().take().empty());
+}
+
+// The caller's media, set up before the invitation, says nothing until the callee accepted.
+TEST_F(VXAVLibCallerTest, AMediaHeldForTheAcceptanceSendsOnlyOnceStarted) {
+    ASSERT_EQ(bridge.createAvLibLinkWithUserId("238514", "s", "127.0.0.1", relay.port(),
+                                               VXAVLibSending::AfterAcceptance),
+              0);
+    const auto calls = bridgeCallLog().take();
+    EXPECT_EQ(calls.back(), "UMCS_Audio_StartRecvRemote(1)");
+    auto& engine = kits::VoiceEngine::shared();
+    EXPECT_TRUE(engine.isReceiving());
+    EXPECT_FALSE(engine.isSending());
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(engine.counters().sent, 0u);
+    EXPECT_EQ(bridge.relayDatagrams(), 0);
+
+    EXPECT_EQ(bridge.startSendingAfterAcceptance(), 0);
+    EXPECT_EQ(bridgeCallLog().take(), std::vector<std::string>{"UMCS_Audio_StartSendLocal(1)"});
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(engine.counters().sent, 1u);
+    bridge.UnInitAVSDK();
+    EXPECT_EQ(bridge.startSendingAfterAcceptance(), -1);
+    EXPECT_EQ(bridge.relayDatagrams(), -1);
 }
 
 TEST_F(VXAVLibCallerTest, MutingStopsSendingAndUnmutingStartsItAgain) {

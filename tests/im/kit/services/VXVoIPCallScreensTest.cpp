@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "platform/device/AudioSession.h"
 #include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
+#include "platform/kits/MediaPacket.h"
 #include "platform/kits/VoiceEngine.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -213,6 +217,50 @@ class VoIPCallScreensTest : public clienttest::SignedInClientTest {
         return invitation;
     }
 
+    // The company takes its place at the relay for the seeker's session, as its device does on
+    // answering, from the test's socket; from now on the relay passes on what it sends.
+    void companyJoinsTheRelay() {
+        std::string session;
+        for (const auto& content : sentCallContents()) {
+            if (content.rfind("VX:VoipCallMsg ", 0) != 0) continue;
+            session = nlohmann::json::parse(content.substr(15)).value("sessionId", "");
+        }
+        ASSERT_FALSE(session.empty());
+        companySocket_.sendTo(voip_.voice.relayPort(),
+                              callScreensRequest({kqx::testing::kVoipTestAppKey, kUser, session}));
+        // The seeker's speech may come first.
+        std::string reply;
+        ASSERT_TRUE(waitFor([&] {
+            reply = companySocket_.receive(0);
+            return reply.size() >= 4 && reply.compare(0, 3, std::string(3, '\0')) == 0;
+        }));
+        EXPECT_EQ(callScreensReply(reply).first, 200u);
+    }
+    // The company ends its own call at the server, as its device does: from its port + 10.
+    void companyEnds(const std::string& session) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(companySocket_.port() + 10));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string end = callScreensRequest({"end", session, std::to_string(voip_.voice.relayPort())});
+        address.sin_port = htons(static_cast<uint16_t>(voip_.voice.controlPort()));
+        ::sendto(fd, end.data(), end.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        EXPECT_TRUE(waitFor([&] {
+            const auto open = voip_.voice.openSessions();
+            return std::find(open.begin(), open.end(), session) == open.end();
+        }));
+    }
+    // A keep-alive from the company reaches the seeker's engine.
+    void companyKeepsAlive() {
+        auto& engine = kits::VoiceEngine::shared();
+        const size_t before = engine.counters().keepAlivesReceived;
+        companySocket_.sendTo(voip_.voice.relayPort(), kits::writeKeepAlivePacket(0, 0, 99));
+        ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesReceived > before; }));
+    }
+
     // Calls the company and takes its acceptance: the talking screen with the media up.
     std::shared_ptr<VXVoIPAcceptViewController> talkToTheCompany() {
         callTheCompany();
@@ -334,11 +382,39 @@ TEST_F(VoIPCallScreensTest, TheAcceptanceBringsTheTalkingScreenWithTheSameSessio
     ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
     EXPECT_EQ(screen<VXVoIPAcceptViewController>()->sessionId(), session);
     EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
-    // The answer timer is gone with the ring-back.
-    base::Clock::advance(61);
+    // The answer timer is gone with the ring-back (the company's keep-alive keeps the talk).
+    companyJoinsTheRelay();
+    base::Clock::advance(30);
+    companyKeepsAlive();
+    base::Clock::advance(31);
     driver_.settle(0.1);
     EXPECT_EQ(alertText(), "");
     EXPECT_EQ(topScreen()->className(), "VXVoIPAcceptViewController");
+}
+
+// Fault: the caller's microphone streamed to the relay from the moment its media was set up,
+// before anyone had accepted. Now it holds the relay's way with keep-alives until the callee's
+// acceptance comes.
+TEST_F(VoIPCallScreensTest, TheCallersMicrophoneSendsNoSpeechBeforeTheAcceptance) {
+    const auto speechAtRelay = [&] {
+        size_t count = 0;
+        for (const auto& datagram : voip_.voice.received()) {
+            count += datagram.relay && kits::readMediaPacket(datagram.bytes) ? 1 : 0;
+        }
+        return count;
+    };
+    callTheCompany();
+    auto& engine = kits::VoiceEngine::shared();
+    EXPECT_TRUE(engine.isTransportOpen());
+    EXPECT_FALSE(engine.isSending());
+    // The microphone runs (its frames go nowhere), a second's worth at least.
+    ASSERT_TRUE(waitFor([&] { return engine.counters().keepAlivesSent > 0; }));
+    EXPECT_EQ(engine.counters().sent, 0u);
+    EXPECT_EQ(speechAtRelay(), 0u);
+
+    fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_TRUE(waitFor([&] { return engine.isSending() && speechAtRelay() > 0; }));
 }
 
 TEST_F(VoIPCallScreensTest, EndWhileTheHubReportsNoRunningCallStillClosesAndSendsNothing) {
@@ -379,6 +455,49 @@ TEST_F(VoIPCallScreensTest, AResultAfterEndSetsUpNoMediaAndEndsItsSession) {
     EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
     EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
     EXPECT_TRUE(voip_.voice.openSessions().empty());
+}
+
+// Fault: a call start's result that came after End tore down the shared engine and sent the end
+// request with the process's call state, so that a call begun meanwhile lost its audio and its
+// socket. The late result now ends only its own session, from its own port.
+TEST_F(VoIPCallScreensTest, AStaleStartResultAfterANewCallLeavesTheNewCallsMediaRunning) {
+    using Request = sandbox::VoiceCallServer::Request;
+    const auto callRequests = [&] {
+        return kqx::testing::voipDatagramsAt(voip_.voice, false) - endRequests();
+    };
+    voip_.voice.script(Request::Call, sandbox::VoiceCallServer::ReplyScript{.held = true});
+    // Another callee first: the server takes no second call to one party to an open session.
+    VXIM::sharedVXIM().startVoIPCallWithTargetId("700001");
+    ASSERT_TRUE(waitForScreen("VXVoIPCallingViewController"));
+    ASSERT_TRUE(waitFor([&] { return callRequests() == 1; }));
+    voip_.voice.script(Request::Call, std::nullopt);
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPCallingViewController>()->endButton()));
+    ASSERT_TRUE(waitForScreen(""));
+
+    callTheCompany();
+    const std::string session = screen<VXVoIPCallingViewController>()->sessionId();
+    auto& engine = kits::VoiceEngine::shared();
+    ASSERT_TRUE(engine.isTransportOpen());
+    const int callSocket = voip::testing::callSocket();
+    ASSERT_GE(callSocket, 0);
+    ASSERT_EQ(voip_.voice.openSessions().size(), 2u);
+
+    voip_.voice.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return endRequests() == 1 && voip_.voice.openSessions().size() == 1; }));
+    EXPECT_EQ(voip_.voice.openSessions(), std::vector<std::string>{session});
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_TRUE(engine.isTransportOpen());
+    EXPECT_EQ(voip::testing::callSocket(), callSocket);
+    EXPECT_TRUE(ui::Application::shared().idleTimerDisabled);
+
+    // The new call goes on, and ends with its own end request.
+    fromCompany("VX:VoipAcceptMsg", {{"toId", kUser}});
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    EXPECT_TRUE(waitFor([&] { return engine.isSending() && engine.counters().sent > 0; }));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPAcceptViewController>()->dropButton()));
+    ASSERT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 2 && voip_.voice.openSessions().empty(); }));
 }
 
 TEST_F(VoIPCallScreensTest, TheWaitingScreenClosesOnTheCalleesRejectOrTheEndButton) {
@@ -447,6 +566,48 @@ TEST_F(VoIPCallScreensTest, AnsweredTheCalleeSetsUpMediaSendsTheAcceptanceAndTal
     EXPECT_TRUE(VXAVLibCaller::sharedAVLibCaller().hasInited());
     EXPECT_EQ(sentCallContents(),
               std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
+}
+
+// Fault: a second tap on Answer sent a second acceptance, which the relay refused, and
+// "VoIP_SessionIDWrong" showed over a working talk.
+TEST_F(VoIPCallScreensTest, ASecondAnswerWhileTheFirstRunsSendsOneAcceptance) {
+    const auto invitation = companyInvites();
+    const std::string acceptance = callScreensRequest(
+        {kqx::testing::kVoipTestAppKey, kPeer, invitation["sessionId"].get<std::string>()});
+    const auto acceptances = [&] {
+        size_t count = 0;
+        for (const auto& datagram : voip_.voice.received())
+            count += datagram.relay && datagram.bytes == acceptance;
+        return count;
+    };
+    auto incoming = screen<VXVoIPInComingViewController>();
+    ASSERT_TRUE(driver_.tap(incoming->answerButton()));
+    ASSERT_TRUE(driver_.tap(incoming->answerButton()));
+    ASSERT_TRUE(waitForScreen("VXVoIPAcceptViewController"));
+    incoming->acceptVoIPCallEvent();  // from below the talking screen, too late
+    driver_.settle(0.5);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_EQ(acceptances(), 1u);
+    EXPECT_EQ(alertText(), "");
+    EXPECT_EQ(sentCallContents(),
+              std::vector<std::string>{callContent("VX:VoipAcceptMsg", {{"toId", kPeer}})});
+}
+
+// Fault: the relay an invitation named was trusted as given. Beside a public voice-call server,
+// an invitation naming this machine's loopback (or a private address) gets no acceptance.
+TEST_F(VoIPCallScreensTest, AnInvitationsLoopbackRelayBesideAPublicServerGetsNoAcceptance) {
+    const auto invitation = companyInvites();
+    const size_t relayDatagrams = kqx::testing::voipDatagramsAt(voip_.voice, true);
+    voip_.navigation.setVoipServer("198.51.100.7:" + std::to_string(voip_.voice.controlPort()));
+    ASSERT_EQ(invitation["ip"], "127.0.0.1");
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+    ASSERT_TRUE(waitForAlert("ConnectionIsNotReachable"));
+    EXPECT_EQ(kqx::testing::voipDatagramsAt(voip_.voice, true), relayDatagrams);
+    EXPECT_TRUE(sentCallContents().empty());
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    EXPECT_TRUE(waitForScreen(""));
 }
 
 TEST_F(VoIPCallScreensTest, AnAnswerWithoutAnOwnAddressSendsNoAcceptanceAndLeavesTheScreenUp) {
@@ -549,6 +710,73 @@ TEST_F(VoIPCallScreensTest, TheCompanysFinishClosesTheTalkWithThisSidesEndReques
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rfind("VX:VoipCallMsg", 0), 0u);
     EXPECT_FALSE(ui::Application::shared().idleTimerDisabled);
+}
+
+// Fault: a talk whose far side went silent (its app died, the network went) ran for ever. A
+// minute without a datagram from the relay, speech or keep-alive, ends it as a failed call.
+TEST_F(VoIPCallScreensTest, ATalkThatHearsNothingForAMinuteEndsWithAFinishAndItsEndRequest) {
+    auto talking = talkToTheCompany();
+    ASSERT_TRUE(talking);
+    companyJoinsTheRelay();
+    base::Clock::advance(30);
+    companyKeepsAlive();
+    // A minute counts from the last thing heard (seen at the next look, a second later).
+    base::Clock::advance(VXVoIPAcceptViewController::kMediaSilenceTimeOutSeconds - 2);
+    EXPECT_EQ(topScreen(), talking);
+    EXPECT_EQ(alertText(), "");
+    base::Clock::advance(3);
+    ASSERT_TRUE(waitForAlert("ConnectionIsNotReachable"));
+    EXPECT_TRUE(waitForScreen(""));
+    EXPECT_TRUE(waitFor([&] { return endRequests() == 1; }));
+    EXPECT_FALSE(VXAVLibCaller::sharedAVLibCaller().hasInited());
+    EXPECT_FALSE(talking->isClockRunning());
+    EXPECT_TRUE(waitFor([&] {
+        const auto sent = sentCallContents();
+        return !sent.empty() &&
+               sent.back() == callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", 0}});
+    }));
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+}
+
+// Fault: an invitation whose finish never came rang for ever and held the one call the hub
+// takes, so that no other call could come in. After a minute it ends as a missed call.
+TEST_F(VoIPCallScreensTest, ARingWithoutAnEndStopsAfterAMinuteAndTheNextCallComesIn) {
+    struct Case {
+        const char* name;
+        bool answerRefused;
+        int finishState;
+        size_t endRequests;
+    } cases[] = {{"never answered", false, 1, 0}, {"answered, the acceptance refused", true, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = sentCallContents().size();
+        const size_t endsBefore = endRequests();
+        const std::string session = companyInvites()["sessionId"];
+        if (c.answerRefused) {
+            voip_.voice.script(sandbox::VoiceCallServer::Request::Accept,
+                               sandbox::VoiceCallServer::ReplyScript{.status = 403});
+            ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->answerButton()));
+            ASSERT_TRUE(waitForAlert("VoIP_SessionIDWrong"));
+            ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+            voip_.voice.script(sandbox::VoiceCallServer::Request::Accept, std::nullopt);
+        }
+        base::Clock::advance(VXVoIPInComingViewController::kRingTimeOutSeconds - 2);
+        EXPECT_EQ(topScreen()->className(), "VXVoIPInComingViewController");
+        base::Clock::advance(2);
+        ASSERT_TRUE(waitForScreen(""));
+        EXPECT_FALSE(VXVoIPUtilites::sharedInstance().isPlayingRing());
+        EXPECT_TRUE(waitFor([&] { return sentCallContents().size() == sentBefore + 1; }));
+        EXPECT_EQ(sentCallContents().back(),
+                  callContent("VX:VoipFinishMsg", {{"toId", kPeer}, {"finish_state", c.finishState}}));
+        EXPECT_TRUE(waitFor([&] { return endRequests() == endsBefore + c.endRequests; }));
+        EXPECT_FALSE(hub().isRunning());
+        // The finish reached the company, which ends its call.
+        companyEnds(session);
+    }
+    // The hub takes the next invitation.
+    companyInvites();
+    ASSERT_TRUE(driver_.tap(screen<VXVoIPInComingViewController>()->rejectButton()));
+    EXPECT_TRUE(waitForScreen(""));
 }
 
 TEST_F(VoIPCallScreensTest, HangingUpWithMessagingDownStillEndsTheCall) {

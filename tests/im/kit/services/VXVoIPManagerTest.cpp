@@ -114,7 +114,8 @@ TEST(VXVoIPManagerTest, ACallThroughTheFrontReachesTheBlocksOnceAndLetsThemGo) {
     FrontReport call;
     front.startVoipWith("561207", call.dataBlock(held), call.errorBlock(held));
     ASSERT_TRUE(call.wait());
-    const std::string expected = "voip-1|127.0.0.1|" + std::to_string(world.voice.relayPort()) + "|" +
+    const std::string session = call.data.substr(0, call.data.find('|'));
+    const std::string expected = session + "|127.0.0.1|" + std::to_string(world.voice.relayPort()) + "|" +
                                  std::to_string(world.voice.controlPort());
     EXPECT_EQ(call.data, expected);
     EXPECT_EQ(call.length, static_cast<int32_t>(expected.size()));
@@ -126,7 +127,7 @@ TEST(VXVoIPManagerTest, ACallThroughTheFrontReachesTheBlocksOnceAndLetsThemGo) {
     // The callee's side, in this same process: it accepts what the invitation named.
     bridge.setVoipLocalPort(kqx::testing::freeCallPort());
     FrontReport accept;
-    front.acceptVoipWith("238514", "voip-1", "127.0.0.1", world.voice.relayPort(), world.voice.controlPort(),
+    front.acceptVoipWith("238514", session, "127.0.0.1", world.voice.relayPort(), world.voice.controlPort(),
                          accept.dataBlock(held), accept.errorBlock(held));
     ASSERT_TRUE(accept.wait());
     EXPECT_EQ(accept.code, 200);
@@ -135,7 +136,7 @@ TEST(VXVoIPManagerTest, ACallThroughTheFrontReachesTheBlocksOnceAndLetsThemGo) {
     ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
 
     FrontReport end;
-    front.endVoipWith("238514", "voip-1", end.dataBlock(), end.errorBlock());
+    front.endVoipWith("238514", session, end.dataBlock(), end.errorBlock());
     ASSERT_TRUE(end.wait());
     EXPECT_EQ(end.code, 200);
     EXPECT_TRUE(kqx::testing::waitFor([&] { return !application.idleTimerDisabled; }));

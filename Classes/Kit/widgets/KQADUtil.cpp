@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQADUtil.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "Classes/Foundation/WebViewController.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
@@ -16,8 +15,8 @@
 #include "Classes/Kit/models/KQShowsResume.h"
 #include "Classes/Kit/models/KQShowsStatus.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/base/Text.h"
 #include "platform/ui/NavigationController.h"

@@ -1,13 +1,12 @@
-#include "Classes/Foundation/KQADView.h"
+#include "Classes/Kit/widgets/KQADView.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/Foundation/KQADUtil.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
-#include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Kit/widgets/KQADUtil.h"
 #include "Classes/Kit/widgets/KQRotationTimer.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
@@ -135,7 +134,8 @@ void KQADView::changeAD() {
     int next = image->tag() + 1;
     if (next >= int(data_.size()) || next < 0) next = 0;
     image->setTag(next);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*image, data_[size_t(next)].Path.value_or(""));
+    KQLoadeRemoteImage::kq_setImageWithURLString(*image, data_[size_t(next)].Path.value_or(""),
+                                                 ui::ImageBox(image->frame().size));
 }
 
 void KQADView::adClick() {

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/WebViewController.h"
+#include "Classes/Kit/widgets/WebViewController.h"
 
 #include <cstdio>
 
