@@ -76,19 +76,24 @@ bool Page::holds(int64_t madeAt) const {
 std::size_t Page::rowsBefore() const {
     if (newer_) return 0;
     const auto pagesBefore = static_cast<std::size_t>(index_ - 1);
-    if (pagesBefore > std::numeric_limits<std::size_t>::max() / size_) return std::numeric_limits<std::size_t>::max();
+    if (pagesBefore > std::numeric_limits<std::size_t>::max() / size_)
+        return std::numeric_limits<std::size_t>::max();
     return pagesBefore * size_;
 }
 
 nlohmann::json Page::cut(std::size_t count, const Record& record, const MadeAt& madeAt) const {
     nlohmann::json rows = nlohmann::json::array();
     std::size_t before = rowsBefore();
-    for (std::size_t row = 0; row < count && rows.size() < size_; ++row) {
+    // A gone row keeps its place on its page: filling the place with the next row would show
+    // that row on two pages.
+    std::size_t places = 0;
+    for (std::size_t row = 0; row < count && places < size_; ++row) {
         if (madeAt && !holds(madeAt(row))) continue;
         if (before > 0) {
             --before;
             continue;
         }
+        ++places;
         nlohmann::json made = record(row);
         if (!made.is_null()) rows.push_back(std::move(made));
     }

@@ -76,8 +76,11 @@ class Page {
 
     // The page of a list of `count` rows in the list's order, each made by record(row): the
     // rows the anchor keeps (madeAt null: every row), from the page's first on, until it holds
-    // size() of them. A row whose record is null takes no room. A page past the end is empty.
-    [[nodiscard]] nlohmann::json cut(std::size_t count, const Record& record, const MadeAt& madeAt = {}) const;
+    // size() of them. Pages fall by the rows' places: a row whose record is null (gone from the
+    // data) keeps its place and is left out of its page, which is short by it. A page past the
+    // end is empty.
+    [[nodiscard]] nlohmann::json cut(std::size_t count, const Record& record,
+                                     const MadeAt& madeAt = {}) const;
     [[nodiscard]] nlohmann::json cut(const std::vector<nlohmann::json>& rows) const;
 
     // Writes the list's total into the answer, under the policy's key and in its form.
