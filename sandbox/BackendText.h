@@ -23,7 +23,8 @@ namespace sandbox {
 
 // A whole number written in decimal and nothing else; nullopt for anything else, "" included.
 [[nodiscard]] std::optional<long> wholeNumber(std::string_view value);
-// The same for a value the app may leave out (a paging header): "" reads as `fallback`.
+// The same for a value the app may leave out (a filter, a limit): "" reads as `fallback`. Paging
+// fields are read by AskedPage (Paging.h).
 [[nodiscard]] std::optional<long> wholeNumberOr(std::string_view value, long fallback);
 
 // The answers' form of a moment (milliseconds since 1970) in the sandbox's local time, as

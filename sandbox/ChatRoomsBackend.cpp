@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -22,19 +22,16 @@ namespace {
 constexpr const char* kRoomsFile = "chatrooms.json";
 constexpr const char* kRoomOwnerPurview = "100";
 constexpr const char* kRoomMemberPurview = "0";
-constexpr long kWholeList = 10000;
+// `pageIndex` (from 1) of `pageSize` rows (10 when absent; the app asks 10000 for a whole list),
+// with the total as `count`.
+constexpr PagePolicy kRoomsPaging{
+    .lowerCamelPagingKeys = true, .pageSize = 10, .largestPage = 10000, .countKey = "count"};
 
-// Rows pageIndex (from 1) of pageSize each, with the total as `count`.
 nlohmann::json roomsPage(const Context& context, const std::vector<nlohmann::json>& rows) {
-    const long index = std::max(1L, std::atol(context.request.valueOr("pageIndex", "1").c_str()));
-    const long size =
-        std::clamp(std::atol(context.request.valueOr("pageSize", "10").c_str()), 1L, kWholeList);
-    nlohmann::json list = nlohmann::json::array();
-    const auto first = static_cast<std::size_t>((index - 1) * size);
-    for (std::size_t i = first; i < rows.size() && i < first + static_cast<std::size_t>(size); ++i)
-        list.push_back(rows[i]);
-    auto answer = envelope("1", "", std::move(list));
-    answer["count"] = rows.size();
+    const AskedPage asked(context.request, kRoomsPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
+    auto answer = envelope("1", "", asked.page->cut(rows));
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 

@@ -57,6 +57,7 @@
 #include "sandbox/BackendCipher.h"
 #include "sandbox/CommunityWorld.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -517,53 +518,43 @@ std::vector<const nlohmann::json*> visibleStatuses(const Context& context) {
     return statuses;
 }
 
-struct StatusPage {
-    std::vector<const nlohmann::json*> items;
-    std::string error;  // a paging value that does not read
-};
+// The lists of statuses page newest first: "new" takes everything after the anchor, "more" the
+// page'th page of those at or before it (all when it is empty).
+constexpr PagePolicy kFeedPaging{.anchor = PagePolicy::Anchor::NewOrMore,
+                                 .anchorBySecond = true,
+                                 .pageSize = 10,
+                                 .largestPage = 10000,
+                                 .refusesLargerPages = true};
+constexpr PagePolicy kCollectedStatusesPaging{.anchor = PagePolicy::Anchor::NewOrMore,
+                                              .anchorBySecond = true,
+                                              .largestPage = 10000,
+                                              .refusesLargerPages = true};
+// A user's own statuses, with lower-camel keys and the list's total as `count`.
+constexpr PagePolicy kOwnStatusesPaging{.anchor = PagePolicy::Anchor::NewOrMore,
+                                        .anchorBySecond = true,
+                                        .lowerCamelPagingKeys = true,
+                                        .pageSize = 10,
+                                        .largestPage = 10000,
+                                        .refusesLargerPages = true,
+                                        .countKey = "count"};
 
-// One page of `statuses` (newest first) by the lists' paging: "new" takes everything after the
-// anchor, "more" the page'th page of those at or before it (all when it is empty).
-StatusPage pageOfStatuses(const Context& context, const std::vector<const nlohmann::json*>& statuses,
-                          const char* typeKey, const char* anchorKey, const char* indexKey,
-                          const char* sizeKey, long defaultSize) {
-    StatusPage page;
-    const BackendRequest& request = context.request;
-    std::optional<int64_t> anchor;
-    if (const std::string anchorText = request.valueOr(anchorKey); !anchorText.empty()) {
-        anchor = localMillis(anchorText);
-        if (!anchor) {
-            page.error = "时间标记有误";
-            return page;
-        }
-    }
-    const auto index = wholeNumberOr(request.valueOr(indexKey), 1);
-    const auto size = wholeNumberOr(request.valueOr(sizeKey), defaultSize);
-    if (!index || !size || *index < 1 || *size < 1 || *size > 10000) {
-        page.error = "分页参数有误";
-        return page;
-    }
-    const bool newer = request.valueOr(typeKey) == "new";
-    // Anchors are written to the second, so the statuses compare by their second too.
-    auto second = [&](const nlohmann::json* seed) {
-        return communityStatusTime(context.data, *seed) / 1000 * 1000;
-    };
-    std::vector<const nlohmann::json*> window;
-    for (const nlohmann::json* seed : statuses)
-        if (!anchor || (newer ? second(seed) > *anchor : second(seed) <= *anchor)) window.push_back(seed);
-    const size_t skip = newer ? 0 : size_t(*index - 1) * size_t(*size);
-    for (size_t i = skip; i < window.size() && page.items.size() < size_t(*size); ++i)
-        page.items.push_back(window[i]);
-    return page;
+// The page of `statuses` (newest first) as the caller sees them.
+nlohmann::json statusRecords(const Context& context, const std::vector<const nlohmann::json*>& statuses,
+                             const Page& page) {
+    return page.cut(
+        statuses.size(),
+        [&](std::size_t i) {
+            return communityStatusRecord(context, *statuses[i], context.account->userId(), kDefaultCommentCount);
+        },
+        [&](std::size_t i) { return communityStatusTime(context.data, *statuses[i]); });
 }
 
-nlohmann::json statusPageAnswer(const Context& context, const StatusPage& page, const char* emptyMessage) {
-    if (!page.error.empty()) return envelope("0", page.error);
-    if (page.items.empty()) return envelope("0", emptyMessage);
-    nlohmann::json records = nlohmann::json::array();
-    for (const nlohmann::json* seed : page.items)
-        records.push_back(
-            communityStatusRecord(context, *seed, context.account->userId(), kDefaultCommentCount));
+nlohmann::json statusPageAnswer(const Context& context, const std::vector<const nlohmann::json*>& statuses,
+                                const PagePolicy& policy, const char* emptyMessage) {
+    const AskedPage asked(context.request, policy);
+    if (!asked.page) return envelope("0", asked.refusal);
+    nlohmann::json records = statusRecords(context, statuses, *asked.page);
+    if (records.empty()) return envelope("0", emptyMessage);
     auto answer = envelope("1", "", std::move(records));
     answer["timeFlag"] = timeFlagText(context.data.clock.now());
     return answer;
@@ -576,10 +567,7 @@ nlohmann::json getAllDynamic(const Context& context) {
     std::vector<const nlohmann::json*> statuses;
     for (const nlohmann::json* seed : visibleStatuses(context))
         if (*tag == 0 || (statusTagMask(*seed) & *tag) != 0) statuses.push_back(seed);
-    return statusPageAnswer(
-        context,
-        pageOfStatuses(context, statuses, "OperateType", "CreateDateTime", "PageIndex", "PageSize", 10),
-        "暂时没有新的动态");
+    return statusPageAnswer(context, statuses, kFeedPaging, "暂时没有新的动态");
 }
 
 // CommunityContacts/GetMyCollectDynamic
@@ -588,10 +576,7 @@ nlohmann::json getMyCollectDynamic(const Context& context) {
     std::vector<const nlohmann::json*> statuses;
     for (const nlohmann::json* seed : visibleStatuses(context))
         if (collected.count(textOrNumber(*seed, "ID"))) statuses.push_back(seed);
-    return statusPageAnswer(
-        context,
-        pageOfStatuses(context, statuses, "OperateType", "CreateDateTime", "PageIndex", "PageSize", 20),
-        "暂时没有收藏");
+    return statusPageAnswer(context, statuses, kCollectedStatusesPaging, "暂时没有收藏");
 }
 
 }  // namespace
@@ -615,14 +600,9 @@ nlohmann::json getMyDynamic(const Context& context) {
     std::vector<const nlohmann::json*> statuses;
     for (const nlohmann::json* seed : visibleStatuses(context))
         if (textOrNumber(*seed, "UserId") == owner) statuses.push_back(seed);
-    const StatusPage page =
-        pageOfStatuses(context, statuses, "operateType", "createDateTime", "pageIndex", "pageSize", 10);
-    if (!page.error.empty()) return envelope("0", page.error);
-    nlohmann::json records = nlohmann::json::array();
-    for (const nlohmann::json* seed : page.items)
-        records.push_back(
-            communityStatusRecord(context, *seed, context.account->userId(), kDefaultCommentCount));
-    auto answer = envelope("1", "", std::move(records));
+    const AskedPage asked(context.request, kOwnStatusesPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
+    auto answer = envelope("1", "", statusRecords(context, statuses, *asked.page));
     const DemoData& data = context.data;
     const std::string viewer = context.account->userId();
     long fans = 0;
@@ -638,7 +618,7 @@ nlohmann::json getMyDynamic(const Context& context) {
         signature = account.record.value("Signature", "");
     }
     answer["timeFlag"] = timeFlagText(data.clock.now());
-    answer["count"] = statuses.size();
+    asked.page->answerCount(answer, statuses.size());
     answer["isAttention"] = viewer == owner ? "0" : data.follows(viewer, owner) ? "2" : "1";
     answer["isShield"] =
         shieldedIt != data.community.shielded.end() && shieldedIt->second.count(owner) ? "1" : "0";

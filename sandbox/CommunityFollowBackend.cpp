@@ -23,12 +23,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -38,31 +38,9 @@ using fields::number;
 using fields::text;
 using fields::textOrNumber;
 
-constexpr long kDefaultPageSize = 20;
-
-struct ListPage {
-    std::size_t first = 0;
-    std::size_t size = kDefaultPageSize;
-    std::optional<int64_t> before;  // the anchor: nothing made after it
-};
-
-// The paging headers; nullopt when one does not read.
-std::optional<ListPage> listPage(const BackendRequest& request) {
-    const auto index = wholeNumberOr(request.valueOr("PageIndex"), 1);
-    const auto size = wholeNumberOr(request.valueOr("PageSize"), kDefaultPageSize);
-    if (!index || !size || *index < 1 || *size < 1) return std::nullopt;
-    ListPage page;
-    page.size = static_cast<std::size_t>(std::min(*size, kMaxPageSize));
-    page.first = static_cast<std::size_t>(*index - 1) * page.size;
-    const std::string anchor = request.valueOr("CreateDateTime");
-    if (!anchor.empty()) {
-        page.before = localMillis(anchor);
-        if (!page.before) return std::nullopt;
-        // The anchor is written to the second: everything within that second came before it.
-        *page.before += 999;
-    }
-    return page;
-}
+// The lists' paging (see the top of this file); `count` is every row of the list.
+constexpr PagePolicy kFollowListPaging{
+    .anchor = PagePolicy::Anchor::AtOrBefore, .anchorBySecond = true, .countKey = "count"};
 
 // One row of a list: the other user of a relation, and when the relation was made.
 struct Row {
@@ -77,17 +55,11 @@ void newestFirst(std::vector<Row>& rows) {
     });
 }
 
+// The page's records of `rows`, each made by make(row); the rows made after the anchor stay out.
 template <class Make>
-nlohmann::json pageOf(const std::vector<Row>& rows, const ListPage& page, Make make) {
-    nlohmann::json records = nlohmann::json::array();
-    std::size_t skipped = 0;
-    for (const Row& row : rows) {
-        if (page.before && row.time > *page.before) continue;
-        if (skipped++ < page.first) continue;
-        if (records.size() == page.size) break;
-        records.push_back(make(row));
-    }
-    return records;
+nlohmann::json recordsOnPage(const std::vector<Row>& rows, const Page& page, Make make) {
+    return page.cut(
+        rows.size(), [&](std::size_t i) { return make(rows[i]); }, [&](std::size_t i) { return rows[i].time; });
 }
 
 // The caller's relation to userId as the follow lists write it.
@@ -124,12 +96,12 @@ nlohmann::json followList(const Context& context, bool fans) {
     if (!communityUser(context, owner)) return envelope("0", "用户不存在");
     const std::string type = context.request.valueOr("userType");
     if (type != "0" && type != "1") return envelope("0", "用户类型有误");
-    const auto page = listPage(context.request);
-    if (!page) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kFollowListPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::vector<Row> rows = followRows(context.data, owner, fans);
     std::erase_if(rows, [&](const Row& row) { return isCompanyId(context, row.userId) != (type == "1"); });
     const std::string viewer = context.account->userId();
-    auto records = pageOf(rows, *page, [&](const Row& row) {
+    auto records = recordsOnPage(rows, *asked.page, [&](const Row& row) {
         const auto user = communityUser(context, row.userId);
         return nlohmann::json{
             {"id", wholeNumber(row.userId).value_or(0)},
@@ -144,7 +116,7 @@ nlohmann::json followList(const Context& context, bool fans) {
         };
     });
     auto answer = envelope("1", "", std::move(records));
-    answer["count"] = rows.size();
+    asked.page->answerCount(answer, rows.size());
     answer["timeFlag"] = timeFlagText(context.data.clock.now());
     return answer;
 }
@@ -161,8 +133,8 @@ nlohmann::json getMyFansUserInfo(const Context& context) {
 
 // CommunityContacts/GetDynamicShield
 nlohmann::json getDynamicShield(const Context& context) {
-    const auto page = listPage(context.request);
-    if (!page) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kFollowListPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     const DemoData& data = context.data;
     const std::string viewer = context.account->userId();
     std::vector<Row> rows;
@@ -177,7 +149,7 @@ nlohmann::json getDynamicShield(const Context& context) {
         }
     }
     newestFirst(rows);
-    auto records = pageOf(rows, *page, [&](const Row& row) {
+    auto records = recordsOnPage(rows, *asked.page, [&](const Row& row) {
         const auto user = communityUser(context, row.userId);
         return nlohmann::json{
             {"userId", row.userId},
@@ -188,7 +160,7 @@ nlohmann::json getDynamicShield(const Context& context) {
             {"createDateTime", timeFlagText(row.time)},
         };
     });
-    if (records.empty() && page->first == 0) return envelope("0", "没有屏蔽的用户");
+    if (records.empty() && asked.page->index() == 1) return envelope("0", "没有屏蔽的用户");
     auto answer = envelope("1", "", std::move(records));
     answer["timeFlag"] = timeFlagText(data.clock.now());
     return answer;

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "sandbox/BackendText.h"
 #include "sandbox/CommunityWorld.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -172,30 +172,25 @@ std::vector<MessageEntry> watchEntries(const Context& context, bool others) {
 
 using EntriesOf = std::function<std::vector<MessageEntry>(const Context&, bool others)>;
 
+constexpr PagePolicy kMessageListPaging{.anchor = PagePolicy::Anchor::AtOrBefore,
+                                        .anchorBySecond = true,
+                                        .largestPage = 10000,
+                                        .refusesLargerPages = true};
+
 nlohmann::json messagePage(const Context& context, const char* typeKey, const EntriesOf& entriesOf,
                            const char* emptyMessage) {
     const BackendRequest& request = context.request;
     const std::string type = request.valueOr(typeKey);
     if (type != "other" && type != "owner") return envelope("0", "类型参数有误");
-    std::optional<int64_t> anchor;
-    if (const std::string anchorText = request.valueOr("CreateDateTime"); !anchorText.empty()) {
-        anchor = localMillis(anchorText);
-        if (!anchor) return envelope("0", "时间标记有误");
-    }
-    const auto index = wholeNumberOr(request.valueOr("PageIndex"), 1);
-    const auto size = wholeNumberOr(request.valueOr("PageSize"), 20);
-    if (!index || !size || *index < 1 || *size < 1 || *size > 10000) return envelope("0", "分页参数有误");
+    const AskedPage asked(request, kMessageListPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
 
     auto entries = entriesOf(context, type == "other");
     std::stable_sort(entries.begin(), entries.end(),
                      [](const MessageEntry& a, const MessageEntry& b) { return a.time > b.time; });
-    // Anchors are written to the second, so the entries compare by their second too.
-    std::vector<MessageEntry*> window;
-    for (auto& entry : entries)
-        if (!anchor || entry.time / 1000 * 1000 <= *anchor) window.push_back(&entry);
-    nlohmann::json records = nlohmann::json::array();
-    for (size_t i = size_t(*index - 1) * size_t(*size); i < window.size() && records.size() < size_t(*size); ++i)
-        records.push_back(std::move(window[i]->record));
+    nlohmann::json records = asked.page->cut(
+        entries.size(), [&](std::size_t i) { return std::move(entries[i].record); },
+        [&](std::size_t i) { return entries[i].time; });
     if (records.empty()) return envelope("0", emptyMessage);
     auto answer = envelope("1", "", std::move(records));
     answer["timeFlag"] = timeFlagText(context.data.clock.now());

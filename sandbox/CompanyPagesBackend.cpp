@@ -30,27 +30,12 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 namespace {
 
-struct Page {
-    std::size_t first = 0;
-    std::size_t size = 20;
-};
-
-// The page the paging headers ask for; nullopt for values that do not read.
-std::optional<Page> requestedPage(const BackendRequest& request) {
-    const std::string indexText = request.has("PageIndex") ? request.value("PageIndex") : "";
-    const std::string sizeText = request.has("PageSize") ? request.value("PageSize") : "";
-    const auto index = wholeNumberOr(indexText, 1);
-    const auto size = wholeNumberOr(sizeText, 20);
-    if (!index || !size || *index < 1 || *size < 1) return std::nullopt;
-    Page page;
-    page.size = static_cast<std::size_t>(std::min(*size, kMaxPageSize));
-    page.first = static_cast<std::size_t>(*index - 1) * page.size;
-    return page;
-}
+constexpr PagePolicy kCompanyPagesPaging{};
 
 using fields::text;
 
@@ -63,13 +48,11 @@ bool companyExists(const Context& context, const std::string& companyId) {
 
 // HomeContacts/GetClientJobOffers
 nlohmann::json clientJobOffers(const Context& context) {
-    const auto page = requestedPage(context.request);
-    if (!page) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kCompanyPagesPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     const std::string companyId = context.request.value("CompanyId");
     if (!companyExists(context, companyId)) return envelope("0", "企业不存在");
-    const auto all = companyPositionItems(context, companyId);
-    nlohmann::json items = nlohmann::json::array();
-    for (std::size_t i = page->first; i < all.size() && items.size() < page->size; ++i) items.push_back(all[i]);
+    nlohmann::json items = asked.page->cut(companyPositionItems(context, companyId));
     if (items.empty()) return envelope("0", "该企业暂无职位");
     return envelope("1", "", std::move(items));
 }
@@ -99,16 +82,15 @@ nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& c
 
 // HomeContacts/ExcellentEnterpriseMore
 nlohmann::json excellentEnterpriseMore(const Context& context) {
-    const auto page = requestedPage(context.request);
-    if (!page) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kCompanyPagesPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     const nlohmann::json* list = fileArray(context, "companies.json", "companies");
     const std::size_t count = list ? list->size() : 0;
-    nlohmann::json items = nlohmann::json::array();
-    for (std::size_t i = page->first; i < count && items.size() < page->size; ++i) {
-        if ((*list)[i].is_object()) items.push_back(recommendedRecord(context, (*list)[i], i));
-    }
+    nlohmann::json items = asked.page->cut(count, [&](std::size_t i) {
+        return (*list)[i].is_object() ? recommendedRecord(context, (*list)[i], i) : nlohmann::json();
+    });
     auto answer = items.empty() ? envelope("0", "没有更多数据了") : envelope("1", "", std::move(items));
-    answer["Count"] = count;
+    asked.page->answerCount(answer, count);
     answer["timeFlag"] = timeFlagText(context.data.clock.now());
     return answer;
 }

@@ -34,6 +34,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 // The caller's position with that id, or nullptr.
@@ -51,6 +52,8 @@ nlohmann::json* ownPosition(const Context& context, const std::string& id) {
 namespace {
 
 constexpr const char* kNoOwnPosition = "职位不存在或已删除";
+// The company's list: a size over kMaxPageSize is refused, not cut.
+constexpr PagePolicy kJobOffersPaging{.refusesLargerPages = true};
 
 // The posting form's fields: each is sent as the header of its name. The stored position keeps
 // "PostCity" as "Area" and "PostType" as "JobClass", as the job search reads them.
@@ -135,10 +138,8 @@ nlohmann::json getJobOffers(const Context& context) {
     if (!isCompany(context)) return envelope("0", "仅企业账号可以管理职位", nlohmann::json::array());
     const std::string jobType = context.request.valueOr("JobType");
     const std::string state = context.request.valueOr("PostStatus");
-    const auto pageIndex = wholeNumber(context.request.valueOr("PageIndex", "1"));
-    const auto pageSize = wholeNumber(context.request.valueOr("PageSize", "20"));
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
-        return envelope("0", "分页参数有误", nlohmann::json::array());
+    const AskedPage asked(context.request, kJobOffersPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
 
     std::vector<const nlohmann::json*> kept;
     if (const nlohmann::json* list = positionList(context.data)) {
@@ -153,10 +154,7 @@ nlohmann::json getJobOffers(const Context& context) {
         const int64_t at = positionPublishedAt(context.data, *a), bt = positionPublishedAt(context.data, *b);
         return at != bt ? at > bt : fields::textOrNumber(*a, "ID") > fields::textOrNumber(*b, "ID");
     });
-    nlohmann::json page = nlohmann::json::array();
-    const size_t first = static_cast<size_t>((*pageIndex - 1) * *pageSize);
-    for (size_t i = first; i < kept.size() && page.size() < static_cast<size_t>(*pageSize); ++i)
-        page.push_back(offerItem(context, *kept[i]));
+    nlohmann::json page = asked.page->cut(kept.size(), [&](std::size_t i) { return offerItem(context, *kept[i]); });
     if (page.empty()) return envelope("0", "暂无职位信息", std::move(page));
     nlohmann::json answer = envelope("1", "", std::move(page));
     answer["timeFlag"] = timeFlagText(context.data.clock.now());

@@ -39,10 +39,18 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
 namespace {
+
+// The positions a candidate may be invited to: one page of 200 unless asked otherwise.
+constexpr PagePolicy kInviteOffersPaging{.pageSize = 200};
+// The received resumes by state: `PageIndex` and `PageSize` only, 10 a page.
+constexpr PagePolicy kRecruitmentPaging{.pageSize = 10};
+// The applications' anchored lists (see anchoredApplicationPage).
+constexpr PagePolicy kApplicationsPaging{.anchor = PagePolicy::Anchor::NewOrMore};
 
 // What each state reads as on the company's pages and in the seeker's lists.
 struct ApplicationStateText {
@@ -406,9 +414,8 @@ nlohmann::json collectionCVInfos(const Context& context) {
 // MemberContacts/GetInviteJobOffers
 nlohmann::json getInviteJobOffers(const Context& context) {
     if (!isCompany(context)) return envelope("0", "仅企业账号可以邀请面试");
-    const auto pageIndex = wholeNumberOr(context.request.valueOr("PageIndex"), 1);
-    const auto pageSize = wholeNumberOr(context.request.valueOr("PageSize"), 200);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kInviteOffersPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     const std::string userId = context.request.valueOr("ToUserId");
     std::vector<nlohmann::json> offers;
     for (const auto& item : companyPositionItems(context, context.account->userId())) {
@@ -429,13 +436,8 @@ nlohmann::json getInviteJobOffers(const Context& context) {
                           {"CreateDateTime", fields::textOrNumber(item, "CreateDateTime")},
                           {"PostEmail", fields::textOrNumber(listed, "PostEmail")}});
     }
-    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
-    nlohmann::json page = nlohmann::json::array();
-    for (std::size_t i = static_cast<std::size_t>(*pageIndex - 1) * size;
-         i < offers.size() && page.size() < size; ++i)
-        page.push_back(offers[i]);
-    auto answer = envelope("1", "", std::move(page));
-    answer["Count"] = offers.size();
+    auto answer = envelope("1", "", asked.page->cut(offers));
+    asked.page->answerCount(answer, offers.size());
     return answer;
 }
 
@@ -507,15 +509,6 @@ nlohmann::json receivedResumeRow(const Context& context, const CompanyApplicatio
             {"ToUserId", item.userId}};
 }
 
-nlohmann::json companyListPage(const std::vector<nlohmann::json>& all, long pageIndex, long pageSize) {
-    const auto size = static_cast<std::size_t>(std::min(pageSize, kMaxPageSize));
-    nlohmann::json page = nlohmann::json::array();
-    for (std::size_t i = static_cast<std::size_t>(pageIndex - 1) * size; i < all.size() && page.size() < size;
-         ++i)
-        page.push_back(all[i]);
-    return page;
-}
-
 // "yyyy/M/d H:mm:ss" (the days list's own form) or "yyyy-MM-dd ..." read as a day: its local
 // midnight.
 std::optional<int64_t> interviewDayStart(const std::string& text) {
@@ -543,9 +536,8 @@ nlohmann::json getRecruitmentMessage(const Context& context) {
         return envelope("0", "只能查看本公司收到的简历");
     const std::string type = context.request.valueOr("ResumeType");
     if (type != "1" && type != "2" && type != "3") return envelope("0", "列表类型有误");
-    const auto pageIndex = wholeNumberOr(context.request.valueOr("PageIndex"), 1);
-    const auto pageSize = wholeNumberOr(context.request.valueOr("PageSize"), 10);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kRecruitmentPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::optional<int64_t> day;
     if (type == "2") {
         day = interviewDayStart(context.request.valueOr("InterviewTime"));
@@ -560,8 +552,8 @@ nlohmann::json getRecruitmentMessage(const Context& context) {
             continue;
         rows.push_back(receivedResumeRow(context, item, rows.size() + 1));
     }
-    auto answer = envelope("1", "", companyListPage(rows, *pageIndex, *pageSize));
-    answer["Count"] = rows.size();
+    auto answer = envelope("1", "", asked.page->cut(rows));
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 
@@ -631,36 +623,25 @@ bool passesFilter(const Context& context, const CompanyApplication& item, const 
 // answer carries `Count` (all that match) and `timeFlag` (now); an empty page is refused.
 nlohmann::json anchoredApplicationPage(const Context& context, std::vector<CompanyApplication> items,
                                        const char* emptyText, bool withInterview) {
-    const auto& request = context.request;
-    const bool newer = request.valueOr("OperateType") == "new";
-    std::optional<int64_t> flag;
-    if (const std::string flagText = request.valueOr("CreateDateTime"); !flagText.empty()) {
-        flag = localMillis(flagText);
-        if (!flag) return envelope("0", "时间标记有误");
-    }
-    const auto pageIndex = wholeNumberOr(request.valueOr("PageIndex"), 1);
-    const auto pageSize = wholeNumberOr(request.valueOr("PageSize"), 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
-    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    const AskedPage asked(context.request, kApplicationsPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::stable_sort(
         items.begin(), items.end(),
         [](const CompanyApplication& a, const CompanyApplication& b) { return a.changedAt > b.changedAt; });
     const std::size_t count = items.size();
-    std::vector<const CompanyApplication*> window;
-    for (const auto& item : items)
-        if (!flag || (newer ? item.changedAt > *flag : item.changedAt <= *flag)) window.push_back(&item);
-    const std::size_t first = newer ? 0 : static_cast<std::size_t>(*pageIndex - 1) * size;
-    nlohmann::json page = nlohmann::json::array();
-    for (std::size_t i = first; i < window.size() && page.size() < size; ++i) {
-        nlohmann::json record = companyResumeRecord(context, window[i]->userId);
-        if (record.is_null()) continue;
-        addApplicationFields(context, record, window[i]->userId, window[i]->positionId, window[i]->state,
-                             withInterview);
-        page.push_back(std::move(record));
-    }
+    nlohmann::json page = asked.page->cut(
+        count,
+        [&](std::size_t i) {
+            nlohmann::json record = companyResumeRecord(context, items[i].userId);
+            if (!record.is_null())
+                addApplicationFields(context, record, items[i].userId, items[i].positionId, items[i].state,
+                                     withInterview);
+            return record;
+        },
+        [&](std::size_t i) { return items[i].changedAt; });
     auto answer = page.empty() ? envelope("0", count ? "没有更多数据了" : emptyText)
                                : envelope("1", "", std::move(page));
-    answer["Count"] = count;
+    asked.page->answerCount(answer, count);
     answer["timeFlag"] = localTimeText(context.data.clock.now());
     return answer;
 }

@@ -37,6 +37,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -45,35 +46,7 @@ namespace {
 constexpr const char* kPopularTalents = "热门人才";
 constexpr const char* kSmartSearch = "一键智搜";
 
-struct ResumePaging {
-    bool newer = false;
-    std::optional<int64_t> flag;
-    std::size_t pagesBefore = 0;
-    std::size_t size = 20;
-};
-
-// The paging headers; nullopt with `error` set when one does not read.
-std::optional<ResumePaging> resumePagingOf(const BackendRequest& request, std::string& error) {
-    ResumePaging paging;
-    paging.newer = request.valueOr("OperateType") == "new";
-    const std::string flagText = request.valueOr("CreateDateTime");
-    if (!flagText.empty()) {
-        paging.flag = localMillis(flagText);
-        if (!paging.flag) {
-            error = "时间标记有误";
-            return std::nullopt;
-        }
-    }
-    const auto pageIndex = wholeNumberOr(request.valueOr("PageIndex"), 1);
-    const auto pageSize = wholeNumberOr(request.valueOr("PageSize"), 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) {
-        error = "分页参数有误";
-        return std::nullopt;
-    }
-    paging.pagesBefore = paging.newer ? 0 : static_cast<std::size_t>(*pageIndex - 1);
-    paging.size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
-    return paging;
-}
+constexpr PagePolicy kResumeListPaging{.anchor = PagePolicy::Anchor::NewOrMore};
 
 struct ListedResume {
     std::string userId;
@@ -81,23 +54,20 @@ struct ListedResume {
 };
 
 // One page of `listed` (already in order) as records, with `Count` and `timeFlag`.
-nlohmann::json resumePage(const Context& context, const std::vector<ListedResume>& listed,
-                          const ResumePaging& paging, const char* emptyText, bool withCollectedTime) {
-    std::vector<const ListedResume*> window;
-    for (const auto& entry : listed)
-        if (!paging.flag || (paging.newer ? entry.time > *paging.flag : entry.time <= *paging.flag))
-            window.push_back(&entry);
-    nlohmann::json items = nlohmann::json::array();
-    for (std::size_t i = paging.pagesBefore * paging.size; i < window.size() && items.size() < paging.size;
-         ++i) {
-        nlohmann::json record = resumeForOthers(context, window[i]->userId);
-        if (!record.is_object()) continue;
-        if (withCollectedTime) record["CreateDateTime"] = timeFlagText(window[i]->time);
-        items.push_back(std::move(record));
-    }
+nlohmann::json resumePage(const Context& context, const std::vector<ListedResume>& listed, const Page& page,
+                          const char* emptyText, bool withCollectedTime) {
+    nlohmann::json items = page.cut(
+        listed.size(),
+        [&](std::size_t i) {
+            nlohmann::json record = resumeForOthers(context, listed[i].userId);
+            if (!record.is_object()) return nlohmann::json();
+            if (withCollectedTime) record["CreateDateTime"] = timeFlagText(listed[i].time);
+            return record;
+        },
+        [&](std::size_t i) { return listed[i].time; });
     auto answer = items.empty() ? envelope("0", listed.empty() ? emptyText : "没有更多数据了")
                                 : envelope("1", "", std::move(items));
-    answer["Count"] = listed.size();
+    page.answerCount(answer, listed.size());
     answer["timeFlag"] = localTimeText(context.data.clock.now());
     return answer;
 }
@@ -116,9 +86,8 @@ std::string withoutTrailingRegion(std::string area) {
 nlohmann::json searchCVInformation(const Context& context) {
     if (!isCompany(context)) return envelope("0", "仅企业账号可以搜索简历");
     const BackendRequest& request = context.request;
-    std::string error;
-    const auto paging = resumePagingOf(request, error);
-    if (!paging) return envelope("0", error);
+    const AskedPage asked(request, kResumeListPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     const std::string keyword = request.valueOr("PostName");
     const std::string area = withoutTrailingRegion(request.valueOr("PostCity"));
     const std::string order = request.valueOr("SearchType");
@@ -187,15 +156,14 @@ nlohmann::json searchCVInformation(const Context& context) {
     if (order == "3")
         std::stable_sort(listed.begin(), listed.end(),
                          [](const ListedResume& a, const ListedResume& b) { return a.userId > b.userId; });
-    return resumePage(context, listed, *paging, "没有找到此类简历", false);
+    return resumePage(context, listed, *asked.page, "没有找到此类简历", false);
 }
 
 // MemberContacts/MyCollectionCVInfos
 nlohmann::json myCollectionCVInfos(const Context& context) {
     if (!isCompany(context)) return envelope("0", "仅企业账号可以收藏简历");
-    std::string error;
-    const auto paging = resumePagingOf(context.request, error);
-    if (!paging) return envelope("0", error);
+    const AskedPage asked(context.request, kResumeListPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::vector<ListedResume> listed;
     if (auto found = context.data.collectedResumes.find(context.account->userId());
         found != context.data.collectedResumes.end())
@@ -207,7 +175,7 @@ nlohmann::json myCollectionCVInfos(const Context& context) {
     std::reverse(listed.begin(), listed.end());
     std::stable_sort(listed.begin(), listed.end(),
                      [](const ListedResume& a, const ListedResume& b) { return a.time > b.time; });
-    return resumePage(context, listed, *paging, "您还没有收藏简历", true);
+    return resumePage(context, listed, *asked.page, "您还没有收藏简历", true);
 }
 
 // MemberContacts/DelMyCollectionCVInfos

@@ -23,6 +23,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/Clock.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 
@@ -344,9 +345,6 @@ struct Endpoint {
 };
 
 using EndpointTable = std::span<const Endpoint>;
-
-// The most items one page of a list holds; a larger PageSize is cut to it, or refused.
-inline constexpr long kMaxPageSize = 200;
 
 // Whether the caller's account is a company's (UserType other than "0").
 bool isCompany(const Context& context);

@@ -23,24 +23,19 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 namespace {
 
 constexpr const char* kNoListedPosition = "职位不存在或已下架";
 
-// A header the app may leave out: absent reads as the fallback.
-std::optional<long> pageNumber(const BackendRequest& request, const char* name, long fallback) {
-    if (!request.has(name)) return fallback;
-    return wholeNumberOr(request.value(name), fallback);
-}
+constexpr PagePolicy kFavouritesPaging{};
 
 // MemberContacts/MyCollectionJobs: see the top of this file.
 nlohmann::json myCollectionJobs(const Context& context) {
-    const auto pageIndex = pageNumber(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumber(context.request, "PageSize", 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
-    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    const AskedPage asked(context.request, kFavouritesPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
 
     std::vector<DemoData::PositionMark> marks;
     if (auto it = context.data.collectedPositions.find(context.account->userId());
@@ -56,18 +51,15 @@ nlohmann::json myCollectionJobs(const Context& context) {
     const auto items = positionListItems(context, ids);
 
     // Positions that are gone take no room in the pages.
-    nlohmann::json listed = nlohmann::json::array();
+    std::vector<nlohmann::json> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].is_null()) continue;
         nlohmann::json item = items[i];
         item["ApplyCreateDateTime"] = localTimeText(marks[i].time, "%Y-%m-%d %H:%M");
         listed.push_back(std::move(item));
     }
-    const std::size_t first = static_cast<std::size_t>(*pageIndex - 1) * size;
-    nlohmann::json page = nlohmann::json::array();
-    for (std::size_t i = first; i < listed.size() && page.size() < size; ++i) page.push_back(listed[i]);
-    auto answer = envelope("1", "", std::move(page));
-    answer["Count"] = listed.size();
+    auto answer = envelope("1", "", asked.page->cut(listed));
+    asked.page->answerCount(answer, listed.size());
     return answer;
 }
 

@@ -58,11 +58,15 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 namespace {
 
 using fields::text;
+
+// The search's pages (see the top of this file).
+constexpr PagePolicy kSearchPaging{.anchor = PagePolicy::Anchor::NewOrMore};
 
 std::optional<double> decimal(const std::string& value) {
     if (value.empty()) return std::nullopt;
@@ -403,19 +407,8 @@ nlohmann::json searchJobOffers(const Context& context) {
     const auto search = searchOf(request, error);
     if (!search) return envelope("0", error);
 
-    const bool newer = optionalHeader(request, "OperateType") == "new";
-    std::optional<int64_t> flag;
-    const std::string flagText = optionalHeader(request, "CreateDateTime");
-    if (!flagText.empty()) {
-        flag = localMillis(flagText);
-        if (!flag) return envelope("0", "时间标记有误");
-    }
-    const std::string indexText = optionalHeader(request, "PageIndex");
-    const std::string sizeText = optionalHeader(request, "PageSize");
-    const auto pageIndex = wholeNumberOr(indexText, 1);
-    const auto pageSize = wholeNumberOr(sizeText, 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
-    const auto size = static_cast<std::size_t>(std::min(*pageSize, kMaxPageSize));
+    const AskedPage asked(request, kSearchPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
 
     const int64_t now = context.data.clock.now();
     const bool located = search->latitude.has_value();
@@ -432,21 +425,12 @@ nlohmann::json searchJobOffers(const Context& context) {
     const std::size_t count = matches.size();
     sortPositions(matches, search->order, located);
 
-    std::vector<Position*> window;
-    for (Position* position : matches) {
-        if (!flag || (newer ? position->published > *flag : position->published <= *flag))
-            window.push_back(position);
-    }
-    const std::size_t pagesBefore = newer ? 0 : static_cast<std::size_t>(*pageIndex - 1);
-    nlohmann::json items = nlohmann::json::array();
-    if (pagesBefore <= window.size() / size) {
-        for (std::size_t i = pagesBefore * size; i < window.size() && items.size() < size; ++i) {
-            items.push_back(listItem(context, *window[i]));
-        }
-    }
+    nlohmann::json items = asked.page->cut(
+        count, [&](std::size_t i) { return listItem(context, *matches[i]); },
+        [&](std::size_t i) { return matches[i]->published; });
     auto answer = items.empty() ? envelope("0", count ? "没有更多数据了" : "没有找到相关职位")
                                 : envelope("1", "", std::move(items));
-    answer["Count"] = count;
+    asked.page->answerCount(answer, count);
     answer["timeFlag"] = localTimeText(now);
     return answer;
 }

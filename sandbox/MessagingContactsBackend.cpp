@@ -28,6 +28,7 @@
 
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -39,7 +40,12 @@ constexpr const char* kGroupsFile = "chatgroups.json";
 constexpr const char* kCompaniesFile = "companies.json";
 constexpr const char* kOwnerPurview = "100";
 constexpr const char* kMemberPurview = "0";
-constexpr long kLargestPage = 10000;
+// `pageIndex` and `pageSize` (1 and 10 when absent, at most 10000), with `count` as text.
+constexpr PagePolicy kContactsPaging{.lowerCamelPagingKeys = true,
+                                     .pageSize = 10,
+                                     .largestPage = 10000,
+                                     .countKey = "count",
+                                     .countAsText = true};
 
 using Contacts = DemoData::ContactsState;
 
@@ -180,16 +186,12 @@ nlohmann::json groupRow(const Context& context, const Contacts::Group& group) {
             {"CreateDateTime", group.date}};
 }
 
-// One page of rows by the request's `pageIndex` and `pageSize` (1 and 10 when absent), with
-// `Count`, all of them; a page past the end is an empty list.
+// One page of rows, with `count`, all of them; a page past the end is an empty list.
 nlohmann::json page(const Context& context, const std::vector<nlohmann::json>& rows) {
-    const long index = std::max(1L, std::atol(context.request.valueOr("pageIndex", "1").c_str()));
-    const long size = std::clamp(static_cast<long>(std::atol(context.request.valueOr("pageSize", "10").c_str())), 1L, kLargestPage);
-    nlohmann::json list = nlohmann::json::array();
-    const size_t first = static_cast<size_t>((index - 1) * size);
-    for (size_t i = first; i < rows.size() && i < first + static_cast<size_t>(size); ++i) list.push_back(rows[i]);
-    auto answer = envelope("1", "", std::move(list));
-    answer["count"] = std::to_string(rows.size());
+    const AskedPage asked(context.request, kContactsPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
+    auto answer = envelope("1", "", asked.page->cut(rows));
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 

@@ -35,6 +35,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 
 namespace sandbox {
 
@@ -70,10 +71,11 @@ constexpr const char* kInvited = "4";
 constexpr const char* kRefused = "5";
 constexpr const char* kDefaultPicture = "Images/hot-1.png";
 
-// A header the app may leave out: absent, unreadable or empty reads as the fallback.
-std::optional<long> pageNumberOr(const BackendRequest& request, const char* name, long fallback) {
-    return wholeNumberOr(request.valueOr(name), fallback);
-}
+// The resume-state lists: `PageIndex` and `PageSize` only (10 a page when absent).
+constexpr PagePolicy kResumeStatePaging{.pageSize = 10};
+// The application records and the letters: the app sends `OperateType` "more" and an empty
+// `CreateDateTime` on every page, which change nothing.
+constexpr PagePolicy kAppliedPaging{};
 
 // "yyyy/MM/dd HH:mm:ss", the lists' form of a moment.
 std::string slashed(int64_t millis) {
@@ -141,38 +143,28 @@ bool listed(const nlohmann::json& row, const std::string& resumeType) {
     return true;
 }
 
-nlohmann::json pageOf(const std::vector<nlohmann::json>& all, long pageIndex, long pageSize) {
-    const auto size = static_cast<std::size_t>(std::min(pageSize, kMaxPageSize));
-    const std::size_t first = static_cast<std::size_t>(pageIndex - 1) * size;
-    nlohmann::json page = nlohmann::json::array();
-    for (std::size_t i = first; i < all.size() && page.size() < size; ++i) page.push_back(all[i]);
-    return page;
-}
-
 // MemberContacts/GetEmploymentMessage: one page of a resume-state list (see the top).
 nlohmann::json getEmploymentMessage(const Context& context) {
     const std::string resumeType = context.request.valueOr("ResumeType");
     if (resumeType != "1" && resumeType != "2" && resumeType != "3") return envelope("0", "列表类型有误");
-    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumberOr(context.request, "PageSize", 10);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kResumeStatePaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::vector<nlohmann::json> rows;
     for (auto& entry : stateRows(context)) {
         if (!listed(entry.row, resumeType)) continue;
         entry.row["row"] = std::to_string(rows.size() + 1);
         rows.push_back(std::move(entry.row));
     }
-    auto answer = envelope("1", "", pageOf(rows, *pageIndex, *pageSize));
-    answer["Count"] = rows.size();
+    auto answer = envelope("1", "", asked.page->cut(rows));
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 
 // MemberContacts/MyReceiveCV: the positions the caller applied to as the lists receive them,
 // the latest first, each with `ApplyCreateDateTime` ("yyyy-MM-dd HH:mm").
 nlohmann::json myReceiveCV(const Context& context) {
-    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumberOr(context.request, "PageSize", 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kAppliedPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::vector<DemoData::PositionMark> marks;
     if (auto it = context.data.appliedPositions.find(context.account->userId());
         it != context.data.appliedPositions.end()) {
@@ -190,16 +182,15 @@ nlohmann::json myReceiveCV(const Context& context) {
         item["ApplyCreateDateTime"] = timeFlagText(marks[i].time).substr(0, 16);
         listedItems.push_back(std::move(item));
     }
-    auto answer = envelope("1", "", pageOf(listedItems, *pageIndex, *pageSize));
-    answer["Count"] = listedItems.size();
+    auto answer = envelope("1", "", asked.page->cut(listedItems));
+    asked.page->answerCount(answer, listedItems.size());
     return answer;
 }
 
 // MemberContacts/GetHRLetter: the caller's interview letters, the latest first.
 nlohmann::json getHRLetter(const Context& context) {
-    const auto pageIndex = pageNumberOr(context.request, "PageIndex", 1);
-    const auto pageSize = pageNumberOr(context.request, "PageSize", 20);
-    if (!pageIndex || !pageSize || *pageIndex < 1 || *pageSize < 1) return envelope("0", "分页参数有误");
+    const AskedPage asked(context.request, kAppliedPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
     std::vector<nlohmann::json> letters;
     auto it = context.data.hrLetters.find(context.account->userId());
     const int64_t now = context.data.clock.now();
@@ -224,8 +215,8 @@ nlohmann::json getHRLetter(const Context& context) {
                                {"UserName", fields::textOrNumber(seed, "UserName")}});
         }
     }
-    auto answer = envelope("1", "", pageOf(letters, *pageIndex, *pageSize));
-    answer["Count"] = letters.size();
+    auto answer = envelope("1", "", asked.page->cut(letters));
+    asked.page->answerCount(answer, letters.size());
     return answer;
 }
 

@@ -24,6 +24,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/Paging.h"
 #include "sandbox/RecordFields.h"
 
 namespace sandbox {
@@ -61,25 +62,9 @@ std::string hoursAgoText(const Context& context, const nlohmann::json& record) {
     return timeFlagText(context.data.clock.startedAt() - number(record, "hoursAgo") * kHourMillis);
 }
 
-// The page the request asks for, 1-based; a page size outside 1..kMaxPageSize is cut into it.
-struct RewardsPage {
-    std::size_t index = 1;
-    std::size_t size = 10;
-};
-RewardsPage requestedRewardsPage(const BackendRequest& request) {
-    const long index = std::atol(request.valueOr("pageIndex", "1").c_str());
-    const long size = std::atol(request.valueOr("pageSize", "10").c_str());
-    return {static_cast<std::size_t>(std::max(1L, index)),
-            static_cast<std::size_t>(std::clamp(size, 1L, kMaxPageSize))};
-}
-
-template <class Item>
-nlohmann::json rewardsPageOf(const std::vector<Item>& items, const RewardsPage& page) {
-    nlohmann::json rows = nlohmann::json::array();
-    const std::size_t first = (page.index - 1) * page.size;
-    for (std::size_t i = first; i < items.size() && i < first + page.size; ++i) rows.push_back(items[i]);
-    return rows;
-}
+// The histories and the wins: `pageIndex` and `pageSize` (1 and 10 when absent, larger sizes cut to
+// kMaxPageSize), with `count`.
+constexpr PagePolicy kRewardsPaging{.lowerCamelPagingKeys = true, .pageSize = 10, .countKey = "count"};
 
 // The caller's portrait: one it uploaded, else its demo portrait on this server.
 std::string portraitOf(const Context& context) {
@@ -107,9 +92,11 @@ nlohmann::json history(const Context& context, const char* sectionKey, const cha
                         {kindKey, text(entry, kindKey)},
                         {"InOrOut", text(entry, "InOrOut")}});
     }
-    nlohmann::json answer = envelope("1", "", rewardsPageOf(rows, requestedRewardsPage(context.request)));
+    const AskedPage asked(context.request, kRewardsPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
+    nlohmann::json answer = envelope("1", "", asked.page->cut(rows));
     answer.update(historyHead(context));
-    answer["count"] = rows.size();
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 
@@ -227,8 +214,10 @@ nlohmann::json winningDetails(const Context& context) {
                         {"Unit", text(win, "Unit")},
                         {"IsHandOut", text(win, "IsHandOut")}});
     }
-    nlohmann::json answer = envelope("1", "", rewardsPageOf(rows, requestedRewardsPage(context.request)));
-    answer["count"] = rows.size();
+    const AskedPage asked(context.request, kRewardsPaging);
+    if (!asked.page) return envelope("0", asked.refusal);
+    nlohmann::json answer = envelope("1", "", asked.page->cut(rows));
+    asked.page->answerCount(answer, rows.size());
     return answer;
 }
 

@@ -23,7 +23,6 @@
 #include "Classes/Kit/widgets/KQFilterBar.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
-#include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -32,55 +31,31 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-
-namespace {
-
-KQPagePolicy searchResultsPolicy() {
-    return KQPagePolicy{
-        .action = "SearchJobOffersMore",
-        .style = KQPagePolicy::Style::AnchorTime,
-        .pageSize = KQSearchResultController::kPageSize,
-        .end = KQPagePolicy::End::ReachesCount,
-        // An answered list has no pull-to-refresh until the next search.
-        .firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered,
-        // A refused first page says why by its Count: the screen's own step.
-        .refusedFirst = {.notice = KQRefusalNotice::Nothing},
-        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
-    };
-}
-
-}  // namespace
 
 std::optional<std::string> KQSearchResultController::pageName() const {
     return kPageName;
 }
 
 KQSearchResultController::KQSearchResultController()
-    : rows_({.reuseIdentifier = KQSearchResultCell::kReuseIdentifier,
-             .make = [] { return KQSearchResultCell::make(); },
-             .bind = [this](KQSearchResultCell& cell, const std::shared_ptr<KQSearResultModel>& item,
-                            const ui::IndexPath& indexPath) { bindRow(cell, item, indexPath); },
-             .rowHeight = KQSearchResultCell::kRowHeight,
-             .select =
-                 [this](const std::shared_ptr<KQSearResultModel>& item, const ui::IndexPath&) {
-                     auto details = std::make_shared<KQPositionAndCompanyDetailsController>();
-                     details->setPositionManagementId(item->ID.value_or(""));
-                     details->setIsAdd("1");
-                     if (auto navigation = navigationController())
-                         navigation->pushViewController(details, true);
-                 }}),
-      pages_(searchResultsPolicy(),
-             {.fields = [this] { return searchFields(); },
-              .take =
-                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
-                      return KQTakeRecords(rows_.records, userInfo, placement);
-                  },
-              .rowCount = [this] { return rows_.records.size(); },
-              .answered =
-                  [this](const nlohmann::json& envelope, bool firstPage, bool carried) {
-                      if (firstPage) firstPageAnswered(envelope, carried);
-                  }}) {}
+    : KQSearchResultsList(
+          {.action = "SearchJobOffersMore",
+           .placeholder = "搜索职位",
+           .returnKey = ui::ReturnKeyType::Search,
+           .noneFoundText = "没有找到此类工作哦",
+           .historyPath = &KQSearchHistory::positionHistoryPath},
+          {.reuseIdentifier = KQSearchResultCell::kReuseIdentifier,
+           .make = [] { return KQSearchResultCell::make(); },
+           .bind = [this](KQSearchResultCell& cell, const std::shared_ptr<KQSearResultModel>& item,
+                          const ui::IndexPath& indexPath) { bindRow(cell, item, indexPath); },
+           .rowHeight = KQSearchResultCell::kRowHeight,
+           .select =
+               [this](const std::shared_ptr<KQSearResultModel>& item, const ui::IndexPath&) {
+                   auto details = std::make_shared<KQPositionAndCompanyDetailsController>();
+                   details->setPositionManagementId(item->ID.value_or(""));
+                   details->setIsAdd("1");
+                   if (auto navigation = navigationController())
+                       navigation->pushViewController(details, true);
+               }}) {}
 
 void KQSearchResultController::registerScene() {
     ui::Storyboard::registerScene(kStoryboard, kScene,
@@ -90,16 +65,12 @@ void KQSearchResultController::registerScene() {
 // --- Loading
 
 void KQSearchResultController::viewDidLoad() {
-    if (!searchModel_) searchModel_ = std::make_shared<KQSearchPositonModel>();
+    takeCriteria();
     buildLayout();
-    setupNaviBar();
-    model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
-    model_->workType = searchModel_->jobType;
-    searchModel_->shortenArea();
-
+    installSearchField();
     pages_.attach(*this, tableView());
     initFilter();
-    updateLocation();
+    startLocating();
     resetList();
 }
 
@@ -107,19 +78,9 @@ void KQSearchResultController::buildLayout() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     const auto bounds = root.bounds();
-
-    auto table = std::make_shared<ui::TableView>(ui::Rect::make(
-        0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight - kButtonBarHeight));
-    table->setAccessibilityLabel("tableView");
-    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    auto table = addTable(ui::Rect::make(0, kFilterBarHeight, bounds.width(),
+                                         bounds.height() - kFilterBarHeight - kButtonBarHeight));
     KQSearchResultCell::registerWithTable(*table);
-    auto self = std::static_pointer_cast<KQSearchResultController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setTableFooterView(std::make_shared<ui::View>());
-    root.addSubview(table);
-    tableView_ = table;
-
     buildFilterBar(root);
     buildButtonBars(root);
 }
@@ -178,15 +139,6 @@ void KQSearchResultController::buildButtonBars(ui::View& root) {
                                 KQFormControls::action(*this, &KQSearchResultController::okSelection));
 }
 
-void KQSearchResultController::setupNaviBar() {
-    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
-        *this, "搜索职位", ui::ReturnKeyType::Search,
-        base::whileAlive(*this, [](KQSearchResultController& screen, const std::string& keyword) {
-            screen.searchModel_->keyWord = keyword;
-            screen.resetList();
-        }));
-}
-
 void KQSearchResultController::initFilter() {
     auto board = ui::Storyboard::storyboardWithName(kStoryboard);
     auto make = [&](const char* scene) {
@@ -241,31 +193,20 @@ void KQSearchResultController::refreshSortName() {
 
 // --- Appearing
 
-void KQSearchResultController::viewWillAppear(bool) {
-    if (isNeedRefresh_) {
-        isNeedRefresh_ = false;
-        resetList();
-    }
-}
-
 void KQSearchResultController::viewDidDisappear(bool) {
-    locating_.stop();
+    stopLocating();
 }
 
 // --- The list
 
-void KQSearchResultController::resetList() {
+void KQSearchResultController::clearRows() {
     rows_.records.clear();
     clearTicks();
-    auto table = tableView();
-    if (!table) return;
-    table->reloadData();
-    showKeyword();
-    pages_.reset();
 }
 
-void KQSearchResultController::showKeyword() {
-    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
+std::size_t KQSearchResultController::takeRows(const nlohmann::json& userInfo,
+                                               KQPagedList::Placement placement) {
+    return KQTakeRecords(rows_.records, userInfo, placement);
 }
 
 KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
@@ -293,30 +234,11 @@ KQPagedList::ExtraFields KQSearchResultController::searchFields() const {
     return fields;
 }
 
-void KQSearchResultController::firstPageAnswered(const nlohmann::json& envelope, bool accepted) {
-    const int count = KQBackendRequest::count(envelope);
-    if (!accepted)
-        KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
-                                                          : "没有找到此类工作哦");
-    searchModel_->positionNum = count;
-    saveSearchModle();
-    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
-}
-
 void KQSearchResultController::saveSearchModle() {
-    KQSearchHistory::add(*searchModel_, KQSearchHistory::positionHistoryPath());
+    saveSearch(searchModel_->positionNum);
 }
 
 // --- Rows
-
-int KQSearchResultController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return rows_.numberOfRows();
-}
-
-std::shared_ptr<ui::TableViewCell> KQSearchResultController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    return rows_.cellForRow(tableView, indexPath);
-}
 
 void KQSearchResultController::bindRow(KQSearchResultCell& cell,
                                        const std::shared_ptr<KQSearResultModel>& item,
@@ -330,16 +252,6 @@ void KQSearchResultController::bindRow(KQSearchResultCell& cell,
         tick->setSelected(item->IsSelected);
     }
     cell.setModel(item);
-}
-
-std::optional<double> KQSearchResultController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                 const ui::IndexPath&) {
-    return rows_.heightForRow();
-}
-
-void KQSearchResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                const ui::IndexPath& indexPath) {
-    rows_.didSelectRow(tableView, indexPath);
 }
 
 // --- Ticks, collect and apply
@@ -462,10 +374,6 @@ void KQSearchResultController::highlightTab(std::optional<Tab> tab) {
         tab ? static_cast<int>(*tab) : -1);
 }
 
-void KQSearchResultController::setSwipeBack(bool enabled) {
-    KQFilterBar::setSwipeBack(*this, enabled);
-}
-
 void KQSearchResultController::hideFilterView() {
     if (auto footer = footer2View()) footer->setHidden(true);
     for (const std::shared_ptr<ui::ViewController>& panel :
@@ -519,21 +427,6 @@ bool KQSearchResultController::takeLocation() {
     searchModel_->Latitude = KQSearchPositonModel::coordinateText(bd.latitude);
     searchModel_->Longitude = KQSearchPositonModel::coordinateText(bd.longitude);
     return true;
-}
-
-void KQSearchResultController::updateLocation() {
-    locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(
-        std::static_pointer_cast<KQSearchResultController>(shared_from_this())));
-}
-
-void KQSearchResultController::didChangeAuthorizationStatus(device::LocationManager&,
-                                                            device::AuthorizationStatus status) {
-    locating_.didChangeAuthorizationStatus(status);
-}
-
-void KQSearchResultController::didFailWithError(device::LocationManager& manager,
-                                                const device::LocationError& error) {
-    locating_.didFailWithError(manager, error);
 }
 
 void KQSearchResultController::didUpdateLocations(device::LocationManager& manager,

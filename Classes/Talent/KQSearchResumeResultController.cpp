@@ -15,7 +15,6 @@
 #include "Classes/Talent/KQResumeMoreFilterController.h"
 #include "Classes/Talent/KQSearchResumeResultCell.h"
 #include "Classes/Talent/KQWorkExperienceFilterController.h"
-#include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -23,23 +22,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
 
 namespace {
-
-KQPagePolicy resumeSearchPolicy() {
-    return KQPagePolicy{
-        .action = "SearchCVInformation",
-        .style = KQPagePolicy::Style::AnchorTime,
-        .pageSize = KQSearchResumeResultController::kPageSize,
-        .end = KQPagePolicy::End::ReachesCount,
-        // An answered list has no pull-to-refresh until the next search.
-        .firstPage = KQPagePolicy::FirstPage::PullHeaderUntilAnswered,
-        // A refused first page says why by its Count: the screen's own step.
-        .refusedFirst = {.notice = KQRefusalNotice::Nothing},
-        .refusedNext = {.notice = KQRefusalNotice::NoMoreData},
-    };
-}
 
 // A tab's title: the chosen option, or the tab's name while any is chosen.
 std::string resumeTabTitle(const std::optional<std::string>& chosen, const char* name) {
@@ -59,75 +43,48 @@ std::optional<std::string> KQSearchResumeResultController::pageName() const {
 }
 
 KQSearchResumeResultController::KQSearchResumeResultController()
-    : rows_({.reuseIdentifier = KQSearchResumeResultCell::kReuseIdentifier,
-             .make = [] { return KQSearchResumeResultCell::make(); },
-             .bind = [](KQSearchResumeResultCell& cell, const std::shared_ptr<KQReceiveResumeModel>& record,
-                        const ui::IndexPath&) { cell.setModel(record); },
-             .rowHeight = KQSearchResumeResultCell::kRowHeight,
-             .select =
-                 [this](const std::shared_ptr<KQReceiveResumeModel>& record, const ui::IndexPath&) {
-                     record->isRead = true;
-                     auto details = std::make_shared<KQResumeDetailsController>();
-                     details->setModel(record);
-                     if (auto navigation = navigationController())
-                         navigation->pushViewController(details, true);
-                 }}),
-      pages_(resumeSearchPolicy(),
-             {.fields = [this] { return searchFields(); },
-              .take =
-                  [this](const nlohmann::json& userInfo, KQPagedList::Placement placement) {
-                      return KQTakeRecords(rows_.records, userInfo, placement);
-                  },
-              .rowCount = [this] { return rows_.records.size(); },
-              .answered =
-                  [this](const nlohmann::json& envelope, bool firstPage, bool carried) {
-                      if (firstPage) firstPageAnswered(envelope, carried);
-                  }}) {}
+    : KQSearchResultsList(
+          {.action = "SearchCVInformation",
+           .placeholder = "搜索简历",
+           .returnKey = ui::ReturnKeyType::Done,
+           .noneFoundText = "没有找到此类简历哦",
+           .historyPath = &KQSearchHistory::resumeHistoryPath},
+          {.reuseIdentifier = KQSearchResumeResultCell::kReuseIdentifier,
+           .make = [] { return KQSearchResumeResultCell::make(); },
+           .bind = [](KQSearchResumeResultCell& cell, const std::shared_ptr<KQReceiveResumeModel>& record,
+                      const ui::IndexPath&) { cell.setModel(record); },
+           .rowHeight = KQSearchResumeResultCell::kRowHeight,
+           .select =
+               [this](const std::shared_ptr<KQReceiveResumeModel>& record, const ui::IndexPath&) {
+                   record->isRead = true;
+                   auto details = std::make_shared<KQResumeDetailsController>();
+                   details->setModel(record);
+                   if (auto navigation = navigationController())
+                       navigation->pushViewController(details, true);
+               }}) {}
 
 KQSearchResumeResultController::~KQSearchResumeResultController() = default;
 
 // --- Loading
 
 void KQSearchResumeResultController::viewDidLoad() {
-    if (!searchModel_) searchModel_ = std::make_shared<KQSearchPositonModel>();
-    setupSearchField();
-    model_ = std::make_shared<KQShaixuanModel>(KQShaixuanModel::withAnyPayroll());
-    model_->workType = searchModel_->jobType;
-    searchModel_->shortenArea();
+    takeCriteria();
+    installSearchField();
     buildLayout();
     pages_.attach(*this, tableView());
     searchModel_->SearchType = "1";
     searchModel_->SerachArea = "";
     showKeyword();
     pages_.start();
-    updateLocation();
+    startLocating();
     initFilter();
-}
-
-void KQSearchResumeResultController::setupSearchField() {
-    searchTextView_ = KQZhaopinSearchTextView::installAsTitleView(
-        *this, "搜索简历", ui::ReturnKeyType::Done,
-        base::whileAlive(*this, [](KQSearchResumeResultController& screen, const std::string& keyword) {
-            screen.searchModel_->keyWord = keyword;
-            screen.resetList();
-        }));
 }
 
 void KQSearchResumeResultController::buildLayout() {
     auto& root = *view();
     root.setBackgroundColor(ui::Color::white());
     const auto bounds = root.bounds();
-
-    auto table = std::make_shared<ui::TableView>(
-        ui::Rect::make(0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight));
-    table->setAccessibilityLabel("tableView");
-    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    auto self = std::static_pointer_cast<KQSearchResumeResultController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setTableFooterView(std::make_shared<ui::View>());
-    root.addSubview(table);
-    tableView_ = table;
+    addTable(ui::Rect::make(0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight));
 
     auto bar = KQFilterBar::make(
         root, kFilterBarHeight,
@@ -199,30 +156,15 @@ void KQSearchResumeResultController::retitleTabs() {
 
 // --- Appearing
 
-void KQSearchResumeResultController::viewWillAppear(bool) {
-    if (isNeedRefresh_) {
-        isNeedRefresh_ = false;
-        resetList();
-    }
-}
-
 void KQSearchResumeResultController::viewWillDisappear(bool) {
-    locating_.stop();
+    stopLocating();
 }
 
 // --- The list
 
-void KQSearchResumeResultController::resetList() {
-    rows_.records.clear();
-    auto table = tableView();
-    if (!table) return;
-    table->reloadData();
-    showKeyword();
-    pages_.reset();
-}
-
-void KQSearchResumeResultController::showKeyword() {
-    if (auto field = searchTextView()) field->showSearchText(searchModel_->keyWord.value_or(""));
+std::size_t KQSearchResumeResultController::takeRows(const nlohmann::json& userInfo,
+                                                     KQPagedList::Placement placement) {
+    return KQTakeRecords(rows_.records, userInfo, placement);
 }
 
 KQPagedList::ExtraFields KQSearchResumeResultController::searchFields() const {
@@ -248,40 +190,8 @@ KQPagedList::ExtraFields KQSearchResumeResultController::searchFields() const {
     return fields;
 }
 
-void KQSearchResumeResultController::firstPageAnswered(const nlohmann::json& envelope, bool accepted) {
-    const int count = KQBackendRequest::count(envelope);
-    if (!accepted)
-        KQProgressHUD::showMessageWithoutImage(count != 0 ? "暂时没有新数据哦，请稍后再试"
-                                                          : "没有找到此类简历哦");
-    saveSearchModle(count);
-    if (auto field = searchTextView()) field->showCount(searchModel_->positionNum);
-}
-
 void KQSearchResumeResultController::saveSearchModle(int32_t count) {
-    if (!searchModel_) return;
-    searchModel_->positionNum = count;
-    KQSearchHistory::add(*searchModel_, KQSearchHistory::resumeHistoryPath());
-}
-
-// --- Rows
-
-int KQSearchResumeResultController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return rows_.numberOfRows();
-}
-
-std::shared_ptr<ui::TableViewCell> KQSearchResumeResultController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    return rows_.cellForRow(tableView, indexPath);
-}
-
-std::optional<double> KQSearchResumeResultController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                       const ui::IndexPath&) {
-    return rows_.heightForRow();
-}
-
-void KQSearchResumeResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) {
-    rows_.didSelectRow(tableView, indexPath);
+    saveSearch(count);
 }
 
 // --- Filter bar
@@ -337,10 +247,6 @@ void KQSearchResumeResultController::hideFilterView() {
     KQFilterBar::highlight(tabs_, -1);
 }
 
-void KQSearchResumeResultController::setSwipeBack(bool enabled) {
-    KQFilterBar::setSwipeBack(*this, enabled);
-}
-
 void KQSearchResumeResultController::okSelection() {
     closePanels();
     if (auto more = resumeMoreFilterController()) more->ok();
@@ -384,21 +290,6 @@ bool KQSearchResumeResultController::takeNearbyArea() {
     if (!SerachArea_.empty()) return true;
     KQProgressHUD::showError(kNoLocationText);
     return false;
-}
-
-void KQSearchResumeResultController::updateLocation() {
-    locating_.start(std::static_pointer_cast<device::LocationManagerDelegate>(
-        std::static_pointer_cast<KQSearchResumeResultController>(shared_from_this())));
-}
-
-void KQSearchResumeResultController::didChangeAuthorizationStatus(device::LocationManager&,
-                                                                  device::AuthorizationStatus status) {
-    locating_.didChangeAuthorizationStatus(status);
-}
-
-void KQSearchResumeResultController::didFailWithError(device::LocationManager& manager,
-                                                      const device::LocationError& error) {
-    locating_.didFailWithError(manager, error);
 }
 
 void KQSearchResumeResultController::didUpdateLocations(device::LocationManager& manager,

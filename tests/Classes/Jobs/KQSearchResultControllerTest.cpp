@@ -38,6 +38,7 @@
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Jobs/JobsTesting.h"
+#include "tests/Classes/Jobs/SearchResultsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -69,8 +70,13 @@ std::string bd09(device::Coordinate2D wgs, bool latitude) {
     return text;
 }
 
-class KQSearchResultControllerTest : public kqx::testing::AccountScreensTest {
+class KQSearchResultControllerTest : public kqx::testing::SearchResultsTest<KQSearchResultController> {
   protected:
+    KQSearchResultControllerTest()
+        : SearchResultsTest(
+              kSearch, &KQSearchHistory::positionHistoryPath,
+              [](int items, int count, int first) { return resultsPage(items, count, first); }) {}
+
     void SetUp() override {
         AccountScreensTest::SetUp();
         KQSearchResultController::registerScene();
@@ -87,79 +93,10 @@ class KQSearchResultControllerTest : public kqx::testing::AccountScreensTest {
         AccountScreensTest::TearDown();
     }
 
-    static std::shared_ptr<KQSearchPositonModel> criteria(Text keyWord, Text area = "不限",
-                                                          Text publicTime = "不限", Text jobType = "不限") {
-        auto model = std::make_shared<KQSearchPositonModel>();
-        model->keyWord = std::move(keyWord);
-        model->area = std::move(area);
-        model->publicTime = std::move(publicTime);
-        model->jobType = std::move(jobType);
-        return model;
-    }
-
-    // What a search screen does: makes the scene by name, hands over the criteria, pushes it.
-    std::shared_ptr<KQSearchResultController> open(std::shared_ptr<KQSearchPositonModel> model) {
-        auto board = ui::Storyboard::storyboardWithName(KQSearchResultController::kStoryboard);
-        auto screen = board ? board->instantiateViewControllerWithIdentifier(KQSearchResultController::kScene)
-                            : nullptr;
-        auto* results = dynamic_cast<KQShowsSearchResults*>(screen.get());
-        if (!results) return nullptr;
-        results->setSearchModel(std::move(model));
-        show(std::make_shared<ui::ViewController>());
-        push(screen);
-        return std::dynamic_pointer_cast<KQSearchResultController>(screen);
-    }
-
-    // Opens the screen and waits for the answer to its first page.
-    std::shared_ptr<KQSearchResultController> openAnswered(std::shared_ptr<KQSearchPositonModel> model) {
-        auto screen = open(std::move(model));
-        if (!screen || !waitForAnswer(screen)) return nullptr;
-        return screen;
-    }
-
-    // The first page of the current search was answered: the list has no pull-to-refresh.
-    bool waitForAnswer(const std::shared_ptr<KQSearchResultController>& screen) {
-        return waitFor([&] { return screen->tableView()->refreshHeader() == nullptr; });
-    }
-
-    std::vector<sandbox::BackendRequest> searches() {
-        std::vector<sandbox::BackendRequest> found;
-        for (auto& request : backend->requests())
-            if (request.action == kSearch) found.push_back(std::move(request));
-        return found;
-    }
-
-    static std::string header(const sandbox::BackendRequest& request, const std::string& name) {
-        return request.valueOr(name, "(absent)");
-    }
-
-    // Pulls the list up to its end, which starts the load-more footer.
-    bool loadMore(const std::shared_ptr<KQSearchResultController>& screen) {
-        const size_t before = searches().size();
-        auto table = screen->tableView();
-        driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
-        return waitForRequest(kSearch, before + 1);
-    }
-
     // Every answer on its way has been handed to the screens.
     void allAnswersLanded() {
         ASSERT_TRUE(waitFor([] { return net::HttpEngine::shared().transfersUnderWay() == 0; }));
         driver.settle();
-    }
-
-    void searchFor(const std::shared_ptr<KQSearchResultController>& screen, const std::string& keyword) {
-        auto field = screen->searchTextView();
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(field->searchKeyWordBlock);
-        field->searchKeyWordBlock(keyword);
-    }
-
-    void scriptPages(std::function<nlohmann::json(const sandbox::BackendRequest&)> answer) {
-        backend->handle("MemberContacts", kSearch, std::move(answer));
-    }
-
-    std::string countText(const std::shared_ptr<KQSearchResultController>& screen) {
-        return screen->searchTextView()->postCountLabel()->text();
     }
 
     bool tick(const std::shared_ptr<KQSearchResultController>& screen, int row) {
@@ -341,19 +278,7 @@ TEST_F(KQSearchResultControllerTest, FiltersWrittenFromAboveAreSentOnReturnAsThe
 }
 
 TEST_F(KQSearchResultControllerTest, FooterShowsNoMoreDataOnceTheListHoldsTheCount) {
-    struct Case {
-        int items, count;
-        bool noMore;
-    } cases[] = {{20, 20, true}, {20, 21, false}, {7, 7, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return resultsPage(c.items, c.count); });
-        auto screen = openAnswered(criteria("全部"));
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->dataArr().size(), static_cast<size_t>(c.items));
-        EXPECT_EQ(screen->tableView()->refreshFooter()->state() == ui::RefreshState::NoMoreData, c.noMore);
-        EXPECT_EQ(countText(screen), "共" + std::to_string(c.count) + "个职位");
-    }
+    expectTheFooterEndsAtTheCount();
 }
 
 TEST_F(KQSearchResultControllerTest, ANewSearchAfterTheLastPageCanPageAgain) {
@@ -375,60 +300,15 @@ TEST_F(KQSearchResultControllerTest, ANewSearchAfterTheLastPageCanPageAgain) {
 }
 
 TEST_F(KQSearchResultControllerTest, ARefusedFirstPageSaysWhyByCountAndStillGoesIntoTheHistory) {
-    struct Case {
-        int count;
-        const char* text;
-        bool noMore;
-    } cases[] = {{5, "暂时没有新数据哦，请稍后再试", false}, {0, "没有找到此类工作哦", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return resultsPage(0, c.count); });
-        auto screen = openAnswered(criteria("钻石" + std::to_string(c.count)));
-        ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(waitForHud(c.text));
-        EXPECT_TRUE(screen->dataArr().empty());
-        EXPECT_EQ(countText(screen), "共" + std::to_string(c.count) + "个职位");
-        EXPECT_EQ(screen->tableView()->refreshFooter()->state() == ui::RefreshState::NoMoreData, c.noMore);
-        const auto history = KQSearchHistory::read(KQSearchHistory::positionHistoryPath());
-        ASSERT_FALSE(history.empty());
-        EXPECT_EQ(history.front().keyWord, "钻石" + std::to_string(c.count));
-        EXPECT_EQ(history.front().positionNum, c.count);
-    }
+    expectARefusedFirstPageSaysWhyByCount("没有找到此类工作哦");
 }
 
 TEST_F(KQSearchResultControllerTest, ARefusedNextPageSaysThereIsNoMore) {
-    scriptPages([](const sandbox::BackendRequest& request) {
-        return request.valueOr("PageIndex") == "1" ? resultsPage(20, 40) : resultsPage(0, 40);
-    });
-    auto screen = openAnswered(criteria("全部"));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(loadMore(screen));
-    EXPECT_TRUE(waitForHud("没有更多数据了"));
-    auto footer = screen->tableView()->refreshFooter();
-    EXPECT_TRUE(waitFor([&] { return !footer->isRefreshing(); }));
-    EXPECT_EQ(screen->dataArr().size(), 20u);
-    EXPECT_EQ(screen->loadMorePage(), 2);
+    expectARefusedNextPageSaysThereIsNoMore();
 }
 
 TEST_F(KQSearchResultControllerTest, ATransportFailureLaysThePlaceholderAndTheNextGoodPageTakesItAway) {
-    failToAnswer("MemberContacts", kSearch);
-    auto screen = open(criteria("全部"));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
-    auto pull = screen->tableView()->refreshHeader();
-    ASSERT_NE(pull, nullptr);
-    EXPECT_TRUE(waitFor([&] { return !pull->isRefreshing(); }));
-    // The page never came: the next try asks for it again.
-    EXPECT_EQ(screen->loadMorePage(), 1);
-
-    scriptPages([](const sandbox::BackendRequest&) { return resultsPage(20, 60); });
-    pull->beginRefreshing();
-    ASSERT_TRUE(waitForAnswer(screen));
-    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
-    EXPECT_EQ(screen->dataArr().size(), 20u);
-    EXPECT_EQ(header(searches().back(), "PageIndex"), "1");
-    ASSERT_TRUE(loadMore(screen));
-    EXPECT_EQ(header(searches().back(), "PageIndex"), "2");
+    expectAnOfflineFirstPageKeepsPageTwoForAfterARetry();
 }
 
 TEST_F(KQSearchResultControllerTest, TheSameSearchTwiceLeavesOneHistoryEntryFirstWithTheNewerCount) {

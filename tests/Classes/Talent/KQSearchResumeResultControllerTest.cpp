@@ -38,6 +38,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/SearchResultsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -70,8 +71,14 @@ device::GeocoderPlace placeAt(double latitude, double longitude, const std::stri
     return place;
 }
 
-class KQSearchResumeResultControllerTest : public kqx::testing::AccountScreensTest {
+class KQSearchResumeResultControllerTest
+    : public kqx::testing::SearchResultsTest<KQSearchResumeResultController> {
   protected:
+    KQSearchResumeResultControllerTest()
+        : SearchResultsTest(
+              kResumeSearch, &KQSearchHistory::resumeHistoryPath,
+              [](int items, int count, int first) { return resumesPage(items, count, first); }) {}
+
     static constexpr double kFixLatitude = 22.5410, kFixLongitude = 114.0550;
 
     void SetUp() override {
@@ -91,59 +98,11 @@ class KQSearchResumeResultControllerTest : public kqx::testing::AccountScreensTe
         AccountScreensTest::TearDown();
     }
 
-    static std::shared_ptr<KQSearchPositonModel> criteria(Text keyWord, Text area = "不限",
-                                                          Text publicTime = "不限", Text jobType = "不限") {
-        auto model = std::make_shared<KQSearchPositonModel>();
-        model->keyWord = std::move(keyWord);
-        model->area = std::move(area);
-        model->publicTime = std::move(publicTime);
-        model->jobType = std::move(jobType);
-        return model;
-    }
-
-    // What a search screen of another subsystem does: makes the scene by name, hands over the
-    // criteria through the interface, pushes it.
-    std::shared_ptr<KQSearchResumeResultController> open(std::shared_ptr<KQSearchPositonModel> model) {
-        auto board = ui::Storyboard::storyboardWithName(KQShowsSearchResults::kResumeStoryboard);
-        auto screen =
-            board ? board->instantiateViewControllerWithIdentifier(KQShowsSearchResults::kResumeResultsScene)
-                  : nullptr;
-        auto* results = dynamic_cast<KQShowsSearchResults*>(screen.get());
-        if (!results) return nullptr;
-        results->setSearchModel(std::move(model));
-        show(std::make_shared<ui::ViewController>());
-        push(screen);
-        return std::dynamic_pointer_cast<KQSearchResumeResultController>(screen);
-    }
-
-    std::shared_ptr<KQSearchResumeResultController> openAnswered(
-        std::shared_ptr<KQSearchPositonModel> model) {
-        auto screen = open(std::move(model));
-        if (!screen || !waitForAnswer(screen)) return nullptr;
-        return screen;
-    }
-
-    // The first page of the current search was answered: the list has no pull-to-refresh.
-    bool waitForAnswer(const std::shared_ptr<KQSearchResumeResultController>& screen) {
-        return waitFor([&] { return screen->tableView()->refreshHeader() == nullptr; });
-    }
-
     bool waitForLocatedArea(const std::shared_ptr<KQSearchResumeResultController>& screen) {
         return waitFor([&] {
             base::Clock::advance(device::Geocoder::kLookupDelay);
             return !screen->SerachArea().empty();
         });
-    }
-
-    std::vector<sandbox::BackendRequest> searches() {
-        std::vector<sandbox::BackendRequest> found;
-        for (auto& request : backend->requests())
-            if (request.action == kResumeSearch) found.push_back(std::move(request));
-        return found;
-    }
-
-    static std::string header(const sandbox::BackendRequest& request, const std::string& name) {
-        return request.valueOr(name, "(absent)");
     }
 
     // The position of a header among those the request carried.
@@ -152,29 +111,6 @@ class KQSearchResumeResultControllerTest : public kqx::testing::AccountScreensTe
         auto it =
             std::find_if(sent.begin(), sent.end(), [&](const auto& pair) { return pair.first == name; });
         return it == sent.end() ? -1 : it - sent.begin();
-    }
-
-    bool loadMore(const std::shared_ptr<KQSearchResumeResultController>& screen) {
-        const size_t before = searches().size();
-        auto table = screen->tableView();
-        driver.scroll(table, table->maxContentOffset().y - table->contentOffset().y);
-        return waitForRequest(kResumeSearch, before + 1);
-    }
-
-    void scriptPages(std::function<nlohmann::json(const sandbox::BackendRequest&)> answer) {
-        backend->handle("MemberContacts", kResumeSearch, std::move(answer));
-    }
-
-    static std::string countText(const std::shared_ptr<KQSearchResumeResultController>& screen) {
-        return screen->searchTextView()->postCountLabel()->text();
-    }
-
-    static void searchFor(const std::shared_ptr<KQSearchResumeResultController>& screen,
-                          const std::string& keyword) {
-        auto field = screen->searchTextView();
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(field->searchKeyWordBlock);
-        field->searchKeyWordBlock(keyword);
     }
 };
 
@@ -469,80 +405,19 @@ TEST_F(KQSearchResumeResultControllerTest, PageOneIsMoreWithoutAnAnchorAndLoadMo
 }
 
 TEST_F(KQSearchResumeResultControllerTest, TheFooterEndsOnceTheListHoldsTheCount) {
-    struct Case {
-        int items, count;
-        bool noMore;
-    } cases[] = {{20, 20, true}, {20, 21, false}, {7, 7, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return resumesPage(c.items, c.count); });
-        auto screen = openAnswered(criteria("全部"));
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->dataArr().size(), static_cast<size_t>(c.items));
-        EXPECT_EQ(screen->tableView()->refreshFooter()->state() == ui::RefreshState::NoMoreData, c.noMore);
-        EXPECT_EQ(countText(screen), "共" + std::to_string(c.count) + "个职位");
-    }
+    expectTheFooterEndsAtTheCount();
 }
 
 TEST_F(KQSearchResumeResultControllerTest, ARefusedFirstPageSaysWhyByCountAndStillGoesIntoTheHistory) {
-    struct Case {
-        int count;
-        const char* text;
-        bool noMore;
-    } cases[] = {{5, "暂时没有新数据哦，请稍后再试", false}, {0, "没有找到此类简历哦", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        scriptPages([c](const sandbox::BackendRequest&) { return resumesPage(0, c.count); });
-        auto screen = openAnswered(criteria("钻石" + std::to_string(c.count)));
-        ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(waitForHud(c.text));
-        EXPECT_TRUE(screen->dataArr().empty());
-        EXPECT_EQ(countText(screen), "共" + std::to_string(c.count) + "个职位");
-        EXPECT_EQ(screen->tableView()->refreshFooter()->state() == ui::RefreshState::NoMoreData, c.noMore);
-        const auto history = KQSearchHistory::read(KQSearchHistory::resumeHistoryPath());
-        ASSERT_FALSE(history.empty());
-        EXPECT_EQ(history.front().keyWord, "钻石" + std::to_string(c.count));
-        EXPECT_EQ(history.front().positionNum, c.count);
-    }
+    expectARefusedFirstPageSaysWhyByCount("没有找到此类简历哦");
 }
 
 TEST_F(KQSearchResumeResultControllerTest, ARefusedNextPageSaysThereIsNoMoreAndAsksTheSamePageAgain) {
-    scriptPages([](const sandbox::BackendRequest& request) {
-        return request.valueOr("PageIndex") == "1" ? resumesPage(20, 40) : resumesPage(0, 40);
-    });
-    auto screen = openAnswered(criteria("全部"));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(loadMore(screen));
-    EXPECT_TRUE(waitForHud("没有更多数据了"));
-    auto footer = screen->tableView()->refreshFooter();
-    EXPECT_TRUE(waitFor([&] { return !footer->isRefreshing(); }));
-    EXPECT_EQ(screen->dataArr().size(), 20u);
-    EXPECT_EQ(screen->loadMorePage(), 2);
+    expectARefusedNextPageSaysThereIsNoMore();
 }
 
-// A first page lost in transport must not count as asked: after a good retry the first
-// load-more asks for page 2, never skipping it.
 TEST_F(KQSearchResumeResultControllerTest, AnOfflineFirstPageKeepsPageTwoForTheFirstLoadMoreAfterARetry) {
-    failToAnswer("MemberContacts", kResumeSearch);
-    auto screen = open(criteria("全部"));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitFor([&] { return driver.findByClassName("NoNetWorkView", true) != nullptr; }));
-    auto pull = screen->tableView()->refreshHeader();
-    ASSERT_NE(pull, nullptr);
-    EXPECT_TRUE(waitFor([&] { return !pull->isRefreshing(); }));
-    EXPECT_EQ(screen->loadMorePage(), 1);
-
-    scriptPages([](const sandbox::BackendRequest& request) {
-        const int index = std::stoi(request.valueOr("PageIndex", "1"));
-        return resumesPage(20, 60, (index - 1) * 20 + 1);
-    });
-    pull->beginRefreshing();
-    ASSERT_TRUE(waitForAnswer(screen));
-    EXPECT_EQ(driver.findByClassName("NoNetWorkView"), nullptr);
-    EXPECT_EQ(header(searches().back(), "PageIndex"), "1");
-    ASSERT_TRUE(loadMore(screen));
-    EXPECT_EQ(header(searches().back(), "PageIndex"), "2");
-    ASSERT_TRUE(waitFor([&] { return screen->dataArr().size() == 40; }));
+    expectAnOfflineFirstPageKeepsPageTwoForAfterARetry();
 }
 
 // An answer to a search the recruiter replaced must land nowhere: not in the rows, the count,
