@@ -132,12 +132,16 @@ void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>
         slot->setImage(nullptr);
         slot->setTag(0);
     }
+    // A button shows its image at the image's own size: the default portrait is cut to a slot.
+    const auto portrait = ui::Image::named(kDefaultPortrait);
     for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
         if (!slots[i]) continue;
+        const ui::Size side = slots[i]->frame().size;
         slots[i]->setTag(int(chosen[i].fansId));
         KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
-                                                     ui::ImageBox(slots[i]->frame().size),
-                                                     ui::ControlStateNormal, ui::Image::named(kDefaultPortrait));
+                                                     ui::ImageBox(side), ui::ControlStateNormal,
+                                                     portrait ? portrait->scaledToFillAndCropped(side, 2)
+                                                              : nullptr);
     }
 }
 

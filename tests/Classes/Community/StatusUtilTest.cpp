@@ -113,8 +113,12 @@ TEST_F(StatusUtilTest, MentionSlotsShowTheHintWhenEmptyAndAPortraitOnceChosen) {
     }
 
     StatusUtil::fillMentionSlots(slots, {{.fansId = 561207, .userHeadPath = ""}, {.fansId = 300101}});
-    EXPECT_EQ(slots[0]->imageForState(ui::ControlStateNormal), portrait);
-    EXPECT_EQ(slots[1]->imageForState(ui::ControlStateNormal), portrait);
+    for (size_t i : {0, 1}) {
+        // Cut to the slot: a button shows its image at the image's own size.
+        const auto shown = slots[i]->imageForState(ui::ControlStateNormal);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size(), slots[i]->frame().size);
+    }
     EXPECT_EQ(slots[2]->imageForState(ui::ControlStateNormal), nullptr);
     EXPECT_EQ(slots[2]->backgroundImageForState(ui::ControlStateNormal), hint);
 }
