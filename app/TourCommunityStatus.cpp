@@ -3,6 +3,8 @@
 // browser and a mention's home page; for the seeker visitor, the menu with sharing alone.
 #include "app/Tour.h"
 
+#include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Community/KQPersonalPageHeader.h"
 #include "Classes/Community/KQSpecial.h"
 #include "Classes/Community/KQStatusDetailCell.h"
 #include "Classes/Community/KQStatusDetailController.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/TableView.h"
@@ -116,8 +119,18 @@ void Tour::communityStatusSteps() {
         if (runs.empty() || runs.front()->rects.empty()) return why("no mention to tap");
         const ui::Rect run = text->convertRectToView(runs.front()->rects.front(), nullptr);
         if (!driver_.tapAt({run.midX(), run.midY()})) return false;
-        driver_.settle(1.5);
-        return topScreenClassName() == "KQPersonalHomePageController";
+        // The page is pushed a moment after the tap, then asks for its owner and statuses.
+        std::shared_ptr<KQPersonalHomePageController> home;
+        if (!waitFor([&] {
+                home = topScreen<KQPersonalHomePageController>();
+                auto header = home ? home->pageHeaderView() : nullptr;
+                return header && header->model();
+            }))
+            return why("the mentioned user's page did not load");
+        driver_.settle(1);
+        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        driver_.settle(0.5);
+        return home->homeID() == "238514" && home->pageHeaderView()->name.lock()->text() == "林晓雨";
     });
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
     driver_.settle(1);

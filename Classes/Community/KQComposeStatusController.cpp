@@ -65,6 +65,7 @@ void KQComposeStatusController::viewDidLoad() {
         std::make_shared<ui::TextField>(ui::Rect::make(kComposeMargin, y, width - 2 * kComposeMargin, 30));
     link->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     link->borderStyle = ui::TextBorderStyle::RoundedRect;
+    link->font = ui::Font::systemFont(StatusUtil::kWritingFontSize);
     link->setPlaceholder(std::string("链接（可不填）"));
     link->setAccessibilityLabel("url");
     root->addSubview(link);
@@ -85,7 +86,8 @@ void KQComposeStatusController::viewDidLoad() {
         auto slot = std::make_shared<ui::Button>(ui::Rect::make(
             x, y + double(i / 5) * (kComposePhotoSide + 4), kComposePhotoSide, kComposePhotoSide));
         slot->setAccessibilityLabel("PhotoBtn" + std::to_string(i));
-        slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        // Under the picked photo, so that an empty slot says it takes one.
+        slot->setBackgroundImage(ui::Image::named(kPhotoHintImage));
         slot->addTarget(this, ui::ControlEventTouchUpInside,
                         [run = KQFormControls::action(*this, &KQComposeStatusController::choosePhoto)](
                             ui::Control&) { run(); });
@@ -95,10 +97,10 @@ void KQComposeStatusController::viewDidLoad() {
     y += 2 * (kComposePhotoSide + 4) + kComposeMargin;
 
     for (size_t i = 0; i < StatusUtil::kMentionSlots; ++i) {
-        auto slot = std::make_shared<ui::Button>(ui::Rect::make(
-            kComposeMargin + double(i) * (kComposeSlotSide + 4), y, kComposeSlotSide, kComposeSlotSide));
-        slot->setAccessibilityLabel("iconBtn" + std::to_string(i));
-        slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        auto slot = StatusUtil::makeMentionSlot(
+            ui::Rect::make(kComposeMargin + double(i) * (kComposeSlotSide + 4), y, kComposeSlotSide,
+                           kComposeSlotSide),
+            i);
         // Any slot opens the chooser, which refills them all.
         slot->addTarget(this, ui::ControlEventTouchUpInside,
                         KQFormControls::action(*this, &KQComposeStatusController::chooseReminderFrom));

@@ -40,6 +40,7 @@ class KQComposeStatusController : public ui::ViewController,
     static constexpr const char* kSentText = "上传成功";
     static constexpr const char* kAlertButton = "好的";
     static constexpr size_t kPhotoSlots = 9;
+    static constexpr const char* kPhotoHintImage = "compose_add_photo";
     static constexpr double kPhotoWidth = 1280;
     static constexpr double kJpegQuality = 0.3;
 

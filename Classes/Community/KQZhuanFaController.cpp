@@ -65,10 +65,10 @@ void KQZhuanFaController::viewDidLoad() {
     y += 24 + kRepostMargin;
 
     for (size_t i = 0; i < StatusUtil::kMentionSlots; ++i) {
-        auto slot = std::make_shared<ui::Button>(ui::Rect::make(
-            kRepostMargin + double(i) * (kRepostSlotSide + 4), y, kRepostSlotSide, kRepostSlotSide));
-        slot->setAccessibilityLabel("iconBtn" + std::to_string(i));
-        slot->setBackgroundColor(ui::Color::groupTableViewBackground());
+        auto slot = StatusUtil::makeMentionSlot(
+            ui::Rect::make(kRepostMargin + double(i) * (kRepostSlotSide + 4), y, kRepostSlotSide,
+                           kRepostSlotSide),
+            i);
         // Any slot opens the chooser, which refills them all.
         slot->addTarget(this, ui::ControlEventTouchUpInside,
                         KQFormControls::action(*this, &KQZhuanFaController::chooseReminderFrom));

@@ -12,6 +12,7 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -88,6 +89,7 @@ StatusUtil::WritingField StatusUtil::addWritingField(ui::View& parent, const std
     auto text =
         std::make_shared<PlaceholderTextView>(ui::Rect::make(margin, margin, width - 2 * margin, textHeight));
     text->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    text->setFont(ui::Font::systemFont(kWritingFontSize));
     text->setPlaceholder(placeholder);
     text->setAccessibilityLabel("textView");
     text->setDelegate(std::move(delegate));
@@ -116,6 +118,13 @@ std::string StatusUtil::beRemindUserId(const std::vector<std::shared_ptr<ui::But
     return joined;
 }
 
+std::shared_ptr<ui::Button> StatusUtil::makeMentionSlot(const ui::Rect& frame, size_t index) {
+    auto slot = std::make_shared<ui::Button>(frame);
+    slot->setAccessibilityLabel("iconBtn" + std::to_string(index));
+    slot->setBackgroundImage(ui::Image::named(kMentionHintImage));
+    return slot;
+}
+
 void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
                                   const std::vector<KQRemindFansModel>& chosen) {
     for (const auto& slot : slots) {
@@ -123,11 +132,16 @@ void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>
         slot->setImage(nullptr);
         slot->setTag(0);
     }
+    // A button shows its image at the image's own size: the default portrait is cut to a slot.
+    const auto portrait = ui::Image::named(kDefaultPortrait);
     for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
         if (!slots[i]) continue;
+        const ui::Size side = slots[i]->frame().size;
         slots[i]->setTag(int(chosen[i].fansId));
-        KQLoadeRemoteImage::kq_setImageWithURLString(
-            *slots[i], chosen[i].userHeadPath, ui::ImageBox(slots[i]->frame().size), ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
+                                                     ui::ImageBox(side), ui::ControlStateNormal,
+                                                     portrait ? portrait->scaledToFillAndCropped(side, 2)
+                                                              : nullptr);
     }
 }
 

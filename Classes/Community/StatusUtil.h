@@ -13,6 +13,7 @@ class PlaceholderTextView;
 namespace ui {
 class Button;
 class Label;
+struct Rect;
 class TextViewDelegate;
 class View;
 class ViewController;
@@ -29,6 +30,10 @@ class StatusUtil {
     static constexpr size_t kMentionSlots = 10;
     static constexpr const char* kTooSoonText = "两次发表间隔少于10秒";
     static constexpr const char* kSendTitle = "发送";
+    static constexpr const char* kMentionHintImage = "compose_add_mention";
+    static constexpr const char* kDefaultPortrait = "morentouxiang";
+    // The written text's size, the link field's beside it.
+    static constexpr double kWritingFontSize = 15;
 
     static StatusUtil& shareInstance();
 
@@ -66,8 +71,11 @@ class StatusUtil {
         const std::vector<std::shared_ptr<ui::Button>>& slots);
     // The same joined with "," for the BeRemindUserId header; "" when no slot is filled.
     [[nodiscard]] static std::string beRemindUserId(const std::vector<std::shared_ptr<ui::Button>>& slots);
-    // Empties every slot, then gives slot i the i-th chosen user's id and portrait; users
-    // beyond the slots are left out.
+    // Mention slot i (outlet "iconBtn<i>") at frame, empty: its "@" hint is the background,
+    // which a chosen user's portrait covers.
+    [[nodiscard]] static std::shared_ptr<ui::Button> makeMentionSlot(const ui::Rect& frame, size_t index);
+    // Empties every slot, then gives slot i the i-th chosen user's id and portrait (the default
+    // portrait while it loads, and for a user without one); users beyond the slots are left out.
     static void fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
                                  const std::vector<KQRemindFansModel>& chosen);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQShowsHomePage.h"
@@ -17,6 +18,8 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -26,6 +29,8 @@
 namespace {
 
 constexpr double kRowHeight = 44;
+constexpr double kDetailsHeaderHeight = 90;
+constexpr double kDetailsPortraitSide = 60;
 constexpr double kDeleteFooterHeight = 80;
 
 // A row of the scene: its caption, and the label that shows its value.
@@ -60,9 +65,31 @@ AttentionAndReportModel& PersonalDetailsPageViewController::model() {
 
 void PersonalDetailsPageViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
+    buildHeader();
     buildRows();
     delBtn_->setHidden(!isShowDelBtn);
     loadUser();
+}
+
+void PersonalDetailsPageViewController::buildHeader() {
+    auto table = tableView();
+    const double width = table->bounds().width();
+    auto header = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kDetailsHeaderHeight));
+    header->setBackgroundColor(ui::Color::white());
+    const double top = (kDetailsHeaderHeight - kDetailsPortraitSide) / 2;
+    headImg_ = std::make_shared<ui::ImageView>(
+        ui::Rect::make(15, top, kDetailsPortraitSide, kDetailsPortraitSide));
+    headImg_->setAccessibilityLabel("headImg");
+    headImg_->setImage(ui::Image::named(kDefaultPortrait));
+    headImg_->layer().cornerRadius = kDetailsPortraitSide / 2;
+    headImg_->setClipsToBounds(true);
+    header->addSubview(headImg_);
+    const double nameX = 15 + kDetailsPortraitSide + 12;
+    nameLab_ = std::make_shared<ui::Label>(ui::Rect::make(nameX, top, width - nameX - 15, kDetailsPortraitSide));
+    nameLab_->setAccessibilityLabel("nameLab");
+    nameLab_->setFont(ui::Font::boldSystemFont(18));
+    header->addSubview(nameLab_);
+    table->setTableHeaderView(header);
 }
 
 void PersonalDetailsPageViewController::buildRows() {
@@ -124,6 +151,11 @@ void PersonalDetailsPageViewController::showUser(const nlohmann::json& row, cons
     }
     const std::string name = KQBackendRequest::text(row, "UserName");
     setTitle(name);
+    nameLab_->setText(name);
+    const std::string portrait = KQBackendRequest::text(row, "HeadPortraitPath");
+    if (!portrait.empty())
+        KQLoadeRemoteImage::kq_setImageWithURLString(*headImg_, portrait, ui::ImageBox(headImg_->frame().size),
+                                                     ui::Image::named(kDefaultPortrait));
     if (isHiddenToolBar || toolBar_ || (clientUserId && *clientUserId == signedInId)) return;
 
     PersonalDetailsPageToolBar::registerNib();

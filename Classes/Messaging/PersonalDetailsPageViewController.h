@@ -13,11 +13,12 @@
 class PersonalDetailsPageToolBar;
 namespace ui {
 class Button;
+class ImageView;
 class Label;
 }  // namespace ui
 
-// A chat user's details page, a scene of the storyboard "KQChat": the user's name as the title,
-// signature, region and level, and a row to the user's home page. Opened from a friend
+// A chat user's details page, a scene of the storyboard "KQChat": the user's name as the title
+// and, with the portrait, in the table's header; signature, region and level, and a row to the user's home page. Opened from a friend
 // conversation it offers the delete-friend button; otherwise, unless the opener hides it or the
 // user is the signed-in one, the toolbar that follows, reports and chats. The opener sets
 // everything before the view loads; the user is loaded once, then. Main thread only.
@@ -30,6 +31,7 @@ class PersonalDetailsPageViewController : public ui::TableViewController, public
     static constexpr const char* kDeleteTitle = "提示";
     static constexpr const char* kDeleteQuestion = "你确定删除该好友吗?";
     static constexpr const char* kHomePageStoryboard = "KQPersonalHomePageController";
+    static constexpr const char* kDefaultPortrait = "morentouxiang";
 
     PersonalDetailsPageViewController();
     std::string className() const override { return "PersonalDetailsPageViewController"; }
@@ -51,6 +53,9 @@ class PersonalDetailsPageViewController : public ui::TableViewController, public
     void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
+    // The header's portrait (the default one until the user's comes) and name.
+    [[nodiscard]] const std::shared_ptr<ui::ImageView>& headImg() const { return headImg_; }
+    [[nodiscard]] const std::shared_ptr<ui::Label>& nameLab() const { return nameLab_; }
     [[nodiscard]] const std::shared_ptr<ui::Label>& infoLab() const { return infoLab_; }
     [[nodiscard]] const std::shared_ptr<ui::Label>& addressLab() const { return addressLab_; }
     [[nodiscard]] const std::shared_ptr<ui::Label>& rankLab() const { return rankLab_; }
@@ -59,6 +64,7 @@ class PersonalDetailsPageViewController : public ui::TableViewController, public
     [[nodiscard]] const std::shared_ptr<PersonalDetailsPageToolBar>& toolBar() const { return toolBar_; }
 
   private:
+    void buildHeader();
     void buildRows();
     void loadUser();
     void showUser(const nlohmann::json& row, const std::string& signedInId);
@@ -66,6 +72,8 @@ class PersonalDetailsPageViewController : public ui::TableViewController, public
     void leaveAfterDelete();
 
     std::shared_ptr<AttentionAndReportModel> model_;
+    std::shared_ptr<ui::ImageView> headImg_;
+    std::shared_ptr<ui::Label> nameLab_;
     std::shared_ptr<ui::Label> infoLab_;
     std::shared_ptr<ui::Label> addressLab_;
     std::shared_ptr<ui::Label> rankLab_;

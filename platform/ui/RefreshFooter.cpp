@@ -1,5 +1,7 @@
 #include "platform/ui/RefreshFooter.h"
 
+#include "platform/ui/RefreshHeader.h"
+
 namespace ui {
 
 RefreshFooter::RefreshFooter(Action action) : RefreshComponent(std::move(action), kHeight) {
@@ -16,14 +18,23 @@ bool RefreshFooter::contentIsShort(const ScrollView& scrollView) const {
 
 void RefreshFooter::place(ScrollView& scrollView) {
     setFrame(Rect::make(0, scrollView.contentSize().height, scrollView.bounds().width(), height()));
-    if (hidesWhenContentShort_) setHidden(contentIsShort(scrollView));
+    const bool isShort = contentIsShort(scrollView);
+    const auto header = scrollView.refreshHeader();
+    const bool underHeader =
+        isShort && state() == RefreshState::Idle && header && header->isRefreshing();
+    if (hidesWhenContentShort_) {
+        setHidden(isShort);
+    } else if (underHeader != hiddenUnderHeader_) {
+        setHidden(underHeader);
+    }
+    hiddenUnderHeader_ = underHeader;
     adjustInset(0, isHidden() ? 0 : height());
 }
 
 void RefreshFooter::setHidesWhenContentShort(bool hides) {
     const bool was = hidesWhenContentShort_;
     hidesWhenContentShort_ = hides;
-    if (was && !hides) setHidden(false);
+    if (was && !hides) setHidden(hiddenUnderHeader_);
     if (auto sv = scrollView()) place(*sv);
 }
 

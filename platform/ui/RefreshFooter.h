@@ -8,7 +8,8 @@ namespace ui {
 // that it can be scrolled into view) and starts by itself once it is fully in view. When the
 // content is shorter than the view it starts only on a drag upwards. After
 // endRefreshingWithNoMoreData() it shows the no-more-data state and never starts until
-// resetNoMoreData().
+// resetNoMoreData(). While the scroll view's header spins over content shorter than the view
+// (a list whose page has not come yet), the footer is hidden: it offers nothing to load then.
 class RefreshFooter : public RefreshComponent {
   public:
     static constexpr double kHeight = 44;
@@ -33,11 +34,15 @@ class RefreshFooter : public RefreshComponent {
     void scrollViewDidScroll(ScrollView& scrollView) override;
     void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewContentSizeDidChange(ScrollView& scrollView) override;
+    // The scroll view's refresh header began or ended refreshing.
+    void headerRefreshingDidChange(ScrollView& scrollView) { place(scrollView); }
 
   private:
     void place(ScrollView& scrollView);
     bool contentIsShort(const ScrollView& scrollView) const;
     bool hidesWhenContentShort_ = false;
+    // Hidden by place() for a spinning header, so that only place() shows it again.
+    bool hiddenUnderHeader_ = false;
 };
 
 }  // namespace ui

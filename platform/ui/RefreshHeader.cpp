@@ -1,5 +1,7 @@
 #include "platform/ui/RefreshHeader.h"
 
+#include "platform/ui/RefreshFooter.h"
+
 namespace ui {
 
 RefreshHeader::RefreshHeader(Action action) : RefreshComponent(std::move(action), kHeight) {
@@ -47,6 +49,7 @@ void RefreshHeader::beginRefreshing() {
         // Brings the header into view; a drag that let go rests there by itself.
         if (!sv->isDragging() && sv->contentOffset().y > -sv->contentInset().top)
             sv->setContentOffset({sv->contentOffset().x, -sv->contentInset().top});
+        if (auto footer = sv->refreshFooter()) footer->headerRefreshingDidChange(*sv);
     }
     runAction();
 }
@@ -58,6 +61,7 @@ void RefreshHeader::endRefreshing() {
     if (auto sv = scrollView()) {
         if (!sv->isDragging() && sv->contentOffset().y < -sv->contentInset().top)
             sv->setContentOffset({sv->contentOffset().x, -sv->contentInset().top});
+        if (auto footer = sv->refreshFooter()) footer->headerRefreshingDidChange(*sv);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Reset.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "tests/Classes/Community/CommunityViewsTesting.h"
 
@@ -94,6 +95,32 @@ TEST_F(StatusUtilTest, MentionSlotsRefillFromTheChosenAndEmptyTheRest) {
     EXPECT_EQ(StatusUtil::beRemindUserId(slots), "300102");
     StatusUtil::fillMentionSlots(slots, {});
     EXPECT_TRUE(StatusUtil::mentionedIds(slots).empty());
+}
+
+// A chosen user without a portrait used to leave the slot as bare as an empty one; every
+// slot carries the "@" hint under whatever it shows.
+TEST_F(StatusUtilTest, MentionSlotsShowTheHintWhenEmptyAndAPortraitOnceChosen) {
+    std::vector<std::shared_ptr<ui::Button>> slots;
+    for (size_t i = 0; i < 3; ++i)
+        slots.push_back(StatusUtil::makeMentionSlot(ui::Rect::make(double(i) * 34, 0, 30, 30), i));
+    const auto hint = ui::Image::named(StatusUtil::kMentionHintImage);
+    const auto portrait = ui::Image::named(StatusUtil::kDefaultPortrait);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(portrait, nullptr);
+    for (const auto& slot : slots) {
+        EXPECT_EQ(slot->backgroundImageForState(ui::ControlStateNormal), hint);
+        EXPECT_EQ(slot->imageForState(ui::ControlStateNormal), nullptr);
+    }
+
+    StatusUtil::fillMentionSlots(slots, {{.fansId = 561207, .userHeadPath = ""}, {.fansId = 300101}});
+    for (size_t i : {0, 1}) {
+        // Cut to the slot: a button shows its image at the image's own size.
+        const auto shown = slots[i]->imageForState(ui::ControlStateNormal);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size(), slots[i]->frame().size);
+    }
+    EXPECT_EQ(slots[2]->imageForState(ui::ControlStateNormal), nullptr);
+    EXPECT_EQ(slots[2]->backgroundImageForState(ui::ControlStateNormal), hint);
 }
 
 // A test that posted leaves no wait to the next one in its process.

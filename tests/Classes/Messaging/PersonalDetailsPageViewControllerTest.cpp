@@ -19,6 +19,8 @@
 #include "im/client/VXIMClient.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -117,6 +119,10 @@ TEST_F(PersonalDetailsPageTest, TheUsersRowFillsTheLabelsTitleAndLevel) {
         EXPECT_EQ(page->infoLab()->text(), "镶嵌工，擅长微镶。");
         EXPECT_EQ(page->addressLab()->text(), "广东 深圳");
         EXPECT_EQ(page->title(), "李志强");
+        // The header introduces the user: the name, and the default portrait for one without.
+        EXPECT_EQ(page->nameLab()->text(), "李志强");
+        EXPECT_EQ(page->headImg()->image(), ui::Image::named(PersonalDetailsPageViewController::kDefaultPortrait));
+        EXPECT_EQ(page->tableView()->tableHeaderView(), page->headImg()->superview());
         // Laid out to show their texts.
         window->layoutIfNeeded();
         for (const auto& label : {page->rankLab(), page->infoLab(), page->addressLab()}) {

@@ -5,6 +5,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -98,6 +99,36 @@ TEST(RefreshFooter, ShortContentLoadsOnlyOnADragUpwardsOrHidesWhenAsked) {
         f.scrollToEnd();
         EXPECT_EQ(f.loads, 1);
     }
+}
+
+// An empty list under its spinning header showed "正在刷新…" and "上拉加载更多" at once.
+TEST(RefreshFooter, HidesWhileTheHeaderSpinsOverAShortList) {
+    FooterFixture f(0);
+    int refreshes = 0;
+    f.table->setRefreshHeader(RefreshHeader::make([&] { ++refreshes; }));
+    f.table->refreshHeader()->beginRefreshing();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(f.footer->isHidden());
+    EXPECT_EQ(f.table->contentInset().bottom, 0);
+    // The page came: the header stops and the footer is below the rows again.
+    f.rows->count = 30;
+    f.table->reloadData();
+    f.table->refreshHeader()->endRefreshing();
+    EXPECT_FALSE(f.footer->isHidden());
+    EXPECT_EQ(f.table->contentInset().bottom, RefreshFooter::kHeight);
+
+    // A long list keeps its footer while a pull refreshes it.
+    f.table->refreshHeader()->beginRefreshing();
+    EXPECT_FALSE(f.footer->isHidden());
+    f.table->refreshHeader()->endRefreshing();
+
+    // An empty answer: the footer comes back for a drag upwards to ask again.
+    f.rows->count = 0;
+    f.table->reloadData();
+    f.table->refreshHeader()->beginRefreshing();
+    EXPECT_TRUE(f.footer->isHidden());
+    f.table->refreshHeader()->endRefreshing();
+    EXPECT_FALSE(f.footer->isHidden());
 }
 
 TEST(RefreshFooter, RemovingTheFooterTakesItsInsetBack) {
