@@ -178,18 +178,18 @@ void KQCustormTabBarController::updateBadges() {
 void KQCustormTabBarController::loadAnnouncement() {
     const auto account = KQAccountTool::account();
     // Says nothing when the announcement does not come.
-    KQBackendRequest::send<KQCustormTabBarController>(
+    KQBackendRequest::sendAccepted<KQCustormTabBarController>(
         *this,
         {KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
          KQBackendRequest::accountHeaders(account.get())},
-        [](KQCustormTabBarController& self, const KQAnswer& answer) {
-            if (!answer.accepted()) return;
-            const auto record = KQBackendRequest::lastUserInfo(answer.envelope);
+        [](KQCustormTabBarController& self, const nlohmann::json& envelope) {
+            const auto record = KQBackendRequest::lastUserInfo(envelope);
             const int64_t announcementID = integerOf(record, "ID");
             if (announcementID == base::UserDefaults::standard().integerForKey(kLastAnnouncementKey)) return;
             self.showAnnouncement(int(announcementID), KQBackendRequest::text(record, "Title"),
                                   KQBackendRequest::text(record, "Content"));
-        });
+        },
+        {.showRefusal = false});
 }
 
 void KQCustormTabBarController::showAnnouncement(int announcementID, const std::string& title,

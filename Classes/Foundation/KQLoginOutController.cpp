@@ -265,30 +265,20 @@ void KQLoginOutController::pushChanged() {
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("IsAccept", on ? "1" : "0");
     std::weak_ptr<ui::Switch> weakSwitch = pushSwitch_;
-    // A change the backend did not take puts the switch back where it was.
-    auto restore = [weakSwitch, on] {
-        if (auto control = weakSwitch.lock()) control->setOn(!on, true);
-    };
-    auto reopen = [weakSwitch] {
-        if (auto control = weakSwitch.lock()) control->setUserInteractionEnabled(true);
-    };
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "UpdateCompanyOptions", headers,
-        [restore, reopen, on, account](const nlohmann::json& answer) {
-            reopen();
-            if (!KQBackendRequest::accepted(answer)) {
-                restore();
-                KQProgressHUD::showError(KQBackendRequest::message(answer));
-                return;
+    // Outliving the page: the option the backend took is kept in the account all the same.
+    KQBackendRequest::sendOutliving(
+        *this, {KQService::Center, kMemberContacts, "UpdateCompanyOptions", std::move(headers)},
+        [weakSwitch, on, account](const KQAnswer& answer) {
+            auto control = weakSwitch.lock();
+            if (control) control->setUserInteractionEnabled(true);
+            if (!answer.accepted()) {
+                // A change the backend did not take puts the switch back where it was.
+                if (control) control->setOn(!on, true);
+                return KQBackendRequest::end(answer);
             }
             KQProgressHUD::showSuccess("设置成功");
             // Kept in the account, so the page shows the option as set until the next login.
             KQAccountTool::updateAccountIfStillStored(
                 account.get(), [on](KQAccount& stored) { stored.IsAccept = on ? "True" : "False"; });
-        },
-        [restore, reopen] {
-            reopen();
-            restore();
-            KQProgressHUD::showNotNetWork();
         });
 }

@@ -288,19 +288,20 @@ void KQPersonalCentre::updateUserInfo() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("type", account ? std::optional(account->UserType) : std::nullopt);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Center, "MemberContacts", "GetMemberInfo", headers,
-        [weak, account](const nlohmann::json& envelope) {
+    // Outliving the page: the backend's record replaces the account all the same.
+    KQBackendRequest::sendOutliving(
+        *this, {KQService::Center, kMemberContacts, "GetMemberInfo", std::move(headers)},
+        [weak = weak_from_this(), account](const KQAnswer& answer) {
             auto self = std::static_pointer_cast<Screen>(weak.lock());
-            if (!KQBackendRequest::accepted(envelope)) {
-                KQBackendRequest::showRefusal(envelope);
+            if (!answer.accepted()) {
+                KQBackendRequest::end(answer);
                 if (self) self->endRefreshing();
                 return;
             }
             // The backend's record replaces the account; only the password is carried over,
             // and only onto the account it was asked for.
-            KQAccount fresh = base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(envelope));
+            KQAccount fresh =
+                base::recordFromJson<KQAccount>(KQBackendRequest::lastUserInfo(answer.envelope));
             auto saved =
                 KQAccountTool::updateAccountIfStillStored(account.get(), [&fresh](KQAccount& stored) {
                     fresh.passwd = stored.passwd;
@@ -313,10 +314,6 @@ void KQPersonalCentre::updateUserInfo() {
                 self->endRefreshing();
             }
             if (saved) KQChatService::updateSelfUserModel(*saved);
-        },
-        [weak] {
-            KQProgressHUD::showNotNetWork();
-            if (auto self = std::static_pointer_cast<Screen>(weak.lock())) self->endRefreshing();
         });
 }
 
@@ -324,32 +321,25 @@ void KQPersonalCentre::loadProportion() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("UserType", account ? std::optional(account->UserType) : std::nullopt);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQBackendRequest::post(
-        KQService::Home, "HomeContacts", "GetProportion", headers,
-        [weak](const nlohmann::json& envelope) {
-            auto self = std::static_pointer_cast<Screen>(weak.lock());
+    KQBackendRequest::send<Screen>(
+        *this, {KQService::Home, "HomeContacts", "GetProportion", std::move(headers)},
+        [](Screen& self, const KQAnswer& answer) {
             // Before the view is loaded (the tab bar's checkNews) only the badge takes effect.
-            const bool shown = self && self->isViewLoaded();
-            if (!KQBackendRequest::accepted(envelope)) {
+            const bool shown = self.isViewLoaded();
+            if (!answer.accepted()) {
                 if (shown) {
-                    KQBackendRequest::showRefusal(envelope);
-                    self->endRefreshing();
+                    KQBackendRequest::end(answer);
+                    self.endRefreshing();
                 }
                 return;
             }
-            const auto model = KQResumeProportionModel::fromJson(KQBackendRequest::lastUserInfo(envelope));
+            const auto model =
+                KQResumeProportionModel::fromJson(KQBackendRequest::lastUserInfo(answer.envelope));
             if (shown) {
-                self->updateResumeProportionWithModel(model);
-                self->endRefreshing();
+                self.updateResumeProportionWithModel(model);
+                self.endRefreshing();
             }
             KQUnreadMessagesCount::shareInstance().setMyCount(model.MySelfCount);
-        },
-        [weak] {
-            auto self = std::static_pointer_cast<Screen>(weak.lock());
-            if (!self || !self->isViewLoaded()) return;
-            KQProgressHUD::showNotNetWork();
-            self->endRefreshing();
         });
 }
 

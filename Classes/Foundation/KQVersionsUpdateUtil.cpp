@@ -41,20 +41,20 @@ KQVersionsUpdateUtil& KQVersionsUpdateUtil::shareInstance() {
 
 void KQVersionsUpdateUtil::checkVersionsUpdate() {
     // Says nothing when the check does not go through.
-    KQBackendRequest::send<KQVersionsUpdateUtil>(
+    KQBackendRequest::sendAccepted<KQVersionsUpdateUtil>(
         *this,
         {KQService::Home,
          "HomeContacts",
          "GetSysVersions",
          {{"SystemType", kSystemType}, {"Version", base::Bundle::main().build()}}},
-        [](KQVersionsUpdateUtil& self, const KQAnswer& answer) {
-            if (!answer.accepted()) return;
-            const auto record = KQBackendRequest::lastUserInfo(answer.envelope);
+        [](KQVersionsUpdateUtil& self, const nlohmann::json& envelope) {
+            const auto record = KQBackendRequest::lastUserInfo(envelope);
             self.url_ =
                 record.contains("URL") ? std::optional(KQBackendRequest::text(record, "URL")) : std::nullopt;
             self.react(base::text::intValue(KQBackendRequest::text(record, "UpdateType")),
                        KQBackendRequest::text(record, "Message"));
-        });
+        },
+        {.showRefusal = false});
 }
 
 void KQVersionsUpdateUtil::react(int updateType, const std::string& message) {

@@ -27,17 +27,18 @@ void KQSearchOrderByTableViewController::viewDidLoad() {
 void KQSearchOrderByTableViewController::loadData() {
     auto account = KQAccountTool::account();
     // Says nothing when the orders do not come.
-    KQBackendRequest::send(*this,
-                           {KQService::Center, "MemberContacts", "GetSmartsort",
-                            KQBackendRequest::accountHeaders(account.get())},
-                           [](KQSearchOrderByTableViewController& self, const KQAnswer& answer) {
-                               if (!answer.accepted()) return;
-                               auto orders = answer.envelope.find("userInfo");
-                               // A list that is not a list is no list: the panel stays as it is.
-                               if (orders == answer.envelope.end() || !orders->is_array()) return;
-                               self.data_ = *orders;
-                               self.tableView()->reloadData();
-                           });
+    KQBackendRequest::sendAccepted(
+        *this,
+        {KQService::Center, "MemberContacts", "GetSmartsort",
+         KQBackendRequest::accountHeaders(account.get())},
+        [](KQSearchOrderByTableViewController& self, const nlohmann::json& envelope) {
+            auto orders = envelope.find("userInfo");
+            // A list that is not a list is no list: the panel stays as it is.
+            if (orders == envelope.end() || !orders->is_array()) return;
+            self.data_ = *orders;
+            self.tableView()->reloadData();
+        },
+        {.showRefusal = false});
 }
 
 void KQSearchOrderByTableViewController::setSearchModel(std::shared_ptr<KQSearchPositonModel> searchModel) {

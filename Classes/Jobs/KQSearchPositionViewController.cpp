@@ -312,17 +312,16 @@ void KQSearchPositionViewController::setupUnreadCount() {
         base::UserDefaults::suite(account->UserId)->stringForKey(kLastOperateTimeKey).value_or(kNeverVisited);
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("lastOperateTimeForRecruit", since);
-    KQBackendRequest::post(
-        KQService::Community, "CommunityContacts", "NewMessageRemind", headers,
-        [](const nlohmann::json& envelope) {
-            // Only an accepted answer counts; a refusal leaves the badge as it is.
-            if (!KQBackendRequest::accepted(envelope)) return;
+    // Only an accepted answer counts; a refusal leaves the badge as it is and says nothing.
+    KQBackendRequest::sendAccepted<KQSearchPositionViewController>(
+        *this, {KQService::Community, "CommunityContacts", "NewMessageRemind", std::move(headers)},
+        [](KQSearchPositionViewController&, const nlohmann::json& envelope) {
             const nlohmann::json record = KQBackendRequest::lastUserInfo(envelope);
             const int64_t count =
                 base::text::longLongValue(KQBackendRequest::text(record, "NewPositionTotalCount"));
             KQUnreadMessagesCount::shareInstance().setRecruitCount(count != 0 ? "1" : "0");
         },
-        nullptr);
+        {.showRefusal = false});
 }
 
 // --- Actions

@@ -231,9 +231,9 @@ void KQSearchResultDetailController::sendReadCount() {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("PositionManagementId", model_->ID.value_or(""));
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, "UpdateJobOffersReadCount", headers, [](const nlohmann::json&) {},
-        nullptr);
+    // Only the count matters; its answer changes nothing here.
+    KQBackendRequest::send<KQSearchResultDetailController>(
+        *this, {KQService::Center, kMemberContacts, "UpdateJobOffersReadCount", std::move(headers)}, nullptr);
 }
 
 // The visitor gate turns a push of no screen into the login screen; true when that happened.

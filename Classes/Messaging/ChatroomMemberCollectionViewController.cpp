@@ -107,13 +107,12 @@ void ChatroomMemberCollectionViewController::dismissRoom() {
                       std::move(headers)};
     request.busyText = kMembersBusyText;
     request.oneAtATime = "";
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](ChatroomMemberCollectionViewController& grid, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess("操作成功!");
-                                     if (auto navigation = grid.navigationController())
-                                         navigation->popToRootViewControllerAnimated(true);
-                                 });
+    (void)KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](ChatroomMemberCollectionViewController& grid, const nlohmann::json&) {
+            KQProgressHUD::showSuccess("操作成功!");
+            if (auto navigation = grid.navigationController())
+                navigation->popToRootViewControllerAnimated(true);
+        });
 }
 
 void ChatroomMemberCollectionViewController::reportBtnClick() {

@@ -46,10 +46,9 @@ void reportGroupOrRoom(ui::ViewController& screen, const std::string& reportFrom
     request.busyText = "正在举报";
     request.oneAtATime = "";
     // Received only when the service says so; a refusal says why.
-    (void)KQBackendRequest::send(screen, std::move(request), [](ui::ViewController&, const KQAnswer& answer) {
-        if (!answer.accepted()) return KQBackendRequest::end(answer);
-        KQProgressHUD::showSuccess(kReportedText);
-    });
+    (void)KQBackendRequest::sendAccepted(
+        screen, std::move(request),
+        [](ui::ViewController&, const nlohmann::json&) { KQProgressHUD::showSuccess(kReportedText); });
 }
 
 }  // namespace ContactsRequests

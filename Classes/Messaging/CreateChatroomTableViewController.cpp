@@ -190,11 +190,10 @@ void CreateChatroomTableViewController::saveBtnClick() {
     KQRequest request{KQService::Contacts, ContactsRequests::kController, texts_.action, std::move(headers)};
     request.busyText = "创建中";
     request.oneAtATime = "";
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](CreateChatroomTableViewController& form, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess(form.texts_.created);
-                                     if (auto navigation = form.navigationController())
-                                         navigation->popViewControllerAnimated(true);
-                                 });
+    (void)KQBackendRequest::sendAccepted(*this, std::move(request),
+                                         [](CreateChatroomTableViewController& form, const nlohmann::json&) {
+                                             KQProgressHUD::showSuccess(form.texts_.created);
+                                             if (auto navigation = form.navigationController())
+                                                 navigation->popViewControllerAnimated(true);
+                                         });
 }

@@ -252,12 +252,13 @@ void GroupDetailsTableViewController::loadData() {
                       groupDetailsHeaders(ID)};
     request.busyText = kLoadingText;
     // Only an accepted answer changes the page; the HUD goes whatever comes.
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](GroupDetailsTableViewController& page, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return;
-                                     const auto rows = ContactsRequests::rowsOf(answer.envelope);
-                                     if (!rows.empty()) page.showGroup(*rows.front());
-                                 });
+    (void)KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [](GroupDetailsTableViewController& page, const nlohmann::json& envelope) {
+            const auto rows = ContactsRequests::rowsOf(envelope);
+            if (!rows.empty()) page.showGroup(*rows.front());
+        },
+        {.showRefusal = false});
 }
 
 void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
@@ -314,10 +315,9 @@ void GroupDetailsTableViewController::saveBtnClick() {
                       std::move(headers)};
     request.busyText = kDetailsBusyText;
     request.oneAtATime = "";
-    (void)KQBackendRequest::send(
+    (void)KQBackendRequest::sendAccepted(
         *this, std::move(request),
-        [name, category, info](GroupDetailsTableViewController& page, const KQAnswer& answer) {
-            if (!answer.accepted()) return KQBackendRequest::end(answer);
+        [name, category, info](GroupDetailsTableViewController& page, const nlohmann::json&) {
             KQProgressHUD::showSuccess(kDoneText);
             page.groupModel_.GroupName = name;
             page.groupModel_.Category = category;

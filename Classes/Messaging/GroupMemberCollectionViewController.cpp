@@ -123,16 +123,15 @@ void GroupMemberCollectionViewController::deleteGroupMember(const std::string& u
                       std::move(headers)};
     request.busyText = kGroupMembersBusyText;
     request.oneAtATime = "";
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](GroupMemberCollectionViewController& grid, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess("操作成功!");
-                                     // Empty until the members come again; removal mode stays.
-                                     grid.members_.clear();
-                                     grid.loadGroupMembers();
-                                     grid.collectionView()->reloadData();
-                                     grid.markDetailsForRefresh();
-                                 });
+    (void)KQBackendRequest::sendAccepted(
+        *this, std::move(request), [](GroupMemberCollectionViewController& grid, const nlohmann::json&) {
+            KQProgressHUD::showSuccess("操作成功!");
+            // Empty until the members come again; removal mode stays.
+            grid.members_.clear();
+            grid.loadGroupMembers();
+            grid.collectionView()->reloadData();
+            grid.markDetailsForRefresh();
+        });
 }
 
 void GroupMemberCollectionViewController::startDeleteStatus() {

@@ -184,22 +184,27 @@ void KQChatViewController::addContactsFriends() {
 
 void KQChatViewController::syncVexaroChatGroup() {
     // The answer matters to nobody here: the backend keeps the messaging service's groups.
-    KQBackendRequest::post(KQService::Contacts, ContactsRequests::kController, "SyncVexaroChatGroup",
-                           ContactsRequests::accountHeaders(), [](const nlohmann::json&) {}, nullptr);
+    KQBackendRequest::send<KQChatViewController>(*this,
+                                                 {KQService::Contacts, ContactsRequests::kController,
+                                                  "SyncVexaroChatGroup", ContactsRequests::accountHeaders()},
+                                                 nullptr);
 }
 
 void KQChatViewController::GetChatMsgCount() {
     KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetVexaroMsgCount",
                       ContactsRequests::accountHeaders()};
-    KQBackendRequest::send(*this, std::move(request), [](KQChatViewController& self, const KQAnswer& answer) {
-        // Anything but an accepted answer (a failure too) changes nothing and shows nothing.
-        if (!answer.accepted()) return;
-        auto rows = answer.envelope.find("userInfo");
-        if (rows == answer.envelope.end() || !rows->is_array() || rows->empty() || !rows->back().is_object())
-            return;
-        self.chatMsgCountModel_ = base::recordFromJson<KQChatMsgCountModel>(rows->back());
-        const auto& counts = *self.chatMsgCountModel_;
-        self.setRequestsIcon(KQChatMsgCountModel::countOf(counts.MsgCount) >= 1 ? kNewRequestsIcon : kRequestsIcon);
-        KQUnreadMessagesCount::shareInstance().setChatCount(counts.MsgCount);
-    });
+    // Anything but an accepted answer (a failure too) changes nothing and shows nothing.
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [](KQChatViewController& self, const nlohmann::json& envelope) {
+            auto rows = envelope.find("userInfo");
+            if (rows == envelope.end() || !rows->is_array() || rows->empty() || !rows->back().is_object())
+                return;
+            self.chatMsgCountModel_ = base::recordFromJson<KQChatMsgCountModel>(rows->back());
+            const auto& counts = *self.chatMsgCountModel_;
+            self.setRequestsIcon(KQChatMsgCountModel::countOf(counts.MsgCount) >= 1 ? kNewRequestsIcon
+                                                                                    : kRequestsIcon);
+            KQUnreadMessagesCount::shareInstance().setChatCount(counts.MsgCount);
+        },
+        {.showRefusal = false});
 }

@@ -173,20 +173,20 @@ void MessageNotificationViewController::answerRequest(const std::string& request
     KQRequest request{KQService::Contacts, ContactsRequests::kController, action, std::move(headers)};
     request.busyText = kAnsweringText;
     request.oneAtATime = requester + "|" + group.value_or("");
-    KQBackendRequest::send(*this, std::move(request),
-                           [requester, group](MessageNotificationViewController& self, const KQAnswer& answer) {
-                               if (!answer.accepted()) return KQBackendRequest::end(answer);
-                               KQProgressHUD::showSuccess(kAnswered);
-                               // The list may have been reloaded in another order meanwhile: the
-                               // answered request goes by who asked, not by where it stood.
-                               auto& list = group ? self.groups_ : self.friends_;
-                               auto answered = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& row) {
-                                   return group ? text(row, "UserId") == requester && text(row, "GroupId") == *group
-                                                : text(row, "FromUserId") == requester;
-                               });
-                               if (answered != list.end()) list.erase(answered);
-                               self.table_->reloadData();
-                           });
+    KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [requester, group](MessageNotificationViewController& self, const nlohmann::json&) {
+            KQProgressHUD::showSuccess(kAnswered);
+            // The list may have been reloaded in another order meanwhile: the
+            // answered request goes by who asked, not by where it stood.
+            auto& list = group ? self.groups_ : self.friends_;
+            auto answered = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& row) {
+                return group ? text(row, "UserId") == requester && text(row, "GroupId") == *group
+                             : text(row, "FromUserId") == requester;
+            });
+            if (answered != list.end()) list.erase(answered);
+            self.table_->reloadData();
+        });
 }
 
 void MessageNotificationViewController::clearNotification() {

@@ -90,11 +90,9 @@ void PersonalDetailsPageToolBar::ReportBtnClick() {
     KQRequest request{KQService::Contacts, ContactsRequests::kController, kReportAction, std::move(headers)};
     request.busyText = kToolBarBusyText;
     request.oneAtATime = std::string();
-    (void)KQBackendRequest::send(*this, std::move(request),
-                                 [](PersonalDetailsPageToolBar&, const KQAnswer& answer) {
-                                     if (!answer.accepted()) return KQBackendRequest::end(answer);
-                                     KQProgressHUD::showSuccess(kReportDone);
-                                 });
+    (void)KQBackendRequest::sendAccepted(
+        *this, std::move(request),
+        [](PersonalDetailsPageToolBar&, const nlohmann::json&) { KQProgressHUD::showSuccess(kReportDone); });
 }
 
 void PersonalDetailsPageToolBar::talk() {

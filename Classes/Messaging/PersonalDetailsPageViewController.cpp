@@ -129,13 +129,13 @@ void PersonalDetailsPageViewController::loadUser() {
                       std::move(headers)};
     request.busyText = kLoadingText;
     // Only an accepted answer shows anything; the HUD goes whatever comes.
-    (void)KQBackendRequest::send(
+    (void)KQBackendRequest::sendAccepted(
         *this, std::move(request),
-        [signedInId](PersonalDetailsPageViewController& self, const KQAnswer& answer) {
-            if (!answer.accepted()) return;
-            const auto rows = ContactsRequests::rowsOf(answer.envelope);
+        [signedInId](PersonalDetailsPageViewController& self, const nlohmann::json& envelope) {
+            const auto rows = ContactsRequests::rowsOf(envelope);
             if (!rows.empty()) self.showUser(*rows.front(), signedInId);
-        });
+        },
+        {.showRefusal = false});
 }
 
 void PersonalDetailsPageViewController::showUser(const nlohmann::json& row, const std::string& signedInId) {

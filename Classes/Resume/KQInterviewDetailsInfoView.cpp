@@ -184,11 +184,9 @@ void KQInterviewDetailsInfoView::refuse() {
     KQRequest request{KQService::Center, kMemberContacts, "RefuseInterview", std::move(headers)};
     request.busyText = "操作中";
     request.oneAtATime = "";
-    KQBackendRequest::send(*this, std::move(request),
-                           [](KQInterviewDetailsInfoView& self, const KQAnswer& answer) {
-                               KQBackendRequest::end(answer);
-                               if (!answer.accepted()) return;
-                               KQProgressHUD::showSuccess(answer.message());
-                               self.controlsReadOnly();
-                           });
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQInterviewDetailsInfoView& self, const nlohmann::json& envelope) {
+                                       KQProgressHUD::showSuccess(KQBackendRequest::message(envelope));
+                                       self.controlsReadOnly();
+                                   });
 }

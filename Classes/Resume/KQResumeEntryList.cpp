@@ -52,20 +52,14 @@ void KQResumeEntryList::viewWillAppear(bool animated) {
 }
 
 void KQResumeEntryList::getData() {
-    KQProgressHUD::showMessage("正在获取");
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<KQResumeEntryList>(weak.lock()); };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, setup_.loadAction,
-        KQBackendRequest::accountHeaders(KQAccountTool::account().get()),
-        [screen](const nlohmann::json& envelope) {
-            KQProgressHUD::hideHUD();
-            if (auto self = screen()) self->loaded(envelope);
-        },
-        [screen] {
-            KQProgressHUD::hideHUD();
-            if (auto self = screen()) KQProgressHUD::showCustomViewNotNetWorkToView(self->view().get());
-        });
+    KQRequest request{KQService::Center, kMemberContacts, setup_.loadAction,
+                      KQBackendRequest::accountHeaders(KQAccountTool::account().get())};
+    request.busyText = "正在获取";
+    KQBackendRequest::send(*this, std::move(request), [](KQResumeEntryList& self, const KQAnswer& answer) {
+        if (answer.outcome == KQRequestOutcome::NoNetwork)
+            return KQProgressHUD::showCustomViewNotNetWorkToView(self.view().get());
+        self.loaded(answer.envelope);
+    });
 }
 
 void KQResumeEntryList::loaded(const nlohmann::json& envelope) {
@@ -128,24 +122,15 @@ void KQResumeEntryList::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableVi
 
     auto headers = KQBackendRequest::accountHeaders(KQAccountTool::account().get());
     headers.emplace_back("ID", id);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
     const uint64_t replacements = replacements_;
-    // The row comes back while the screen is there and no reload replaced the rows meanwhile.
-    auto restore = [weak, replacements, putBack] {
-        auto self = std::static_pointer_cast<KQResumeEntryList>(weak.lock());
-        if (self && self->replacements_ == replacements) putBack();
-    };
-    KQBackendRequest::post(
-        KQService::Center, kMemberContacts, setup_.deleteAction, headers,
-        [restore](const nlohmann::json& envelope) {
-            if (KQBackendRequest::accepted(envelope)) return;
-            KQBackendRequest::showRefusal(envelope);
-            restore();
-        },
-        [restore] {
-            KQProgressHUD::showNotNetWork();
-            restore();
-        });
+    KQBackendRequest::send(*this,
+                           {KQService::Center, kMemberContacts, setup_.deleteAction, std::move(headers)},
+                           [replacements, putBack](KQResumeEntryList& self, const KQAnswer& answer) {
+                               if (answer.accepted()) return;
+                               KQBackendRequest::end(answer);
+                               // The row comes back unless a reload replaced the rows meanwhile.
+                               if (self.replacements_ == replacements) putBack();
+                           });
 }
 
 void KQResumeEntryList::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {

@@ -220,29 +220,6 @@ void KQBackendRequest::transmit(KQService service, std::string_view controller, 
         manager->POST(url, std::move(decode), std::move(fail));
 }
 
-void KQBackendRequest::postShowingProgress(KQService service, std::string_view controller,
-                                           std::string_view action, const Headers& headers,
-                                           const std::string& busyText, Answer accepted,
-                                           std::function<void()> ended) {
-    KQProgressHUD::showMessage(busyText);
-    post(
-        service, controller, action, headers,
-        [accepted = std::move(accepted), ended](const nlohmann::json& answer) {
-            KQProgressHUD::hideHUD();
-            if (ended) ended();
-            if (!KQBackendRequest::accepted(answer)) {
-                showRefusal(answer);
-                return;
-            }
-            if (accepted) accepted(answer);
-        },
-        [ended] {
-            KQProgressHUD::hideHUD();
-            if (ended) ended();
-            KQProgressHUD::showNotNetWork();
-        });
-}
-
 void KQBackendRequest::showRefusal(const nlohmann::json& envelope) {
     end(KQAnswer{outcomeOf(&envelope), envelope}, {.hideHUD = false});
 }

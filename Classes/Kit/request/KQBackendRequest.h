@@ -76,14 +76,13 @@ struct KQRequestEndings {
 // the call's own `userId` header; with none (absent, or an empty request form) the stored
 // account's.
 //
-// A screen binds its answer to itself: the answer runs only while the screen lives.
+// A screen binds its answer to itself: the answer runs only while the screen lives. Most
+// screens only act on an accepted answer and leave the rest to the common endings:
 //
 //     KQRequest request{KQService::Home, "LotteryContacts", "GetHomeAnnouncement",
 //                       KQBackendRequest::accountHeaders(account.get())};
-//     KQBackendRequest::send(*this, std::move(request), [](Screen& screen, const KQAnswer& answer) {
-//         if (!answer.accepted()) return KQBackendRequest::end(answer);
-//         ...
-//     });
+//     KQBackendRequest::sendAccepted(*this, std::move(request),
+//                                    [](Screen& screen, const nlohmann::json& envelope) { ... });
 //
 // One request at a time: a request with `oneAtATime` set is keyed by its screen, its action
 // and the record named there (empty for none; a reused cell names its row's record). While
@@ -189,12 +188,6 @@ class KQBackendRequest {
     // What a refused answer shows: its message, or the no-network notice when it has none
     // (an answer that did not decode included).
     static void showRefusal(const nlohmann::json& envelope);
-    // A request with the busy HUD saying busyText while it runs: an answer whose status is
-    // not accepted shows it as showRefusal does, a transport failure the no-network notice, and
-    // accepted gets the answer of a success. ended, when given, runs first on every outcome.
-    static void postShowingProgress(KQService service, std::string_view controller, std::string_view action,
-                                    const Headers& headers, const std::string& busyText, Answer accepted,
-                                    std::function<void()> ended = nullptr);
 
     // The standard headers of a signed-in call: "userId" (the account's UserId) and the
     // password header (the stored password, in request form already). Both are absent when

@@ -111,14 +111,15 @@ void KQADView::loadAds() {
     headers.emplace_back("groupId", orderID_);
     KQRequest request{KQService::Contacts, "VexaroContacts", kADViewAdsAction, std::move(headers)};
     request.oneAtATime = "";
-    KQBackendRequest::send(*this, std::move(request), [](KQADView& self, const KQAnswer& answer) {
-        if (!answer.accepted()) return;
-        // The ads come beside userInfo, not inside it.
-        auto ads = answer.envelope.find("attachment");
-        if (ads == answer.envelope.end()) return;
-        self.data_ = base::recordsFromJson<KQADModel>(*ads);
-        if (!self.data_.empty()) self.beginAD();
-    });
+    KQBackendRequest::sendAccepted(*this, std::move(request),
+                                   [](KQADView& self, const nlohmann::json& envelope) {
+                                       // The ads come beside userInfo, not inside it.
+                                       auto ads = envelope.find("attachment");
+                                       if (ads == envelope.end()) return;
+                                       self.data_ = base::recordsFromJson<KQADModel>(*ads);
+                                       if (!self.data_.empty()) self.beginAD();
+                                   },
+                                   {.showRefusal = false});
 }
 
 void KQADView::beginAD() {

@@ -314,6 +314,23 @@ TEST_F(KQLoginOutControllerTest, ARefusedOrFailedCompanyOptionPutsTheSwitchBack)
     }
 }
 
+// The option is the account's, not the page's: taken after the page was left, it is kept.
+TEST_F(KQLoginOutControllerTest, ACompanyOptionTakenAfterThePageWasLeftIsStillStored) {
+    KQAccountTool::saveAccount(account(true));
+    openSettings();
+    backend->holdAnswers([](const sandbox::BackendRequest& r) { return r.action == "UpdateCompanyOptions"; });
+    ASSERT_TRUE(driver.tap(settings->pushSwitch()));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
+    driver.navigationController()->popViewControllerAnimated(false);
+    driver.settle();
+    std::weak_ptr<KQLoginOutController> gone = settings;
+    settings.reset();
+    ASSERT_TRUE(gone.expired());
+    backend->releaseHeld();
+    EXPECT_TRUE(waitForHud("设置成功"));
+    EXPECT_EQ(KQAccountTool::account()->IsAccept, "True");
+}
+
 TEST_F(KQLoginOutControllerTest, AConfirmedSignOutLeavesNoAccountTheKitLoggedOutAndTheEntranceAsRoot) {
     KQAccountTool::saveAccount(account(false));
     openSettings();

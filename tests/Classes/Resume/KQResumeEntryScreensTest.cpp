@@ -374,6 +374,34 @@ TEST_P(KQResumeEntryScreensTest, AReloadBeforeARefusedDeleteAnswersWins) {
     EXPECT_EQ(rows(list), kind().demoEntries);
 }
 
+// A list left before its answers: the load's busy view still goes, a refused delete says
+// nothing to the screen that shows by then.
+TEST_P(KQResumeEntryScreensTest, AnswersForAListThatIsGoneEndTheBusyViewAndShowNothing) {
+    const auto busy = [&] { return driver.findAllByClassName("LoadingView").size(); };
+    auto list = openList();
+    ASSERT_NE(list, nullptr);
+    refuse("MemberContacts", kind().deleteAction, "条目不存在");
+    const std::string loadAction = kind().loadAction;
+    const std::string deleteAction = kind().deleteAction;
+    backend->holdAnswers([loadAction, deleteAction](const sandbox::BackendRequest& r) {
+        return r.action == loadAction || r.action == deleteAction;
+    });
+    ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
+    list->getData();
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 2; }));
+    EXPECT_EQ(busy(), 1u);
+
+    show(std::make_shared<ui::ViewController>());
+    driver.settle();
+    std::weak_ptr<KQResumeEntryList> gone = list;
+    list.reset();
+    ASSERT_TRUE(gone.expired());
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(busy(), 0u);
+    EXPECT_TRUE(driver.hudTexts().empty());
+}
+
 TEST_P(KQResumeEntryScreensTest, TheAddFormSendsTheFiveTextsInOrderAndTheListShowsTheNewEntry) {
     auto list = openList();
     ASSERT_NE(list, nullptr);
