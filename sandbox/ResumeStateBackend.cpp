@@ -40,17 +40,14 @@ namespace sandbox {
 
 // The moment `days` after today's date (negative: before) at the local time "HH:mm[:ss]".
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
-    const auto seconds = static_cast<std::time_t>(nowMillis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    std::tm local = localCalendar(nowMillis);
     int hour = 0, minute = 0, second = 0;
     std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second);
     local.tm_mday += days;
     local.tm_hour = hour;
     local.tm_min = minute;
     local.tm_sec = second;
-    local.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+    return localCalendarMillis(local);
 }
 
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
