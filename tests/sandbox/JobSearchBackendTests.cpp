@@ -221,6 +221,10 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
         EXPECT_NE(area.find('-'), std::string::npos);
         EXPECT_NE(area.find(' '), std::string::npos);
         EXPECT_FALSE(item["Welfare"].get<std::string>().empty());
+        // The rows write the city, the experience and the job type between slashes: none is
+        // left empty, as the posting form never leaves them.
+        EXPECT_FALSE(item["ExperienceYear"].get<std::string>().empty());
+        EXPECT_FALSE(item["JobType"].get<std::string>().empty());
         EXPECT_EQ(item["CreateDateTime"].get<std::string>().size(), 10u);
         EXPECT_FALSE(item.contains("distance"));
     }
