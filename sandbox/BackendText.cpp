@@ -140,10 +140,22 @@ std::optional<long> wholeNumberOr(std::string_view value, long fallback) {
     return value.empty() ? std::optional<long>(fallback) : wholeNumber(value);
 }
 
-std::string localTimeText(int64_t millis, const char* format) {
-    const auto seconds = static_cast<std::time_t>(millis / 1000);
+std::tm localCalendar(int64_t millis) {
+    // Whole seconds rounded down, so that a moment before 1970 keeps its second.
+    const int64_t seconds = millis / 1000 - (millis % 1000 < 0 ? 1 : 0);
+    const auto shifted = static_cast<std::time_t>(seconds + kServiceUtcOffsetSeconds);
     std::tm local{};
-    localtime_r(&seconds, &local);
+    gmtime_r(&shifted, &local);
+    return local;
+}
+
+int64_t localCalendarMillis(std::tm fields) {
+    fields.tm_isdst = 0;
+    return (static_cast<int64_t>(timegm(&fields)) - kServiceUtcOffsetSeconds) * 1000;
+}
+
+std::string localTimeText(int64_t millis, const char* format) {
+    const std::tm local = localCalendar(millis);
     char buffer[64];
     const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, length);
@@ -176,10 +188,7 @@ std::optional<int64_t> localMillis(std::string_view value) {
     }
     local.tm_year -= 1900;
     local.tm_mon -= 1;
-    local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
-    return static_cast<int64_t>(seconds) * 1000;
+    return localCalendarMillis(local);
 }
 
 int hexValue(char c) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,17 @@ namespace sandbox {
 // fields are read by AskedPage (Paging.h).
 [[nodiscard]] std::optional<long> wholeNumberOr(std::string_view value, long fallback);
 
-// The answers' form of a moment (milliseconds since 1970) in the sandbox's local time, as
-// std::strftime writes it: "yyyy-MM-dd HH:mm:ss" by default.
+// "Local" time below is the time of the services the sandbox stands in for: China Standard
+// Time, UTC+8 all year, as the app reads and shows it, whatever zone the machine running the
+// sandbox is set to.
+inline constexpr int64_t kServiceUtcOffsetSeconds = 8 * 3600;
+// The calendar fields of a moment (milliseconds since 1970) in local time, and back (fields
+// out of their range carry over, as with std::mktime).
+[[nodiscard]] std::tm localCalendar(int64_t millis);
+[[nodiscard]] int64_t localCalendarMillis(std::tm fields);
+
+// The answers' form of a moment (milliseconds since 1970) in local time, as std::strftime
+// writes it: "yyyy-MM-dd HH:mm:ss" by default.
 inline constexpr const char* kLocalDateTime = "%Y-%m-%d %H:%M:%S";
 [[nodiscard]] std::string localTimeText(int64_t millis, const char* format = kLocalDateTime);
 // A moment as narrow lists show it beside a line, against `now` (both in local time): "HH:mm"

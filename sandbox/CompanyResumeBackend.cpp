@@ -527,8 +527,8 @@ bool sameDay(int64_t a, int64_t b) {
 }
 
 // MemberContacts/GetRecruitmentMessage: CompanyId (the caller), ResumeType "1" pending (states
-// 1-3), "3" all, "2" arranged interviews (state 4) on the day of InterviewTime; PageIndex,
-// PageSize (10).
+// 1-3), "3" all, "2" arranged interviews (state 4) on the day of InterviewTime, earliest
+// first, each dated (UpdateDate) by its interview; PageIndex, PageSize (10).
 nlohmann::json getRecruitmentMessage(const Context& context) {
     if (!isCompany(context)) return envelope("0", "仅企业账号可以查看收到的简历");
     const std::string companyId = context.request.valueOr("CompanyId");
@@ -543,15 +543,25 @@ nlohmann::json getRecruitmentMessage(const Context& context) {
         day = interviewDayStart(context.request.valueOr("InterviewTime"));
         if (!day) return envelope("0", "面试日期有误");
     }
-    std::vector<nlohmann::json> rows;
-    for (const auto& item : companyApplications(context)) {
+    std::vector<CompanyApplication> items;
+    for (auto& item : companyApplications(context)) {
         const int status = statusOf(*item.state);
         if (type == "1" && status > 3) continue;
         if (type == "2" && (status != kInvitedState || !item.state->contains("Interview") ||
                             !sameDay(interviewAt(context.data, (*item.state)["Interview"]), *day)))
             continue;
-        rows.push_back(receivedResumeRow(context, item, rows.size() + 1));
+        // A day's row tells the interview's time (its UpdateDate) rather than the last change.
+        if (type == "2") item.changedAt = interviewAt(context.data, (*item.state)["Interview"]);
+        items.push_back(std::move(item));
     }
+    // A day's interviews come in the order they take place.
+    if (type == "2")
+        std::stable_sort(items.begin(), items.end(),
+                         [](const CompanyApplication& a, const CompanyApplication& b) {
+                             return a.changedAt < b.changedAt;
+                         });
+    std::vector<nlohmann::json> rows;
+    for (const auto& item : items) rows.push_back(receivedResumeRow(context, item, rows.size() + 1));
     auto answer = envelope("1", "", asked.page->cut(rows));
     asked.page->answerCount(answer, rows.size());
     return answer;

@@ -19,7 +19,7 @@
 // reads "面试已结束"), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
 // interview, 9 not suitable after hiring. A company's move writes the moment it happened
 // ("OperatedAt", milliseconds) and an arranged interview's ("At") over the seeded days. The list codes
-// ("ResumeType"): 1 viewed (every state but sent), 2 interviews (those with an interview), 3
+// ("ResumeType"): 1 viewed (viewed and pending, "简历被查看"), 2 interviews (those with an interview), 3
 // all. Lists come newest operation first. Opening an application's details marks its change
 // as seen. Refusing an interview and evaluating it are kept for the run; an interview is
 // evaluated once by each side.
@@ -41,17 +41,14 @@ namespace sandbox {
 
 // The moment `days` after today's date (negative: before) at the local time "HH:mm[:ss]".
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
-    const auto seconds = static_cast<std::time_t>(nowMillis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    std::tm local = localCalendar(nowMillis);
     int hour = 0, minute = 0, second = 0;
     std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second);
     local.tm_mday += days;
     local.tm_hour = hour;
     local.tm_min = minute;
     local.tm_sec = second;
-    local.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+    return localCalendarMillis(local);
 }
 
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
@@ -138,7 +135,12 @@ std::vector<StateRow> stateRows(const Context& context) {
 }
 
 bool listed(const nlohmann::json& row, const std::string& resumeType) {
-    if (resumeType == "1") return fields::textOrNumber(row, "Status") != "1";
+    // Viewed: the applications a company has read and not yet moved on (viewed, pending); the
+    // interviews have their own list and the answers tell their own state.
+    if (resumeType == "1") {
+        const std::string status = fields::textOrNumber(row, "Status");
+        return status == "2" || status == "3";
+    }
     if (resumeType == "2") return !fields::textOrNumber(row, "InterViewTime").empty();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSkipCommentModel.h"
 #include "Classes/Community/KQSkipMentionsModel.h"
+#include "Classes/Community/KQStatusModel.h"
 #include "Classes/Kit/categories/UIButton+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
@@ -62,7 +63,7 @@ void KQCommentContentView::show(const std::string& headPath, const std::string& 
                                                      ui::ControlStateNormal);
     }
     if (auto label = name.lock()) label->setText(userName);
-    if (auto label = content.lock()) label->setText(text);
+    if (auto label = content.lock()) KQStatusModel::showQuoted(*label, text);
 }
 
 void KQCommentContentView::setModel(std::shared_ptr<KQSkipCommentModel> model) {

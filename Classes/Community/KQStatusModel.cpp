@@ -6,6 +6,7 @@
 #include "platform/base/Regex.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ size_t firstStyledCharacterUnits(const std::string& text) {
 }
 
 }  // namespace
+
+void KQStatusModel::showQuoted(ui::Label& label, std::string_view text) {
+    if (text.empty()) {
+        label.setText("");
+        return;
+    }
+    ui::AttributedString shown = attributedTextWithText(text, label.textColor(), label.font().pointSize());
+    label.setText(shown.string());
+    label.setAttributedText(std::move(shown));
+}
 
 std::vector<KQTextPart> KQStatusModel::textParts(std::string_view text) {
     std::vector<KQTextPart> parts;

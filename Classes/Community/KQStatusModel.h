@@ -15,6 +15,10 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
 
+namespace ui {
+class Label;
+}  // namespace ui
+
 // One status of the community as the service sends it, with the styled texts its views show.
 // Built with base::recordFromJson / recordsFromJson: the mapper assigns the fields in the
 // order declared below and calls kqx_did_assign after each, which styles the texts once, so
@@ -96,6 +100,10 @@ struct KQStatusModel {
     [[nodiscard]] static ui::AttributedString attributedTextWithText(std::string_view text,
                                                                      const ui::Color& color, double fontSize,
                                                                      bool linkMarker = true);
+    // A status quoted under a message or in the repost screen: its names and link label as the
+    // feed shows them (never the raw "@name(id)" or address), in the label's own colour and
+    // size. The label's row or screen handles taps; the runs are not tappable there.
+    static void showQuoted(ui::Label& label, std::string_view text);
     // The text cut into mentions and the plain stretches between them, in order.
     [[nodiscard]] static std::vector<KQTextPart> textParts(std::string_view text);
     // The plain text of a likers or reposters line: up to three names and a count, or with

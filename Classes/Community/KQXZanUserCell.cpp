@@ -1,6 +1,7 @@
 #include "Classes/Community/KQXZanUserCell.h"
 
 #include "Classes/Community/KQCommentContentView.h"
+#include "Classes/Community/KQStatusModel.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Font.h"
@@ -79,7 +80,7 @@ void KQXZanUserCell::setModel(const KQZanUserModel& model) {
                                                      ui::ImageBox(view->frame().size));
     }
     if (auto label = fromName.lock()) label->setText(model.dynamicOwerUserName);
-    if (auto label = fromContent.lock()) label->setText(model.dynamicContent);
+    if (auto label = fromContent.lock()) KQStatusModel::showQuoted(*label, model.dynamicContent);
 }
 
 void KQXZanUserCell::goHomePage1() {

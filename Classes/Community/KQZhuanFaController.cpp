@@ -80,7 +80,7 @@ void KQZhuanFaController::viewDidLoad() {
         KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, model_->UserHeadPath,
                                                      ui::ImageBox(portrait->frame().size));
         author->setText(model_->UserName);
-        body->setText(model_->DynamicConyent);
+        KQStatusModel::showQuoted(*body, model_->DynamicConyent);
     }
     KQFormControls::endEditingOnTap(*this, KQFormControls::action(*this, &KQZhuanFaController::finishInput));
 }

@@ -7,6 +7,7 @@
 #include "Classes/Kit/widgets/WebViewController.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Settings.h"
+#include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/kits/BugReport.h"
 #include "platform/ui/Button.h"
@@ -98,7 +99,8 @@ void KQAboutController::viewDidLoad() {
     slogan->setTextAlignment(ui::TextAlignment::Center);
 
     rows.skip(40);
-    url_ = valueRow(root, rows, "url", "官方网站", base::Settings::string(kSiteSetting),
+    // The site as a person reads it; the row opens the whole address the settings name.
+    url_ = valueRow(root, rows, "url", "官方网站", base::text::siteOf(base::Settings::string(kSiteSetting)),
                     KQFormControls::action(*this, &KQAboutController::urlClick));
     rows.skip(1);
     phone_ = valueRow(root, rows, "phone", "客服电话", base::Settings::string(kPhoneSetting),
@@ -110,7 +112,7 @@ void KQAboutController::urlClick() {
     auto navigation = navigationController();
     if (!button || !navigation) return;
     auto web = std::make_shared<WebViewController>();
-    web->setUrl(button->currentTitle().value_or(""));
+    web->setUrl(base::Settings::string(kSiteSetting));
     navigation->pushViewController(web, true);
 }
 

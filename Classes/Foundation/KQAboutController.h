@@ -16,7 +16,8 @@ class Button;
 }
 
 // The about page (scene "KQAboutController" of both personal-centre storyboards): the app's
-// version, the service's web site and phone (settings "web.siteAddress", "app.servicePhone").
+// version, the service's web site (its host, opening the whole address) and phone (settings
+// "web.siteAddress", "app.servicePhone").
 // Five taps on the version within one second of the first switch the bug-report button on
 // until the app ends. Open to visitors.
 class KQAboutController : public ui::ViewController, public KQAllowGuestAccess {

@@ -515,4 +515,13 @@ std::string addressForLog(std::string_view url) {
     return escapedForLog(kept);
 }
 
+std::string siteOf(std::string_view url) {
+    const size_t schemeEnd = url.find("://");
+    std::string_view authority = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
+    authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    return std::string(authority);
+}
+
 }  // namespace base::text

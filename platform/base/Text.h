@@ -73,6 +73,11 @@ namespace base::text {
 // An address as a log line may show it: scheme, host, port and path, escaped as above. The
 // user name and password, the query and the fragment (tokens, personal data) are left out.
 [[nodiscard]] std::string addressForLog(std::string_view url);
+// The site an address names, as a person reads it on a screen: its host with the port the
+// address writes, without scheme, user name, password, path, query or fragment
+// ("http://www.example.com/a/b.html?x" reads "www.example.com"); a text without a scheme is
+// read the same way from its start.
+[[nodiscard]] std::string siteOf(std::string_view url);
 
 // Unicode general category Cc.
 [[nodiscard]] bool isControl(char32_t c);

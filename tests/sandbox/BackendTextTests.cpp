@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -88,6 +90,46 @@ TEST(BackendTextTest, LocalTimeTextDropsTheMillisecondsAndTakesAnyFormat) {
     ASSERT_TRUE(morning);
     EXPECT_EQ(sandbox::localTimeText(*morning + 999), "2026-03-01 08:05:09");
     EXPECT_EQ(sandbox::localTimeText(*morning, "%Y/%m/%d %H:%M:%S"), "2026/03/01 08:05:09");
+}
+
+// Puts the process in another time zone for a test, as a machine set to it would run.
+class ProcessTimeZone {
+  public:
+    explicit ProcessTimeZone(const char* zone) {
+        if (const char* now = std::getenv("TZ")) previous_ = now;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ProcessTimeZone() {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ProcessTimeZone(const ProcessTimeZone&) = delete;
+    ProcessTimeZone& operator=(const ProcessTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+TEST(BackendTextTest, LocalTimeIsTheServicesZoneWhateverTheMachinesZone) {
+    // The app shows its times in China's zone: a moment the sandbox writes must read back as
+    // the same moment there, on a machine set to UTC as well as one set to any other zone.
+    for (const char* zone : {"UTC", "America/Los_Angeles", "Asia/Shanghai", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        ProcessTimeZone machine(zone);
+        // 2026-12-15 22:33:36 UTC.
+        const int64_t moment = 1797374016000;
+        EXPECT_EQ(sandbox::localTimeText(moment), "2026-12-16 06:33:36");
+        EXPECT_EQ(sandbox::localMillis("2026-12-16 06:33:36"), moment);
+        EXPECT_EQ(sandbox::localMillis("2026-12-16"), moment - (6 * 3600 + 33 * 60 + 36) * 1000LL);
+        // Summer and winter alike: the zone keeps no daylight saving time.
+        EXPECT_EQ(sandbox::localTimeText(1782000000000), "2026-06-21 08:00:00");
+        EXPECT_EQ(sandbox::shortTimeText(moment, moment + 3600 * 1000), "06:33");
+        EXPECT_EQ(sandbox::localTimeText(-1), "1970-01-01 07:59:59");
+    }
 }
 
 }  // namespace

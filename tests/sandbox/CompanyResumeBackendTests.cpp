@@ -414,7 +414,7 @@ TEST_F(CompanyResumeBackendTest, TheDemoSeekerHasAPastInterviewTheCompanyEvaluat
         call("GetPersonalResumeDetails", {{"ToUserId", kSeeker}, {"PositionId", evaluated}}, kSeeker);
     ASSERT_EQ(seekers["status"], "1");
     EXPECT_EQ(seekers["userInfo"][0]["PersonalScore"], "");
-    EXPECT_EQ(seekers["userInfo"][0]["InterViewContactPhone"], "075582345678");
+    EXPECT_EQ(seekers["userInfo"][0]["InterViewContactPhone"], "0755-82345678");
 }
 
 TEST_F(CompanyResumeBackendTest, AResumeIsCollectedOncePerCompany) {
@@ -500,7 +500,19 @@ TEST_F(CompanyResumeBackendTest, ReceivedResumesPageAsPendingAllAndByInterviewDa
         previous = key;
         const auto rows = allPagesOf(list("2", text), pages);
         EXPECT_FALSE(rows.empty()) << text;
-        for (const auto& row : rows) EXPECT_EQ(row["Status"], "4");
+        // A day's rows tell their interview's time, on that day, and come in its order.
+        std::string earlier;
+        for (const auto& row : rows) {
+            EXPECT_EQ(row["Status"], "4");
+            const std::string at = row["UpdateDate"];
+            char day[16];
+            std::snprintf(day, sizeof day, "%04d/%02d/%02d", std::stoi(parts[1]), std::stoi(parts[2]),
+                          std::stoi(parts[3]));
+            EXPECT_EQ(at.substr(0, 10), day) << at;
+            EXPECT_LE(earlier, at);
+            earlier = at;
+        }
+        if (rows.size() > 1) EXPECT_LT(rows.front()["UpdateDate"], rows.back()["UpdateDate"]) << text;
         invited += rows.size();
         aDayPages = aDayPages || rows.size() > 10;
     }

@@ -212,22 +212,32 @@ TEST(DemoBackendLoad, TheCheckedInDemoDataHasBothRolesAndBothVisitors) {
 }
 
 // The demo seeker's centre shows counts that the community's own pages agree with.
-TEST(DemoBackendLoad, TheDemoSeekersFollowAndStatusCountsAreTheCommunitys) {
+// One world: the counts a demo account's record gives its centre are those its community page
+// counts from the follows and statuses, for the company as for the seeker.
+TEST(DemoBackendLoad, TheDemoAccountsFollowAndStatusCountsAreTheCommunitys) {
     const std::filesystem::path folder = kqx::testing::demoDataFolder();
     const auto accounts = nlohmann::json::parse(std::ifstream(folder / "accounts.json"));
     const auto community = nlohmann::json::parse(std::ifstream(folder / "community.json"));
-    nlohmann::json seeker;
-    for (const auto& account : accounts["accounts"])
-        if (account["record"]["UserId"] == "238514") seeker = account["record"];
-    ASSERT_TRUE(seeker.is_object());
-    size_t statuses = 0;
-    for (const auto& status : community["statuses"]) statuses += status["UserId"] == "238514" ? 1 : 0;
-    std::set<std::string> followed;
-    for (const auto& follow : community["follows"])
-        if (follow["UserId"] == "238514") followed.insert(follow["AttentionId"].get<std::string>());
-    EXPECT_EQ(seeker["AttentionNum"], followed.size());
-    EXPECT_EQ(seeker["DynamicNum"], statuses);
-    EXPECT_FALSE(seeker["showInfo"].get<std::string>().empty());
+    for (const char* userId : {"238514", "561207"}) {
+        SCOPED_TRACE(userId);
+        nlohmann::json record;
+        for (const auto& account : accounts["accounts"])
+            if (account["record"]["UserId"] == userId) record = account["record"];
+        ASSERT_TRUE(record.is_object());
+        size_t statuses = 0;
+        for (const auto& status : community["statuses"]) statuses += status["UserId"] == userId ? 1 : 0;
+        std::set<std::string> followed, fans;
+        for (const auto& follow : community["follows"]) {
+            if (follow["UserId"] == userId) followed.insert(follow["AttentionId"].get<std::string>());
+            if (follow["AttentionId"] == userId) fans.insert(follow["UserId"].get<std::string>());
+        }
+        EXPECT_EQ(record["AttentionNum"], followed.size());
+        EXPECT_EQ(record["FansNum"], fans.size());
+        EXPECT_EQ(record["DynamicNum"], statuses);
+        EXPECT_GT(followed.size(), 0u);
+        EXPECT_GT(fans.size(), 0u);
+        if (record["UserType"] == "0") EXPECT_FALSE(record["showInfo"].get<std::string>().empty());
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
@@ -35,6 +36,7 @@ using testing::kNonce;
 using testing::kSeeker;
 constexpr int64_t kDay = 24LL * 3600 * 1000;
 
+// The sandbox's own local time (the services' zone), whatever zone the machine is set to.
 int64_t localMillis(int year, int month, int day, int hour, int minute, int second) {
     std::tm local{};
     local.tm_year = year - 1900;
@@ -43,17 +45,11 @@ int64_t localMillis(int year, int month, int day, int hour, int minute, int seco
     local.tm_hour = hour;
     local.tm_min = minute;
     local.tm_sec = second;
-    local.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+    return sandbox::localCalendarMillis(local);
 }
 
 std::string localText(int64_t millis, const char* format) {
-    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, format, &local);
-    return buffer;
+    return sandbox::localTimeText(millis, format);
 }
 
 // Low and high yuan of "a-b元/unit" and the unit; {-1, -1, ""} for "面议".
@@ -225,6 +221,10 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
         EXPECT_NE(area.find('-'), std::string::npos);
         EXPECT_NE(area.find(' '), std::string::npos);
         EXPECT_FALSE(item["Welfare"].get<std::string>().empty());
+        // The rows write the city, the experience and the job type between slashes: none is
+        // left empty, as the posting form never leaves them.
+        EXPECT_FALSE(item["ExperienceYear"].get<std::string>().empty());
+        EXPECT_FALSE(item["JobType"].get<std::string>().empty());
         EXPECT_EQ(item["CreateDateTime"].get<std::string>().size(), 10u);
         EXPECT_FALSE(item.contains("distance"));
     }

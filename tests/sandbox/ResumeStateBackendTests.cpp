@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 #include "tests/sandbox/LoopbackClient.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -84,8 +87,13 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     }
     EXPECT_EQ(positions.size(), 26u);
 
-    const auto viewed = states("1", 1, 100);
-    for (const auto& row : viewed["userInfo"]) EXPECT_NE(row["Status"], "1");
+    // Viewed lists what a company read and left there; invitations and answers are elsewhere.
+    const auto viewed = states("1", 1, 100)["userInfo"];
+    EXPECT_GE(viewed.size(), 5u);
+    for (const auto& row : viewed) {
+        EXPECT_TRUE(row["Status"] == "2" || row["Status"] == "3") << row.dump();
+        EXPECT_EQ(row["DisposeStatus"], "简历被查看");
+    }
     const auto interviews = states("2", 1, 100)["userInfo"];
     EXPECT_GE(interviews.size(), 5u);
     std::set<std::string> days;
@@ -97,6 +105,33 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     EXPECT_EQ(states("9", 1)["status"], "0");
     EXPECT_EQ(states("3", 0)["status"], "0");
     EXPECT_EQ(states("3", 4)["userInfo"].size(), 0u);
+}
+
+// The interviews' telephone numbers are written one way across the demo world: a mobile number,
+// or a fixed line with its area code before a hyphen, as the screens show them.
+TEST(ResumeStateDemoData, InterviewPhonesAreWrittenAsTheScreensWriteThem) {
+    std::ifstream file(kqx::testing::demoDataFolder() + "/applications.json");
+    const auto data = nlohmann::json::parse(file);
+    const std::regex phone(R"(1\d{10}|0\d{2,3}-\d{7,8})");
+    size_t numbers = 0;
+    for (const auto& seeker : data["applications"])
+        for (const auto& item : seeker["items"]) {
+            if (!item.contains("Interview")) continue;
+            const std::string phones = item["Interview"].value("Phones", "");
+            SCOPED_TRACE(item["PositionId"].get<std::string>() + ": " + phones);
+            size_t start = 0;
+            while (start < phones.size()) {
+                size_t end = phones.find("、", start);
+                if (end == std::string::npos) end = phones.size();
+                const std::string number = phones.substr(start, end - start);
+                if (!number.empty()) {
+                    EXPECT_TRUE(std::regex_match(number, phone)) << number;
+                    ++numbers;
+                }
+                start = end + std::string("、").size();
+            }
+        }
+    EXPECT_GT(numbers, 10u);
 }
 
 TEST_F(ResumeStateBackendTest, AnInvitationIsRefusedOnce) {

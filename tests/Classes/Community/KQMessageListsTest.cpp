@@ -13,13 +13,14 @@
 #include "Classes/Community/KQCommentHeaderView.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
 #include "Classes/Community/KQSkipCommentCell.h"
-#include "Classes/Community/KQSkipCommentFrame.h"
 #include "Classes/Community/KQSkipCommentController.h"
+#include "Classes/Community/KQSkipCommentFrame.h"
 #include "Classes/Community/KQSkipCommentModel.h"
 #include "Classes/Community/KQSkipCommentReplyController.h"
 #include "Classes/Community/KQSkipMentionsCell.h"
 #include "Classes/Community/KQSkipMentionsFrames.h"
 #include "Classes/Community/KQSkipMentionsModel.h"
+#include "Classes/Community/KQStatusModel.h"
 #include "Classes/Community/KQXSkipMentionsController.h"
 #include "Classes/Community/KQXZanUserCell.h"
 #include "Classes/Community/KQZanUserController.h"
@@ -27,6 +28,7 @@
 #include "Classes/Kit/widgets/KQTitleMenuViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -329,4 +331,77 @@ TEST_F(KQMessageListsTest, PortraitsOpenTheHomePagesOfWhomTheyShow) {
         EXPECT_FALSE(home->homeID().empty());
         show(std::make_shared<ui::ViewController>());
     }
+}
+
+// The status a message concerns is quoted as the feed shows it: the names of its mentions in
+// the accent colour and a link as its label, never "@name(id)" or the bare address.
+TEST_F(KQMessageListsTest, QuotedStatusesShowNamesAndLinksAsTheFeedDoes) {
+    struct Case {
+        const char* name;
+        size_t list;
+        std::function<std::shared_ptr<ui::Label>(ui::TableViewCell&)> quote;
+        std::function<std::string(KQMessageListController&, size_t)> text;
+    };
+    const Case cases[] = {
+        {"comments", 0,
+         [](ui::TableViewCell& cell) {
+             return static_cast<KQSkipCommentCell&>(cell).statusCommentView.lock()->content.lock();
+         },
+         [](KQMessageListController& screen, size_t row) {
+             return static_cast<KQSkipCommentController&>(screen).dataArr()[row]->model()->dynamicContent;
+         }},
+        {"mentions", 1,
+         [](ui::TableViewCell& cell) {
+             return static_cast<KQSkipMentionsCell&>(cell).statusCommentView.lock()->content.lock();
+         },
+         [](KQMessageListController& screen, size_t row) {
+             return static_cast<KQXSkipMentionsController&>(screen).dataArr()[row]->model()->dynamicContent;
+         }},
+        {"likes", 2,
+         [](ui::TableViewCell& cell) { return static_cast<KQXZanUserCell&>(cell).fromContent.lock(); },
+         [](KQMessageListController& screen, size_t row) {
+             return static_cast<KQZanUserController&>(screen).dataArr()[row].dynamicContent;
+         }},
+    };
+    size_t mentions = 0;
+    size_t links = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(messageLists()[c.list]);
+        ASSERT_GT(screen->numberOfEntries(), 0u);
+        size_t read = 0;
+        for (size_t row = 0; row < screen->numberOfEntries(); ++row) {
+            SCOPED_TRACE(row);
+            const ui::IndexPath path{int(row), 0};
+            screen->tableView()->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Top, false);
+            driver.settle();
+            // A row the table cannot bring up alone (the last of a short list) is read with the
+            // rows above it.
+            auto cell = screen->tableView()->cellForRowAtIndexPath(path);
+            if (!cell) continue;
+            ++read;
+            auto quote = c.quote(*cell);
+            ASSERT_NE(quote, nullptr);
+            const std::string text = c.text(*screen, row);
+            const auto styled =
+                KQStatusModel::attributedTextWithText(text, quote->textColor(), quote->font().pointSize());
+            EXPECT_EQ(quote->text(), styled.string());
+            if (styled.string() == text) continue;
+            // Each name and the link label stand in the accent colour, in the quote's own size.
+            ASSERT_TRUE(quote->attributedText().has_value());
+            for (const auto& run : styled.runs()) {
+                const auto* shown = quote->attributedText()->attributesAt(run.range.location);
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->foregroundColor, run.attributes.foregroundColor);
+                EXPECT_EQ(shown->font, run.attributes.font);
+            }
+            if (styled.string().find("📎网页链接") != std::string::npos) ++links;
+            for (const auto& part : KQStatusModel::textParts(text)) mentions += part.special ? 1 : 0;
+        }
+        EXPECT_GT(read, 0u);
+        show(std::make_shared<ui::ViewController>());
+    }
+    // The demo's messages quote statuses with both, so the rule was tried on them.
+    EXPECT_GT(mentions, 0u);
+    EXPECT_GT(links, 0u);
 }

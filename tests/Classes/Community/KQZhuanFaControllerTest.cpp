@@ -7,9 +7,11 @@
 #include <string>
 
 #include "Classes/Community/KQRemindFansModel.h"
+#include "Classes/Community/KQStatusModel.h"
 #include "Classes/Community/StatusUtil.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
+#include "platform/base/Text.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/Classes/Community/CommunityViewsTesting.h"
@@ -52,7 +54,14 @@ TEST_F(KQZhuanFaControllerTest, ShowsTheRepostedStatusAndCutsTheCommentWhileTypi
     auto screen = open();
     EXPECT_EQ(screen->title(), "转发动态");
     EXPECT_EQ(screen->name.lock()->text(), "金辉珠宝");
-    EXPECT_EQ(screen->content.lock()->text(), screen->model()->DynamicConyent);
+    // The status as the feed shows it: the mention as a name in the accent colour.
+    auto content = screen->content.lock();
+    EXPECT_EQ(content->text(), "新款古法黄金手镯上架，欢迎林晓雨来看");
+    ASSERT_TRUE(content->attributedText().has_value());
+    const auto* name =
+        content->attributedText()->attributesAt(base::text::utf16Length("新款古法黄金手镯上架，欢迎"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->foregroundColor, KQStatusModel::mentionColor());
     EXPECT_EQ(screen->charaCount.lock()->text(), "0/140");
     ASSERT_TRUE(screen->textView.lock()->isFirstResponder());
     ASSERT_TRUE(driver.typeText(std::string(139, 'a') + "😀"));

@@ -56,7 +56,8 @@ TEST_F(KQAboutControllerTest, ShowsTheVersionTheSiteAndThePhoneInBothCentres) {
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->title(), "关于宽桥轩");
         EXPECT_EQ(titleOf(about->version()), "宽桥轩 v2.3.0 (230)");
-        EXPECT_EQ(titleOf(about->url()), "http://127.0.0.1:18080/home/api/Pages/site.html");
+        // The site as a person reads it, not the address of the page behind it.
+        EXPECT_EQ(titleOf(about->url()), "127.0.0.1:18080");
         EXPECT_EQ(titleOf(about->phone()), "400-820-6688");
         driver.tapBack();
         driver.settle();
@@ -138,3 +139,16 @@ TEST_F(KQAboutControllerTest, ThePageGoesWithItsPendingResets) {
 }
 
 }  // namespace
+
+TEST_F(KQAboutControllerTest, TheSiteShowsItsHostAndOpensTheWholeAddress) {
+    SettingsOverride settings(
+        nlohmann::json{{"web.siteAddress", "https://www.kqx.example.com/about/index.html?from=app"}});
+    auto about = open();
+    EXPECT_EQ(titleOf(about->url()), "www.kqx.example.com");
+    ASSERT_TRUE(tap("url"));
+    driver.settle();
+    auto web =
+        std::dynamic_pointer_cast<WebViewController>(driver.navigationController()->topViewController());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->url(), "https://www.kqx.example.com/about/index.html?from=app");
+}

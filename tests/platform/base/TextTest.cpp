@@ -266,6 +266,26 @@ TEST(Text, AddressesForTheLogKeepOriginAndPathOnly) {
     }
 }
 
+// A site on a screen: the host a person recognises, never the page's path or what it carries.
+TEST(Text, SitesReadAsTheirHost) {
+    const struct {
+        std::string url, site;
+    } cases[] = {
+        {"http://127.0.0.1:18080/home/api/Pages/site.html", "127.0.0.1:18080"},
+        {"https://www.example.com/a/b.html?x=1#top", "www.example.com"},
+        {"https://user:pass@example.test/a", "example.test"},
+        {"http://h/a@b/c", "h"},
+        {"www.example.com", "www.example.com"},
+        {"www.example.com/about", "www.example.com"},
+        {"http://example.test?q=1", "example.test"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(siteOf(c.url), c.site);
+    }
+}
+
 TEST(Text, ControlAndFormatClasses) {
     for (char32_t c : {0x00, 0x08, 0x0A, 0x0D, 0x1F, 0x7F, 0x85, 0x9F})
         EXPECT_TRUE(isControl(c)) << static_cast<uint32_t>(c);
