@@ -12,15 +12,12 @@ namespace ui {
 
 namespace {
 constexpr double kMargin = 15;
-// Above and below a picture that had to shrink to fit its row.
-constexpr double kImageRowInset = 6;
-
 // A picture shows at its own size while it fits the row; a taller one (a portrait fetched at
-// its full size) shrinks, keeping its proportions, so that it never reaches the next row.
+// its full size) shrinks to the row's height, keeping its proportions, so that it never reaches
+// the next row.
 Size fittedImageSize(Size image, double rowHeight) {
-    const double most = std::max(0.0, rowHeight - 2 * kImageRowInset);
     if (image.height <= rowHeight || image.height <= 0) return image;
-    return {image.width * most / image.height, most};
+    return {image.width * rowHeight / image.height, rowHeight};
 }
 
 const Color kDetailGray = Color::rgb255(142, 142, 147);

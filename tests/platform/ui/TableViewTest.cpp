@@ -740,8 +740,8 @@ TEST(TableViewCell, AStandardPictureTallerThanTheRowShrinksIntoItKeepingItsShape
     const Case cases[] = {
         {{20, 20}, 44, {20, 20}},  // fits: its own size
         {{44, 44}, 44, {44, 44}},  // as tall as the row: still its own size
-        {{96, 96}, 44, {32, 32}},  // a portrait fetched whole: 6 points kept above and below
-        {{120, 60}, 60, {120, 60}}, {{200, 100}, 60, {96, 48}},
+        {{96, 96}, 44, {44, 44}},  // a portrait fetched whole: the row's height
+        {{120, 60}, 60, {120, 60}}, {{200, 100}, 60, {120, 60}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
