@@ -58,7 +58,9 @@ void Tour::chatRoomsSteps() {
         if (!driver_.selectRow(rooms->tableView(), 1, 0)) return false;
         const bool second = waitFor([&] { return rooms->pageIndex() == 2; });
         driver_.settle(1);
-        return second && rooms->chatrooms().size() == 10 && driver_.hasText("换一批");
+        // The new batch shows from its first room.
+        return second && rooms->chatrooms().size() == 10 &&
+               driver_.hasText(rooms->chatrooms().front().value("RoomName", std::string()));
     });
 
     // The gold market room's conversation from the first batch, with the room's latest messages.

@@ -1,5 +1,7 @@
 #include "Classes/Community/KQChooseRemindCell.h"
 
+#include <algorithm>
+
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -24,4 +26,16 @@ void KQChooseRemindCell::setModel(const KQRemindFansModel& model) {
                                                      ui::ImageBox(kPortraitSide, kPortraitSide));
     setAccessoryType(model.isSelected ? ui::TableViewCellAccessoryType::Checkmark
                                       : ui::TableViewCellAccessoryType::None);
+}
+
+void KQChooseRemindCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // A circle a little smaller than the row, whatever size the picture came at.
+    if (auto portrait = imageView(); portrait && portrait->image()) {
+        const ui::Rect shown = portrait->frame();
+        const double side = std::min({shown.width(), shown.height(), kPortraitSide});
+        portrait->setFrame(ui::Rect::make(shown.x(), (bounds().height() - side) / 2, side, side));
+        portrait->layer().cornerRadius = side / 2;
+        portrait->setClipsToBounds(true);
+    }
 }

@@ -14,8 +14,9 @@ class TableView;
 class KQChooseRemindCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "remindCell";
-    // The portrait shows at its own size beside the texts: it is decoded for the row's height.
-    static constexpr double kPortraitSide = 44;
+    static constexpr double kRowHeight = 60;
+    // The portrait, a circle beside the texts, 6 points short of the row above and below.
+    static constexpr double kPortraitSide = kRowHeight - 12;
 
     KQChooseRemindCell();
     std::string className() const override { return "KQChooseRemindCell"; }
@@ -25,6 +26,8 @@ class KQChooseRemindCell : public ui::TableViewCell {
 
     void setModel(const KQRemindFansModel& model);
     [[nodiscard]] const KQRemindFansModel& model() const { return model_; }
+
+    void layoutSubviews() override;
 
   private:
     KQRemindFansModel model_;

@@ -64,6 +64,7 @@ void KQChooseRemindController::viewDidLoad() {
     auto table = std::make_shared<ui::TableView>(
         ui::Rect::make(0, kRemindSegmentHeight, bounds.width(), bounds.height() - kRemindSegmentHeight),
         ui::TableViewStyle::Plain);
+    table->rowHeight = KQChooseRemindCell::kRowHeight;
     table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));

@@ -1,6 +1,7 @@
 #include "Classes/Company/KQWorkMangewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQPositionInfoModel.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextLayout.h"
 
 namespace {
 
@@ -115,5 +117,12 @@ void KQWorkMangewCell::layoutSubviews() {
         if (button) button->setFrame(ui::Rect::make(slot * index, 0, slot, barHeight));
         ++index;
     }
-    if (auto badge = resumeCount()) badge->setFrame(ui::Rect::make(slot - kBadgeSize - 4, 3, kBadgeSize, kBadgeSize));
+    // The count sits just after the centred title, never on it.
+    if (auto badge = resumeCount()) {
+        auto received = goResumeBtn();
+        const double title = received ? ui::singleLineWidth(received->currentTitle().value_or(""),
+                                                            received->titleLabel()->font())
+                                      : 0;
+        badge->setFrame(ui::Rect::make(std::ceil((slot + title) / 2) + 2, 3, kBadgeSize, kBadgeSize));
+    }
 }

@@ -1,13 +1,22 @@
 #include "Classes/Jobs/KQCompanyPostListCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextLayout.h"
 
 namespace {
 constexpr double kPostCellInset = 15;
+constexpr double kPostCellGap = 8;
+// The salary column is as wide as its band (a raw band such as "100000-200000元/年" runs far
+// past a fixed column), but the title keeps at least this much.
+constexpr double kPostNameMinWidth = 110;
+constexpr double kSalaryMinWidth = 90;
 }  // namespace
 
 std::shared_ptr<KQCompanyPostListCell> KQCompanyPostListCell::make(std::string reuseIdentifier) {
@@ -53,8 +62,13 @@ void KQCompanyPostListCell::layoutSubviews() {
     if (!postName()) return;
     const double width = contentView()->bounds().width();
     const double right = width - kPostCellInset;
-    salary()->setFrame(ui::Rect::make(right - 120, 10, 120, 22));
-    postName()->setFrame(ui::Rect::make(kPostCellInset, 10, right - 120 - kPostCellInset - 8, 22));
+    const double salaryText = std::ceil(ui::singleLineWidth(salary()->text(), salary()->font()));
+    const double salaryWidth =
+        std::max(0.0, std::min(std::max(kSalaryMinWidth, salaryText),
+                               right - kPostCellInset - kPostCellGap - kPostNameMinWidth));
+    salary()->setFrame(ui::Rect::make(right - salaryWidth, 10, salaryWidth, 22));
+    postName()->setFrame(ui::Rect::make(
+        kPostCellInset, 10, std::max(0.0, right - salaryWidth - kPostCellInset - kPostCellGap), 22));
     createDate()->setFrame(ui::Rect::make(right - 90, 36, 90, 18));
     postInfo()->setFrame(ui::Rect::make(kPostCellInset, 36, right - 90 - kPostCellInset - 8, 18));
 }

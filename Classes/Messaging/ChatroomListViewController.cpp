@@ -56,7 +56,11 @@ ChatroomListViewController::ChatroomListViewController()
                   },
               .answered =
                   [this](const nlohmann::json& envelope, bool, bool carried) {
-                      if (carried) count_ = std::atoll(KQBackendRequest::text(envelope, "count").c_str());
+                      if (!carried) return;
+                      count_ = std::atoll(KQBackendRequest::text(envelope, "count").c_str());
+                      // A new batch is read from its first room: the tap that asked for it was
+                      // at the list's end, and the old offset would show it from the middle.
+                      if (auto table = tableView()) table->setContentOffset({0, -table->contentInset().top});
                   }}) {}
 
 void ChatroomListViewController::viewDidLoad() {

@@ -6,6 +6,7 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Resume/KQResumeStateCellModel.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageShapes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -37,9 +38,8 @@ void KQCommonResumeStateCell::build() {
     head->setAccessibilityLabel("headImg");
     content.addSubview(head);
     headImg_ = head;
-    auto mark = std::make_shared<ui::ImageView>(ui::Image::withColor(ui::Color::red_(), {kMarkSide, kMarkSide}));
+    auto mark = std::make_shared<ui::ImageView>(ui::circleImage(ui::Color::red_(), kMarkSide));
     mark->setAccessibilityLabel("redImg");
-    mark->layer().cornerRadius = kMarkSide / 2;
     mark->setHidden(true);
     content.addSubview(mark);
     redImg_ = mark;

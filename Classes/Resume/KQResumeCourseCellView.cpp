@@ -1,13 +1,10 @@
 #include "Classes/Resume/KQResumeCourseCellView.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageShapes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
@@ -18,19 +15,6 @@ namespace {
 constexpr double kCourseTextLeft = 44;
 constexpr double kMarker = 12;
 constexpr double kMarkerLeft = 18;
-
-// The timeline marker: a filled dot of the colour, drawn at 2x.
-std::shared_ptr<const ui::Image> dot(const ui::Color& color) {
-    const int side = int(kMarker * 2);
-    std::vector<uint32_t> pixels(size_t(side * side), 0);
-    const auto channel = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    const uint32_t argb = 0xFF000000u | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
-    const double r = side / 2.0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (std::hypot(x + 0.5 - r, y + 0.5 - r) <= r - 0.5) pixels[size_t(y * side + x)] = argb;
-    return ui::Image::fromPixels(side, side, std::move(pixels), 2);
-}
 
 }  // namespace
 
@@ -50,8 +34,8 @@ std::shared_ptr<ui::View> KQResumeCourseCellView::fromNib() {
     cell->line_ = line;
     auto round = std::make_shared<ui::ImageView>(ui::Rect::make(kMarkerLeft, 12, kMarker, kMarker));
     round->setAccessibilityLabel("roundImageView");
-    round->setImage(dot(ui::Color::rgb255(204, 204, 204)));
-    round->setHighlightedImage(dot(KQThemeColor()));
+    round->setImage(ui::circleImage(ui::Color::rgb255(204, 204, 204), kMarker));
+    round->setHighlightedImage(ui::circleImage(KQThemeColor(), kMarker));
     cell->addSubview(round);
     cell->roundImageView_ = round;
     auto text = KQFormControls::label(*cell, "textLabel",

@@ -1,5 +1,7 @@
 #include "Classes/Talent/KQInviteOverlay.h"
 
+#include <algorithm>
+
 #include "Classes/Talent/KQInviteView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -54,6 +56,20 @@ void KQInviteOverlay::coverBtnClick() {
     if (auto host = host_.lock()) host->endEditing(true);
 }
 
+double KQInviteOverlay::liftAbove(const ui::Rect& keyboard) const {
+    auto host = host_.lock();
+    auto cover = coverBtn();
+    if (!host || !cover || !inviteView_) return 0;
+    // In the host's coordinates, where the form rests (its transform aside) and the keyboard's top.
+    const double height = inviteView_->bounds().height();
+    const double top = cover->frame().y() + inviteView_->center().y - height / 2;
+    const double keyboardTop = host->convertRectFromView(keyboard, nullptr).y();
+    const double needed = top + height + kKeyboardGap - keyboardTop;
+    // Never so far that the form's title goes under the bar above the page.
+    const double room = std::max(0.0, top - kKeyboardGap);
+    return std::clamp(needed, 0.0, std::min(kKeyboardLift, room));
+}
+
 void KQInviteOverlay::keyboardWillChangeFrame(const base::Notification& notification) {
     auto host = host_.lock();
     auto form = inviteView_;
@@ -61,8 +77,9 @@ void KQInviteOverlay::keyboardWillChangeFrame(const base::Notification& notifica
     const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
     const ui::Rect end = notification.value<ui::Rect>("endFrame");
     const bool leaving = end.y() > host->bounds().height();
-    ui::View::animate(duration, [form, leaving] {
-        form->setTransform(leaving ? ui::AffineTransform::identity()
-                                   : ui::AffineTransform::translation(0, -kKeyboardLift));
+    const double lift = leaving ? 0 : liftAbove(end);
+    ui::View::animate(duration, [form, lift] {
+        form->setTransform(lift == 0 ? ui::AffineTransform::identity()
+                                     : ui::AffineTransform::translation(0, -lift));
     });
 }

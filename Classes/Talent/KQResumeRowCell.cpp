@@ -6,6 +6,7 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageShapes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -33,10 +34,8 @@ void KQResumeRowCell::build() {
         photo->setAccessibilityLabel("headPath");
         content.addSubview(photo);
         headPath_ = photo;
-        auto dot = std::make_shared<ui::ImageView>(
-            ui::Image::withColor(ui::Color::red_(), {kResumeRowDotSide, kResumeRowDotSide}));
+        auto dot = std::make_shared<ui::ImageView>(ui::circleImage(ui::Color::red_(), kResumeRowDotSide));
         dot->setAccessibilityLabel("redDot");
-        dot->layer().cornerRadius = kResumeRowDotSide / 2;
         dot->setHidden(true);
         content.addSubview(dot);
         redDot_ = dot;

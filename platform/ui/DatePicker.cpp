@@ -74,8 +74,8 @@ int DatePicker::numberOfComponents() const {
     return mode_ == DatePickerMode::Time ? 2 : 3;
 }
 
-std::vector<std::string> DatePicker::selectedTitles() const {
-    const base::Date d{date_};
+std::vector<std::string> DatePicker::titlesOf(double date) const {
+    const base::Date d{date};
     switch (mode_) {
         case DatePickerMode::Date:
             return {base::dates::format(d, "yyyy年"), base::dates::format(d, "M月"),
@@ -89,6 +89,36 @@ std::vector<std::string> DatePicker::selectedTitles() const {
     return {};
 }
 
+std::vector<std::string> DatePicker::selectedTitles() const {
+    return titlesOf(date_);
+}
+
+std::vector<std::string> DatePicker::titlesAtOffset(int offset) const {
+    std::vector<std::string> titles(static_cast<size_t>(numberOfComponents()));
+    for (int c = 0; c < numberOfComponents(); ++c) {
+        const auto date = steppedDate(c, offset);
+        if (!date) continue;
+        auto all = titlesOf(*date);
+        if (size_t(c) < all.size()) titles[size_t(c)] = std::move(all[size_t(c)]);
+    }
+    return titles;
+}
+
+Rect DatePicker::rectForComponent(int component) const {
+    const Rect b = bounds();
+    const int n = numberOfComponents();
+    if (mode_ != DatePickerMode::DateAndTime) {
+        const double w = b.width() / std::max(1, n);
+        return Rect::make(b.minX() + component * w, b.minY(), w, b.height());
+    }
+    // The day's title ("12月16日 周三") is far longer than an hour's or a minute's.
+    const double half = b.width() / 2;
+    const double quarter = b.width() / 4;
+    return component == 0
+               ? Rect::make(b.minX(), b.minY(), half, b.height())
+               : Rect::make(b.minX() + half + (component - 1) * quarter, b.minY(), quarter, b.height());
+}
+
 void DatePicker::userChange(double date) {
     const double old = date_;
     setDate(date);
@@ -99,14 +129,13 @@ void DatePicker::setDateByUser(double date) {
     if (std::isfinite(date)) userChange(date);
 }
 
-void DatePicker::stepComponentByUser(int component, int steps) {
-    if (component < 0 || component >= numberOfComponents() || steps == 0) return;
+std::optional<double> DatePicker::steppedDate(int component, int steps) const {
+    if (component < 0 || component >= numberOfComponents()) return std::nullopt;
+    if (steps == 0) return date_;
     Fields f = fieldsOf(date_);
     const int minuteStep = std::max(1, minuteInterval);
     // The component's field: the time-only mode has hours and minutes in 0 and 1.
-    const int field = mode_ == DatePickerMode::Date   ? component
-                      : mode_ == DatePickerMode::Time ? component + 1
-                                                      : component;
+    const int field = mode_ == DatePickerMode::Time ? component + 1 : component;
     if (mode_ == DatePickerMode::Date) {
         if (field == 0)
             f.year += steps;
@@ -120,15 +149,19 @@ void DatePicker::stepComponentByUser(int component, int steps) {
             f.day = wrap(f.day + steps, 1, days);
         }
     } else if (mode_ == DatePickerMode::DateAndTime && field == 0) {
-        userChange(date_ + steps * 86400.0);
-        return;
+        return date_ + steps * 86400.0;
     } else if (field == 1) {
         f.hour = wrap(f.hour + steps, 0, 23);
     } else {
         f.minute =
             wrap(f.minute / minuteStep * minuteStep + steps * minuteStep, 0, 59 / minuteStep * minuteStep);
     }
-    if (auto d = dateOf(f)) userChange(*d);
+    return dateOf(f);
+}
+
+void DatePicker::stepComponentByUser(int component, int steps) {
+    if (steps == 0) return;
+    if (auto date = steppedDate(component, steps)) userChange(*date);
 }
 
 void DatePicker::touchesBegan(const Touches& touches) {
@@ -141,8 +174,9 @@ void DatePicker::touchesEnded(const Touches& touches) {
     touchStart_.reset();
     const Point p = touches.front().locationInView(this);
     if (std::hypot(p.x - start.x, p.y - start.y) >= 10 || !bounds().contains(p)) return;
-    const int n = numberOfComponents();
-    const int component = std::clamp(int((p.x - bounds().minX()) / (bounds().width() / n)), 0, n - 1);
+    int component = 0;
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (p.x >= rectForComponent(c).minX()) component = c;
     const int steps = int(std::lround((p.y - bounds().midY()) / kRowHeight));
     auto keep = shared_from_this();
     stepComponentByUser(component, steps);
@@ -150,12 +184,20 @@ void DatePicker::touchesEnded(const Touches& touches) {
 
 void DatePicker::draw(Canvas& canvas, const Rect& rect) const {
     const Rect b = bounds();
-    const auto titles = selectedTitles();
-    const double w = b.width() / std::max<size_t>(1, titles.size());
     const Font font = Font::systemFont(21);
-    for (size_t i = 0; i < titles.size(); ++i)
-        canvas.drawText(titles[i], Rect::make(b.minX() + i * w, b.midY() - kRowHeight / 2, w, kRowHeight),
-                        font, Color::black(), TextAlignment::Center);
+    // The wheels show as many rows above and below the band as the height holds, as a turning
+    // wheel does, not the selection alone in an empty panel.
+    const int visible = int(b.height() / kRowHeight / 2) + 1;
+    for (int d = -visible; d <= visible; ++d) {
+        const auto titles = titlesAtOffset(d);
+        const double y = b.midY() - kRowHeight / 2 + d * kRowHeight;
+        for (size_t i = 0; i < titles.size(); ++i) {
+            if (titles[i].empty()) continue;
+            const Rect column = rectForComponent(int(i));
+            canvas.drawText(titles[i], Rect::make(column.minX(), y, column.width(), kRowHeight), font,
+                            d == 0 ? Color::black() : Color::gray(), TextAlignment::Center);
+        }
+    }
     canvas.drawLine({b.minX(), b.midY() - kRowHeight / 2}, {b.maxX(), b.midY() - kRowHeight / 2},
                     Color::rgb255(200, 199, 204), 0.5);
     canvas.drawLine({b.minX(), b.midY() + kRowHeight / 2}, {b.maxX(), b.midY() + kRowHeight / 2},

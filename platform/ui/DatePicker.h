@@ -38,6 +38,11 @@ class DatePicker : public Control {
     int numberOfComponents() const;
     // The texts in the middle band, one per wheel ("2026年", "12月", "13日").
     std::vector<std::string> selectedTitles() const;
+    // The texts offset rows above (negative) or below the band, one per wheel, as each wheel
+    // shows them around the selection; empty where a wheel has no row there.
+    std::vector<std::string> titlesAtOffset(int offset) const;
+    // Where component's wheel is: the day of the date-and-time mode takes half the width.
+    Rect rectForComponent(int component) const;
     // Turns one wheel by steps rows, as a user does (wheels wrap within their field; the
     // year and the day list of the date-and-time mode do not wrap).
     void stepComponentByUser(int component, int steps);
@@ -50,6 +55,9 @@ class DatePicker : public Control {
 
   private:
     double clamped(double date) const;
+    // The date one wheel turned by steps rows shows, or none where that wheel ends.
+    std::optional<double> steppedDate(int component, int steps) const;
+    std::vector<std::string> titlesOf(double date) const;
     void userChange(double date);
     DatePickerMode mode_ = DatePickerMode::DateAndTime;
     double date_;

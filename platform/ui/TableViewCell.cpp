@@ -12,6 +12,14 @@ namespace ui {
 
 namespace {
 constexpr double kMargin = 15;
+// A picture shows at its own size while it fits the row; a taller one (a portrait fetched at
+// its full size) shrinks to the row's height, keeping its proportions, so that it never reaches
+// the next row.
+Size fittedImageSize(Size image, double rowHeight) {
+    if (image.height <= rowHeight || image.height <= 0) return image;
+    return {image.width * rowHeight / image.height, rowHeight};
+}
+
 const Color kDetailGray = Color::rgb255(142, 142, 147);
 const Color kSelectedGray = Color::rgb255(217, 217, 217);
 }  // namespace
@@ -273,7 +281,7 @@ void TableViewCell::layoutSubviews() {
     const double right = w - accessory - (accessory > 0 ? 0 : kMargin);
     double x = kMargin;
     if (auto image = imageView_->image()) {
-        const Size s = image->size();
+        const Size s = fittedImageSize(image->size(), h);
         imageView_->setFrame(Rect::make(kMargin, (h - s.height) / 2, s.width, s.height));
         x = kMargin + s.width + kMargin;
     } else {

@@ -45,6 +45,10 @@ void VXPublicServicePopupMenuView::displayMenuItems(const std::vector<VXPublicSe
         button->setTitle(items[i].name.value_or(""));
         button->setTitleColor(ui::Color::black());
         button->titleLabel()->setFont(ui::Font::systemFont(16));
+        // The menu is no wider than its menu button: a longer name ("翡翠鉴定入门" over a third of
+        // the bar) gets a smaller type rather than losing its middle.
+        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        button->titleLabel()->setMinimumScaleFactor(kMinimumTitleScale);
         button->setBackgroundColor(ui::Color::white());
         button->setTag(static_cast<int>(i));
         button->addTarget(this, ui::ControlEventTouchDown, [this](ui::Control& sender) {

@@ -27,6 +27,7 @@ class VXPublicServicePopupMenuView : public ui::View {
   public:
     static constexpr double kMaxWidth = 150;
     static constexpr double kRowHeight = 37;
+    static constexpr double kMinimumTitleScale = 0.6;
 
     explicit VXPublicServicePopupMenuView(ui::Rect frame = {});
     std::string className() const override { return "VXPublicServicePopupMenuView"; }

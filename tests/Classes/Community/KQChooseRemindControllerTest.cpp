@@ -14,6 +14,8 @@
 #include "Classes/Community/KQZhuanFaController.h"
 #include "Classes/Community/StatusUtil.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
@@ -238,4 +240,28 @@ TEST_F(KQChooseRemindControllerTest, AListLandingAfterChoicesKeepsTheirCount) {
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(confirmTitle(chooser), "确定(3/10)");
     EXPECT_EQ(chooser->selectedCount(), 3);
+}
+
+// Portraits come at the size they were fetched: a whole one used to spread over two rows and
+// hide the next row's name.
+TEST_F(KQChooseRemindControllerTest, PortraitsAreCirclesInsideTheirRows) {
+    auto chooser = open();
+    auto table = chooser->tableView.lock();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->frame().height(), KQChooseRemindCell::kRowHeight);
+        cell->imageView()->setImage(ui::Image::withColor(ui::Color::black(), {120, 120}));
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        const ui::Rect portrait = cell->imageView()->frame();
+        EXPECT_EQ(portrait.height(), KQChooseRemindCell::kPortraitSide);
+        EXPECT_EQ(portrait.width(), portrait.height());
+        EXPECT_GE(portrait.minY(), 0);
+        EXPECT_LE(portrait.maxY(), KQChooseRemindCell::kRowHeight);
+        EXPECT_EQ(cell->imageView()->layer().cornerRadius, portrait.width() / 2);
+        EXPECT_TRUE(cell->imageView()->clipsToBounds());
+        EXPECT_GE(cell->textLabel()->frame().minX(), portrait.maxX());
+    }
 }

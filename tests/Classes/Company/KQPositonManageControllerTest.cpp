@@ -14,6 +14,7 @@
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/widgets/KQDropdownMenuController.h"
 #include "Classes/Talent/KQPositonRecieveResumeController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshHeader.h"
@@ -98,6 +99,24 @@ TEST_F(KQPositonManageControllerTest, BadgeShowsOnlyACountAboveZero) {
     auto three = make("3");
     EXPECT_FALSE(three->resumeCount()->isHidden());
     EXPECT_EQ(three->resumeCount()->currentTitle(), "3");
+
+    // The badge used to cover the end of "收到的简历".
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        three->setFrame(ui::Rect::make(0, 0, width, 120));
+        three->layoutIfNeeded();
+        auto received = three->goResumeBtn();
+        received->layoutIfNeeded();
+        const ui::Rect title = received->titleLabel()->frame();
+        ASSERT_GT(title.width(), 0);
+        const ui::Rect titleInBar = received->convertRectToView(title, received->superview().get());
+        const ui::Rect badge = three->resumeCount()->frame();
+        EXPECT_GE(badge.minX(), titleInBar.maxX());
+        auto edit = three->editPositonBtn();
+        edit->layoutIfNeeded();
+        EXPECT_LE(badge.maxX(),
+                  edit->convertRectToView(edit->titleLabel()->frame(), edit->superview().get()).minX());
+    }
 }
 
 TEST_F(KQPositonManageControllerTest, FiltersSendTheirValuesAndCannotBeCleared) {

@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/WebView.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
@@ -200,6 +201,26 @@ TEST_F(KQCompanyPagesTest, PostListRowShowsTitleRawSalaryDateAndCityLine) {
     EXPECT_EQ(cell->salary()->text(), "8000-12000元/月");
     EXPECT_EQ(cell->createDate()->text(), "12月01日");
     EXPECT_EQ(cell->postInfo()->text(), "深圳/3年/全职");
+}
+
+// The raw band used to be cut at a fixed column ("100000-200000...").
+TEST_F(KQCompanyPagesTest, PostListRowShowsTheWholeSalaryBesideTheTitle) {
+    for (const char* payroll : {"面议", "8000-12000元/月", "100000-200000元/年"}) {
+        SCOPED_TRACE(payroll);
+        auto item = std::make_shared<KQSearResultModel>();
+        item->PostName = "高级珠宝设计师（黄金首饰方向）";
+        item->Payroll = payroll;
+        auto cell = KQCompanyPostListCell::make();
+        cell->setFrame(ui::Rect::make(0, 0, 375, KQCompanyPostListCell::kRowHeight));
+        cell->setModel(item);
+        cell->layoutIfNeeded();
+        const ui::Rect salary = cell->salary()->frame();
+        const ui::Rect title = cell->postName()->frame();
+        EXPECT_GE(salary.width(), ui::singleLineWidth(payroll, cell->salary()->font()));
+        EXPECT_LE(salary.maxX(), 375);
+        EXPECT_LE(title.maxX(), salary.minX());
+        EXPECT_GE(title.width(), 100);
+    }
 }
 
 TEST_F(KQCompanyPagesTest, CompanyTabFollowFlipsOnlyOnSuccess) {

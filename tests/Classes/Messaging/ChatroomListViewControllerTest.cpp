@@ -156,6 +156,20 @@ TEST_F(ChatroomsTest, BatchesWrapOnlyWhenTheBatchTimesTenExceedsTheCount) {
     }
 }
 
+// The next-batch row is the list's last: reaching it scrolls the list, and a new batch used to
+// show from that offset, its first room half hidden under the category's head.
+TEST_F(ChatroomsTest, ANewBatchShowsFromItsFirstRoom) {
+    auto rooms = showRooms(kGold);
+    auto table = rooms->tableView();
+    ASSERT_EQ(rooms->chatrooms().size(), 10u);
+    ASSERT_TRUE(driver.selectRow(table, 1, 0));
+    ASSERT_TRUE(allAnswersLanded());
+    ASSERT_EQ(rooms->pageIndex(), 2);
+    driver.settle();
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, -table->contentInset().top);
+    EXPECT_GE(table->rectForRowAtIndexPath({0, 0}).minY(), table->contentOffset().y);
+}
+
 TEST_F(ChatroomsTest, ABatchRefusedOrNotComingIsAskedForAgain) {
     const struct {
         const char* name;

@@ -21,6 +21,7 @@
 #include "Classes/Resume/KQWaitInterviewListHeadCell.h"
 #include "platform/base/Date.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -427,6 +428,11 @@ TEST_F(KQResumeStateListsTest, ARowShowsItsTextsAndTheUnreadMark) {
         EXPECT_EQ(cell->interviewTime()->text(), "15:00");
         EXPECT_EQ(cell->interviewAddress()->text(), "水贝珠宝产业园");
         EXPECT_EQ(cell->redImg()->isHidden(), !c.unread);
+        // The unread mark is a round dot, not a red square.
+        auto mark = cell->redImg()->image();
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->pixelColor(0, 0).alpha, 0);
+        EXPECT_EQ(mark->pixelColor(mark->pixelWidth() / 2, mark->pixelHeight() / 2).alpha, 1);
     }
     EXPECT_EQ(KQResumeStateTexts::city("上海"), "上海");
     EXPECT_EQ(KQResumeStateTexts::city(std::nullopt), "");

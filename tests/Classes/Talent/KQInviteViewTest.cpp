@@ -281,7 +281,7 @@ TEST_F(KQInviteViewTest, TheCoverEndsEditingTheKeyboardLiftsTheFormAndCancelChan
     driver.settle();
     EXPECT_TRUE(form->contactPerson()->isEditing());
     EXPECT_TRUE(window->isKeyboardVisible());
-    EXPECT_EQ(form->transform(), ui::AffineTransform::translation(0, -KQInviteOverlay::kKeyboardLift));
+    kqx::testing::expectFormLiftedClearOfKeyboard(*cover, *form, *window);
 
     // Beside the form, on the cover.
     ASSERT_TRUE(driver.tapAt(ui::Point{10, 80}));

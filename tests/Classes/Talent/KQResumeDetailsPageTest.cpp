@@ -32,6 +32,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Talent/TalentInviteTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/SettingsOverride.h"
 
@@ -648,7 +649,7 @@ TEST_F(KQResumeDetailsInviteCoverTest, TheFormSitsOnADimmedCoverThatOnlyEndsEdit
     ASSERT_TRUE(driver.tap(form->contactPerson()));
     driver.settle();
     EXPECT_TRUE(form->contactPerson()->isEditing());
-    EXPECT_DOUBLE_EQ(form->transform().ty, -KQInviteOverlay::kKeyboardLift);
+    kqx::testing::expectFormLiftedClearOfKeyboard(*cover, *form, *window);
     ASSERT_TRUE(driver.tapAt(ui::Point{10, 80}));
     driver.settle();
     EXPECT_FALSE(form->contactPerson()->isEditing());

@@ -23,6 +23,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/RecordMapper.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -695,6 +696,11 @@ TEST_F(KQResumeManagementTest, ARowShowsItsRecordAndTheDayListsRowItsTimeOfDay) 
         EXPECT_EQ(cell->Salary()->text(), "期望薪资：8000");
         EXPECT_EQ(cell->time()->text(), c.time);
         EXPECT_EQ(!cell->redDot()->isHidden(), c.dot);
+        // Round, not a red square.
+        auto dot = cell->redDot()->image();
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(dot->pixelColor(0, 0).alpha, 0);
+        EXPECT_EQ(dot->pixelColor(dot->pixelWidth() / 2, dot->pixelHeight() / 2).alpha, 1);
         EXPECT_EQ(cell->status()->text(), "【未查看】");
 
         auto day = KQInterviewListCell::make();

@@ -12,12 +12,33 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Talent/KQInviteOverlay.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace kqx::testing {
+
+// The open invitation form lifted for the window's keyboard: up by at most the overlay's lift,
+// its bottom clear of the keyboard and its top still on the page, not under the navigation bar.
+inline void expectFormLiftedClearOfKeyboard(const ui::View& cover, const ui::View& form,
+                                            const ui::Window& window) {
+    const double lift = -form.transform().ty;
+    EXPECT_GT(lift, 0);
+    EXPECT_LE(lift, KQInviteOverlay::kKeyboardLift);
+    auto host = cover.superview();
+    ASSERT_TRUE(host);
+    const ui::Size size = form.bounds().size;
+    const ui::Rect rest =
+        cover.convertRectToView(ui::Rect::make(form.center().x - size.width / 2,
+                                               form.center().y - size.height / 2, size.width, size.height),
+                                nullptr);
+    EXPECT_GE(rest.y() - lift, host->convertRectToView(host->bounds(), nullptr).y());
+    EXPECT_LE(rest.maxY() - lift, window.keyboardFrame().y());
+}
 
 // The demo company inviting the demo seeker. The backend answers the positions that may be
 // offered with three of the company's positions: one open with its own numbers and address, one

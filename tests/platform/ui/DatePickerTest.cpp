@@ -4,6 +4,10 @@
 
 #include "platform/base/Date.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 
 using namespace ui;
@@ -64,4 +68,52 @@ TEST(DatePicker, ATapBelowAWheelsMiddleTurnsIt) {
               (std::vector<std::string>{"00", "30"}));  // hours wrap on the same day
     EXPECT_EQ(picker->date(), at("2026-03-01 00:30"));
     EXPECT_EQ(changes, 1);
+}
+
+TEST(DatePicker, WheelsShowTheRowsAroundTheSelection) {
+    struct Case {
+        DatePickerMode mode;
+        int offset;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {DatePickerMode::Date, 0, {"2026年", "1月", "31日"}},
+        // February has no 31st: the month below shows the month the wheel would go to.
+        {DatePickerMode::Date, 1, {"2027年", "2月", "1日"}},
+        {DatePickerMode::Date, -1, {"2025年", "12月", "30日"}},
+        {DatePickerMode::Time, 1, {"11", "01"}},
+        {DatePickerMode::Time, -2, {"08", "58"}},
+        {DatePickerMode::DateAndTime, 2, {"2月2日 周一", "12", "02"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " " << c.offset);
+        auto picker = std::make_shared<DatePicker>();
+        picker->setDatePickerMode(c.mode);
+        picker->setDate(at("2026-01-31 10:00"));
+        EXPECT_EQ(picker->titlesAtOffset(c.offset), c.titles);
+        EXPECT_EQ(picker->date(), at("2026-01-31 10:00"));  // looking turns nothing
+    }
+}
+
+TEST(DatePicker, DrawsRowsAboveAndBelowTheBandAndFitsTheDayTitle) {
+    auto window = std::make_shared<Window>();
+    auto picker = std::make_shared<DatePicker>(Rect::make(0, 0, 375, DatePicker::kHeight));
+    picker->setDatePickerMode(DatePickerMode::DateAndTime);
+    picker->setDate(at("2020-12-16 10:00"));
+    window->addSubview(picker);
+    auto image = renderToImage(*window, 1);
+    ASSERT_TRUE(image);
+    // Some text in the strip a row above the band and in the strip a row below it.
+    const double middle = DatePicker::kHeight / 2;
+    for (double top : {middle - 1.5 * DatePicker::kRowHeight, middle + 0.5 * DatePicker::kRowHeight}) {
+        SCOPED_TRACE(top);
+        bool ink = false;
+        for (int y = int(top) + 4; y < int(top + DatePicker::kRowHeight) - 4 && !ink; ++y)
+            for (int x = 0; x < 375 && !ink; ++x) ink = image->pixelColor(x, y).red < 0.8;
+        EXPECT_TRUE(ink);
+    }
+    // The day's title fits its wheel.
+    const std::string day = picker->selectedTitles()[0];
+    EXPECT_EQ(day, "12月16日 周三");
+    EXPECT_LE(singleLineWidth(day, Font::systemFont(21)), picker->rectForComponent(0).width());
 }

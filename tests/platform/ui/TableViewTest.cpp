@@ -730,3 +730,35 @@ TEST(TableView, ACellsSelectionLookGivesBackTheHighlightsItsOwnerSet) {
         EXPECT_FALSE(cell.imageView()->isHighlighted());
     }
 }
+
+TEST(TableViewCell, AStandardPictureTallerThanTheRowShrinksIntoItKeepingItsShape) {
+    struct Case {
+        Size picture;
+        double rowHeight;
+        Size shown;
+    };
+    const Case cases[] = {
+        {{20, 20}, 44, {20, 20}},  // fits: its own size
+        {{44, 44}, 44, {44, 44}},  // as tall as the row: still its own size
+        {{96, 96}, 44, {44, 44}},  // a portrait fetched whole: the row's height
+        {{120, 60}, 60, {120, 60}}, {{200, 100}, 60, {120, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.picture.width << "x" << c.picture.height << " in " << c.rowHeight);
+        for (auto style : {TableViewCellStyle::Default, TableViewCellStyle::Subtitle}) {
+            auto cell = std::make_shared<TableViewCell>(style, "cell");
+            cell->setFrame(Rect::make(0, 0, 375, c.rowHeight));
+            cell->imageView()->setImage(Image::withColor(Color::black(), c.picture));
+            cell->textLabel()->setText("名字");
+            cell->layoutIfNeeded();
+            const Rect shown = cell->imageView()->frame();
+            EXPECT_DOUBLE_EQ(shown.width(), c.shown.width);
+            EXPECT_DOUBLE_EQ(shown.height(), c.shown.height);
+            EXPECT_GE(shown.minY(), 0);
+            EXPECT_LE(shown.maxY(), c.rowHeight);
+            // The text starts after the picture as shown, not after the picture's own width.
+            EXPECT_GE(cell->textLabel()->frame().minX(), shown.maxX());
+        }
+    }
+}

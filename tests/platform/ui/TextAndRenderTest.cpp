@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageShapes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
@@ -65,6 +66,31 @@ TEST(Label, TextRectIsCentredVerticallyAndSizeThatFitsWraps) {
     const Size fit = label->sizeThatFits({200, 0});
     EXPECT_LE(fit.width, 200);
     EXPECT_GT(fit.height, label->font().lineHeight() * 1.5);
+}
+
+TEST(Image, CircleIsRoundWithASoftEdgeAtItsScale) {
+    struct Case {
+        double diameter;
+        double scale;
+    };
+    for (const Case& c : {Case{8, 2}, Case{12, 2}, Case{8, 3}, Case{18, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.diameter << "@" << c.scale);
+        auto dot = circleImage(Color::rgb(1, 0, 0), c.diameter, c.scale);
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(dot->size(), (Size{c.diameter, c.diameter}));
+        const int n = dot->pixelWidth();
+        EXPECT_EQ(dot->pixelColor(0, 0).alpha, 0);  // corners stay clear
+        EXPECT_EQ(dot->pixelColor(n - 1, n - 1).alpha, 0);
+        EXPECT_EQ(dot->pixelColor(n / 2, n / 2), Color::rgb(1, 0, 0));
+        EXPECT_GT(dot->pixelColor(n / 2, 0).alpha, 0.9);  // the edge's middle is inside
+        // Somewhere on the rim a pixel is only partly covered: the edge is antialiased.
+        bool soft = false;
+        for (int x = 0; x < n && !soft; ++x) {
+            const double a = dot->pixelColor(x, n / 4).alpha;
+            soft = a > 0 && a < 1;
+        }
+        EXPECT_TRUE(soft);
+    }
 }
 
 TEST(Image, PngAndJpegRoundTripsAndScaling) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -615,6 +616,27 @@ TEST(VXPublicServicePopupMenuViewTest, FramesOfTheMenuItsEntriesAndItsSeparators
     popup->displayMenuItems({}, {0, 400}, 200);  // nothing to show: stays closed
     EXPECT_EQ(popup->frame().height(), 0);
     EXPECT_TRUE(popup->itemViews().empty());
+}
+
+// A menu over a third of the bar is under 100 points wide: its names used to lose their middle
+// ("翡翠...入门").
+TEST(VXPublicServicePopupMenuViewTest, ANameLongerThanItsEntryShrinksToShowWhole) {
+    auto popup = std::make_shared<VXPublicServicePopupMenuView>(ui::Rect{});
+    for (double width : {98.0, 120.0, 200.0}) {
+        SCOPED_TRACE(width);
+        popup->displayMenuItems({menuItem("翡翠鉴定入门", 2), menuItem("黄金", 2)}, {0, 400}, width);
+        for (const auto& entry : popup->itemViews()) {
+            entry->layoutIfNeeded();
+            auto label = entry->titleLabel();
+            const std::string title = entry->currentTitle().value_or("");
+            SCOPED_TRACE(title);
+            EXPECT_LE(ui::singleLineWidth(title, label->effectiveFont()), label->frame().width() + 0.5);
+            EXPECT_GE(label->effectiveFont().pointSize(),
+                      16 * VXPublicServicePopupMenuView::kMinimumTitleScale);
+        }
+        // A short name keeps the menu's size.
+        EXPECT_EQ(popup->itemViews()[1]->titleLabel()->effectiveFont().pointSize(), 16);
+    }
 }
 
 TEST_F(InputBarTest, TheTextViewOffersNoEditActionWhileTheMessageMenuHasItAndATouchGivesThemBack) {
