@@ -141,10 +141,14 @@ bool takesTouches(const View& view) {
 
 void appendTreeField(std::string& out, const std::string& field) {
     for (char c : field) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c != '\r') out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -274,6 +275,12 @@ TEST_F(DriverFixture, TheScreenTreeListsWhatIsOnScreenWithWindowFramesAndWhether
     EXPECT_TRUE(submit->touches);
     EXPECT_EQ(submit->text, "登录");
     EXPECT_EQ(rowLabelled(rows, "phone")->text, "手机号");
+    // A bar's item buttons are named by their side, as the screens' outlets name theirs.
+    screen->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("返回", [](BarButtonItem&) {}));
+    driver.settle();
+    rows = parseScreenTree(driver.screenTree());
+    ASSERT_TRUE(rowLabelled(rows, "leftBarButtonItem"));
+    EXPECT_EQ(rowLabelled(rows, "leftBarButtonItem")->text, "返回");
     // Touches stop at a view that takes none, and at its subviews.
     screen->hint->setUserInteractionEnabled(false);
     auto inner = std::make_shared<View>(Rect::make(0, 0, 10, 10));
