@@ -39,7 +39,8 @@ bool ScreenTreeWriter::afterLayout(const Driver& driver) {
     const int error = errno;
     std::remove(aside.c_str());
     if (!complained_) {
-        std::fprintf(stderr, "kqx: cannot write the screen tree to %s: %s\n", path_.c_str(), std::strerror(error));
+        std::fprintf(stderr, "kqx: cannot write the screen tree to %s: %s\n", path_.c_str(),
+                     std::strerror(error));
         complained_ = true;
     }
     return false;
