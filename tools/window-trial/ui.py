@@ -125,7 +125,8 @@ def find(rows, name):
 
 
 def seen(rows):
-    shown = [row.describe() for row in rows if row.label or row.text]
+    ordered = sorted(rows, key=lambda r: (round(r.y), r.x))
+    shown = [row.describe() for row in ordered if row.label or row.text]
     return "\n".join("    " + line for line in shown) or "    (nothing: the app wrote no controls)"
 
 

@@ -275,12 +275,14 @@ TEST_F(DriverFixture, TheScreenTreeListsWhatIsOnScreenWithWindowFramesAndWhether
     EXPECT_TRUE(submit->touches);
     EXPECT_EQ(submit->text, "登录");
     EXPECT_EQ(rowLabelled(rows, "phone")->text, "手机号");
-    // A bar's item buttons are named by their side, as the screens' outlets name theirs.
-    screen->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("返回", [](BarButtonItem&) {}));
+    // A bar's item view without a name of its own (the app's image buttons) is named by its
+    // side, as the screens' outlets name theirs.
+    auto back = Button::make(ButtonType::Custom, Rect::make(0, 0, 30, 30));
+    screen->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(back));
     driver.settle();
     rows = parseScreenTree(driver.screenTree());
-    ASSERT_TRUE(rowLabelled(rows, "leftBarButtonItem"));
-    EXPECT_EQ(rowLabelled(rows, "leftBarButtonItem")->text, "返回");
+    ASSERT_TRUE(rowLabelled(rows, "leftBarButtonItem")) << driver.dump();
+    EXPECT_TRUE(rowLabelled(rows, "leftBarButtonItem")->touches);
     // Touches stop at a view that takes none, and at its subviews.
     screen->hint->setUserInteractionEnabled(false);
     auto inner = std::make_shared<View>(Rect::make(0, 0, 10, 10));
