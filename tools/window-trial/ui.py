@@ -18,6 +18,8 @@ from 0 ("text=登录#1"), from the bottom when negative ("voiceBubble#-1").
     ui.py type TEXT            types into the focused field (any script, see type_text)
     ui.py key KEY              presses a key (xdotool's names: Return, BackSpace)
     ui.py texts                prints the texts on screen, top to bottom
+    ui.py reveal NAME          drags the list under the window's middle towards its start until
+                               NAME shows (at most 20 drags)
 
 Every wait ends after KQX_TRIAL_WAIT seconds (default 60); then it fails with the name it waited
 for and the controls it saw last.
@@ -169,6 +171,17 @@ def move_to(row, at=None):
     xdotool("mousemove", "--window", window(), str(int(round(x))), str(int(round(y))))
 
 
+def drag(x0, y0, x1, y1, steps=10):
+    wid = window()
+    xdotool("mousemove", "--window", wid, str(x0), str(y0), "mousedown", "1")
+    for i in range(1, steps + 1):
+        xdotool("mousemove", "--window", wid, str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.03)
+    # Held still before the lift, so that the list stops where it was dragged to.
+    time.sleep(0.3)
+    xdotool("mouseup", "1")
+
+
 def type_text(text):
     # xdotool types a character the keyboard map lacks (any Chinese one) by binding it to a
     # spare key code for the keystroke; the window's text input receives the character itself.
@@ -203,6 +216,13 @@ def main(argv):
         type_text(" ".join(args))
     elif command == "key":
         xdotool("key", *args)
+    elif command == "reveal":
+        for _ in range(20):
+            if find(read_tree(), args[0]):
+                break
+            drag(187, 250, 187, 550)
+            time.sleep(0.8)
+        wait_for(args[:1])
     elif command == "texts":
         rows = sorted((row for row in read_tree() if row.text), key=lambda r: (round(r.y), r.x))
         print("\n".join(row.text for row in rows))
