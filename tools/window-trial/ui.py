@@ -9,7 +9,8 @@ and acts on it through xdotool in the window KQX_TRIAL_WINDOW (an X window id).
 A control is named by its accessibility label (the outlet name), or by "text=TEXT" (a view
 saying exactly that), "text~=PART" (a view whose text holds PART) or "class=NAME"; when several
 match, the front-most is taken, or with a "#N" suffix the Nth in reading order, top to bottom
-from 0 ("text=登录#1"), from the bottom when negative ("voiceBubble#-1").
+from 0 ("text=登录#1"), from the bottom when negative ("voiceBubble#-1"); "@left" or "@right"
+keeps to the matches on that half of the window ("voiceBubble@right#-1", the last sent).
 
     ui.py wait NAME...         waits until every one is on screen
     ui.py gone NAME            waits until it is no longer on screen
@@ -117,6 +118,13 @@ def matches(row, name):
 
 
 def find(rows, name):
+    # "@left" / "@right": only matches whose centre is on that half of the window (a received
+    # bubble, a sent one).
+    for side in ("@left", "@right"):
+        if side in name:
+            name = name.replace(side, "")
+            width = max((row.x + row.w for row in rows if row.cls == "Window"), default=375)
+            rows = [row for row in rows if (row.centre()[0] < width / 2) == (side == "@left")]
     head, _, tail = name.rpartition("#")
     if head and tail.lstrip("-").isdigit():
         found = sorted((row for row in rows if matches(row, head)), key=lambda r: (round(r.y), r.x))
