@@ -20,6 +20,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/ScreenTreeWriter.h"
 
 #ifdef KQX_HAVE_SDL2
 #include <SDL.h>
@@ -203,6 +204,8 @@ class Shell {
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        // After the frame's layout pass, so that the controls written are the ones just shown.
+        if (treeWriter_) (void)treeWriter_->afterLayout(driver_);
     }
 
     SDL_Window* window_ = nullptr;
@@ -211,6 +214,8 @@ class Shell {
     int width_ = 0;
     int height_ = 0;
     ui::Window* touchWindow_ = nullptr;
+    ui::testing::Driver driver_;
+    std::unique_ptr<ui::testing::ScreenTreeWriter> treeWriter_ = ui::testing::ScreenTreeWriter::fromEnvironment();
 };
 
 }  // namespace

@@ -214,7 +214,8 @@ std::shared_ptr<View> NavigationBar::makeItemView(const std::shared_ptr<BarButto
 }
 
 std::vector<NavigationBar::ItemView> NavigationBar::syncSide(
-    const std::vector<std::shared_ptr<BarButtonItem>>& items, std::vector<ItemView>& old) {
+    const std::string& label, const std::vector<std::shared_ptr<BarButtonItem>>& items,
+    std::vector<ItemView>& old) {
     std::vector<ItemView> now;
     for (auto& item : items) {
         if (!item) continue;
@@ -228,6 +229,7 @@ std::vector<NavigationBar::ItemView> NavigationBar::syncSide(
             old.erase(it);
         } else {
             iv.view = makeItemView(item);
+            if (iv.view->accessibilityLabel().empty()) iv.view->setAccessibilityLabel(label);
         }
         if (auto* button = dynamic_cast<Button*>(iv.view.get()); button && !item->customView) {
             updateButton(*button, *item);
@@ -259,8 +261,8 @@ void NavigationBar::syncItems() {
 
     auto oldLeft = std::move(left_);
     auto oldRight = std::move(right_);
-    left_ = syncSide(item.leftBarButtonItems, oldLeft);
-    right_ = syncSide(item.rightBarButtonItems, oldRight);
+    left_ = syncSide("leftBarButtonItem", item.leftBarButtonItems, oldLeft);
+    right_ = syncSide("rightBarButtonItem", item.rightBarButtonItems, oldRight);
     for (auto& iv : oldLeft)
         if (iv.view->superviewPtr() == this) iv.view->removeFromSuperview();
     for (auto& iv : oldRight)

@@ -97,7 +97,10 @@ class NavigationBar : public View {
         const BarButtonItem* item = nullptr;
         std::shared_ptr<View> view;
     };
-    std::vector<ItemView> syncSide(const std::vector<std::shared_ptr<BarButtonItem>>& items,
+    // The items' views without a label of their own are labelled `label` (the side's outlet
+    // name), by which the window trials find them.
+    std::vector<ItemView> syncSide(const std::string& label,
+                                   const std::vector<std::shared_ptr<BarButtonItem>>& items,
                                    std::vector<ItemView>& old);
     std::shared_ptr<View> makeItemView(const std::shared_ptr<BarButtonItem>& item);
     void updateButton(Button& button, const BarButtonItem& item);

@@ -165,6 +165,7 @@ void VXChatSessionInputBarControl::configInputContainerView() {
     };
 
     switchButton_ = ui::Button::make();
+    switchButton_->setAccessibilityLabel("switchButton");
     switchButton_->setExclusiveTouch(true);
     switchButton_->addTarget(this, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
         if (auto bar = weak.lock()) static_cast<VXChatSessionInputBarControl&>(*bar).switchInputBoxOrRecord();
@@ -187,6 +188,7 @@ void VXChatSessionInputBarControl::configInputContainerView() {
     inputContainerView_->addSubview(inputTextView_);
 
     recordButton_ = ui::Button::make();
+    recordButton_->setAccessibilityLabel("recordButton");
     recordButton_->setHidden(true);
     recordButton_->setBackgroundImage(stretchable(VXKitImage("press_for_audio")));
     recordButton_->setBackgroundImage(stretchable(VXKitImage("press_for_audio_down")),
@@ -204,6 +206,7 @@ void VXChatSessionInputBarControl::configInputContainerView() {
     inputContainerView_->addSubview(recordButton_);
 
     emojiButton_ = ui::Button::make();
+    emojiButton_->setAccessibilityLabel("emojiButton");
     emojiButton_->setImage(VXKitImage("chatting_biaoqing_btn_normal"));
     emojiButton_->setImage(VXKitImage("chatting_biaoqing_btn_selected"), ui::ControlStateSelected);
     emojiButton_->setExclusiveTouch(true);
@@ -211,6 +214,7 @@ void VXChatSessionInputBarControl::configInputContainerView() {
     inputContainerView_->addSubview(emojiButton_);
 
     additionalButton_ = ui::Button::make();
+    additionalButton_->setAccessibilityLabel("additionalButton");
     additionalButton_->setImage(VXKitImage("chat_setmode_add_btn_normal"));
     additionalButton_->setExclusiveTouch(true);
     additionalButton_->addTarget(this, ui::ControlEventTouchUpInside,

@@ -61,6 +61,7 @@ void VXVoiceMessageCell::initialize() {
     voiceDurationLabel_ = std::make_shared<ui::Label>(ui::Rect{});
     voiceDurationLabel_->setTextAlignment(ui::TextAlignment::Center);
     voiceDurationLabel_->setTextColor(ui::Color::rgb255(232, 232, 232));
+    bubbleBackgroundView_->setAccessibilityLabel("voiceBubble");
     bubbleBackgroundView_->addSubview(playVoiceView_);
     bubbleBackgroundView_->addSubview(voiceDurationLabel_);
     messageContentView()->addSubview(bubbleBackgroundView_);

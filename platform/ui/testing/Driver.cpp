@@ -123,6 +123,35 @@ std::shared_ptr<TabBarController> findTabs(const std::shared_ptr<ViewController>
     return nullptr;
 }
 
+// As collect(), with the index one past each view's last descendant beside it.
+void collectWithSubtreeEnds(View& view, std::vector<View*>& out, std::vector<size_t>& ends) {
+    const size_t index = out.size();
+    out.push_back(&view);
+    ends.push_back(0);
+    for (auto& sub : view.subviews()) collectWithSubtreeEnds(*sub, out, ends);
+    ends[index] = out.size();
+}
+
+bool takesTouches(const View& view) {
+    if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled()) return false;
+    for (const View* v = &view; v; v = v->superviewPtr())
+        if (!v->isUserInteractionEnabled()) return false;
+    return true;
+}
+
+void appendTreeField(std::string& out, const std::string& field) {
+    for (char c : field) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
+    }
+}
+
 void dumpInto(const View& view, int depth, std::ostringstream& out) {
     const Rect f = view.frame();
     out << std::string(size_t(depth) * 2, ' ') << view.className() << " (" << f.x() << ", " << f.y() << ", "
@@ -710,6 +739,44 @@ std::string Driver::dump() const {
     syncBars();
     std::string out;
     for (Window* w : screenWindows()) out += dump(*w);
+    return out;
+}
+
+std::string Driver::screenTree() const {
+    syncBars();
+    std::string out = "# label\tclass\tx\ty\twidth\theight\ttouches\ttext\n";
+    for (Window* w : screenWindows()) {
+        std::vector<View*> all;
+        std::vector<size_t> ends;
+        collectWithSubtreeEnds(*w, all, ends);
+        // The same rule as isVisible(), in one pass over the window: every view is checked
+        // against the opaque views drawn after its subtree, not each view against the whole
+        // tree, which a window trial would pay for on every frame.
+        std::vector<Rect> shown(all.size());
+        std::vector<size_t> covers;
+        for (size_t i = 0; i < all.size(); ++i) {
+            shown[i] = shownRect(*all[i]);
+            if (!shown[i].isEmpty() && isOpaqueCover(*all[i])) covers.push_back(i);
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (shown[i].isEmpty()) continue;
+            const bool covered = std::any_of(covers.begin(), covers.end(), [&](size_t c) {
+                return c >= ends[i] && contains(shown[c], shown[i]);
+            });
+            if (covered) continue;
+            const View& v = *all[i];
+            const Rect& r = shown[i];
+            appendTreeField(out, v.accessibilityLabel());
+            out += '\t';
+            appendTreeField(out, v.className());
+            std::ostringstream numbers;
+            numbers << '\t' << r.x() << '\t' << r.y() << '\t' << r.width() << '\t' << r.height() << '\t'
+                    << (takesTouches(v) ? 1 : 0) << '\t';
+            out += numbers.str();
+            appendTreeField(out, v.accessibilityText());
+            out += '\n';
+        }
+    }
     return out;
 }
 

@@ -119,6 +119,13 @@ class Driver {
     std::vector<std::string> visibleTexts() const;
     // An indented tree of the screen's windows: class names, frames, texts, flags.
     std::string dump() const;
+    // The views on screen as a program outside the app reads them (ScreenTreeWriter): a
+    // header line starting with "#", then one line per visible view, back to front, of
+    // tab-separated fields: accessibility label, class name, the shown part's x, y, width
+    // and height in window points, 1 when touches reach it (it and its ancestors take them,
+    // and a control is enabled) else 0, and its text. Tabs, line breaks and backslashes in
+    // the label and text are written as \t, \n and \\.
+    std::string screenTree() const;
     static std::string dump(const View& root);
     // The texts (label, details) of the HUDs showing, oldest first.
     std::vector<std::string> hudTexts() const;

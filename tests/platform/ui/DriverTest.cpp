@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/ScreenTreeWriter.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace ui;
@@ -208,6 +212,138 @@ TEST_F(DriverFixture, SnapshotsGoToTheNamedFolderOnly) {
     unsetenv("KQX_SNAPSHOTS");
     EXPECT_TRUE(std::filesystem::exists(folder + "/_login.png"));
     EXPECT_GT(std::filesystem::file_size(folder + "/_login.png"), 100u);
+}
+
+namespace {
+
+// One line of Driver::screenTree(), its fields split at the tabs.
+struct TreeRow {
+    std::string label, className;
+    double x = 0, y = 0, width = 0, height = 0;
+    bool touches = false;
+    std::string text;
+};
+
+std::vector<TreeRow> parseScreenTree(const std::string& tree) {
+    std::vector<TreeRow> rows;
+    std::istringstream lines(tree);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() != 8) {
+            ADD_FAILURE() << "a line of " << fields.size() << " fields: " << line;
+            continue;
+        }
+        rows.push_back({fields[0], fields[1], std::stod(fields[2]), std::stod(fields[3]), std::stod(fields[4]),
+                        std::stod(fields[5]), fields[6] == "1", fields[7]});
+    }
+    return rows;
+}
+
+std::optional<TreeRow> rowLabelled(const std::vector<TreeRow>& rows, const std::string& label) {
+    for (auto& row : rows)
+        if (row.label == label) return row;
+    return std::nullopt;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(DriverFixture, TheScreenTreeListsWhatIsOnScreenWithWindowFramesAndWhetherItTakesTouches) {
+    screen->hint->setAccessibilityLabel("hint");
+    screen->phone->setAccessibilityLabel("phone");
+    screen->side->setAccessibilityLabel("side");
+    screen->status->setAccessibilityLabel("status");
+    auto rows = parseScreenTree(driver.screenTree());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().className, "Window");
+
+    auto submit = rowLabelled(rows, "submit");
+    ASSERT_TRUE(submit);
+    const Rect inWindow = screen->submit->convertRectToView(screen->submit->bounds(), nullptr);
+    EXPECT_EQ(submit->className, "Button");
+    EXPECT_EQ((Rect::make(submit->x, submit->y, submit->width, submit->height)), inWindow);
+    EXPECT_TRUE(submit->touches);
+    EXPECT_EQ(submit->text, "登录");
+    EXPECT_EQ(rowLabelled(rows, "phone")->text, "手机号");
+    // A bar's item view without a name of its own (the app's image buttons) is named by its
+    // side, as the screens' outlets name theirs.
+    auto back = Button::make(ButtonType::Custom, Rect::make(0, 0, 30, 30));
+    screen->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(back));
+    driver.settle();
+    rows = parseScreenTree(driver.screenTree());
+    ASSERT_TRUE(rowLabelled(rows, "leftBarButtonItem")) << driver.dump();
+    EXPECT_TRUE(rowLabelled(rows, "leftBarButtonItem")->touches);
+    // Touches stop at a view that takes none, and at its subviews.
+    screen->hint->setUserInteractionEnabled(false);
+    auto inner = std::make_shared<View>(Rect::make(0, 0, 10, 10));
+    inner->setAccessibilityLabel("inner");
+    screen->hint->addSubview(inner);
+    rows = parseScreenTree(driver.screenTree());
+    EXPECT_FALSE(rowLabelled(rows, "hint")->touches);
+    EXPECT_FALSE(rowLabelled(rows, "inner")->touches);
+
+    // What a person cannot see or touch says so; texts keep to their line.
+    screen->submit->setEnabled(false);
+    screen->side->setHidden(true);
+    screen->status->setText("第一行\n第二行\t\\");
+    auto cover = std::make_shared<View>(Rect::make(0, 90, 375, 60));  // over the phone field
+    cover->setBackgroundColor(Color::white());
+    screen->view()->addSubview(cover);
+    rows = parseScreenTree(driver.screenTree());
+    EXPECT_FALSE(rowLabelled(rows, "submit")->touches);
+    EXPECT_FALSE(rowLabelled(rows, "side"));
+    EXPECT_FALSE(rowLabelled(rows, "phone"));
+    EXPECT_EQ(rowLabelled(rows, "status")->text, "第一行\\n第二行\\t\\\\");
+
+    // A modal over the screen: only what it shows.
+    auto modal = std::make_shared<ViewController>();
+    nav->presentViewController(modal, true);
+    driver.settle();
+    rows = parseScreenTree(driver.screenTree());
+    EXPECT_FALSE(rowLabelled(rows, "status"));
+    EXPECT_FALSE(rowLabelled(rows, "hint"));
+}
+
+TEST_F(DriverFixture, TheScreenTreeIsWrittenWholeOnlyWhenAskedAndWhenItChanged) {
+    unsetenv("KQX_UI_TREE");
+    EXPECT_EQ(ui::testing::ScreenTreeWriter::fromEnvironment(), nullptr);
+    setenv("KQX_UI_TREE", "", 1);
+    EXPECT_EQ(ui::testing::ScreenTreeWriter::fromEnvironment(), nullptr);
+
+    const std::string folder = kqx::testing::sandboxHome() + "/tree";
+    const std::string path = folder + "/controls";
+    setenv("KQX_UI_TREE", path.c_str(), 1);
+    auto writer = ui::testing::ScreenTreeWriter::fromEnvironment();
+    unsetenv("KQX_UI_TREE");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->path(), path);
+
+    // A folder that is not there yet: no file and no crash; the next pass writes.
+    EXPECT_FALSE(writer->afterLayout(driver));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(writer->afterLayout(driver));
+    EXPECT_EQ(readWhole(path), driver.screenTree());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              1);  // nothing left beside it
+
+    // An unchanged screen is not written again; a changed one is.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(writer->afterLayout(driver));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    screen->status->setText("已发送");
+    EXPECT_TRUE(writer->afterLayout(driver));
+    EXPECT_NE(readWhole(path).find("\t已发送\n"), std::string::npos);
 }
 
 namespace {

@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Drives the app's window on an X display by the names of its controls, for the window trials.
+
+The app, started with KQX_UI_TREE=FILE, keeps in FILE the views on screen after each layout pass
+(one line each: accessibility label, class, the shown frame in window points, whether touches
+reach it, its text). This reads that file, waits until a control is there and no longer moving,
+and acts on it through xdotool in the window KQX_TRIAL_WINDOW (an X window id).
+
+A control is named by its accessibility label (the outlet name), or by "text=TEXT" (a view
+saying exactly that), "text~=PART" (a view whose text holds PART) or "class=NAME"; when several
+match, the front-most is taken, or with a "#N" suffix the Nth in reading order, top to bottom
+from 0 ("text=登录#1"), from the bottom when negative ("voiceBubble#-1"); "@left" or "@right"
+keeps to the matches on that half of the window ("voiceBubble@right#-1", the last sent).
+
+    ui.py wait NAME...         waits until every one is on screen
+    ui.py gone NAME            waits until it is no longer on screen
+    ui.py tap NAME             taps its centre (or --at X,Y in its own points)
+    ui.py press NAME / release holds the mouse button down on it / lets it go
+    ui.py type TEXT            types into the focused field (any script, see type_text)
+    ui.py key KEY              presses a key (xdotool's names: Return, BackSpace)
+    ui.py texts                prints the texts on screen, top to bottom
+    ui.py reveal NAME          drags the list under the window's middle towards its start until
+                               NAME shows (at most 20 drags)
+
+Every wait ends after KQX_TRIAL_WAIT seconds (default 60); then it fails with the name it waited
+for and the controls it saw last.
+"""
+import os
+import subprocess
+import sys
+import time
+
+POLL_SECONDS = 0.1
+# A control is taken when two reads this far apart find it in the same place: a screen
+# sliding in moves its controls under the pointer otherwise.
+STILL_SECONDS = 0.3
+
+
+def fail(message):
+    print(f"ui: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def tree_path():
+    path = os.environ.get("KQX_UI_TREE")
+    if not path:
+        fail("KQX_UI_TREE names no file")
+    return path
+
+
+def wait_limit():
+    return float(os.environ.get("KQX_TRIAL_WAIT", "60"))
+
+
+def unescape(field):
+    out, i = [], 0
+    while i < len(field):
+        c = field[i]
+        if c == "\\" and i + 1 < len(field):
+            out.append({"t": "\t", "n": "\n", "\\": "\\"}.get(field[i + 1], field[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+class Row:
+    def __init__(self, fields):
+        self.label = unescape(fields[0])
+        self.cls = fields[1]
+        self.x, self.y, self.w, self.h = (float(v) for v in fields[2:6])
+        self.touches = fields[6] == "1"
+        self.text = unescape(fields[7])
+
+    def centre(self):
+        return self.x + self.w / 2, self.y + self.h / 2
+
+    def frame(self):
+        return (round(self.x, 1), round(self.y, 1), round(self.w, 1), round(self.h, 1))
+
+    def describe(self):
+        where = f"({self.x:g}, {self.y:g}, {self.w:g}, {self.h:g})"
+        parts = [self.cls, where]
+        if self.label:
+            parts.insert(0, f"[{self.label}]")
+        if self.text:
+            parts.append(repr(self.text))
+        if not self.touches:
+            parts.append("no touches")
+        return " ".join(parts)
+
+
+def read_tree():
+    try:
+        with open(tree_path(), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except FileNotFoundError:
+        return []
+    rows = []
+    for line in lines:
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        if len(fields) == 8:
+            rows.append(Row(fields))
+    return rows
+
+
+def matches(row, name):
+    if name.startswith("text="):
+        return row.text == name[5:]
+    if name.startswith("text~="):
+        return name[6:] in row.text
+    if name.startswith("class="):
+        return row.cls == name[6:]
+    return row.label == name
+
+
+def find(rows, name):
+    # "@left" / "@right": only matches whose centre is on that half of the window (a received
+    # bubble, a sent one).
+    for side in ("@left", "@right"):
+        if side in name:
+            name = name.replace(side, "")
+            width = max((row.x + row.w for row in rows if row.cls == "Window"), default=375)
+            rows = [row for row in rows if (row.centre()[0] < width / 2) == (side == "@left")]
+    head, _, tail = name.rpartition("#")
+    if head and tail.lstrip("-").isdigit():
+        found = sorted((row for row in rows if matches(row, head)), key=lambda r: (round(r.y), r.x))
+        nth = int(tail)
+        return found[nth] if -len(found) <= nth < len(found) else None
+    found = [row for row in reversed(rows) if matches(row, name)]  # front-most first
+    return found[0] if found else None
+
+
+def seen(rows):
+    ordered = sorted(rows, key=lambda r: (round(r.y), r.x))
+    shown = [row.describe() for row in ordered if row.label or row.text]
+    return "\n".join("    " + line for line in shown) or "    (nothing: the app wrote no controls)"
+
+
+def wait_for(names, gone=False):
+    deadline = time.monotonic() + wait_limit()
+    last, rows = None, []
+    while True:
+        rows = read_tree()
+        found = [find(rows, name) for name in names]
+        if gone and found[0] is None:
+            return None
+        if not gone and all(found):
+            frames = [row.frame() for row in found]
+            if last == frames:
+                return found
+            last = frames
+            time.sleep(STILL_SECONDS)
+            continue
+        last = None
+        if time.monotonic() > deadline:
+            what = " and ".join(f'"{name}"' for name in names)
+            verb = "still on screen" if gone else "not on screen"
+            fail(f"{what} {verb} after {wait_limit():g} s; the screen showed:\n{seen(rows)}")
+        time.sleep(POLL_SECONDS)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def window():
+    wid = os.environ.get("KQX_TRIAL_WINDOW")
+    if not wid:
+        fail("KQX_TRIAL_WINDOW names no window")
+    return wid
+
+
+def move_to(row, at=None):
+    x, y = row.centre() if at is None else (row.x + at[0], row.y + at[1])
+    xdotool("mousemove", "--window", window(), str(int(round(x))), str(int(round(y))))
+
+
+def drag(x0, y0, x1, y1, steps=10):
+    wid = window()
+    xdotool("mousemove", "--window", wid, str(x0), str(y0), "mousedown", "1")
+    for i in range(1, steps + 1):
+        xdotool("mousemove", "--window", wid, str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.03)
+    # Held still before the lift, so that the list stops where it was dragged to.
+    time.sleep(0.3)
+    xdotool("mouseup", "1")
+
+
+def type_text(text):
+    # xdotool types a character the keyboard map lacks (any Chinese one) by binding it to a
+    # spare key code for the keystroke; the window's text input receives the character itself.
+    # The pause lets the server hand the changed map to the app before the next keystroke.
+    for ch in text:
+        xdotool("type", "--delay", "80", ch)
+        if ord(ch) > 0x7F:
+            time.sleep(0.15)
+
+
+def main(argv):
+    if len(argv) < 2:
+        fail(__doc__)
+    command, args = argv[1], argv[2:]
+    if command == "wait":
+        wait_for(args)
+    elif command == "gone":
+        wait_for(args[:1], gone=True)
+    elif command == "tap":
+        at = None
+        if len(args) == 3 and args[1] == "--at":
+            at = tuple(float(v) for v in args[2].split(","))
+        row = wait_for(args[:1])[0]
+        move_to(row, at)
+        xdotool("click", "1")
+    elif command == "press":
+        move_to(wait_for(args[:1])[0])
+        xdotool("mousedown", "1")
+    elif command == "release":
+        xdotool("mouseup", "1")
+    elif command == "type":
+        type_text(" ".join(args))
+    elif command == "key":
+        xdotool("key", *args)
+    elif command == "reveal":
+        for _ in range(20):
+            if find(read_tree(), args[0]):
+                break
+            drag(187, 250, 187, 550)
+            time.sleep(0.8)
+        wait_for(args[:1])
+    elif command == "texts":
+        rows = sorted((row for row in read_tree() if row.text), key=lambda r: (round(r.y), r.x))
+        print("\n".join(row.text for row in rows))
+    else:
+        fail(f"no command {command!r}\n{__doc__}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
