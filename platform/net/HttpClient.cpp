@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string_view>
 
 #include "platform/base/Queue.h"
@@ -12,6 +13,12 @@ namespace net {
 namespace {
 
 constexpr double kDefaultTimeout = 60;
+
+std::mutex gHookMutex;
+std::function<void(RequestManager&)>& prePostHook() {
+    static auto* hook = new std::function<void(RequestManager&)>;
+    return *hook;
+}
 
 void deliver(const HttpResult& result, const RequestManager::Success& success,
              const RequestManager::Failure& failure) {
@@ -75,21 +82,46 @@ size_t RequestManager::maximumBodySize() const {
     return maxBodyBytes_;
 }
 
+void RequestManager::setPrePostHook(std::function<void(RequestManager&)> hook) {
+    std::lock_guard lock(gHookMutex);
+    prePostHook() = std::move(hook);
+}
+
+void RequestManager::runPrePostHook(std::string& hookError) {
+    std::function<void(RequestManager&)> hook;
+    {
+        std::lock_guard lock(gHookMutex);
+        hook = prePostHook();
+    }
+    if (!hook) return;
+    try {
+        hook(*this);
+    } catch (const std::exception& e) {
+        hookError = std::string("The pre-send step failed (") + e.what() + "); the request was not sent.";
+    } catch (...) {
+        hookError = "The pre-send step failed; the request was not sent.";
+    }
+}
+
 void RequestManager::POST(const std::string& url, Success success, Failure failure) {
+    std::string hookError;
+    runPrePostHook(hookError);
     HttpRequest request;
     request.method = "POST";
     request.url = url;
-    start(std::move(request), std::move(success), std::move(failure));
+    start(std::move(request), std::move(success), std::move(failure), std::move(hookError));
 }
 
 void RequestManager::POSTMultipart(const std::string& url, std::vector<FilePart> parts, Success success,
                                    Failure failure) {
+    std::string hookError;
+    runPrePostHook(hookError);
     HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.multipart = true;
     request.parts = std::move(parts);
-    start(std::move(request), std::move(success), std::move(failure));
+    start(std::move(request), std::move(success), std::move(failure), std::move(hookError));
 }
 
 void RequestManager::GET(const std::string& url, Success success, Failure failure) {
@@ -99,7 +131,7 @@ void RequestManager::GET(const std::string& url, Success success, Failure failur
     start(std::move(request), std::move(success), std::move(failure));
 }
 
-void RequestManager::start(HttpRequest request, Success success, Failure failure) {
+void RequestManager::start(HttpRequest request, Success success, Failure failure, std::string refusal) {
     request.headers = headers_;
     request.timeoutSeconds = timeout_;
     request.maxBodyBytes = maxBodyBytes_;
@@ -116,6 +148,12 @@ void RequestManager::start(HttpRequest request, Success success, Failure failure
         });
     };
     auto transfer = std::make_shared<HttpTransfer>(std::move(request), std::move(completion));
+    if (!refusal.empty()) {
+        HttpResult result;
+        result.error = std::move(refusal);
+        transfer->finish(std::move(result));
+        return;
+    }
     {
         std::lock_guard lock(transfersMutex_);
         std::erase_if(transfers_, [](const auto& weak) { return weak.expired(); });

@@ -83,6 +83,11 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     // (status 0) unless its answer was already on its way to the main queue.
     void cancel();
 
+    // Runs, on the thread that calls POST/POSTMultipart, just before the request leaves,
+    // with the manager (it may read and change header fields). Process-wide; set once at
+    // start-up. Not cleared between tests: code installs it when it loads.
+    static void setPrePostHook(std::function<void(RequestManager&)> hook);
+
     RequestManager(const RequestManager&) = delete;
     RequestManager& operator=(const RequestManager&) = delete;
 
@@ -96,7 +101,8 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     explicit RequestManager(Passkey) {}
 
   private:
-    void start(HttpRequest request, Success success, Failure failure);
+    void runPrePostHook(std::string& hookError);
+    void start(HttpRequest request, Success success, Failure failure, std::string refusal = {});
 
     Headers headers_;
     double timeout_ = 60;

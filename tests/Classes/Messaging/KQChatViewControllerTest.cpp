@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,9 @@
 #include "Classes/Messaging/MessagingScenes.h"
 #include "Classes/Messaging/TabControlButton.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -181,10 +184,43 @@ TEST_F(ChatTabTest, TheRequestListsOpenOnJoinRequestsOnlyWhenNoFriendRequestWait
     }
 }
 
+// Numbers every POST as it leaves, in a header of its own, while it lives: two requests sent
+// one after the other may reach the server in either order, the numbers keep the sending order.
+class SentOrder {
+  public:
+    SentOrder() {
+        net::RequestManager::setPrePostHook([count = count_](net::RequestManager& manager) {
+            manager.setValue(std::to_string(++*count), kHeader);
+        });
+    }
+    ~SentOrder() { net::RequestManager::setPrePostHook(nullptr); }
+    SentOrder(const SentOrder&) = delete;
+    SentOrder& operator=(const SentOrder&) = delete;
+
+    // The number of the last request of action the server received; 0 when none.
+    static int of(const sandbox::BackendServer& server, const std::string& action) {
+        auto request = server.lastRequest(action);
+        if (!request) return 0;
+        for (const auto& [name, value] : request->rawHeaders)
+            if (base::text::toLower(name) == kHeader) return base::text::intValue(value);
+        return 0;
+    }
+
+  private:
+    static constexpr const char* kHeader = "x-sent-order";
+    // Shared with the hook, which a request on another thread may still be running.
+    std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
+};
+
 TEST_F(ChatTabTest, EveryAppearanceSyncsTheGroupsAndAsksTheCounts) {
+    SentOrder order;
     auto tab = showChatTab();
     ASSERT_TRUE(waitForRequest("SyncVexaroChatGroup", 1));
     ASSERT_TRUE(waitForRequest("GetVexaroMsgCount", 1));
+    const int firstSync = SentOrder::of(*backend, "SyncVexaroChatGroup");
+    const int firstCount = SentOrder::of(*backend, "GetVexaroMsgCount");
+    EXPECT_GT(firstSync, 0);
+    EXPECT_LT(firstSync, firstCount);
 
     push(std::make_shared<ui::ViewController>());
     driver.navigationController()->popViewControllerAnimated(false);
@@ -194,6 +230,9 @@ TEST_F(ChatTabTest, EveryAppearanceSyncsTheGroupsAndAsksTheCounts) {
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(requestCount("SyncVexaroChatGroup"), 2u);
     EXPECT_EQ(requestCount("GetVexaroMsgCount"), 2u);
+    const int secondSync = SentOrder::of(*backend, "SyncVexaroChatGroup");
+    EXPECT_GT(secondSync, firstCount);
+    EXPECT_LT(secondSync, SentOrder::of(*backend, "GetVexaroMsgCount"));
     // The demo seeker's own counts: two friend requests and a join request.
     EXPECT_EQ(chatCount(), "3");
 }

@@ -67,6 +67,9 @@ std::string bodyOf(const std::string& request) {
 
 class HttpClientTest : public ::testing::Test {
   protected:
+    void SetUp() override { RequestManager::setPrePostHook(nullptr); }
+    void TearDown() override { RequestManager::setPrePostHook(nullptr); }
+
     nettest::Gate gate;
 };
 
@@ -113,23 +116,86 @@ TEST_F(HttpClientTest, EmptyPostSendsFieldsInOrderWithoutBody) {
     EXPECT_EQ(bodyOf(request), "");
 }
 
-// Requests may start on any thread; their completions run on the main queue all the same.
-TEST_F(HttpClientTest, APostStartedOffTheMainThreadCompletesOnMain) {
+// The hook runs for both kinds of POST, sees the fields set so far and its changes leave
+// with the request.
+TEST_F(HttpClientTest, PrePostHookRewritesFieldBeforeItLeaves) {
+    nettest::RawHttpPeer peer;
+    std::vector<std::optional<std::string>> seen;
+    RequestManager::setPrePostHook([&](RequestManager& manager) {
+        seen.push_back(manager.valueForHTTPHeaderField("userId"));
+        manager.setValue(manager.valueForHTTPHeaderField("userId").value_or("") + "|NONCE", "userId");
+    });
+
+    const bool multipart[] = {false, true};
+    for (bool isMultipart : multipart) {
+        auto manager = RequestManager::manager();
+        manager->setValue("42", "userId");
+        RequestOutcome outcome;
+        if (isMultipart) {
+            manager->POSTMultipart(peer.url("/upload"), {{"file", "a.txt", "text/plain", "x"}},
+                                   outcome.success(), outcome.failure());
+        } else {
+            manager->POST(peer.url("/post"), outcome.success(), outcome.failure());
+        }
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        EXPECT_EQ(outcome.successes, 1) << outcome.error.message;
+    }
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "42");
+    EXPECT_EQ(seen[1], "42");
+    ASSERT_EQ(peer.requests().size(), 2u);
+    for (const auto& request : peer.requests())
+        EXPECT_NE(headOf(request).find("\r\nuserId: 42|NONCE\r\n"), std::string::npos) << headOf(request);
+}
+
+TEST_F(HttpClientTest, PrePostHookRunsOnTheStartingThreadAndCompletionOnMain) {
     nettest::LoopbackServer server;
     server.server().Post(
         "/p", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.start();
 
     std::atomic<bool> started = false;
+    std::thread::id startingThread;
+    std::thread::id hookThread;
+    RequestManager::setPrePostHook([&](RequestManager&) { hookThread = std::this_thread::get_id(); });
+
     RequestOutcome outcome;
     base::globalQueue().async([&] {
+        startingThread = std::this_thread::get_id();
         RequestManager::manager()->POST(server.url("/p"), outcome.success(), outcome.failure());
         started = true;
     });
     ASSERT_TRUE(waitFor([&] { return started && outcome.done(); }, kCrossThreadLimit));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.response.body, "ok");
+    EXPECT_EQ(hookThread, startingThread);
+    EXPECT_NE(hookThread, std::this_thread::get_id());
     EXPECT_TRUE(outcome.allOnMain);
+}
+
+TEST_F(HttpClientTest, GetDoesNotRunThePrePostHook) {
+    nettest::RawHttpPeer peer;
+    int hookRuns = 0;
+    RequestManager::setPrePostHook([&](RequestManager&) { ++hookRuns; });
+    RequestOutcome outcome;
+    RequestManager::manager()->GET(peer.url("/image.png"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(hookRuns, 0);
+    ASSERT_EQ(peer.requests().size(), 1u);
+    EXPECT_TRUE(peer.requests()[0].starts_with("GET /image.png HTTP/1.1\r\n"));
+}
+
+TEST_F(HttpClientTest, ThrowingHookFailsTheRequestWithoutSending) {
+    nettest::RawHttpPeer peer;
+    RequestManager::setPrePostHook([](RequestManager&) { throw std::runtime_error("no account"); });
+    RequestOutcome outcome;
+    RequestManager::manager()->POST(peer.url("/p"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.statusCode, 0);
+    EXPECT_TRUE(peer.requests().empty());
 }
 
 TEST_F(HttpClientTest, MultipartCarriesNamedFilePartsInOrder) {
