@@ -294,7 +294,7 @@ void KQCompanyInfoEditController::editBaseInfo() {
 
 void KQCompanyInfoEditController::savePortrait(std::shared_ptr<const ui::Image> image, const std::string& name) {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQPortraitUpload::savePortrait(image, name, [weak, image](const std::string& path) {
+    KQPortraitUpload::savePortrait(*this, image, name, [weak, image](const std::string& path) {
         auto self = std::static_pointer_cast<KQCompanyInfoEditController>(weak.lock());
         if (!self) return;
         self->model_.Path = path;

@@ -408,7 +408,7 @@ void KQPersonalCentre::savePortrait(std::shared_ptr<const ui::Image> image, cons
     std::weak_ptr<ui::ImageView> weakIcon = icon_;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQPortraitUpload::savePortrait(
-        image, fileName,
+        *this, image, fileName,
         [weak](const std::string&) {
             if (auto self = std::static_pointer_cast<Screen>(weak.lock())) self->updateUserInfo();
         },

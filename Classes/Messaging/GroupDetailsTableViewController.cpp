@@ -346,7 +346,7 @@ void GroupDetailsTableViewController::savePortrait(std::shared_ptr<const ui::Ima
     HeadImgBtn_->setImage(image, ui::ControlStateNormal);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQPortraitUpload::upload(
-        image, name, {KQService::Contacts, ContactsRequests::kController, groupDetailsHeaders(ID)},
+        *this, image, name, {KQService::Contacts, ContactsRequests::kController, groupDetailsHeaders(ID)},
         [weak](const nlohmann::json& envelope) {
             auto self = std::static_pointer_cast<GroupDetailsTableViewController>(weak.lock());
             if (!self) return;

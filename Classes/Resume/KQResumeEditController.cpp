@@ -288,7 +288,7 @@ void KQResumeEditController::updateHead() {
 
 void KQResumeEditController::savePortrait(std::shared_ptr<const ui::Image> image, const std::string& name) {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    KQPortraitUpload::savePortrait(image, name, [weak, image](const std::string& path) {
+    KQPortraitUpload::savePortrait(*this, image, name, [weak, image](const std::string& path) {
         auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock());
         if (!self) return;
         if (self->model_) self->model_->Path = path;

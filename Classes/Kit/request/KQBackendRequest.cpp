@@ -140,9 +140,17 @@ bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest requ
         deliver(KQAnswer{KQRequestOutcome::NoNetwork, empty});
     };
     if (request.makeParts) {
-        base::globalQueue().async([request = std::move(request), decoded, failed]() mutable {
-            transmit(request.service, request.controller, request.action, request.headers,
-                     request.makeParts(), decoded, failed);
+        base::globalQueue().async([request = std::move(request), decoded, failed, deliver]() mutable {
+            auto parts = request.makeParts();
+            if (!parts) {
+                base::mainQueue().async([deliver] {
+                    const nlohmann::json empty = nlohmann::json::object();
+                    deliver(KQAnswer{KQRequestOutcome::PartsUnmade, empty});
+                });
+                return;
+            }
+            transmit(request.service, request.controller, request.action, request.headers, std::move(parts),
+                     decoded, failed);
         });
         return true;
     }
@@ -167,6 +175,9 @@ void KQBackendRequest::end(const KQAnswer& answer, const KQRequestEndings& endin
             // An answer that says nothing is as good as none.
             if (endings.showRefusal) KQProgressHUD::showNotNetWork();
             return;
+        case KQRequestOutcome::PartsUnmade:
+            if (endings.showRefusal) KQProgressHUD::showError(kPartsUnmadeText);
+            return;
     }
 }
 
@@ -181,17 +192,6 @@ void KQBackendRequest::post(KQService service, std::string_view controller, std:
                             const Headers& headers, Answer answer, Failure failure) {
     transmit(
         service, controller, action, headers, std::nullopt,
-        [answer = std::move(answer)](const nlohmann::json* envelope) {
-            if (answer) answer(envelope ? *envelope : nlohmann::json::object());
-        },
-        std::move(failure));
-}
-
-void KQBackendRequest::postMultipart(KQService service, std::string_view controller, std::string_view action,
-                                     const Headers& headers, std::vector<net::FilePart> parts, Answer answer,
-                                     Failure failure) {
-    transmit(
-        service, controller, action, headers, std::move(parts),
         [answer = std::move(answer)](const nlohmann::json* envelope) {
             if (answer) answer(envelope ? *envelope : nlohmann::json::object());
         },

@@ -38,6 +38,8 @@ enum class KQRequestOutcome {
     RefusedWithoutMessage,  // another status (or none) and no message
     NoNetwork,              // transport failure or an HTTP status outside 200-299
     Unreadable,             // a body that does not decode into an envelope
+    PartsUnmade,            // the body's parts could not be made (a picture that does not
+                            // encode): nothing was sent
 };
 
 // A call's answer as its screen gets it. `envelope` is the decoded answer; an empty object
@@ -55,7 +57,8 @@ struct KQAnswer {
 // What a screen does at the end of a call besides its own work, in one call
 // (KQBackendRequest::end): hide the busy HUD; show why a call did not go through (the
 // answer's message, or the no-network notice for a refusal without one, for no network and
-// for an unreadable answer); on acceptance lift the no-network placeholder from a list.
+// for an unreadable answer; "图片无法上传" for parts that could not be made); on acceptance
+// lift the no-network placeholder from a list.
 struct KQRequestEndings {
     // A request with busyText hides its HUD itself; a screen that showed one of its own asks.
     bool hideHUD = false;
@@ -101,8 +104,9 @@ struct KQRequest {
     std::optional<std::vector<net::FilePart>> parts = std::nullopt;
     // Set: the parts are made by this, on the global queue, and the call leaves from there, so
     // that pictures are scaled and encoded off the main thread; its busy HUD and its one
-    // request at a time hold from send on, as for any call. Takes the place of parts.
-    std::function<std::vector<net::FilePart>()> makeParts = nullptr;
+    // request at a time hold from send on, as for any call. Takes the place of parts. nullopt
+    // (a picture that cannot be encoded) sends nothing: the call ends as PartsUnmade.
+    std::function<std::optional<std::vector<net::FilePart>>()> makeParts = nullptr;
     // The status that counts as accepted.
     std::string acceptedStatus = KQStatus::kAccepted;
     // Shown in the busy HUD while the call runs, and hidden when it ends (even when the
@@ -122,6 +126,9 @@ class KQBackendRequest {
     using Failure = std::function<void()>;
 
     KQBackendRequest() = delete;
+
+    // What shows when a call's parts could not be made; every body this app uploads is pictures.
+    static constexpr const char* kPartsUnmadeText = "图片无法上传";
 
     // Sends request with its answer bound to owner (a screen or view, shared through
     // enable_shared_from_this): answered runs once, on the main queue, with every outcome,
@@ -181,10 +188,6 @@ class KQBackendRequest {
     // failures silently (the calls that report nothing). Start it from any thread.
     static void post(KQService service, std::string_view controller, std::string_view action,
                      const Headers& headers, Answer answer, Failure failure);
-    // The same call as a multipart/form-data POST carrying the parts in order.
-    static void postMultipart(KQService service, std::string_view controller, std::string_view action,
-                              const Headers& headers, std::vector<net::FilePart> parts, Answer answer,
-                              Failure failure);
     // What a refused answer shows: its message, or the no-network notice when it has none
     // (an answer that did not decode included).
     static void showRefusal(const nlohmann::json& envelope);

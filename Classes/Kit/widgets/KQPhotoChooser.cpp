@@ -9,7 +9,6 @@
 #include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Date.h"
-#include "platform/base/Queue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -171,53 +170,39 @@ std::optional<std::string> portraitData(const ui::Image& image) {
     return square->jpegData(kQuality);
 }
 
-void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-            Destination destination, std::function<void(const nlohmann::json& envelope)> accepted,
-            std::function<void()> failed) {
+void upload(ui::ViewController& screen, const std::shared_ptr<const ui::Image>& image,
+            const std::string& fileName, Destination destination,
+            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed) {
     if (!image) return;
-    KQProgressHUD::showMessage("正在上传");
-    // The picture is scaled and encoded off the main thread; the answer comes back on it.
-    base::globalQueue().async([image, fileName, destination = std::move(destination),
-                               accepted = std::move(accepted), failed = std::move(failed)]() mutable {
+    KQRequest request{destination.service, std::move(destination.controller), "UpdateHeadPortraitV2",
+                      std::move(destination.headers)};
+    request.makeParts = [image, fileName]() -> std::optional<std::vector<net::FilePart>> {
         auto data = portraitData(*image);
-        if (!data) {
-            base::mainQueue().async([failed] {
-                KQProgressHUD::hideHUD();
-                KQProgressHUD::showError("图片无法上传");
-                if (failed) failed();
-            });
-            return;
-        }
-        std::vector<net::FilePart> parts{{"image", fileName, "image/jpeg", std::move(*data)}};
-        KQBackendRequest::postMultipart(
-            destination.service, destination.controller, "UpdateHeadPortraitV2", destination.headers,
-            std::move(parts),
-            [accepted = std::move(accepted), failed](const nlohmann::json& envelope) {
-                KQProgressHUD::hideHUD();
-                if (!KQBackendRequest::accepted(envelope)) {
-                    KQBackendRequest::showRefusal(envelope);
-                    if (failed) failed();
-                    return;
-                }
-                if (accepted) accepted(envelope);
-            },
-            [failed] {
-                KQProgressHUD::hideHUD();
-                KQProgressHUD::showNotNetWork();
-                if (failed) failed();
-            });
-    });
+        if (!data) return std::nullopt;
+        return std::vector<net::FilePart>{{"image", fileName, "image/jpeg", std::move(*data)}};
+    };
+    request.busyText = "正在上传";
+    (void)KQBackendRequest::sendOutliving(
+        screen, std::move(request),
+        [accepted = std::move(accepted), failed = std::move(failed)](const KQAnswer& answer) {
+            if (answer.accepted()) {
+                if (accepted) accepted(answer.envelope);
+                return;
+            }
+            KQBackendRequest::end(answer);
+            if (failed) failed();
+        });
 }
 
-void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored,
+void savePortrait(ui::ViewController& screen, const std::shared_ptr<const ui::Image>& image,
+                  const std::string& fileName, std::function<void(const std::string& headPortraitPath)> stored,
                   std::function<void()> failed) {
     auto account = KQAccountTool::account();
     Destination destination{KQService::Center, kMemberContacts,
                             KQBackendRequest::accountHeaders(account.get())};
     destination.headers.emplace_back("type", account ? account->UserType : std::string());
     upload(
-        image, fileName, std::move(destination),
+        screen, image, fileName, std::move(destination),
         [account, stored = std::move(stored)](const nlohmann::json& envelope) {
             KQProgressHUD::showSuccess("上传成功");
             const std::string path = KQBackendRequest::text(envelope, "HeadPortraitPath");

@@ -96,17 +96,18 @@ struct Destination {
     std::string controller;
     KQRequestHeaders headers;
 };
-// The upload under every portrait action: the HUD says "正在上传" (shown at once, on the main
-// thread), the picture is scaled and encoded on a global queue and sent as the part "image"
-// named fileName to the destination's "UpdateHeadPortraitV2". On the main queue the HUD goes;
-// status "1" runs `accepted` with the answer; a refusal shows its message, a transport failure
-// (or a picture that cannot be encoded) the no-network notice (or "图片无法上传"), and `failed`
-// runs. Exactly one of the two runs, whether the screen lives or not: hold it weakly.
-void upload(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-            Destination destination, std::function<void(const nlohmann::json& envelope)> accepted,
-            std::function<void()> failed);
-void savePortrait(const std::shared_ptr<const ui::Image>& image, const std::string& fileName,
-                  std::function<void(const std::string& headPortraitPath)> stored,
+// The upload under every portrait action, a call of screen's: the HUD says "正在上传" (shown at
+// once, on the main thread), the picture is scaled and encoded on a global queue and sent as
+// the part "image" named fileName to the destination's "UpdateHeadPortraitV2". On the main
+// queue the HUD goes; status "1" runs `accepted` with the answer; a refusal shows its message,
+// a transport failure the no-network notice, a picture that cannot be encoded "图片无法上传"
+// (and nothing is sent), and `failed` runs. Exactly one of the two runs, whether the screen
+// lives or not: hold it weakly.
+void upload(ui::ViewController& screen, const std::shared_ptr<const ui::Image>& image,
+            const std::string& fileName, Destination destination,
+            std::function<void(const nlohmann::json& envelope)> accepted, std::function<void()> failed);
+void savePortrait(ui::ViewController& screen, const std::shared_ptr<const ui::Image>& image,
+                  const std::string& fileName, std::function<void(const std::string& headPortraitPath)> stored,
                   std::function<void()> failed = nullptr);
 
 }  // namespace KQPortraitUpload

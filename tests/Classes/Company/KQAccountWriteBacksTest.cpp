@@ -198,7 +198,8 @@ class KQAccountWriteBacksTest : public kqx::testing::AccountScreensTest {
     // lands before the call returns. The stored address.
     std::string uploadLogo() {
         std::string stored;
-        KQPortraitUpload::savePortrait(ui::Image::withColor(ui::Color::rgb255(20, 90, 200), {300, 300}),
+        KQPortraitUpload::savePortrait(*driver.navigationController()->topViewController(),
+                                       ui::Image::withColor(ui::Color::rgb255(20, 90, 200), {300, 300}),
                                        KQPhotoChooser::portraitFileName(),
                                        [&stored](const std::string& path) { stored = path; });
         EXPECT_TRUE(waitFor([&] { return !stored.empty(); }));

@@ -374,6 +374,21 @@ TEST_F(GroupDetailsTest, ARefusedOrFailedUploadBringsTheFormerPortraitBack) {
     }
 }
 
+// A picture too long to scale into the square sends nothing: the page says so and shows the
+// former portrait again.
+TEST_F(GroupDetailsTest, APictureThatCannotBeEncodedSendsNothingAndBringsTheFormerPortraitBack) {
+    open(kOwnGroup, "100");
+    const auto former = ui::Image::withColor(ui::Color::black(), {64, 64});
+    page->HeadImgBtn()->setImage(former, ui::ControlStateNormal);
+    backend->clearRequests();
+    page->savePortrait(ui::Image::withColor(ui::Color::white(), {1, 1'000'000}), KQPhotoChooser::iconName());
+    EXPECT_TRUE(waitForHud(KQBackendRequest::kPartsUnmadeText));
+    ASSERT_TRUE(waitFor(
+        [&] { return page->HeadImgBtn()->imageForState(ui::ControlStateNormal) == former; }));
+    EXPECT_EQ(requestCount(kUpload), 0u);
+    EXPECT_EQ(page->groupModel().GroupHeadPath, "");
+}
+
 TEST_F(GroupDetailsTest, LeavingAfterConfirmingRemovesTheConversationAndReturnsToTheChatTab) {
     ASSERT_TRUE(connectSeeker());
     ASSERT_TRUE(demoConversationStored(3, kOthersGroup));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -65,8 +66,7 @@ class KQBackendRequestTest : public ::testing::Test {
         bool failed = false;
         bool completedOnMainThread = false;
     };
-    Result post(KQService service, const std::string& action, const KQBackendRequest::Headers& headers,
-                std::optional<std::vector<net::FilePart>> parts = std::nullopt) {
+    Result post(KQService service, const std::string& action, const KQBackendRequest::Headers& headers) {
         auto result = std::make_shared<Result>();
         auto answer = [result](const nlohmann::json& envelope) {
             result->envelope = envelope;
@@ -76,12 +76,7 @@ class KQBackendRequestTest : public ::testing::Test {
             result->failed = true;
             result->completedOnMainThread = base::RunLoop::isMainThread();
         };
-        if (parts) {
-            KQBackendRequest::postMultipart(service, "TestContacts", action, headers, std::move(*parts),
-                                            answer, failure);
-        } else {
-            KQBackendRequest::post(service, "TestContacts", action, headers, answer, failure);
-        }
+        KQBackendRequest::post(service, "TestContacts", action, headers, answer, failure);
         EXPECT_TRUE(waitFor([&] { return result->envelope || result->failed; }, kCrossThreadLimit));
         return *result;
     }
@@ -263,18 +258,6 @@ TEST_F(KQBackendRequestTest, TheRequestIdKeepsItsWireForm) {
     request = backend->lastRequest("Echo");
     ASSERT_TRUE(request);
     EXPECT_TRUE(std::regex_match(request->values.at("userId"), std::regex("a\\$@\\$b\\|[0-9A-F]{32}")));
-}
-
-TEST_F(KQBackendRequestTest, MultipartPostsGetARequestIdToo) {
-    KQAccountTool::saveAccount(backendRequestSeeker());
-    auto result =
-        post(KQService::Center, "Echo", {{"userPwd", KQRequestForm::of("abc123")}},
-             std::vector<net::FilePart>{{"file", "a.jpg", "image/jpeg", std::string("\xff\xd8\x00", 3)}});
-    ASSERT_TRUE(result.envelope);
-    const auto request = backend->lastRequest("Echo");
-    ASSERT_TRUE(request.has_value());
-    ASSERT_EQ(request->files.size(), 1u);
-    EXPECT_TRUE(std::regex_match(request->values.at("userId"), std::regex("123456\\|[0-9A-F]{32}")));
 }
 
 TEST_F(KQBackendRequestTest, AnswersDecodeAsTheBackendWroteThem) {
@@ -524,6 +507,69 @@ TEST_F(KQBackendRequestTest, OneRequestAtATimePerScreenActionAndRecord) {
     EXPECT_TRUE(call.send(keyed("")));
     ASSERT_TRUE(waitFor([&] { return call.screen->outcomes.size() == 3; }, kCrossThreadLimit));
     EXPECT_EQ(echoes(), 4u);
+}
+
+// Given, or made off the main thread, the parts arrive byte for byte beside the headers and the
+// request id.
+TEST_F(KQBackendRequestTest, MultipartBodiesReachTheBackendIntactWithARequestId) {
+    KQAccountTool::saveAccount(backendRequestSeeker());
+    const std::vector<net::FilePart> parts = {
+        {"image", "icon20261216054400.jpeg", "image/jpeg", std::string("\xff\xd8\x00\r\n--\xff\xd9", 9)},
+        {"StatusPhoto1", "b.jpeg", "image/jpeg", std::string(70000, '\x7f')},
+    };
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "made off the main thread" : "given");
+        backend->clearRequests();
+        auto madeOnMainThread = std::make_shared<std::optional<bool>>();
+        KQRequest request = echoTestRequest("Echo");
+        request.headers = {{"userPwd", KQRequestForm::of("abc123")}, {"text", "with parts"}};
+        if (made) {
+            request.makeParts = [parts, madeOnMainThread]() -> std::optional<std::vector<net::FilePart>> {
+                *madeOnMainThread = base::RunLoop::isMainThread();
+                return parts;
+            };
+        } else {
+            request.parts = parts;
+        }
+        BoundRequestCall call;
+        ASSERT_TRUE(call.send(std::move(request)));
+        ASSERT_TRUE(waitFor([&] { return !call.screen->outcomes.empty(); }, kCrossThreadLimit));
+        EXPECT_EQ(call.screen->outcomes, std::vector<KQRequestOutcome>{KQRequestOutcome::Accepted});
+        if (made) EXPECT_EQ(*madeOnMainThread, std::optional<bool>(false));
+
+        const auto sent = backend->lastRequest("Echo");
+        ASSERT_TRUE(sent.has_value());
+        ASSERT_EQ(sent->files.size(), parts.size());
+        for (const auto& part : parts) {
+            SCOPED_TRACE(part.name);
+            const auto file = std::find_if(sent->files.begin(), sent->files.end(),
+                                           [&](const auto& file) { return file.name == part.name; });
+            ASSERT_NE(file, sent->files.end());
+            EXPECT_EQ(file->filename, part.fileName);
+            EXPECT_EQ(file->contentType, part.mimeType);
+            EXPECT_TRUE(file->content == part.data) << file->content.size() << " bytes arrived";
+        }
+        EXPECT_EQ(sent->values.at("userPwd"), "abc123");
+        EXPECT_EQ(sent->values.at("text"), "with parts");
+        EXPECT_TRUE(std::regex_match(sent->values.at("userId"), std::regex("123456\\|[0-9A-F]{32}")));
+    }
+}
+
+// A body that cannot be made (a picture that does not encode) sends nothing; the call ends as
+// any call does: its busy HUD goes, its key is free, and the user reads why.
+TEST_F(KQBackendRequestTest, PartsThatCannotBeMadeSendNothingAndSaySo) {
+    BoundRequestCall call;
+    KQRequest request = echoTestRequest("Echo");
+    request.makeParts = [] { return std::optional<std::vector<net::FilePart>>(); };
+    request.busyText = "正在上传";
+    request.oneAtATime = "";
+    ASSERT_TRUE(call.send(std::move(request)));
+    ASSERT_TRUE(waitFor([&] { return !call.screen->outcomes.empty(); }, kCrossThreadLimit));
+    EXPECT_EQ(call.screen->outcomes, std::vector<KQRequestOutcome>{KQRequestOutcome::PartsUnmade});
+    EXPECT_TRUE(backend->requests().empty());
+    EXPECT_FALSE(busyHUDShows());
+    EXPECT_FALSE(KQBackendRequest::isRunning(*call.screen, "Echo"));
+    EXPECT_EQ(shownHUDText(), KQBackendRequest::kPartsUnmadeText);
 }
 
 }  // namespace
