@@ -199,8 +199,7 @@ void KQComposeStatusController::send() {
     // The upload holds the screen until it ends: a status posted after its screen was left
     // still says so and starts the wait.
     auto self = std::static_pointer_cast<KQComposeStatusController>(shared_from_this());
-    (void)KQBackendRequest::sendOutliving(*this, std::move(request), [self](const KQAnswer& answer) {
-        if (!answer.accepted()) return KQBackendRequest::end(answer);
+    (void)KQBackendRequest::sendOutlivingAccepted(*this, std::move(request), [self](const nlohmann::json&) {
         StatusUtil::shareInstance().updateLastSendStatusTimestamp();
         ui::AlertView::make(kAlertTitle, kSentText, std::weak_ptr<ui::AlertViewDelegate>(self), kAlertButton)
             ->show();

@@ -163,9 +163,8 @@ void KQFocusAndFansCell::sendAttention(const std::shared_ptr<KQFocusAndFansModel
         std::static_pointer_cast<KQFocusAndFansCell>(shared_from_this());
     (void)KQCompanyFollow::follow(
         *screen, userId, follow,
-        [weakCell, model, changed = changeStateBlock_](const KQAnswer& answer) {
-            if (!answer.accepted()) return KQBackendRequest::end(answer);
-            const std::string isAttention = KQBackendRequest::text(answer.envelope, "isAttention");
+        [weakCell, model, changed = changeStateBlock_](const nlohmann::json& envelope) {
+            const std::string isAttention = KQBackendRequest::text(envelope, "isAttention");
             // Without the new relation the row cannot say what holds now: it stays as it was.
             if (isAttention.empty()) return KQProgressHUD::showNotNetWork();
             model->isAttention = isAttention;

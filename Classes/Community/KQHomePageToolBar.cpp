@@ -3,7 +3,6 @@
 #include "Classes/Community/KQShieldUser.h"
 #include "Classes/Jobs/KQPositionChat.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
-#include "Classes/Kit/request/KQBackendRequest.h"
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -56,13 +55,12 @@ std::shared_ptr<ui::View> buildHomePageToolBarNib() {
     return bar;
 }
 
-// What a follow or shield answer does to its button: the state asked for on acceptance; a
-// refusal or a failed call says why and leaves the button.
-std::function<void(const KQAnswer&)> homePageToolBarTakes(const std::shared_ptr<ui::Button>& button,
-                                                          bool selected) {
+// What an accepted follow or shield does to its button: the state asked for (a refusal or a
+// failed call leaves it).
+std::function<void(const nlohmann::json&)> homePageToolBarTakes(const std::shared_ptr<ui::Button>& button,
+                                                                bool selected) {
     std::weak_ptr<ui::Button> weakButton = button;
-    return [weakButton, selected](const KQAnswer& answer) {
-        if (!answer.accepted()) return KQBackendRequest::end(answer);
+    return [weakButton, selected](const nlohmann::json&) {
         if (auto strong = weakButton.lock()) strong->setSelected(selected);
     };
 }

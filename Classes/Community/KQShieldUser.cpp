@@ -6,7 +6,7 @@
 
 bool KQShieldUser::shield(ui::ViewController& screen, const std::string& userId, bool shield,
                           const std::optional<std::string>& busyText,
-                          std::function<void(const KQAnswer&)> completion) {
+                          std::function<void(const nlohmann::json& envelope)> accepted) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     headers.emplace_back("ShieldType", shield ? "1" : "0");
@@ -18,9 +18,9 @@ bool KQShieldUser::shield(ui::ViewController& screen, const std::string& userId,
     request.headers = std::move(headers);
     request.busyText = busyText;
     request.oneAtATime = userId;
-    return KQBackendRequest::send(
+    return KQBackendRequest::sendAccepted(
         screen, std::move(request),
-        [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
-            if (completion) completion(answer);
+        [accepted = std::move(accepted)](ui::ViewController&, const nlohmann::json& envelope) {
+            if (accepted) accepted(envelope);
         });
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
 
-struct KQAnswer;
 namespace ui {
 class ViewController;
 }
@@ -20,9 +21,9 @@ class KQShieldUser {
 
     // Asks to shield (shield true, "1") or to unshield ("0") the account userId, with busyText
     // in the HUD when given. One request at a time per screen and account: while one runs,
-    // another is not sent and false comes back. completion gets every answer, on the main
-    // queue, while screen lives.
+    // another is not sent and false comes back. Ends as every call does (a refusal or a failed
+    // call says why); accepted gets the answer's envelope, on the main queue, while screen lives.
     static bool shield(ui::ViewController& screen, const std::string& userId, bool shield,
                        const std::optional<std::string>& busyText,
-                       std::function<void(const KQAnswer&)> completion);
+                       std::function<void(const nlohmann::json& envelope)> accepted);
 };

@@ -4,7 +4,6 @@
 #include "Classes/Community/KQUserRowLayout.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/categories/UIView+ViewController.h"
-#include "Classes/Kit/request/KQBackendRequest.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -90,8 +89,7 @@ void KQShieldUsersCell::btnClick() {
     std::weak_ptr<KQShieldUsersCell> weakCell =
         std::static_pointer_cast<KQShieldUsersCell>(shared_from_this());
     (void)KQShieldUser::shield(*screen, model_->userId, false, std::string(kBusyText),
-                               [weakCell, model = model_](const KQAnswer& answer) {
-                                   if (!answer.accepted()) return KQBackendRequest::end(answer);
+                               [weakCell, model = model_](const nlohmann::json&) {
                                    // A row that shows another user by now keeps its button.
                                    auto cell = weakCell.lock();
                                    auto lifted = cell ? cell->shieldBtn.lock() : nullptr;

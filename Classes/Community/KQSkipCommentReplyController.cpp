@@ -59,9 +59,7 @@ void KQSkipCommentReplyController::send() {
     // The interval starts with the success even when the screen was left meanwhile.
     std::weak_ptr<KQSkipCommentReplyController> weakSelf =
         std::static_pointer_cast<KQSkipCommentReplyController>(shared_from_this());
-    KQBackendRequest::sendOutliving(*this, std::move(request), [weakSelf](const KQAnswer& answer) {
-        KQBackendRequest::end(answer);
-        if (!answer.accepted()) return;
+    KQBackendRequest::sendOutlivingAccepted(*this, std::move(request), [weakSelf](const nlohmann::json&) {
         StatusUtil::shareInstance().updateLastSendReplyTimestamp();
         KQProgressHUD::showSuccess(kSentText);
         auto screen = weakSelf.lock();

@@ -15,7 +15,8 @@ std::optional<std::string> certificateData(const ui::Image& image) {
 }
 
 bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
-            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> answered) {
+            std::function<void(ui::ViewController& screen, const nlohmann::json& envelope)> accepted,
+            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> notAccepted) {
     auto account = KQAccountTool::account();
     auto headers = KQBackendRequest::accountHeaders(account.get());
     std::string fileFlag;
@@ -31,7 +32,17 @@ bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
     request.parts = std::move(parts);
     request.busyText = "正在上传";
     request.oneAtATime = std::move(record);
-    return KQBackendRequest::send(screen, std::move(request), std::move(answered));
+    return KQBackendRequest::send(
+        screen, std::move(request),
+        [accepted = std::move(accepted), notAccepted = std::move(notAccepted)](ui::ViewController& owner,
+                                                                               const KQAnswer& answer) {
+            if (answer.accepted()) {
+                if (accepted) accepted(owner, answer.envelope);
+                return;
+            }
+            KQBackendRequest::end(answer);
+            if (notAccepted) notAccepted(owner, answer);
+        });
 }
 
 }  // namespace KQCertificateUpload

@@ -29,9 +29,11 @@ constexpr double kQuality = 0.5;
 using Pictures = std::map<std::string, std::string>;
 
 // Uploads for screen, one upload at a time per screen and record (a tap while it runs sends
-// nothing, and false comes back). answered gets the answer, on the main queue, while the
-// screen lives. Start it on the main thread.
+// nothing, and false comes back). While the screen lives, on the main queue: an accepted
+// answer goes to accepted with its envelope; any other ends as every call does (a refusal or a
+// failed call says why), then goes to notAccepted when given. Start it on the main thread.
 bool upload(ui::ViewController& screen, Pictures pictures, std::string record,
-            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> answered);
+            std::function<void(ui::ViewController& screen, const nlohmann::json& envelope)> accepted,
+            std::function<void(ui::ViewController& screen, const KQAnswer& answer)> notAccepted = nullptr);
 
 }  // namespace KQCertificateUpload

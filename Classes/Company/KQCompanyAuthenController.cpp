@@ -217,19 +217,19 @@ void KQCompanyAuthenController::save() {
     }
     // One upload of the screen at a time: the busy HUD lets a second tap through.
     KQCertificateUpload::upload(
-        *this, imgDataDic_, "", [](ui::ViewController& screen, const KQAnswer& answer) {
+        *this, imgDataDic_, "",
+        [](ui::ViewController& screen, const nlohmann::json&) {
             auto& self = static_cast<KQCompanyAuthenController&>(screen);
-            if (!answer.accepted()) {
-                // Refused: the picks stay; the states say what the backend holds now (loaded
-                // quietly, so that the reason stays on screen).
-                KQBackendRequest::end(answer);
-                if (answer.outcome != KQRequestOutcome::NoNetwork) self.loadStates(false);
-                return;
-            }
             self.getData();
             std::weak_ptr<ui::AlertViewDelegate> delegate =
                 std::static_pointer_cast<KQCompanyAuthenController>(self.shared_from_this());
             ui::AlertView::make("提示", kUploaded, delegate, std::string("好的"), {})->show();
+        },
+        // Refused: the picks stay; the states say what the backend holds now (loaded quietly,
+        // so that the reason stays on screen).
+        [](ui::ViewController& screen, const KQAnswer& answer) {
+            if (answer.outcome != KQRequestOutcome::NoNetwork)
+                static_cast<KQCompanyAuthenController&>(screen).loadStates(false);
         });
 }
 

@@ -320,8 +320,7 @@ void KQCompanyInfoEditController::saveAuthentication(std::shared_ptr<const ui::I
     // The slot sent is the one marked, whatever is tapped while the answer is on its way.
     const std::string slot = authenticationType_;
     KQCertificateUpload::upload(*this, {{slot, std::move(*data)}}, slot,
-                                [slot](ui::ViewController& screen, const KQAnswer& answer) {
-                                    if (!answer.accepted()) return KQBackendRequest::end(answer);
+                                [slot](ui::ViewController& screen, const nlohmann::json&) {
                                     KQProgressHUD::showSuccess("上传成功");
                                     auto& self = static_cast<KQCompanyInfoEditController&>(screen);
                                     if (std::string* status = self.statusField(slot)) *status = "1";

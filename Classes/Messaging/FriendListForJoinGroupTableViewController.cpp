@@ -156,10 +156,9 @@ void FriendListForJoinGroupTableViewController::joinGroup() {
     request.oneAtATime = "";
     // The friends are in the group whether the picker is still there or not: the member grid
     // below reloads either way.
-    KQBackendRequest::sendOutliving(
+    KQBackendRequest::sendOutlivingAccepted(
         *this, std::move(request),
-        [weak = weak_from_this(), grid = superViewController](const KQAnswer& answer) {
-            if (!answer.accepted()) return KQBackendRequest::end(answer);
+        [weak = weak_from_this(), grid = superViewController](const nlohmann::json&) {
             KQProgressHUD::showSuccess("操作成功");
             if (auto members = grid.lock()) members->needRefresh = true;
             auto picker = std::static_pointer_cast<FriendListForJoinGroupTableViewController>(weak.lock());

@@ -426,9 +426,8 @@ void GroupDetailsTableViewController::leaveGroup() {
     request.busyText = kDetailsBusyText;
     request.oneAtATime = "";
     // The group is left whether the page is still there or not: its conversation goes anyway.
-    (void)KQBackendRequest::sendOutliving(
-        *this, std::move(request), [weak = weak_from_this(), groupId = ID](const KQAnswer& answer) {
-            if (!answer.accepted()) return KQBackendRequest::end(answer);
+    (void)KQBackendRequest::sendOutlivingAccepted(
+        *this, std::move(request), [weak = weak_from_this(), groupId = ID](const nlohmann::json&) {
             KQProgressHUD::showSuccess(kDoneText);
             auto& client = VXIMClient::sharedVXIMClient();
             (void)client.removeConversation(VXConversationTypeGroup, groupId);

@@ -73,8 +73,7 @@ void PersonalDetailsPageToolBar::addAttentionBtnClick(const std::shared_ptr<ui::
     const bool follow = !sender->isSelected();
     std::weak_ptr<ui::Button> weakButton = sender;
     (void)KQCompanyFollow::follow(*screen, model()->userId.value_or(""), follow,
-                                  [weakButton, follow](const KQAnswer& answer) {
-                                      if (!answer.accepted()) return KQBackendRequest::end(answer);
+                                  [weakButton, follow](const nlohmann::json&) {
                                       if (auto button = weakButton.lock()) button->setSelected(follow);
                                       KQProgressHUD::showSuccess(kFollowDone);
                                   });

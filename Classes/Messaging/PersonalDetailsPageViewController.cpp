@@ -200,8 +200,7 @@ void PersonalDetailsPageViewController::deleteFriend() {
     const std::string friendId = clientUserId.value_or("");
     (void)KQCompanyFollow::followOutliving(
         *this, friendId, false,
-        [weakSelf = weak_from_this(), friendId](const KQAnswer& answer) {
-            if (!answer.accepted()) return KQBackendRequest::end(answer);
+        [weakSelf = weak_from_this(), friendId](const nlohmann::json&) {
             KQProgressHUD::showSuccess(kDeleted);
             auto& client = VXIMClient::sharedVXIMClient();
             (void)client.removeConversation(VXConversationTypePrivate, friendId);

@@ -495,10 +495,8 @@ void KQPersonalInfoController::save() {
     const std::string typedName = textOf(name());
     const std::string typedPhone = textOf(phone());
     // Outliving the form: the backend took the name and phone even when the form is gone.
-    KQBackendRequest::sendOutliving(
-        *this, std::move(request), [weak, account, typedName, typedPhone](const KQAnswer& answer) {
-            KQBackendRequest::end(answer);
-            if (!answer.accepted()) return;
+    KQBackendRequest::sendOutlivingAccepted(
+        *this, std::move(request), [weak, account, typedName, typedPhone](const nlohmann::json&) {
             KQAccountTool::updateAccountIfStillStored(account.get(), [&](KQAccount& stored) {
                 stored.LoginName = typedName;
                 stored.Phone = typedPhone;

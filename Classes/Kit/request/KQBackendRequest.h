@@ -171,6 +171,18 @@ class KQBackendRequest {
         return sendBound(std::weak_ptr<const void>(owner.weak_from_this()), std::move(request),
                          std::move(answered));
     }
+    // The common shape of an outliving call: the endings on every outcome, then, only when the
+    // answer is accepted, accepted with the envelope, whether owner lives or not.
+    template <class Owner>
+    static bool sendOutlivingAccepted(Owner& owner, KQRequest request,
+                                      std::function<void(const nlohmann::json& envelope)> accepted,
+                                      KQRequestEndings endings = {}) {
+        return sendBound(std::weak_ptr<const void>(owner.weak_from_this()), std::move(request),
+                         [endings, accepted = std::move(accepted)](const KQAnswer& answer) {
+                             end(answer, endings);
+                             if (answer.accepted() && accepted) accepted(answer.envelope);
+                         });
+    }
     // Whether a request of owner's with this action and record runs now.
     template <class Owner>
     [[nodiscard]] static bool isRunning(Owner& owner, std::string_view action, std::string_view record = {}) {

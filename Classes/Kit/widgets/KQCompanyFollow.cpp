@@ -29,21 +29,20 @@ KQRequest followRequest(const std::string& userId, bool follow, const std::strin
 }  // namespace
 
 bool KQCompanyFollow::follow(ui::ViewController& screen, const std::string& userId, bool follow,
-                             std::function<void(const KQAnswer&)> completion, const std::string& busyText) {
-    return KQBackendRequest::send(
+                             std::function<void(const nlohmann::json& envelope)> accepted,
+                             const std::string& busyText) {
+    return KQBackendRequest::sendAccepted(
         screen, followRequest(userId, follow, busyText),
-        [completion = std::move(completion)](ui::ViewController&, const KQAnswer& answer) {
-            if (completion) completion(answer);
+        [accepted = std::move(accepted)](ui::ViewController&, const nlohmann::json& envelope) {
+            if (accepted) accepted(envelope);
         });
 }
 
 bool KQCompanyFollow::followOutliving(ui::ViewController& screen, const std::string& userId, bool follow,
-                                      std::function<void(const KQAnswer&)> completion,
+                                      std::function<void(const nlohmann::json& envelope)> accepted,
                                       const std::string& busyText) {
-    return KQBackendRequest::sendOutliving(screen, followRequest(userId, follow, busyText),
-                                           [completion = std::move(completion)](const KQAnswer& answer) {
-                                               if (completion) completion(answer);
-                                           });
+    return KQBackendRequest::sendOutlivingAccepted(screen, followRequest(userId, follow, busyText),
+                                                   std::move(accepted));
 }
 
 void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<ui::Button>& button,
@@ -56,7 +55,10 @@ void KQCompanyFollow::toggle(ui::ViewController& screen, const std::shared_ptr<u
     }
     const bool following = !button->isSelected();
     std::weak_ptr<ui::Button> weakButton = button;
-    follow(screen, companyId, following, [weakButton, following, announceSuccess](const KQAnswer& answer) {
+    // Its own endings: a failed call only hides the HUD, a refusal shows the answer's message.
+    KQBackendRequest::send(
+        screen, followRequest(companyId, following, kBusyText),
+        [weakButton, following, announceSuccess](ui::ViewController&, const KQAnswer& answer) {
         if (answer.outcome == KQRequestOutcome::NoNetwork) return;
         if (!answer.accepted()) {
             KQProgressHUD::showError(answer.message());

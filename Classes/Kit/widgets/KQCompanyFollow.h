@@ -1,10 +1,11 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
 
-struct KQAnswer;
 namespace ui {
 class Button;
 class ViewController;
@@ -25,16 +26,17 @@ class KQCompanyFollow {
     // The request alone: with the busy HUD saying busyText, asks to follow (follow true, "1") or
     // to unfollow ("0") the account userId (plain text; it is put in request form here). One
     // request at a time per screen and account: while one for userId runs from screen, another
-    // is not sent and false comes back. completion gets the answer, on the main queue, while the
-    // screen lives. Sends for any account: the caller keeps visitors out.
+    // is not sent and false comes back. Ends as every call does (a refusal or a failed call says
+    // why); accepted gets the answer's envelope, on the main queue, while the screen lives.
+    // Sends for any account: the caller keeps visitors out.
     static bool follow(ui::ViewController& screen, const std::string& userId, bool follow,
-                       std::function<void(const KQAnswer&)> completion,
+                       std::function<void(const nlohmann::json& envelope)> accepted,
                        const std::string& busyText = kBusyText);
     // As follow, for a change whose consequences must land even once screen is gone (a
-    // friendship ended takes its conversation with it): completion runs with every outcome,
-    // whether screen lives or not; screen only keys one request at a time.
+    // friendship ended takes its conversation with it): accepted runs whether screen lives or
+    // not; screen only keys one request at a time.
     static bool followOutliving(ui::ViewController& screen, const std::string& userId, bool follow,
-                                std::function<void(const KQAnswer&)> completion,
+                                std::function<void(const nlohmann::json& envelope)> accepted,
                                 const std::string& busyText = kBusyText);
 
     // The follow button's action on screen. A visitor gets the login screen (the visitor gate of

@@ -474,6 +474,40 @@ TEST_F(KQBackendRequestTest, AnAnswerForAScreenThatIsGoneRunsNothing) {
     EXPECT_EQ(*ran, 0);
 }
 
+// The outliving call's accepted-only form: its work lands once the screen is gone, and only on
+// acceptance; any other answer ends as every call does.
+TEST_F(KQBackendRequestTest, AnOutlivingAcceptedCallLandsOnlyOnAcceptanceWhenTheScreenIsGone) {
+    const struct {
+        const char* name;
+        std::string status;
+        bool lands;
+        std::string shown;
+    } cases[] = {
+        {"accepted", "1", true, ""},
+        {"refused", "0", false, "群已解散"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->handle("TestContacts", "Leave",
+                        [c](const sandbox::BackendRequest&) { return sandbox::envelope(c.status, c.shown); });
+        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Leave"; });
+        auto screen = std::make_shared<RequestAnsweringScreen>();
+        auto landed = std::make_shared<std::optional<std::string>>();
+        KQRequest request = echoTestRequest("Leave");
+        request.busyText = "操作中...";
+        ASSERT_TRUE(KQBackendRequest::sendOutlivingAccepted(
+            *screen, std::move(request),
+            [landed](const nlohmann::json& envelope) { *landed = KQBackendRequest::status(envelope); }));
+        ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }, kCrossThreadLimit));
+        screen.reset();
+        backend->releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return !busyHUDShows(); }, kCrossThreadLimit));
+        EXPECT_EQ(landed->has_value(), c.lands);
+        if (c.lands) EXPECT_EQ(**landed, c.status);
+        EXPECT_EQ(shownHUDText(), c.shown);
+    }
+}
+
 TEST_F(KQBackendRequestTest, OneRequestAtATimePerScreenActionAndRecord) {
     backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == "Echo"; });
     BoundRequestCall call;
