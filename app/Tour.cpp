@@ -11,12 +11,17 @@
 #include "Classes/Foundation/KQCustormTabBarController.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
 #include "Classes/Jobs/KQPositionChat.h"
+#include "Classes/Messaging/ConversationListViewController.h"
+#include "Classes/Messaging/KQChatViewController.h"
 #include "app/AppLaunch.h"
+#include "im/client/VXMessagingTypes.h"
 #include "im/kit/conversation/VXConversationViewController.h"
+#include "im/kit/core/VXConversationCell.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
@@ -222,8 +227,27 @@ void Tour::passwordLogin(const std::string& role, const std::string& login, cons
     });
     closeAnnouncement(role);
     for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
-        step(prefix + "signed-in-tab-" + kTabNames[tab], [&] { return selectTab(tab); });
+        step(prefix + "signed-in-tab-" + kTabNames[tab], [&] {
+            if (!selectTab(tab)) return false;
+            // Right after the login the chat's names are still on their way from the contacts
+            // service: a row shows its name when its look-up lands, and the picture waits for that.
+            return tab != kChatTab || waitFor([&] { return chatRowsNamed(); }) ||
+                   why("a conversation row has no name");
+        });
     }
+}
+
+bool Tour::chatRowsNamed() const {
+    auto navigation = driver_.navigationController();
+    if (!navigation || navigation->viewControllers().empty()) return false;
+    auto tab = std::dynamic_pointer_cast<KQChatViewController>(navigation->viewControllers().front());
+    auto list = tab ? tab->conversationList() : nullptr;
+    if (!list || !list->conversationListTableView) return false;
+    for (const auto& shown : list->conversationListTableView->visibleCells()) {
+        auto row = std::dynamic_pointer_cast<VXConversationCell>(shown);
+        if (row && row->conversationTitle && row->conversationTitle->text().empty()) return false;
+    }
+    return true;
 }
 
 void Tour::step(const std::string& name, const std::function<bool()>& action) {
@@ -296,6 +320,16 @@ std::string Tour::topScreenClassName() const {
 
 std::shared_ptr<VXConversationViewController> Tour::pushCompanyConversation(
     std::shared_ptr<ui::NavigationController>& chat) {
+    // Looked for before the tab's button is touched: a touch on the selected tab pops its stack.
+    auto* window = ui::testing::Driver::keyWindow();
+    auto tabs =
+        std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController() : nullptr);
+    if (tabs && tabs->selectedIndex() == kChatTab && (chat = driver_.navigationController())) {
+        auto open = std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
+        if (open && open->conversationType() == VXConversationTypePrivate &&
+            open->targetId() == kDemoCompanyId)
+            return open;
+    }
     if (!selectTab(kChatTab) || !(chat = driver_.navigationController())) return nullptr;
     KQPositionChat::push(*chat, kDemoCompanyId, kDemoCompanyName);
     driver_.settle(1);

@@ -57,6 +57,9 @@ class Tour {
     // the seeker's messaging steps open.
     static constexpr const char* kDemoCompanyId = "561207";
     static constexpr const char* kDemoCompanyName = "深圳金辉珠宝有限公司";
+    // The demo company's name as the messaging contacts give it: its chat row and the title of
+    // the conversation that row opens.
+    static constexpr const char* kDemoCompanyChatName = "金辉珠宝";
     static constexpr const char* kDemoGroupId = "800001";
     static constexpr const char* kDemoGroupName = "珠宝设计交流群";
     // The chat tab, whose navigation the conversations are pushed on.
@@ -308,8 +311,12 @@ class Tour {
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
     bool selectTab(size_t index);
-    // The chat tab selected, its navigation in `chat`, and the demo company's conversation
-    // pushed on it as a position's chat opens it; nullptr when it did not show.
+    // Every row the chat tab's conversation list shows has its name.
+    [[nodiscard]] bool chatRowsNamed() const;
+    // The chat tab selected, its navigation in `chat`, and the demo company's conversation on
+    // top: the one already open there (whichever screen opened it, so that one conversation
+    // keeps one title and bar), else pushed as a position's chat opens it; nullptr when it did
+    // not show.
     std::shared_ptr<VXConversationViewController> pushCompanyConversation(
         std::shared_ptr<ui::NavigationController>& chat);
 

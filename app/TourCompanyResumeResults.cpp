@@ -151,6 +151,19 @@ void Tour::companyResumeResultsSteps() {
         driver_.settle(0.5);
         return details && details->model() && details->model()->UserId == record->UserId && record->isRead;
     });
+    step("company-resume-candidate-sections", [&] {
+        auto details = topScreen<KQResumeDetailsController>();
+        auto scroll = details ? details->scrollView() : nullptr;
+        if (!scroll || !details->model()) return false;
+        // The page's end: the work and education sections and the introduction under them.
+        scroll->layoutIfNeeded();
+        const double end = scroll->contentSize().height - scroll->bounds().height();
+        if (end <= 0) return why("the resume fits the page");
+        scroll->setContentOffset({0, end});
+        driver_.settle(0.5);
+        const size_t schools = details->model()->educationInfo.value_or(std::vector<KQEduModel>{}).size();
+        return schools == 0 || driver_.findAllByClassName("KQRuseumEdu", false).size() == schools;
+    });
     step("company-resume-smart-search", [&] { return openResumeResultsFromHome("recommendResume"); });
 }
 

@@ -18,14 +18,13 @@
 #include "im/kit/core/VXConversationCell.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 namespace kqx::app {
 namespace {
 
-// The demo company's row as the chat tab names it.
-constexpr const char* kChatCompanyRowTitle = "金辉珠宝";
 constexpr const char* kChatTourText = "您好，请问面试地点在哪里？";
 
 // The row of the text the tour sent; none before it is listed.
@@ -57,7 +56,7 @@ void Tour::seekerChatSteps() {
         for (int row = 0; row < list->tableViewNumberOfRowsInSection(*table, 0); ++row) {
             auto cell = std::dynamic_pointer_cast<VXConversationCell>(
                 table->cellForRowAtIndexPath(ui::IndexPath{0, row}));
-            if (!cell || cell->conversationTitle->text() != kChatCompanyRowTitle) continue;
+            if (!cell || cell->conversationTitle->text() != kDemoCompanyChatName) continue;
             if (!driver_.selectRow(table, 0, row)) return false;
             driver_.settle(1);
             auto opened =
@@ -140,13 +139,9 @@ void Tour::seekerChatSteps() {
         return !driver_.menuItemTitles().empty();
     });
 
-    // Back to the list for the pages that follow.
-    if (auto shown = screen()) {
-        if (!driver_.menuItemTitles().empty()) driver_.tapAt({10, 80});
-        if (navigation && navigation->topViewController() == shown)
-            navigation->popViewControllerAnimated(false);
-        driver_.settle(0.5);
-    }
+    // The menu goes; the conversation stays open, and the media steps go on in it.
+    ui::MenuController::sharedMenuController().setMenuVisible(false, false);
+    driver_.settle(0.5);
 }
 
 }  // namespace kqx::app

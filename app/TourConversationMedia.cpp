@@ -22,7 +22,6 @@
 #include "platform/device/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -66,10 +65,10 @@ void Tour::seekerChatMediaSteps() {
     };
 
     step("seeker-chat-image-sent", [&] {
-        // The edit menu of the steps before goes with their screen.
-        ui::MenuController::sharedMenuController().setMenuVisible(false, false);
         screen = pushCompanyConversation(chat);
         if (!screen) return why("no conversation screen");
+        // The conversation the chat tab opened goes on, under the title its row gave it.
+        if (screen->title() != kDemoCompanyChatName) return why("the conversation changed its title");
         firstNewRow = screen->conversationDataRepository().size();
         if (!plugin("Album")) return false;
         driver_.settle(1);

@@ -13,6 +13,7 @@
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
 #include "Classes/Kit/models/KQShowsPosition.h"
+#include "Classes/Kit/widgets/KQAuthenticatedMark.h"
 #include "Classes/Kit/widgets/KQCompanyFollow.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
@@ -125,11 +126,9 @@ void KQCompanyDetailsController::buildHead() {
                                       ui::Color::white());
     companyName_ = name;
 
-    auto mark = std::make_shared<ui::ImageView>();
+    auto mark = std::make_shared<ui::ImageView>(KQAuthenticatedMark::image());
     mark->setAccessibilityLabel("vIcon");
-    mark->setBackgroundColor(ui::Color::rgb255(250, 160, 30));
-    mark->layer().cornerRadius = 7;
-    mark->setFrame(ui::Rect::make(textLeft, 26, 14, 14));
+    mark->setFrame(ui::Rect::make(textLeft, 26, KQAuthenticatedMark::kSide, KQAuthenticatedMark::kSide));
     mark->setHidden(true);
     head->addSubview(mark);
     vIcon_ = mark;
@@ -174,7 +173,8 @@ void KQCompanyDetailsController::fillHead() {
     if (auto name = companyName(); auto mark = vIcon()) {
         const double nameWidth = std::min(name->frame().width(),
                                           std::ceil(Des::sizeWithFont(name->text(), ui::Font::systemFont(17)).width));
-        mark->setFrame(ui::Rect::make(name->frame().minX() + nameWidth + 6, name->frame().minY() + 4, 14, 14));
+        mark->setFrame(ui::Rect::make(name->frame().minX() + nameWidth + 6, name->frame().minY() + 4,
+                                      KQAuthenticatedMark::kSide, KQAuthenticatedMark::kSide));
     }
     companyNature()->setTitle(company.CompanyType.value_or(""));
     companySize()->setTitle(company.CompanySize.value_or(""));

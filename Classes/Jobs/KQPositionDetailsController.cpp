@@ -20,6 +20,7 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/request/KQBackendRequest.h"
+#include "Classes/Kit/widgets/KQAuthenticatedMark.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/NotificationCenter.h"
@@ -51,7 +52,7 @@ constexpr double kSectionTitleHeight = 34;
 constexpr double kWelfareItemHeight = 21;
 constexpr double kWelfarePadding = 16;
 constexpr double kCommentsHeaderHeight = 40;
-constexpr double kBadgeSide = 16;
+constexpr double kBadgeSide = KQAuthenticatedMark::kSide;
 
 ui::Font positionBodyFont() {
     return ui::Font::systemFont(14);
@@ -83,28 +84,6 @@ std::shared_ptr<ui::Label> addSectionTitle(ui::View& parent, const std::string& 
     title->setFont(ui::Font::boldSystemFont(15));
     title->setText(text);
     return title;
-}
-
-// The authenticated-company badge: a small theme-coloured disc with a white "V".
-std::shared_ptr<const ui::Image> badgeImage() {
-    constexpr int kScale = 2;
-    const int n = static_cast<int>(kBadgeSide * kScale);
-    std::vector<uint32_t> pixels(static_cast<size_t>(n) * n, 0);
-    const uint32_t disc = Color::opaquePixel(KQThemeColor());
-    const double r = n / 2.0;
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            if (std::hypot(px - r, py - r) > r) continue;
-            // The "V": two strokes from the top corners of an inner box down to its middle.
-            const double t = (py - 0.3 * n) / (0.4 * n);
-            const bool stroke = t >= 0 && t <= 1 &&
-                                (std::abs(px - (0.3 * n + t * 0.2 * n)) < 1.6 ||
-                                 std::abs(px - (0.7 * n - t * 0.2 * n)) < 1.6);
-            pixels[static_cast<size_t>(y) * n + x] = stroke ? 0xFFFFFFFFu : disc;
-        }
-    }
-    return ui::Image::fromPixels(n, n, std::move(pixels), kScale);
 }
 
 }  // namespace
@@ -211,7 +190,7 @@ void KQPositionDetailsController::buildHeader(ui::View& header) {
     jobRequirements_ = requirements;
     part(addSectionTitle(header, "companyTitle", "公司信息"));
     companyName_ = KQFormControls::label(header, "companyName", {}, 15, ui::Color::black());
-    auto badge = std::make_shared<ui::ImageView>(badgeImage());
+    auto badge = std::make_shared<ui::ImageView>(KQAuthenticatedMark::image(kBadgeSide));
     badge->setAccessibilityLabel("vIcon");
     badge->setHidden(true);
     header.addSubview(badge);

@@ -10,6 +10,7 @@
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
+#include "Classes/Kit/widgets/KQAuthenticatedMark.h"
 #include "Classes/Kit/widgets/KQTheme.h"
 #include "platform/base/Date.h"
 #include "platform/base/Text.h"
@@ -28,7 +29,7 @@ constexpr double kTickWidth = 30;
 constexpr double kResultLogoSide = 60;
 constexpr double kResultTagHeight = 20;
 constexpr double kResultTagGap = 6;
-constexpr double kAuthenticatedMarkSide = 14;
+constexpr double kAuthenticatedMarkSide = KQAuthenticatedMark::kSide;
 
 ui::Font tagFont() {
     return ui::Font::systemFont(11);
@@ -129,8 +130,7 @@ void KQSearchResultCell::build() {
     academicRequirements_ = addRowTag(content, "academicRequirements");
     jobType_ = addRowTag(content, "jobType");
 
-    auto mark = std::make_shared<ui::ImageView>(
-        roundMark(kAuthenticatedMarkSide, ui::Color::rgb255(250, 160, 30), true));
+    auto mark = std::make_shared<ui::ImageView>(KQAuthenticatedMark::image(kAuthenticatedMarkSide));
     mark->setAccessibilityLabel("tagImg");
     mark->setHidden(true);
     content.addSubview(mark);

@@ -44,6 +44,7 @@ constexpr const char* kFemale = "女";
 constexpr const char* kDateFormat = "yyyy-MM-dd";
 constexpr const char* kAreaPickerTitle = "省市区选择";
 constexpr const char* kPickPlaceholder = "请选择";
+constexpr const char* kSettingsRowPlaceholder = "请在设置中绑定";
 constexpr const char* kSettingsHint = "请前往设置菜单修改";
 constexpr const char* kIncomplete = "必填项未填写完整";
 constexpr const char* kSelfIntroducePlaceholder = "填写您的特长，体现您的优势，找工作快人一步（字限70个）";
@@ -136,10 +137,9 @@ void KQPersonalInfoController::viewDidLoad() {
 
 void KQPersonalInfoController::settingsRow(const std::string& caption, const std::string& outlet,
                                            std::weak_ptr<ui::TextField>& outletRef, Action action) {
-    auto cell = addStaticCell(KQResumeFormCell::makeField(caption, outlet, "", false));
-    // Changed in the settings: the row opens nothing here.
+    // Changed in the settings: the row opens nothing here, and an empty one says where to go.
+    auto cell = addStaticCell(KQResumeFormCell::makeField(caption, outlet, kSettingsRowPlaceholder, false));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
-    cell->field()->setPlaceholder(std::nullopt);
     rowActions_[cell.get()] = action;
     outletRef = cell->field();
 }

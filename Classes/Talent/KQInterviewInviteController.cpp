@@ -28,10 +28,18 @@ constexpr double kLetterRowHeight = 44;
 constexpr double kLetterCaptionWidth = 80;
 const ui::Color kLetterText = ui::Color::rgb255(51, 51, 51);
 const ui::Color kLetterGrey = ui::Color::rgb255(102, 102, 102);
+const ui::Color kLetterHint = ui::Color::rgb255(187, 187, 187);
 
 // A label shows text, or the prompt when there is none.
 void showOrPrompt(const std::shared_ptr<ui::Label>& label, const std::string& text, const char* prompt) {
     if (label) label->setText(text.empty() ? prompt : text);
+}
+
+// A display-only row: its value, or the hint in grey while it has none.
+void showOrHint(const std::shared_ptr<ui::Label>& label, const std::string& text) {
+    if (!label) return;
+    label->setText(text.empty() ? KQInterviewInviteController::kPositionDetailHint : text);
+    label->setTextColor(text.empty() ? kLetterHint : kLetterText);
 }
 
 // The label holds nothing chosen: no text, or its prompt.
@@ -65,8 +73,8 @@ void KQInterviewInviteController::viewDidLoad() {
     showOrPrompt(positon(), resume.PositionManagementId != 0 ? resume.PostName.value_or("") : "",
                  kPositionPrompt);
     showOrPrompt(time(), resume.InterviewTime.value_or(""), kTimePrompt);
-    if (auto label = phone()) label->setText(resume.PostPhone.value_or(""));
-    if (auto label = adress()) label->setText(resume.PostAddress.value_or(""));
+    showOrHint(phone(), resume.PostPhone.value_or(""));
+    showOrHint(adress(), resume.PostAddress.value_or(""));
 }
 
 void KQInterviewInviteController::build() {
@@ -148,10 +156,8 @@ void KQInterviewInviteController::viewWillAppear(bool animated) {
     if (auto label = chenghu()) label->setText(greeting(realName));
     const KQInvitePositonModel& position = *model1();
     if (position.PostName) showOrPrompt(positon(), *position.PostName, kPositionPrompt);
-    if (auto label = phone(); label && !position.PostPhone.value_or("").empty())
-        label->setText(*position.PostPhone);
-    if (auto label = adress(); label && !position.Address.value_or("").empty())
-        label->setText(*position.Address);
+    if (!position.PostPhone.value_or("").empty()) showOrHint(phone(), *position.PostPhone);
+    if (!position.Address.value_or("").empty()) showOrHint(adress(), *position.Address);
 }
 
 void KQInterviewInviteController::choosePosition() {

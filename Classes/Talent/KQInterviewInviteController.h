@@ -26,6 +26,9 @@ class KQInterviewInviteController : public ui::ViewController {
     static constexpr const char* kAction = "AddHRLetter";
     static constexpr const char* kPositionPrompt = "请选择岗位";
     static constexpr const char* kTimePrompt = "请选择时间";
+    // What the display-only phone and address rows show, in grey, until the chosen position
+    // brings its own.
+    static constexpr const char* kPositionDetailHint = "选择岗位后显示";
     static constexpr const char* kNoPositionText = "面试岗位不能为空";
     static constexpr const char* kNoTimeText = "面试时间不能为空";
     static constexpr const char* kBusyText = "正在发送邀请";

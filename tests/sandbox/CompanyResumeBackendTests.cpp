@@ -221,6 +221,35 @@ TEST_F(CompanyResumeBackendTest, AResumeReadsAloneOrAsTheApplicationToAPosition)
     EXPECT_EQ(own["userInfo"].back()["Phone"], "13800138000");
 }
 
+// A resume tells one story wherever it shows (the search row's introduction, the details' work
+// and education): a student or a fresh graduate lists no work and claims none, everyone else
+// lists some.
+TEST_F(CompanyResumeBackendTest, EachPoolResumeAgreesWithItselfAboutWork) {
+    int students = 0;
+    for (int id = 238601; id <= 238640; ++id) {
+        SCOPED_TRACE(id);
+        const auto answer = resume(std::to_string(id), "0", "0");
+        ASSERT_EQ(answer["status"], "1");
+        const auto& record = answer["userInfo"].back();
+        const std::string years = record.value("WorkYears", "");
+        const bool student = years == "在读学生" || years == "应届毕业生";
+        EXPECT_EQ(record["workExperienceInfo"].empty(), student) << years;
+        if (!student) continue;
+        ++students;
+        for (const char* key : {"SelfIntroduction", "ObjSelfIntroduction"}) {
+            const std::string text = record.value(key, "");
+            EXPECT_EQ(text.find("经验"), std::string::npos) << key << ": " << text;
+        }
+    }
+    EXPECT_GT(students, 0);
+    // The fresh graduate the company's walk opens: no work, and the one school it attended.
+    const auto graduate = resume("238626", "0", "0")["userInfo"].back();
+    EXPECT_EQ(graduate["WorkYears"], "应届毕业生");
+    EXPECT_TRUE(graduate["workExperienceInfo"].empty());
+    ASSERT_EQ(graduate["educationInfo"].size(), 1u);
+    EXPECT_EQ(graduate["educationInfo"][0]["EducationalInstitutions"], "上海建桥学院");
+}
+
 TEST_F(CompanyResumeBackendTest, AHiddenPhoneReachesNoCompanyAndNoVisitor) {
     struct Caller {
         const char* userId;

@@ -16,8 +16,8 @@ The output depends only on the seed: running it again gives the same files.
 Choices:
 - Both genders; birthdays from 1982 to 2004; working years and education from the app's option
   lists (KQArrayConst); salaries monthly, yearly or "面议".
-- Some resumes lack work (students and graduates), some education, some a self-introduction;
-  two hide their phone number (IsSecrecy).
+- Some resumes lack work (students and graduates, whose self-introductions claim no work
+  either), some education, some a self-introduction; two hide their phone number (IsSecrecy).
 - States: 1 not viewed, 2 viewed, 3 pending, 4 invited (interviews from three days before to
   five days after today), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after
   the interview, 9 not suitable after hiring. About ten are not viewed yet; past interviews are
@@ -64,6 +64,8 @@ FIRMS = ["深圳金辉珠宝有限公司", "深圳水贝周氏金行", "广州�
 INTROS = ["熟悉黄金、K金首饰的生产流程，做事细致。", "三年门店销售经验，善于与顾客沟通，连续两季度销售冠军。",
           "擅长JewelCAD与Rhino建模，能独立起版。", "持有GIC宝石鉴定证书，熟悉钻石4C分级。",
           "吃苦耐劳，愿意从学徒做起。", "做过电商详情页与直播间布景，会拍摄与修图。"]
+# Introductions that tell of years at work, and what a seeker without work says instead.
+WORK_INTROS = {"三年门店销售经验，善于与顾客沟通，连续两季度销售冠军。": "性格开朗，善于与顾客沟通，愿意从门店销售做起。"}
 EVALUATIONS = ["专业扎实，沟通顺畅，可以考虑。", "经验与岗位匹配，期望薪资偏高。", "动手能力强，态度认真。",
                "表达清楚，但行业经验不足。"]
 # The demo company's positions the forty apply to: how many applications each gets, and how many
@@ -125,6 +127,9 @@ def person(index, rng):
     user = str(FIRST_ID + index)
     phone = "13%d%08d" % (rng.randint(5, 9), rng.randrange(10 ** 8))
     intro = "" if index % 6 == 5 else INTROS[index % len(INTROS)]
+    # Students and graduates list no work: their introduction claims none either.
+    if student and intro in WORK_INTROS:
+        intro = WORK_INTROS[intro]
     personal = {"RealName": name, "Gender": "0" if female else "1",
                 "Birthday": "%d-%02d-%02d" % (birth_year, rng.randint(1, 12), rng.randint(1, 28)),
                 "Phone": phone, "NativeLand": NATIVE[rng.randrange(len(NATIVE))],

@@ -33,6 +33,7 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/WebView.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -129,6 +130,7 @@ TEST_F(KQCompanyPagesTest, CompanyTabShowsItsHeadAsTheRecordSays) {
         auto tab = openTab(record);
         EXPECT_EQ(tab->guanzhuBtn()->isSelected(), c.attention);
         EXPECT_EQ(tab->vIcon()->isHidden(), !c.mark);
+        EXPECT_TRUE(showsAuthenticatedMark(*tab->vIcon()));
         EXPECT_EQ(tab->companyName()->text(), "深圳金辉珠宝有限公司");
         EXPECT_EQ(tab->companyNature()->titleForState(ui::ControlStateNormal), "民营企业");
         EXPECT_EQ(tab->companySize()->titleForState(ui::ControlStateNormal), "101-500人");

@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/BackendServer.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/support/AccountScreensFixture.h"
 
 namespace {
@@ -139,6 +140,7 @@ TEST_F(KQPositionAndCompanyDetailsControllerTest, OneRequestOpensThePositionTabA
     EXPECT_EQ(tab->city()->currentTitle(), "深圳");
     EXPECT_EQ(tab->companyName()->text(), "深圳金辉珠宝有限公司");
     EXPECT_FALSE(tab->vIcon()->isHidden());
+    EXPECT_TRUE(showsAuthenticatedMark(*tab->vIcon()));
     // The position tab fills the container.
     EXPECT_EQ(screen->zwView()->frame(), screen->view()->bounds());
 

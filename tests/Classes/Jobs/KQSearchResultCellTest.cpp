@@ -15,6 +15,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/Classes/Jobs/JobsTesting.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ TEST_F(KQSearchResultCellTest, ACellMadeByPlainConstructionShowsItsItemToo) {
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(driver.hasText("珠宝设计师"));
     EXPECT_TRUE(Driver::isVisible(*cell->tagImg()));
+    EXPECT_TRUE(showsAuthenticatedMark(*cell->tagImg()));
 }
 
 TEST_F(KQSearchResultCellTest, AReusedRowShowsItsNewItemOnly) {

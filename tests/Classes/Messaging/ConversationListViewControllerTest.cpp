@@ -3,6 +3,7 @@
 // redraw and a row's tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -108,6 +109,30 @@ TEST_F(ConversationListTest, TheSeekersTabListsPrivateAndGroupConversationsInThe
     EXPECT_NE(table->tableFooterView(), nullptr);
     EXPECT_EQ(table->backgroundColor(), ui::Color::groupTableViewBackground());
     EXPECT_EQ(table->separatorInset, (ui::EdgeInsets{0, 0, 0, 0}));
+}
+
+// Right after a login the contacts service may not have answered yet: the rows stand without
+// names (the provider answers a miss with nothing), and each takes its name in the cell that
+// shows it as soon as its look-up lands, with nobody reloading the list.
+TEST_F(ConversationListTest, ARowShownBeforeItsNameIsKnownTakesItWhenTheLookUpLands) {
+    backend->holdAnswers([](const sandbox::BackendRequest& request) {
+        return request.action == "GetMyGoodFriend" || request.action == "GetSingleUserInfo";
+    });
+    connectSeeker();
+    auto list = showChatTab();
+    ASSERT_TRUE(waitFor([&] { return rows(*list).size() == kDemoRows.size() && backend->heldCount() > 0; }));
+    driver.settle();
+    const auto cells = rows(*list);
+    const auto nameless = std::count_if(
+        cells.begin(), cells.end(), [](const auto& cell) { return cell->conversationTitle->text().empty(); });
+    EXPECT_GT(nameless, 0) << ::testing::PrintToString(titles(*list));
+
+    backend->releaseHeld();
+    ASSERT_TRUE(waitFor([&] {
+        return std::none_of(cells.begin(), cells.end(),
+                            [](const auto& cell) { return cell->conversationTitle->text().empty(); });
+    })) << ::testing::PrintToString(titles(*list));
+    EXPECT_TRUE(waitForTitles(*list, kDemoRows)) << ::testing::PrintToString(titles(*list));
 }
 
 TEST_F(ConversationListTest, WithoutAStoreTheEmptyPictureStandsFiftyPointsAboveTheMiddle) {

@@ -723,6 +723,9 @@ TEST_F(KQPersonalInfoControllerTest, InRegistrationTheFormLoadsNothingAndLeadsOn
     // Only the account's phone and the default gender show.
     Strings shown = fields(*form);
     EXPECT_EQ(shown, (Strings{"", "女", "", kSeekerPhone, "", "", "", "", "", "", "", "", "", "", ""}));
+    // The empty e-mail row, which is bound in the settings, says so in grey instead of standing blank.
+    EXPECT_EQ(form->Email()->placeholder(), "请在设置中绑定");
+    EXPECT_TRUE(driver.hasText("请在设置中绑定"));
 
     fillRequired(*form);
     form->name()->setText("新用户");

@@ -87,6 +87,32 @@ TEST_F(KQInterviewInviteControllerTest, TheLetterGreetsTheCandidateAndShowsWhatT
     }
 }
 
+TEST_F(KQInterviewInviteControllerTest, PhoneAndAddressHintInGreyUntilTheChosenPositionBringsThem) {
+    auto record = receivedFor(0);
+    record->PostPhone.reset();
+    record->PostAddress = "";
+    auto letter = openLetter(record);
+    ASSERT_NE(letter, nullptr);
+    for (const auto& row : {letter->phone(), letter->adress()}) {
+        SCOPED_TRACE(row->accessibilityLabel());
+        EXPECT_EQ(row->text(), KQInterviewInviteController::kPositionDetailHint);
+        EXPECT_EQ(row->textColor(), ui::Color::rgb255(187, 187, 187));
+    }
+    const ui::Color hint = letter->phone()->textColor();
+
+    ASSERT_TRUE(tap("positonBtn"));
+    driver.settle();
+    auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
+        driver.navigationController()->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(positionsAnswered());
+    ASSERT_TRUE(driver.selectRow(chooser->tableView(), 0, 0));
+    driver.settle();
+    EXPECT_EQ(letter->phone()->text(), kOpenPhone);
+    EXPECT_EQ(letter->adress()->text(), kOpenAddress);
+    for (const auto& row : {letter->phone(), letter->adress()}) EXPECT_NE(row->textColor(), hint);
+}
+
 TEST_F(KQInterviewInviteControllerTest, APromptStillShowingIsRefusedLikeNothingChosen) {
     struct Case {
         const char* what;
