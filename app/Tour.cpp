@@ -51,7 +51,9 @@ int Tour::run() {
     homes_ = (std::filesystem::path(folder_) / ".homes").string();
     std::filesystem::remove_all(homes_, ec);
     // Fades, HUDs and timers follow the test clock, so each picture shows a settled screen.
-    base::Clock::useManual(base::Clock::now());
+    // Dates stay the machine's: the sandbox and the company's own client stamp what they keep
+    // with it, and a test clock stepped ahead would show times that never agree with theirs.
+    base::Clock::useManualTimersOnRealWall();
     base::RunLoop::main();
 
     freshLaunch("first-launch");

@@ -20,8 +20,9 @@ namespace kqx::app {
 // The headless walk through the app: first launch, welcome pages, entrance, visitor login as
 // a job seeker and each tab; a fresh launch and visitor login as a company and each tab; a
 // fresh launch and the password login of the demo job seeker. Every step writes
-// "NN-name.png" into the folder and one line on out. It runs on the test clock and against
-// the backend the settings point at.
+// "NN-name.png" into the folder and one line on out. Its timers run on the test clock, its
+// dates on the machine's (as the services it talks to stamp theirs), against the backend the
+// settings point at.
 class Tour {
   public:
     // The demo job seeker of the sandbox's data.

@@ -20,18 +20,22 @@ inline constexpr int64_t kDayMillis = 24 * kHourMillis;
 }
 
 // Millisecond times that strictly increase, even within one millisecond or when the wall
-// clock steps back. Not thread-safe: its owner's lock guards it.
+// clock steps back. They follow the wall clock, or another source a test sets (a service whose
+// clock differs from the device's). Not thread-safe: its owner's lock guards it.
 class IncreasingClock {
   public:
     int64_t next() {
-        last_ = std::max(nowMillis(), last_ + 1);
+        last_ = std::max(source_ ? source_() : nowMillis(), last_ + 1);
         return last_;
     }
     // Later times never come at or before `time`.
     void passed(int64_t time) { last_ = std::max(last_, time); }
+    // Milliseconds since 1970; none is the wall clock.
+    void follow(std::function<int64_t()> source) { source_ = std::move(source); }
 
   private:
     int64_t last_ = 0;
+    std::function<int64_t()> source_;
 };
 
 // The demo world's clock: the wall clock, or another source that a test sets (the app's test

@@ -616,6 +616,11 @@ void MessageService::setPublishRefusal(std::optional<uint16_t> status) {
     state_->publishRefusal = status;
 }
 
+void MessageService::setClock(std::function<int64_t()> nowMillis) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->clock.follow(std::move(nowMillis));
+}
+
 void MessageService::setPrivatePublishObserver(PrivatePublishObserver observer) {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->privatePublishObserver = std::move(observer);

@@ -102,6 +102,9 @@ class MessageService {
     // Every later publish of a stored or counted message is refused with this status (none:
     // published as usual); status messages still pass.
     void setPublishRefusal(std::optional<uint16_t> status);
+    // Where the times of messages published or sent from now on come from (milliseconds since
+    // 1970); none is the wall clock. They still never go back.
+    void setClock(std::function<int64_t()> nowMillis);
 
     // Told of every stored private message a connected user published, after its
     // acknowledgement (on the server's thread): sender, recipient, class name, content.

@@ -75,16 +75,21 @@ Outgoing buildOutgoing(const VXIMClientState& state, unsigned conversationType, 
     return {std::move(message), std::move(body)};
 }
 
-// Stores an own message as sending (the engine makes that failed while it is not connected);
-// the new local id, -1 when the store refused it (no signed-in user, say).
-int64_t store(const Outgoing& outgoing, const std::optional<std::string>& pushContent,
-              const std::optional<std::string>& pushData) {
-    const VXMessage& message = *outgoing.message;
+// Stores an own message as sending (the engine makes that failed while it is not connected)
+// and gives it its local id, -1 when the store refused it (no signed-in user, say). A stored
+// message takes the time the store gave it: the service's time, not the device's, which the
+// conversation list and every later read show, so the screen that sent it shows the same.
+void store(const Outgoing& outgoing, const std::optional<std::string>& pushContent,
+           const std::optional<std::string>& pushData) {
+    VXMessage& message = *outgoing.message;
     const std::string data = pushData.value_or("");
-    return Vexaro::SaveMessage(textOrNull(message.targetId), static_cast<int32_t>(message.conversationType),
-                               textOrNull(message.objectName), textOrNull(message.senderUserId),
-                               outgoing.body.c_str(), textOrNull(pushContent), data.c_str(), false, 0,
-                               kSendingStatus);
+    message.messageId = Vexaro::SaveMessage(
+        textOrNull(message.targetId), static_cast<int32_t>(message.conversationType),
+        textOrNull(message.objectName), textOrNull(message.senderUserId), outgoing.body.c_str(),
+        textOrNull(pushContent), data.c_str(), false, 0, kSendingStatus);
+    if (message.messageId <= 0) return;
+    if (const int64_t stored = Vexaro::GetMessageSendTime(message.messageId); stored > 0)
+        message.sentTime = stored;
 }
 
 void tellObservers(const std::shared_ptr<VXMessage>& message) {
@@ -141,7 +146,7 @@ std::shared_ptr<VXMessage> storeImageMessage(const VXIMClientState& state, unsig
                                              const std::optional<std::string>& pushData, float localQuality) {
     if (!hasTarget(targetId) || !content) return nullptr;
     Outgoing outgoing = buildOutgoing(state, conversationType, *targetId, content);
-    outgoing.message->messageId = store(outgoing, pushContent, pushData);
+    store(outgoing, pushContent, pushData);
     keepLocalImage(*outgoing.message, *content, localQuality);
     return outgoing.message;
 }
@@ -172,7 +177,7 @@ std::shared_ptr<VXMessage> VXIMClient::sendMessage(unsigned conversationType,
     }
     Outgoing outgoing = buildOutgoing(state(), conversationType, *targetId, std::move(content));
     const std::shared_ptr<VXMessage>& message = outgoing.message;
-    if (flag & VXMessagePersistentPersisted) message->messageId = store(outgoing, pushContent, pushData);
+    if (flag & VXMessagePersistentPersisted) store(outgoing, pushContent, pushData);
     auto* adapter = new VXSendMessageListener(message, std::move(success), std::move(error));
     postSend(state(), [outgoing, pushContent, pushData, transferType, adapter] {
         const VXMessage& sent = *outgoing.message;

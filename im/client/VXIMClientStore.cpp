@@ -182,6 +182,9 @@ std::shared_ptr<VXMessage> VXIMClient::insertMessage(VXConversationType conversa
                                                sent ? 0 : static_cast<int32_t>(sendStatus),
                                                sent ? static_cast<int32_t>(sendStatus) : VXSentStatusSending);
         message->messageId = id;
+        // The stored time is the one every later read shows.
+        if (const int64_t stored = id > 0 ? Vexaro::GetMessageSendTime(id) : 0; stored > 0)
+            message->sentTime = stored;
     }
     return message;
 }

@@ -11,6 +11,8 @@ namespace base {
 namespace {
 
 std::atomic<bool> gManual{false};
+// Manual timers while now() reads the machine's wall clock.
+std::atomic<bool> gRealWall{false};
 std::mutex gManualMutex;
 double gManualUptime = 0;
 double gManualWallOffset = 0;  // wall = uptime + offset
@@ -23,7 +25,7 @@ double realUptime() {
 }  // namespace
 
 double Clock::now() {
-    if (gManual.load()) {
+    if (gManual.load() && !gRealWall.load()) {
         std::lock_guard lock(gManualMutex);
         return gManualUptime + gManualWallOffset;
     }
@@ -44,18 +46,26 @@ void Clock::useManual(double wallStart) {
     // Start the manual uptime where the real one is, so pending deadlines keep their meaning.
     gManualUptime = gManual.load() ? gManualUptime : realUptime();
     gManualWallOffset = wallStart - gManualUptime;
+    gRealWall = false;
     gManual = true;
+}
+
+void Clock::useManualTimersOnRealWall() {
+    useManual(now());
+    gRealWall = true;
 }
 
 void Clock::useManualAt(double uptime, double wallStart) {
     std::lock_guard lock(gManualMutex);
     gManualUptime = uptime;
     gManualWallOffset = wallStart - gManualUptime;
+    gRealWall = false;
     gManual = true;
 }
 
 void Clock::useReal() {
     gManual = false;
+    gRealWall = false;
     Scheduler::instance().wake();
 }
 
@@ -64,6 +74,7 @@ bool Clock::isManual() { return gManual.load(); }
 void Clock::setNow(double wallTime) {
     std::lock_guard lock(gManualMutex);
     gManualWallOffset = wallTime - gManualUptime;
+    gRealWall = false;
 }
 
 void Clock::advance(double seconds) {

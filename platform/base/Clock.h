@@ -19,6 +19,12 @@ public:
     // Manual mode with the uptime set as well: for tests of schedules that must hold at any
     // uptime. Only before anything is scheduled on the clock.
     static void useManualAt(double uptime, double wallStart = 1'700'000'000.0);
+    // Manual timers on the machine's wall clock: advance() moves the uptime and fires what
+    // falls due as in manual mode, while now() reads the real date. For a walk against
+    // services in other processes, which stamp what they keep with their own wall clocks:
+    // the dates both sides show then agree however far the timers were stepped. Durations
+    // are measured on the uptime (a wall clock may be set back or forward at any time).
+    static void useManualTimersOnRealWall();
     static void useReal();
     static bool isManual();
 
@@ -26,7 +32,8 @@ public:
     // call that falls due on the way. When called on the main thread, the main run loop
     // runs what became due (timers and posted tasks) at each stop. No effect in real mode.
     static void advance(double seconds);
-    // Sets the wall clock of the manual clock (uptime is left alone).
+    // Sets the wall clock of the manual clock (uptime is left alone); a manual clock on the
+    // real wall clock takes a wall clock of its own from then on.
     static void setNow(double wallTime);
 };
 

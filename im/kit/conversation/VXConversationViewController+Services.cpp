@@ -5,6 +5,7 @@
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/core/VXKitUtility.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/CollectionView.h"
@@ -22,6 +23,7 @@ void VXConversationViewController::startCustomServiceSession() {
                          [](VXConversationViewController& self, const VXCustomServiceConfig& config) {
                              self.config_ = config;
                              self.csEnterDate_ = base::Date::now();
+                             self.csEnterUptime_ = base::Clock::uptime();
                          }),
         base::whileAlive(*this,
                          [](VXConversationViewController& self, int, const std::optional<std::string>& message) {
@@ -119,8 +121,8 @@ void VXConversationViewController::suspendCustomService() {
 }
 
 void VXConversationViewController::leftCustomServiceWithEvaluate(bool evaluate) {
-    const bool served = csEnterDate_ && csEnterDate_->secondsSince1970 <
-                                            base::Date::now().secondsSince1970 - kCustomServiceRatingAfter;
+    // Measured on the monotonic clock: a wall clock set meanwhile neither earns nor takes the rating.
+    const bool served = csEnterDate_ && base::Clock::uptime() - csEnterUptime_ > kCustomServiceRatingAfter;
     if (evaluate && served && currentServiceStatus_ != kServiceStatusNone) {
         resetBottomBarStatus();
         commentCustomerServiceAndQuit(currentServiceStatus_);

@@ -607,6 +607,7 @@ class VXConversationViewController : public VXBaseViewController,
     // Customer service
     std::optional<VXCustomServiceConfig> config_;
     std::optional<base::Date> csEnterDate_;
+    double csEnterUptime_ = 0;  // when csEnterDate_ was taken
     int32_t currentServiceStatus_ = kServiceStatusNone;
     std::shared_ptr<VXCSAlertView> csAlertView_;
 

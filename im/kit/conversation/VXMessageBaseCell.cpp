@@ -16,8 +16,16 @@ constexpr double kTimeAreaHeight = 30;
 
 VXMessageBaseCell::VXMessageBaseCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
     base::NotificationCenter::defaultCenter().addObserver(
-        this, KNotificationMessageBaseCellUpdateSendingStatus,
-        [this](const base::Notification& note) { messageCellUpdateSendingStatusEvent(note); });
+        this, KNotificationMessageBaseCellUpdateSendingStatus, [this](const base::Notification& note) {
+            // Whatever a subclass does with the state, the row now holds the time the service
+            // acknowledged, which the conversation list shows.
+            auto event = note.objectAs<VXMessageCellNotificationModel>();
+            if (event && model_ && event->messageId == model_->messageId &&
+                event->actionName == CONVERSATION_CELL_STATUS_SEND_SUCCESS) {
+                refreshMessageTime();
+            }
+            messageCellUpdateSendingStatusEvent(note);
+        });
     baseContentView_ = std::make_shared<ui::View>();
     contentView()->addSubview(baseContentView_);
 }
@@ -41,8 +49,12 @@ void VXMessageBaseCell::setDataModel(const std::shared_ptr<VXMessageModel>& mode
     model_ = model;
     messageDirection_ = model ? model->messageDirection : 0;
     isDisplayMessageTime_ = model && model->isDisplayMessageTime;
-    if (isDisplayMessageTime_) {
-        messageTimeLabel()->setText(VXKitUtility::ConvertChatMessageTime(model->sentTime / 1000), false);
+    refreshMessageTime();
+}
+
+void VXMessageBaseCell::refreshMessageTime() {
+    if (isDisplayMessageTime_ && model_) {
+        messageTimeLabel()->setText(VXKitUtility::ConvertChatMessageTime(model_->sentTime / 1000), false);
     }
     setBaseAutoLayout();
 }

@@ -44,6 +44,9 @@ class VXMessageBaseCell : public ui::CollectionViewCell {
     virtual void setDataModel(const std::shared_ptr<VXMessageModel>& model);
     // The time label and baseContentView in the cell's bounds.
     void setBaseAutoLayout();
+    // The time text (when shown) from the bound model's time, then the layout; again when the
+    // bound message's send succeeds, whose time then turns into the service's.
+    void refreshMessageTime();
     // The screen's sending-state notification (main queue); nothing in this class.
     virtual void messageCellUpdateSendingStatusEvent(const base::Notification& notification);
 

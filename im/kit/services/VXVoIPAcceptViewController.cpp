@@ -181,7 +181,8 @@ std::string VXVoIPAcceptViewController::timeConsumingText(int64_t seconds) {
 
 void VXVoIPAcceptViewController::startCalculateTime() {
     stopCalculateTime();
-    startTime_ = base::Clock::now();
+    // The call's length on the monotonic clock: a wall clock set meanwhile changes nothing.
+    startTime_ = base::Clock::uptime();
     callConsumeTimer_ = base::Timer::scheduled(
         1.0, true, base::whileAlive(*this, [](VXVoIPAcceptViewController& self, base::Timer&) {
             self.updateTimeConsumingIndicator();
@@ -201,7 +202,7 @@ bool VXVoIPAcceptViewController::isClockRunning() const {
 
 void VXVoIPAcceptViewController::updateTimeConsumingIndicator() {
     if (!timeConsumingLabel_) return;
-    const auto seconds = static_cast<int64_t>(base::Clock::now() - startTime_);
+    const auto seconds = static_cast<int64_t>(base::Clock::uptime() - startTime_);
     timeConsumingLabel_->setText(timeConsumingText(seconds));
 }
 

@@ -61,7 +61,7 @@ class VXVoIPAcceptViewController : public VXVoIPBaseViewController {
     void watchMedia();
     void mediaWentSilent();
 
-    double startTime_ = 0;
+    double startTime_ = 0;  // uptime
     bool ending_ = false;
     std::shared_ptr<base::Timer> callConsumeTimer_;
     std::shared_ptr<base::Timer> mediaWatch_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,31 @@ TEST(Clock, ManualClockMovesOnlyWhenAdvanced) {
     // last bit is worth far more than a few units of 120's.
     EXPECT_NEAR(Clock::uptime() - start, 120, 1e-6);
     EXPECT_NEAR(Clock::now() - wall, 120, 1e-6);
+}
+
+// The tour's clock: its timers step ten minutes in no time while its dates stay those the
+// machine's other processes stamp with; a date set by hand makes the wall manual again.
+TEST(Clock, ManualTimersOnTheRealWallStepTimersWhileDatesStayTheMachines) {
+    using std::chrono::system_clock;
+    auto machine = [] {
+        return std::chrono::duration<double>(system_clock::now().time_since_epoch()).count();
+    };
+    Clock::useManualTimersOnRealWall();
+    EXPECT_TRUE(Clock::isManual());
+    int fired = 0;
+    auto timer = Timer::scheduled(600, false, [&](Timer&) { ++fired; });
+    const double start = Clock::uptime();
+    Clock::advance(600);
+    EXPECT_EQ(fired, 1);
+    EXPECT_NEAR(Clock::uptime() - start, 600, 1e-6);
+    // Within a minute of the machine's date (a loaded machine, a clock being slewed), never
+    // the ten minutes the timers went.
+    EXPECT_NEAR(Clock::now(), machine(), 60);
+
+    Clock::setNow(1'800'000'000);
+    Clock::advance(5);
+    EXPECT_NEAR(Clock::now(), 1'800'000'005, 1e-6);
+    timer->invalidate();
 }
 
 TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {

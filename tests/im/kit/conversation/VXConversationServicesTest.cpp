@@ -348,13 +348,20 @@ TEST_F(ServiceScreenTest, EveryUsersBackEndsTheSessionAndAsksForARatingOnlyAfter
 
 // The warning's OK used to leave a dead conversation under the screen the user had opened.
 TEST_F(ServiceScreenTest, TheServiceEndingTheSessionUnderAnotherScreenTakesTheConversationFromUnderIt) {
-    for (const double served : {30.0, 120.0}) {
-        SCOPED_TRACE(served);
+    // The rating follows the time served, not the phone's date, which may be set meanwhile.
+    struct Case {
+        double served;
+        double dateSetForward;
+    };
+    for (const auto [served, dateSetForward] : {Case{30, 0}, Case{120, 0}, Case{30, 7200}}) {
+        SCOPED_TRACE(std::to_string(served) + " s served, date set " + std::to_string(dateSetForward) +
+                     " s on");
         auto screen = openService();
         auto over = std::make_shared<ui::ViewController>();
         nav_->pushViewController(over, false);
         driver_.settle();
         base::Clock::advance(served);
+        base::Clock::setNow(base::Clock::now() + dateSetForward);
         const auto session = service_.sessionOf(kUser);
         ASSERT_TRUE(session);
         ASSERT_EQ(service_.sendEnd(kUser, 0, std::nullopt, session), 1);

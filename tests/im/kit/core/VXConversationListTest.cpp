@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,11 @@
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/engine/MessageStore.h"
+#include "im/kit/conversation/VXChatSessionInputBarControl.h"
+#include "im/kit/conversation/VXConversationViewController.h"
+#include "im/kit/conversation/VXMessageBaseCell.h"
+#include "im/kit/conversation/VXTextView.h"
+#include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/core/VXConversationCell.h"
 #include "im/kit/core/VXConversationListViewController.h"
 #include "im/kit/core/VXIM.h"
@@ -611,6 +617,95 @@ TEST_F(ConversationListBatchTest, TheSameDeliveryToAHiddenListOnlyAsksForTheUnre
     EXPECT_EQ(list->loads.load(), loads);
     EXPECT_EQ(list->unreadHooks.load(), 1);
     EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
+}
+
+// --- Message times
+
+// A device whose clock runs ahead of the messaging service's, and whose store's idea of the
+// service's time lags behind it (the offset was measured a while ago): a text sent from the
+// conversation shows one time there and in the list, the service's when it took the text, the
+// store's when it refused it, and the list's time is then that of the newest message.
+TEST_F(ConversationListTest, ASentMessageShowsTheServicesTimeInItsConversationAndInTheList) {
+    clearDemo();
+    // 2033-05-18 11:33:20 in the app's zone (UTC+8) on the device, 11:31:20 at the service and
+    // 11:29:20 for the store: all after every time the demo's messages carry, which the
+    // service's times never go back past.
+    base::Clock::setNow(2'000'000'000);
+    messages_.setClock([] { return static_cast<int64_t>(base::Clock::now() * 1000) - 120'000; });
+    Vexaro::MessageStore::Instance().SetTimeSource(
+        [] { return static_cast<int64_t>(base::Clock::now() * 1000) - 240'000; });
+    auto list = std::make_shared<VXConversationListViewController>(std::vector<int>{1}, std::vector<int>{});
+    auto navigation = ui::NavigationController::withRootViewController(list);
+    window_ = std::make_shared<ui::Window>();
+    window_->setRootViewController(navigation);
+    window_->makeKeyAndVisible();
+    driver_.settle();
+    drain();
+    ASSERT_TRUE(list->conversationListDataSource.empty());
+    auto timeInList = [&](const std::string& targetId) -> std::string {
+        list->conversationListTableView->layoutIfNeeded();
+        for (int row = 0; row < list->conversationListTableView->numberOfRowsInSection(0); ++row) {
+            auto cell = std::dynamic_pointer_cast<VXConversationCell>(
+                list->conversationListTableView->cellForRowAtIndexPath(ui::IndexPath{0, row}));
+            if (cell && cell->model() && cell->model()->targetId == targetId)
+                return cell->messageCreatedTimeLabel->text();
+        }
+        return "(no row)";
+    };
+
+    struct Case {
+        const char* targetId;
+        std::optional<uint16_t> refusal;
+        unsigned outcome;
+        const char* shown;
+    };
+    const Case cases[] = {{"700123", std::nullopt, VXSentStatusSent, "11:31"},
+                          {"700124", 30003, VXSentStatusFailed, "11:29"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.targetId);
+        messages_.setPublishRefusal(c.refusal);
+        auto screen = std::make_shared<VXConversationViewController>();
+        screen->setConversationType(VXConversationTypePrivate);
+        screen->setTargetId(c.targetId);
+        navigation->pushViewController(screen, false);
+        driver_.settle();
+        ASSERT_TRUE(driver_.tap(screen->chatSessionInputBarControl()->inputTextView()));
+        driver_.typeText("请问面试地点在哪里？\n");
+        const auto& rows = screen->conversationDataRepository();
+        ASSERT_TRUE(waitFor([&] {
+            // A refusal shows a moment after it came.
+            base::Clock::advance(0.1);
+            return rows.size() == 1 && rows[0]->sentStatus == c.outcome;
+        }));
+        driver_.settle();
+        auto messages = screen->conversationMessageCollectionView();
+        messages->layoutIfNeeded();
+        auto sent = std::dynamic_pointer_cast<VXMessageBaseCell>(
+            messages->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+        ASSERT_NE(sent, nullptr);
+        ASSERT_TRUE(sent->isDisplayMessageTime());
+        EXPECT_EQ(sent->messageTimeLabel()->text(), c.shown);
+
+        // The list under it shows the same time for the same message.
+        navigation->popViewControllerAnimated(false);
+        driver_.settle();
+        drain();
+        EXPECT_EQ(timeInList(c.targetId), c.shown);
+    }
+    messages_.setPublishRefusal(std::nullopt);
+
+    // Two minutes later the first one answers: the list's time is the answer's.
+    base::Clock::advance(120);
+    ASSERT_TRUE(messages_.sendPrivateAs("700123", kUser, "VX:TxtMsg", R"({"content":"罗湖区东门北路"})"));
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& row : list->conversationListDataSource) {
+            auto answer = std::dynamic_pointer_cast<VXTextMessage>(row->lastestMessage);
+            if (answer && answer->content == "罗湖区东门北路") return true;
+        }
+        return false;
+    }));
+    driver_.settle();
+    EXPECT_EQ(timeInList("700123"), "11:33");
 }
 
 // --- Names the kit refreshed

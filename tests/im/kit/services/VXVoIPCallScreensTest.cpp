@@ -647,6 +647,11 @@ TEST(VXVoIPAcceptViewControllerTest, TheClockShowsMinutesAndSecondsThenHoursStop
     EXPECT_EQ(talking->timeConsumingLabel()->text(), "00:00");
     base::Clock::advance(65);
     EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:05");
+    // The phone's date set back an hour (or the tour's dates, which stay the machine's while its
+    // timers step) leaves the call's length counting.
+    base::Clock::setNow(base::Clock::now() - 3600);
+    base::Clock::advance(5);
+    EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:10");
     talking->stopCalculateTime();
     EXPECT_FALSE(talking->isClockRunning());
 }
