@@ -25,6 +25,7 @@
 #include "platform/device/LocationServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -233,6 +234,25 @@ TEST_F(KQCompanyHomePageTest, TheCityFollowsTheFixForTenSecondsAndADenialSaysSo)
     EXPECT_EQ(denied->locationManager(), nullptr);
     EXPECT_EQ(denied->cityBtn()->currentTitle(), "深圳");
     ASSERT_TRUE(allAnswersLanded());
+}
+
+// Each of the eight shortcuts shows its own icon over its title.
+TEST_F(KQCompanyHomePageTest, EachShortcutShowsItsOwnIcon) {
+    auto home = openAnswered();
+    const struct {
+        const char* outlet;
+        const char* image;
+    } cases[] = {{"pending", "shortcut_pending"},          {"interview", "shortcut_interview"},
+                 {"allResume", "shortcut_all_resumes"},    {"recommendResume", "shortcut_smart_search"},
+                 {"companyInfo", "shortcut_company"},      {"positionManage", "shortcut_positions"},
+                 {"refreshPosition", "shortcut_refresh"}, {"shareApp", "shortcut_share"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outlet);
+        auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByAccessibilityLabel(c.outlet));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(ui::Image::named(c.image), nullptr);
+        EXPECT_EQ(button->imageForState(ui::ControlStateNormal), ui::Image::named(c.image));
+    }
 }
 
 // Each shortcut pushes its screen with what it sets; the visitor gate turns those that need an
