@@ -26,7 +26,6 @@
 #include "platform/device/LocationServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -40,6 +39,7 @@
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/HomeShortcutsTesting.h"
 
 namespace {
 
@@ -267,20 +267,14 @@ TEST_F(KQCompanyHomePageTest, TheCityFollowsTheFixForTenSecondsAndADenialSaysSo)
 // Each of the eight shortcuts shows its own icon over its title.
 TEST_F(KQCompanyHomePageTest, EachShortcutShowsItsOwnIcon) {
     auto home = openAnswered();
-    const struct {
-        const char* outlet;
-        const char* image;
-    } cases[] = {{"pending", "shortcut_pending"},          {"interview", "shortcut_interview"},
-                 {"allResume", "shortcut_all_resumes"},    {"recommendResume", "shortcut_smart_search"},
-                 {"companyInfo", "shortcut_company"},      {"positionManage", "shortcut_positions"},
-                 {"refreshPosition", "shortcut_refresh"}, {"shareApp", "shortcut_share"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.outlet);
-        auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByAccessibilityLabel(c.outlet));
-        ASSERT_NE(button, nullptr);
-        ASSERT_NE(ui::Image::named(c.image), nullptr);
-        EXPECT_EQ(button->imageForState(ui::ControlStateNormal), ui::Image::named(c.image));
-    }
+    kqx::testing::expectShortcutIcons(driver, {{"pending", "shortcut_pending"},
+                                               {"interview", "shortcut_interview"},
+                                               {"allResume", "shortcut_all_resumes"},
+                                               {"recommendResume", "shortcut_smart_search"},
+                                               {"companyInfo", "shortcut_company"},
+                                               {"positionManage", "shortcut_positions"},
+                                               {"refreshPosition", "shortcut_refresh"},
+                                               {"shareApp", "shortcut_share"}});
 }
 
 // Each shortcut pushes its screen with what it sets; the visitor gate turns those that need an

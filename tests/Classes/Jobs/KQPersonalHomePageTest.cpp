@@ -25,7 +25,6 @@
 #include "platform/device/LocationServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -38,6 +37,7 @@
 #include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/Classes/Jobs/SearchScenesTesting.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/HomeShortcutsTesting.h"
 #include "tests/support/ScopedRegistration.h"
 
 namespace {
@@ -389,20 +389,14 @@ TEST_F(KQPersonalHomePageTest, TheResumeRefreshReportsWhatTheBackendAnswers) {
 // Each of the eight shortcuts shows its own icon over its title.
 TEST_F(KQPersonalHomePageTest, EachShortcutShowsItsOwnIcon) {
     auto home = openAnswered();
-    const struct {
-        const char* outlet;
-        const char* image;
-    } cases[] = {{"beViewed", "shortcut_viewed"},       {"interview", "shortcut_interview"},
-                 {"nearPosition", "shortcut_nearby"},   {"recommendPosition", "shortcut_recommend"},
-                 {"resumePreview", "shortcut_preview"}, {"resumeEdit", "shortcut_edit"},
-                 {"refreshResume", "shortcut_refresh"}, {"shareApp", "shortcut_share"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.outlet);
-        auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByAccessibilityLabel(c.outlet));
-        ASSERT_NE(button, nullptr);
-        ASSERT_NE(ui::Image::named(c.image), nullptr);
-        EXPECT_EQ(button->imageForState(ui::ControlStateNormal), ui::Image::named(c.image));
-    }
+    kqx::testing::expectShortcutIcons(driver, {{"beViewed", "shortcut_viewed"},
+                                               {"interview", "shortcut_interview"},
+                                               {"nearPosition", "shortcut_nearby"},
+                                               {"recommendPosition", "shortcut_recommend"},
+                                               {"resumePreview", "shortcut_preview"},
+                                               {"resumeEdit", "shortcut_edit"},
+                                               {"refreshResume", "shortcut_refresh"},
+                                               {"shareApp", "shortcut_share"}});
 }
 
 // What the shortcuts and the bar open, for a seeker and for a visitor (whom the gate sends to
