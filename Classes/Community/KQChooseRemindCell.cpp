@@ -22,8 +22,8 @@ void KQChooseRemindCell::setModel(const KQRemindFansModel& model) {
     textLabel()->setText(model.userName);
     if (auto detail = detailTextLabel()) detail->setText(model.signature);
     if (auto portrait = imageView())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, model.userHeadPath,
-                                                     ui::ImageBox(kPortraitSide, kPortraitSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, model.userHeadPath,
+                                                        ui::ImageBox(kPortraitSide, kPortraitSide));
     setAccessoryType(model.isSelected ? ui::TableViewCellAccessoryType::Checkmark
                                       : ui::TableViewCellAccessoryType::None);
 }

@@ -59,8 +59,8 @@ void KQCommentContentView::show(const std::string& headPath, const std::string& 
     if (auto button = icon.lock()) {
         button->layer().cornerRadius = kPortraitSide / 2;
         button->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*button, headPath, ui::ImageBox(button->frame().size),
-                                                     ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*button, headPath, ui::ImageBox(button->frame().size),
+                                                        ui::ControlStateNormal);
     }
     if (auto label = name.lock()) label->setText(userName);
     if (auto label = content.lock()) KQStatusModel::showQuoted(*label, text);

@@ -67,8 +67,8 @@ void KQCommentHeaderView::show(const std::string& headPath, const std::string& u
     if (auto button = icon.lock()) {
         button->layer().cornerRadius = 20;
         button->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*button, headPath, ui::ImageBox(button->frame().size),
-                                                     ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*button, headPath, ui::ImageBox(button->frame().size),
+                                                        ui::ControlStateNormal);
     }
     if (auto label = name.lock()) label->setText(userName);
     if (auto label = time.lock()) label->setText(createDateTime);

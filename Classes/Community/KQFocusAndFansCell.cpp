@@ -91,7 +91,7 @@ void KQFocusAndFansCell::setModel(std::shared_ptr<KQFocusAndFansModel> model) {
     model_ = std::move(model);
     if (!model_) return;
     if (auto view = icon.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
             *view, model_->userHeadPath,
             ui::ImageBox(KQUserRowLayout::kPortraitSide, KQUserRowLayout::kPortraitSide),
             ui::ControlStateNormal);

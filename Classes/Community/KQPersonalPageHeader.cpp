@@ -121,8 +121,8 @@ void KQPersonalPageHeader::setModel(std::shared_ptr<KQHomePageHeaderModel> model
     model_ = std::move(model);
     if (!model_) return;
     if (auto view = icon.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model_->headPortraitPath,
-                                                     ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, model_->headPortraitPath,
+                                                        ui::ImageBox(view->frame().size));
     if (auto label = name.lock()) label->setText(model_->userName);
     if (model_->gender == "0") {
         genderImageName_ = kFemaleImage;

@@ -154,8 +154,8 @@ std::string KQPointsDetailsController::levelText(long level) {
 void KQPointsDetailsController::fillHead(const nlohmann::json& envelope) {
     auto field = [&](const char* key) { return KQBackendRequest::text(envelope, key); };
     if (auto view = imgView.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, field("headPortraitPath"),
-                                                     ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, field("headPortraitPath"),
+                                                        ui::ImageBox(view->frame().size));
     if (auto label = nameLab.lock()) label->setText(field("userName"));
     if (auto label = lvLab.lock()) label->setText(levelText(std::atol(field("levelId").c_str())));
     if (auto label = numLab.lock()) label->setText(field(history_.pointsKey.c_str()));

@@ -75,7 +75,7 @@ void KQShieldUsersCell::setModel(std::shared_ptr<KQShieldUsersModel> model) {
     model_ = std::move(model);
     if (!model_) return;
     if (auto view = icon.lock())
-        KQLoadeRemoteImage::kq_setImageWithURLString(
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
             *view, model_->userHeadPath,
             ui::ImageBox(KQUserRowLayout::kPortraitSide, KQUserRowLayout::kPortraitSide));
     if (auto label = name.lock()) label->setText(model_->userName);

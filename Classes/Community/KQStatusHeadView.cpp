@@ -105,8 +105,8 @@ void KQStatusHeadView::setModel(std::shared_ptr<KQStatusModel> model) {
     if (auto view = icon.lock()) {
         view->layer().cornerRadius = 20;
         view->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model_->UserHeadPath,
-                                                     ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, model_->UserHeadPath,
+                                                        ui::ImageBox(view->frame().size));
     }
     if (auto label = name.lock()) label->setText(model_->UserName);
     if (auto button = level.lock()) {

@@ -68,16 +68,16 @@ void KQXZanUserCell::setModel(const KQZanUserModel& model) {
     if (auto view = icon.lock()) {
         view->layer().cornerRadius = 20;
         view->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model.fromUserHeadPath,
-                                                     ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, model.fromUserHeadPath,
+                                                        ui::ImageBox(view->frame().size));
     }
     if (auto label = name.lock()) label->setText(model.fromUserName);
     if (auto label = time.lock()) label->setText(model.createDateTime);
     if (auto view = fromIcon.lock()) {
         view->layer().cornerRadius = kStatusPortraitSide / 2;
         view->setClipsToBounds(true);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*view, model.dynamicOwerUserHeadPath,
-                                                     ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, model.dynamicOwerUserHeadPath,
+                                                        ui::ImageBox(view->frame().size));
     }
     if (auto label = fromName.lock()) label->setText(model.dynamicOwerUserName);
     if (auto label = fromContent.lock()) KQStatusModel::showQuoted(*label, model.dynamicContent);

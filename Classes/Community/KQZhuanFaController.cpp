@@ -77,8 +77,8 @@ void KQZhuanFaController::viewDidLoad() {
     }
 
     if (model_) {
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, model_->UserHeadPath,
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, model_->UserHeadPath,
+                                                        ui::ImageBox(portrait->frame().size));
         author->setText(model_->UserName);
         KQStatusModel::showQuoted(*body, model_->DynamicConyent);
     }

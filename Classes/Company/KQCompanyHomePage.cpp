@@ -104,14 +104,18 @@ void KQCompanyHomePage::buildHeader() {
     double top = bannerHeight;
     KQHomeTabParts::addShortcuts(
         *header, top, this,
-        {{"待处理简历", "pending", KQFormControls::action(*this, &KQCompanyHomePage::pending)},
-         {"面试邀请", "interview", KQFormControls::action(*this, &KQCompanyHomePage::interview)},
-         {"全部简历", "allResume", KQFormControls::action(*this, &KQCompanyHomePage::allResume)},
-         {"一键智搜", "recommendResume", KQFormControls::action(*this, &KQCompanyHomePage::recommendResume)},
-         {"企业信息", "companyInfo", KQFormControls::action(*this, &KQCompanyHomePage::companyInfo)},
-         {"职位管理", "positionManage", KQFormControls::action(*this, &KQCompanyHomePage::positionManage)},
-         {"刷新职位", "refreshPosition", KQFormControls::action(*this, &KQCompanyHomePage::refreshPosition)},
-         {"分享应用", "shareApp", KQFormControls::action(*this, &KQCompanyHomePage::shareApp)}});
+        {{"待处理简历", "pending", "shortcut_pending", KQFormControls::action(*this, &KQCompanyHomePage::pending)},
+         {"面试邀请", "interview", "shortcut_interview", KQFormControls::action(*this, &KQCompanyHomePage::interview)},
+         {"全部简历", "allResume", "shortcut_all_resumes",
+          KQFormControls::action(*this, &KQCompanyHomePage::allResume)},
+         {"一键智搜", "recommendResume", "shortcut_smart_search",
+          KQFormControls::action(*this, &KQCompanyHomePage::recommendResume)},
+         {"企业信息", "companyInfo", "shortcut_company", KQFormControls::action(*this, &KQCompanyHomePage::companyInfo)},
+         {"职位管理", "positionManage", "shortcut_positions",
+          KQFormControls::action(*this, &KQCompanyHomePage::positionManage)},
+         {"刷新职位", "refreshPosition", "shortcut_refresh",
+          KQFormControls::action(*this, &KQCompanyHomePage::refreshPosition)},
+         {"分享应用", "shareApp", "shortcut_share", KQFormControls::action(*this, &KQCompanyHomePage::shareApp)}});
     top += 2 * KQHomeTabParts::kShortcutRowHeight;
 
     auto heading = std::make_shared<ui::Label>(ui::Rect::make(12, top, 150, kBandHeight));

@@ -1,5 +1,7 @@
 #include "Classes/Company/KQPopularTalentCell.h"
 
+#include <algorithm>
+
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "platform/ui/Font.h"
@@ -35,6 +37,25 @@ void KQPopularTalentCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) 
     if (!model_) return;
     textLabel()->setText(model_->RealName.value_or(""));
     detailTextLabel()->setText(detailText(*model_));
-    KQLoadeRemoteImage::kq_setImageWithURLString(*imageView(), model_->getHeadPath().value_or(""),
-                                                 ui::ImageBox(kRowHeight, kRowHeight));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*imageView(), model_->getHeadPath().value_or(""),
+                                                    ui::ImageBox(kPortraitSide, kPortraitSide));
+}
+
+void KQPopularTalentCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // The row sizes its picture by the picture: a portrait as tall as the row would touch the
+    // rows above and below it. The texts follow the smaller square.
+    auto portrait = imageView();
+    if (!portrait || !portrait->image()) return;
+    const ui::Rect shown = portrait->frame();
+    const double side = std::min({shown.width(), shown.height(), kPortraitSide});
+    portrait->setFrame(ui::Rect::make(shown.x(), (bounds().height() - side) / 2, side, side));
+    portrait->setContentMode(ui::ContentMode::ScaleAspectFill);
+    portrait->setClipsToBounds(true);
+    portrait->layer().cornerRadius = 4;
+    const double gained = shown.width() - side;
+    for (const auto& label : {textLabel(), detailTextLabel()}) {
+        const ui::Rect frame = label->frame();
+        label->setFrame(ui::Rect::make(frame.x() - gained, frame.y(), frame.width() + gained, frame.height()));
+    }
 }

@@ -17,6 +17,8 @@ class KQPopularTalentCell : public ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "cell";
     static constexpr double kRowHeight = 70;
+    // The portrait: a square inside the row, with room above and below it.
+    static constexpr double kPortraitSide = 54;
 
     explicit KQPopularTalentCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Subtitle,
                                  std::string reuseIdentifier = kReuseIdentifier);
@@ -29,6 +31,8 @@ class KQPopularTalentCell : public ui::TableViewCell {
 
     // "珠宝设计师 | 3年 | 本科" of the parts present.
     [[nodiscard]] static std::string detailText(const KQReceiveResumeModel& model);
+
+    void layoutSubviews() override;
 
   private:
     std::shared_ptr<KQReceiveResumeModel> model_;

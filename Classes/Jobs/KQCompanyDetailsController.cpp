@@ -165,8 +165,8 @@ void KQCompanyDetailsController::fillHead() {
     const KQPositionDetailsModel& company = *model_;
     guanzhuBtn()->setSelected(company.IsAttention);
     if (auto logo = headImg())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.Path.value_or(""),
-                                                     ui::ImageBox(logo->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, company.Path.value_or(""),
+                                                        ui::ImageBox(logo->frame().size));
     vIcon()->setHidden(company.DisplayTag != kCertifiedTag);
     companyName()->setText(company.CompanyName.value_or(""));
     // The mark follows the name.

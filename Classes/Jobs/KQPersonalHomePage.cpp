@@ -126,14 +126,18 @@ void KQPersonalHomePage::buildHeader() {
 void KQPersonalHomePage::buildShortcuts(ui::View& header, double top) {
     KQHomeTabParts::addShortcuts(
         header, top, this,
-        {{"谁看过我", "beViewed", KQFormControls::action(*this, &KQPersonalHomePage::beViewed)},
-         {"面试邀请", "interview", KQFormControls::action(*this, &KQPersonalHomePage::interview)},
-         {"附近职位", "nearPosition", KQFormControls::action(*this, &KQPersonalHomePage::nearPosition)},
-         {"推荐职位", "recommendPosition", KQFormControls::action(*this, &KQPersonalHomePage::recommendPosition)},
-         {"简历预览", "resumePreview", KQFormControls::action(*this, &KQPersonalHomePage::resumePreview)},
-         {"编辑简历", "resumeEdit", KQFormControls::action(*this, &KQPersonalHomePage::resumeEdit)},
-         {"刷新简历", "refreshResume", KQFormControls::action(*this, &KQPersonalHomePage::refreshResume)},
-         {"分享应用", "shareApp", KQFormControls::action(*this, &KQPersonalHomePage::shareApp)}});
+        {{"谁看过我", "beViewed", "shortcut_viewed", KQFormControls::action(*this, &KQPersonalHomePage::beViewed)},
+         {"面试邀请", "interview", "shortcut_interview", KQFormControls::action(*this, &KQPersonalHomePage::interview)},
+         {"附近职位", "nearPosition", "shortcut_nearby",
+          KQFormControls::action(*this, &KQPersonalHomePage::nearPosition)},
+         {"推荐职位", "recommendPosition", "shortcut_recommend",
+          KQFormControls::action(*this, &KQPersonalHomePage::recommendPosition)},
+         {"简历预览", "resumePreview", "shortcut_preview",
+          KQFormControls::action(*this, &KQPersonalHomePage::resumePreview)},
+         {"编辑简历", "resumeEdit", "shortcut_edit", KQFormControls::action(*this, &KQPersonalHomePage::resumeEdit)},
+         {"刷新简历", "refreshResume", "shortcut_refresh",
+          KQFormControls::action(*this, &KQPersonalHomePage::refreshResume)},
+         {"分享应用", "shareApp", "shortcut_share", KQFormControls::action(*this, &KQPersonalHomePage::shareApp)}});
 }
 
 // "热门推荐" with its "更多" link, the tiles, then the band over the rows with the link to the

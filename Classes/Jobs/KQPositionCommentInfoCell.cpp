@@ -154,8 +154,8 @@ void KQPositionCommentInfoCell::setModel(std::shared_ptr<KQPositionCommentInfoMo
 void KQPositionCommentInfoCell::fill() {
     if (!model_) return;
     const KQPositionCommentInfoModel& comment = *model_;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*headImg(), comment.HeadPath.value_or(""),
-                                                 ui::ImageBox(kHeadSide, kHeadSide));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*headImg(), comment.HeadPath.value_or(""),
+                                                    ui::ImageBox(kHeadSide, kHeadSide));
     userName()->setText(comment.RealName.value_or(""));
     commentText()->setText(comment.Content.value_or(""));
     commentTime()->setText(commentTimeText(comment.CreateDateTime));

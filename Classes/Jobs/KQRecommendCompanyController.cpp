@@ -74,8 +74,8 @@ void KQRecommendCompanyCell::setModel(std::shared_ptr<KQRecommendCompanyModel> m
     build();
     const KQRecommendCompanyModel& company = *model_;
     if (auto logo = iconImageView())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*logo, company.ellPath.value_or(""),
-                                                     ui::ImageBox(kRecommendLogoSide, kRecommendLogoSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, company.ellPath.value_or(""),
+                                                        ui::ImageBox(kRecommendLogoSide, kRecommendLogoSide));
     name()->setText(company.companyName.value_or(""));
     positionCount()->setText("该公司正在招聘" + company.jobCount.value_or("") + "个职位");
     setNeedsLayout();

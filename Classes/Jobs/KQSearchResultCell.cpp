@@ -171,8 +171,8 @@ void KQSearchResultCell::setModel(std::shared_ptr<KQSearResultModel> model) {
     build();
     KQSearResultModel& item = *model_;
     if (auto logo = companyImg())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*logo, item.getCompanyUrl().value_or(""),
-                                                     ui::ImageBox(kResultLogoSide, kResultLogoSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, item.getCompanyUrl().value_or(""),
+                                                        ui::ImageBox(kResultLogoSide, kResultLogoSide));
     positonName()->setText(item.PostName.value_or(""));
     companyName()->setText(item.CompanyName.value_or(""));
     createDate()->setText(createDateText(item.CreateDateTime));

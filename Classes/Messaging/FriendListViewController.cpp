@@ -177,10 +177,9 @@ std::shared_ptr<ui::TableViewCell> FriendListViewController::tableViewCellForRow
         cell->infoLab()->setText("");
         // A portrait of any size fills its round, as everywhere else.
         portrait->setContentMode(ui::ContentMode::ScaleAspectFill);
-        portrait->setImage(nullptr);
         portrait->setBackgroundColor(ui::Color::groupTableViewBackground());
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, friendEntryText(entry, "FriendHeadPath"),
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, friendEntryText(entry, "FriendHeadPath"),
+                                                        ui::ImageBox(portrait->frame().size));
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
     }
     return cell;

@@ -74,9 +74,8 @@ void GroupMemberCollectionViewCell::show(const std::string& memberId, const std:
                                          const std::string& headPath) {
     userId = memberId;
     if (auto portrait = imgView()) {
-        portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, headPath,
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, headPath,
+                                                        ui::ImageBox(portrait->frame().size));
     }
     if (auto label = nameLab()) label->setText(name);
 }

@@ -241,9 +241,8 @@ std::shared_ptr<ui::TableViewCell> MessageNotificationViewController::tableViewC
             tableView.dequeueReusableCellWithIdentifier(NoticeTableViewCell::kReuseIdentifier));
         cell->setTag(index);
         auto portrait = cell->imgView();
-        portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, text(row, "UserHeadPath"),
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, text(row, "UserHeadPath"),
+                                                        ui::ImageBox(portrait->frame().size));
         cell->nameLab()->setText(text(row, friends ? "FromUserName" : "UserName"));
         cell->actionLab()->setText(friends ? std::string("添加你为好友") : "申请加入 " + text(row, "GroupName"));
         cell->infoLab()->setText(text(row, "Verification"));

@@ -76,9 +76,8 @@ void UserSeachTableViewCell::show(const std::string& name, const std::string& in
     if (auto label = nameLab()) label->setText(name);
     if (auto label = infoLab()) label->setText(info);
     if (auto portrait = imgView()) {
-        portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, portraitUrl,
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, portraitUrl,
+                                                        ui::ImageBox(portrait->frame().size));
     }
 }
 

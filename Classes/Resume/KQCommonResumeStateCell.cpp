@@ -60,8 +60,8 @@ void KQCommonResumeStateCell::setModel(std::shared_ptr<KQResumeStateCellModel> m
     build();
     if (!model_) return;
     const KQResumeStateCellModel& row = *model_;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*headImg(), row.Path.value_or(""),
-                                                 ui::ImageBox(kStateCellHeadSide, kStateCellHeadSide));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*headImg(), row.Path.value_or(""),
+                                                    ui::ImageBox(kStateCellHeadSide, kStateCellHeadSide));
     redImg()->setHidden(!row.PersonalUnreadStatus);
     postName()->setText(row.PostName.value_or(""));
     postCity()->setText(KQResumeStateTexts::city(row.PostCity));

@@ -86,8 +86,8 @@ void KQInterviewDetailsController::buildHeader() {
     scrollView_ = scroll;
 
     if (!model_) return;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*head, resumeText(model_->Path),
-                                                 ui::ImageBox(head->frame().size));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*head, resumeText(model_->Path),
+                                                    ui::ImageBox(head->frame().size));
     postName_.lock()->setText(resumeText(model_->PostName));
     postCity_.lock()->setText(KQResumeStateTexts::city(model_->PostCity));
     companyName_.lock()->setText(resumeText(model_->CompanyName));

@@ -133,9 +133,9 @@ void KQResumeHeadView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     if (!model_ || !name()) return;
     const KQReceiveResumeModel& resume = *model_;
     if (auto portrait = headBtn())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, resume.Path.value_or(""),
-                                                     ui::ImageBox(portrait->frame().size),
-                                                     ui::ControlStateNormal);
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, resume.Path.value_or(""),
+                                                        ui::ImageBox(portrait->frame().size),
+                                                        ui::ControlStateNormal);
     name()->setText(resume.RealName.value_or(""));
     // Answers carry the gender under "gender" or "Gender".
     sex()->setText(KQGender::femaleOnlyForZero(resume.getGender()));

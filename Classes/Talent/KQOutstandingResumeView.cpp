@@ -35,8 +35,8 @@ std::shared_ptr<ui::View> KQOutstandingResumeView::fromNib() {
 void KQOutstandingResumeView::setModel(std::shared_ptr<KQReceiveResumeModel> model) {
     model_ = std::move(model);
     if (!model_) return;
-    KQLoadeRemoteImage::kq_setImageWithURLString(*icon(), model_->OuiPath.value_or(""),
-                                                 ui::ImageBox(icon()->frame().size));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*icon(), model_->OuiPath.value_or(""),
+                                                    ui::ImageBox(icon()->frame().size));
     name()->setText(model_->RealName.value_or("") + "(" + model_->JobType.value_or("") + ")");
     position()->setText(model_->PostName.value_or(""));
     workYears()->setText(model_->WorkYears.value_or(""));

@@ -72,8 +72,8 @@ void KQResumeRowCell::show(const Texts& texts) {
     Salary()->setText(texts.salary);
     time()->setText(texts.time);
     if (auto photo = headPath())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*photo, texts.photo,
-                                                     ui::ImageBox(kResumeRowPhotoSide, kResumeRowPhotoSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
+            *photo, texts.photo, ui::ImageBox(kResumeRowPhotoSide, kResumeRowPhotoSide));
     if (auto dot = redDot()) dot->setHidden(!texts.unread);
     if (auto state = status()) state->setText(texts.status);
     setNeedsLayout();

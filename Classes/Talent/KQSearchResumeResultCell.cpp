@@ -52,8 +52,8 @@ void KQSearchResumeResultCell::setModel(std::shared_ptr<KQReceiveResumeModel> mo
     if (!model_) return;
     const auto& record = *model_;
     if (auto image = headImg())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*image, record.getHeadPath().value_or(""),
-                                                     ui::ImageBox(kResultPortraitSide, kResultPortraitSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
+            *image, record.getHeadPath().value_or(""), ui::ImageBox(kResultPortraitSide, kResultPortraitSide));
     if (auto label = positionName()) label->setText(record.PostName.value_or(""));
     if (auto label = personName()) label->setText(record.RealName.value_or(""));
     if (auto label = sex()) label->setText(KQGender::maleOnlyForOne(record.Gender));

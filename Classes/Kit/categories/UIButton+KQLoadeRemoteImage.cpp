@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 
 namespace KQLoadeRemoteImage {
 
@@ -27,6 +28,15 @@ void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& u
                                         unsigned state, std::shared_ptr<const ui::Image> placeholderImage) {
     ui::ImageLoader::shared().setBackgroundImageWithURL(button, escapedURLString(urlString), box, state,
                                                         std::move(placeholderImage));
+}
+
+void kq_setPortraitWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
+                                 unsigned state) {
+    button.contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Fill;
+    button.contentVerticalAlignment = ui::ControlContentVerticalAlignment::Fill;
+    button.imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+    button.setNeedsLayout();
+    kq_setImageWithURLString(button, urlString, box, state, defaultPortrait());
 }
 
 }  // namespace KQLoadeRemoteImage

@@ -32,4 +32,12 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
                                               std::move(completed));
 }
 
+std::shared_ptr<const ui::Image> defaultPortrait() {
+    return ui::Image::named(kDefaultPortrait);
+}
+
+void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box) {
+    kq_setImageWithURLString(imageView, urlString, box, defaultPortrait());
+}
+
 }  // namespace KQLoadeRemoteImage

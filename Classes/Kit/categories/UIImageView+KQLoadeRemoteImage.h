@@ -27,4 +27,13 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
                               net::ImageProgress progress, ui::ImageCompletion completed);
 
+// The picture of a person or a company without one of their own ("morentouxiang", a grey disc
+// with a figure): it shows while a portrait or a logo loads, and stays when there is none or
+// it cannot be fetched, so that no row shows an empty gap or a bare shape in its place.
+inline constexpr const char* kDefaultPortrait = "morentouxiang";
+[[nodiscard]] std::shared_ptr<const ui::Image> defaultPortrait();
+
+// A person's portrait or a company's logo, loaded as above over the default portrait.
+void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box);
+
 }  // namespace KQLoadeRemoteImage

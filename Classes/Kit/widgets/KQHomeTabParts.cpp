@@ -8,6 +8,7 @@
 #include "Classes/Kit/categories/UIImage+Extension.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQLocationUpdates.h"
+#include "Classes/Kit/widgets/KQCustomeBtn.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Kit/widgets/KQSingleImageCollectionViewCell.h"
@@ -60,8 +61,11 @@ void addShortcuts(ui::View& header, double top, const void* target, const std::v
     int index = 0;
     for (const auto& shortcut : shortcuts) {
         const double x = (index % 4) * width, y = top + (index / 4) * kShortcutRowHeight;
-        auto button = textButton(shortcut.title, 13, ui::Color::darkGray());
-        button->setFrame(ui::Rect::make(x, y, width, kShortcutRowHeight));
+        auto button = KQCustomeBtn::make(ui::Rect::make(x, y, width, kShortcutRowHeight));
+        button->setImage(ui::Image::named(shortcut.image));
+        button->setTitle(shortcut.title);
+        button->setTitleColor(ui::Color::darkGray());
+        button->titleLabel()->setFont(ui::Font::systemFont(13));
         button->setAccessibilityLabel(shortcut.outlet);
         onTap(*button, target, shortcut.action);
         header.addSubview(button);

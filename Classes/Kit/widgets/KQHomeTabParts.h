@@ -54,14 +54,17 @@ Bar makeBar(ui::TableView& table, const void* target, const std::string& placeho
 // grows from the gradient to the opaque header image as the list scrolls up.
 void followScroll(ui::TableView& table, ui::NavigationBar& bar);
 
-// A shortcut of the header: its title, the outlet name (accessibility label) and its action.
+// A shortcut of the header: its title, the outlet name (accessibility label), the name of its
+// icon among the resources' images and its action.
 struct Shortcut {
     std::string title;
     std::string outlet;
+    std::string image;
     std::function<void()> action;
 };
 inline constexpr double kShortcutRowHeight = 75;
-// The shortcuts four to a row of kShortcutRowHeight from top down, with a rule under the last row.
+// The shortcuts four to a row of kShortcutRowHeight from top down, each its icon above its title
+// as a phone's home grid shows its apps, with a rule under the last row.
 void addShortcuts(ui::View& header, double top, const void* target, const std::vector<Shortcut>& shortcuts);
 // A bold heading on the left of the band and a link in the theme colour on its right.
 void addBand(ui::View& header, ui::Rect band, const std::string& heading, const std::string& link,

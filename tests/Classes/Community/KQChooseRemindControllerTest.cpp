@@ -13,8 +13,10 @@
 #include "Classes/Community/KQChooseRemindCell.h"
 #include "Classes/Community/KQZhuanFaController.h"
 #include "Classes/Community/StatusUtil.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
@@ -263,5 +265,33 @@ TEST_F(KQChooseRemindControllerTest, PortraitsAreCirclesInsideTheirRows) {
         EXPECT_EQ(cell->imageView()->layer().cornerRadius, portrait.width() / 2);
         EXPECT_TRUE(cell->imageView()->clipsToBounds());
         EXPECT_GE(cell->textLabel()->frame().minX(), portrait.maxX());
+    }
+}
+
+// Every row shows a portrait, the default one for a user without a picture, so that the names
+// line up: rows without one started their names at the left edge beside rows with one.
+TEST_F(KQChooseRemindControllerTest, NamesLineUpWithOrWithoutAPortrait) {
+    auto chooser = open();
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    driver.settle();
+    auto table = chooser->tableView.lock();
+    const auto& persons = chooser->dataArrP();
+    ASSERT_GE(persons.size(), 2u);
+    // The first row's picture arrived (the demo's friends here have none).
+    auto first = table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(first);
+    first->imageView()->setImage(ui::Image::withColor(ui::Color::black(), {96, 96}));
+    first->setNeedsLayout();
+    first->layoutIfNeeded();
+    const double nameX = first->textLabel()->frame().minX();
+    for (int row = 1; row < int(persons.size()); ++row) {
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        if (!cell) continue;  // below the screen
+        SCOPED_TRACE(persons[size_t(row)].userName);
+        ASSERT_TRUE(persons[size_t(row)].userHeadPath.empty());
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->imageView()->image(), KQLoadeRemoteImage::defaultPortrait());
+        EXPECT_EQ(cell->imageView()->frame().height(), KQChooseRemindCell::kPortraitSide);
+        EXPECT_DOUBLE_EQ(cell->textLabel()->frame().minX(), nameX);
     }
 }

@@ -24,9 +24,11 @@
 #include "Classes/Community/KQXSkipMentionsController.h"
 #include "Classes/Community/KQXZanUserCell.h"
 #include "Classes/Community/KQZanUserController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/widgets/KQTitleButton.h"
 #include "Classes/Kit/widgets/KQTitleMenuViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -330,6 +332,38 @@ TEST_F(KQMessageListsTest, PortraitsOpenTheHomePagesOfWhomTheyShow) {
         EXPECT_EQ(home->homeID(), c.expected(*screen));
         EXPECT_FALSE(home->homeID().empty());
         show(std::make_shared<ui::ViewController>());
+    }
+}
+
+// A portrait shows whole in its round button, and a writer or an author without one shows the
+// default portrait: the seeker's own 96-point portrait showed only its middle in the 40-point
+// header, and companies without a picture were bare grey discs.
+TEST_F(KQMessageListsTest, PortraitsShowWholeOrTheDefaultPortrait) {
+    auto screen = std::static_pointer_cast<KQSkipCommentController>(open(messageLists()[0]));
+    for (const char* list : {KQSkipCommentController::kOthers, KQSkipCommentController::kMine}) {
+        SCOPED_TRACE(list);
+        if (std::string(list) == KQSkipCommentController::kMine) {
+            choose(screen, list);
+            ASSERT_TRUE(allAnswersLanded());
+        }
+        ASSERT_GT(screen->numberOfEntries(), 0u);
+        ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+        driver.settle();
+        auto cell = std::dynamic_pointer_cast<KQSkipCommentCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        const auto& comment = *screen->dataArr()[0]->model();
+        const std::pair<std::shared_ptr<ui::Button>, std::string> portraits[] = {
+            {cell->headerView.lock()->icon.lock(), comment.fromUserHeadPath},
+            {cell->statusCommentView.lock()->icon.lock(), comment.dynamicOwnerHeadPath}};
+        for (const auto& [button, path] : portraits) {
+            SCOPED_TRACE(path.empty() ? "no portrait" : path);
+            ASSERT_NE(button, nullptr);
+            const auto image = button->imageForState(ui::ControlStateNormal);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image == KQLoadeRemoteImage::defaultPortrait(), path.empty());
+            button->layoutIfNeeded();
+            EXPECT_EQ(button->imageView()->frame(), button->bounds());
+        }
     }
 }
 

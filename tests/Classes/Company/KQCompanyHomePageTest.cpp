@@ -11,6 +11,7 @@
 #include "Classes/Company/KQPositonManageController.h"
 #include "Classes/Company/KQRefreshAllPositions.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
 #include "Classes/Kit/widgets/KQExchangeImageTitleButton.h"
@@ -25,6 +26,8 @@
 #include "platform/device/LocationServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -36,6 +39,7 @@
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/HomeShortcutsTesting.h"
 
 namespace {
 
@@ -123,6 +127,31 @@ TEST_F(KQCompanyHomePageTest, OneHomeCallFillsTheBannerTheTalentsAndTheHotAds) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), "林晓雨");
     EXPECT_EQ(cell->model(), home->popularArr()[0]);
+}
+
+// A talent's portrait sits inside its row, clear of the rows above and below, and a talent
+// without one shows the default portrait there (the row was bare, its texts at the edge).
+TEST_F(KQCompanyHomePageTest, TalentRowsShowAPortraitInsideTheRow) {
+    for (bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "周敏, no portrait" : "the demo's 林晓雨, a 96-point portrait");
+        if (scripted) answerHome(pages(0));
+        auto home = openAnswered();
+        ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+        driver.settle();
+        auto cell = std::dynamic_pointer_cast<KQPopularTalentCell>(home->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        cell->layoutIfNeeded();
+        auto portrait = cell->imageView();
+        ASSERT_NE(portrait->image(), nullptr);
+        EXPECT_EQ(portrait->image() == KQLoadeRemoteImage::defaultPortrait(), scripted);
+        const ui::Rect shown = portrait->frame();
+        EXPECT_EQ(shown.size, (ui::Size{KQPopularTalentCell::kPortraitSide, KQPopularTalentCell::kPortraitSide}));
+        EXPECT_GE(shown.minY(), 8);
+        EXPECT_LE(shown.maxY(), KQPopularTalentCell::kRowHeight - 8);
+        EXPECT_GT(cell->textLabel()->frame().minX(), shown.maxX());
+        EXPECT_LT(cell->textLabel()->frame().minX(), shown.maxX() + 20);
+        backToHome();
+    }
 }
 
 TEST_F(KQCompanyHomePageTest, ThePagesTurnEveryThreeSecondsADragStopsThemAndTheScreenIsHeldWeakly) {
@@ -233,6 +262,19 @@ TEST_F(KQCompanyHomePageTest, TheCityFollowsTheFixForTenSecondsAndADenialSaysSo)
     EXPECT_EQ(denied->locationManager(), nullptr);
     EXPECT_EQ(denied->cityBtn()->currentTitle(), "深圳");
     ASSERT_TRUE(allAnswersLanded());
+}
+
+// Each of the eight shortcuts shows its own icon over its title.
+TEST_F(KQCompanyHomePageTest, EachShortcutShowsItsOwnIcon) {
+    auto home = openAnswered();
+    kqx::testing::expectShortcutIcons(driver, {{"pending", "shortcut_pending"},
+                                               {"interview", "shortcut_interview"},
+                                               {"allResume", "shortcut_all_resumes"},
+                                               {"recommendResume", "shortcut_smart_search"},
+                                               {"companyInfo", "shortcut_company"},
+                                               {"positionManage", "shortcut_positions"},
+                                               {"refreshPosition", "shortcut_refresh"},
+                                               {"shareApp", "shortcut_share"}});
 }
 
 // Each shortcut pushes its screen with what it sets; the visitor gate turns those that need an

@@ -37,6 +37,7 @@
 #include "tests/Classes/Jobs/JobsTesting.h"
 #include "tests/Classes/Jobs/SearchScenesTesting.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/HomeShortcutsTesting.h"
 #include "tests/support/ScopedRegistration.h"
 
 namespace {
@@ -383,6 +384,19 @@ TEST_F(KQPersonalHomePageTest, TheResumeRefreshReportsWhatTheBackendAnswers) {
     driver.settle();
     EXPECT_EQ(driver.findByText(KQPersonalHomePage::kRefreshedText), nullptr);
     EXPECT_EQ(requestCount(kRefresh), 3u);
+}
+
+// Each of the eight shortcuts shows its own icon over its title.
+TEST_F(KQPersonalHomePageTest, EachShortcutShowsItsOwnIcon) {
+    auto home = openAnswered();
+    kqx::testing::expectShortcutIcons(driver, {{"beViewed", "shortcut_viewed"},
+                                               {"interview", "shortcut_interview"},
+                                               {"nearPosition", "shortcut_nearby"},
+                                               {"recommendPosition", "shortcut_recommend"},
+                                               {"resumePreview", "shortcut_preview"},
+                                               {"resumeEdit", "shortcut_edit"},
+                                               {"refreshResume", "shortcut_refresh"},
+                                               {"shareApp", "shortcut_share"}});
 }
 
 // What the shortcuts and the bar open, for a seeker and for a visitor (whom the gate sends to

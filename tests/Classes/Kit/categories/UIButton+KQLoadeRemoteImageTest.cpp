@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitLimits.h"
@@ -73,6 +75,36 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, PlaceholderStaysWhenTheLoadFails) {
     ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), placeholder);
     EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), placeholder);
+}
+
+// A portrait button shows the whole picture, however large, filling the button (a 96-point
+// picture in a 40-point round button showed only its middle: a figure's shoulders), and the
+// default portrait where there is no picture.
+TEST_F(UIButtonKQLoadeRemoteImageTest, PortraitsFillTheirButtonOverTheDefaultPortrait) {
+    serve("large.png", 96, 96);
+    struct Case {
+        const char* name;
+        std::string address;
+        int pixelWidth;  // 0: the default portrait stays
+    } cases[] = {{"a larger picture", url("large.png"), 96},
+                 {"a smaller picture", url("头像.png"), 4},
+                 {"no address", "", 0},
+                 {"nothing there", url("gone.png"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(12, 5, 40, 40));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*button, c.address, kButtonBox, ui::ControlStateNormal);
+        ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+        const auto image = button->imageForState(ui::ControlStateNormal);
+        ASSERT_NE(image, nullptr);
+        if (c.pixelWidth == 0)
+            EXPECT_EQ(image, KQLoadeRemoteImage::defaultPortrait());
+        else
+            EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->imageView()->frame(), button->bounds());
+        EXPECT_EQ(button->imageView()->contentMode(), ui::ContentMode::ScaleAspectFill);
+    }
 }
 
 }  // namespace

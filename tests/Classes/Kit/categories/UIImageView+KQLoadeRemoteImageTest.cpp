@@ -110,6 +110,33 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, PlaceholderUntilTheImageArrives) {
     EXPECT_EQ(failing->image(), placeholder);
 }
 
+// A portrait or a logo: the default portrait shows at once, gives way to the picture, and stays
+// where there is no picture (no address, an address that answers nothing).
+TEST_F(UIImageViewKQLoadeRemoteImageTest, PortraitsShowTheDefaultPortraitWhereThereIsNoPicture) {
+    const auto portrait = KQLoadeRemoteImage::defaultPortrait();
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait, ui::Image::named("morentouxiang"));
+    struct Case {
+        const char* name;
+        std::string address;
+        int pixelWidth;  // 0: the default portrait stays
+    } cases[] = {{"a picture", url("logo.png"), 5}, {"no address", "", 0}, {"nothing there", url("missing.png"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        const auto reused = ui::Image::withColor(ui::Color::white());  // what a reused row showed
+        view->setImage(reused);
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, c.address, kImageViewBox);
+        EXPECT_NE(view->image(), reused);
+        ASSERT_TRUE(waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+        ASSERT_NE(view->image(), nullptr);
+        if (c.pixelWidth == 0)
+            EXPECT_EQ(view->image(), portrait);
+        else
+            EXPECT_EQ(view->image()->pixelWidth(), c.pixelWidth);
+    }
+}
+
 TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
     auto view = makeView();
     const auto placeholder = ui::Image::withColor(ui::Color::gray());

@@ -1,4 +1,4 @@
-#include "Classes/Foundation/KQCustomeBtn.h"
+#include "Classes/Kit/widgets/KQCustomeBtn.h"
 
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
