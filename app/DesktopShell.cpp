@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -49,6 +50,8 @@ constexpr int kMouseTouchId = 1'000'000;
 constexpr int kPinchTouchIds[2] = {1'000'001, 1'000'002};
 // How much one notch of the wheel with Ctrl zooms.
 constexpr double kWheelPinch = 1.25;
+// How far one notch of the wheel alone scrolls.
+constexpr double kWheelPoints = 40;
 constexpr double kFrameSeconds = 1.0 / 30;
 
 ui::KeyInput* keyInput() {
@@ -160,10 +163,14 @@ class Shell {
             case SDL_MOUSEWHEEL:
                 // Ctrl and the wheel pinch around the pointer: each notch is one short pinch
                 // of two fingers either side of it, apart (away from the person) or together.
-                if ((SDL_GetModState() & KMOD_CTRL) && front && !touchWindow_ && event.wheel.y != 0) {
+                // The wheel alone scrolls the list under the pointer, without momentum.
+                if (front && !touchWindow_ && event.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    pinchAt(*front, {double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
+                    if (SDL_GetModState() & KMOD_CTRL)
+                        pinchAt(*front, {double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
+                    else
+                        scrollAt(*front, {double(x), double(y)}, event.wheel.y * kWheelPoints);
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -191,6 +198,21 @@ class Shell {
         window.touchMoved(kPinchTouchIds[1], {at.x + to, at.y});
         window.touchEnded(kPinchTouchIds[0], {at.x - to, at.y});
         window.touchEnded(kPinchTouchIds[1], {at.x + to, at.y});
+    }
+
+    // Up (a positive distance) shows what is above: the innermost view under the point that
+    // scrolls vertically moves by the distance, within its content.
+    static void scrollAt(ui::Window& window, ui::Point at, double distance) {
+        for (auto view = window.hitTest(at); view; view = view->superview()) {
+            auto* scroll = dynamic_cast<ui::ScrollView*>(view.get());
+            if (!scroll) continue;
+            const ui::Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
+            if (hi.y <= lo.y) continue;
+            ui::Point offset = scroll->contentOffset();
+            offset.y = std::clamp(offset.y - distance, lo.y, hi.y);
+            scroll->setContentOffset(offset);
+            return;
+        }
     }
 
     void present() {

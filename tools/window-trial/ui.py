@@ -16,11 +16,11 @@ keeps to the matches on that half of the window ("voiceBubble@right#-1", the las
     ui.py gone NAME            waits until it is no longer on screen
     ui.py tap NAME             taps its centre (or --at X,Y in its own points)
     ui.py press NAME / release holds the mouse button down on it / lets it go
-    ui.py type TEXT            types into the focused field (any script, see type_text)
+    ui.py type TEXT            types into the focused field (any script, see bind_characters)
     ui.py key KEY              presses a key (xdotool's names: Return, BackSpace)
     ui.py texts                prints the texts on screen, top to bottom
-    ui.py reveal NAME          drags the list under the window's middle towards its start until
-                               NAME shows (at most 20 drags)
+    ui.py reveal NAME          turns the wheel over the list under the window's middle towards its
+                               start until NAME shows, then towards its end
 
 Every wait ends after KQX_TRIAL_WAIT seconds (default 60); then it fails with the name it waited
 for and the controls it saw last.
@@ -179,25 +179,87 @@ def move_to(row, at=None):
     xdotool("mousemove", "--window", window(), str(int(round(x))), str(int(round(y))))
 
 
-def drag(x0, y0, x1, y1, steps=10):
+def texts_at(rows):
+    # What a list's move changes: where its texts stand (a carousel's pictures move on their own).
+    return [(row.text, round(row.y)) for row in rows if row.text]
+
+
+def settled(moved_from=None, limit=5.0):
+    """The screen once two reads STILL_SECONDS apart agree (a list come to rest), or after limit;
+    given the screen before a turn of the wheel, first up to two seconds for the app to show it moved."""
+    rows, ends = read_tree(), time.monotonic() + limit
+    if moved_from is not None:
+        moving_by = time.monotonic() + 2.0
+        while texts_at(rows) == texts_at(moved_from) and time.monotonic() < moving_by:
+            time.sleep(POLL_SECONDS)
+            rows = read_tree()
+    while time.monotonic() < ends:
+        time.sleep(STILL_SECONDS)
+        again = read_tree()
+        if texts_at(again) == texts_at(rows):
+            break
+        rows = again
+    return rows
+
+
+def reveal(name):
+    # The wheel under the window's middle, a few notches at a time, towards the list's start and,
+    # once it stops moving there, towards its end: the list may have opened anywhere. The wheel
+    # moves the list by its notches alone (a drag on a loaded machine can reach the app all at
+    # once and fling it further than it was dragged). The end is taken as reached when three
+    # turns in a row move nothing.
     wid = window()
-    xdotool("mousemove", "--window", wid, str(x0), str(y0), "mousedown", "1")
-    for i in range(1, steps + 1):
-        xdotool("mousemove", "--window", wid, str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
-        time.sleep(0.03)
-    # Held still before the lift, so that the list stops where it was dragged to.
-    time.sleep(0.3)
-    xdotool("mouseup", "1")
+    for button in ("4", "5"):                    # up, down
+        still = 0
+        for _ in range(60):
+            rows = settled()
+            if find(rows, name):
+                return wait_for([name])
+            xdotool("mousemove", "--window", wid, "187", "380", "click", "--repeat", "3", "--delay", "50", button)
+            still = still + 1 if texts_at(settled(moved_from=rows)) == texts_at(rows) else 0
+            if still == 3:
+                break
+    wait_for([name])
+
+
+def keysym_of(ch):
+    return "U%04X" % ord(ch) if ord(ch) > 0xFF else None
+
+
+def bind_characters(text):
+    # xdotool types a character the keyboard map lacks (any Chinese one) by binding it to a
+    # spare key code for one keystroke and unbinding it right after. The app reads the map
+    # again only when it handles the key, often after the unbinding, and the character is
+    # lost. So each such character gets a key code of its own for the rest of the trial,
+    # bound before the first keystroke; xdotool then finds it in the map and leaves it there.
+    wanted = sorted({keysym_of(ch) for ch in text if keysym_of(ch)})
+    if not wanted:
+        return
+    table = subprocess.run(["xmodmap", "-pke"], check=True, capture_output=True, text=True).stdout
+    bound, spare = set(), []
+    for line in table.splitlines():
+        head, _, syms = line.partition("=")
+        fields = head.split()
+        if len(fields) != 2 or fields[0] != "keycode":
+            continue
+        if syms.split():
+            bound.update(syms.split())
+        else:
+            spare.append(int(fields[1]))
+    missing = [sym for sym in wanted if sym not in bound]
+    if len(missing) > len(spare):
+        fail(f"the keyboard map has {len(spare)} spare key codes for {len(missing)} characters")
+    if missing:
+        expressions = []
+        for code, sym in zip(spare, missing):
+            expressions += ["-e", f"keycode {code} = {sym} {sym}"]
+        # The server's notice of the change reaches the app ahead of any key pressed after it.
+        subprocess.run(["xmodmap", *expressions], check=True)
 
 
 def type_text(text):
-    # xdotool types a character the keyboard map lacks (any Chinese one) by binding it to a
-    # spare key code for the keystroke; the window's text input receives the character itself.
-    # The pause lets the server hand the changed map to the app before the next keystroke.
-    for ch in text:
-        xdotool("type", "--delay", "80", ch)
-        if ord(ch) > 0x7F:
-            time.sleep(0.15)
+    bind_characters(text)
+    xdotool("type", "--delay", "80", text)
 
 
 def main(argv):
@@ -225,12 +287,7 @@ def main(argv):
     elif command == "key":
         xdotool("key", *args)
     elif command == "reveal":
-        for _ in range(20):
-            if find(read_tree(), args[0]):
-                break
-            drag(187, 250, 187, 550)
-            time.sleep(0.8)
-        wait_for(args[:1])
+        reveal(args[0])
     elif command == "texts":
         rows = sorted((row for row in read_tree() if row.text), key=lambda r: (round(r.y), r.x))
         print("\n".join(row.text for row in rows))
