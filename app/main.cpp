@@ -7,6 +7,7 @@
 
 #include "app/DesktopShell.h"
 #include "app/Tour.h"
+#include "platform/base/LeakSuppressions.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ void usage() {
 }
 
 }  // namespace
+
+// The window and the tour lay out text and play sound. Nothing calls it in other builds.
+extern "C" const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; }
 
 int main(int argc, char** argv) {
     std::string tourFolder;

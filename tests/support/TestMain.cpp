@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/base/LeakSuppressions.h"
 #include "tests/support/TestEnvironment.h"
 
 #if defined(__has_feature)
@@ -26,15 +27,7 @@ const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1";
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Every report of a run, each deadlock with both stacks; the program then exits with 66.
 const char* __tsan_default_options() { return "halt_on_error=0:second_deadlock_stack=1"; }
-// Caches that the font and text libraries, and SDL's audio, keep for the life of the process.
-const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n"
-           "leak:libpango\n"
-           "leak:libharfbuzz\n"
-           "leak:libglib\n"
-           "leak:libgobject\n"
-           "leak:libSDL2\n";
-}
+const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; }
 }
 
 #ifdef KQX_TEST_MAIN_SEES_GLIB_LOCKS

@@ -27,6 +27,7 @@
 #include "im/kit/services/VXAVLibCaller.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/LeakSuppressions.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
@@ -36,16 +37,8 @@
 #include "tools/kqx-call/CallDriver.h"
 #include "tools/kqx-im/Output.h"
 
-// The call screens lay out text: the font libraries keep caches for the life of the process,
-// as SDL's audio does, which a sanitizer build must not report as leaks at exit. Nothing calls it in other builds.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n"
-           "leak:libpango\n"
-           "leak:libharfbuzz\n"
-           "leak:libglib\n"
-           "leak:libgobject\n"
-           "leak:libSDL2\n";
-}
+// The call screens lay out text and play sound. Nothing calls it in other builds.
+extern "C" const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; }
 
 namespace {
 
