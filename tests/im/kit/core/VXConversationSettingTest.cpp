@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "im/client/VXConversation.h"
@@ -51,14 +52,25 @@ std::vector<std::shared_ptr<VXUserInfo>> members(const std::vector<std::string>&
 
 class ConversationSettingTest : public clienttest::SignedInClientTest {
   protected:
+    std::promise<void> refusalLeaves_;
+    std::shared_future<void> refusalMayLeave_ = refusalLeaves_.get_future().share();
+    bool refusalLeft_ = false;
+
     void InstallServices() override {
         accounts_.addDemoData();
         accounts_.install(server_);
-        // Allowing notifications again is refused: a change the server turns down.
-        server_.routeQuery("unblkPPush", [](const sandbox::MessagingServer::Session&,
-                                            const sandbox::ImRequest&) {
+        // Allowing notifications again is refused: a change the server turns down. The refusal
+        // leaves once the test lets it, so that what shows before it is read without a race.
+        server_.routeQuery("unblkPPush", [mayLeave = refusalMayLeave_](const sandbox::MessagingServer::Session&,
+                                                                       const sandbox::ImRequest&) {
+            mayLeave.wait();
             return sandbox::MessagingServer::QueryReply{sandbox::AccountService::kBadRequest, "", true, {}};
         });
+    }
+    void letTheRefusalLeave() {
+        if (refusalLeft_) return;
+        refusalLeft_ = true;
+        refusalLeaves_.set_value();
     }
     void SetUp() override {
         SignedInClientTest::SetUp();
@@ -66,6 +78,7 @@ class ConversationSettingTest : public clienttest::SignedInClientTest {
         signIn();
     }
     void TearDown() override {
+        letTheRefusalLeave();
         if (window_) window_->setRootViewController(nullptr);
         window_.reset();
         driver_.settle();
@@ -327,10 +340,12 @@ TEST_F(ConversationSettingTest, TheNotificationSwitchBlocksWhenOffAndARefusedCha
     EXPECT_FALSE(swich->isOn());
     EXPECT_EQ(requests("blkPPush").size(), 1u);
 
-    // On again: the server refuses; the switch goes back off.
+    // On again: on until the server refuses; then the switch goes back off.
     ASSERT_TRUE(driver_.tap(swich));
-    EXPECT_TRUE(swich->isOn());
     ASSERT_TRUE(kqx::testing::waitFor([&] { return !requests("unblkPPush").empty(); }));
+    driver_.settle();
+    EXPECT_TRUE(swich->isOn());
+    letTheRefusalLeave();
     ASSERT_TRUE(kqx::testing::waitFor([&] { return !swich->isOn(); }));
     EXPECT_FALSE(screen->switch_newMessageNotify());
     EXPECT_TRUE(accounts_.pushBlocked(kUser, false, kPeer));
